@@ -1,0 +1,116 @@
+#include "core/emit.h"
+
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/utf8.h"
+
+#include <algorithm>
+
+namespace tovrin {
+namespace {
+
+void truncate_output(std::string& text, std::size_t length) {
+    internal_check(is_char_boundary(text, length), "output cut back inside a character");
+    text.resize(length);
+}
+
+} // namespace
+
+OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity) {
+    OutputWriter writer;
+    writer.text.reserve(capacity);
+    writer.newline = std::string(newline);
+    writer.trim = trim;
+    return writer;
+}
+
+void track_trailing_blank(OutputWriter& writer, std::string_view text) {
+    const std::size_t before = writer.text.size();
+    writer.text.append(text);
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != std::string_view::npos) {
+        writer.blank_mark = before + last + 1;
+    }
+}
+
+void write_output_text(OutputWriter& writer, std::string_view text) {
+    if (!writer.trim) {
+        writer.text.append(text);
+        return;
+    }
+    std::size_t position = 0;
+    while (true) {
+        const std::size_t brk = find_line_break(text, position);
+        if (brk == std::string_view::npos) {
+            break;
+        }
+        std::size_t break_length = 1;
+        if (text[brk] == '\r') {
+            if (brk + 1 < text.size() && text[brk + 1] == '\n') {
+                break_length = 2;
+            }
+        } else if (text[brk] != '\n') {
+            internal_error("internal error: entered unreachable code");
+        }
+        track_trailing_blank(writer, text.substr(position, brk - position));
+        if (writer.text.size() >= writer.blank_mark) {
+            truncate_output(writer.text, writer.blank_mark);
+        }
+        writer.text.append(text.substr(brk, break_length));
+        writer.blank_mark = writer.text.size();
+        position = brk + break_length;
+    }
+    track_trailing_blank(writer, text.substr(position));
+}
+
+void write_protected_text(OutputWriter& writer, const RenderedText& rendered) {
+    const std::string_view text = rendered.text;
+    std::size_t position = 0;
+    for (const ByteRange& range : rendered.protected_ranges) {
+        write_output_text(writer, range_text(text, position, range.start));
+        if (range.start != range.end) {
+            const std::size_t out_start = writer.text.size();
+            writer.text.append(range_text(text, range.start, range.end));
+            writer.blank_mark = writer.text.size();
+            writer.protected_ranges.push_back(ByteRange{out_start, writer.text.size()});
+        }
+        position = range.end;
+    }
+    write_output_text(writer, range_text(text, position, text.size()));
+    if (!text.empty() && rendered.end_mark == text.size()) {
+        writer.end_mark = writer.text.size();
+    }
+}
+
+void copy_source_with_ranges(RenderedText& rendered, std::string_view source_text,
+                             const std::vector<ByteRange>& protected_ranges, std::size_t start,
+                             std::size_t end) {
+    const std::size_t offset = rendered.text.size();
+    rendered.text.append(range_text(source_text, start, end));
+    auto range = std::partition_point(protected_ranges.begin(), protected_ranges.end(),
+                                      [start](const ByteRange& r) { return r.end <= start; });
+    for (; range != protected_ranges.end() && range->start < end; ++range) {
+        rendered.protected_ranges.push_back(
+            ByteRange{offset + std::max(range->start, start) - start,
+                      offset + std::min(range->end, end) - start});
+    }
+}
+
+void finish_output(OutputWriter& writer) {
+    std::string& text = writer.text;
+    if (text.empty() || text.size() == writer.end_mark || text.back() == '\n' ||
+        text.back() == '\r') {
+        return;
+    }
+    if (text.size() >= writer.blank_mark) {
+        truncate_output(text, writer.blank_mark);
+    }
+    text.append(writer.newline);
+}
+
+RenderedText rendered_text_of(OutputWriter&& writer) {
+    return RenderedText{std::move(writer.text), std::move(writer.protected_ranges),
+                        writer.end_mark};
+}
+
+} // namespace tovrin

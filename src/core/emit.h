@@ -1,0 +1,64 @@
+// The output writer documents are emitted through. In trim mode it drops the
+// spaces and tabs that would end an output line while keeping every line break
+// as given, and it keeps a list of protected output ranges (text copied
+// verbatim) that trimming never touches.
+#pragma once
+
+#include "core/source.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// Text produced by a renderer before it goes into a writer, with its own
+// protected ranges (offsets into `text`, ascending, not overlapping).
+struct RenderedText {
+    std::string text;
+    std::vector<ByteRange> protected_ranges;
+    // Length of `text` just after its last protected verbatim block; 0 when none.
+    std::size_t end_mark = 0;
+};
+
+struct OutputWriter {
+    std::string text;
+    std::vector<ByteRange> protected_ranges; // ascending, not overlapping
+    std::string newline;                     // used where a line break has to be added
+    // Output length just after the last text trimming must keep.
+    std::size_t blank_mark = 0;
+    // Output length just after the last protected verbatim block written whole.
+    std::size_t end_mark = 0;
+    bool trim = false;
+};
+
+// An empty writer whose buffer is reserved once for the expected output size.
+OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity);
+
+// Appends text; in trim mode spaces and tabs before each line break go.
+void write_output_text(OutputWriter& writer, std::string_view text);
+
+// Appends text unchanged and moves blank_mark past its last character that is
+// neither space nor tab, if it has one.
+void track_trailing_blank(OutputWriter& writer, std::string_view text);
+
+// Appends rendered text: unprotected stretches through write_output_text,
+// protected ranges verbatim, recorded as protected output.
+void write_protected_text(OutputWriter& writer, const RenderedText& rendered);
+
+// Appends source_text[start, end) to rendered verbatim and records every
+// protected source range overlapping it, clipped to the slice. The ranges are
+// sorted and do not overlap.
+void copy_source_with_ranges(RenderedText& rendered, std::string_view source_text,
+                             const std::vector<ByteRange>& protected_ranges, std::size_t start,
+                             std::size_t end);
+
+// Ends the output with a line break unless it is empty, already ends in one,
+// or ends exactly with a protected verbatim block; trailing blanks go first.
+void finish_output(OutputWriter& writer);
+
+// The writer's text, protected ranges and end mark, for writing into a parent.
+RenderedText rendered_text_of(OutputWriter&& writer);
+
+} // namespace tovrin

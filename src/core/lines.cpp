@@ -1,0 +1,66 @@
+#include "core/lines.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tovrin {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the word-wise line break search assumes little-endian words");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Marks the high bit of every byte of word that equals the repeated byte
+// pattern. Bytes above the first match may be marked falsely, so only the
+// lowest mark is meaningful.
+std::uint64_t bytes_equal(std::uint64_t word, std::uint64_t pattern) {
+    const std::uint64_t x = word ^ pattern;
+    return (x - kOnes) & ~x & kHighBits;
+}
+
+} // namespace
+
+std::size_t find_line_break(std::string_view text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t index = from;
+    for (; index + 8 <= size; index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index, sizeof word);
+        const std::uint64_t marks =
+            bytes_equal(word, kOnes * '\n') | bytes_equal(word, kOnes * '\r');
+        if (marks != 0) {
+            return index + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
+    }
+    for (; index < size; ++index) {
+        if (data[index] == '\n' || data[index] == '\r') {
+            return index;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::optional<SourceLine> next_source_line(LineIterator& lines) {
+    const std::string_view text = lines.text;
+    const std::size_t start = lines.position;
+    if (start >= text.size()) {
+        return std::nullopt;
+    }
+    const std::size_t brk = find_line_break(text, start);
+    std::size_t content_end = text.size();
+    std::size_t next = text.size();
+    if (brk != std::string_view::npos) {
+        content_end = brk;
+        const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+        next = brk + (crlf ? 2 : 1);
+    }
+    lines.position = next;
+    return SourceLine{text.substr(start, next - start), text.substr(start, content_end - start),
+                      text.substr(content_end, next - content_end), start};
+}
+
+} // namespace tovrin

@@ -1,0 +1,224 @@
+#include "core/source.h"
+
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/utf8.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace tovrin {
+namespace {
+
+void check_span_bounds(std::uint64_t start, std::uint64_t end) {
+    internal_check(start <= end, "source span start must not exceed end");
+    internal_check(end <= kMaxSpanEnd, "source span exceeds u32::MAX bytes");
+    internal_check(start + 1 <= UINT32_MAX, "source span start offset is stored one-based");
+}
+
+[[noreturn]] void slicing_failure(std::string_view what, std::size_t index, std::size_t size) {
+    internal_error("byte index " + std::to_string(index) + " " + std::string(what) +
+                   " of a text of " + std::to_string(size) + " bytes");
+}
+
+} // namespace
+
+Span new_span(std::uint64_t start, std::uint64_t end) {
+    check_span_bounds(start, end);
+    return Span{static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end)};
+}
+
+Span span_with_start(Span span, std::uint64_t new_start) {
+    internal_check(new_start <= span.end, "source span start must not exceed end");
+    internal_check(new_start < UINT32_MAX, "source span start exceeds supported maximum");
+    span.start = static_cast<std::uint32_t>(new_start + 1);
+    return span;
+}
+
+std::string_view range_text(std::string_view text, std::size_t start, std::size_t end) {
+    if (start > end) {
+        internal_error("slice start " + std::to_string(start) + " is greater than end " +
+                       std::to_string(end));
+    }
+    if (end > text.size()) {
+        slicing_failure("is out of bounds", end, text.size());
+    }
+    if (!is_char_boundary(text, start)) {
+        slicing_failure("is not a char boundary", start, text.size());
+    }
+    if (!is_char_boundary(text, end)) {
+        slicing_failure("is not a char boundary", end, text.size());
+    }
+    return text.substr(start, end - start);
+}
+
+std::string_view text_range_slice(std::size_t start, std::size_t end, std::string_view text) {
+    return range_text(text, start, end);
+}
+
+std::string_view span_text(std::string_view text, Span span) {
+    internal_check(span.present(), "source span start offset is stored one-based");
+    return range_text(text, span.begin_offset(), span.end_offset());
+}
+
+std::string_view newline_text(NewlineStyle style) {
+    switch (style) {
+    case NewlineStyle::Lf:
+        return "\n";
+    case NewlineStyle::Crlf:
+        return "\r\n";
+    case NewlineStyle::Cr:
+        return "\r";
+    case NewlineStyle::None:
+        break;
+    }
+    return "";
+}
+
+Source source_from_text(std::string text) {
+    Source source;
+    source.text = std::move(text);
+    const std::string_view view = source.text;
+    if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") {
+        source.bom = ByteRange{0, 3};
+    }
+
+    std::size_t lf = 0;
+    std::size_t crlf = 0;
+    std::size_t cr = 0;
+    LineIterator lines{view, 0};
+    while (const auto line = next_source_line(lines)) {
+        NewlineStyle style = NewlineStyle::None;
+        if (line->terminator == "\n") {
+            style = NewlineStyle::Lf;
+            ++lf;
+        } else if (line->terminator == "\r\n") {
+            style = NewlineStyle::Crlf;
+            ++crlf;
+        } else if (line->terminator == "\r") {
+            style = NewlineStyle::Cr;
+            ++cr;
+        }
+        const std::size_t start = line->start;
+        source.lines.push_back(LineRecord{new_span(start, start + line->line.size()),
+                                          new_span(start, start + line->content.size()), style});
+    }
+
+    if (crlf > lf && crlf >= cr) {
+        source.newline = NewlineStyle::Crlf;
+    } else if (cr > lf && cr > crlf) {
+        source.newline = NewlineStyle::Cr;
+    } else if (lf > 0) {
+        source.newline = NewlineStyle::Lf;
+    } else {
+        source.newline = NewlineStyle::None;
+    }
+    return source;
+}
+
+std::string_view source_span_text(Span span, const Source& source) {
+    return span_text(source.text, span);
+}
+
+std::string_view line_content_text(const Source& source, std::size_t line_index) {
+    if (line_index >= source.lines.size()) {
+        internal_error("line index " + std::to_string(line_index) + " out of range for " +
+                       std::to_string(source.lines.size()) + " lines");
+    }
+    return span_text(source.text, source.lines[line_index].content);
+}
+
+LineColumn line_column_at(const Source& source, std::size_t offset) {
+    if (source.lines.empty()) {
+        return LineColumn{1, 1};
+    }
+    // The last line starting at or before the offset.
+    const auto after = std::upper_bound(source.lines.begin(), source.lines.end(), offset,
+                                        [](std::size_t value, const LineRecord& record) {
+                                            return value < record.line.begin_offset();
+                                        });
+    const std::size_t index = after == source.lines.begin()
+                                  ? 0
+                                  : static_cast<std::size_t>(after - source.lines.begin()) - 1;
+    const Span content = source.lines[index].content;
+    const std::size_t end = std::min(content.end_offset(), offset);
+    const std::size_t start = std::min(content.begin_offset(), offset);
+    const std::string_view before = range_text(source.text, start, end);
+    return LineColumn{index + 1, 1 + count_utf8_chars(before)};
+}
+
+std::string_view line_terminator_of(std::string_view text, Span span) {
+    const std::string_view line = span_text(text, span);
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+        return "\r\n";
+    }
+    if (line.empty()) {
+        return "";
+    }
+    switch (line.back()) {
+    case '\n':
+        return "\n";
+    case '\r':
+        return "\r";
+    default:
+        return "";
+    }
+}
+
+std::string_view line_terminator_or(std::string_view text, Span span, std::string_view fallback) {
+    const std::string_view terminator = line_terminator_of(text, span);
+    return terminator.empty() ? fallback : terminator;
+}
+
+TextFragment TextFragment::from_span(Span span) {
+    TextFragment fragment;
+    fragment.word_ =
+        static_cast<std::uint64_t>(span.start) | (static_cast<std::uint64_t>(span.end) << 32);
+    return fragment;
+}
+
+TextFragment TextFragment::owned(std::string_view text) {
+    TextFragment fragment;
+    fragment.shared_ = std::make_shared<const std::string>(text);
+    fragment.word_ = text.size();
+    return fragment;
+}
+
+Span TextFragment::span() const {
+    internal_check(!is_owned(), "text fragment holds an owned string, not a span");
+    return Span{static_cast<std::uint32_t>(word_), static_cast<std::uint32_t>(word_ >> 32)};
+}
+
+std::size_t TextFragment::length() const {
+    return is_owned() ? static_cast<std::size_t>(word_) : span().length();
+}
+
+std::string_view TextFragment::text(std::string_view source_text) const {
+    if (is_owned()) {
+        return *shared_;
+    }
+    return span_text(source_text, span());
+}
+
+TextFragment text_fragment_of(std::string_view source_text, std::string_view slice) {
+    if (slice.empty()) {
+        return TextFragment::from_span(Span{1, 0});
+    }
+    if (slice == source_text) {
+        return TextFragment::from_span(new_span(0, source_text.size()));
+    }
+    // Pointers into different objects may only be compared with std::less.
+    const std::less<const char*> before;
+    const char* text_begin = source_text.data();
+    const char* text_end = text_begin + source_text.size();
+    const char* slice_begin = slice.data();
+    const char* slice_end = slice_begin + slice.size();
+    const bool inside = !before(slice_begin, text_begin) && !before(text_end, slice_end);
+    if (inside) {
+        const std::size_t start = static_cast<std::size_t>(slice_begin - text_begin);
+        return TextFragment::from_span(new_span(start, start + slice.size()));
+    }
+    return TextFragment::owned(slice);
+}
+
+} // namespace tovrin

@@ -1,0 +1,121 @@
+// One input text with its line table and dominant line ending, byte spans
+// into it, conversion of offsets to user-facing lines and columns, and text
+// fragments that either point into the text or own a small string.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// The largest end offset a span can hold; texts must stay below it.
+inline constexpr std::uint64_t kMaxSpanEnd = 4294967294ULL;
+
+// A byte range in 8 bytes. `start` is the start offset plus one, so that the
+// all-zero value means "no span" and an optional span costs nothing extra;
+// `end` is the exclusive end offset.
+struct Span {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+
+    bool present() const { return start != 0; }
+    std::size_t begin_offset() const { return static_cast<std::size_t>(start) - 1; }
+    std::size_t end_offset() const { return end; }
+    std::size_t length() const { return static_cast<std::size_t>(end) + 1 - start; }
+
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+static_assert(sizeof(Span) == 8);
+
+// A span from zero-based start to exclusive end, checked to be representable.
+Span new_span(std::uint64_t start, std::uint64_t end);
+
+// The span with its start moved to a new zero-based offset.
+Span span_with_start(Span span, std::uint64_t new_start);
+
+// Checked slicing: start <= end <= size and both ends on character
+// boundaries, otherwise an internal error.
+std::string_view range_text(std::string_view text, std::size_t start, std::size_t end);
+std::string_view text_range_slice(std::size_t start, std::size_t end, std::string_view text);
+std::string_view span_text(std::string_view text, Span span);
+
+enum class NewlineStyle : std::uint8_t {
+    Lf = 0,
+    Crlf = 1,
+    Cr = 2,
+    None = 3,
+};
+
+// "\n", "\r\n", "\r", or empty for None.
+std::string_view newline_text(NewlineStyle style);
+
+struct ByteRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+struct LineRecord {
+    Span line;    // the whole line including its terminator
+    Span content; // the same start, ending before the terminator
+    NewlineStyle style = NewlineStyle::None;
+};
+
+struct Source {
+    std::optional<ByteRange> bom; // always 0 to 3 when present
+    std::string text;             // the whole input; a byte-order mark stays in it
+    std::vector<LineRecord> lines;
+    NewlineStyle newline = NewlineStyle::None;
+};
+
+Source source_from_text(std::string text);
+
+std::string_view source_span_text(Span span, const Source& source);
+std::string_view line_content_text(const Source& source, std::size_t line_index);
+
+struct LineColumn {
+    std::uint64_t line = 1;
+    std::uint64_t column = 1; // counts characters
+};
+
+// One-based line and column of a byte offset. An offset inside or after a
+// line's terminator gives the column just after that line's content.
+LineColumn line_column_at(const Source& source, std::size_t offset);
+
+// The terminator that ends the span's text: "\r\n", "\n", "\r" or empty.
+std::string_view line_terminator_of(std::string_view text, Span span);
+// As line_terminator_of, with the fallback wherever that gives the empty text.
+std::string_view line_terminator_or(std::string_view text, Span span, std::string_view fallback);
+
+// Text that is a span of the document's source or an owned shared string.
+// Copying one never copies text.
+class TextFragment {
+public:
+    static TextFragment from_span(Span span);
+    static TextFragment owned(std::string_view text);
+
+    bool is_owned() const { return shared_ != nullptr; }
+    // The span when the fragment is not owned.
+    Span span() const;
+    std::size_t length() const;
+    // The fragment's text; source_text is the text the span was made from.
+    std::string_view text(std::string_view source_text) const;
+
+private:
+    std::shared_ptr<const std::string> shared_;
+    // The span (start in the low half, end in the high half) or the owned length.
+    std::uint64_t word_ = 0;
+};
+
+// The fragment for a slice: a span when the slice lies inside the source text
+// (or equals it byte for byte), an owned copy otherwise.
+TextFragment text_fragment_of(std::string_view source_text, std::string_view slice);
+
+} // namespace tovrin

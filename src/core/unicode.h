@@ -1,0 +1,59 @@
+// The Unicode character data the formatter needs: the White_Space property,
+// general categories and display widths. This is the only place that talks to
+// the Unicode data library.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tovrin {
+
+// The 25 code points with the Unicode White_Space property.
+bool is_unicode_white_space(char32_t c);
+
+enum class GeneralCategory : unsigned char {
+    Cn, // unassigned
+    Lu,
+    Ll,
+    Lt,
+    Lm,
+    Lo,
+    Mn,
+    Mc,
+    Me,
+    Nd,
+    Nl,
+    No,
+    Pc,
+    Pd,
+    Ps,
+    Pe,
+    Pi,
+    Pf,
+    Po,
+    Sm,
+    Sc,
+    Sk,
+    So,
+    Zs,
+    Zl,
+    Zp,
+    Cc,
+    Cf,
+    Cs,
+    Co,
+};
+
+GeneralCategory general_category(char32_t c);
+
+// Display columns of one character: 2 for East Asian wide and fullwidth
+// characters, 0 for zero-width and combining characters and for the control
+// characters U+0000 to U+001F and U+007F to U+009F, 1 otherwise.
+int char_display_width(char32_t c);
+
+// Display columns of a valid UTF-8 string: the sum of the characters' widths,
+// except that control characters count 1, and a carriage return directly
+// before a line feed counts 0.
+std::size_t string_display_width(std::string_view text);
+
+} // namespace tovrin

@@ -1,0 +1,79 @@
+#include "core/lines.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+struct SplitCase {
+    std::string text;
+    std::vector<std::string> contents;
+    std::vector<std::string> terminators;
+};
+
+TEST(LineIterator, SplitsAtEveryKindOfBreak) {
+    const SplitCase cases[] = {
+        {"", {}, {}},
+        {"a", {"a"}, {""}},
+        {"a\n", {"a"}, {"\n"}},
+        {"a\n\n", {"a", ""}, {"\n", "\n"}},
+        {"\r\r\n", {"", ""}, {"\r", "\r\n"}},
+        {"a\rb", {"a", "b"}, {"\r", ""}},
+        {"one\r\ntwo\nthree", {"one", "two", "three"}, {"\r\n", "\n", ""}},
+        {"\n\r", {"", ""}, {"\n", "\r"}},
+        // Breaks beyond the first machine word of the search.
+        {"0123456789abcdef\rxyz0123456789\n", {"0123456789abcdef", "xyz0123456789"}, {"\r", "\n"}},
+    };
+    for (const SplitCase& c : cases) {
+        LineIterator lines{c.text, 0};
+        std::vector<std::string> contents;
+        std::vector<std::string> terminators;
+        std::size_t expected_start = 0;
+        while (const auto line = next_source_line(lines)) {
+            EXPECT_EQ(line->start, expected_start);
+            EXPECT_EQ(std::string(line->line),
+                      std::string(line->content) + std::string(line->terminator));
+            expected_start += line->line.size();
+            contents.emplace_back(line->content);
+            terminators.emplace_back(line->terminator);
+        }
+        EXPECT_EQ(expected_start, c.text.size());
+        EXPECT_EQ(contents, c.contents) << c.text;
+        EXPECT_EQ(terminators, c.terminators) << c.text;
+    }
+}
+
+TEST(LineIterator, RestartsAtAnyLineStart) {
+    const std::string text = "first\nsecond\nthird";
+    LineIterator lines{text, 6};
+    EXPECT_EQ(next_source_line(lines)->content, "second");
+    EXPECT_EQ(next_source_line(lines)->content, "third");
+    EXPECT_FALSE(next_source_line(lines).has_value());
+}
+
+TEST(LineBreakSearch, FindsTheFirstBreakAtEveryAlignment) {
+    for (std::size_t length = 0; length < 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (char brk : {'\n', '\r'}) {
+                std::string text(length, 'x');
+                if (at < length) {
+                    text[at] = brk;
+                    // A second, later break must not win.
+                    if (at + 1 < length) {
+                        text[length - 1] = brk == '\n' ? '\r' : '\n';
+                    }
+                }
+                const std::size_t expected = at < length ? at : std::string::npos;
+                EXPECT_EQ(find_line_break(text, 0), expected) << length << " " << at;
+            }
+        }
+    }
+    // Bytes that differ from a break only by borrowing must not match.
+    EXPECT_EQ(find_line_break(std::string("\x0b\x0e\x0c\x09\x0b\x0e\x0c\x09\n", 9), 0), 8u);
+}
+
+} // namespace
+} // namespace tovrin

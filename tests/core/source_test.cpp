@@ -1,0 +1,177 @@
+#include "core/source.h"
+#include "support/internal_error_matchers.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(Span, StoresTheStartOneBased) {
+    EXPECT_EQ(new_span(0, 0), (Span{1, 0}));
+    EXPECT_EQ(new_span(3, 7), (Span{4, 7}));
+    EXPECT_EQ(new_span(3, 7).length(), 4u);
+    EXPECT_FALSE(Span{}.present());
+    EXPECT_TRUE(new_span(0, 0).present());
+    EXPECT_EQ(new_span(kMaxSpanEnd, kMaxSpanEnd).end, 4294967294u);
+}
+
+TEST(Span, RefusesRangesItCannotHold) {
+    EXPECT_INTERNAL_ERROR(new_span(5, 4), "source span start must not exceed end");
+    EXPECT_INTERNAL_ERROR(new_span(0, 4294967295ULL), "source span exceeds u32::MAX bytes");
+    EXPECT_INTERNAL_ERROR(new_span(4294967295ULL, 4294967295ULL),
+                          "source span exceeds u32::MAX bytes");
+    EXPECT_INTERNAL_ERROR(span_with_start(new_span(0, 4), 5),
+                          "source span start must not exceed end");
+    EXPECT_EQ(span_with_start(new_span(0, 4), 2), (Span{3, 4}));
+}
+
+TEST(Slicing, ChecksOrderBoundsAndCharacterBoundaries) {
+    const std::string text = "a\xC3\xA9z";
+    EXPECT_EQ(range_text(text, 1, 3), "\xC3\xA9");
+    EXPECT_EQ(text_range_slice(0, 1, text), "a");
+    EXPECT_EQ(span_text(text, new_span(3, 4)), "z");
+    EXPECT_INTERNAL_ERROR_ANY(range_text(text, 3, 1));
+    EXPECT_INTERNAL_ERROR_ANY(range_text(text, 0, 5));
+    EXPECT_INTERNAL_ERROR_ANY(range_text(text, 2, 3));
+    EXPECT_INTERNAL_ERROR_ANY(range_text(text, 0, 2));
+}
+
+struct LineTableCase {
+    std::string text;
+    std::vector<std::string> contents;
+    std::vector<NewlineStyle> styles;
+    NewlineStyle dominant;
+};
+
+TEST(SourceFromText, BuildsTheLineTableAndDominantStyle) {
+    using enum NewlineStyle;
+    const LineTableCase cases[] = {
+        {"", {}, {}, None},
+        {"a", {"a"}, {None}, None},
+        {"a\n", {"a"}, {Lf}, Lf},
+        {"a\n\n", {"a", ""}, {Lf, Lf}, Lf},
+        {"\r\r\n", {"", ""}, {Cr, Crlf}, Crlf},
+        {"a\rb", {"a", "b"}, {Cr, None}, Cr},
+        {"a\nb\nc\r\n", {"a", "b", "c"}, {Lf, Lf, Crlf}, Lf},
+        {"a\r\nb\r\nc\n", {"a", "b", "c"}, {Crlf, Crlf, Lf}, Crlf},
+        {"a\rb\n", {"a", "b"}, {Cr, Lf}, Lf},
+        {"a\r\nb\r", {"a", "b"}, {Crlf, Cr}, Crlf},
+        {"a\rb\rc\r\n", {"a", "b", "c"}, {Cr, Cr, Crlf}, Cr},
+        {"a\r", {"a"}, {Cr}, Cr},
+    };
+    for (const LineTableCase& c : cases) {
+        const Source source = source_from_text(c.text);
+        ASSERT_EQ(source.lines.size(), c.contents.size()) << c.text;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < source.lines.size(); ++i) {
+            const LineRecord& record = source.lines[i];
+            EXPECT_EQ(record.line.begin_offset(), start);
+            EXPECT_EQ(record.content.start, record.line.start);
+            EXPECT_EQ(line_content_text(source, i), c.contents[i]);
+            EXPECT_EQ(record.style, c.styles[i]);
+            start = record.line.end_offset();
+        }
+        EXPECT_EQ(start, c.text.size());
+        EXPECT_EQ(source.newline, c.dominant) << c.text;
+        EXPECT_FALSE(source.bom.has_value());
+    }
+}
+
+TEST(SourceFromText, KeepsTheByteOrderMarkInTheFirstLine) {
+    const Source source = source_from_text("\xEF\xBB\xBFkey: 1\n");
+    ASSERT_TRUE(source.bom.has_value());
+    EXPECT_EQ(*source.bom, (ByteRange{0, 3}));
+    EXPECT_EQ(source.lines[0].line.begin_offset(), 0u);
+    EXPECT_EQ(line_content_text(source, 0), "\xEF\xBB\xBFkey: 1");
+    // The mark counts as one character.
+    EXPECT_EQ(line_column_at(source, 3).column, 2u);
+    EXPECT_FALSE(source_from_text("\xEF\xBB").bom.has_value());
+}
+
+TEST(SourceFromText, RefusesLineIndexesBeyondTheTable) {
+    const Source source = source_from_text("a\n");
+    EXPECT_INTERNAL_ERROR_ANY(line_content_text(source, 1));
+}
+
+struct PositionCase {
+    std::string text;
+    std::size_t offset;
+    std::uint64_t line;
+    std::uint64_t column;
+};
+
+TEST(LineColumnAt, GivesOneBasedLinesAndCharacterColumns) {
+    const PositionCase cases[] = {
+        {"", 0, 1, 1},
+        {"a", 0, 1, 1},
+        {"a", 1, 1, 2},
+        {"a\n", 2, 1, 2}, // the end of a text ending in a break stays on the last line
+        {"a\n\n", 2, 2, 1},
+        {"ab\r\ncd", 3, 1, 3}, // inside the terminator: just after the content
+        {"ab\r\ncd", 4, 2, 1},
+        {"ab\r\ncd", 6, 2, 3},
+        {"\xE2\x82\xAC"
+         "x",
+         3, 1, 2}, // after a three-byte character
+        {"x\n\xC3\xA9\xC3\xA9y", 6, 2, 3},
+    };
+    for (const PositionCase& c : cases) {
+        const Source source = source_from_text(c.text);
+        const LineColumn position = line_column_at(source, c.offset);
+        EXPECT_EQ(position.line, c.line) << c.text << " @" << c.offset;
+        EXPECT_EQ(position.column, c.column) << c.text << " @" << c.offset;
+    }
+}
+
+TEST(LineColumnAt, RefusesOffsetsInsideACharacter) {
+    const Source source = source_from_text("\xE2\x82\xAC"
+                                           "x");
+    EXPECT_INTERNAL_ERROR_ANY(line_column_at(source, 1));
+}
+
+TEST(LineTerminator, ReadsTheEndOfASpan) {
+    const std::string text = "ab\r\ncd\ref\ngh";
+    EXPECT_EQ(line_terminator_of(text, new_span(0, 4)), "\r\n");
+    EXPECT_EQ(line_terminator_of(text, new_span(3, 4)), "\n");
+    EXPECT_EQ(line_terminator_of(text, new_span(4, 7)), "\r");
+    EXPECT_EQ(line_terminator_of(text, new_span(7, 10)), "\n");
+    EXPECT_EQ(line_terminator_of(text, new_span(10, 12)), "");
+    EXPECT_EQ(line_terminator_or(text, new_span(10, 12), "\r\n"), "\r\n");
+    EXPECT_EQ(line_terminator_or(text, new_span(5, 5), "\n"), "\n");
+    EXPECT_EQ(line_terminator_or(text, new_span(0, 4), "\n"), "\r\n");
+}
+
+TEST(TextFragment, PointsIntoTheSourceOrOwnsACopy) {
+    const std::string source = "hello world";
+    const std::string_view view = source;
+
+    const TextFragment inside = text_fragment_of(source, view.substr(6, 5));
+    EXPECT_FALSE(inside.is_owned());
+    EXPECT_EQ(inside.span(), new_span(6, 11));
+    EXPECT_EQ(inside.text(source), "world");
+
+    const std::string same_bytes = "hello world";
+    const TextFragment whole = text_fragment_of(source, same_bytes);
+    EXPECT_FALSE(whole.is_owned());
+    EXPECT_EQ(whole.span(), new_span(0, 11));
+
+    const std::string other = "elsewhere";
+    const TextFragment copied = text_fragment_of(source, std::string_view(other).substr(0, 4));
+    EXPECT_TRUE(copied.is_owned());
+    EXPECT_EQ(copied.text(source), "else");
+    EXPECT_EQ(copied.length(), 4u);
+
+    const TextFragment empty = text_fragment_of(source, std::string_view(other).substr(2, 0));
+    EXPECT_FALSE(empty.is_owned());
+    EXPECT_EQ(empty.span(), (Span{1, 0}));
+
+    // Copies share the owned string.
+    const TextFragment again = copied;
+    EXPECT_EQ(again.text(source).data(), copied.text(source).data());
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,58 @@
+#include "core/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(UnicodeWhiteSpace, HasExactlyTheTwentyFiveCodePoints) {
+    const char32_t white[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
+                              0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
+                              0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028,
+                              0x2029, 0x202F, 0x205F, 0x3000};
+    int count = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        count += is_unicode_white_space(c) ? 1 : 0;
+    }
+    EXPECT_EQ(count, 25);
+    for (char32_t c : white) {
+        EXPECT_TRUE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    }
+    for (char32_t c : {0x08, 0x1C, 0x200B, 0x180E, 0xFEFF}) {
+        EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+TEST(UnicodeCategory, ClassifiesLettersMarksAndDigits) {
+    EXPECT_EQ(general_category(U'A'), GeneralCategory::Lu);
+    EXPECT_EQ(general_category(U'\u00EF'), GeneralCategory::Ll);
+    EXPECT_EQ(general_category(U'\u01C5'), GeneralCategory::Lt);
+    EXPECT_EQ(general_category(U'\u4E2D'), GeneralCategory::Lo);
+    EXPECT_EQ(general_category(U'\u2160'), GeneralCategory::Nl);
+    EXPECT_EQ(general_category(U'\u0301'), GeneralCategory::Mn);
+    EXPECT_EQ(general_category(U'7'), GeneralCategory::Nd);
+    EXPECT_EQ(general_category(U'_'), GeneralCategory::Pc);
+    EXPECT_EQ(general_category(U'\u200D'), GeneralCategory::Cf);
+    EXPECT_EQ(general_category(U' '), GeneralCategory::Zs);
+}
+
+TEST(UnicodeWidth, CountsWideCharactersTwiceAndCombiningMarksZero) {
+    EXPECT_EQ(char_display_width(U'a'), 1);
+    EXPECT_EQ(char_display_width(U'\u4E2D'), 2);
+    EXPECT_EQ(char_display_width(U'\uFF21'), 2);
+    EXPECT_EQ(char_display_width(U'\u0301'), 0);
+    EXPECT_EQ(char_display_width(U'\t'), 0);
+    EXPECT_EQ(char_display_width(U'\u0085'), 0);
+
+    EXPECT_EQ(string_display_width(""), 0u);
+    EXPECT_EQ(string_display_width("abc"), 3u);
+    EXPECT_EQ(string_display_width("\xE4\xB8\xAD\xE6\x96\x87"), 4u);
+    EXPECT_EQ(string_display_width("e\xCC\x81"), 1u);
+    // In strings control characters count one column, except CR before LF.
+    EXPECT_EQ(string_display_width("a\tb"), 3u);
+    EXPECT_EQ(string_display_width("a\r\n"), 2u);
+    EXPECT_EQ(string_display_width("a\r"), 2u);
+}
+
+} // namespace
+} // namespace tovrin
