@@ -7,7 +7,9 @@
 namespace tovrin {
 namespace {
 
-bool has_column(WrapKind kind) { return kind == WrapKind::Column || kind == WrapKind::SentenceColumn; }
+bool has_column(WrapKind kind) {
+    return kind == WrapKind::Column || kind == WrapKind::SentenceColumn;
+}
 
 std::optional<std::uint64_t> parse_width(std::string_view text) {
     if (!text.empty() && text.front() == '+') {

@@ -26,7 +26,9 @@ struct WrapMode {
 
 // Kinds equal and, for the two column kinds, widths equal.
 bool wrap_modes_equal(const WrapMode& a, const WrapMode& b);
-inline bool operator==(const WrapMode& a, const WrapMode& b) { return wrap_modes_equal(a, b); }
+inline bool operator==(const WrapMode& a, const WrapMode& b) {
+    return wrap_modes_equal(a, b);
+}
 
 inline constexpr std::string_view kWrapModeError =
     "wrap must be none, paragraph, sentence, a positive integer, or sentence:<positive integer>";

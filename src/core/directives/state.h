@@ -22,15 +22,17 @@ enum class TriState : std::uint8_t {
     Unset = 2,
 };
 
-inline TriState tri_state_of(bool value) { return value ? TriState::Yes : TriState::No; }
+inline TriState tri_state_of(bool value) {
+    return value ? TriState::Yes : TriState::No;
+}
 
 struct DirectiveState {
     std::optional<WrapMode> wrap;
-    std::vector<DelimiterPair> delimiters; // in the order added
-    std::optional<std::string> formatter;  // embedded formatter for the target
-    TriState skip = TriState::Unset;       // written as read
-    TriState markdown = TriState::Unset;   // formatted as Markdown
-    TriState compact = TriState::Unset;    // compact YAML collections
+    std::vector<DelimiterPair> delimiters;   // in the order added
+    std::optional<std::string> formatter;    // embedded formatter for the target
+    TriState skip = TriState::Unset;         // written as read
+    TriState markdown = TriState::Unset;     // formatted as Markdown
+    TriState compact = TriState::Unset;      // compact YAML collections
     TriState table_widths = TriState::Unset; // No fit, Yes preserve
     TriState canonical = TriState::Unset;
     TriState footnotes = TriState::Unset; // Yes format footnote text, No preserve it
@@ -47,7 +49,8 @@ void overlay_directive_state(DirectiveState& target, DirectiveState source);
 // The same, appending only pairs the target does not hold yet.
 void overlay_directive_state_dedup(DirectiveState& target, const DirectiveState& source);
 
-bool delimiter_pairs_equal(const std::vector<DelimiterPair>& a, const std::vector<DelimiterPair>& b);
+bool delimiter_pairs_equal(const std::vector<DelimiterPair>& a,
+                           const std::vector<DelimiterPair>& b);
 bool directive_state_equal(const DirectiveState& a, const DirectiveState& b);
 DirectiveState clone_directive_state(const DirectiveState& state);
 

@@ -1,0 +1,126 @@
+#include "core/directives/state.h"
+
+#include "core/directives/directive.h"
+#include "core/document.h"
+#include "core/internal_error.h"
+
+#include <algorithm>
+
+namespace tovrin {
+namespace {
+
+void overlay_tri_state(TriState& target, TriState source) {
+    if (source != TriState::Unset) {
+        target = source;
+    }
+}
+
+void overlay_scalar_settings(DirectiveState& target, const DirectiveState& source) {
+    overlay_tri_state(target.skip, source.skip);
+    overlay_tri_state(target.markdown, source.markdown);
+    overlay_tri_state(target.compact, source.compact);
+    overlay_tri_state(target.table_widths, source.table_widths);
+    overlay_tri_state(target.canonical, source.canonical);
+    overlay_tri_state(target.footnotes, source.footnotes);
+    overlay_tri_state(target.table, source.table);
+    if (source.wrap) {
+        target.wrap = source.wrap;
+    }
+}
+
+} // namespace
+
+DirectiveState initial_directive_state() {
+    DirectiveState state;
+    state.skip = TriState::No;
+    state.markdown = TriState::No;
+    return state;
+}
+
+void overlay_directive_state(DirectiveState& target, DirectiveState source) {
+    overlay_scalar_settings(target, source);
+    for (DelimiterPair& pair : source.delimiters) {
+        target.delimiters.push_back(std::move(pair));
+    }
+    if (source.formatter) {
+        target.formatter = std::move(source.formatter);
+    }
+}
+
+void overlay_directive_state_dedup(DirectiveState& target, const DirectiveState& source) {
+    overlay_scalar_settings(target, source);
+    for (const DelimiterPair& pair : source.delimiters) {
+        if (std::find(target.delimiters.begin(), target.delimiters.end(), pair) ==
+            target.delimiters.end()) {
+            target.delimiters.push_back(pair);
+        }
+    }
+    if (source.formatter) {
+        target.formatter = source.formatter;
+    }
+}
+
+bool delimiter_pairs_equal(const std::vector<DelimiterPair>& a,
+                           const std::vector<DelimiterPair>& b) {
+    return a == b;
+}
+
+bool directive_state_equal(const DirectiveState& a, const DirectiveState& b) {
+    // std::optional<WrapMode> compares through the wrap mode's own equality,
+    // which ignores the width of the kinds that carry none.
+    return a.skip == b.skip && a.markdown == b.markdown && a.compact == b.compact &&
+           a.table_widths == b.table_widths && a.canonical == b.canonical &&
+           a.footnotes == b.footnotes && a.table == b.table && a.wrap == b.wrap &&
+           delimiter_pairs_equal(a.delimiters, b.delimiters) && a.formatter == b.formatter;
+}
+
+DirectiveState clone_directive_state(const DirectiveState& state) {
+    return state;
+}
+
+std::uint32_t intern_directive_state(std::vector<DirectiveState>& states, DirectiveState state) {
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        if (directive_state_equal(states[index], state)) {
+            return static_cast<std::uint32_t>(index);
+        }
+    }
+    internal_check(states.size() <= UINT32_MAX, "directive state count exceeded u32::MAX");
+    states.push_back(std::move(state));
+    return static_cast<std::uint32_t>(states.size() - 1);
+}
+
+std::optional<DirectiveState> directive_settings_override(const Directive& directive) {
+    if (directive.scope != DirectiveScope::File) {
+        return std::nullopt;
+    }
+    DirectiveState state;
+    switch (directive.kind) {
+    case DirectiveKind::TemplateDelimiters:
+        state.delimiters.push_back(directive.pair);
+        return state;
+    case DirectiveKind::Compact:
+        state.compact = tri_state_of(directive.value);
+        return state;
+    case DirectiveKind::Markdown:
+        return clone_directive_state(directive.state);
+    default:
+        return std::nullopt;
+    }
+}
+
+void refresh_directive_states(Document& document, DirectiveState override_state) {
+    std::vector<std::uint32_t> refreshed;
+    refreshed.reserve(document.blocks.size());
+    for (const MarkdownBlock& block : document.blocks) {
+        internal_check(block.state < document.states.size(),
+                       "block directive state index out of range");
+        DirectiveState state = clone_directive_state(document.states[block.state]);
+        overlay_directive_state_dedup(state, override_state);
+        refreshed.push_back(intern_directive_state(document.states, std::move(state)));
+    }
+    for (std::size_t index = 0; index < refreshed.size(); ++index) {
+        document.blocks[index].state = refreshed[index];
+    }
+}
+
+} // namespace tovrin

@@ -1,0 +1,57 @@
+// The record of one parsed region of an input: a whole file, or a region
+// inside another document (front matter, a code block, a fenced div, Markdown
+// held in a YAML scalar or a host-language string). Every formatter fills it
+// and the output assembly writes it out.
+#pragma once
+
+#include "core/directives/state.h"
+#include "core/document_kind.h"
+#include "core/markdown.h"
+#include "core/parser.h"
+#include "core/source.h"
+#include "core/yaml.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tovrin {
+
+struct Document {
+    // The document's own text when it is not a range of the enclosing source
+    // (Markdown taken out of a host-language string, text decoded from a YAML
+    // scalar); output is then written from it.
+    std::optional<Source> source;
+    // Used instead of the caller's options where they differ from the defaults.
+    FormatOptions options;
+    std::vector<MarkdownBlock> blocks; // in source order, each naming its state
+    // Nested documents, referred to by index from blocks, YAML nodes and host
+    // items, never by pointer, so that a document can be moved freely.
+    std::vector<Document> children;
+    std::vector<DirectiveState> states; // interned; index 0 is the initial state
+    // One entry per block by position (it may be shorter than `blocks`): 0 for
+    // no plan, otherwise the one-based index of the block's plan in `plans`.
+    std::vector<std::uint64_t> plan_index;
+    std::vector<BlockPlanSlot> plans;
+    std::vector<BlockPlanRecord> plan_work; // the planner's working list, parallel to `plans`
+    std::optional<YamlModel> yaml;          // absent for other kinds and for YAML written as read
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    // Trace counters of a YAML document, in the order of the trace line.
+    std::uint64_t source_scans = 0;
+    std::uint64_t parse_passes = 0;
+    std::uint64_t yaml_scanned_lines = 0;
+    std::uint64_t yaml_semantic_nodes = 0;
+    std::uint64_t planned_rendered_scalars = 0;
+    std::uint64_t planned_rendered_flow_collections = 0;
+    std::uint64_t planned_rendered_block_flow_collections = 0;
+    bool has_markdown_plans = false; // some YAML node carries a Markdown plan
+    bool skip = false;               // the whole region is written exactly as read
+    DocumentKind kind = DocumentKind::Markdown;
+};
+
+// An empty document of the given kind over the byte range, with the default
+// options and one directive state, the initial one.
+Document new_document(DocumentKind kind, std::uint64_t start, std::uint64_t end);
+
+} // namespace tovrin

@@ -1,0 +1,202 @@
+// Wrap plans and their rendered form. A planner turns a prose block into a
+// WrapPlan without knowing the wrap mode; the executor runs the plan for the
+// block's options and produces a WrapResult, a list of WrapPieces that the
+// renderer writes out. The records here are plain data; each flat record has a
+// kind and the fields named beside each kind are the ones that kind reads.
+#pragma once
+
+#include "core/source.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+
+struct EmbeddedMarkdownResult;
+
+// The hard line break that ends a filled line.
+enum class HardBreakKind : std::uint8_t {
+    Backslash = 0,      // a backslash directly after the text
+    SpaceBackslash = 1, // a space and a backslash
+    None = 2,
+};
+
+// One output line of a filled paragraph: fragments[first_fragment..end_fragment).
+struct WrappedLine {
+    std::uint64_t first_fragment = 0;
+    std::uint64_t end_fragment = 0; // exclusive
+    HardBreakKind hard_break = HardBreakKind::None;
+    // Accepted while the block-start guard was on; not the first line and
+    // without a hard break, so the single-line check need not test it again.
+    bool guard_accepted = false;
+};
+
+// The prefix of every output line of a nested Markdown document.
+enum class NestedLinePrefixKind : std::uint8_t {
+    Indent,           // `width` spaces before every non-empty line (list items)
+    QuotePrefix,      // `text`, ">", and a space before a non-empty line (block quotes)
+    IndentWithEnding, // `text` before every non-empty line; `line_ending` after
+                      // a last line without one (footnote definitions)
+};
+
+struct NestedLinePrefix {
+    NestedLinePrefixKind kind = NestedLinePrefixKind::Indent;
+    std::uint64_t width = 0; // Indent
+    std::string text;        // QuotePrefix, IndentWithEnding
+    std::string line_ending; // IndentWithEnding
+};
+
+// How the inside of an inline construct is treated when its paragraph is
+// re-flowed.
+enum class ProtectedSpanKind : std::uint8_t {
+    Code = 0,     // template tag, code span, inline math: copied, never split
+    Verbatim = 1, // stray backtick run, reference link, attribute block, LaTeX, autolink
+    Link = 2,     // inline link or image, bracketed text
+    Markup = 3,   // strikethrough, raw HTML, HTML tag, emphasis
+};
+
+// One inline construct; its span is relative to the scanned text.
+struct ProtectedSpan {
+    Span span;
+    ProtectedSpanKind kind = ProtectedSpanKind::Code;
+};
+
+enum class ProtectedSpansStatus : std::uint8_t {
+    Computed = 0,       // the list holds the spans (it may be empty)
+    NoInlineMarkup = 1, // nothing to protect
+    CannotWrap = 2,     // the paragraph stays as read
+    NotFilled = 255,    // a paragraph segment's cache before its first use
+};
+
+struct ProtectedSpans {
+    std::vector<ProtectedSpan> spans; // sorted by start, not overlapping
+    bool links_normalisable = true;
+    ProtectedSpansStatus status = ProtectedSpansStatus::NotFilled;
+};
+
+// What the template-markup gate recorded of one block while scanning it.
+enum class TemplateScanRangeKind : std::uint8_t {
+    CodeSpan,    // the content of a code span
+    TemplateTag, // a complete template tag
+};
+
+struct TemplateScanRange {
+    Span span; // relative to the block text
+    TemplateScanRangeKind kind = TemplateScanRangeKind::CodeSpan;
+};
+
+// The cached outcome of the gate's scan: untrackable, or the tracked ranges in
+// text order. Its cache slot is an optional, empty until the first scan.
+struct TemplateScan {
+    bool untrackable = false;
+    std::vector<TemplateScanRange> ranges;
+};
+
+struct WrapPlan;
+
+enum class PlanSegmentKind : std::uint8_t {
+    Paragraph,      // re-filled under the wrap mode
+    LineEnding,     // one line break; empty means the document newline
+    VerbatimText,   // `text` unchanged
+    NestedPlan,     // `plan` run on `text`
+    NestedDocument, // `source` formatted as Markdown of its own
+};
+
+struct PlanSegment {
+    PlanSegmentKind kind = PlanSegmentKind::VerbatimText;
+    // Paragraph: the paragraph text; VerbatimText: the text; NestedPlan: the
+    // slice of the block text that `plan` was built from.
+    TextFragment text;
+    TextFragment first_prefix;        // Paragraph
+    TextFragment continuation_prefix; // Paragraph
+    // Paragraph: "", "\n", "\r\n" or "\r" ending each line; LineEnding: the break.
+    std::string line_ending;
+    ProtectedSpans protected_spans; // Paragraph: filled on first use by the executor
+    bool force_line_ending = false; // Paragraph
+    bool keep_line_breaks = false;  // Paragraph
+    bool plain_paragraph = false;   // Paragraph
+    std::unique_ptr<WrapPlan> plan; // NestedPlan
+    NestedLinePrefix line_prefix;   // NestedDocument
+    // NestedDocument: the nested text with its outer indentation or markers removed.
+    std::shared_ptr<const Source> source;
+    std::uint64_t indent = 0; // NestedDocument: columns right of the block
+};
+
+enum class WrapPlanForm : std::uint8_t {
+    SegmentSequence, // the segments in order
+    Choice,          // first alternative when the selector holds, else the second
+    Fallback,        // first alternative; the second when the first gives nothing
+    NoPlan,          // the block is written as read
+};
+
+enum class ChoiceSelector : std::uint8_t {
+    FootnotesFormatted, // footnote definitions are formatted
+    WrapModeNone,       // the effective wrap mode is none
+};
+
+struct WrapPlanAlternatives;
+
+struct WrapPlan {
+    WrapPlanForm form = WrapPlanForm::NoPlan;
+    std::vector<PlanSegment> segments;         // SegmentSequence
+    bool trim_final_newline = false;           // SegmentSequence
+    std::optional<bool> paragraph_single_line; // SegmentSequence, plain paragraphs only
+    ChoiceSelector selector = ChoiceSelector::FootnotesFormatted; // Choice
+    std::unique_ptr<WrapPlanAlternatives> alternatives;           // Choice, Fallback
+};
+
+// The two alternatives of a Choice or Fallback, owned together.
+struct WrapPlanAlternatives {
+    WrapPlan first;
+    WrapPlan second;
+};
+
+struct WrapPiece;
+
+// One block's plan executed for the block's options.
+struct WrapResult {
+    std::vector<WrapPiece> pieces;
+    bool trim_final_newline = false; // the renderer drops one final line break
+};
+
+enum class WrapPieceKind : std::uint8_t {
+    TextPiece,            // `text` unchanged
+    WrappedLines,         // one filled paragraph
+    UnwrappedParagraph,   // one paragraph with its own line breaks
+    NestedPlanResult,     // `nested` rendered over `text`
+    NestedDocumentResult, // `document` with `line_prefix` before its lines
+};
+
+// One written item of a rendered block. It owns the nested document of a
+// NestedDocumentResult through a pointer, because that result may itself hold
+// a whole Document; its special members live beside the definition of that
+// result so that this header need not know it.
+struct WrapPiece {
+    WrapPiece();
+    ~WrapPiece();
+    WrapPiece(WrapPiece&&) noexcept;
+    WrapPiece& operator=(WrapPiece&&) noexcept;
+
+    WrapPieceKind kind = WrapPieceKind::TextPiece;
+    // TextPiece: the text; WrappedLines, UnwrappedParagraph: the prepared
+    // text; NestedPlanResult: the text the nested plan was made for.
+    TextFragment text;
+    std::vector<TextFragment> fragments; // WrappedLines: relative to `text` or owned
+    // WrappedLines, UnwrappedParagraph: offsets into `text` never broken or trimmed.
+    std::vector<ByteRange> no_split;
+    std::vector<WrappedLine> lines;       // WrappedLines
+    std::string line_ending;              // WrappedLines: between lines; Unwrapped: after the text
+    std::string final_line_ending;        // WrappedLines: after the last line
+    TextFragment first_prefix;            // WrappedLines, UnwrappedParagraph
+    TextFragment continuation_prefix;     // WrappedLines, UnwrappedParagraph
+    bool ending_after_every_line = false; // WrappedLines
+    bool escape_first_line = false;       // WrappedLines, UnwrappedParagraph
+    WrapResult nested;                    // NestedPlanResult
+    NestedLinePrefix line_prefix;         // NestedDocumentResult
+    std::unique_ptr<EmbeddedMarkdownResult> document; // NestedDocumentResult
+};
+
+} // namespace tovrin

@@ -1,0 +1,38 @@
+#include "core/yaml_model.h"
+
+#include "core/internal_error.h"
+#include "core/markdown.h"
+
+#include <utility>
+
+namespace tovrin {
+
+// Defined here, where the Markdown plan is a complete type.
+YamlNode::YamlNode() = default;
+YamlNode::~YamlNode() = default;
+YamlNode::YamlNode(YamlNode&&) noexcept = default;
+YamlNode& YamlNode::operator=(YamlNode&&) noexcept = default;
+
+YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
+                       std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state) {
+    YamlNode node;
+    node.span = new_span(start, end);
+    // Nodes are many and their trivia lists never grow after this point.
+    leading_trivia.shrink_to_fit();
+    node.leading_trivia = std::move(leading_trivia);
+    node.payload = std::move(payload);
+    node.state = state;
+    return node;
+}
+
+void check_yaml_node_room(std::uint64_t node_count) {
+    internal_check(node_count < kMaxYamlNodes, "YAML AST node count exceeded u32::MAX");
+}
+
+std::uint32_t append_yaml_node(std::vector<YamlNode>& nodes, YamlNode node) {
+    check_yaml_node_room(nodes.size());
+    nodes.push_back(std::move(node));
+    return static_cast<std::uint32_t>(nodes.size());
+}
+
+} // namespace tovrin

@@ -1,0 +1,269 @@
+// The node records of a YAML region. The formatter builds no tree of heap
+// objects: every node is one fixed-size record in the region's node list, and
+// nodes refer to each other by one-based 32-bit index (0 = no node). All spans
+// point into the text of the region's source; an absent optional span has
+// start 0.
+#pragma once
+
+#include "core/source.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tovrin {
+
+struct EmbeddedMarkdownResult;
+
+// Width cache values: not measured yet, or measured and impossible on one line.
+// Anything below YAML_WIDTH_CACHE_NONE is a width in characters.
+inline constexpr std::uint32_t YAML_WIDTH_CACHE_EMPTY = 4294967295U;
+inline constexpr std::uint32_t YAML_WIDTH_CACHE_NONE = 4294967294U;
+// The source indentation cache before the indentation is measured.
+inline constexpr std::uint32_t YAML_SOURCE_INDENT_CACHE_EMPTY = 4294967295U;
+
+// The most records a node list may hold, so that every index fits in 32 bits.
+inline constexpr std::uint64_t kMaxYamlNodes = 4294967295U;
+
+enum class YamlTriviaKind : std::uint8_t {
+    Blank = 0,          // the whole line, terminator included
+    Comment = 1,        // from "#" to the end of the line content
+    Directive = 2,      // a %YAML / %TAG line, or a fmt: comment the trivia reader queued
+    DocumentMarker = 3, // "---" or "..."
+};
+
+struct YamlTriviaSpan {
+    Span span;
+    YamlTriviaKind kind = YamlTriviaKind::Blank;
+};
+
+// One entry of a flow mapping. A key or value written as nothing is an empty
+// scalar node, never 0.
+struct YamlFlowEntry {
+    std::uint32_t key = 0;
+    Span entry; // from the "?" or key to after the value
+    std::uint32_t value = 0;
+    bool explicit_key = false; // written with "?"
+};
+
+// One entry of a block mapping.
+struct YamlMappingEntry {
+    std::vector<YamlTriviaSpan> leading_trivia;
+    Span key_span;         // the key text, trimmed at the end
+    Span colon;            // the ":"; empty for an explicit entry without a ":" line
+    Span key_line;         // the line holding the ":" (or the "?"), terminator included
+    Span entry;            // from the start of the entry's first line to the end of its value
+    Span trailing_comment; // after the ":" when the value starts on a later line
+    std::uint32_t key = 0;
+    std::uint32_t value = 0;   // 0 only when the following lines yield no node
+    bool explicit_key = false; // written with "? "
+};
+
+// One item of a block sequence.
+struct YamlSequenceItem {
+    std::vector<YamlTriviaSpan> leading_trivia;
+    Span marker;             // the "-"
+    Span item_line;          // the line holding the "-", terminator included
+    Span trailing_comment;   // on the item line when the value does not carry it
+    std::uint32_t value = 0; // 0 only when the following lines yield no node
+    // The value starts on the item line and is laid out with it: a multi-line
+    // quoted scalar, a flow collection or collapse hint, or a mapping or
+    // sequence begun on the item line.
+    bool inline_value = false;
+};
+
+enum class YamlScalarStyle : std::uint8_t {
+    Plain = 0,
+    SingleQuoted = 1,
+    DoubleQuoted = 2,
+    Literal = 3, // "|"
+    Folded = 4,  // ">"
+};
+
+// The core-schema type of a scalar as written.
+enum class YamlCoreType : std::uint8_t {
+    String = 0,
+    Null = 1,
+    Bool = 2,
+    Int = 3,
+    Float = 4,
+    Other = 5, // a tag outside the core tags, or a core tag the text does not match
+};
+
+enum class YamlChomping : std::uint8_t {
+    Clip = 0,  // no indicator
+    Strip = 1, // "-"
+    Keep = 2,  // "+"
+};
+
+// The indicators of a block scalar header.
+struct YamlBlockScalarHeader {
+    std::uint64_t indent_column = 0; // leading spaces of the header line, or the given column
+    YamlChomping chomping = YamlChomping::Clip;
+    bool explicit_indent = false;
+    std::uint8_t indent_digit = 0; // 1 to 9, with explicit_indent only
+};
+
+// A place that holds no value at all.
+struct YamlEmpty {};
+
+struct YamlScalar {
+    // A block scalar formatted as a nested Markdown document: the index of that
+    // child in the region's Document.
+    std::optional<std::uint32_t> nested_document;
+    std::optional<YamlBlockScalarHeader> header; // block scalars only
+    // Plain and quoted: the trimmed text after the properties, quotes
+    // included. Block: the header text up to the end of the indicators.
+    // Empty: the empty span at its position.
+    Span value;
+    Span header_line; // block scalars: the header line with its terminator
+    Span body;        // block scalars: the body lines, possibly empty
+    Span tag;
+    Span anchor;
+    Span trailing_comment;
+    YamlScalarStyle style = YamlScalarStyle::Plain;
+    YamlCoreType core_type = YamlCoreType::String;
+};
+
+struct YamlBlockSequence {
+    std::vector<YamlSequenceItem> items;
+    std::uint64_t column = 0; // the column of the "- " markers
+    Span tag;
+    Span anchor;
+    Span collapse_hint; // text the planner may write on one line
+};
+
+struct YamlBlockMapping {
+    std::vector<YamlMappingEntry> entries;
+    // The column of the keys; for a mapping begun on an item line, that of its
+    // first key.
+    std::uint64_t column = 0;
+    Span tag;
+    Span anchor;
+    Span collapse_hint;
+};
+
+struct YamlFlowSequence {
+    Span text; // "[" to after "]", from the first property when there is one
+    std::vector<std::uint32_t> items;
+    std::vector<YamlTriviaSpan> trivia; // inside the brackets, inner collections' included
+    Span tag;
+    Span anchor;
+    Span trailing_comment; // after "]", outermost collection of a value only
+    bool has_trivia = false;
+};
+
+struct YamlFlowMapping {
+    std::vector<YamlFlowEntry> entries;
+    std::vector<YamlTriviaSpan> trivia;
+    Span tag;
+    Span anchor;
+    Span trailing_comment;
+    Span text; // "{" to after "}", or the single pair's text
+    // False for a single pair written as a flow sequence item without braces.
+    bool braces = true;
+    bool has_trivia = false;
+};
+
+struct YamlAlias {
+    Span alias; // "*name"
+    Span trailing_comment;
+};
+
+// A stretch of source kept exactly as written.
+struct YamlOpaque {
+    // Kept for tab indentation or as a root behind a byte-order mark, rather
+    // than as a flow construct outside the supported subset.
+    bool tab_or_bom = false;
+};
+
+// The node kinds in payload order. These numbers are their own space, apart
+// from the target kinds of fmt: directives.
+enum class YamlNodeKind : std::uint8_t {
+    Empty = 0,
+    Scalar = 1,
+    BlockSequence = 2,
+    BlockMapping = 3,
+    FlowSequence = 4,
+    FlowMapping = 5,
+    Alias = 6,
+    Opaque = 7,
+};
+
+// The alternatives stand in YamlNodeKind order.
+using YamlNodePayload = std::variant<YamlEmpty, YamlScalar, YamlBlockSequence, YamlBlockMapping,
+                                     YamlFlowSequence, YamlFlowMapping, YamlAlias, YamlOpaque>;
+
+enum class RenderPlanKind : std::uint8_t {
+    Default = 0,           // block layout, trimmed flow text, or the scalar as written
+    Verbatim = 1,          // the node span copied unchanged
+    Rendered = 2,          // laid out anew in `style`
+    NestedDocument = 3,    // a block scalar holding nested Markdown, named by `document`
+    EmbeddedFormatter = 4, // a block scalar handed to the state's outside formatter
+};
+
+// Meaningful with RenderPlanKind::Rendered only.
+enum class RenderStyle : std::uint8_t {
+    Table = 0,        // a fmt: table sequence as aligned rows
+    Compact = 1,      // a block collection on one line
+    InlineFlow = 2,   // a flow collection normalised on one line
+    ExpandedFlow = 3, // a flow collection in block form
+    EmptyMarkdownScalar = 4,
+    MarkdownScalar = 5,
+    RenderedScalar = 6,
+};
+
+// How one node is written, decided before anything is written.
+struct RenderPlan {
+    RenderPlanKind kind = RenderPlanKind::Default;
+    // Kept as it was when the kind changes; only Rendered reads it.
+    RenderStyle style = RenderStyle::Table;
+    std::uint32_t document = 0; // NestedDocument: index of the child document
+};
+
+enum class YamlProtection : std::uint8_t {
+    Free = 0,      // formatted
+    Protected = 1, // kept exactly as written
+    Undecided = 2, // decided from the directive state at the next planning
+};
+
+// One node. Move-only: it owns its Markdown plan through a pointer, since the
+// plan may hold a whole Document; its special members are defined where that
+// plan is complete.
+struct YamlNode {
+    YamlNode();
+    ~YamlNode();
+    YamlNode(YamlNode&&) noexcept;
+    YamlNode& operator=(YamlNode&&) noexcept;
+
+    YamlNodePayload payload;
+    RenderPlan plan;
+    Span span; // the whole node, tag and anchor included
+    std::vector<YamlTriviaSpan> leading_trivia;
+    // Set when planning formats a flow scalar as Markdown; absent otherwise.
+    std::unique_ptr<EmbeddedMarkdownResult> markdown_plan;
+    std::uint32_t state = 0; // index into the Document's directive states
+    std::uint32_t value_width = YAML_WIDTH_CACHE_EMPTY;     // as a block value
+    std::uint32_t flow_item_width = YAML_WIDTH_CACHE_EMPTY; // as a flow item
+    std::uint32_t source_indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
+    YamlProtection protection = YamlProtection::Undecided;
+};
+
+inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
+    return static_cast<YamlNodeKind>(node.payload.index());
+}
+
+// A node over the zero-based byte range [start, end) with the Default plan,
+// empty caches and undecided protection. It is not appended anywhere.
+YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
+                       std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state);
+
+// Stops with an internal error when a list of node_count records is full.
+void check_yaml_node_room(std::uint64_t node_count);
+
+// Appends the node after check_yaml_node_room and returns its one-based index.
+std::uint32_t append_yaml_node(std::vector<YamlNode>& nodes, YamlNode node);
+
+} // namespace tovrin

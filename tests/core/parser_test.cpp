@@ -1,0 +1,100 @@
+#include "core/parser.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(FormatOptionsDefaults, MatchANewDocument) {
+    const FormatOptions options;
+    EXPECT_EQ(options.wrap.kind, WrapKind::Column);
+    EXPECT_EQ(options.wrap.width, 72u);
+    EXPECT_EQ(options.horizontal_rule, "---");
+    EXPECT_EQ(options.newline, "\n");
+    EXPECT_EQ(options.line_width, 80u);
+    EXPECT_EQ(options.prose_width, 72u);
+    EXPECT_EQ(options.indent_width, 2u);
+    EXPECT_FALSE(options.git_filter_tables);
+    EXPECT_FALSE(options.compact);
+    EXPECT_EQ(options.table_widths, TableWidths::Fit);
+    EXPECT_FALSE(options.canonical);
+    EXPECT_TRUE(options.format_footnotes);
+    EXPECT_FALSE(options.preserve_footnotes);
+    EXPECT_TRUE(options.read_front_matter_options);
+    EXPECT_FALSE(options.skip_embedded_formatters);
+}
+
+TEST(RunOptionsDefaults, HaveNoOverridesAndNoSwitches) {
+    const RunOptions run;
+    EXPECT_FALSE(run.wrap_override.has_value());
+    EXPECT_FALSE(run.diagnostics);
+    EXPECT_FALSE(run.verify);
+    EXPECT_FALSE(run.table_widths_override.has_value());
+}
+
+TEST(FormatOptionsEqual, EveryFieldCounts) {
+    struct Case {
+        const char* name;
+        std::function<void(FormatOptions&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"wrap kind",
+         [](FormatOptions& o) {
+             o.wrap = {WrapKind::Sentence, 72};
+         }},
+        {"wrap column", [](FormatOptions& o) { o.wrap.width = 80; }},
+        {"horizontal rule", [](FormatOptions& o) { o.horizontal_rule = "***"; }},
+        {"newline", [](FormatOptions& o) { o.newline = "\r\n"; }},
+        {"line width", [](FormatOptions& o) { o.line_width = 81; }},
+        {"prose width", [](FormatOptions& o) { o.prose_width = 71; }},
+        {"indent width", [](FormatOptions& o) { o.indent_width = 4; }},
+        {"git filter tables", [](FormatOptions& o) { o.git_filter_tables = true; }},
+        {"compact", [](FormatOptions& o) { o.compact = true; }},
+        {"table widths", [](FormatOptions& o) { o.table_widths = TableWidths::Preserve; }},
+        {"canonical", [](FormatOptions& o) { o.canonical = true; }},
+        {"format footnotes", [](FormatOptions& o) { o.format_footnotes = false; }},
+        {"preserve footnotes", [](FormatOptions& o) { o.preserve_footnotes = true; }},
+        {"front matter options", [](FormatOptions& o) { o.read_front_matter_options = false; }},
+        {"skip embedded", [](FormatOptions& o) { o.skip_embedded_formatters = true; }},
+    };
+    const FormatOptions defaults;
+    EXPECT_TRUE(format_options_equal(defaults, FormatOptions{}));
+    for (const Case& c : cases) {
+        FormatOptions changed;
+        c.change(changed);
+        EXPECT_FALSE(format_options_equal(defaults, changed)) << c.name;
+        EXPECT_FALSE(format_options_equal(changed, defaults)) << c.name;
+        EXPECT_TRUE(format_options_equal(changed, changed)) << c.name;
+    }
+}
+
+TEST(FormatOptionsEqual, WrapNumberCountsOnlyForColumnKinds) {
+    struct Case {
+        WrapKind kind;
+        bool widths_matter;
+    };
+    const std::vector<Case> cases = {
+        {WrapKind::None, false},  {WrapKind::Paragraph, false},     {WrapKind::Sentence, false},
+        {WrapKind::Column, true}, {WrapKind::SentenceColumn, true},
+    };
+    for (const Case& c : cases) {
+        FormatOptions a;
+        FormatOptions b;
+        a.wrap = {c.kind, 40};
+        b.wrap = {c.kind, 100};
+        EXPECT_EQ(format_options_equal(a, b), !c.widths_matter) << static_cast<int>(c.kind);
+        b.wrap.width = 40;
+        EXPECT_TRUE(format_options_equal(a, b)) << static_cast<int>(c.kind);
+    }
+    // Sentence:72 is not column 72, though the numbers agree.
+    FormatOptions sentence_column;
+    sentence_column.wrap = {WrapKind::SentenceColumn, 72};
+    EXPECT_FALSE(format_options_equal(FormatOptions{}, sentence_column));
+}
+
+} // namespace
+} // namespace tovrin
