@@ -41,6 +41,14 @@ struct FormatterRegistry {
     mutable std::vector<Diagnostic> reports;
 };
 
+// The built-in formatter of that exact name (case-sensitive); none for any
+// other name, also for plain "prettier".
+std::optional<FormatterSpec> builtin_formatter_spec(std::string_view name);
+
+// "prettier --stdin-filepath {path}" with the given suffix; prettier picks its
+// parser from the suffix of the file name.
+FormatterSpec prettier_formatter_spec(std::string_view path_suffix);
+
 // One row of the alias table: a lookup name and the built-in it stands for.
 struct DefaultAlias {
     std::string_view name;

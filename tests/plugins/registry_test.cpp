@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,63 @@ TEST(DefaultAliasTable, NearMissesResolveToNothing) {
         EXPECT_FALSE(default_alias_builtin(name).has_value());
     }
     EXPECT_FALSE(default_alias_builtin(std::string_view("ts\0", 3)).has_value());
+}
+
+struct BuiltinCase {
+    std::string_view name;
+    std::vector<std::string> command;
+    std::string_view path_suffix;
+    bool notebook;
+};
+
+const std::vector<std::string> kPrettier = {"prettier", "--stdin-filepath", "{path}"};
+
+const BuiltinCase kExpectedBuiltins[] = {
+    {"air", {"air", "format", "--stdin-file-path", "{path}"}, ".R", false},
+    {"ruff", {"ruff", "format", "--stdin-filename", "{path}", "-"}, ".ipynb", true},
+    {"mdformat", {"mdformat", "-"}, ".md", false},
+    {"prettier-js", kPrettier, ".js", false},
+    {"prettier-ts", kPrettier, ".ts", false},
+    {"prettier-css", kPrettier, ".css", false},
+    {"prettier-jsx", kPrettier, ".jsx", false},
+    {"prettier-tsx", kPrettier, ".tsx", false},
+    {"prettier-json", kPrettier, ".json", false},
+    {"prettier-scss", kPrettier, ".scss", false},
+    {"prettier-less", kPrettier, ".less", false},
+    {"prettier-html", kPrettier, ".html", false},
+    {"prettier-jsonc", kPrettier, ".jsonc", false},
+    {"prettier-json5", kPrettier, ".json5", false},
+    {"prettier-graphql", kPrettier, ".graphql", false},
+    {"prettier-postcss", kPrettier, ".pcss", false},
+};
+
+TEST(BuiltinFormatterSpec, EveryBuiltinHasItsCommand) {
+    for (const BuiltinCase& builtin : kExpectedBuiltins) {
+        SCOPED_TRACE(std::string(builtin.name));
+        const auto spec = builtin_formatter_spec(builtin.name);
+        ASSERT_TRUE(spec.has_value());
+        EXPECT_EQ(spec->command, builtin.command);
+        EXPECT_EQ(spec->path_suffix, builtin.path_suffix);
+        EXPECT_EQ(spec->notebook, builtin.notebook);
+    }
+}
+
+TEST(BuiltinFormatterSpec, OnlyExactBuiltinNamesResolve) {
+    // Language names are aliases, not built-ins; plain "prettier" is none.
+    constexpr std::string_view kNotBuiltins[] = {
+        "prettier", "Ruff",          "AIR",         "python",           "r", "json", "ruff ",
+        "",         "prettier-yaml", "prettier-md", "prettier-postcss2"};
+    for (std::string_view name : kNotBuiltins) {
+        SCOPED_TRACE(std::string(name));
+        EXPECT_FALSE(builtin_formatter_spec(name).has_value());
+    }
+}
+
+TEST(BuiltinFormatterSpec, EveryAliasTargetIsABuiltin) {
+    for (const DefaultAlias& alias : kDefaultAliases) {
+        SCOPED_TRACE(std::string(alias.name));
+        EXPECT_TRUE(builtin_formatter_spec(alias.builtin).has_value());
+    }
 }
 
 } // namespace
