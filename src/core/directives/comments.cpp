@@ -69,20 +69,6 @@ std::optional<std::string_view> text_after_marker(std::string_view body) {
     return trim_unicode_white_space(body.substr(kDirectiveMarker.size()));
 }
 
-// The rest of token after key, when token starts with key.
-std::optional<std::string_view> value_after(std::string_view token, std::string_view key) {
-    if (!token.starts_with(key)) {
-        return std::nullopt;
-    }
-    return token.substr(key.size());
-}
-
-Directive directive_of(DirectiveKind kind) {
-    Directive directive;
-    directive.kind = kind;
-    return directive;
-}
-
 FamilyResult error_of(std::string message) {
     return unexpected(std::move(message));
 }

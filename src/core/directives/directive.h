@@ -32,6 +32,12 @@ struct Directive {
     bool value = false;
 };
 
+inline Directive directive_of(DirectiveKind kind) {
+    Directive directive;
+    directive.kind = kind;
+    return directive;
+}
+
 // What reading a comment gives: no directive (an ordinary comment), a
 // directive, or the error message the user sees.
 struct DirectiveRead {

@@ -9,12 +9,6 @@
 namespace tovrin {
 namespace {
 
-Directive directive_of(DirectiveKind kind) {
-    Directive directive;
-    directive.kind = kind;
-    return directive;
-}
-
 Directive formatter_directive(std::string name) {
     Directive directive = directive_of(DirectiveKind::Formatter);
     directive.name = std::move(name);
@@ -44,13 +38,6 @@ std::optional<Directive> whole_text_directive(std::string_view text) {
         return directive_of(DirectiveKind::SkipFile);
     }
     return std::nullopt;
-}
-
-std::optional<std::string_view> value_after(std::string_view token, std::string_view key) {
-    if (!token.starts_with(key)) {
-        return std::nullopt;
-    }
-    return token.substr(key.size());
 }
 
 std::string_view strip_double_quotes(std::string_view value) {

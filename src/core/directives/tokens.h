@@ -6,6 +6,7 @@
 #include "core/expected.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ enum class DirectiveScope : std::uint8_t {
     FromHere = 1, // the rest of the region
     File = 2,     // the whole document
 };
+
+// The rest of an option token after its key ("wrap=" in "wrap=72"), or
+// nothing when the token does not start with the key.
+inline std::optional<std::string_view> value_after(std::string_view token, std::string_view key) {
+    if (!token.starts_with(key)) {
+        return std::nullopt;
+    }
+    return token.substr(key.size());
+}
 
 // Splits the text after "fmt:" into words separated by Unicode white space;
 // double-quoted words take backslash escapes.
