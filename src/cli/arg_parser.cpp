@@ -1,9 +1,9 @@
 #include "cli/arg_parser.h"
 
-#include "cli/lossy_text.h"
 #include "cli/similar_names.h"
 #include "cli/value_parsers.h"
 #include "core/internal_error.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -72,7 +72,7 @@ private:
                 if (word == "-h") {
                     return help_display(level_.path, false);
                 }
-                return unknown_argument_error(level_.path, lossy_text(word), {});
+                return unknown_argument_error(level_.path, lossy_utf8(word), {});
             } else {
                 error = parse_bare_word(word, only_positional);
             }
@@ -92,7 +92,7 @@ private:
         }
         if (name == "help") {
             if (attached) {
-                return unexpected_value_error(level_.path, lossy_text(*attached), "--help");
+                return unexpected_value_error(level_.path, lossy_utf8(*attached), "--help");
             }
             return help_display(level_.path, true);
         }
@@ -105,7 +105,7 @@ private:
         }
         if (arg->kind == ArgKind::Flag) {
             if (attached) {
-                return unexpected_value_error(level_.path, lossy_text(*attached),
+                return unexpected_value_error(level_.path, lossy_utf8(*attached),
                                               "--" + arg->long_name);
             }
             record(*arg, ArgValue(true));
@@ -139,7 +139,7 @@ private:
         const CommandDef& command = level_.command();
         if (!command.subcommands.empty()) {
             if (only_positional) {
-                return unknown_argument_error(level_.path, lossy_text(word), {});
+                return unknown_argument_error(level_.path, lossy_utf8(word), {});
             }
             if (word == kHelpCommandName) {
                 return parse_help_command();
@@ -147,14 +147,14 @@ private:
             const CommandDef* sub = find_subcommand(command, word);
             if (sub == nullptr) {
                 return unrecognized_subcommand_error(
-                    level_.path, lossy_text(word),
-                    similar_names(lossy_text(word), subcommand_names(command)));
+                    level_.path, lossy_utf8(word),
+                    similar_names(lossy_utf8(word), subcommand_names(command)));
             }
             return enter_subcommand(*sub);
         }
         const ArgDef* positional = find_positional(command);
         if (positional == nullptr) {
-            return unknown_argument_error(level_.path, lossy_text(word), {});
+            return unknown_argument_error(level_.path, lossy_utf8(word), {});
         }
         if (word.empty()) {
             return missing_value_error(*positional);
@@ -177,7 +177,7 @@ private:
         while (next_ < arguments_.size()) {
             const std::string& word = arguments_[next_++];
             if (starts_with_dash(word) && word != "-") {
-                return unknown_argument_error(help_path, lossy_text(word), {});
+                return unknown_argument_error(help_path, lossy_utf8(word), {});
             }
             const CommandDef& current = target.leaf();
             if (word == kHelpCommandName && !current.subcommands.empty()) {
@@ -187,8 +187,8 @@ private:
             const CommandDef* sub = find_subcommand(current, word);
             if (sub == nullptr) {
                 return unrecognized_subcommand_error(
-                    target, lossy_text(word),
-                    similar_names(lossy_text(word), subcommand_names(current)));
+                    target, lossy_utf8(word),
+                    similar_names(lossy_utf8(word), subcommand_names(current)));
             }
             target.commands.push_back(sub);
         }
@@ -300,7 +300,7 @@ private:
     }
 
     ParseError unknown_long_error(const std::string& name) const {
-        const std::string typed = lossy_text(name);
+        const std::string typed = lossy_utf8(name);
         std::vector<std::string> similar;
         for (const std::string& candidate : similar_names(typed, long_names())) {
             similar.push_back("--" + candidate);
@@ -312,7 +312,7 @@ private:
         if (word.size() > 2 && word.starts_with("--")) {
             return unknown_long_error(long_name_part(word));
         }
-        return unknown_argument_error(level_.path, lossy_text(word), {});
+        return unknown_argument_error(level_.path, lossy_utf8(word), {});
     }
 
     bool is_known_dash_word(const std::string& word) const {

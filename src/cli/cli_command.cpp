@@ -1,7 +1,7 @@
 #include "cli/cli_command.h"
 
 #include "cli/arg_parser.h"
-#include "cli/lossy_text.h"
+#include "core/utf8.h"
 
 namespace tovrin::cli {
 
@@ -213,7 +213,7 @@ StyledText top_level_help(const CommandDef& definition, bool long_help) {
 
 ParseError unexpected_prescan_argument(const CommandDef& definition, const std::string& argument) {
     return unexpected_argument_message(CommandPath{definition.name, {&definition}},
-                                       "unexpected argument '" + lossy_text(argument) + "' found");
+                                       "unexpected argument '" + lossy_utf8(argument) + "' found");
 }
 
 } // namespace tovrin::cli

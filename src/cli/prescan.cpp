@@ -1,6 +1,6 @@
 #include "cli/prescan.h"
 
-#include "cli/lossy_text.h"
+#include "core/utf8.h"
 
 namespace tovrin::cli {
 
@@ -8,7 +8,7 @@ namespace {
 
 bool lossy_starts_with_dash(const std::string& argument) {
     // A leading "-" is ASCII, so it survives the lossy conversion unchanged.
-    return !argument.empty() && lossy_text(argument).front() == '-';
+    return !argument.empty() && lossy_utf8(argument).front() == '-';
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/diagnostic.h"
 
+#include "core/utf8.h"
+
 #include <algorithm>
 
 namespace tovrin {
@@ -53,7 +55,7 @@ std::string_view severity_word(Severity severity) {
 std::string format_diagnostic(const Diagnostic& diagnostic) {
     std::string line;
     if (diagnostic.path.has_value()) {
-        line += diagnostic.path->string();
+        line += lossy_utf8(diagnostic.path->native());
         line += ':';
     }
     line += std::to_string(diagnostic.line);

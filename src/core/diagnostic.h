@@ -48,6 +48,7 @@ bool diagnostic_precedes(const Diagnostic& a, const Diagnostic& b);
 std::string_view severity_word(Severity severity);
 
 // One printed line without its line break: "path:line:column: severity: message",
+// the path in display form (invalid UTF-8 shown as U+FFFD),
 // or "line:column: severity: message" without a path.
 std::string format_diagnostic(const Diagnostic& diagnostic);
 

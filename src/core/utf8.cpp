@@ -100,6 +100,25 @@ std::string describe_utf8_error(const Utf8Error& error) {
            " bytes from index " + std::to_string(error.valid_up_to);
 }
 
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto fault = validate_utf8(bytes);
+        if (!fault) {
+            out.append(bytes);
+            break;
+        }
+        out.append(bytes.substr(0, fault->valid_up_to));
+        out.append("\xEF\xBF\xBD");
+        // A sequence cut off by the end of the input is replaced as a whole.
+        const std::size_t rest = bytes.size() - fault->valid_up_to;
+        const std::size_t skip = fault->error_length == 0 ? rest : fault->error_length;
+        bytes.remove_prefix(fault->valid_up_to + skip);
+    }
+    return out;
+}
+
 std::size_t count_utf8_chars(std::string_view text) {
     std::size_t continuation = 0;
     std::size_t index = 0;

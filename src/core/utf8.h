@@ -43,6 +43,14 @@ inline bool is_char_boundary(std::string_view text, std::size_t offset) {
 // that is not a continuation byte starts one.
 std::size_t count_utf8_chars(std::string_view text);
 
+// The bytes with every invalid UTF-8 sequence replaced by U+FFFD: the form in
+// which raw arguments and paths are shown to users.
+std::string lossy_utf8(std::string_view bytes);
+
+inline bool is_valid_utf8(std::string_view bytes) {
+    return !validate_utf8(bytes).has_value();
+}
+
 struct DecodedChar {
     char32_t code_point = 0;
     std::size_t length = 0;

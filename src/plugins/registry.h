@@ -36,9 +36,7 @@ struct FormatterEntry {
 struct FormatterRegistry {
     std::optional<std::filesystem::path> document_path; // set by the pipeline after building
     std::map<std::string, FormatterEntry> entries;      // names compared byte for byte
-    // Runs append notes while the rest of the program holds the registry
-    // read-only.
-    mutable std::vector<Diagnostic> reports;
+    std::vector<Diagnostic> reports; // notes of optional formatters that were missing or failed
 };
 
 // The built-in formatter of that exact name (case-sensitive); none for any

@@ -73,6 +73,17 @@ TEST(Utf8Decoding, RoundTripsThroughEncoding) {
     }
 }
 
+TEST(Utf8Lossy, ReplacesEachInvalidSequenceOnce) {
+    EXPECT_EQ(lossy_utf8("plain"), "plain");
+    EXPECT_EQ(lossy_utf8("a\xFF"
+                         "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(lossy_utf8("\xE2\x82(x"), "\xEF\xBF\xBD(x");
+    EXPECT_EQ(lossy_utf8("x\xF0\x9F\x98"), "x\xEF\xBF\xBD");
+    EXPECT_EQ(lossy_utf8("\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(Utf8Boundaries, KnowsCharacterStarts) {
     const std::string text = "a\xC3\xA9z";
     EXPECT_TRUE(is_char_boundary(text, 0));
