@@ -1,5 +1,5 @@
 #include "config/discovery.h"
-#include "config/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <filesystem>
 #include <optional>

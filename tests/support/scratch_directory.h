@@ -20,7 +20,7 @@ public:
     ScratchDirectory() {
         static std::atomic<unsigned> counter{0};
         std::random_device random;
-        const std::string name = "tovrin-config-test-" + std::to_string(::getpid()) + "-" +
+        const std::string name = "tovrin-test-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter++) + "-" + std::to_string(random());
         root_ = std::filesystem::canonical(std::filesystem::temp_directory_path()) / name;
         std::filesystem::create_directories(root_);
