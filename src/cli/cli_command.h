@@ -8,6 +8,7 @@
 #include "core/expected.h"
 #include "core/parser.h"
 #include "core/wrap.h"
+#include "workspace/format_command.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace tovrin::cli {
-
-struct FormatArgs {
-    bool check = false;
-    bool diff = false;
-    bool diagnostics = false;
-    bool verify = false;
-    std::optional<std::filesystem::path> stdin_file_path;
-    std::optional<std::filesystem::path> config;
-    WrapMode wrap{WrapKind::Column, 72};
-    std::optional<TableWidths> table_widths;
-    bool canonical = false;
-    bool preserve_footnotes = false;
-    std::uint64_t line_width = 80;
-    std::uint64_t prose_width = 72;
-    std::uint64_t indent_width = 2;
-    bool compact = false;
-    bool skip_embedded_formatters = false;
-    std::vector<std::filesystem::path> paths;
-};
 
 struct ToYamlArgs {
     std::filesystem::path stdin_file_path;

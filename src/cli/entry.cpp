@@ -4,58 +4,33 @@
 #include "cli/definitions.h"
 #include "cli/help.h"
 #include "cli/prescan.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
-#include <unistd.h>
+#include "platform/console.h"
+#include "workspace/format_command.h"
 
 namespace tovrin::cli {
 namespace {
 
-struct Stream {
-    std::FILE* file;
-    int descriptor;
-};
-
-const Stream kStdout{stdout, STDOUT_FILENO};
-const Stream kStderr{stderr, STDERR_FILENO};
-
-// Writes all of text and flushes; the system's description of the failure
-// when that does not work.
-std::optional<std::string> write_text(const Stream& stream, const std::string& text) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream.file) == text.size();
-    if (written && std::fflush(stream.file) == 0) {
-        return std::nullopt;
-    }
-    const int error = errno != 0 ? errno : EIO;
-    std::clearerr(stream.file);
-    return std::error_code(error, std::generic_category()).message();
-}
-
-std::string render_for(const Stream& stream, const StyledText& text, const CommandDef& definition) {
-    const bool colour = should_colorize(read_color_environment(), isatty(stream.descriptor) == 1);
+std::string render_for(StdStream stream, const StyledText& text, const CommandDef& definition) {
+    const bool colour = should_colorize(read_color_environment(), stream_is_terminal(stream));
     return render_styled(text, colour && definition.styles ? &*definition.styles : nullptr);
 }
 
 // Printing an error never changes the exit status, even when the write fails.
 int print_parse_error(const ParseError& error, const CommandDef& definition) {
-    const Stream& stream = error.to_stdout() ? kStdout : kStderr;
+    const StdStream stream = error.to_stdout() ? StdStream::Out : StdStream::Err;
     const std::string text = error.kind == ParseErrorKind::ReadFailure
                                  ? render_styled(error.text, nullptr)
                                  : render_for(stream, error.text, definition);
-    write_text(stream, text);
+    write_stream(stream, text);
     return error.exit_status();
 }
 
 int print_prescan_help(bool long_help) {
     const CommandDef definition = build_cli_command();
     const std::string text =
-        render_for(kStdout, top_level_help(definition, long_help), definition) + "\n";
-    if (const auto failure = write_text(kStdout, text)) {
-        write_text(kStderr, "error: failed to print help: " + *failure + "\n");
+        render_for(StdStream::Out, top_level_help(definition, long_help), definition) + "\n";
+    if (const auto failure = write_stream(StdStream::Out, text)) {
+        write_stream(StdStream::Err, "error: failed to print help: " + *failure + "\n");
         return 1;
     }
     return 0;
@@ -64,13 +39,13 @@ int print_prescan_help(bool long_help) {
 // The runners arrive command by command; until one exists its command says so
 // plainly instead of pretending to succeed.
 int command_not_available(const std::string& command) {
-    write_text(kStderr, "error: the " + command + " command is not available yet\n");
+    write_stream(StdStream::Err, "error: the " + command + " command is not available yet\n");
     return 1;
 }
 
 int dispatch(const ParsedCommandLine& parsed) {
-    if (std::holds_alternative<FormatArgs>(parsed.command)) {
-        return command_not_available("format");
+    if (const auto* format = std::get_if<FormatArgs>(&parsed.command)) {
+        return run_format_command(*format, parsed.wrap_from_command_line);
     }
     if (std::holds_alternative<ToYamlArgs>(parsed.command)) {
         return command_not_available("to-yaml");
@@ -81,8 +56,10 @@ int dispatch(const ParsedCommandLine& parsed) {
 } // namespace
 
 int cli_main(const std::vector<std::string>& arguments) {
-    if (prescan_format_path_arg(arguments)) {
-        return command_not_available("format");
+    if (auto path = prescan_format_path_arg(arguments)) {
+        FormatArgs defaults;
+        defaults.paths.emplace_back(std::move(*path));
+        return run_format_command(defaults, false);
     }
 
     const HelpPrescan prescan = prescan_help_args(arguments);

@@ -196,11 +196,15 @@ void apply_path_config(const PathConfig& entry, Config& config) {
 
 } // namespace
 
-std::optional<fs::path> discover_config_file(const fs::path& path) {
-    std::optional<fs::path> directory = lexical_parent(path);
-    if (!directory) {
-        directory = fs::path(".");
-    }
+namespace {
+
+// The directory whose ancestors discovery searches for a path's file.
+fs::path discovery_start(const fs::path& path) {
+    return lexical_parent(path).value_or(fs::path("."));
+}
+
+std::optional<fs::path> discover_config_file_from(const fs::path& start) {
+    std::optional<fs::path> directory = start;
     while (directory) {
         const fs::path candidate =
             directory->empty() ? fs::path(kConfigFileName) : *directory / kConfigFileName;
@@ -210,6 +214,12 @@ std::optional<fs::path> discover_config_file(const fs::path& path) {
         directory = lexical_parent(*directory);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<fs::path> discover_config_file(const fs::path& path) {
+    return discover_config_file_from(discovery_start(path));
 }
 
 Expected<Config, Diagnostic> load_config_file(const fs::path& path) {
@@ -280,10 +290,16 @@ resolve_config_for_path(const fs::path& path, const std::optional<fs::path>& exp
     return effective_config_for(*loaded, path);
 }
 
-Expected<Config, Diagnostic> cached_config_for(ConfigCache& cache, const fs::path& file) {
-    const std::optional<fs::path> discovered = discover_config_file(file);
+namespace {
+
+Expected<Config, Diagnostic> config_for_discovered(ConfigCache& cache,
+                                                   const std::optional<fs::path>& discovered,
+                                                   const fs::path& file) {
     if (!discovered) {
-        return effective_config_for(default_config(), file);
+        if (!cache.defaults) {
+            cache.defaults = default_config();
+        }
+        return effective_config_for(*cache.defaults, file);
     }
     auto found = cache.loaded.find(*discovered);
     if (found == cache.loaded.end()) {
@@ -294,6 +310,27 @@ Expected<Config, Diagnostic> cached_config_for(ConfigCache& cache, const fs::pat
         found = cache.loaded.emplace(*discovered, std::move(*loaded)).first;
     }
     return effective_config_for(found->second, file);
+}
+
+} // namespace
+
+Expected<Config, Diagnostic> cached_config_for(ConfigCache& cache, const fs::path& file) {
+    // Every file of one directory (as written) finds the same configuration
+    // file, so the search up the ancestors runs once per directory. A file's
+    // own name is a real name (not "." or ".."), so the text before it names
+    // that directory.
+    const fs::path name = file.filename();
+    const bool plain_name = !name.empty() && name != "." && name != "..";
+    const std::string key = plain_name ? file.parent_path().native() : std::string();
+    auto remembered = plain_name ? cache.discovered.find(key) : cache.discovered.end();
+    if (remembered == cache.discovered.end()) {
+        std::optional<fs::path> found = discover_config_file(file);
+        if (!plain_name) {
+            return config_for_discovered(cache, found, file);
+        }
+        remembered = cache.discovered.emplace(key, std::move(found)).first;
+    }
+    return config_for_discovered(cache, remembered->second, file);
 }
 
 } // namespace tovrin

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace tovrin {
 
@@ -46,6 +48,10 @@ resolve_config_for_path(const std::filesystem::path& path,
 // job and gives every file effective_config_for of it; the cache stays empty.
 struct ConfigCache {
     std::map<std::filesystem::path, Config> loaded;
+    // The discovered file (or none) by the directory that discovery starts
+    // from, as written.
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> discovered;
+    std::optional<Config> defaults; // built once, for files without a configuration file
 };
 
 // The effective configuration of a dispatched file when no explicit file was

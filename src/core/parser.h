@@ -3,9 +3,12 @@
 #pragma once
 
 #include "core/diagnostic.h"
+#include "core/document_kind.h"
+#include "core/expected.h"
 #include "core/wrap.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +65,28 @@ struct FormattedDocument {
 
 // Every field equal; the wrap width only counts for the column kinds.
 bool format_options_equal(const FormatOptions& a, const FormatOptions& b);
+
+// Declared here and defined with the configuration file reader, which needs
+// these option records itself.
+struct Config;
+
+// The runner's options with the configuration's `format` table and then the
+// command line's overrides laid over them.
+FormatOptions merge_format_settings(const FormatOptions& options, const Config& config,
+                                    const RunOptions& run_options);
+
+// The largest text a document may have: every offset must fit a source span.
+inline constexpr std::uint64_t kMaxSourceBytes = 4294967294ULL;
+
+// "source input exceeds supported maximum of 4294967294 bytes" for a longer
+// text, nothing otherwise.
+std::optional<std::string> source_size_error(std::size_t length);
+
+// Formats one text named by path: the one operation every command ends in.
+// Returns the output with its notes and whether it differs from the input, or
+// one error carrying the path.
+Expected<FormattedDocument, Diagnostic>
+format_document(const std::filesystem::path& path, std::string text, DocumentKind kind,
+                const FormatOptions& options, const Config& config, const RunOptions& run_options);
 
 } // namespace tovrin

@@ -100,6 +100,16 @@ std::string describe_utf8_error(const Utf8Error& error) {
            " bytes from index " + std::to_string(error.valid_up_to);
 }
 
+std::optional<std::string> input_text_error(std::string_view bytes) {
+    if (has_utf16_byte_order_mark(bytes)) {
+        return std::string("unsupported encoding: UTF-16 BOM");
+    }
+    if (const auto fault = validate_utf8(bytes)) {
+        return "invalid UTF-8: " + describe_utf8_error(*fault);
+    }
+    return std::nullopt;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -27,6 +27,17 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes);
 // "incomplete utf-8 byte sequence from index I".
 std::string describe_utf8_error(const Utf8Error& error);
 
+// True when the bytes start with a UTF-16 byte-order mark (FF FE or FE FF).
+inline bool has_utf16_byte_order_mark(std::string_view bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                 (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+// Why input bytes are not UTF-8 text: "unsupported encoding: UTF-16 BOM" or
+// "invalid UTF-8: " and the fault; nothing for valid text (a UTF-8
+// byte-order mark is valid and stays).
+std::optional<std::string> input_text_error(std::string_view bytes);
+
 inline bool is_utf8_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }

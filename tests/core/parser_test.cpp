@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "core/parser.h"
 
 #include <functional>
@@ -94,6 +95,81 @@ TEST(FormatOptionsEqual, WrapNumberCountsOnlyForColumnKinds) {
     FormatOptions sentence_column;
     sentence_column.wrap = {WrapKind::SentenceColumn, 72};
     EXPECT_FALSE(format_options_equal(FormatOptions{}, sentence_column));
+}
+
+} // namespace
+} // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+TEST(FormatDocument, RefusesUtf16BeforeLookingAtTheKind) {
+    for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        const auto result = format_document("notes.txt", bom + "x", DocumentKind::Unsupported,
+                                            FormatOptions{}, default_config(), RunOptions{});
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(),
+                  diagnostic_with_path(diagnostic_from_message("unsupported encoding: UTF-16 BOM"),
+                                       "notes.txt"));
+    }
+    const auto single = format_document("a.md", "\xFF", DocumentKind::Markdown, FormatOptions{},
+                                        default_config(), RunOptions{});
+    EXPECT_TRUE(single.has_value());
+}
+
+TEST(FormatDocument, RefusesKindsThatAreNotFormatted) {
+    const auto result = format_document("notes.txt", "text", DocumentKind::Unsupported,
+                                        FormatOptions{}, default_config(), RunOptions{});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "unsupported file type");
+    EXPECT_EQ(result.error().path, std::filesystem::path("notes.txt"));
+}
+
+TEST(FormatDocument, ReportsWhetherTheOutputDiffers) {
+    const auto result = format_document("a.yaml", "key: value\n", DocumentKind::Yaml,
+                                        FormatOptions{}, default_config(), RunOptions{});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->output, "key: value\n");
+    EXPECT_FALSE(result->changed);
+    EXPECT_TRUE(result->notes.empty());
+}
+
+TEST(SourceSizeLimit, AcceptsTheLargestSpanAndNothingMore) {
+    EXPECT_FALSE(source_size_error(4294967294ULL).has_value());
+    EXPECT_EQ(source_size_error(4294967295ULL),
+              "source input exceeds supported maximum of 4294967294 bytes");
+}
+
+TEST(MergeFormatSettings, AppliesFileSettingsThenCommandLineOverrides) {
+    FormatOptions runner;
+    runner.compact = true;
+    Config config = default_config();
+    config.format.compact = false;
+    config.format.wrap = WrapMode{WrapKind::Sentence, 0};
+    config.format.table_widths = TableWidths::Preserve;
+    config.format.markdown_horizontal_rule = "***";
+
+    // The file cannot switch compact off, and its wrap beats the runner's default.
+    FormatOptions merged = merge_format_settings(runner, config, RunOptions{});
+    EXPECT_TRUE(merged.compact);
+    EXPECT_EQ(merged.wrap, (WrapMode{WrapKind::Sentence, 0}));
+    EXPECT_EQ(merged.table_widths, TableWidths::Preserve);
+    EXPECT_EQ(merged.horizontal_rule, "***");
+
+    // Values typed on the command line win over the file.
+    RunOptions typed;
+    typed.wrap_override = WrapMode{WrapKind::Column, 72};
+    typed.table_widths_override = TableWidths::Fit;
+    merged = merge_format_settings(runner, config, typed);
+    EXPECT_EQ(merged.wrap, (WrapMode{WrapKind::Column, 72}));
+    EXPECT_EQ(merged.table_widths, TableWidths::Fit);
+
+    // A file setting compact on switches it on.
+    config.format.compact = true;
+    EXPECT_TRUE(merge_format_settings(FormatOptions{}, config, RunOptions{}).compact);
+    // Nothing set keeps the runner's values.
+    merged = merge_format_settings(runner, default_config(), RunOptions{});
+    EXPECT_TRUE(format_options_equal(merged, runner));
 }
 
 } // namespace

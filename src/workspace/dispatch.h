@@ -1,0 +1,44 @@
+// The dispatcher of a workspace run: turns named files and the files of
+// walked directories into jobs on the formatter work queue, each once, with
+// its kind, its effective configuration and its sequence number.
+#pragma once
+
+#include "config/config.h"
+#include "config/discovery.h"
+#include "core/diagnostic.h"
+#include "workspace/job_queue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace tovrin {
+
+struct JobDispatcher {
+    JobQueue* job_sender = nullptr;
+    std::optional<Config> explicit_config; // loaded from --config
+    ConfigCache config_cache;
+    // Canonical paths (or paths as written, normalised, when there is none)
+    // of every file dispatched so far. Canonical paths have one spelling per
+    // file, so comparing their text compares their components.
+    std::unordered_set<std::string> seen_paths;
+    std::uint64_t next_sequence = 0;
+};
+
+// Dispatches one file unless it was dispatched before. A configuration that
+// cannot be loaded, or a queue without workers, ends the run.
+std::optional<Diagnostic> dispatch_file_job(JobDispatcher& dispatcher, std::filesystem::path path);
+
+// The same with the file's canonical path already known (a walked file below
+// a canonical directory), which spares resolving it again.
+std::optional<Diagnostic> dispatch_file_job(JobDispatcher& dispatcher, std::filesystem::path path,
+                                            std::string canonical_key);
+
+// Dispatches every regular file of the tree below a directory, honouring the
+// ignore rules; a walk error ends the run.
+std::optional<Diagnostic> walk_input_path(JobDispatcher& dispatcher,
+                                          const std::filesystem::path& directory);
+
+} // namespace tovrin

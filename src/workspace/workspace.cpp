@@ -1,0 +1,327 @@
+#include "workspace/workspace.h"
+
+#include "config/discovery.h"
+#include "core/internal_error.h"
+#include "core/utf8.h"
+#include "platform/files.h"
+#include "workspace/diff.h"
+#include "workspace/dispatch.h"
+#include "workspace/job_queue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace tovrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class PathKind : std::uint8_t { Missing, Directory, RegularFile, Other };
+
+// The kind of a given path; a symbolic link is judged by its target.
+PathKind examine_path(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || status.type() == fs::file_type::not_found) {
+        return PathKind::Missing;
+    }
+    if (fs::is_directory(status)) {
+        return PathKind::Directory;
+    }
+    if (fs::is_regular_file(status)) {
+        return PathKind::RegularFile;
+    }
+    return PathKind::Other;
+}
+
+Diagnostic path_error(const fs::path& path, std::string_view message) {
+    return diagnostic_with_path(diagnostic_from_message(message), path);
+}
+
+void sort_diagnostics(WorkspaceReport& report) {
+    std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), diagnostic_precedes);
+}
+
+Expected<WorkspaceReport, Diagnostic>
+run_single_file(const fs::path& path, const FormatOptions& options, WorkspaceMode mode,
+                const std::optional<fs::path>& explicit_config, const RunOptions& run_options) {
+    FormatJob job;
+    job.path = path;
+    job.kind = document_kind_for_path(path);
+    if (job.kind != DocumentKind::Unsupported) {
+        auto config = resolve_config_for_path(path, explicit_config);
+        if (!config) {
+            return unexpected(std::move(config.error()));
+        }
+        job.config = std::move(*config);
+    }
+    WorkspaceReport report;
+    report.summary.scanned = 1;
+    if (auto failure = apply_file_outcome(
+            report, process_workspace_file(0, std::move(job), options, mode, run_options))) {
+        return unexpected(std::move(*failure));
+    }
+    sort_diagnostics(report);
+    return report;
+}
+
+std::size_t worker_count(const std::vector<fs::path>& paths, std::size_t max_workers) {
+    std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = std::max<std::size_t>(1, std::min(workers, max_workers));
+    const bool any_directory = std::any_of(paths.begin(), paths.end(), [](const fs::path& path) {
+        return examine_path(path) == PathKind::Directory;
+    });
+    if (!paths.empty() && !any_directory) {
+        workers = std::min(workers, paths.size());
+    }
+    return workers;
+}
+
+// What the workers hand back: every outcome, and whether one of them stopped
+// on a broken invariant.
+struct WorkerResults {
+    std::mutex lock;
+    std::vector<FileOutcome> outcomes;
+    std::atomic<bool> panicked{false};
+};
+
+void formatter_worker_loop(JobQueue& queue, WorkerResults& results, const FormatOptions& options,
+                           WorkspaceMode mode, const RunOptions& run_options) {
+    try {
+        while (std::optional<FormatJob> job = queue.receive()) {
+            const std::uint64_t sequence = job->sequence;
+            FileOutcome outcome =
+                process_workspace_file(sequence, std::move(*job), options, mode, run_options);
+            std::lock_guard<std::mutex> guard(results.lock);
+            results.outcomes.push_back(std::move(outcome));
+        }
+    } catch (const std::exception& error) {
+        // The run ends once every worker has stopped; the worker's own
+        // message comes first.
+        std::fprintf(stderr, "%s\n", error.what());
+        results.panicked = true;
+    }
+    queue.receiver_done();
+}
+
+// Takes the given paths in order and dispatches their files; the first error
+// ends dispatch.
+std::optional<Diagnostic> dispatch_paths(JobDispatcher& dispatcher,
+                                         const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths) {
+        switch (examine_path(path)) {
+        case PathKind::Missing:
+            return path_error(path, "path does not exist");
+        case PathKind::Directory:
+            if (auto failure = walk_input_path(dispatcher, path)) {
+                return failure;
+            }
+            break;
+        case PathKind::RegularFile:
+            if (auto failure = dispatch_file_job(dispatcher, path)) {
+                return failure;
+            }
+            break;
+        case PathKind::Other:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+Expected<WorkspaceReport, Diagnostic>
+run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
+                const std::optional<fs::path>& explicit_config, const RunOptions& run_options,
+                std::size_t max_workers) {
+    const std::size_t workers = worker_count(paths, max_workers);
+    JobQueue queue(2 * workers, workers);
+    WorkerResults results;
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t index = 0; index < workers; ++index) {
+        try {
+            threads.emplace_back(formatter_worker_loop, std::ref(queue), std::ref(results),
+                                 std::cref(options), mode, std::cref(run_options));
+        } catch (const std::system_error&) {
+            internal_error("failed to spawn thread");
+        }
+    }
+
+    std::optional<Diagnostic> failure;
+    JobDispatcher dispatcher;
+    dispatcher.job_sender = &queue;
+    if (explicit_config) {
+        auto loaded = load_config_file(*explicit_config);
+        if (loaded) {
+            dispatcher.explicit_config = std::move(*loaded);
+        } else {
+            failure = std::move(loaded.error());
+        }
+    }
+    if (!failure) {
+        if (paths.empty()) {
+            paths.emplace_back(".");
+        }
+        failure = dispatch_paths(dispatcher, paths);
+    }
+    const std::uint64_t scanned = dispatcher.next_sequence;
+    queue.close();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (results.panicked) {
+        internal_error("a scoped thread panicked");
+    }
+    if (failure) {
+        return unexpected(std::move(*failure));
+    }
+
+    std::vector<FileOutcome>& outcomes = results.outcomes;
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    WorkspaceReport report;
+    report.summary.scanned = scanned;
+    for (FileOutcome& outcome : outcomes) {
+        if (auto write_failure = apply_file_outcome(report, std::move(outcome))) {
+            return unexpected(std::move(*write_failure));
+        }
+    }
+    sort_diagnostics(report);
+    return report;
+}
+
+FileOutcome failed_outcome(FileOutcome outcome, Diagnostic failure) {
+    outcome.result = FileResult::Failed;
+    outcome.failure = std::move(failure);
+    return outcome;
+}
+
+Diagnostic read_failure(const fs::path& path, const std::string& cause) {
+    return path_error(path, "failed to read file: " + cause);
+}
+
+} // namespace
+
+Expected<WorkspaceReport, Diagnostic>
+run_workspace(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
+              const std::optional<fs::path>& explicit_config, const RunOptions& run_options) {
+    return run_workspace_with_workers(std::move(paths), options, mode, explicit_config, run_options,
+                                      SIZE_MAX);
+}
+
+Expected<WorkspaceReport, Diagnostic>
+run_workspace_with_workers(std::vector<fs::path> paths, const FormatOptions& options,
+                           WorkspaceMode mode, const std::optional<fs::path>& explicit_config,
+                           const RunOptions& run_options, std::size_t max_workers) {
+    if (paths.size() == 1) {
+        switch (examine_path(paths[0])) {
+        case PathKind::Missing:
+            return unexpected(path_error(paths[0], "path does not exist"));
+        case PathKind::Other:
+            return unexpected(path_error(paths[0], "path is not a file or directory"));
+        case PathKind::RegularFile:
+            return run_single_file(paths[0], options, mode, explicit_config, run_options);
+        case PathKind::Directory:
+            break;
+        }
+    }
+    return run_worker_pool(std::move(paths), options, mode, explicit_config, run_options,
+                           max_workers);
+}
+
+FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
+                                   const FormatOptions& options, WorkspaceMode mode,
+                                   const RunOptions& run_options) {
+    FileOutcome outcome;
+    outcome.path = job.path;
+    outcome.sequence = sequence;
+    if (job.kind == DocumentKind::Unsupported) {
+        outcome.result = FileResult::Skipped;
+        return outcome;
+    }
+    auto bytes = read_file_bytes(job.path);
+    if (!bytes) {
+        return failed_outcome(std::move(outcome), read_failure(job.path, bytes.error()));
+    }
+    std::string& text = *bytes;
+    if (const auto not_text = input_text_error(text)) {
+        return failed_outcome(std::move(outcome), read_failure(job.path, *not_text));
+    }
+    std::optional<std::string> input_copy;
+    if (mode == WorkspaceMode::Diff) {
+        input_copy = text;
+    }
+    internal_check(job.config.has_value(), "supported candidates have a resolved config");
+
+    auto formatted = format_document(job.path, std::move(text), document_kind_for_path(job.path),
+                                     options, *job.config, run_options);
+    if (!formatted) {
+        return failed_outcome(std::move(outcome), std::move(formatted.error()));
+    }
+    outcome.notes = std::move(formatted->notes);
+    if (!formatted->changed) {
+        outcome.result = FileResult::Unchanged;
+        return outcome;
+    }
+    outcome.result = FileResult::Changed;
+    switch (mode) {
+    case WorkspaceMode::Write:
+        outcome.action = ChangeAction::Write;
+        outcome.text = std::move(formatted->output);
+        break;
+    case WorkspaceMode::Check:
+        outcome.action = ChangeAction::Check;
+        break;
+    case WorkspaceMode::Diff:
+        internal_check(input_copy.has_value(), "diff mode keeps original input");
+        outcome.action = ChangeAction::Diff;
+        outcome.text = unified_diff(lossy_utf8(job.path.native()), *input_copy, formatted->output);
+        break;
+    }
+    return outcome;
+}
+
+std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome) {
+    FormatSummary& summary = report.summary;
+    switch (outcome.result) {
+    case FileResult::Skipped:
+        ++summary.skipped;
+        return std::nullopt;
+    case FileResult::Failed:
+        ++summary.failed;
+        internal_check(outcome.failure.has_value(), "failed outcome carries its diagnostic");
+        report.diagnostics.push_back(std::move(*outcome.failure));
+        return std::nullopt;
+    case FileResult::Unchanged:
+        ++summary.unchanged;
+        break;
+    case FileResult::Changed:
+        ++summary.formatted;
+        break;
+    }
+    for (Diagnostic& note : outcome.notes) {
+        report.diagnostics.push_back(std::move(note));
+    }
+    if (outcome.result != FileResult::Changed) {
+        return std::nullopt;
+    }
+    switch (outcome.action) {
+    case ChangeAction::Check:
+        break;
+    case ChangeAction::Diff:
+        report.diffs.push_back(std::move(outcome.text));
+        break;
+    case ChangeAction::Write:
+        if (auto failure = replace_file_contents(outcome.path, outcome.text)) {
+            return path_error(outcome.path, "failed to write file: " + *failure);
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace tovrin
