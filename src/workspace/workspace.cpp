@@ -147,6 +147,11 @@ run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, Works
             threads.emplace_back(formatter_worker_loop, std::ref(queue), std::ref(results),
                                  std::cref(options), mode, std::cref(run_options));
         } catch (const std::system_error&) {
+            // The workers already started must end before the run stops.
+            queue.close();
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
             internal_error("failed to spawn thread");
         }
     }
