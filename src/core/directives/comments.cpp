@@ -192,20 +192,6 @@ FamilyResult parse_template_delimiters_directive(Tokens rest) {
     return directive;
 }
 
-std::optional<TriState> footnotes_value(std::string_view value) {
-    for (std::string_view word : {"1", "yes", "true", "wrap", "format"}) {
-        if (value == word) {
-            return TriState::Yes;
-        }
-    }
-    for (std::string_view word : {"0", "no", "false", "none", "preserve"}) {
-        if (value == word) {
-            return TriState::No;
-        }
-    }
-    return std::nullopt;
-}
-
 // Reads one option token (with the two tokens after it for
 // template.delimiters) into options; `index` is left on the last token used.
 std::optional<std::string> read_markdown_option(Tokens tokens, std::size_t& index,
@@ -237,7 +223,7 @@ std::optional<std::string> read_markdown_option(Tokens tokens, std::size_t& inde
         }
         options.state.canonical = tri_state_of(*parsed);
     } else if (const auto value = value_after(token, "footnotes=")) {
-        const std::optional<TriState> footnotes = footnotes_value(*value);
+        const std::optional<TriState> footnotes = directive_footnotes_value(*value);
         if (!footnotes) {
             return std::string("invalid fmt: footnotes option");
         }
@@ -440,6 +426,20 @@ DirectiveRead read_directive(std::optional<std::string_view> text, CommentKind k
 }
 
 } // namespace
+
+std::optional<TriState> directive_footnotes_value(std::string_view value) {
+    for (std::string_view word : {"1", "yes", "true", "wrap", "format"}) {
+        if (value == word) {
+            return TriState::Yes;
+        }
+    }
+    for (std::string_view word : {"0", "no", "false", "none", "preserve"}) {
+        if (value == word) {
+            return TriState::No;
+        }
+    }
+    return std::nullopt;
+}
 
 std::string_view trim_unicode_white_space(std::string_view text) {
     return trim_end(trim_start(text));

@@ -26,6 +26,10 @@ DirectiveRead parse_markdown_directive_comment(std::string_view comment);
 std::optional<std::string_view> hash_comment_directive_text(std::string_view comment);
 std::optional<std::string_view> html_comment_directive_text(std::string_view comment);
 
+// The value of a "footnotes=" option: yes for "1", "yes", "true", "wrap" and
+// "format", no for "0", "no", "false", "none" and "preserve", else nothing.
+std::optional<TriState> directive_footnotes_value(std::string_view value);
+
 // The text without Unicode White_Space at either end.
 std::string_view trim_unicode_white_space(std::string_view text);
 

@@ -85,32 +85,12 @@ bool asks_for_compact_table(std::span<const DirectiveToken> tokens) {
     return false;
 }
 
-std::optional<DirectiveScope> lenient_scope(std::string_view value) {
-    if (value == "next") {
-        return DirectiveScope::Next;
-    }
-    if (value == "from-here") {
-        return DirectiveScope::FromHere;
-    }
-    if (value == "file") {
-        return DirectiveScope::File;
-    }
-    return std::nullopt;
-}
-
-TriState lenient_footnotes(std::string_view value) {
-    for (std::string_view word : {"0", "no", "false", "none", "preserve"}) {
-        if (value == word) {
-            return TriState::No;
-        }
-    }
-    return TriState::Yes;
-}
-
 void read_option_lenient(std::string_view token, LenientMarkdownOptions& options) {
     DirectiveState& state = options.state;
     if (const auto value = value_after(token, "scope=")) {
-        options.scope = lenient_scope(*value).value_or(options.scope);
+        if (auto scope = parse_directive_scope(*value)) {
+            options.scope = *scope;
+        }
     } else if (const auto value = value_after(token, "wrap=")) {
         if (auto wrap = parse_wrap_mode(*value)) {
             state.wrap = *wrap;
@@ -127,7 +107,9 @@ void read_option_lenient(std::string_view token, LenientMarkdownOptions& options
             state.table_widths = TriState::No;
         }
     } else if (const auto value = value_after(token, "footnotes=")) {
-        state.footnotes = lenient_footnotes(*value);
+        // Only the words that preserve footnotes count; any other value formats them.
+        state.footnotes =
+            directive_footnotes_value(*value) == TriState::No ? TriState::No : TriState::Yes;
     }
 }
 
