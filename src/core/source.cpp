@@ -16,9 +16,13 @@ void check_span_bounds(std::uint64_t start, std::uint64_t end) {
     internal_check(start + 1 <= UINT32_MAX, "source span start offset is stored one-based");
 }
 
+// Builds its message by appending, which keeps GCC 12 from warning falsely
+// about overlapping copies in long chains of string concatenations.
 [[noreturn]] void slicing_failure(std::string_view what, std::size_t index, std::size_t size) {
-    internal_error("byte index " + std::to_string(index) + " " + std::string(what) +
-                   " of a text of " + std::to_string(size) + " bytes");
+    std::string message = "byte index ";
+    message.append(std::to_string(index)).append(" ").append(what);
+    message.append(" of a text of ").append(std::to_string(size)).append(" bytes");
+    internal_error(message);
 }
 
 } // namespace
