@@ -83,8 +83,9 @@ std::optional<std::string> replace_file_contents(const fs::path& path, std::stri
     }
 
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern =
-        (directory / ("." + target.filename().string() + ".tovrin-XXXXXX")).string();
+    std::string temporary_name = ".";
+    temporary_name.append(target.filename().string()).append(".tovrin-XXXXXX");
+    std::string pattern = (directory / temporary_name).string();
     const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return system_error_text(errno);
