@@ -1,28 +1,35 @@
-// The formatter work queue: bounded, so that the dispatcher never runs more
-// than its capacity ahead of the workers, and shared by all workers.
+// The formatter work queue between the dispatcher and the workers. Jobs go in
+// and come out several at a time, so that a run over many small files costs
+// a lock and a wake-up per handful of files rather than per file, and a
+// thread only sleeps when it has nothing to do: a worker when the queue is
+// empty, the dispatcher when the queue is full.
 #pragma once
 
 #include "workspace/workspace.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 namespace tovrin {
 
 class JobQueue {
 public:
-    JobQueue(std::size_t capacity, std::size_t receivers);
+    // The queue counts as full at `capacity` jobs.
+    JobQueue(std::size_t receivers, std::size_t capacity);
 
-    // Waits while the queue is full. False when no receiver is left to take
-    // the job, which is then dropped.
-    bool send(FormatJob job);
+    // Appends the jobs of the batch in order and leaves it empty. When the
+    // queue is full it first waits until the workers have taken half of it,
+    // so that a dispatcher ahead of the workers waits once per many jobs.
+    // False when no receiver is left; the jobs are then dropped.
+    bool send(std::vector<FormatJob>& batch);
 
-    // Waits for the next job; nothing once the queue is closed and empty.
-    std::optional<FormatJob> receive();
+    // Replaces jobs with the next jobs in queue order, at least one and at
+    // most max_jobs. Waits while the queue is empty; false once it is closed
+    // and empty.
+    bool receive(std::vector<FormatJob>& jobs, std::size_t max_jobs);
 
     // No more jobs will be sent.
     void close();
@@ -32,16 +39,14 @@ public:
 
 private:
     std::mutex lock_;
-    std::condition_variable not_full_;
-    std::condition_variable not_empty_;
+    std::condition_variable not_full_;  // the sender waits here
+    std::condition_variable not_empty_; // idle receivers wait here
     std::deque<FormatJob> jobs_;
     std::size_t capacity_;
     std::size_t receivers_;
+    std::size_t idle_receivers_ = 0;
+    bool sender_waiting_ = false;
     bool closed_ = false;
-    // Mirrors "a job is queued or the queue is closed" for waiting without
-    // the lock: a worker looks for a while before it goes to sleep, since
-    // waking a sleeping thread for every small file costs more than the file.
-    std::atomic<bool> ready_{false};
 };
 
 } // namespace tovrin
