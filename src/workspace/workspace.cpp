@@ -185,15 +185,10 @@ run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, Works
         return unexpected(std::move(*failure));
     }
 
-    std::vector<FileOutcome>& outcomes = results.outcomes;
-    std::sort(outcomes.begin(), outcomes.end(),
-              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
     WorkspaceReport report;
     report.summary.scanned = scanned;
-    for (FileOutcome& outcome : outcomes) {
-        if (auto write_failure = apply_file_outcome(report, std::move(outcome))) {
-            return unexpected(std::move(*write_failure));
-        }
+    if (auto write_failure = fold_file_outcomes(report, std::move(results.outcomes))) {
+        return unexpected(std::move(*write_failure));
     }
     sort_diagnostics(report);
     return report;
@@ -325,6 +320,18 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
             return path_error(outcome.path, "failed to write file: " + *failure);
         }
         break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
+                                             std::vector<FileOutcome> outcomes) {
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    for (FileOutcome& outcome : outcomes) {
+        if (auto write_failure = apply_file_outcome(report, std::move(outcome))) {
+            return write_failure;
+        }
     }
     return std::nullopt;
 }
