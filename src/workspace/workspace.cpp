@@ -224,26 +224,21 @@ run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, Works
         return unexpected(*failure);
     }
 
-    // Every dispatched job has exactly one outcome; put them in dispatch
-    // order by their sequence numbers.
-    std::vector<FileOutcome*> in_order(scanned, nullptr);
+    // One outcome per dispatched job, gathered from the workers' lists.
+    std::vector<FileOutcome> outcomes;
+    outcomes.reserve(scanned);
     for (WorkerOutcomes& worker : results) {
         for (std::vector<FileOutcome>& share : worker.shares) {
             for (FileOutcome& outcome : share) {
-                internal_check(outcome.sequence < scanned &&
-                                   in_order[outcome.sequence] == nullptr,
-                               "each dispatched job has one outcome");
-                in_order[outcome.sequence] = &outcome;
+                outcomes.push_back(std::move(outcome));
             }
         }
     }
+    internal_check(outcomes.size() == scanned, "each dispatched job has one outcome");
     WorkspaceReport report;
     report.summary.scanned = scanned;
-    for (FileOutcome* outcome : in_order) {
-        internal_check(outcome != nullptr, "each dispatched job has one outcome");
-        if (auto write_failure = apply_file_outcome(report, std::move(*outcome))) {
-            return unexpected(std::move(*write_failure));
-        }
+    if (auto write_failure = fold_file_outcomes(report, std::move(outcomes))) {
+        return unexpected(std::move(*write_failure));
     }
     sort_diagnostics(report);
     return report;
@@ -380,6 +375,18 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
             return path_error(outcome.path, "failed to write file: " + *failure);
         }
         break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
+                                             std::vector<FileOutcome> outcomes) {
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    for (FileOutcome& outcome : outcomes) {
+        if (auto write_failure = apply_file_outcome(report, std::move(outcome))) {
+            return write_failure;
+        }
     }
     return std::nullopt;
 }

@@ -104,4 +104,9 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
 // mode; a failed write ends the run.
 std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome);
 
+// Folds the outcomes into the report in sequence order; the first failed
+// write ends the fold, so earlier files stay written and later ones are not.
+std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
+                                             std::vector<FileOutcome> outcomes);
+
 } // namespace tovrin

@@ -75,6 +75,33 @@ TEST(ApplyFileOutcome, WritesChangedFilesBackAndReportsAFailedWrite) {
                                              gone));
 }
 
+// The fold writes in dispatch order whatever order the workers finished in;
+// the first failed write ends it: earlier files stay written, later ones keep
+// their old text.
+TEST(FoldFileOutcomes, StopsAtTheFirstFailedWriteInDispatchOrder) {
+    testing::ScratchDirectory scratch;
+    const fs::path first = scratch.write("a.md", "old a\n");
+    const fs::path replaced = scratch.make_directory("b.md"); // was a file when it was read
+    const fs::path third = scratch.write("c.md", "old c\n");
+    const fs::path fourth = scratch.write("d.md", "old d\n");
+    std::vector<FileOutcome> outcomes;
+    const std::pair<fs::path, std::uint64_t> finished[] = {
+        {fourth, 3}, {first, 0}, {third, 2}, {replaced, 1}};
+    for (const auto& [path, sequence] : finished) {
+        outcomes.push_back(changed(path, ChangeAction::Write, "new\n"));
+        outcomes.back().sequence = sequence;
+    }
+    WorkspaceReport report;
+    const auto failure = fold_file_outcomes(report, std::move(outcomes));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure,
+              diagnostic_with_path(diagnostic_from_message("failed to write file: Is a directory"),
+                                   replaced));
+    EXPECT_EQ(*read_file_bytes(first), "new\n");
+    EXPECT_EQ(*read_file_bytes(third), "old c\n");
+    EXPECT_EQ(*read_file_bytes(fourth), "old d\n");
+}
+
 TEST(ProcessWorkspaceFile, SkipsWithoutReadingAndFailsUnreadableFiles) {
     testing::ScratchDirectory scratch;
     FormatJob skipped;
