@@ -65,9 +65,7 @@ struct ConfigCache {
     // searched so far, by the directory as discovery wrote it. A search
     // stops at the first directory it already knows, so each directory is
     // looked at once per run however many files lie below it.
-    std::unordered_map<std::string, std::optional<std::filesystem::path>, TextHash,
-                       std::equal_to<>>
-        discovered;
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> discovered;
     // The configuration of the files met so far, by the text of their path
     // before their name, which decides where discovery starts.
     std::unordered_map<std::string, std::shared_ptr<const Config>, TextHash, std::equal_to<>>
