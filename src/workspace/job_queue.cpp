@@ -3,6 +3,7 @@
 #include "core/internal_error.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tovrin {
 
@@ -36,17 +37,28 @@ bool JobQueue::send(std::vector<FormatJob>& batch) {
 }
 
 bool JobQueue::receive(std::vector<FormatJob>& jobs, std::size_t max_jobs) {
-    jobs.clear();
     std::unique_lock<std::mutex> guard(lock_);
-    if (jobs_.empty() && !closed_) {
+    internal_check(held_ >= jobs.size(), "formatter work queue counts the jobs it handed out");
+    held_ -= jobs.size();
+    jobs.clear();
+    if (jobs_.empty() && !finished()) {
         ++idle_receivers_;
-        not_empty_.wait(guard, [&] { return !jobs_.empty() || closed_; });
+        not_empty_.wait(guard, [&] { return !jobs_.empty() || finished(); });
         --idle_receivers_;
     }
     if (jobs_.empty()) {
+        // Everything is done: the receivers still waiting may stop as well.
+        guard.unlock();
+        not_empty_.notify_all();
         return false;
     }
-    const std::size_t share = std::clamp<std::size_t>(max_jobs, 1, jobs_.size());
+    std::size_t share = std::clamp<std::size_t>(max_jobs, 1, jobs_.size());
+    if (given_back_ > 0) {
+        share = 1;
+        --given_back_;
+    }
+    jobs.reserve(share);
+    held_ += share;
     for (std::size_t taken = 0; taken < share; ++taken) {
         jobs.push_back(std::move(jobs_.front()));
         jobs_.pop_front();
@@ -63,6 +75,23 @@ bool JobQueue::receive(std::vector<FormatJob>& jobs, std::size_t max_jobs) {
     return true;
 }
 
+void JobQueue::give_back(std::vector<FormatJob>& jobs, std::size_t first) {
+    if (first >= jobs.size()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const std::size_t count = jobs.size() - first;
+        const auto kept = jobs.begin() + static_cast<std::ptrdiff_t>(first);
+        jobs_.insert(jobs_.begin(), std::make_move_iterator(kept),
+                     std::make_move_iterator(jobs.end()));
+        jobs.erase(kept, jobs.end());
+        held_ -= count;
+        given_back_ += count;
+    }
+    not_empty_.notify_one();
+}
+
 void JobQueue::close() {
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -71,14 +100,16 @@ void JobQueue::close() {
     not_empty_.notify_all();
 }
 
-void JobQueue::receiver_done() {
+void JobQueue::receiver_done(std::size_t held_jobs) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        held_ -= std::min(held_, held_jobs);
         if (receivers_ > 0) {
             --receivers_;
         }
     }
     not_full_.notify_all();
+    not_empty_.notify_all();
 }
 
 } // namespace tovrin

@@ -90,32 +90,45 @@ struct alignas(64) WorkerOutcomes {
     bool panicked = false; // stopped on a broken invariant
 };
 
-// How many jobs a worker takes next: as many as it expects to finish in about
-// a millisecond, judged by its last share, and at most a dispatcher's batch.
+// How long a worker's share of jobs should take: a wake-up and a lock cost a
+// few microseconds, so they stay under one percent.
+constexpr std::chrono::steady_clock::duration kShareTime = std::chrono::milliseconds(1);
+
+// How many jobs a worker takes next: as many as it expects to finish in
+// kShareTime, judged by its last share, and at most a dispatcher's batch.
 // Small files then cost one lock and at most one wake-up per batch, while
 // slow files go out one at a time, so that no worker sits on a queue of
 // them while others are idle. The first share is a single job.
-std::size_t next_share(std::size_t taken, std::chrono::steady_clock::duration spent) {
-    constexpr std::chrono::steady_clock::duration kShareTime = std::chrono::milliseconds(1);
-    const auto per_job = std::max<std::chrono::steady_clock::duration::rep>(
-        1, spent.count() / static_cast<std::chrono::steady_clock::duration::rep>(taken));
+std::size_t next_share(std::size_t done, std::chrono::steady_clock::duration spent) {
+    using Rep = std::chrono::steady_clock::duration::rep;
+    const Rep per_job = std::max<Rep>(1, spent.count() / static_cast<Rep>(done));
     const auto fitting = static_cast<std::size_t>(kShareTime.count() / per_job);
     return std::clamp<std::size_t>(fitting, 1, kDispatchBatchSize);
 }
 
 void formatter_worker_loop(JobQueue& queue, WorkerOutcomes& results,
                            const JobProcessor& processor) {
+    std::vector<FormatJob> jobs; // the share in hand
     try {
-        std::vector<FormatJob> jobs;
         std::size_t share = 1;
         while (queue.receive(jobs, share)) {
-            const auto started = std::chrono::steady_clock::now();
             std::vector<FileOutcome>& outcomes = results.shares.emplace_back();
             outcomes.reserve(jobs.size());
-            for (FormatJob& job : jobs) {
-                outcomes.push_back(processor(std::move(job)));
+            const auto started = std::chrono::steady_clock::now();
+            auto job_started = started;
+            for (std::size_t index = 0; index < jobs.size(); ++index) {
+                outcomes.push_back(processor(std::move(jobs[index])));
+                const auto now = std::chrono::steady_clock::now();
+                // A share of small files may be followed by slow ones: when a
+                // job turns out slow while other workers wait, the rest of
+                // the share goes back for them.
+                if (now - job_started >= kShareTime && index + 1 < jobs.size() &&
+                    queue.has_idle_receivers()) {
+                    queue.give_back(jobs, index + 1);
+                }
+                job_started = now;
             }
-            share = next_share(jobs.size(), std::chrono::steady_clock::now() - started);
+            share = next_share(outcomes.size(), std::chrono::steady_clock::now() - started);
         }
     } catch (const std::exception& error) {
         // The run ends once every worker has stopped; the worker's own
@@ -126,7 +139,7 @@ void formatter_worker_loop(JobQueue& queue, WorkerOutcomes& results,
         std::fprintf(stderr, "unknown internal error\n");
         results.panicked = true;
     }
-    queue.receiver_done();
+    queue.receiver_done(jobs.size());
 }
 
 // Takes the given paths in order and dispatches their files; the first error

@@ -44,6 +44,25 @@ TEST(JobQueue, HandsOutJobsInOrderInSharesOfAtMostTheAskedSize) {
     EXPECT_TRUE(taken.empty());
 }
 
+TEST(JobQueue, JobsGivenBackComeOutFirstAndOneAtATime) {
+    JobQueue queue(2, 100);
+    std::vector<FormatJob> batch = jobs_numbered(0, 7);
+    ASSERT_TRUE(queue.send(batch));
+    std::vector<FormatJob> taken;
+    ASSERT_TRUE(queue.receive(taken, 4));
+    queue.give_back(taken, 2);
+    EXPECT_EQ(sequences(taken), (std::vector<std::uint64_t>{0, 1}));
+    queue.give_back(taken, 2); // nothing left to give
+    EXPECT_EQ(taken.size(), 2u);
+    queue.close();
+    for (const std::uint64_t given_back : {2, 3}) {
+        ASSERT_TRUE(queue.receive(taken, 10));
+        EXPECT_EQ(sequences(taken), std::vector<std::uint64_t>{given_back});
+    }
+    ASSERT_TRUE(queue.receive(taken, 10));
+    EXPECT_EQ(sequences(taken), (std::vector<std::uint64_t>{4, 5, 6}));
+}
+
 TEST(JobQueue, AFullQueueHoldsTheSenderUntilWorkersCatchUp) {
     // Room for four jobs: the second batch can only go in once the receiver
     // has taken jobs out, and then everything still arrives in order.
@@ -74,8 +93,8 @@ TEST(JobQueue, SendingFailsInsteadOfWaitingOnceNoReceiverIsLeft) {
     ASSERT_TRUE(queue.send(batch));
     // The queue is full; the sender waits until both receivers have gone.
     std::thread receivers([&] {
-        queue.receiver_done();
-        queue.receiver_done();
+        queue.receiver_done(0);
+        queue.receiver_done(0);
     });
     batch = jobs_numbered(2, 1);
     EXPECT_FALSE(queue.send(batch));
