@@ -5,12 +5,12 @@
 #include "platform/processors.h"
 #include "workspace/workspace.h"
 
-#include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -45,9 +45,7 @@ public:
     void give_back(std::vector<FormatJob>& jobs, std::size_t first);
 
     // Whether a worker waits for jobs; read without the lock, so a hint.
-    bool has_idle_receivers() const {
-        return idle_receivers_.load(std::memory_order_relaxed) > 0;
-    }
+    bool has_idle_receivers() const { return idle_receivers_.load(std::memory_order_relaxed) > 0; }
 
     // No more jobs will be sent.
     void close();
@@ -65,8 +63,8 @@ private:
     std::deque<FormatJob> jobs_;
     std::size_t capacity_;
     std::size_t receivers_;
-    std::size_t held_ = 0;       // taken by receivers, neither done nor given back
-    std::size_t given_back_ = 0; // jobs at the front that go out one at a time
+    std::size_t held_ = 0;                       // taken by receivers, neither done nor given back
+    std::size_t given_back_ = 0;                 // jobs at the front that go out one at a time
     std::atomic<std::size_t> idle_receivers_{0}; // changed under the lock
     bool sender_waiting_ = false;
     bool closed_ = false;

@@ -195,11 +195,10 @@ Expected<WorkspaceReport, Diagnostic>
 run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
                 const std::optional<fs::path>& explicit_config, const RunOptions& run_options,
                 std::size_t max_workers, const JobProcessor& given_processor) {
-    const JobProcessor processor =
-        given_processor ? given_processor : [&](FormatJob job) {
-            const std::uint64_t sequence = job.sequence;
-            return process_workspace_file(sequence, std::move(job), options, mode, run_options);
-        };
+    const JobProcessor processor = given_processor ? given_processor : [&](FormatJob job) {
+        const std::uint64_t sequence = job.sequence;
+        return process_workspace_file(sequence, std::move(job), options, mode, run_options);
+    };
     const std::size_t workers = worker_count(paths, max_workers);
     // Room for two batches per worker before the dispatcher waits.
     JobQueue queue(workers, 2 * workers * kDispatchBatchSize);
@@ -325,8 +324,8 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     }
     internal_check(job.config != nullptr, "supported candidates have a resolved config");
 
-    auto formatted = format_document(path, std::move(text), document_kind_for_path(path),
-                                     options, *job.config, run_options);
+    auto formatted = format_document(path, std::move(text), document_kind_for_path(path), options,
+                                     *job.config, run_options);
     if (!formatted) {
         return failed_outcome(std::move(outcome), std::move(formatted.error()));
     }

@@ -31,7 +31,7 @@ struct FormatJob {
     // Absent exactly when the kind is not formatted. Never changed once the
     // job exists, so the files under one configuration share it.
     std::shared_ptr<const Config> config;
-    std::filesystem::path path;   // as written or walked
+    std::filesystem::path path; // as written or walked
     DocumentKind kind = DocumentKind::Unsupported;
     std::uint64_t sequence = 0; // dispatch order, from 0
 };
@@ -88,12 +88,10 @@ using JobProcessor = std::function<FileOutcome(FormatJob job)>;
 // that tests and benchmarks can compare pool sizes. A given processor stands
 // in for process_workspace_file on the workers (not for a single named file,
 // which is formatted without workers).
-Expected<WorkspaceReport, Diagnostic>
-run_workspace_with_workers(std::vector<std::filesystem::path> paths, const FormatOptions& options,
-                           WorkspaceMode mode,
-                           const std::optional<std::filesystem::path>& explicit_config,
-                           const RunOptions& run_options, std::size_t max_workers,
-                           const JobProcessor& processor = nullptr);
+Expected<WorkspaceReport, Diagnostic> run_workspace_with_workers(
+    std::vector<std::filesystem::path> paths, const FormatOptions& options, WorkspaceMode mode,
+    const std::optional<std::filesystem::path>& explicit_config, const RunOptions& run_options,
+    std::size_t max_workers, const JobProcessor& processor = nullptr);
 
 // Reads, formats and judges one file; every failure becomes a Failed outcome.
 FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,

@@ -372,10 +372,24 @@ TEST(DiscoverConfigFileCached, AnswersLikeAFreshSearchWhateverWasAskedBefore) {
     // Deep paths first, so that later ones meet directories already passed.
     const fs::path root = scratch.root();
     const std::vector<fs::path> paths = {
-        "b/c/d/f.md",  "b/c/f.md",   "b/f.md",     "f.md",          "x/f.md",
-        "./b/c/f.md",  "b//c/f.md",  "b/./c/f.md", "../a/b/c/f.md", "../f.md",
-        "b/c/d/",      "b/c/..",     ".",          "",              root / "a/b/c/d/f.md",
-        root / "a/x/f.md", root / "f.md", "/f.md",
+        "b/c/d/f.md",
+        "b/c/f.md",
+        "b/f.md",
+        "f.md",
+        "x/f.md",
+        "./b/c/f.md",
+        "b//c/f.md",
+        "b/./c/f.md",
+        "../a/b/c/f.md",
+        "../f.md",
+        "b/c/d/",
+        "b/c/..",
+        ".",
+        "",
+        root / "a/b/c/d/f.md",
+        root / "a/x/f.md",
+        root / "f.md",
+        "/f.md",
     };
     ConfigCache cache;
     for (const fs::path& path : paths) {

@@ -164,7 +164,8 @@ struct ChangingProcessor {
             const std::string name = outcome.path.filename().string();
             outcome.result = FileResult::Changed;
             outcome.action = mode == WorkspaceMode::Diff ? ChangeAction::Diff : ChangeAction::Write;
-            outcome.text = mode == WorkspaceMode::Diff ? "--- " + name + "\n" : "new " + name + "\n";
+            outcome.text =
+                mode == WorkspaceMode::Diff ? "--- " + name + "\n" : "new " + name + "\n";
             outcome.notes.push_back(note_at(outcome.path, "changed " + name));
         }
         {
@@ -223,8 +224,8 @@ TEST(RunWorkspace, ReportsInDispatchOrderWhateverOrderTheWorkersFinishIn) {
 
     // A directory's name before the longer names it starts.
     std::vector<std::string> expected_diffs = {
-        "--- B.md\n", "--- x.yaml\n", "--- y.md\n", "--- a.md\n", "--- a_b.md\n",
-        "--- f00.md\n", "--- f01.md\n", "--- f00.md\n",
+        "--- B.md\n",   "--- x.yaml\n", "--- y.md\n",   "--- a.md\n",
+        "--- a_b.md\n", "--- f00.md\n", "--- f01.md\n", "--- f00.md\n",
     };
     for (int index = 0; index < 30; ++index) {
         expected_diffs.push_back("--- g" + std::to_string(10 + index) + ".md\n");
