@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -16,18 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A prefix followed by a number. Built by appending: GCC 12 warns wrongly
+// about a literal joined with + in optimised builds.
+std::string numbered(std::string_view prefix, long number) {
+    std::string name(prefix);
+    name.append(std::to_string(number));
+    return name;
+}
+
 fs::path tree_root() {
-    return fs::temp_directory_path() / ("tovrin-bench-tree-" + std::to_string(::getpid()));
+    return fs::temp_directory_path() / numbered("tovrin-bench-tree-", ::getpid());
 }
 
 const fs::path& generated_tree() {
     static const fs::path root = [] {
         const fs::path path = tree_root();
         for (int index = 0; index < 20000; ++index) {
-            const fs::path directory = path / ("d" + std::to_string(index % 100));
+            const fs::path directory = path / numbered("d", index % 100);
             fs::create_directories(directory);
             const char* extension = index % 2 == 0 ? ".md" : ".yaml";
-            std::ofstream(directory / ("f" + std::to_string(index) + extension))
+            std::ofstream(directory / numbered("f", index).append(extension))
                 << "# Title " << index << "\n\nSome text for file " << index << ".\n";
         }
         return path;
