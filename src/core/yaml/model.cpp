@@ -1,4 +1,4 @@
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 
 #include "core/internal_error.h"
 #include "core/markdown.h"

@@ -1,6 +1,6 @@
 #include "core/document.h"
 #include "core/markdown.h"
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 #include "support/internal_error_matchers.h"
 
 #include <memory>
