@@ -260,6 +260,15 @@ inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
 YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
                        std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state);
 
+// Stores a measured width in a value or flow item width cache. Widths from
+// YAML_WIDTH_CACHE_NONE up would read as sentinels: storing one is an
+// internal error.
+void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width);
+
+// Stores a measured indentation in a source indentation cache; the sentinel
+// value and anything above is an internal error.
+void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent);
+
 // Stops with an internal error when a list of node_count records is full.
 void check_yaml_node_room(std::uint64_t node_count);
 
