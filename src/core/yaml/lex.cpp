@@ -168,8 +168,7 @@ PropertyRun split_property_run(std::string_view text, std::size_t start, std::si
         return PropertyRun{false, start, start};
     }
     const char first = text[start];
-    if (!is_ascii_blank(first) && first != '!' && first != '&' &&
-        !is_ascii_blank(text[end - 1])) {
+    if (!is_ascii_blank(first) && first != '!' && first != '&' && !is_ascii_blank(text[end - 1])) {
         return PropertyRun{false, start, end};
     }
     const ByteRange trimmed = trim_span(text, start, end);
@@ -313,11 +312,9 @@ struct QuotedValueFind {
     std::size_t quote_start = 0; // source offset
 };
 
-std::optional<QuotedValueFind> find_multiline_quoted_value(const Source& source,
-                                                           std::size_t line_index,
-                                                           std::size_t line_limit,
-                                                           std::size_t offset,
-                                                           std::uint64_t node_start) {
+std::optional<QuotedValueFind>
+find_multiline_quoted_value(const Source& source, std::size_t line_index, std::size_t line_limit,
+                            std::size_t offset, std::uint64_t node_start) {
     const std::string_view content = line_content_text(source, line_index);
     check_offset(content, offset);
     const std::size_t cut = find_comment_start(content, offset).value_or(content.size());
@@ -454,8 +451,7 @@ ValueStart value_start_after_indicator(std::string_view line) {
     return result;
 }
 
-bool preceded_by_whitespace(std::string_view text, std::size_t range_start,
-                            std::size_t position) {
+bool preceded_by_whitespace(std::string_view text, std::size_t range_start, std::size_t position) {
     check_offset(text, position);
     if (position == range_start) {
         return true;
@@ -480,8 +476,7 @@ ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end) {
     return ByteRange{start, end};
 }
 
-std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound,
-                                std::size_t end) {
+std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end) {
     range_text(text, lower_bound, end);
     while (end > lower_bound) {
         const auto start = white_space_start_before(text, end);
@@ -547,8 +542,7 @@ std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t
     return std::nullopt;
 }
 
-TrailingComment find_trailing_comment(std::string_view text, std::size_t start,
-                                      std::size_t base) {
+TrailingComment find_trailing_comment(std::string_view text, std::size_t start, std::size_t base) {
     check_offset(text, start);
     std::size_t index = start;
     while (const std::size_t white = unicode_white_space_length_at(text, index)) {
@@ -678,10 +672,9 @@ DocumentMarker document_marker_line(std::string_view line) {
     return DocumentMarker{kind, rest, false};
 }
 
-std::optional<BlockScalarHeader> classify_block_scalar_line(const Source& source,
-                                                            std::size_t line_index,
-                                                            std::size_t line_limit,
-                                                            std::optional<GivenValuePosition> given) {
+std::optional<BlockScalarHeader>
+classify_block_scalar_line(const Source& source, std::size_t line_index, std::size_t line_limit,
+                           std::optional<GivenValuePosition> given) {
     const std::string_view content = line_content_text(source, line_index);
     if (content.find_first_of("|>") == std::string_view::npos) {
         return std::nullopt;
@@ -935,11 +928,9 @@ std::optional<FlowCollapseHint> flow_collection_on_line(const Source& source,
     return flow_collection_at(source, line_index, line_limit, column, false);
 }
 
-std::optional<QuotedValueExtent> multiline_quoted_value_at(const Source& source,
-                                                           std::size_t line_index,
-                                                           std::size_t line_limit,
-                                                           std::size_t offset,
-                                                           std::uint64_t node_start) {
+std::optional<QuotedValueExtent>
+multiline_quoted_value_at(const Source& source, std::size_t line_index, std::size_t line_limit,
+                          std::size_t offset, std::uint64_t node_start) {
     const auto found =
         find_multiline_quoted_value(source, line_index, line_limit, offset, node_start);
     if (!found) {
@@ -948,8 +939,7 @@ std::optional<QuotedValueExtent> multiline_quoted_value_at(const Source& source,
     return found->extent;
 }
 
-std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source,
-                                                      std::size_t line_index,
+std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source, std::size_t line_index,
                                                       std::size_t line_limit, std::size_t offset,
                                                       std::uint64_t node_start) {
     const auto found =
@@ -957,8 +947,8 @@ std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source,
     if (!found) {
         return std::nullopt;
     }
-    const std::string_view quoted = range_text(source.text, found->quote_start,
-                                               found->extent.value_end);
+    const std::string_view quoted =
+        range_text(source.text, found->quote_start, found->extent.value_end);
     if (!quoted_scalar_decodes(quoted)) {
         return std::nullopt;
     }

@@ -202,7 +202,7 @@ enum class FlowExtentKind : std::int8_t {
 // Zero-based source offsets.
 struct FlowCollectionExtent {
     FlowExtentKind kind = FlowExtentKind::None;
-    ByteRange comment; // ClosedWithComment only
+    ByteRange comment;            // ClosedWithComment only
     std::uint64_t node_start = 0; // as the caller gave it
     std::uint64_t node_end = 0;   // end of the closing line, terminator included
     // From the first property, or the bracket, to after the closing bracket.
@@ -212,7 +212,9 @@ struct FlowCollectionExtent {
     std::uint64_t collection_end = 0;   // after the closing bracket
 };
 
-// The collection opened by the "[" or "{" at the offset.
+// The collection opened by the "[" or "{" at the offset. A bracket that never
+// closes is scanned up to the line limit, so a caller asking on many lines of
+// one stretch narrows the limit or keeps the answer.
 FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_index,
                                          std::size_t line_limit, std::size_t offset,
                                          std::uint64_t node_start);
@@ -262,24 +264,21 @@ std::optional<FlowCollapseHint> flow_collection_on_line(const Source& source,
 // Zero-based source offsets.
 struct QuotedValueExtent {
     std::optional<ByteRange> trailing_comment;
-    std::uint64_t node_start = 0; // as the caller gave it
-    std::uint64_t node_end = 0;   // end of the closing line, terminator included
+    std::uint64_t node_start = 0;  // as the caller gave it
+    std::uint64_t node_end = 0;    // end of the closing line, terminator included
     std::uint64_t value_start = 0; // the first property, or the opening quote
     std::uint64_t value_end = 0;   // after the closing quote
 };
 
 // A quoted value at the offset (after optional properties) that closes on a
 // later line below the limit, with nothing but a comment after it.
-std::optional<QuotedValueExtent> multiline_quoted_value_at(const Source& source,
-                                                           std::size_t line_index,
-                                                           std::size_t line_limit,
-                                                           std::size_t offset,
-                                                           std::uint64_t node_start);
+std::optional<QuotedValueExtent>
+multiline_quoted_value_at(const Source& source, std::size_t line_index, std::size_t line_limit,
+                          std::size_t offset, std::uint64_t node_start);
 
 // multiline_quoted_value_at, kept only when the quoted text is a valid
 // quoted scalar.
-std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source,
-                                                      std::size_t line_index,
+std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source, std::size_t line_index,
                                                       std::size_t line_limit, std::size_t offset,
                                                       std::uint64_t node_start);
 

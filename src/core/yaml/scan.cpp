@@ -237,8 +237,7 @@ void scan_property_tokens(std::string_view content, std::size_t first, std::size
 }
 
 // Sets the value start, end and kind of the line from its tokens.
-void find_value(std::string_view content, std::size_t first, std::size_t base,
-                YamlLineScan& scan) {
+void find_value(std::string_view content, std::size_t first, std::size_t base, YamlLineScan& scan) {
     std::size_t start = first;
     if (start < content.size() && content[start] == '-') {
         start = skip_ascii_blanks(content, start + 1);
@@ -337,12 +336,13 @@ YamlLineScanResult scan_yaml_lines(const Source& source, std::uint64_t region_st
     YamlLineScanResult result;
     result.region_start = region_start;
     result.region_end = region_end;
-    const auto first = std::partition_point(
-        source.lines.begin(), source.lines.end(),
-        [&](const LineRecord& line) { return line.line.end_offset() <= region_start; });
-    const auto last = std::partition_point(
-        first, source.lines.end(),
-        [&](const LineRecord& line) { return line.line.begin_offset() < region_end; });
+    const auto first =
+        std::partition_point(source.lines.begin(), source.lines.end(), [&](const LineRecord& line) {
+            return line.line.end_offset() <= region_start;
+        });
+    const auto last = std::partition_point(first, source.lines.end(), [&](const LineRecord& line) {
+        return line.line.begin_offset() < region_end;
+    });
     result.first_line = static_cast<std::uint64_t>(first - source.lines.begin());
     result.end_line = static_cast<std::uint64_t>(last - source.lines.begin());
     result.scans.reserve(static_cast<std::size_t>(last - first));
@@ -390,8 +390,7 @@ bool has_fmt_directive_comment(std::string_view text, const std::vector<YamlLine
     bool in_body = false;
     std::uint64_t header_indentation = 0;
     for (const YamlLineScan& scan : scans) {
-        const std::string_view content =
-            range_text(text, scan.content_start, scan.content_end);
+        const std::string_view content = range_text(text, scan.content_start, scan.content_end);
         const std::size_t bom = content.starts_with(kBom) ? kBom.size() : 0;
         if (in_body) {
             const bool blank = skip_ascii_blanks(content, 0) == content.size();

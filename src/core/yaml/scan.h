@@ -66,7 +66,7 @@ enum class YamlLineKind : std::uint8_t {
 struct YamlLineScan {
     std::vector<YamlScanToken> structural_tokens; // in line order
     std::vector<YamlScanToken> property_tokens;   // in line order
-    std::uint64_t value_start = 0; // meaningful unless the value kind is None
+    std::uint64_t value_start = 0;                // meaningful unless the value kind is None
     std::uint64_t value_end = 0;
     YamlValueKind value_kind = YamlValueKind::None;
     std::uint64_t line_index = 0;
@@ -83,8 +83,8 @@ struct YamlLineScan {
 
 struct YamlLineScanResult {
     bool tab_found = false;
-    std::uint64_t tab_line = 0;   // the first line whose spaces are followed by a TAB
-    std::uint64_t tab_column = 0; // the TAB's offset in that line's content
+    std::uint64_t tab_line = 0;      // the first line whose spaces are followed by a TAB
+    std::uint64_t tab_column = 0;    // the TAB's offset in that line's content
     std::vector<YamlLineScan> scans; // one per line of the range, in order
     std::uint64_t region_start = 0;
     std::uint64_t region_end = 0;

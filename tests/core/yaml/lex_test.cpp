@@ -1,5 +1,4 @@
 #include "core/yaml/lex.h"
-
 #include "support/internal_error_matchers.h"
 
 #include <optional>
@@ -64,20 +63,12 @@ TEST(YamlLex, ValueColumnAfterIndicator) {
         std::size_t value_start;
     };
     const Case cases[] = {
-        {"- a", 2, false, 2},
-        {"-   a", 4, false, 4},
-        {"-", 1, false, 1},
-        {"a: b", 3, false, 3},
-        {"a:", 2, false, 2},
-        {"  key:\t  v", 9, false, 9},
+        {"- a", 2, false, 2},      {"-   a", 4, false, 4}, {"-", 1, false, 1},
+        {"a: b", 3, false, 3},     {"a:", 2, false, 2},    {"  key:\t  v", 9, false, 9},
         {": x", 2, false, 2}, // an explicit value line
-        {"plain", 0, false, 0},
-        {"- [a]", 2, true, 2},
-        {"a: !t &x {b: c}", 3, true, 3},
-        {"a: !t b", 3, false, 3},
-        {"a: &x", 3, false, 3},
-        {"[a, b]", 0, true, 0},
-        {"- !t[a]", 2, false, 2}, // the tag swallows the bracket
+        {"plain", 0, false, 0},    {"- [a]", 2, true, 2},  {"a: !t &x {b: c}", 3, true, 3},
+        {"a: !t b", 3, false, 3},  {"a: &x", 3, false, 3}, {"[a, b]", 0, true, 0},
+        {"- !t[a]", 2, false, 2},  // the tag swallows the bracket
         {"a:b: [c]", 0, false, 0}, // no mapping colon
     };
     for (const Case& c : cases) {
@@ -111,10 +102,12 @@ TEST(YamlLex, MappingColonAndSeparator) {
         {"\"a\\\": b\": c", 0, 8},
         {"[a: b]: c", 0, 6},
         {"{a: b}: c", 0, 6},
-        {"]]a: c", 0, 3}, // depth never drops below 0
+        {"]]a: c", 0, 3},     // depth never drops below 0
         {"  a: b", 0, kNone}, // not the content column
         {"  a: b", 2, 3},
-        {"\xEF\xBB\xBF" "a: b", 3, 4},
+        {"\xEF\xBB\xBF"
+         "a: b",
+         3, 4},
         {"a \u00E9: b", 0, 4},
     };
     for (const Case& c : cases) {
@@ -146,9 +139,9 @@ TEST(YamlLex, CommentStart) {
         {"[a, # b]", 0, kNone}, // inside brackets
         {"[a] # b", 0, 4},
         {"it's # x", 0, kNone},
-        {"a\v# b", 0, kNone},            // VT is no ASCII blank
-        {"a\u00A0# b", 0, kNone},        // nor is NO-BREAK SPACE
-        {"\u00E9\u00E9 #\u00E9", 0, 5},  // multi-byte text around it
+        {"a\v# b", 0, kNone},           // VT is no ASCII blank
+        {"a\u00A0# b", 0, kNone},       // nor is NO-BREAK SPACE
+        {"\u00E9\u00E9 #\u00E9", 0, 5}, // multi-byte text around it
         {"", 0, kNone},
     };
     for (const Case& c : cases) {
@@ -197,14 +190,9 @@ TEST(YamlLex, QuotedScalarsAndLineBreaks) {
         std::size_t offset;
     };
     const Case cases[] = {
-        {"'a''b' c", '\'', true, 5},
-        {"'a'", '\'', true, 2},
-        {"''", '\'', true, 1},
-        {"'''", '\'', false, 3},
-        {"\"a\\\"b\" c", '"', true, 5},
-        {"\"a\\\\\" c", '"', true, 4},
-        {"'abc", '\'', false, 4},
-        {"\"a\\", '"', false, 3},
+        {"'a''b' c", '\'', true, 5}, {"'a'", '\'', true, 2},         {"''", '\'', true, 1},
+        {"'''", '\'', false, 3},     {"\"a\\\"b\" c", '"', true, 5}, {"\"a\\\\\" c", '"', true, 4},
+        {"'abc", '\'', false, 4},    {"\"a\\", '"', false, 3},
     };
     for (const Case& c : cases) {
         const QuoteEnd end = skip_quoted_scalar(c.text, 0, c.quote);
@@ -213,15 +201,9 @@ TEST(YamlLex, QuotedScalarsAndLineBreaks) {
     }
 
     const std::pair<std::string, bool> breaks[] = {
-        {"'a\nb'", true},
-        {"'a''\nb'", true},
-        {"\"a\nb\"", true},
-        {"\"a\rb\"", true},
-        {"\"a\\\nb\"", false},
-        {"\"a\\\r\nb\"", false},
-        {"a\nb", false},
-        {"'a'\n'b'", false},
-        {"\"a\\\"\nb\"", true},
+        {"'a\nb'", true},   {"'a''\nb'", true},    {"\"a\nb\"", true},
+        {"\"a\rb\"", true}, {"\"a\\\nb\"", false}, {"\"a\\\r\nb\"", false},
+        {"a\nb", false},    {"'a'\n'b'", false},   {"\"a\\\"\nb\"", true},
     };
     for (const auto& [text, expected] : breaks) {
         EXPECT_EQ(quoted_text_has_line_break(text), expected) << text;
@@ -230,20 +212,10 @@ TEST(YamlLex, QuotedScalarsAndLineBreaks) {
 
 TEST(YamlLex, AliasValues) {
     const std::pair<std::string, bool> cases[] = {
-        {"*a", true},
-        {" *a-b.c\t", true},
-        {"*\u00E9", true},
-        {"*a<b", true},
-        {"*", false},
-        {"* a", false},
-        {"*a,b", false},
-        {"*a:b", false},
-        {"*a b", false},
-        {"*a\u00A0b", false},
-        {"*a@", false},
-        {"*a*", false},
-        {"a", false},
-        {"", false},
+        {"*a", true},    {" *a-b.c\t", true},  {"*\u00E9", true}, {"*a<b", true},
+        {"*", false},    {"* a", false},       {"*a,b", false},   {"*a:b", false},
+        {"*a b", false}, {"*a\u00A0b", false}, {"*a@", false},    {"*a*", false},
+        {"a", false},    {"", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(is_alias_value(text), expected) << text;
@@ -262,12 +234,9 @@ TEST(YamlLex, TrimmingUsesItsOwnCharacterSet) {
         std::size_t end;
     };
     const Case cases[] = {
-        {"a \u3000", 0, 1},
-        {"a\v", 0, 1}, // VT is Unicode White_Space
-        {"a\u00A0\u0085", 0, 1},
-        {"   ", 1, 1},
-        {"\u00E9", 0, 2},
-        {"a\uFEFF", 0, 4}, // U+FEFF is no white space
+        {"a \u3000", 0, 1},      {"a\v", 0, 1}, // VT is Unicode White_Space
+        {"a\u00A0\u0085", 0, 1}, {"   ", 1, 1},
+        {"\u00E9", 0, 2},        {"a\uFEFF", 0, 4}, // U+FEFF is no white space
     };
     for (const Case& c : cases) {
         EXPECT_EQ(trim_end_whitespace(c.text, c.lower, c.text.size()), c.end) << c.text;
@@ -442,8 +411,8 @@ struct ExtentView {
 
 std::ostream& operator<<(std::ostream& out, const ExtentView& view) {
     return out << "kind=" << static_cast<int>(view.kind) << " value=[" << view.value
-               << "] collection=[" << view.collection << "] node=[" << view.node
-               << "] comment=[" << view.comment << "]";
+               << "] collection=[" << view.collection << "] node=[" << view.node << "] comment=["
+               << view.comment << "]";
 }
 
 ExtentView flow_extent(const std::string& text, std::size_t offset, std::size_t limit = 100) {
@@ -472,16 +441,31 @@ TEST(YamlLex, FlowCollectionExtents) {
     };
     const Case cases[] = {
         {"a: [b, c]\nd: 1\n", 3, 100, {Closed, "[b, c]", "[b, c]", "a: [b, c]\n", ""}},
-        {"a: [b, c] # x\n", 3, 100, {ClosedWithComment, "[b, c]", "[b, c]", "a: [b, c] # x\n", "# x"}},
+        {"a: [b, c] # x\n",
+         3,
+         100,
+         {ClosedWithComment, "[b, c]", "[b, c]", "a: [b, c] # x\n", "# x"}},
         {"a: {b: [c]}", 3, 100, {Closed, "{b: [c]}", "{b: [c]}", "a: {b: [c]}", ""}},
         {"a: [b,\n  c]\nd: 1\n", 3, 100, {Closed, "[b,\n  c]", "[b,\n  c]", "a: [b,\n  c]\n", ""}},
         // A comment inside the brackets ends its line's scan.
-        {"a: [b, # ]\n  c]\n", 3, 100, {Closed, "[b, # ]\n  c]", "[b, # ]\n  c]", "a: [b, # ]\n  c]\n", ""}},
-        {"a: [b,\n# ]\n]\n", 3, 100, {Closed, "[b,\n# ]\n]", "[b,\n# ]\n]", "a: [b,\n# ]\n]\n", ""}},
+        {"a: [b, # ]\n  c]\n",
+         3,
+         100,
+         {Closed, "[b, # ]\n  c]", "[b, # ]\n  c]", "a: [b, # ]\n  c]\n", ""}},
+        {"a: [b,\n# ]\n]\n",
+         3,
+         100,
+         {Closed, "[b,\n# ]\n]", "[b,\n# ]\n]", "a: [b,\n# ]\n]\n", ""}},
         {"a: [b,#]\n", 3, 100, {Closed, "[b,#]", "[b,#]", "a: [b,#]\n", ""}},
-        {"a: ['x]', \"y]\"]", 3, 100, {Closed, "['x]', \"y]\"]", "['x]', \"y]\"]", "a: ['x]', \"y]\"]", ""}},
+        {"a: ['x]', \"y]\"]",
+         3,
+         100,
+         {Closed, "['x]', \"y]\"]", "['x]', \"y]\"]", "a: ['x]', \"y]\"]", ""}},
         {"a: ['x\n]']\n", 3, 100, {Closed, "['x\n]']", "['x\n]']", "a: ['x\n]']\n", ""}},
-        {"a: !t &x [b] # c", 3, 100, {ClosedWithComment, "!t &x [b]", "[b]", "a: !t &x [b] # c", "# c"}},
+        {"a: !t &x [b] # c",
+         3,
+         100,
+         {ClosedWithComment, "!t &x [b]", "[b]", "a: !t &x [b] # c", "# c"}},
         {"a:  [b]", 3, 100, {Closed, " [b]", "[b]", "a:  [b]", ""}},
         {"a: [b] c\n", 3, 100, {None, "", "", "", ""}},
         {"a: [b, c\n", 3, 100, {Unclosed, "", "", "", ""}},
@@ -535,9 +519,9 @@ TEST(YamlLex, FlowCollapseHints) {
         {"a: [\n  - x\n", 3, false, HintView{BracketEndsLine, 4, 3}},
         {"a: [  \n  b: 1\n", 3, false, HintView{BracketEndsLine, 6, 3}},
         {"a: {\n  ? b\n", 3, true, HintView{BracketEndsLine, 4, 3}},
-        {"a: [\n\n  - x\n", 3, false, std::nullopt},   // blank next line
-        {"a: [\n  # c\n", 3, false, std::nullopt},     // comment next line
-        {"a: [\n\t- x\n", 3, false, std::nullopt},     // TAB-indented next line
+        {"a: [\n\n  - x\n", 3, false, std::nullopt}, // blank next line
+        {"a: [\n  # c\n", 3, false, std::nullopt},   // comment next line
+        {"a: [\n\t- x\n", 3, false, std::nullopt},   // TAB-indented next line
         {"a: [\n  \t- x\n", 3, false, std::nullopt},
         {"a: [\n  x\n", 3, false, std::nullopt},       // no block structure
         {"a: [\n", 3, false, std::nullopt},            // no next line
@@ -553,8 +537,7 @@ TEST(YamlLex, FlowCollapseHints) {
     };
     for (const Case& c : cases) {
         const Source source = source_from_text(c.text);
-        EXPECT_EQ(hint_view(flow_collection_at(source, 0, 100, c.offset, c.pair_form)),
-                  c.expected)
+        EXPECT_EQ(hint_view(flow_collection_at(source, 0, 100, c.offset, c.pair_form)), c.expected)
             << c.text;
     }
 
@@ -614,9 +597,12 @@ TEST(YamlLex, QuotedValuesOverSeveralLines) {
         {"a: 'it''s\n  ok'\n", 100, QuotedView{"'it''s\n  ok'", "a: 'it''s\n  ok'\n", ""}, true},
         {"a: \"x\\\n  y\"\n", 100, QuotedView{"\"x\\\n  y\"", "a: \"x\\\n  y\"\n", ""}, true},
         {"a: \"x\n  y\"\n", 100, QuotedView{"\"x\n  y\"", "a: \"x\n  y\"\n", ""}, false},
-        {"a: \"x\\q\\\n  y\"\n", 100, QuotedView{"\"x\\q\\\n  y\"", "a: \"x\\q\\\n  y\"\n", ""}, false},
-        {"a: \"\\x4\\\n  1\"\n", 100, QuotedView{"\"\\x4\\\n  1\"", "a: \"\\x4\\\n  1\"\n", ""}, false},
-        {"a: \"\\uD800\\\n\"\n", 100, QuotedView{"\"\\uD800\\\n\"", "a: \"\\uD800\\\n\"\n", ""}, false},
+        {"a: \"x\\q\\\n  y\"\n", 100, QuotedView{"\"x\\q\\\n  y\"", "a: \"x\\q\\\n  y\"\n", ""},
+         false},
+        {"a: \"\\x4\\\n  1\"\n", 100, QuotedView{"\"\\x4\\\n  1\"", "a: \"\\x4\\\n  1\"\n", ""},
+         false},
+        {"a: \"\\uD800\\\n\"\n", 100, QuotedView{"\"\\uD800\\\n\"", "a: \"\\uD800\\\n\"\n", ""},
+         false},
         {"a: \"\\u00e9\\U0001F600\\\n\"\n", 100,
          QuotedView{"\"\\u00e9\\U0001F600\\\n\"", "a: \"\\u00e9\\U0001F600\\\n\"\n", ""}, true},
         {"a: 'x'\n", 100, std::nullopt, false},        // closes on its own line

@@ -101,8 +101,7 @@ TEST(YamlLineScanner, TokensAndValues) {
         EXPECT_EQ(property_texts(source, scan), c.properties) << c.line;
         EXPECT_EQ(scan.value_kind, c.value_kind) << c.line;
         if (c.value_kind != None) {
-            EXPECT_EQ(range_text(source.text, scan.value_start, scan.value_end), c.value)
-                << c.line;
+            EXPECT_EQ(range_text(source.text, scan.value_start, scan.value_end), c.value) << c.line;
         }
     }
 }
@@ -220,18 +219,10 @@ TEST(YamlLineScanner, ValueStartPositions) {
         bool expected;
     };
     const Case cases[] = {
-        {"|", 0, 0, true},
-        {"  |", 2, 2, true},
-        {"- |", 0, 2, true},
-        {"-   |", 0, 4, true},
-        {"-|", 0, 1, true},
-        {"? >", 0, 2, true},
-        {"a: |", 0, 3, true},
-        {"a:|", 0, 2, true},
-        {"a: b |", 0, 5, false},
-        {"a |", 0, 2, false},
-        {"- - |", 0, 4, false},
-        {"   |", 3, 2, false},
+        {"|", 0, 0, true},     {"  |", 2, 2, true},    {"- |", 0, 2, true},
+        {"-   |", 0, 4, true}, {"-|", 0, 1, true},     {"? >", 0, 2, true},
+        {"a: |", 0, 3, true},  {"a:|", 0, 2, true},    {"a: b |", 0, 5, false},
+        {"a |", 0, 2, false},  {"- - |", 0, 4, false}, {"   |", 3, 2, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_value_start_position(c.line, c.first, c.position), c.expected) << c.line;
