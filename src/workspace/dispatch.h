@@ -3,9 +3,9 @@
 // its kind, its effective configuration and its sequence number.
 #pragma once
 
-#include "config/config.h"
 #include "config/discovery.h"
 #include "core/diagnostic.h"
+#include "core/options.h"
 #include "workspace/job_queue.h"
 
 #include <cstdint>
