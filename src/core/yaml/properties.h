@@ -52,8 +52,9 @@ enum class QuotedScalarMode : std::uint8_t {
 // is not one valid quoted scalar. No line folding is done. Inside double
 // quotes only the escapes the formatter can write back are accepted: a
 // backslash before a space, "_", "N", "L", "P" or any other character not in
-// the table fails, and so does a raw line break (an escaped one joins the
-// lines and drops the next line's leading spaces and TABs).
+// the table fails, and so do a raw line break (an escaped one joins the
+// lines and drops the next line's leading spaces and TABs) and a double quote
+// that no backslash escapes.
 std::optional<std::string> decode_quoted_scalar(std::string_view text, QuotedScalarMode mode);
 
 // Reads exactly `digits` hex digits (2, 4 or 8) from the start of the stream

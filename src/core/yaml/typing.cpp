@@ -696,8 +696,8 @@ std::optional<std::uint64_t> decide_plain_scan(const PlainScan& scan, bool prefe
         return quoted_width();
     }
     // Unicode white space at the ends, as the plain-safety tests have it.
-    const bool bad_ends = is_unicode_white_space(scan.first) ||
-                          is_unicode_white_space(scan.last) || scan.last == ':';
+    const bool bad_ends =
+        is_unicode_white_space(scan.first) || is_unicode_white_space(scan.last) || scan.last == ':';
     if (scan.has_space || scan.not_keyword) {
         if (bad_ends) {
             return quoted_width();

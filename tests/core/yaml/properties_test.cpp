@@ -1,5 +1,4 @@
 #include "core/yaml/properties.h"
-
 #include "support/internal_error_matchers.h"
 
 #include <optional>
@@ -20,8 +19,8 @@ std::string range_of(std::string_view text, std::optional<ByteRange> range) {
 
 struct SplitCase {
     std::string text;
-    std::string tag;     // "<none>" when absent
-    std::string anchor;  // "<none>" when absent
+    std::string tag;    // "<none>" when absent
+    std::string anchor; // "<none>" when absent
     std::size_t content_start;
     std::size_t content_end;
 };
@@ -81,8 +80,10 @@ TEST(SplitNodeProperties, WorksOnARangeInsideALongerText) {
 }
 
 TEST(SplitNodeProperties, RefusesRangesOutsideTheText) {
-    EXPECT_INTERNAL_ERROR(split_node_properties("abc", 2, 1), "node properties range out of bounds");
-    EXPECT_INTERNAL_ERROR(split_node_properties("abc", 0, 4), "node properties range out of bounds");
+    EXPECT_INTERNAL_ERROR(split_node_properties("abc", 2, 1),
+                          "node properties range out of bounds");
+    EXPECT_INTERNAL_ERROR(split_node_properties("abc", 0, 4),
+                          "node properties range out of bounds");
 }
 
 struct DecodeCase {

@@ -47,10 +47,10 @@ const char* const kSeeds[] = {
 
 // Pieces that mutations insert: the characters the rules care about.
 const char* const kPieces[] = {
-    "'",  "\"", "\\",     "!",      "&",      " ",      "\t",     "\n",     "\r",     ":",
-    "#",  "-",  "?",      ",",      "[",      "}",      "x",      "u",      "U",      "0",
-    "F",  "_",  ".",      "e",      "~",      "\x7F",   "\x01",   "\v",     "\u00a0", "\u0085",
-    "\ufeff", "\u2028", "\U0001F600", "\\x", "\\u", "''", "!!str ", "&a ", "true", "null",
+    "'",      "\"",     "\\",         "!",   "&",   " ",    "\t",     "\n",  "\r",     ":",
+    "#",      "-",      "?",          ",",   "[",   "}",    "x",      "u",   "U",      "0",
+    "F",      "_",      ".",          "e",   "~",   "\x7F", "\x01",   "\v",  "\u00a0", "\u0085",
+    "\ufeff", "\u2028", "\U0001F600", "\\x", "\\u", "''",   "!!str ", "&a ", "true",   "null",
 };
 
 std::string mutate(std::string text, std::mt19937& random) {
@@ -112,8 +112,8 @@ void check_properties(const std::string& text) {
         ASSERT_LE(p.anchor->end, p.content.start) << text;
     }
     // The content slices on character boundaries.
-    ASSERT_TRUE(is_valid_utf8(std::string_view(text).substr(p.content.start,
-                                                            p.content.end - p.content.start)))
+    ASSERT_TRUE(is_valid_utf8(
+        std::string_view(text).substr(p.content.start, p.content.end - p.content.start)))
         << text;
 }
 
@@ -161,8 +161,7 @@ void check_restyling(const std::string& quoted) {
         const auto value = decode_quoted_scalar(quoted, QuotedScalarMode::Lenient);
         ASSERT_TRUE(value.has_value()) << quoted;
         if (!restyled->empty() && (restyled->front() == '\'' || restyled->front() == '"')) {
-            ASSERT_EQ(decode_quoted_scalar(*restyled, QuotedScalarMode::Lenient), value)
-                << quoted;
+            ASSERT_EQ(decode_quoted_scalar(*restyled, QuotedScalarMode::Lenient), value) << quoted;
         } else {
             ASSERT_EQ(*restyled, *value) << quoted;
             ASSERT_TRUE(keeps_plain_meaning(*restyled, flow)) << quoted;

@@ -1,6 +1,5 @@
-#include "core/yaml/typing.h"
-
 #include "core/source.h"
+#include "core/yaml/typing.h"
 #include "support/internal_error_matchers.h"
 
 #include <optional>
@@ -140,10 +139,10 @@ TEST(NormalisedSpellings, NormaliseBooleansAndNulls) {
         std::size_t width;
     };
     const MatchCase cases[] = {
-        {"", YamlCoreType::Null, true, 4},     {"Null", YamlCoreType::Null, true, 4},
-        {"~", YamlCoreType::Null, true, 1},    {"True", YamlCoreType::Bool, true, 4},
+        {"", YamlCoreType::Null, true, 4},      {"Null", YamlCoreType::Null, true, 4},
+        {"~", YamlCoreType::Null, true, 1},     {"True", YamlCoreType::Bool, true, 4},
         {"FALSE", YamlCoreType::Bool, true, 5}, {"yes", YamlCoreType::Bool, false, 0},
-        {"1", YamlCoreType::Int, false, 0},    {"1.5", YamlCoreType::Float, false, 0},
+        {"1", YamlCoreType::Int, false, 0},     {"1.5", YamlCoreType::Float, false, 0},
         {"", YamlCoreType::String, false, 0},
     };
     for (const MatchCase& c : cases) {
@@ -300,8 +299,8 @@ TEST(QuotedInnerText, GivesTheTextOnlyWhenNothingNeedsUnescaping) {
     EXPECT_EQ(quoted_inner_text("'ab'"), "ab");
     EXPECT_EQ(quoted_inner_text("'a\"b'"), "a\"b");
     EXPECT_EQ(quoted_inner_text("'a\\b'"), "a\\b");
-    for (const char* none : {"\"a\\b\"", "\"a\nb\"", "\"a\rb\"", "\"a\"b\"", "'a''b'", "'", "\"",
-                             "'a\"", "ab", ""}) {
+    for (const char* none :
+         {"\"a\\b\"", "\"a\nb\"", "\"a\rb\"", "\"a\"b\"", "'a''b'", "'", "\"", "'a\"", "ab", ""}) {
         EXPECT_EQ(quoted_inner_text(none), std::nullopt) << none;
     }
 }
