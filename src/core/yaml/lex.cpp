@@ -3,6 +3,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/yaml/properties.h"
 
 #include <cstring>
 #include <string>
@@ -154,139 +155,6 @@ bool all_words_are_properties(std::string_view text) {
     return true;
 }
 
-// Where a node's content starts behind its tag and anchor tokens, the way a
-// node's properties are split off: tokens are separated by ASCII blanks, and
-// a token runs to the next blank, so a tag glued to its value swallows it.
-struct PropertyRun {
-    bool has_properties = false;
-    std::size_t content_start = 0; // the content's end when only properties stand in the range
-    std::size_t content_end = 0;   // without trailing blanks
-};
-
-PropertyRun split_property_run(std::string_view text, std::size_t start, std::size_t end) {
-    if (start == end) {
-        return PropertyRun{false, start, start};
-    }
-    const char first = text[start];
-    if (!is_ascii_blank(first) && first != '!' && first != '&' && !is_ascii_blank(text[end - 1])) {
-        return PropertyRun{false, start, end};
-    }
-    const ByteRange trimmed = trim_span(text, start, end);
-    PropertyRun run{false, trimmed.end, trimmed.end};
-    std::size_t index = trimmed.start;
-    while (index < trimmed.end) {
-        if (text[index] != '!' && text[index] != '&') {
-            run.content_start = index;
-            return run;
-        }
-        run.has_properties = true;
-        while (index < trimmed.end && !is_ascii_blank(text[index])) {
-            ++index;
-        }
-        while (index < trimmed.end && is_ascii_blank(text[index])) {
-            ++index;
-        }
-    }
-    return run;
-}
-
-// Whether a quoted scalar, quotes included, decodes: single-quoted text may
-// hold doubled quotes and raw line breaks; double-quoted text may hold no raw
-// line break and only the escapes the decoder knows.
-bool quoted_scalar_decodes(std::string_view text) {
-    if (text.size() < 2 || !is_quote(text.front()) || text.back() != text.front()) {
-        return false;
-    }
-    const std::size_t end = text.size() - 1;
-    if (text.front() == '\'') {
-        for (std::size_t i = 1; i < end; ++i) {
-            if (text[i] == '\'') {
-                if (i + 1 >= end || text[i + 1] != '\'') {
-                    return false;
-                }
-                ++i;
-            }
-        }
-        return true;
-    }
-    std::size_t i = 1;
-    while (i < end) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            return false;
-        }
-        if (c != '\\') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= end) {
-            return false;
-        }
-        const char escape = text[i + 1];
-        i += 2;
-        std::size_t digits = 0;
-        switch (escape) {
-        case '\t':
-        case 't':
-        case '0':
-        case 'a':
-        case 'b':
-        case 'e':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 'v':
-        case '"':
-        case '/':
-        case '\\':
-            continue;
-        case 'x':
-            digits = 2;
-            break;
-        case 'u':
-            digits = 4;
-            break;
-        case 'U':
-            digits = 8;
-            break;
-        case '\r':
-        case '\n':
-            if (escape == '\r' && i < end && text[i] == '\n') {
-                ++i;
-            }
-            while (i < end && (text[i] == ' ' || text[i] == '\t')) {
-                ++i;
-            }
-            continue;
-        default:
-            return false;
-        }
-        if (end - i < digits) {
-            return false;
-        }
-        std::uint32_t value = 0;
-        for (std::size_t k = 0; k < digits; ++k) {
-            const char d = text[i + k];
-            std::uint32_t digit = 0;
-            if (d >= '0' && d <= '9') {
-                digit = static_cast<std::uint32_t>(d - '0');
-            } else if (d >= 'a' && d <= 'f') {
-                digit = static_cast<std::uint32_t>(d - 'a' + 10);
-            } else if (d >= 'A' && d <= 'F') {
-                digit = static_cast<std::uint32_t>(d - 'A' + 10);
-            } else {
-                return false;
-            }
-            value = value * 16 + digit;
-        }
-        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return false;
-        }
-        i += digits;
-    }
-    return true;
-}
-
 // The few places that read the Source's line table.
 const LineRecord& line_record(const Source& source, std::size_t line_index) {
     internal_check(line_index < source.lines.size(), "YAML line index out of range");
@@ -319,8 +187,8 @@ find_multiline_quoted_value(const Source& source, std::size_t line_index, std::s
     check_offset(content, offset);
     const std::size_t cut = find_comment_start(content, offset).value_or(content.size());
     const ByteRange value = trim_span(content, offset, cut);
-    const PropertyRun run = split_property_run(content, offset, value.end);
-    const ByteRange body = trim_span(content, run.content_start, run.content_end);
+    const NodeProperties run = split_node_properties(content, offset, value.end);
+    const ByteRange body = trim_span(content, run.content.start, run.content.end);
     if (body.start >= body.end || !is_quote(content[body.start])) {
         return std::nullopt;
     }
@@ -474,6 +342,11 @@ ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end) {
         --end;
     }
     return ByteRange{start, end};
+}
+
+std::string_view trim_ascii_blanks(std::string_view text) {
+    const ByteRange trimmed = trim_span(text, 0, text.size());
+    return text.substr(trimmed.start, trimmed.end - trimmed.start);
 }
 
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end) {
@@ -836,9 +709,9 @@ FlowCollectionExtent find_flow_collection_end(const Source& source, std::size_t 
     }
     const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
     const std::size_t end = trim_span(line, offset, cut).end;
-    const PropertyRun run = split_property_run(line, offset, end);
+    const NodeProperties run = split_node_properties(line, offset, end);
     FlowCollectionExtent extent =
-        match_flow_brackets(source, line_index, line_limit, run.content_start, node_start);
+        match_flow_brackets(source, line_index, line_limit, run.content.start, node_start);
     if (extent.kind != FlowExtentKind::None) {
         extent.value_start = content_start_of(source, line_index) + offset;
     }
@@ -910,7 +783,8 @@ std::optional<FlowCollapseHint> flow_collection_in_entry(const Source& source,
                                                          std::size_t offset) {
     const std::string_view line = line_content_text(source, line_index);
     check_offset(line, offset);
-    if (split_property_run(line, offset, line.size()).has_properties) {
+    if (const NodeProperties properties = split_node_properties(line, offset, line.size());
+        properties.tag || properties.anchor) {
         return std::nullopt;
     }
     return flow_collection_at(source, line_index, line_limit, offset, true);
@@ -949,7 +823,7 @@ std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source, std:
     }
     const std::string_view quoted =
         range_text(source.text, found->quote_start, found->extent.value_end);
-    if (!quoted_scalar_decodes(quoted)) {
+    if (!decode_quoted_scalar(quoted, QuotedScalarMode::Lenient)) {
         return std::nullopt;
     }
     return found->extent;

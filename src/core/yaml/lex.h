@@ -85,6 +85,9 @@ bool preceded_by_whitespace(std::string_view text, std::size_t range_start, std:
 // (end, end).
 ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end);
 
+// The text without ASCII blanks at either end.
+std::string_view trim_ascii_blanks(std::string_view text);
+
 // The end moved back over Unicode White_Space, never below the lower bound.
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end);
 

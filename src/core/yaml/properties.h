@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/source.h"
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
 
 #include <utility>
@@ -10,24 +11,6 @@
 
 namespace tovrin {
 namespace {
-
-// Local helpers for the ASCII blank set; the line lexing module has the same
-// character class and these can switch to it.
-bool is_ascii_blank(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-std::string_view trim_ascii_blanks(std::string_view text) {
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && is_ascii_blank(text[start])) {
-        ++start;
-    }
-    while (end > start && is_ascii_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
-}
 
 bool starts_with_quote(std::string_view text) {
     return !text.empty() && (text.front() == '\'' || text.front() == '"');

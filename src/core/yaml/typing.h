@@ -13,7 +13,7 @@
 #pragma once
 
 #include "core/source.h"
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 
 #include <array>
 #include <cstddef>
