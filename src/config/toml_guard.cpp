@@ -454,9 +454,19 @@ private:
             refuse_at(kHexFloatMessage, start);
             return;
         }
-        // A date, a space and a time are one value.
+        // A date, a space and a time are one value. Looking for the time, the
+        // library takes the space, the digit and then one more character
+        // whatever it is, even a line break, before it stops at a terminator.
         if (may_be_date(text) && next_is(0, ' ') && pos_ + 1 < text_.size() &&
             is_ascii_digit(text_[pos_ + 1])) {
+            advance_by(2);
+            if (at_end()) {
+                return;
+            }
+            if (!is_ascii(current())) {
+                refuse(kNonAsciiMessage);
+                return;
+            }
             advance();
             token();
         }

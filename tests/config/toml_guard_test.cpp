@@ -50,6 +50,9 @@ const RefusalCase kRefusals[] = {
     {"array item", "a = [\n  \"x\", # \xC3\xA9\n  \xC3\xA9,\n]\n", kNonAscii, 3, 3},
     {"after an inline pair", "a = {b = 1 \xC3\xA9}\n", kNonAscii, 1, 12},
     {"quote inside a number is no string", "a = 1\"\xC3\xA9\"\n", kNonAscii, 1, 7},
+    // The library reads a date, a space, a digit and one more character
+    // ahead, whatever it is.
+    {"time looked for on the next line", "a = 1979-05-27 0\n\xC3\xA9 = 1\n", kNonAscii, 2, 1},
     {"line numbers over CRLF", "# \xC3\xA9\r\n\r\na = [1,\r\n \xC3\xA9]\r\n", kNonAscii, 4, 2},
     // Hexadecimal floats, which toml++ takes and TOML has not.
     {"hex float", "a = 0x1.8p1\n", kHexFloat, 1, 5},
