@@ -24,7 +24,10 @@ namespace tovrin {
 
 // Keys and values nested deeper than this are refused: a table header, a
 // dotted key, an array or an inline table each add levels. Real
-// configuration files stay far below it.
+// configuration files stay far below it. The count is of what the text
+// writes; a header whose path runs through arrays of tables adds one level
+// the text does not show for each, so no tree gets deeper than about twice
+// the bound, far from what the library's recursion can take.
 inline constexpr std::size_t kTomlMaxNesting = 64;
 
 // A place in a TOML text as the TOML library counts it: one-based line, and
