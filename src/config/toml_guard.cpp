@@ -155,7 +155,6 @@ private:
     bool next_is(std::size_t ahead, char c) const {
         return pos_ + ahead < text_.size() && text_[pos_ + ahead] == c;
     }
-    bool current_is_non_ascii() const { return !at_end() && !is_ascii(current()); }
 
     // Moves past one character (a whole UTF-8 sequence).
     void advance() {
