@@ -485,7 +485,8 @@ Expected<Config, Diagnostic> parse_config_text(std::string_view text) {
     toml::parse_result parsed = toml::parse(guarded->text);
     if (!parsed) {
         const toml::source_position& at = parsed.error().source().begin;
-        const TomlPosition position = original_toml_position(*guarded, TomlPosition{at.line, at.column});
+        const TomlPosition position =
+            original_toml_position(*guarded, TomlPosition{at.line, at.column});
         return failure(describe_toml_fault(parsed.error().description(), position));
     }
     const toml::table& root = parsed.table();

@@ -277,9 +277,9 @@ TEST(ConfigFileToml, RefusesWhatTomlOnePointOneForbidsBeforeCheckingKeys) {
     expect_message("[format]\n\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 = 1\n", toml_fault(kBareKey, 2, 1));
     expect_message("[format]\nwrap = 0x1p6\n",
                    toml_fault("hexadecimal floats are not allowed", 2, 8));
-    expect_message("[format]\nwrap = \xC3\xA9\n",
-                   toml_fault("characters outside ASCII may only appear in strings and comments", 2,
-                              8));
+    expect_message(
+        "[format]\nwrap = \xC3\xA9\n",
+        toml_fault("characters outside ASCII may only appear in strings and comments", 2, 8));
 }
 
 TEST(ConfigFileToml, ReportsWhatOnceBrokeTheReader) {
@@ -295,8 +295,8 @@ TEST(ConfigFileToml, ReportsWhatOnceBrokeTheReader) {
     expect_message("[{", toml_fault("Error while parsing key: expected bare key starting character "
                                     "or string delimiter, saw '{'",
                                     1, 2));
-    expect_message("a=[}", toml_fault("Error while parsing value: could not determine value type", 1,
-                                      4));
+    expect_message("a=[}",
+                   toml_fault("Error while parsing value: could not determine value type", 1, 4));
     expect_message("a=1979-05-27T(7:32",
                    toml_fault("Error while parsing time: expected 2-digit hour, saw '('", 1, 14));
     expect_message("a=1979-05-2= 1\n\"pT07:32",

@@ -60,8 +60,7 @@ const RefusalCase kRefusals[] = {
     {"hex float with underscores", "a = 0_x1_p1\n", kHexFloat, 1, 5},
     // Multi-line basic strings: the character after a backslash.
     {"escape outside ASCII", "a = \"\"\"x\\\xC3\xA9\"\"\"\n", "unknown escape sequence", 1, 10},
-    {"text after a line-ending backslash",
-     "a = \"\"\"x\\  \xC3\xA9\n\"\"\"\n",
+    {"text after a line-ending backslash", "a = \"\"\"x\\  \xC3\xA9\n\"\"\"\n",
      "line-ending backslashes must be the last non-whitespace character on the line", 1, 12},
     // Nesting, counted over headers, dotted keys and brackets together.
     {"header of 65 components", "[" + dotted(65) + "]\n", kNesting, 1, 130},
@@ -70,8 +69,8 @@ const RefusalCase kRefusals[] = {
     {"dotted key below a header", "[" + dotted(60) + "]\n" + dotted(5) + " = 1\n", kNesting, 2, 9},
     {"arrays 65 deep", "a = " + std::string(65, '[') + std::string(65, ']') + "\n", kNesting, 1,
      69},
-    {"inline tables and keys", "a = {b.c = {d = [{e = 1}]}}\n[x]\n" + dotted(3) + " = " +
-                                   std::string(62, '[') + "\n",
+    {"inline tables and keys",
+     "a = {b.c = {d = [{e = 1}]}}\n[x]\n" + dotted(3) + " = " + std::string(62, '[') + "\n",
      kNesting, 3, 70},
     {"invalid UTF-8", "a = \"x\xFF\"\n", "invalid UTF-8", 1, 7},
 };
@@ -92,7 +91,8 @@ TEST(TomlGuard, PassesValidTextUnchanged) {
     const std::string texts[] = {
         "",
         "\xEF\xBB\xBF# \xC3\xA9 comment only",
-        "# \xE3\x81\x82\n[\"d\xC3\xA9\".'\xE2\x82\xAC'] # \xC3\xA9\n\"k\xC3\xA9y\" = \"v\xC3\xA9\" # x\n",
+        "# \xE3\x81\x82\n[\"d\xC3\xA9\".'\xE2\x82\xAC'] # \xC3\xA9\n\"k\xC3\xA9y\" = \"v\xC3\xA9\" "
+        "# x\n",
         "a = '\xC3\xA9\\'\nb = '''\n\xC3\xA9 '' \\\n \xC3\xA9'''''\nc = \"\\u00E9\\\"\xC3\xA9\"\n",
         "s = \"\"\"\n\xC3\xA9\\n\\\"\"\"\xC3\xA9\"\" \xC3\xA9\"\"\"\"\"\n",
         "d = 1979-05-27 07:32:00Z\nt = 07:32\nf = +1_0.5e-3\nh = 0xDEAD_beef\nb = [true, -inf, "
