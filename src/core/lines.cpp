@@ -21,6 +21,16 @@ std::uint64_t bytes_equal(std::uint64_t word, std::uint64_t pattern) {
     return (x - kOnes) & ~x & kHighBits;
 }
 
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
+// Marks the high bit of every byte of word that equals the repeated byte
+// pattern, and of no other byte: no carry crosses a byte, so the marks can be
+// counted.
+std::uint64_t bytes_equal_exact(std::uint64_t word, std::uint64_t pattern) {
+    const std::uint64_t x = word ^ pattern;
+    return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
 } // namespace
 
 std::size_t find_line_break(std::string_view text, std::size_t from) {
@@ -42,6 +52,38 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
         }
     }
     return std::string_view::npos;
+}
+
+std::size_t count_source_lines(std::string_view text) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t lines = 0;
+    std::size_t index = 0;
+    for (; index + 8 <= size; index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index, sizeof word);
+        const std::uint64_t lf = bytes_equal_exact(word, kOnes * '\n');
+        const std::uint64_t cr = bytes_equal_exact(word, kOnes * '\r');
+        // A carriage return followed by a line feed in the same word ends no
+        // line of its own; the line feed does.
+        const std::uint64_t lone_cr = cr & ~(lf >> 8);
+        lines += static_cast<std::size_t>(std::popcount(lf) + std::popcount(lone_cr));
+        // The same for a carriage return in the last byte and a line feed
+        // starting the next word.
+        if ((cr >> 63) != 0 && index + 8 < size && data[index + 8] == '\n') {
+            --lines;
+        }
+    }
+    for (; index < size; ++index) {
+        const bool lone_cr = data[index] == '\r' && (index + 1 == size || data[index + 1] != '\n');
+        if (data[index] == '\n' || lone_cr) {
+            ++lines;
+        }
+    }
+    if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r') {
+        ++lines;
+    }
+    return lines;
 }
 
 std::optional<SourceLine> next_source_line(LineIterator& lines) {
