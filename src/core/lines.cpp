@@ -31,6 +31,13 @@ std::uint64_t bytes_equal_exact(std::uint64_t word, std::uint64_t pattern) {
     return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
 }
 
+// The number of bytes marked by bytes_equal_exact: the multiplication sums
+// the eight one-bit flags into the top byte, without a popcount instruction
+// the target may lack.
+std::size_t count_marks(std::uint64_t marks) {
+    return static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
+}
+
 } // namespace
 
 std::size_t find_line_break(std::string_view text, std::size_t from) {
@@ -62,12 +69,17 @@ std::size_t count_source_lines(std::string_view text) {
     for (; index + 8 <= size; index += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + index, sizeof word);
+        // Most words of ordinary text hold no break; the cheaper test, which
+        // never misses one, passes them over.
+        if ((bytes_equal(word, kOnes * '\n') | bytes_equal(word, kOnes * '\r')) == 0) {
+            continue;
+        }
         const std::uint64_t lf = bytes_equal_exact(word, kOnes * '\n');
         const std::uint64_t cr = bytes_equal_exact(word, kOnes * '\r');
         // A carriage return followed by a line feed in the same word ends no
         // line of its own; the line feed does.
         const std::uint64_t lone_cr = cr & ~(lf >> 8);
-        lines += static_cast<std::size_t>(std::popcount(lf) + std::popcount(lone_cr));
+        lines += count_marks(lf) + count_marks(lone_cr);
         // The same for a carriage return in the last byte and a line feed
         // starting the next word.
         if ((cr >> 63) != 0 && index + 8 < size && data[index + 8] == '\n') {
