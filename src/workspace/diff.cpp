@@ -20,6 +20,7 @@ constexpr std::size_t kMaxJoiningEqualLines = 5;
 constexpr std::size_t kExactScriptLimit = 4'000'000;
 // How far ahead on each side the window search of the scan looks.
 constexpr std::size_t kWindowReach = 64;
+// The line printed after a hunk line whose text line had no terminator.
 constexpr std::string_view kNoNewlineLine = "\\ No newline at end of file\n";
 
 using Lines = std::span<const DiffLine>;

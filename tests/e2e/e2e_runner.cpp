@@ -57,7 +57,7 @@ struct LocatedError : CaseFileError {
         : CaseFileError("line " + std::to_string(line) + ": " + message) {}
 };
 
-// The target of stdout-to and stderr-to that closes the stream.
+// The target of stdin-from, stdout-to and stderr-to that closes the stream.
 const std::string kClosedStream = "closed";
 
 struct Case {
@@ -73,10 +73,10 @@ struct Case {
     std::vector<std::string> dirs_before;
     std::vector<std::pair<std::string, std::string>> symlinks_before; // link, target
     std::vector<std::string> fifos_before;
-    // Standard input read from a path instead of the stdin block.
+    // Standard input read from a path instead of the stdin block, and
+    // standard output and error sent to a path instead of being captured;
+    // kClosedStream closes the stream.
     std::optional<std::string> stdin_from;
-    // Standard output and error sent to a path, or closed (kClosedStream),
-    // instead of being captured.
     std::optional<std::string> stdout_to;
     std::optional<std::string> stderr_to;
     std::map<std::string, std::string> files_after;
@@ -388,7 +388,7 @@ private:
         } else if (keyword == "stdin-from" || keyword == "stdout-to" || keyword == "stderr-to") {
             mark_once(c, keyword);
             if (words.size() != 1 || words[0].empty())
-                throw CaseFileError("'" + keyword + "' needs one path");
+                throw CaseFileError("'" + keyword + "' needs one path or 'closed'");
             if (words[0].find('\0') != std::string::npos)
                 throw CaseFileError("a path cannot hold a NUL byte");
             (keyword == "stdin-from"  ? c.stdin_from
