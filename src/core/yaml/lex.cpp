@@ -162,11 +162,11 @@ const LineRecord& line_record(const Source& source, std::size_t line_index) {
 }
 
 std::size_t line_end_of(const Source& source, std::size_t line_index) {
-    return line_record(source, line_index).line.end_offset();
+    return line_record(source, line_index).line().end_offset();
 }
 
 std::size_t content_start_of(const Source& source, std::size_t line_index) {
-    return line_record(source, line_index).content.begin_offset();
+    return line_record(source, line_index).content().begin_offset();
 }
 
 std::size_t line_count_below(const Source& source, std::size_t line_limit) {
@@ -612,7 +612,7 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
     if (comment) {
         header.trailing_comment = ByteRange{base + *comment, base + content.size()};
     }
-    header.header_line_start = line_record(source, line_index).line.begin_offset();
+    header.header_line_start = line_record(source, line_index).line().begin_offset();
     header.header_line_end = line_end_of(source, line_index);
     header.node_start = header.header_line_start;
     header.header_text_start = base + value_position;
@@ -726,7 +726,7 @@ std::optional<FlowCollapseHint> flow_collection_at(const Source& source, std::si
     if (offset >= line.size() || !is_opening_bracket(line[offset])) {
         return std::nullopt;
     }
-    const std::size_t line_start = line_record(source, line_index).line.begin_offset();
+    const std::size_t line_start = line_record(source, line_index).line().begin_offset();
     const FlowExtentKind closes =
         find_flow_collection_end(source, line_index, line_limit, offset, line_start).kind;
     if (closes == FlowExtentKind::Closed || closes == FlowExtentKind::ClosedWithComment) {

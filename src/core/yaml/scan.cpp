@@ -338,10 +338,10 @@ YamlLineScanResult scan_yaml_lines(const Source& source, std::uint64_t region_st
     result.region_end = region_end;
     const auto first =
         std::partition_point(source.lines.begin(), source.lines.end(), [&](const LineRecord& line) {
-            return line.line.end_offset() <= region_start;
+            return line.line().end_offset() <= region_start;
         });
     const auto last = std::partition_point(first, source.lines.end(), [&](const LineRecord& line) {
-        return line.line.begin_offset() < region_end;
+        return line.line().begin_offset() < region_end;
     });
     result.first_line = static_cast<std::uint64_t>(first - source.lines.begin());
     result.end_line = static_cast<std::uint64_t>(last - source.lines.begin());
@@ -352,13 +352,13 @@ YamlLineScanResult scan_yaml_lines(const Source& source, std::uint64_t region_st
     std::vector<YamlScanToken> property_scratch;
     for (auto record = first; record != last; ++record) {
         YamlLineScan& scan = result.scans.emplace_back();
-        const std::size_t base = record->content.begin_offset();
-        const std::string_view content = span_text(source.text, record->content);
+        const std::size_t base = record->content().begin_offset();
+        const std::string_view content = span_text(source.text, record->content());
         scan.line_index = static_cast<std::uint64_t>(record - source.lines.begin());
-        scan.line_start = record->line.begin_offset();
-        scan.line_end = record->line.end_offset();
+        scan.line_start = record->line().begin_offset();
+        scan.line_end = record->line().end_offset();
         scan.content_start = base;
-        scan.content_end = record->content.end_offset();
+        scan.content_end = record->content().end_offset();
         scan.newline = record->style;
 
         if (!result.tab_found) {

@@ -149,8 +149,8 @@ void check_header(const Source& source, const std::optional<BlockScalarHeader>& 
 // at the brackets, quotes and property starts of the line.
 void exercise_line(const Source& source, std::size_t line, std::size_t limit, Mutator& mutator) {
     const std::string_view content = line_content_text(source, line);
-    const std::size_t base = source.lines[line].content.begin_offset();
-    const std::size_t line_start = source.lines[line].line.begin_offset();
+    const std::size_t base = source.lines[line].content().begin_offset();
+    const std::size_t line_start = source.lines[line].line().begin_offset();
 
     const BomAndIndent indent = skip_bom_and_indent(content);
     ASSERT_LE(indent.content_column, content.size());
@@ -162,7 +162,7 @@ void exercise_line(const Source& source, std::size_t line, std::size_t limit, Mu
         ASSERT_EQ(content[*separator], ':');
     }
     const DocumentMarker marker =
-        document_marker_line(span_text(source.text, source.lines[line].line));
+        document_marker_line(span_text(source.text, source.lines[line].line()));
     ASSERT_LE(marker.rest_offset, content.size());
     check_header(source, classify_block_scalar_line(source, line, limit));
 

@@ -320,7 +320,7 @@ std::optional<HeaderView> header_view(const std::string& text, std::size_t limit
     }
     EXPECT_EQ(header->node_start, 0U);
     EXPECT_EQ(header->header_line_start, 0U);
-    EXPECT_EQ(header->header_line_end, source.lines[0].line.end_offset());
+    EXPECT_EQ(header->header_line_end, source.lines[0].line().end_offset());
     EXPECT_EQ(header->body_start, header->header_line_end);
     EXPECT_EQ(header->node_end, header->body_end);
     EXPECT_EQ(header->explicit_indent, header->indent_digit != 0);
