@@ -2,9 +2,9 @@
 // effective configuration of one file with the file's `paths` entries applied.
 #pragma once
 
-#include "config/config.h"
 #include "core/diagnostic.h"
 #include "core/expected.h"
+#include "core/options.h"
 
 #include <filesystem>
 #include <functional>

@@ -7,9 +7,9 @@
 // idle by a walk that finds files slowly), and when dispatch ends.
 #pragma once
 
-#include "config/config.h"
 #include "config/discovery.h"
 #include "core/diagnostic.h"
+#include "core/options.h"
 #include "workspace/job_queue.h"
 
 #include <chrono>

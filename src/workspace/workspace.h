@@ -4,10 +4,10 @@
 // worker threads fed by the dispatcher.
 #pragma once
 
-#include "config/config.h"
 #include "core/diagnostic.h"
 #include "core/document_kind.h"
 #include "core/expected.h"
+#include "core/options.h"
 #include "core/parser.h"
 
 #include <cstdint>

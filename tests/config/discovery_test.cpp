@@ -182,6 +182,26 @@ TEST(EffectiveConfigFor, DeeperKeysApplyLater) {
               (std::vector<DelimiterPair>{d, a, b}));
 }
 
+TEST(EffectiveConfigFor, KeysOfEqualDepthApplyInByteOrder) {
+    // The keys docs/api and docs\api both name docs/api in two components.
+    // The file lists the backslash key first, yet a slash sorts before a
+    // backslash, so the slash key applies first: its replacement, its
+    // addition, then the other's addition.
+    ScratchDirectory scratch;
+    const fs::path file =
+        scratch.write("tovrin.toml", "[paths.'docs\\api'.template]\n"
+                                     "add_delimiters = [{open = \"<b\", close = \"b>\"}]\n"
+                                     "[paths.\"docs/api\".template]\n"
+                                     "replace_delimiters = [{open = \"<r\", close = \"r>\"}]\n"
+                                     "add_delimiters = [{open = \"<a\", close = \"a>\"}]\n");
+    auto config = load_config_file(file);
+    ASSERT_TRUE(config.has_value()) << config.error().message;
+    ASSERT_EQ(config->paths.size(), 2u);
+    EXPECT_EQ(config->paths[0].key, fs::path("docs/api"));
+    EXPECT_EQ(pairs_of(effective_config_for(*config, scratch.root() / "docs/api/x.md")),
+              (std::vector<DelimiterPair>{{"<r", "r>"}, {"<a", "a>"}, {"<b", "b>"}}));
+}
+
 TEST(EffectiveConfigFor, KeyComponentsMatchExactly) {
     ScratchDirectory scratch;
     const fs::path root = scratch.root();
