@@ -179,6 +179,16 @@ private:
         return position;
     }
 
+    // Where a scan goes on after the byte at p when that byte lies inside a
+    // quote or opens a template expression; p itself when the byte is to be
+    // looked at.
+    std::size_t step_over_quote_or_template(QuoteScan& scan, std::size_t p) {
+        if (scan.quote != 0) {
+            return scan.step_in_quote(text_, p) + 1;
+        }
+        return skip_flow_template(p);
+    }
+
     void spend_look_ahead(std::size_t bytes) { look_ahead_spent_ += bytes; }
 
     bool look_ahead_exhausted() const { return look_ahead_spent_ > look_ahead_budget_; }
@@ -302,12 +312,8 @@ private:
         QuoteScan scan;
         std::size_t p = start;
         while (p < text_.size()) {
-            if (scan.quote != 0) {
-                p = scan.step_in_quote(text_, p) + 1;
-                continue;
-            }
-            if (const std::size_t after = skip_flow_template(p); after != p) {
-                p = after;
+            if (const std::size_t next = step_over_quote_or_template(scan, p); next != p) {
+                p = next;
                 continue;
             }
             const char c = text_[p];
@@ -338,13 +344,9 @@ private:
         QuoteScan scan;
         std::size_t p = start;
         std::optional<FlowKeyEnd> end;
-        while (p < text_.size() && !end) {
-            if (scan.quote != 0) {
-                p = scan.step_in_quote(text_, p) + 1;
-                continue;
-            }
-            if (const std::size_t after = skip_flow_template(p); after != p) {
-                p = after;
+        while (p < text_.size()) {
+            if (const std::size_t next = step_over_quote_or_template(scan, p); next != p) {
+                p = next;
                 continue;
             }
             const char c = text_[p];
@@ -558,16 +560,23 @@ private:
         return value == 0 ? 0 : new_pair_mapping(start, key, value, false, trivia_from);
     }
 
+    // Past the opening bracket and the space after it; true when the closing
+    // bracket follows at once, which is then taken too.
+    bool open_collection(char closing) {
+        ++position_;
+        skip_flow_space();
+        if (peek(position_) != closing) {
+            return false;
+        }
+        ++position_;
+        return true;
+    }
+
     std::uint32_t parse_flow_sequence() {
         const std::size_t open = position_;
         const std::size_t trivia_from = trivia_.size();
-        ++position_;
         std::vector<std::uint32_t> items;
-        skip_flow_space();
-        bool closed = peek(position_) == ']';
-        if (closed) {
-            ++position_;
-        }
+        bool closed = open_collection(']');
         while (!closed) {
             skip_flow_space();
             const std::uint32_t item = at_end() ? 0 : parse_sequence_item();
@@ -591,13 +600,8 @@ private:
     std::uint32_t parse_flow_mapping() {
         const std::size_t open = position_;
         const std::size_t trivia_from = trivia_.size();
-        ++position_;
         std::vector<YamlFlowEntry> entries;
-        skip_flow_space();
-        bool closed = peek(position_) == '}';
-        if (closed) {
-            ++position_;
-        }
+        bool closed = open_collection('}');
         while (!closed) {
             skip_flow_space();
             const std::size_t start = position_;
