@@ -1,3 +1,6 @@
+// The unified diff on texts with scattered changes: above the size limit of
+// the exact script, where the resynchronising scan does the work, and below
+// it, where the longest-common-subsequence table does.
 #include "workspace/diff.h"
 
 #include <random>
@@ -62,5 +65,16 @@ BENCHMARK(BM_UnifiedDiffScatteredChanges)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// Middles of about 2,000 lines on each side, just within the size limit, so
+// the exact table of about four million cells is filled.
+void BM_UnifiedDiffExactTable(benchmark::State& state) {
+    const TextPair texts = scattered_changes(1'990);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tovrin::unified_diff("doc.md", texts.old_text, texts.new_text));
+    }
+}
+
+BENCHMARK(BM_UnifiedDiffExactTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -176,6 +176,11 @@ private:
         help_path.commands.push_back(&help_command_definition());
         while (next_ < arguments_.size()) {
             const std::string& word = arguments_[next_++];
+            // The help command lists the help flag among its options, so the
+            // flag shows the help command's own help.
+            if (word == "-h" || word == "--help") {
+                return help_display(help_path, word == "--help");
+            }
             if (starts_with_dash(word) && word != "-") {
                 return unknown_argument_error(help_path, lossy_utf8(word), {});
             }

@@ -1,6 +1,8 @@
-// Program entry: sets up the process and turns internal errors into status 101.
+// Program entry: sets up the process (signal handling) and turns internal
+// errors into status 101.
 #include "cli/entry.h"
 #include "core/internal_error.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <csignal>
 #include <string>
@@ -9,6 +11,8 @@
 int main(int argc, char** argv) {
     // A closed output pipe must surface as a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // An interrupted run removes the temporary file of a write in progress.
+    tovrin::install_interrupt_cleanup();
     int status = 1;
     tovrin::run_guarded([&] {
         const std::vector<std::string> arguments(argv, argv + argc);

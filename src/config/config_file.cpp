@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include "config/toml_guard.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "plugins/registry.h"
@@ -19,10 +20,20 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+// toml++ checks its internal assumptions with assert() unless NDEBUG is set,
+// and some malformed texts break them, so a Debug build would abort where a
+// Release build reports the fault. With NDEBUG, clang would instead be told
+// to assume them. Both are replaced by nothing, the same in every build type:
+// its preprocessor header defines them once, and they are redefined before
+// the rest of the library expands them.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>
 
 namespace tovrin {
@@ -455,19 +466,28 @@ Expected<std::vector<PathConfig>, Diagnostic> parse_paths_config(const toml::nod
     return paths;
 }
 
-// The reader's own description of a syntax fault, with its position.
-std::string describe_toml_error(const toml::parse_error& error) {
-    std::ostringstream out;
-    out << error;
-    return out.str();
+// A syntax fault as the reader prints its own: the description, then its
+// place on a second line.
+std::string describe_toml_fault(std::string_view description, TomlPosition position) {
+    return "invalid tovrin.toml: " + std::string(description) + "\n\t(error occurred at line " +
+           std::to_string(position.line) + ", column " + std::to_string(position.column) + ")";
 }
 
 } // namespace
 
 Expected<Config, Diagnostic> parse_config_text(std::string_view text) {
-    toml::parse_result parsed = toml::parse(text);
+    // The reader only sees text that the guard let through, and its
+    // positions are given back in the original text.
+    auto guarded = guard_toml_text(text);
+    if (!guarded) {
+        return failure(describe_toml_fault(guarded.error().description, guarded.error().position));
+    }
+    toml::parse_result parsed = toml::parse(guarded->text);
     if (!parsed) {
-        return failure("invalid tovrin.toml: " + describe_toml_error(parsed.error()));
+        const toml::source_position& at = parsed.error().source().begin;
+        const TomlPosition position =
+            original_toml_position(*guarded, TomlPosition{at.line, at.column});
+        return failure(describe_toml_fault(parsed.error().description(), position));
     }
     const toml::table& root = parsed.table();
     if (auto key = first_unknown_key(root, {"format", "template", "embedded", "paths"})) {

@@ -2,9 +2,9 @@
 // the first fault found.
 #pragma once
 
-#include "config/config.h"
 #include "core/diagnostic.h"
 #include "core/expected.h"
+#include "core/options.h"
 
 #include <string_view>
 

@@ -9,7 +9,7 @@
 #include "core/markdown.h"
 #include "core/parser.h"
 #include "core/source.h"
-#include "core/yaml.h"
+#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

@@ -21,6 +21,23 @@ std::uint64_t bytes_equal(std::uint64_t word, std::uint64_t pattern) {
     return (x - kOnes) & ~x & kHighBits;
 }
 
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
+// Marks the high bit of every byte of word that equals the repeated byte
+// pattern, and of no other byte: no carry crosses a byte, so the marks can be
+// counted.
+std::uint64_t bytes_equal_exact(std::uint64_t word, std::uint64_t pattern) {
+    const std::uint64_t x = word ^ pattern;
+    return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
+// The number of bytes marked by bytes_equal_exact: the multiplication sums
+// the eight one-bit flags into the top byte, without a popcount instruction
+// the target may lack.
+std::size_t count_marks(std::uint64_t marks) {
+    return static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
+}
+
 } // namespace
 
 std::size_t find_line_break(std::string_view text, std::size_t from) {
@@ -42,6 +59,43 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
         }
     }
     return std::string_view::npos;
+}
+
+std::size_t count_source_lines(std::string_view text) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t lines = 0;
+    std::size_t index = 0;
+    for (; index + 8 <= size; index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index, sizeof word);
+        // Most words of ordinary text hold no break; the cheaper test, which
+        // never misses one, passes them over.
+        if ((bytes_equal(word, kOnes * '\n') | bytes_equal(word, kOnes * '\r')) == 0) {
+            continue;
+        }
+        const std::uint64_t lf = bytes_equal_exact(word, kOnes * '\n');
+        const std::uint64_t cr = bytes_equal_exact(word, kOnes * '\r');
+        // A carriage return followed by a line feed in the same word ends no
+        // line of its own; the line feed does.
+        const std::uint64_t lone_cr = cr & ~(lf >> 8);
+        lines += count_marks(lf) + count_marks(lone_cr);
+        // The same for a carriage return in the last byte and a line feed
+        // starting the next word.
+        if ((cr >> 63) != 0 && index + 8 < size && data[index + 8] == '\n') {
+            --lines;
+        }
+    }
+    for (; index < size; ++index) {
+        const bool lone_cr = data[index] == '\r' && (index + 1 == size || data[index + 1] != '\n');
+        if (data[index] == '\n' || lone_cr) {
+            ++lines;
+        }
+    }
+    if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r') {
+        ++lines;
+    }
+    return lines;
 }
 
 std::optional<SourceLine> next_source_line(LineIterator& lines) {

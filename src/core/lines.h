@@ -26,6 +26,11 @@ struct LineIterator {
 // none. Searches for both bytes at once, a machine word at a time.
 std::size_t find_line_break(std::string_view text, std::size_t from);
 
+// The number of lines the iterator yields for text, counted a machine word at
+// a time without splitting: every line feed, every carriage return not
+// followed by a line feed, and the text after the last break, if any.
+std::size_t count_source_lines(std::string_view text);
+
 // The next line, advancing the iterator; nothing at the end of the text. The
 // empty text has no lines and a text ending in a line break has no empty
 // last line.

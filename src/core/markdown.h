@@ -3,7 +3,7 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
-#include "config/config.h"
+#include "core/options.h"
 #include "core/parser.h"
 #include "core/source.h"
 #include "core/wrap/plan.h"

@@ -1,6 +1,6 @@
 #include "core/parser.h"
 
-#include "config/config.h"
+#include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
 

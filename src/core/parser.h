@@ -66,8 +66,8 @@ struct FormattedDocument {
 // Every field equal; the wrap width only counts for the column kinds.
 bool format_options_equal(const FormatOptions& a, const FormatOptions& b);
 
-// Declared here and defined with the configuration file reader, which needs
-// these option records itself.
+// Declared here and defined in core/options.h, which needs these option
+// records itself.
 struct Config;
 
 // The runner's options with the configuration's `format` table and then the

@@ -79,6 +79,14 @@ std::string_view newline_text(NewlineStyle style) {
     return "";
 }
 
+Span LineRecord::line() const {
+    return Span{start + 1, content_end + static_cast<std::uint32_t>(newline_text(style).size())};
+}
+
+Span LineRecord::content() const {
+    return Span{start + 1, content_end};
+}
+
 Source source_from_text(std::string text) {
     Source source;
     source.text = std::move(text);
@@ -86,26 +94,30 @@ Source source_from_text(std::string text) {
     if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") {
         source.bom = ByteRange{0, 3};
     }
+    // Every line lies within the text, so the span of the whole text checks
+    // the offsets of every record at once.
+    new_span(0, view.size());
 
     std::size_t lf = 0;
     std::size_t crlf = 0;
     std::size_t cr = 0;
+    source.lines.reserve(count_source_lines(view));
     LineIterator lines{view, 0};
     while (const auto line = next_source_line(lines)) {
         NewlineStyle style = NewlineStyle::None;
-        if (line->terminator == "\n") {
-            style = NewlineStyle::Lf;
-            ++lf;
-        } else if (line->terminator == "\r\n") {
+        if (line->terminator.size() == 2) {
             style = NewlineStyle::Crlf;
             ++crlf;
+        } else if (line->terminator == "\n") {
+            style = NewlineStyle::Lf;
+            ++lf;
         } else if (line->terminator == "\r") {
             style = NewlineStyle::Cr;
             ++cr;
         }
-        const std::size_t start = line->start;
-        source.lines.push_back(LineRecord{new_span(start, start + line->line.size()),
-                                          new_span(start, start + line->content.size()), style});
+        source.lines.push_back(
+            LineRecord{static_cast<std::uint32_t>(line->start),
+                       static_cast<std::uint32_t>(line->start + line->content.size()), style});
     }
 
     if (crlf > lf && crlf >= cr) {
@@ -129,7 +141,7 @@ std::string_view line_content_text(const Source& source, std::size_t line_index)
         internal_error("line index " + std::to_string(line_index) + " out of range for " +
                        std::to_string(source.lines.size()) + " lines");
     }
-    return span_text(source.text, source.lines[line_index].content);
+    return span_text(source.text, source.lines[line_index].content());
 }
 
 LineColumn line_column_at(const Source& source, std::size_t offset) {
@@ -137,14 +149,13 @@ LineColumn line_column_at(const Source& source, std::size_t offset) {
         return LineColumn{1, 1};
     }
     // The last line starting at or before the offset.
-    const auto after = std::upper_bound(source.lines.begin(), source.lines.end(), offset,
-                                        [](std::size_t value, const LineRecord& record) {
-                                            return value < record.line.begin_offset();
-                                        });
+    const auto after = std::upper_bound(
+        source.lines.begin(), source.lines.end(), offset,
+        [](std::size_t value, const LineRecord& record) { return value < record.start; });
     const std::size_t index = after == source.lines.begin()
                                   ? 0
                                   : static_cast<std::size_t>(after - source.lines.begin()) - 1;
-    const Span content = source.lines[index].content;
+    const Span content = source.lines[index].content();
     const std::size_t end = std::min(content.end_offset(), offset);
     const std::size_t start = std::min(content.begin_offset(), offset);
     const std::string_view before = range_text(source.text, start, end);

@@ -62,11 +62,22 @@ struct ByteRange {
     friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// One entry of a line table. A text may be nothing but line breaks, with one
+// record per byte, so the record is kept to 12 bytes: the line's start, the
+// end of its content and the style of its terminator, from which the line's
+// end follows.
 struct LineRecord {
-    Span line;    // the whole line including its terminator
-    Span content; // the same start, ending before the terminator
+    std::uint32_t start = 0;       // zero-based offset of the line
+    std::uint32_t content_end = 0; // exclusive end of the content
     NewlineStyle style = NewlineStyle::None;
+
+    // The whole line including its terminator.
+    Span line() const;
+    // The same start, ending before the terminator.
+    Span content() const;
 };
+
+static_assert(sizeof(LineRecord) == 12);
 
 struct Source {
     std::optional<ByteRange> bom; // always 0 to 3 when present
@@ -75,6 +86,8 @@ struct Source {
     NewlineStyle newline = NewlineStyle::None;
 };
 
+// The source of text, its line table reserved once from a count of the line
+// breaks.
 Source source_from_text(std::string text);
 
 std::string_view source_span_text(Span span, const Source& source);

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovrin {
@@ -43,6 +44,15 @@ bool stream_is_terminal(StdStream stream) {
 
 Expected<std::string, std::string> read_all_stdin() {
     std::string bytes;
+    // Input redirected from a file is read into one allocation of its size
+    // instead of a string grown by doubling.
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (position >= 0 && position < info.st_size) {
+            bytes.reserve(static_cast<std::size_t>(info.st_size - position));
+        }
+    }
     char buffer[65536];
     while (true) {
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);

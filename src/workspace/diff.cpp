@@ -20,6 +20,8 @@ constexpr std::size_t kMaxJoiningEqualLines = 5;
 constexpr std::size_t kExactScriptLimit = 4'000'000;
 // How far ahead on each side the window search of the scan looks.
 constexpr std::size_t kWindowReach = 64;
+// The line printed after a hunk line whose text line had no terminator.
+constexpr std::string_view kNoNewlineLine = "\\ No newline at end of file\n";
 
 using Lines = std::span<const DiffLine>;
 
@@ -60,12 +62,51 @@ bool within_exact_limit(std::size_t old_count, std::size_t new_count) {
     return old_count == 0 || new_count <= kExactScriptLimit / old_count;
 }
 
+// A line's number among the distinct lines of the two middles: equal lines
+// (content and terminator flag) have equal numbers.
+using LineId = std::size_t;
+
+struct InternedMiddles {
+    std::vector<LineId> old_ids;
+    std::vector<LineId> new_ids;
+    std::size_t distinct = 0;
+};
+
+struct DiffLineHash {
+    std::size_t operator()(const DiffLine& line) const {
+        return std::hash<std::string_view>{}(line.content) ^
+               static_cast<std::size_t>(line.terminated);
+    }
+};
+
+// Numbers every middle line in order of first appearance, hashing each line
+// once, so that the table and the scan compare numbers instead of bytes.
+InternedMiddles intern_middles(Lines old_middle, Lines new_middle) {
+    std::unordered_map<DiffLine, LineId, DiffLineHash> numbers;
+    numbers.reserve(old_middle.size() + new_middle.size());
+    InternedMiddles ids;
+    const auto number_all = [&](Lines lines, std::vector<LineId>& out) {
+        out.reserve(lines.size());
+        for (const DiffLine& line : lines) {
+            out.push_back(numbers.try_emplace(line, numbers.size()).first->second);
+        }
+    };
+    number_all(old_middle, ids.old_ids);
+    number_all(new_middle, ids.new_ids);
+    ids.distinct = numbers.size();
+    return ids;
+}
+
 // Longest-common-subsequence script; on a tie the delete comes first, so a
-// replaced line shows its delete before its insert.
-void exact_middle_script(Lines old_middle, Lines new_middle, std::vector<DiffOp>& script) {
+// replaced line shows its delete before its insert. The table compares the
+// lines' numbers, not their bytes.
+void exact_middle_script(Lines old_middle, Lines new_middle, const InternedMiddles& ids,
+                         std::vector<DiffOp>& script) {
     const std::size_t m = old_middle.size();
     const std::size_t n = new_middle.size();
     const std::size_t width = n + 1;
+    const std::vector<LineId>& old_ids = ids.old_ids;
+    const std::vector<LineId>& new_ids = ids.new_ids;
     // A count never exceeds the shorter middle, which is at most 2,000 lines
     // while M x N stays within the limit, so 16 bits hold every count.
     std::vector<std::uint16_t> lcs((m + 1) * width, 0);
@@ -74,7 +115,7 @@ void exact_middle_script(Lines old_middle, Lines new_middle, std::vector<DiffOp>
     };
     for (std::size_t i = m; i-- > 0;) {
         for (std::size_t j = n; j-- > 0;) {
-            if (old_middle[i] == new_middle[j]) {
+            if (old_ids[i] == new_ids[j]) {
                 at(i, j) = static_cast<std::uint16_t>(at(i + 1, j + 1) + 1);
             } else {
                 at(i, j) = std::max(at(i + 1, j), at(i, j + 1));
@@ -84,7 +125,7 @@ void exact_middle_script(Lines old_middle, Lines new_middle, std::vector<DiffOp>
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < m || j < n) {
-        if (i < m && j < n && old_middle[i] == new_middle[j]) {
+        if (i < m && j < n && old_ids[i] == new_ids[j]) {
             emit(script, DiffOpKind::Equal, old_middle[i]);
             ++i;
             ++j;
@@ -104,34 +145,42 @@ struct ResyncPoint {
     std::size_t new_ahead = 0;
 };
 
-struct DiffLineHash {
-    std::size_t operator()(const DiffLine& line) const {
-        return std::hash<std::string_view>{}(line.content) ^
-               static_cast<std::size_t>(line.terminated);
-    }
+// The positions of each distinct new line, in increasing order: those of
+// line number k are positions[offsets[k]] up to positions[offsets[k + 1]].
+struct LineIndex {
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> positions;
 };
 
-// Each distinct new line to its positions in increasing order.
-using LineIndex = std::unordered_map<DiffLine, std::vector<std::size_t>, DiffLineHash>;
-
-LineIndex build_line_index(Lines new_middle, std::size_t from) {
+LineIndex build_line_index(const InternedMiddles& ids, std::size_t from) {
+    const std::vector<LineId>& new_ids = ids.new_ids;
     LineIndex index;
-    for (std::size_t position = from; position < new_middle.size(); ++position) {
-        index[new_middle[position]].push_back(position);
+    index.offsets.assign(ids.distinct + 1, 0);
+    for (std::size_t position = from; position < new_ids.size(); ++position) {
+        ++index.offsets[new_ids[position] + 1];
+    }
+    for (std::size_t id = 0; id < ids.distinct; ++id) {
+        index.offsets[id + 1] += index.offsets[id];
+    }
+    index.positions.resize(new_ids.size() - from);
+    std::vector<std::size_t> filled(index.offsets.begin(), index.offsets.end() - 1);
+    for (std::size_t position = from; position < new_ids.size(); ++position) {
+        index.positions[filled[new_ids[position]]++] = position;
     }
     return index;
 }
 
 // The nearest equal pair within a window of lines ahead: smallest total
 // distance first, then fewest old lines.
-std::optional<ResyncPoint> window_search(Lines old_middle, Lines new_middle, std::size_t i,
-                                         std::size_t j) {
-    const std::size_t a = std::min(old_middle.size() - i - 1, kWindowReach);
-    const std::size_t b = std::min(new_middle.size() - j - 1, kWindowReach);
+std::optional<ResyncPoint> window_search(const InternedMiddles& ids, std::size_t i, std::size_t j) {
+    const std::vector<LineId>& old_ids = ids.old_ids;
+    const std::vector<LineId>& new_ids = ids.new_ids;
+    const std::size_t a = std::min(old_ids.size() - i - 1, kWindowReach);
+    const std::size_t b = std::min(new_ids.size() - j - 1, kWindowReach);
     for (std::size_t d = 1; d <= a + b; ++d) {
         const std::size_t k_end = std::min(d, a);
         for (std::size_t k = d > b ? d - b : 0; k <= k_end; ++k) {
-            if (old_middle[i + k] == new_middle[j + d - k]) {
+            if (old_ids[i + k] == new_ids[j + d - k]) {
                 return ResyncPoint{k, d - k};
             }
         }
@@ -142,21 +191,21 @@ std::optional<ResyncPoint> window_search(Lines old_middle, Lines new_middle, std
 // The cheapest pair by old lines plus new lines skipped, over the whole rest
 // of both middles. The scan of old lines stops once skipping them alone costs
 // more than the best pair held.
-std::optional<ResyncPoint> index_search(Lines old_middle, const LineIndex& index, std::size_t i,
-                                        std::size_t j) {
+std::optional<ResyncPoint> index_search(const InternedMiddles& ids, const LineIndex& index,
+                                        std::size_t i, std::size_t j) {
+    const std::vector<LineId>& old_ids = ids.old_ids;
     std::optional<ResyncPoint> best;
     std::size_t best_cost = 0;
-    for (std::size_t k = 0; i + k < old_middle.size(); ++k) {
+    for (std::size_t k = 0; i + k < old_ids.size(); ++k) {
         if (best && k > best_cost) {
             break;
         }
-        const auto found = index.find(old_middle[i + k]);
-        if (found == index.end()) {
-            continue;
-        }
-        const std::vector<std::size_t>& positions = found->second;
-        const auto position = std::lower_bound(positions.begin(), positions.end(), j);
-        if (position == positions.end()) {
+        const LineId id = old_ids[i + k];
+        const auto first = index.positions.begin() + static_cast<std::ptrdiff_t>(index.offsets[id]);
+        const auto last =
+            index.positions.begin() + static_cast<std::ptrdiff_t>(index.offsets[id + 1]);
+        const auto position = std::lower_bound(first, last, j);
+        if (position == last) {
             continue;
         }
         const std::size_t new_ahead = *position - j;
@@ -169,7 +218,7 @@ std::optional<ResyncPoint> index_search(Lines old_middle, const LineIndex& index
 }
 
 // A close-to-linear script for middles too large for the exact table.
-void resynchronising_middle_script(Lines old_middle, Lines new_middle,
+void resynchronising_middle_script(Lines old_middle, Lines new_middle, const InternedMiddles& ids,
                                    std::vector<DiffOp>& script) {
     const std::size_t m = old_middle.size();
     const std::size_t n = new_middle.size();
@@ -179,7 +228,7 @@ void resynchronising_middle_script(Lines old_middle, Lines new_middle,
     // are skipped by the search, so the index never needs rebuilding.
     std::optional<LineIndex> index;
     while (true) {
-        while (i < m && j < n && old_middle[i] == new_middle[j]) {
+        while (i < m && j < n && ids.old_ids[i] == ids.new_ids[j]) {
             emit(script, DiffOpKind::Equal, old_middle[i]);
             ++i;
             ++j;
@@ -189,12 +238,12 @@ void resynchronising_middle_script(Lines old_middle, Lines new_middle,
             emit_all(script, DiffOpKind::Insert, new_middle, j, n);
             return;
         }
-        std::optional<ResyncPoint> point = window_search(old_middle, new_middle, i, j);
+        std::optional<ResyncPoint> point = window_search(ids, i, j);
         if (!point) {
             if (!index) {
-                index = build_line_index(new_middle, j);
+                index = build_line_index(ids, j);
             }
-            point = index_search(old_middle, *index, i, j);
+            point = index_search(ids, *index, i, j);
         }
         if (!point) {
             emit_all(script, DiffOpKind::Delete, old_middle, i, m);
@@ -218,10 +267,11 @@ std::vector<DiffOp> edit_script(Lines old_lines, Lines new_lines) {
     std::vector<DiffOp> script;
     script.reserve(old_lines.size() + new_middle.size());
     emit_all(script, DiffOpKind::Equal, old_lines, 0, prefix);
+    const InternedMiddles ids = intern_middles(old_middle, new_middle);
     if (within_exact_limit(old_middle.size(), new_middle.size())) {
-        exact_middle_script(old_middle, new_middle, script);
+        exact_middle_script(old_middle, new_middle, ids, script);
     } else {
-        resynchronising_middle_script(old_middle, new_middle, script);
+        resynchronising_middle_script(old_middle, new_middle, ids, script);
     }
     emit_all(script, DiffOpKind::Equal, old_lines, old_lines.size() - suffix, old_lines.size());
     return script;
@@ -309,15 +359,33 @@ void write_hunk(const std::vector<DiffOp>& script, const DiffHunk& hunk, const S
         out += op.line.content;
         out += '\n';
         if (!op.line.terminated) {
-            out += "\\ No newline at end of file\n";
+            out += kNoNewlineLine;
         }
     }
+}
+
+// At least the printed size of the hunks, so that the diff text is allocated
+// once.
+std::size_t hunks_size_bound(const std::vector<DiffOp>& script,
+                             const std::vector<DiffHunk>& hunks) {
+    // "@@ -", two ranges of two 20-digit numbers and a comma, " +", " @@\n".
+    constexpr std::size_t kHunkHeaderBound = 4 + 2 + 4 + 2 * (20 + 1 + 20);
+    std::size_t size = 0;
+    for (const DiffHunk& hunk : hunks) {
+        size += kHunkHeaderBound;
+        for (std::size_t index = hunk.first; index < hunk.end; ++index) {
+            const DiffLine& line = script[index].line;
+            size += line.content.size() + 2 + (line.terminated ? 0 : kNoNewlineLine.size());
+        }
+    }
+    return size;
 }
 
 } // namespace
 
 std::vector<DiffLine> split_diff_lines(std::string_view text) {
     std::vector<DiffLine> lines;
+    lines.reserve(count_source_lines(text));
     LineIterator iterator{text, 0};
     while (const auto line = next_source_line(iterator)) {
         lines.push_back(DiffLine{line->content, !line->terminator.empty()});
@@ -338,18 +406,20 @@ std::string diff_range_text(std::size_t start, std::size_t count) {
 
 std::string unified_diff(std::string_view path, std::string_view old_text,
                          std::string_view new_text) {
+    const std::vector<DiffLine> old_lines = split_diff_lines(old_text);
+    const std::vector<DiffLine> new_lines = split_diff_lines(new_text);
+    const std::vector<DiffOp> script = edit_script(old_lines, new_lines);
+    const std::vector<DiffHunk> hunks = diff_hunks(script);
     std::string out;
+    out.reserve(2 * (path.size() + 5) + hunks_size_bound(script, hunks));
     out += "--- ";
     out += path;
     out += "\n+++ ";
     out += path;
     out += '\n';
-    const std::vector<DiffLine> old_lines = split_diff_lines(old_text);
-    const std::vector<DiffLine> new_lines = split_diff_lines(new_text);
-    const std::vector<DiffOp> script = edit_script(old_lines, new_lines);
     SideCounts before;
     std::size_t counted = 0;
-    for (const DiffHunk& hunk : diff_hunks(script)) {
+    for (const DiffHunk& hunk : hunks) {
         count_sides(script, counted, hunk.first, before);
         counted = hunk.first;
         write_hunk(script, hunk, before, out);

@@ -64,13 +64,15 @@ std::string diagnostic_line(const Diagnostic& diagnostic) {
 }
 
 int run_format_command(const FormatArgs& args, bool wrap_from_command_line) {
+    // These are usage errors: a failure to print one leaves the status at 2,
+    // as for the parser's own usage errors.
     if (args.stdin_file_path) {
         if (!args.paths.empty()) {
-            print_or_die(StdStream::Err, "error: --stdin-file-path cannot be used with PATHS\n");
+            write_stream(StdStream::Err, "error: --stdin-file-path cannot be used with PATHS\n");
             return 2;
         }
         if (args.check || args.diff) {
-            print_or_die(StdStream::Err,
+            write_stream(StdStream::Err,
                          "error: --stdin-file-path cannot be used with --check or --diff\n");
             return 2;
         }

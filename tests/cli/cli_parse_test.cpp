@@ -290,6 +290,25 @@ TEST_F(CliParse, HelpRequestsGoToStandardOutput) {
                                  "<STDIN_FILENAME>\n"));
 }
 
+TEST_F(CliParse, HelpFlagOfTheHelpCommandShowsItsOwnHelp) {
+    // The help command lists "-h, --help" among its options; the flag shows
+    // that same help.
+    const std::string own_help = error_text({"help", "help"});
+    ASSERT_TRUE(
+        own_help.starts_with("Print this message or the help of the given subcommand(s)\n"));
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"help", "-h"}, {"help", "--help"}, {"git-filter", "help", "-h"}}) {
+        const ParseError parsed = error(words);
+        EXPECT_EQ(parsed.kind, ParseErrorKind::DisplayHelp) << words.back();
+        EXPECT_EQ(parsed.exit_status(), 0);
+        if (words.front() == "help") {
+            EXPECT_EQ(parsed.text.plain(), own_help);
+        }
+    }
+    EXPECT_TRUE(error_text({"git-filter", "help", "-h"})
+                    .find("Usage: tovrin git-filter help [COMMAND]...\n") != std::string::npos);
+}
+
 TEST_F(CliParse, CommandsThatNeedMoreShowHelpOnStandardError) {
     for (const auto& words : std::vector<std::vector<std::string>>{{}, {"git-filter"}}) {
         const ParseError parsed = error(words);

@@ -68,7 +68,8 @@ TEST(ValueParsers, WrapValueUsesTheWrapModeGrammar) {
     EXPECT_EQ(*parse_wrap_value("072"), (WrapMode{WrapKind::Column, 72}));
     EXPECT_EQ(*parse_wrap_value("sentence:80"), (WrapMode{WrapKind::SentenceColumn, 80}));
     EXPECT_EQ(parse_wrap_value("none")->kind, WrapKind::None);
-    for (const std::string text : {"Sentence", "sentence:0", "0", "-5", ""}) {
+    for (const std::string text : {"Sentence", "sentence:0", "0", "-5", "", "18446744073709551617",
+                                   "sentence:18446744073709551616"}) {
         const auto parsed = parse_wrap_value(text);
         ASSERT_FALSE(parsed.has_value()) << text;
         EXPECT_EQ(parsed.error(), "wrap must be none, paragraph, sentence, a positive integer, "

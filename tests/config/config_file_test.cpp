@@ -252,6 +252,73 @@ TEST(ConfigFileToml, AcceptsTomlOnePointOneForms) {
     EXPECT_EQ(time.error().message, "format.wrap must be a string");
 }
 
+// The message of a syntax fault: the description and, on a second line,
+// where it is.
+std::string toml_fault(std::string_view description, int line, int column) {
+    return "invalid tovrin.toml: " + std::string(description) + "\n\t(error occurred at line " +
+           std::to_string(line) + ", column " + std::to_string(column) + ")";
+}
+
+void expect_message(std::string_view text, const std::string& message) {
+    auto config = parse_config_text(text);
+    ASSERT_FALSE(config.has_value());
+    EXPECT_EQ(config.error().message, message);
+    EXPECT_EQ(config.error().line, 1u);
+    EXPECT_EQ(config.error().column, 1u);
+}
+
+TEST(ConfigFileToml, RefusesWhatTomlOnePointOneForbidsBeforeCheckingKeys) {
+    // toml++ accepts these, and the keys would then be reported as unknown
+    // or the value as having the wrong type.
+    constexpr std::string_view kBareKey = "bare keys may only contain A-Z, a-z, 0-9, '_' and '-'";
+    expect_message("[embedded.c++]\nformatter = \"ruff\"\n", toml_fault(kBareKey, 1, 12));
+    expect_message("[paths.d\xC3\xA9]\n", toml_fault(kBareKey, 1, 9));
+    expect_message("\xC3\xA9 = 1\n", toml_fault(kBareKey, 1, 1));
+    expect_message("[format]\n\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 = 1\n", toml_fault(kBareKey, 2, 1));
+    expect_message("[format]\nwrap = 0x1p6\n",
+                   toml_fault("hexadecimal floats are not allowed", 2, 8));
+    expect_message(
+        "[format]\nwrap = \xC3\xA9\n",
+        toml_fault("characters outside ASCII may only appear in strings and comments", 2, 8));
+}
+
+TEST(ConfigFileToml, ReportsWhatOnceBrokeTheReader) {
+    // Each of these crashed toml++ or failed its internal checks.
+    constexpr std::string_view kNesting = "keys and values may nest at most 64 levels deep";
+    std::string components = "a";
+    for (int i = 1; i < 224000; ++i) {
+        components += ".a";
+    }
+    expect_message("[" + components + "]\n", toml_fault(kNesting, 1, 130));
+    expect_message(components + " = 1\n", toml_fault(kNesting, 1, 129));
+    expect_message("a = \"\"\"x\\\xC3\xA9\"\"\"\n", toml_fault("unknown escape sequence", 1, 10));
+    expect_message("[{", toml_fault("Error while parsing key: expected bare key starting character "
+                                    "or string delimiter, saw '{'",
+                                    1, 2));
+    expect_message("a=[}",
+                   toml_fault("Error while parsing value: could not determine value type", 1, 4));
+    expect_message("a=1979-05-27T(7:32",
+                   toml_fault("Error while parsing time: expected 2-digit hour, saw '('", 1, 14));
+    expect_message("a=1979-05-2= 1\n\"pT07:32",
+                   toml_fault("Error while parsing date: expected 2-digit day, saw '='", 1, 12));
+}
+
+TEST(ConfigFileToml, ReadsALetterAfterALineEndingBackslash) {
+    // The letter reaches the reader as an escape; a fault later on its line
+    // is still reported at its column in the file.
+    const Config config = parse_ok("[template]\n"
+                                   "add_delimiters = [{ open = \"\"\"\\\n"
+                                   "    \xC3\xA9\"\"\", close = \"\"\"\\\n"
+                                   "\xC2\xA0\xF0\x9F\x98\x80 \"\"\" }]\n");
+    EXPECT_EQ(config.template_delimiters.back(),
+              (DelimiterPair{"\xC3\xA9", "\xC2\xA0\xF0\x9F\x98\x80 "}));
+
+    expect_message("[template]\nadd_delimiters = [{open = \"\"\"\\\n  \xC3\xA9\"\"\" x",
+                   toml_fault("Error while parsing inline table: expected comma or closing '}', "
+                              "saw 'x'",
+                              3, 8));
+}
+
 TEST(ConfigFile, EmptyOrCommentOnlyTextIsTheDefault) {
     for (std::string_view text : {"", "# nothing here\n\n   # still nothing\n", "\xEF\xBB\xBF"}) {
         const Config config = parse_ok(text);

@@ -1,6 +1,7 @@
 #include "core/lines.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,40 @@ TEST(LineBreakSearch, FindsTheFirstBreakAtEveryAlignment) {
     }
     // Bytes that differ from a break only by borrowing must not match.
     EXPECT_EQ(find_line_break(std::string("\x0b\x0e\x0c\x09\x0b\x0e\x0c\x09\n", 9), 0), 8u);
+}
+
+std::size_t lines_yielded(std::string_view text) {
+    LineIterator lines{text, 0};
+    std::size_t count = 0;
+    while (next_source_line(lines)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(LineCount, AgreesWithTheIteratorAcrossWordBoundaries) {
+    // Every text over "a", CR and LF up to 10 bytes, so that each pattern
+    // (a CRLF split between two words among them) meets the word edge.
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (std::size_t length = 0; length <= 10; ++length) {
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < length; ++i) {
+            total *= 3;
+        }
+        for (std::size_t code = 0; code < total; ++code) {
+            std::string text;
+            for (std::size_t rest = code, i = 0; i < length; ++i, rest /= 3) {
+                text += alphabet[rest % 3];
+            }
+            ASSERT_EQ(count_source_lines(text), lines_yielded(text))
+                << testing::PrintToString(text);
+        }
+    }
+    // Bytes that differ from a break only in their high bit or by borrowing
+    // are not breaks.
+    const std::string near_misses("\x8a\x8d\x0b\x0c\x09\x0e\x0a\x0d\x8a\x0d\x8d\x0a", 12);
+    EXPECT_EQ(count_source_lines(near_misses), lines_yielded(near_misses));
+    EXPECT_EQ(count_source_lines(near_misses), 4u);
 }
 
 } // namespace

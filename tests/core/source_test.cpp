@@ -68,15 +68,38 @@ TEST(SourceFromText, BuildsTheLineTableAndDominantStyle) {
         std::size_t start = 0;
         for (std::size_t i = 0; i < source.lines.size(); ++i) {
             const LineRecord& record = source.lines[i];
-            EXPECT_EQ(record.line.begin_offset(), start);
-            EXPECT_EQ(record.content.start, record.line.start);
+            EXPECT_EQ(record.line().begin_offset(), start);
+            EXPECT_EQ(record.content().start, record.line().start);
             EXPECT_EQ(line_content_text(source, i), c.contents[i]);
             EXPECT_EQ(record.style, c.styles[i]);
-            start = record.line.end_offset();
+            start = record.line().end_offset();
         }
         EXPECT_EQ(start, c.text.size());
+        // Reserved once from the count of line breaks, never grown by doubling.
+        EXPECT_EQ(source.lines.capacity(), source.lines.size()) << c.text;
         EXPECT_EQ(source.newline, c.dominant) << c.text;
         EXPECT_FALSE(source.bom.has_value());
+    }
+}
+
+TEST(SourceFromText, ReservesTheLineTableOnceForLineDenseText) {
+    // Nothing but line breaks: one record per break, in a table that was
+    // reserved for them, not grown by doubling.
+    struct Case {
+        std::string text;
+        std::size_t lines;
+    };
+    std::string crlf;
+    for (int i = 0; i < 500; ++i) {
+        crlf += "\r\n";
+    }
+    const Case cases[] = {
+        {std::string(1000, '\n'), 1000}, {std::string(999, '\r'), 999}, {crlf, 500}};
+    for (const Case& c : cases) {
+        const Source source = source_from_text(c.text);
+        EXPECT_EQ(source.lines.size(), c.lines);
+        EXPECT_EQ(source.lines.capacity(), c.lines);
+        EXPECT_EQ(source.lines.back().line().end_offset(), c.text.size());
     }
 }
 
@@ -84,7 +107,7 @@ TEST(SourceFromText, KeepsTheByteOrderMarkInTheFirstLine) {
     const Source source = source_from_text("\xEF\xBB\xBFkey: 1\n");
     ASSERT_TRUE(source.bom.has_value());
     EXPECT_EQ(*source.bom, (ByteRange{0, 3}));
-    EXPECT_EQ(source.lines[0].line.begin_offset(), 0u);
+    EXPECT_EQ(source.lines[0].line().begin_offset(), 0u);
     EXPECT_EQ(line_content_text(source, 0), "\xEF\xBB\xBFkey: 1");
     // The mark counts as one character.
     EXPECT_EQ(line_column_at(source, 3).column, 2u);

@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,9 @@ struct LocatedError : CaseFileError {
         : CaseFileError("line " + std::to_string(line) + ": " + message) {}
 };
 
+// The target of stdin-from, stdout-to and stderr-to that closes the stream.
+const std::string kClosedStream = "closed";
+
 struct Case {
     std::string name;
     int line = 0; // where the case starts in its file
@@ -68,6 +72,13 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> files_before;
     std::vector<std::string> dirs_before;
     std::vector<std::pair<std::string, std::string>> symlinks_before; // link, target
+    std::vector<std::string> fifos_before;
+    // Standard input read from a path instead of the stdin block, and
+    // standard output and error sent to a path instead of being captured;
+    // kClosedStream closes the stream.
+    std::optional<std::string> stdin_from;
+    std::optional<std::string> stdout_to;
+    std::optional<std::string> stderr_to;
     std::map<std::string, std::string> files_after;
     std::set<std::string> gone_after;
     std::optional<std::set<std::string>> expected_mismatches;
@@ -291,9 +302,24 @@ private:
 
     void finish_case() {
         if (current_) {
+            check_streams(*current_);
             cases_.push_back(std::move(*current_));
             current_.reset();
         }
+    }
+
+    // A stream that is not a pipe of the runner has nothing to compare.
+    static void check_streams(const Case& c) {
+        const auto refuse = [&](const std::string& directive, const std::string& block) {
+            throw CaseFileError("case '" + c.name + "': " + directive + " leaves no '%%% " + block +
+                                "' block to compare");
+        };
+        if (c.stdin_from && c.seen.count("stdin"))
+            refuse("stdin-from", "stdin");
+        if (c.stdout_to && c.seen.count("stdout"))
+            refuse("stdout-to", "stdout");
+        if (c.stderr_to && c.seen.count("stderr"))
+            refuse("stderr-to", "stderr");
     }
 
     void handle_line() {
@@ -353,6 +379,21 @@ private:
             check_relative_path(words[0]);
             mark_once(c, "path " + words[0]);
             c.symlinks_before.emplace_back(words[0], words[1]);
+        } else if (keyword == "fifo") {
+            for (const auto& w : words) {
+                check_relative_path(w);
+                mark_once(c, "path " + w);
+                c.fifos_before.push_back(w);
+            }
+        } else if (keyword == "stdin-from" || keyword == "stdout-to" || keyword == "stderr-to") {
+            mark_once(c, keyword);
+            if (words.size() != 1 || words[0].empty())
+                throw CaseFileError("'" + keyword + "' needs one path or 'closed'");
+            if (words[0].find('\0') != std::string::npos)
+                throw CaseFileError("a path cannot hold a NUL byte");
+            (keyword == "stdin-from"  ? c.stdin_from
+             : keyword == "stdout-to" ? c.stdout_to
+                                      : c.stderr_to) = words[0];
         } else if (keyword == "gone") {
             for (const auto& w : words) {
                 check_relative_path(w);
@@ -505,9 +546,40 @@ void set_nonblocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// Where the child's standard streams go when not to the runner's pipes: a
+// path to open (relative to the work directory), or kClosedStream.
+struct StreamTargets {
+    std::optional<std::string> stdin_from;
+    std::optional<std::string> stdout_to;
+    std::optional<std::string> stderr_to;
+};
+
+// In the child: puts the stream on descriptor fd, from the runner's pipe end
+// or from the target; the errno of a failure, else 0.
+int set_up_stream(int fd, int pipe_end, const std::optional<std::string>& target, int flags) {
+    if (!target) {
+        return ::dup2(pipe_end, fd) < 0 ? errno : 0;
+    }
+    if (*target == kClosedStream) {
+        ::close(fd);
+        return 0;
+    }
+    const int opened = ::open(target->c_str(), flags);
+    if (opened < 0) {
+        return errno;
+    }
+    if (opened != fd) {
+        if (::dup2(opened, fd) < 0) {
+            return errno;
+        }
+        ::close(opened);
+    }
+    return 0;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, const fs::path& cwd,
-                      const std::string& input) {
+                      const std::string& input, const StreamTargets& targets) {
     RunResult result;
     // Everything the child needs is built before fork, so the child only makes
     // system calls.
@@ -541,13 +613,15 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     if (pid == 0) {
         ::setpgid(0, 0);
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        int failure = 0;
-        if (::chdir(cwd_string.c_str()) != 0) {
-            failure = errno;
-        } else {
+        // The work directory first, so that stream targets may be relative.
+        int failure = ::chdir(cwd_string.c_str()) != 0 ? errno : 0;
+        if (failure == 0)
+            failure = set_up_stream(0, in[0], targets.stdin_from, O_RDONLY);
+        if (failure == 0)
+            failure = set_up_stream(1, out[1], targets.stdout_to, O_WRONLY);
+        if (failure == 0)
+            failure = set_up_stream(2, err[1], targets.stderr_to, O_WRONLY);
+        if (failure == 0) {
             ::execve(program.c_str(), argv.data(), envp.data());
             failure = errno;
         }
@@ -886,10 +960,16 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
             fs::create_directories((work / link).parent_path());
             fs::create_symlink(target, work / link);
         }
+        for (const auto& fifo : c.fifos_before) {
+            fs::create_directories((work / fifo).parent_path());
+            if (::mkfifo((work / fifo).c_str(), 0644) != 0)
+                throw std::runtime_error("cannot make the FIFO " + fifo + ": " +
+                                         std::strerror(errno));
+        }
 
         const RunResult run =
             run_program(options.program, c.args, build_environment(c, options, home, config), work,
-                        c.stdin_bytes);
+                        c.stdin_bytes, StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
         if (!run.start_error.empty())
             throw std::runtime_error(run.start_error);
         if (run.hung) {
@@ -933,6 +1013,8 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
             expect(path, {TreeEntry::File, bytes});
         for (const auto& [link, target] : c.symlinks_before)
             expect(link, {TreeEntry::Symlink, target});
+        for (const auto& fifo : c.fifos_before)
+            expect(fifo, {TreeEntry::Other, ""});
         for (const auto& path : c.gone_after) {
             std::erase_if(expected, [&](const auto& e) {
                 return e.first == path || e.first.starts_with(path + "/");

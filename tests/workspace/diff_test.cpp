@@ -224,6 +224,21 @@ TEST(UnifiedDiff, ResynchronisingScan) {
              run("N", 52, 70, "+") + "+u\n F1\n F2\n F3\n"},
         {"among equal costs fewer old lines win", "u\nv\n", run("N", 1, 69) + "v\nu\n",
          "@@ -1,5 +1,74 @@\n" + run("N", 1, 69, "+") + "+v\n u\n-v\n F1\n F2\n F3\n"},
+        // The window reaches 64 lines ahead on each side, inclusive: a pair
+        // there wins over a cheaper one that only the index finds, while a
+        // pair one line further is left to the index.
+        {"the window sees an old line exactly 64 ahead", "u\n" + run("x", 1, 63) + "w\n",
+         run("N", 1, 10) + "w\n" + run("N", 12, 69) + "u\n",
+         "@@ -1,68 +1,73 @@\n-u\n" + run("x", 1, 63, "-") + run("N", 1, 10, "+") + " w\n" +
+             run("N", 12, 69, "+") + "+u\n F1\n F2\n F3\n"},
+        {"the window sees a new line exactly 64 ahead",
+         run("o", 1, 10) + "w\n" + run("o", 12, 69) + "u\n", "u\n" + run("y", 1, 63) + "w\n",
+         "@@ -1,73 +1,68 @@\n" + run("o", 1, 10, "-") + "+u\n" + run("y", 1, 63, "+") + " w\n" +
+             run("o", 12, 69, "-") + "-u\n F1\n F2\n F3\n"},
+        {"an old line 65 ahead is beyond the window", "u\n" + run("x", 1, 64) + "w\n",
+         run("N", 1, 10) + "w\n" + run("N", 12, 69) + "u\n",
+         "@@ -1,69 +1,73 @@\n" + run("N", 1, 10, "+") + "+w\n" + run("N", 12, 69, "+") + " u\n" +
+             run("x", 1, 64, "-") + "-w\n F1\n F2\n F3\n"},
     };
     const std::string fill = run("F", 1, 2100);
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // document, interned per document and referred to by a 32-bit index.
 #pragma once
 
-#include "config/config.h"
+#include "core/options.h"
 #include "core/wrap.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // boolean and scope value parsers, and two text helpers used beside them.
 #pragma once
 
-#include "config/config.h"
 #include "core/expected.h"
+#include "core/options.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-// The node records of a YAML region. The formatter builds no tree of heap
-// objects: every node is one fixed-size record in the region's node list, and
-// nodes refer to each other by one-based 32-bit index (0 = no node). All spans
-// point into the text of the region's source; an absent optional span has
-// start 0.
+// The records of a YAML region: its node list and document records, and the
+// node records themselves. The formatter builds no tree of heap objects: every
+// node is one fixed-size record in the region's node list, and nodes refer to
+// each other by one-based 32-bit index (0 = no node). All spans point into the
+// text of the region's source; an absent optional span has start 0.
 #pragma once
 
 #include "core/source.h"
@@ -260,10 +260,36 @@ inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
 YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
                        std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state);
 
+// Stores a measured width in a value or flow item width cache. Widths from
+// YAML_WIDTH_CACHE_NONE up would read as sentinels: storing one is an
+// internal error.
+void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width);
+
+// Stores a measured indentation in a source indentation cache; the sentinel
+// value and anything above is an internal error.
+void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent);
+
 // Stops with an internal error when a list of node_count records is full.
 void check_yaml_node_room(std::uint64_t node_count);
 
 // Appends the node after check_yaml_node_room and returns its one-based index.
 std::uint32_t append_yaml_node(std::vector<YamlNode>& nodes, YamlNode node);
+
+// One YAML document of a region.
+struct YamlDocumentRecord {
+    Span start_marker;      // the "---" line that opens it; absent when none
+    Span end_marker;        // the "..." line that closes it; absent when none
+    std::uint32_t root = 0; // one-based node index; 0 when the document has no node
+};
+
+// The parsed and planned YAML of a region, as kept in the region's Document.
+struct YamlModel {
+    std::vector<YamlDocumentRecord> documents; // in source order
+    std::vector<YamlNode> nodes;               // node index i is nodes[i - 1]
+    // Blank lines, comments, directive lines and document markers after the
+    // last node.
+    std::vector<YamlTriviaSpan> trailing_trivia;
+    Span region;
+};
 
 } // namespace tovrin

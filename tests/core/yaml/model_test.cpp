@@ -1,10 +1,12 @@
 #include "core/document.h"
 #include "core/markdown.h"
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 #include "support/internal_error_matchers.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,55 @@ TEST(YamlNodeList, AppendReturnsOneBasedIndices) {
     ASSERT_EQ(nodes.size(), 2U);
     EXPECT_EQ(yaml_node_kind(nodes[1]), YamlNodeKind::Alias);
     EXPECT_EQ(nodes[1].state, 3U);
+}
+
+TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
+    std::vector<YamlTriviaSpan> trivia;
+    trivia.reserve(16);
+    trivia.push_back(YamlTriviaSpan{new_span(0, 2), YamlTriviaKind::Comment});
+    YamlScalar scalar;
+    scalar.value = new_span(7, 7);
+    const YamlNode node = new_yaml_node(scalar, 3, 7, std::move(trivia), 5);
+    EXPECT_EQ(yaml_node_kind(node), YamlNodeKind::Scalar);
+    EXPECT_EQ(std::get<YamlScalar>(node.payload).value, new_span(7, 7));
+    EXPECT_EQ(node.span, (Span{4, 7}));
+    EXPECT_EQ(node.plan.kind, RenderPlanKind::Default);
+    EXPECT_EQ(node.markdown_plan, nullptr);
+    EXPECT_EQ(node.state, 5U);
+    EXPECT_EQ(node.value_width, YAML_WIDTH_CACHE_EMPTY);
+    EXPECT_EQ(node.flow_item_width, YAML_WIDTH_CACHE_EMPTY);
+    EXPECT_EQ(node.source_indent, YAML_SOURCE_INDENT_CACHE_EMPTY);
+    EXPECT_EQ(node.protection, YamlProtection::Undecided);
+    ASSERT_EQ(node.leading_trivia.size(), 1U);
+    EXPECT_EQ(node.leading_trivia.capacity(), 1U); // shrunk to its length
+
+    // The node span is checked in this order.
+    EXPECT_INTERNAL_ERROR(new_yaml_node(YamlEmpty{}, 5, 4, {}, 0),
+                          "source span start must not exceed end");
+    EXPECT_INTERNAL_ERROR(new_yaml_node(YamlEmpty{}, 4294967296ULL, 4294967295ULL, {}, 0),
+                          "source span start must not exceed end");
+    EXPECT_INTERNAL_ERROR(new_yaml_node(YamlEmpty{}, 0, 4294967295ULL, {}, 0),
+                          "source span exceeds u32::MAX bytes");
+    EXPECT_NO_THROW(new_yaml_node(YamlEmpty{}, 4294967294ULL, 4294967294ULL, {}, 0));
+}
+
+TEST(YamlNode, CachesRefuseValuesThatReadAsSentinels) {
+    std::uint32_t width = YAML_WIDTH_CACHE_EMPTY;
+    store_yaml_width_cache(width, 4294967293ULL);
+    EXPECT_EQ(width, 4294967293U);
+    store_yaml_width_cache(width, 0);
+    EXPECT_EQ(width, 0U);
+    EXPECT_INTERNAL_ERROR(store_yaml_width_cache(width, YAML_WIDTH_CACHE_NONE),
+                          "assertion failed: width < YAML_WIDTH_CACHE_NONE as usize");
+    EXPECT_INTERNAL_ERROR(store_yaml_width_cache(width, 1ULL << 40),
+                          "assertion failed: width < YAML_WIDTH_CACHE_NONE as usize");
+    EXPECT_EQ(width, 0U);
+
+    std::uint32_t indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
+    store_yaml_source_indent_cache(indent, 4294967294ULL);
+    EXPECT_EQ(indent, 4294967294U);
+    EXPECT_INTERNAL_ERROR(store_yaml_source_indent_cache(indent, YAML_SOURCE_INDENT_CACHE_EMPTY),
+                          "assertion failed: indent < YAML_SOURCE_INDENT_CACHE_EMPTY as usize");
 }
 
 TEST(YamlNodeList, RefusesAppendingToAFullList) {

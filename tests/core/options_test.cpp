@@ -1,4 +1,4 @@
-#include "config/config.h"
+#include "core/options.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core/yaml_model.h"
+#include "core/yaml/model.h"
 
 #include "core/internal_error.h"
 #include "core/markdown.h"
@@ -23,6 +23,18 @@ YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64
     node.payload = std::move(payload);
     node.state = state;
     return node;
+}
+
+void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width) {
+    internal_check(width < YAML_WIDTH_CACHE_NONE,
+                   "assertion failed: width < YAML_WIDTH_CACHE_NONE as usize");
+    cache = static_cast<std::uint32_t>(width);
+}
+
+void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent) {
+    internal_check(indent < YAML_SOURCE_INDENT_CACHE_EMPTY,
+                   "assertion failed: indent < YAML_SOURCE_INDENT_CACHE_EMPTY as usize");
+    cache = static_cast<std::uint32_t>(indent);
 }
 
 void check_yaml_node_room(std::uint64_t node_count) {

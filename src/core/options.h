@@ -1,5 +1,6 @@
-// The configuration of a tovrin.toml file, which is also the effective
-// configuration of one formatted file.
+// The configuration records: what a tovrin.toml file sets, which is also the
+// effective configuration of one formatted file. The core formats with them;
+// src/config reads and resolves them.
 #pragma once
 
 #include "core/parser.h"

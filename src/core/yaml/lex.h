@@ -1,0 +1,350 @@
+// The stateless line helpers of the YAML formatter, which reads its input line
+// by line and never tokenizes a whole document: where a line's content starts,
+// whether it is a "- " item, a "? " key, a "key:" line, a document marker or a
+// block scalar header, where a comment starts, where a quoted scalar ends,
+// where a flow collection that may run over several lines ends, and where the
+// value after an indicator begins.
+//
+// Every function works on borrowed text and offsets and allocates nothing. A
+// "column" is a byte offset inside a line's content, a leading byte-order mark
+// counting as its three bytes. Offsets given by callers must lie inside the
+// text on character boundaries; anything else is an internal error. Finding
+// no construct is an ordinary answer, never a diagnostic.
+//
+// Three character sets stay apart: the ASCII blanks (TAB, LF, FF, CR, space;
+// not VT), Unicode White_Space, and indentation, which is the space alone.
+#pragma once
+
+#include "core/source.h"
+#include "core/yaml/model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tovrin {
+
+// TAB, LF, FF, CR or space.
+inline bool is_ascii_blank(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The first position at or after the given one that is not an ASCII blank.
+inline std::size_t skip_ascii_blanks(std::string_view text, std::size_t position) {
+    while (position < text.size() && is_ascii_blank(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+inline bool is_quote(char c) {
+    return c == '"' || c == '\'';
+}
+
+inline bool is_opening_bracket(char c) {
+    return c == '[' || c == '{';
+}
+
+inline bool is_closing_bracket(char c) {
+    return c == ']' || c == '}';
+}
+
+// The quote and bracket rules shared by the scans of this module and the flow
+// parser. Only the ASCII bytes matter, and UTF-8 never uses them inside a
+// multi-byte character, so stepping byte by byte is stepping by character.
+struct QuoteScan {
+    char quote = 0; // the open quote, or 0 outside quotes
+    std::size_t depth = 0;
+
+    // Consumes the byte at index inside a quote and returns the index of the
+    // last byte consumed, which may be the text's length after a backslash
+    // that ends the text. Call only while a quote is open.
+    std::size_t step_in_quote(std::string_view text, std::size_t index) {
+        const char c = text[index];
+        if (quote == '"') {
+            if (c == '\\') {
+                return index + 1; // the escaped character is inert
+            }
+            if (c == '"') {
+                quote = 0;
+            }
+            return index;
+        }
+        if (c == '\'') {
+            if (index + 1 < text.size() && text[index + 1] == '\'') {
+                return index + 1; // "''" is an escaped quote
+            }
+            quote = 0;
+        }
+        return index;
+    }
+
+    // Follows quotes and brackets for a byte outside quotes.
+    void step_outside(char c) {
+        if (is_quote(c)) {
+            quote = c;
+        } else if (is_opening_bracket(c)) {
+            ++depth;
+        } else if (is_closing_bracket(c) && depth > 0) {
+            --depth;
+        }
+    }
+};
+
+// The byte length of the Unicode White_Space character starting at the
+// offset, or 0 when the character there is none (or the offset is the end).
+std::size_t unicode_white_space_length_at(std::string_view text, std::size_t offset);
+
+// True when the character that ends just before the offset is Unicode
+// White_Space; false at offset 0.
+bool unicode_white_space_before(std::string_view text, std::size_t offset);
+
+// True when the line's content starts with the UTF-8 byte-order mark.
+bool starts_with_bom(std::string_view line);
+
+// ---- Line-start predicates (argument: a line's content) ----
+
+struct BomAndIndent {
+    // After the optional byte-order mark (three bytes) and the spaces that
+    // follow it; the line's length when nothing else is on the line.
+    std::size_t content_column = 0;
+    std::size_t length_without_bom = 0;
+};
+
+BomAndIndent skip_bom_and_indent(std::string_view line);
+
+// The position is the content column, the byte there is "-", and an ASCII
+// blank or the line's end follows.
+bool is_sequence_entry_at(std::string_view line, std::size_t position);
+
+// The same with "?".
+bool is_explicit_key_at(std::string_view line, std::size_t position);
+
+// Where the value of the line starts: after a "- " item marker and its blanks,
+// else after the mapping colon and its blanks, else after a ":" standing at
+// the content column followed by blanks, else the content column.
+std::size_t content_column_after_indicator(std::string_view line);
+
+struct ValueStart {
+    // The first token of the value that does not start with "!" or "&"
+    // starts with "[" or "{".
+    bool is_flow_collection = false;
+    // After a "- " item marker or a mapping colon and their blanks, else the
+    // content column. Tag and anchor tokens are not skipped.
+    std::size_t start = 0;
+};
+
+ValueStart value_start_after_indicator(std::string_view line);
+
+// ---- Scanning functions ----
+
+// True at the range start, false at 0, else whether the character before the
+// position is Unicode White_Space.
+bool preceded_by_whitespace(std::string_view text, std::size_t range_start, std::size_t position);
+
+// The range without ASCII blanks at either end; an all-blank range gives
+// (end, end).
+ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end);
+
+// The text without ASCII blanks at either end.
+std::string_view trim_ascii_blanks(std::string_view text);
+
+// The end moved back over Unicode White_Space, never below the lower bound.
+std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end);
+
+// The first ":" outside quotes and at bracket depth 0, whatever follows it.
+// Quotes open anywhere, also inside plain words.
+std::optional<std::size_t> scan_mapping_separator(std::string_view text);
+
+// The colon of a "key: value" line: the position must be the content column,
+// the content there must not start with "-", and the first separator must end
+// the line or be followed by an ASCII blank.
+std::optional<std::size_t> find_mapping_colon(std::string_view line, std::size_t position);
+
+// The first "#" at or after the start that stands outside quotes, at bracket
+// depth 0, and either at the start or after an ASCII blank.
+std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t start);
+
+enum class TrailingCommentKind : std::uint8_t {
+    Nothing = 0, // only white space follows
+    Comment = 1,
+    Other = 2, // other content follows
+};
+
+struct TrailingComment {
+    TrailingCommentKind kind = TrailingCommentKind::Nothing;
+    ByteRange comment; // Comment only: from "#" to the text's end, plus the base
+};
+
+// What follows a value: after Unicode White_Space, nothing, a comment, or
+// other content.
+TrailingComment find_trailing_comment(std::string_view text, std::size_t start, std::size_t base);
+
+struct QuoteEnd {
+    bool found = false;
+    std::size_t offset = 0; // the closing quote, or the text's end when not found
+};
+
+// The closing quote of the scalar whose opening quote is at the offset: for
+// "\"" a backslash escapes the next character; for "'" a doubled quote is an
+// escaped one.
+QuoteEnd skip_quoted_scalar(std::string_view text, std::size_t opening, char quote);
+
+// A raw CR or LF stands inside a quoted string of the text; a line break
+// escaped with a backslash inside double quotes does not count.
+bool quoted_text_has_line_break(std::string_view text);
+
+// The text, trimmed of ASCII blanks, is "*" and a name without Unicode
+// White_Space and without any of ! " # % & ' * , : > ? @ [ ] ` { | }.
+bool is_alias_value(std::string_view text);
+
+// ---- Document markers ----
+
+enum class DocumentMarkerKind : std::uint8_t {
+    Marker = 0,          // a marker line that starts no node
+    MarkerWithValue = 1, // "---" followed by the start of a node
+    NotMarker = 2,
+};
+
+struct DocumentMarker {
+    DocumentMarkerKind kind = DocumentMarkerKind::NotMarker;
+    // Where the text after the marker and its blanks begins inside the line,
+    // or the line's length when nothing follows.
+    std::size_t rest_offset = 0;
+    bool is_end_marker = false; // "..." rather than "---"
+};
+
+// Reads a line, with or without its terminator, as a "---" or "..." line.
+DocumentMarker document_marker_line(std::string_view line);
+
+// ---- Block scalar headers ----
+
+// A header and the extent of its body. All offsets are zero-based source
+// offsets.
+struct BlockScalarHeader {
+    std::optional<ByteRange> trailing_comment; // "#" to the end of the content
+    std::uint64_t indent_column = 0; // the header line's content column, or the given column
+    YamlChomping chomping = YamlChomping::Clip;
+    bool explicit_indent = false;
+    std::uint8_t indent_digit = 0; // 1 to 9 with explicit_indent
+    std::uint64_t node_start = 0;  // the header line's start
+    std::uint64_t node_end = 0;    // the body's end
+    std::uint64_t header_line_start = 0;
+    std::uint64_t header_line_end = 0; // terminator included
+    // From the value position to the end of the indicators, properties
+    // included, trailing blanks and comment excluded.
+    std::uint64_t header_text_start = 0;
+    std::uint64_t header_text_end = 0;
+    std::uint64_t body_start = 0; // the header line's end
+    std::uint64_t body_end = 0;   // the last body line's end, terminator included
+};
+
+// A value position the caller already knows, with the indentation column
+// the body is measured against. The position is a column of the line.
+struct GivenValuePosition {
+    std::size_t value_position = 0;
+    std::uint64_t indent_column = 0;
+};
+
+// The block scalar header on the line, and its body on the lines below it up
+// to the line limit (one past the last line the body may use).
+std::optional<BlockScalarHeader>
+classify_block_scalar_line(const Source& source, std::size_t line_index, std::size_t line_limit,
+                           std::optional<GivenValuePosition> given = std::nullopt);
+
+// ---- Flow collections over several lines ----
+// Arguments: the source, the line index, the line limit (one past the last
+// line the construct may use) and an offset in the line's content.
+
+enum class FlowExtentKind : std::int8_t {
+    None = -1, // no flow collection here, or other content after it
+    Closed = 0,
+    ClosedWithComment = 1,
+    Unclosed = 2, // the bracket does not close before the line limit
+};
+
+// Zero-based source offsets.
+struct FlowCollectionExtent {
+    FlowExtentKind kind = FlowExtentKind::None;
+    ByteRange comment;            // ClosedWithComment only
+    std::uint64_t node_start = 0; // as the caller gave it
+    std::uint64_t node_end = 0;   // end of the closing line, terminator included
+    // From the first property, or the bracket, to after the closing bracket.
+    std::uint64_t value_start = 0;
+    std::uint64_t value_end = 0;
+    std::uint64_t collection_start = 0; // the opening bracket
+    std::uint64_t collection_end = 0;   // after the closing bracket
+};
+
+// The collection opened by the "[" or "{" at the offset. A bracket that never
+// closes is scanned up to the line limit, so a caller asking on many lines of
+// one stretch narrows the limit or keeps the answer.
+FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_index,
+                                         std::size_t line_limit, std::size_t offset,
+                                         std::uint64_t node_start);
+
+// The flow collection value at the offset, possibly after a tag and an
+// anchor (or blanks) that the value then starts with.
+FlowCollectionExtent find_flow_collection_end(const Source& source, std::size_t line_index,
+                                              std::size_t line_limit, std::size_t offset,
+                                              std::uint64_t node_start);
+
+enum class FlowCollapseForm : std::uint8_t {
+    // The bracket ends its line and block structure follows on the next one.
+    BracketEndsLine = 0,
+    // A "{" followed on its line by a "key: value" pair.
+    BraceWithPair = 1,
+};
+
+struct FlowCollapseHint {
+    FlowCollapseForm form = FlowCollapseForm::BracketEndsLine;
+    // BraceWithPair: the first non-blank column after the "{";
+    // BracketEndsLine: the length of the line's content.
+    std::size_t offset_after_bracket = 0;
+    std::uint64_t bracket_start = 0; // zero-based source offsets of the bracket
+    std::uint64_t bracket_end = 0;
+};
+
+// An opening bracket at the offset that does not close, with the block
+// structure that the formatter may write in its place.
+std::optional<FlowCollapseHint> flow_collection_at(const Source& source, std::size_t line_index,
+                                                   std::size_t line_limit, std::size_t offset,
+                                                   bool pair_form_allowed);
+
+// flow_collection_at with the pair form, for a value at the offset that has
+// no tag and no anchor.
+std::optional<FlowCollapseHint> flow_collection_in_entry(const Source& source,
+                                                         std::size_t line_index,
+                                                         std::size_t line_limit,
+                                                         std::size_t offset);
+
+// flow_collection_at without the pair form at the line's content column,
+// when that column is at least the minimum.
+std::optional<FlowCollapseHint> flow_collection_on_line(const Source& source,
+                                                        std::size_t line_index,
+                                                        std::size_t line_limit,
+                                                        std::size_t minimum_column);
+
+// Zero-based source offsets.
+struct QuotedValueExtent {
+    std::optional<ByteRange> trailing_comment;
+    std::uint64_t node_start = 0;  // as the caller gave it
+    std::uint64_t node_end = 0;    // end of the closing line, terminator included
+    std::uint64_t value_start = 0; // the first property, or the opening quote
+    std::uint64_t value_end = 0;   // after the closing quote
+};
+
+// A quoted value at the offset (after optional properties) that closes on a
+// later line below the limit, with nothing but a comment after it.
+std::optional<QuotedValueExtent>
+multiline_quoted_value_at(const Source& source, std::size_t line_index, std::size_t line_limit,
+                          std::size_t offset, std::uint64_t node_start);
+
+// multiline_quoted_value_at, kept only when the quoted text is a valid
+// quoted scalar.
+std::optional<QuotedValueExtent> quoted_value_on_line(const Source& source, std::size_t line_index,
+                                                      std::size_t line_limit, std::size_t offset,
+                                                      std::uint64_t node_start);
+
+} // namespace tovrin
