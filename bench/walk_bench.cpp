@@ -3,13 +3,13 @@
 // twice as long for twice the depth.
 #include "workspace/walk.h"
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -9,7 +9,9 @@
 namespace tovrin {
 namespace {
 
-std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+std::error_code last_error() {
+    return std::error_code(errno, std::generic_category());
+}
 
 std::optional<WalkEntryType> listed_type(const dirent& entry) {
 #ifdef _DIRENT_HAVE_D_TYPE
@@ -102,14 +104,12 @@ DirectoryListing list_directory(const DirectoryHandle& parent, std::string_view 
     return listing;
 }
 
-Expected<WalkEntryType, std::error_code> examine_entry(const DirectoryHandle& parent,
-                                                       std::string_view name,
-                                                       const std::string& path) {
+Expected<WalkEntryType, std::error_code>
+examine_entry(const DirectoryHandle& parent, std::string_view name, const std::string& path) {
     struct stat info {};
-    const int result =
-        parent.is_open()
-            ? ::fstatat(parent.descriptor(), std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW)
-            : ::lstat(path.c_str(), &info);
+    const int result = parent.is_open() ? ::fstatat(parent.descriptor(), std::string(name).c_str(),
+                                                    &info, AT_SYMLINK_NOFOLLOW)
+                                        : ::lstat(path.c_str(), &info);
     if (result != 0) {
         return unexpected(last_error());
     }

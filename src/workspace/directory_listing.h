@@ -67,8 +67,7 @@ DirectoryListing list_directory(const DirectoryHandle& parent, std::string_view 
 
 // The type of the entry `name` of `parent`, or of the one at `path` when the
 // parent is not open, without following a symbolic link.
-Expected<WalkEntryType, std::error_code> examine_entry(const DirectoryHandle& parent,
-                                                       std::string_view name,
-                                                       const std::string& path);
+Expected<WalkEntryType, std::error_code>
+examine_entry(const DirectoryHandle& parent, std::string_view name, const std::string& path);
 
 } // namespace tovrin

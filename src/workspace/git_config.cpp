@@ -4,10 +4,18 @@ namespace tovrin {
 namespace {
 
 // Git's own character tables: ASCII only, and white space is just these four.
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_key_char(int c) { return is_alpha(c) || (c >= '0' && c <= '9') || c == '-'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_alpha(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_key_char(int c) {
+    return is_alpha(c) || (c >= '0' && c <= '9') || c == '-';
+}
+char to_lower(int c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
 
 // Reads the text one character at a time as Git does: a carriage return
 // before a line feed is dropped, and the end of the text reads as one more

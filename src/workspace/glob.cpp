@@ -38,13 +38,25 @@ GlobToken simple_token(GlobTokenKind kind, char byte = 0) {
     return token;
 }
 
-bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_print(int c) { return c >= 0x20 && c <= 0x7E; }
-bool is_alnum(int c) { return is_upper(c) || is_lower(c) || is_digit(c); }
+bool is_upper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool is_print(int c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+bool is_alnum(int c) {
+    return is_upper(c) || is_lower(c) || is_digit(c);
+}
 // Git's own character tables count only these four as white space.
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 struct PosixClass {
     std::string_view name;
@@ -65,7 +77,8 @@ constexpr PosixClass kPosixClasses[] = {
     {"punct", [](int c) { return is_print(c) && c != ' ' && !is_alnum(c); }},
     {"space", is_space},
     {"upper", is_upper},
-    {"xdigit", [](int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }},
+    {"xdigit",
+     [](int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }},
 };
 
 // Adds the members of the POSIX class of that name; false for an unknown name.

@@ -54,11 +54,10 @@ void sort_by_name(DirectoryListing& listing) {
 
 // Whether a listing sorted by name holds an entry of that name.
 bool has_entry(const DirectoryListing& listing, std::string_view name) {
-    const auto found =
-        std::lower_bound(listing.entries.begin(), listing.entries.end(), name,
-                         [](const ListedEntry& entry, std::string_view wanted) {
-                             return file_name_order(entry.name, wanted) < 0;
-                         });
+    const auto found = std::lower_bound(listing.entries.begin(), listing.entries.end(), name,
+                                        [](const ListedEntry& entry, std::string_view wanted) {
+                                            return file_name_order(entry.name, wanted) < 0;
+                                        });
     return found != listing.entries.end() && found->name == name;
 }
 
@@ -134,10 +133,9 @@ public:
         Frame frame;
         frame.listing = file_system_.list(DirectoryHandle(), {}, path_);
         sort_by_name(frame.listing);
-        frame.has_level = push_level(path_, start_problems, start_problems,
-                                     [&](std::string_view name) {
-                                         return has_entry(frame.listing, name);
-                                     });
+        frame.has_level =
+            push_level(path_, start_problems, start_problems,
+                       [&](std::string_view name) { return has_entry(frame.listing, name); });
         frame.path_length = path_.size();
         frame.key_length = key_.size();
         if (emit_entry(WalkEntryType::Directory, std::move(start_problems))) {

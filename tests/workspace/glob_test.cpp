@@ -142,11 +142,8 @@ TEST(GlobTest, MatchesTableOfPaths) {
 // know, so such a pattern matches nothing, not even the other members.
 TEST(GlobTest, UnknownPosixClassMatchesNothing) {
     const std::vector<GlobCase> cases = {
-        {"[[:foo:]]", "f", false},
-        {"[a[:nope:]]", "a", false},
-        {"*[[:Alpha:]]*", "xay", false},
-        {"[[::]]", ":", false},
-        {"x[[:word:]]", "x", false},
+        {"[[:foo:]]", "f", false}, {"[a[:nope:]]", "a", false}, {"*[[:Alpha:]]*", "xay", false},
+        {"[[::]]", ":", false},    {"x[[:word:]]", "x", false},
     };
     for (const GlobCase& row : cases) {
         const auto glob = compile_glob(row.glob);

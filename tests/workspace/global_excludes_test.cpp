@@ -74,8 +74,9 @@ TEST_F(GlobalExcludesTest, ProblemsWithTheConfiguration) {
     EnvironmentGuard no_home("HOME", std::nullopt);
     location = locate_global_excludes();
     EXPECT_EQ(location.path, std::nullopt);
-    EXPECT_EQ(location.problems,
-              std::vector<std::string>{"cannot expand ~ in core.excludesFile ~/kept: HOME is not set"});
+    EXPECT_EQ(
+        location.problems,
+        std::vector<std::string>{"cannot expand ~ in core.excludesFile ~/kept: HOME is not set"});
 }
 
 } // namespace

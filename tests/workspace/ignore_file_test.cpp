@@ -37,7 +37,11 @@ TEST(IgnoreFileTest, ByteOrderMarkIsNotPartOfTheFirstPattern) {
     EXPECT_EQ(match_ignore_file(file, "a.log", false), IgnoreVerdict::Ignore);
     // Only at the very start: elsewhere the bytes belong to the pattern.
     EXPECT_EQ(match_ignore_file(file, "a.tmp", false), IgnoreVerdict::None);
-    EXPECT_EQ(match_ignore_file(file, "\xEF\xBB\xBF" "a.tmp", false), IgnoreVerdict::Ignore);
+    EXPECT_EQ(match_ignore_file(file,
+                                "\xEF\xBB\xBF"
+                                "a.tmp",
+                                false),
+              IgnoreVerdict::Ignore);
 }
 
 TEST(IgnoreFileTest, InvalidLinesAreReportedAndSkipped) {

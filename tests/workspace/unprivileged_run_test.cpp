@@ -81,10 +81,9 @@ protected:
     // Runs "tovrin format --check <path>" in the scratch directory with an
     // empty environment but for PATH, HOME and the sanitizers' options.
     RunResult run_tovrin(const std::string& path) {
-        std::string environment = "PATH=/usr/bin:/bin HOME=" +
-                                  shell_quote((scratch_.root() / "home").string()) +
-                                  " XDG_CONFIG_HOME=" +
-                                  shell_quote((scratch_.root() / "home").string());
+        std::string environment =
+            "PATH=/usr/bin:/bin HOME=" + shell_quote((scratch_.root() / "home").string()) +
+            " XDG_CONFIG_HOME=" + shell_quote((scratch_.root() / "home").string());
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) {
                 environment += std::string(" ") + name + "=" + shell_quote(value);
@@ -93,11 +92,10 @@ protected:
         const fs::path out = scratch_.root() / "out.txt";
         const fs::path err = scratch_.root() / "err.txt";
         RunResult result;
-        result.status = run_shell("cd " + shell_quote(scratch_.root().string()) + " && " +
-                                  prefix_ + "env -i " + environment + " " +
-                                  shell_quote(TOVRIN_BINARY) + " format --check " +
-                                  shell_quote(path) + " >" + shell_quote(out.string()) + " 2>" +
-                                  shell_quote(err.string()));
+        result.status = run_shell("cd " + shell_quote(scratch_.root().string()) + " && " + prefix_ +
+                                  "env -i " + environment + " " + shell_quote(TOVRIN_BINARY) +
+                                  " format --check " + shell_quote(path) + " >" +
+                                  shell_quote(out.string()) + " 2>" + shell_quote(err.string()));
         result.out = read_all(out);
         result.err = read_all(err);
         return result;

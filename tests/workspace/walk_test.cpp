@@ -1,5 +1,6 @@
 #include "support/environment_guard.h"
 #include "support/scratch_directory.h"
+#include "support/unprivileged.h"
 #include "workspace/walk.h"
 
 #include <cstdlib>
@@ -55,22 +56,24 @@ private:
 
 // One line per item: "d", "f", "l" or "o" and the entry's path, with its
 // ignore problems after " | "; or "error: " and the description.
-std::vector<std::string> walk_lines(const fs::path& start,
-                                    const WalkFileSystem& file_system = {}) {
+std::vector<std::string> walk_lines(const fs::path& start, const WalkFileSystem& file_system = {}) {
     std::vector<std::string> lines;
-    walk_directory(start, [&](const WalkItem& item) {
-        if (item.kind == WalkItemKind::Error) {
-            lines.push_back("error: " + item.error);
+    walk_directory(
+        start,
+        [&](const WalkItem& item) {
+            if (item.kind == WalkItemKind::Error) {
+                lines.push_back("error: " + item.error);
+                return true;
+            }
+            const char* letter[] = {"d ", "f ", "l ", "o "};
+            std::string line = letter[static_cast<int>(item.type)] + std::string(item.path);
+            for (const std::string& problem : item.ignore_problems) {
+                line += " | " + problem;
+            }
+            lines.push_back(line);
             return true;
-        }
-        const char* letter[] = {"d ", "f ", "l ", "o "};
-        std::string line = letter[static_cast<int>(item.type)] + std::string(item.path);
-        for (const std::string& problem : item.ignore_problems) {
-            line += " | " + problem;
-        }
-        lines.push_back(line);
-        return true;
-    }, file_system);
+        },
+        file_system);
     return lines;
 }
 
@@ -187,9 +190,9 @@ TEST_F(WalkTest, GlobalExcludesFileNamedInTheGitConfiguration) {
     // the entry of the directory where the excludes were first needed.
     write("home/.gitconfig", "[core]\n\texcludesfile =\n[broken\n");
     const fs::path config = scratch_.root() / "home" / ".gitconfig";
-    EXPECT_EQ(walk_lines("t"), (Lines{"d t | bad config line 3 in file " + config.string(),
-                                      "f t/a.global", "f t/a.md", "f t/a.named", "f t/a.shared",
-                                      "f t/shared"}));
+    EXPECT_EQ(walk_lines("t"),
+              (Lines{"d t | bad config line 3 in file " + config.string(), "f t/a.global",
+                     "f t/a.md", "f t/a.named", "f t/a.shared", "f t/shared"}));
 }
 
 TEST_F(WalkTest, IgnoreFilesAboveTheStart) {
@@ -248,30 +251,49 @@ TEST_F(WalkTest, InvalidIgnoreFileAboveTheStartIsAnError) {
                                          "f up/t/b.md"}));
 }
 
-TEST_F(WalkTest, UnreadableDirectoryAndIgnoreFileAreErrors) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root can read everything";
+std::string joined_lines(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
     }
+    return text;
+}
+
+// Permissions bind only users other than root: as root the walks run in a
+// child that has become the unprivileged user.
+TEST_F(WalkTest, UnreadableDirectoriesAndIgnoreFiles) {
     write("t/a/x.md");
     write("t/locked/y.md");
     write("t/z.md");
     write("up/.ignore", "*.log\n");
     write("up/t/b.md");
+    // "listed" can be listed but not searched: the types of its entries come
+    // from the listing, and its ignored and hidden entries are never examined.
+    write("s/.ignore", "*.log\nbuild/\n");
+    write("s/listed/a.md");
+    write("s/listed/b.log");
+    write("s/listed/.hidden");
+    make_directory("s/listed/build");
     fs::permissions("t/locked", fs::perms::none);
     fs::permissions("up/.ignore", fs::perms::none);
-    const Lines directory_lines = walk_lines("t");
-    const Lines ignore_lines = walk_lines("up/t");
-    fs::permissions("t/locked", fs::perms::owner_all);
-    fs::permissions("up/.ignore", fs::perms::owner_all);
+    fs::permissions("s/listed",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto walks = [] {
+        return joined_lines(walk_lines("t")) + joined_lines(walk_lines("up/t")) +
+               joined_lines(walk_lines("s"));
+    };
+    const std::string result = ::geteuid() == 0 ? testing::run_unprivileged(walks) : walks();
+    for (const char* path : {"t/locked", "up/.ignore", "s/listed"}) {
+        fs::permissions(path, fs::perms::owner_all);
+    }
 
-    EXPECT_EQ(directory_lines,
-              (Lines{"d t", "d t/a", "f t/a/x.md", "d t/locked",
-                     "error: cannot read directory t/locked: Permission denied", "f t/z.md"}));
     const fs::path above = scratch_.root() / "up" / ".ignore";
-    EXPECT_EQ(
-        ignore_lines,
-        (Lines{"d up/t", "error: cannot read ignore file " + above.string() + ": Permission denied",
-               "f up/t/b.md"}));
+    EXPECT_EQ(result,
+              joined_lines(
+                  {"d t", "d t/a", "f t/a/x.md", "d t/locked",
+                   "error: cannot read directory t/locked: Permission denied", "f t/z.md", "d up/t",
+                   "error: cannot read ignore file " + above.string() + ": Permission denied",
+                   "f up/t/b.md", "d s", "d s/listed", "f s/listed/a.md"}));
 }
 
 // Other programs create and delete files while the walk runs: an entry of a
@@ -317,8 +339,8 @@ TEST_F(WalkTest, TypeIsReadOnlyForEntriesThatMatter) {
     EXPECT_EQ(walk_lines("t", file_system), (Lines{"d t", "f t/c.md"}));
     EXPECT_EQ(examined, (Lines{"t/build", "t/c.md"}));
 
-    file_system.examine = [](const DirectoryHandle&, std::string_view, const std::string&)
-        -> Expected<WalkEntryType, std::error_code> {
+    file_system.examine = [](const DirectoryHandle&, std::string_view,
+                             const std::string&) -> Expected<WalkEntryType, std::error_code> {
         return unexpected(std::make_error_code(std::errc::permission_denied));
     };
     EXPECT_EQ(walk_lines("t", file_system),
