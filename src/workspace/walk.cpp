@@ -135,7 +135,7 @@ public:
         sort_by_name(frame.listing);
         frame.has_level =
             push_level(path_, start_problems, start_problems,
-                       [&](std::string_view name) { return has_entry(frame.listing, name); });
+                       [&](std::string_view wanted) { return has_entry(frame.listing, wanted); });
         frame.path_length = path_.size();
         frame.key_length = key_.size();
         if (emit_entry(WalkEntryType::Directory, std::move(start_problems))) {
@@ -221,8 +221,8 @@ private:
         }
         sort_by_name(frame.listing);
         std::vector<std::string> problems;
-        frame.has_level = push_level(path_, problems, problems, [&](std::string_view name) {
-            return has_entry(frame.listing, name);
+        frame.has_level = push_level(path_, problems, problems, [&](std::string_view wanted) {
+            return has_entry(frame.listing, wanted);
         });
         frame.path_length = path_.size();
         frame.key_length = key_.size();
