@@ -95,10 +95,11 @@ std::optional<Diagnostic> walk_input_path(JobDispatcher& dispatcher, const fs::p
             failure = flush_if_waited(dispatcher);
             return !failure.has_value();
         }
-        if (error || !item.path.native().starts_with(written)) {
-            failure = dispatch_file_job(dispatcher, item.path);
+        const std::string_view path = item.path;
+        if (error || !path.starts_with(written)) {
+            failure = dispatch_file_job(dispatcher, fs::path(path));
         } else {
-            std::string_view below = std::string_view(item.path.native()).substr(written.size());
+            std::string_view below = path.substr(written.size());
             while (!below.empty() && below.front() == '/') {
                 below.remove_prefix(1);
             }
@@ -107,7 +108,7 @@ std::optional<Diagnostic> walk_input_path(JobDispatcher& dispatcher, const fs::p
                 key += '/';
             }
             key += below;
-            failure = dispatch_file_job(dispatcher, item.path, std::move(key));
+            failure = dispatch_file_job(dispatcher, fs::path(path), std::move(key));
         }
         return !failure.has_value();
     });

@@ -38,9 +38,69 @@ GlobToken simple_token(GlobTokenKind kind, char byte = 0) {
     return token;
 }
 
+bool is_upper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool is_print(int c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+bool is_alnum(int c) {
+    return is_upper(c) || is_lower(c) || is_digit(c);
+}
+// Git's own character tables count only these four as white space.
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+struct PosixClass {
+    std::string_view name;
+    bool (*contains)(int);
+};
+
+// The POSIX classes a pattern may name, on ASCII characters only: a byte
+// from 0x80 up is in none of them, whatever the locale.
+constexpr PosixClass kPosixClasses[] = {
+    {"alnum", is_alnum},
+    {"alpha", [](int c) { return is_upper(c) || is_lower(c); }},
+    {"blank", [](int c) { return c == ' ' || c == '\t'; }},
+    {"cntrl", [](int c) { return c < 0x20 || c == 0x7F; }},
+    {"digit", is_digit},
+    {"graph", [](int c) { return is_print(c) && c != ' '; }},
+    {"lower", is_lower},
+    {"print", is_print},
+    {"punct", [](int c) { return is_print(c) && c != ' ' && !is_alnum(c); }},
+    {"space", is_space},
+    {"upper", is_upper},
+    {"xdigit",
+     [](int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }},
+};
+
+// Adds the members of the POSIX class of that name; false for an unknown name.
+bool add_posix_class(std::string_view name, std::bitset<128>& members) {
+    for (const PosixClass& posix_class : kPosixClasses) {
+        if (posix_class.name == name) {
+            for (int c = 0; c < 128; ++c) {
+                if (posix_class.contains(c)) {
+                    members.set(static_cast<std::size_t>(c));
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 // Reads a class starting just after its "[". On success, offset is left just
-// after the closing "]".
-Expected<GlobToken, std::string> compile_class(std::string_view text, std::size_t& offset) {
+// after the closing "]". A POSIX class of an unknown name sets
+// unknown_posix_class.
+Expected<GlobToken, std::string> compile_class(std::string_view text, std::size_t& offset,
+                                               bool& unknown_posix_class) {
     GlobToken token;
     token.kind = GlobTokenKind::Class;
     if (offset < text.size() && (text[offset] == '!' || text[offset] == '^')) {
@@ -55,6 +115,22 @@ Expected<GlobToken, std::string> compile_class(std::string_view text, std::size_
             return token;
         }
         first = false;
+        // "[:name:]": a POSIX class. A "[" without ":]" before the next "]"
+        // is a plain member.
+        if (text.substr(offset).starts_with("[:")) {
+            const std::size_t close = text.find(']', offset + 2);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            if (close > offset + 2 && text[close - 1] == ':') {
+                const std::string_view name = text.substr(offset + 2, close - 1 - (offset + 2));
+                if (!add_posix_class(name, token.ascii_members)) {
+                    unknown_posix_class = true;
+                }
+                offset = close + 1;
+                continue;
+            }
+        }
         auto read_member = [&]() -> Expected<char32_t, std::string> {
             if (text[offset] == '\\') {
                 ++offset;
@@ -92,6 +168,9 @@ bool class_contains(const GlobToken& token, char32_t character) {
             break;
         }
     }
+    if (!found && character < 128) {
+        found = token.ascii_members.test(character);
+    }
     return found != token.negated;
 }
 
@@ -126,7 +205,7 @@ Expected<Glob, std::string> compile_glob(std::string_view text) {
             ++offset;
         } else if (byte == '[') {
             ++offset;
-            auto token = compile_class(text, offset);
+            auto token = compile_class(text, offset, glob.matches_nothing);
             if (!token) {
                 return unexpected(token.error());
             }
@@ -146,6 +225,9 @@ Expected<Glob, std::string> compile_glob(std::string_view text) {
 }
 
 bool glob_matches(const Glob& glob, std::string_view path) {
+    if (glob.matches_nothing) {
+        return false;
+    }
     // The set of path offsets that the tokens read so far can end at, carried
     // token by token: linear in the path for every token, whatever the stars.
     const std::size_t size = path.size();

@@ -1,11 +1,13 @@
 // Glob patterns of the gitignore format, compiled once and matched against
 // relative paths with "/" separators: "*" and "?" stay within one path
 // component, "**" spans components where it stands as a whole component, and
-// character classes, ranges and backslash escapes work as in fnmatch.
+// character classes, ranges, POSIX classes such as "[:alpha:]" (ASCII only)
+// and backslash escapes work as in Git's wildmatch.
 #pragma once
 
 #include "core/expected.h"
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +38,14 @@ struct GlobToken {
     char byte = 0;                       // Literal
     bool negated = false;                // Class: "[!...]" or "[^...]"
     std::vector<GlobClassRange> members; // Class
+    std::bitset<128> ascii_members;      // Class: the ASCII characters of its POSIX classes
 };
 
 struct Glob {
     std::vector<GlobToken> tokens;
+    // A POSIX class of an unknown name ("[[:foo:]]") makes the whole
+    // pattern match nothing, as in Git.
+    bool matches_nothing = false;
 };
 
 // Compiles a glob. Fails on a class without its closing "]" and on a

@@ -15,6 +15,11 @@ std::string describe_read_failure(const std::filesystem::path& path, int error) 
 } // namespace
 
 LoadedIgnoreFile parse_ignore_file(std::string_view text, std::string_view origin) {
+    // Editors on Windows start files with a UTF-8 byte-order mark; Git skips
+    // it, so it is not part of the first pattern.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     LoadedIgnoreFile loaded;
     loaded.file.emplace();
     std::size_t line_number = 0;

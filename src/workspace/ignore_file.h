@@ -29,8 +29,9 @@ struct LoadedIgnoreFile {
     std::vector<std::string> problems;
 };
 
-// Reads the text of an ignore file, one pattern per line; `origin` names the
-// file in problem descriptions.
+// Reads the text of an ignore file, one pattern per line, after a UTF-8
+// byte-order mark if there is one; `origin` names the file in problem
+// descriptions.
 LoadedIgnoreFile parse_ignore_file(std::string_view text, std::string_view origin);
 
 // Reads the ignore file at path. A path where nothing exists, or something

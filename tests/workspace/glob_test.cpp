@@ -82,6 +82,46 @@ TEST(GlobTest, MatchesTableOfPaths) {
         {"[/]", "/", false},
         {"[\xC3\xA0-\xC3\xBF].md", "\xC3\xA9.md", true},
         {"[!\xC3\xA9].md", "\xC3\xA9.md", false},
+        // POSIX classes: ASCII only, alone, negated or mixed with members.
+        {"[[:alpha:]].md", "a.md", true},
+        {"[[:alpha:]].md", "1.md", false},
+        {"[[:alpha:]].md", "\xC3\xA9.md", false},
+        {"[![:alpha:]].md", "\xC3\xA9.md", true},
+        {"[^[:digit:]]", "5", false},
+        {"[[:digit:]][[:digit:]]", "42", true},
+        {"[[:lower:]]", "A", false},
+        {"[[:upper:]]", "A", true},
+        {"[[:alnum:]]", "_", false},
+        {"[a[:digit:]_]", "5", true},
+        {"[a[:digit:]_]", "_", true},
+        {"[a[:digit:]_]", "a", true},
+        {"[a[:digit:]_]", "b", false},
+        {"[[:lower:][:digit:]]x", "7x", true},
+        {"[[:space:]]", "\t", true},
+        {"[[:space:]]", "\v", false},
+        {"[[:blank:]]", "\t", true},
+        {"[[:blank:]]", "\n", false},
+        {"[[:punct:]]", "!", true},
+        {"[[:punct:]]", "~", true},
+        {"[[:punct:]]", "a", false},
+        {"[[:xdigit:]]", "F", true},
+        {"[[:xdigit:]]", "g", false},
+        {"[[:cntrl:]]", "\x7F", true},
+        {"[[:cntrl:]]", " ", false},
+        {"[[:graph:]]", " ", false},
+        {"[[:graph:]]", "~", true},
+        {"[[:print:]]", " ", true},
+        {"[[:print:]]", "\x01", false},
+        {"[[:alpha:]]", "/", false},
+        // A "-" after a POSIX class is a member, not the start of a range.
+        {"[[:digit:]-z]", "-", true},
+        {"[[:digit:]-z]", "z", true},
+        {"[[:digit:]-z]", "m", false},
+        // A "[" without ":]" before the next "]" is a plain member.
+        {"[[:a]", "[", true},
+        {"[[:a]", ":", true},
+        {"[[:a]", "b", false},
+        {"[[]", "[", true},
         // Backslash escapes make any byte literal.
         {"\\*.md", "*.md", true},
         {"\\*.md", "a.md", false},
@@ -98,8 +138,24 @@ TEST(GlobTest, MatchesTableOfPaths) {
     }
 }
 
+// Git gives up on the whole pattern when it meets a class name it does not
+// know, so such a pattern matches nothing, not even the other members.
+TEST(GlobTest, UnknownPosixClassMatchesNothing) {
+    const std::vector<GlobCase> cases = {
+        {"[[:foo:]]", "f", false}, {"[a[:nope:]]", "a", false}, {"*[[:Alpha:]]*", "xay", false},
+        {"[[::]]", ":", false},    {"x[[:word:]]", "x", false},
+    };
+    for (const GlobCase& row : cases) {
+        const auto glob = compile_glob(row.glob);
+        ASSERT_TRUE(glob.has_value()) << row.glob;
+        EXPECT_EQ(glob_matches(*glob, row.path), row.matches)
+            << "glob " << row.glob << " path " << row.path;
+    }
+}
+
 TEST(GlobTest, RefusesUnclosedClassAndDanglingBackslash) {
-    for (const std::string text : {"[abc", "[", "[]", "[!]", "a\\", "[a\\"}) {
+    for (const std::string text :
+         {"[abc", "[", "[]", "[!]", "a\\", "[a\\", "[[:alpha:]", "[[:alpha"}) {
         EXPECT_FALSE(compile_glob(text).has_value()) << text;
     }
 }

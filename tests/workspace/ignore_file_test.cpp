@@ -32,6 +32,18 @@ TEST(IgnoreFileTest, LastMatchingPatternDecides) {
     }
 }
 
+TEST(IgnoreFileTest, ByteOrderMarkIsNotPartOfTheFirstPattern) {
+    const IgnoreFile file = parsed("\xEF\xBB\xBF*.log\r\n\xEF\xBB\xBF*.tmp\r\n");
+    EXPECT_EQ(match_ignore_file(file, "a.log", false), IgnoreVerdict::Ignore);
+    // Only at the very start: elsewhere the bytes belong to the pattern.
+    EXPECT_EQ(match_ignore_file(file, "a.tmp", false), IgnoreVerdict::None);
+    EXPECT_EQ(match_ignore_file(file,
+                                "\xEF\xBB\xBF"
+                                "a.tmp",
+                                false),
+              IgnoreVerdict::Ignore);
+}
+
 TEST(IgnoreFileTest, InvalidLinesAreReportedAndSkipped) {
     const LoadedIgnoreFile loaded = parse_ignore_file("a.md\r\n[x\nb.md\nc\\", "dir/.ignore");
     ASSERT_TRUE(loaded.file.has_value());

@@ -1,4 +1,6 @@
+#include "support/environment_guard.h"
 #include "support/scratch_directory.h"
+#include "support/unprivileged.h"
 #include "workspace/walk.h"
 
 #include <cstdlib>
@@ -15,30 +17,7 @@ namespace tovrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the length of a test.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            saved_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentGuard() {
-        if (saved_) {
-            ::setenv(name_, saved_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using testing::EnvironmentGuard;
 
 // Every test walks below a fresh scratch directory, which is the current
 // directory, so that entry paths are short and relative as written. HOME and
@@ -77,22 +56,41 @@ private:
 
 // One line per item: "d", "f", "l" or "o" and the entry's path, with its
 // ignore problems after " | "; or "error: " and the description.
-std::vector<std::string> walk_lines(const fs::path& start) {
+std::vector<std::string> walk_lines(const fs::path& start, const WalkFileSystem& file_system = {}) {
     std::vector<std::string> lines;
-    walk_directory(start, [&](const WalkItem& item) {
-        if (item.kind == WalkItemKind::Error) {
-            lines.push_back("error: " + item.error);
+    walk_directory(
+        start,
+        [&](const WalkItem& item) {
+            if (item.kind == WalkItemKind::Error) {
+                lines.push_back("error: " + item.error);
+                return true;
+            }
+            const char* letter[] = {"d ", "f ", "l ", "o "};
+            std::string line = letter[static_cast<int>(item.type)] + std::string(item.path);
+            for (const std::string& problem : item.ignore_problems) {
+                line += " | " + problem;
+            }
+            lines.push_back(line);
             return true;
-        }
-        const char* letter[] = {"d ", "f ", "l ", "o "};
-        std::string line = letter[static_cast<int>(item.type)] + item.path.generic_string();
-        for (const std::string& problem : item.ignore_problems) {
-            line += " | " + problem;
-        }
-        lines.push_back(line);
-        return true;
-    });
+        },
+        file_system);
     return lines;
+}
+
+// A file system whose listings never tell the type of an entry, as on file
+// systems that leave it unknown, so that every entry the walk wants to know
+// about is examined on its own.
+WalkFileSystem without_listed_types() {
+    WalkFileSystem file_system;
+    file_system.list = [](const DirectoryHandle& parent, std::string_view name,
+                          const std::string& path) {
+        DirectoryListing listing = list_directory(parent, name, path);
+        for (ListedEntry& entry : listing.entries) {
+            entry.type.reset();
+        }
+        return listing;
+    };
+    return file_system;
 }
 
 using Lines = std::vector<std::string>;
@@ -170,6 +168,33 @@ TEST_F(WalkTest, ExcludesOfTheRepositoryAndTheUser) {
               (Lines{"d t", "f t/a.bak", "f t/a.global", "f t/a.home", "f t/a.md"}));
 }
 
+TEST_F(WalkTest, GlobalExcludesFileNamedInTheGitConfiguration) {
+    make_directory("t/.git");
+    write("xdg/git/ignore", "*.global\n");
+    write("xdg/git/config", "[core]\n\texcludesFile = ~/named\n");
+    write("home/named", "*.named\n");
+    for (const char* name : {"t/a.global", "t/a.named", "t/a.md", "t/a.shared"}) {
+        write(name);
+    }
+    EXPECT_EQ(walk_lines("t"), (Lines{"d t", "f t/a.global", "f t/a.md", "f t/a.shared"}));
+
+    // ~/.gitconfig is read after it and wins; a relative path is taken from
+    // the top of the repository, where Git runs.
+    write("home/.gitconfig", "[Core]\n\tExcludesFile = \"shared\" ; kept in the repository\n");
+    write("t/shared", "*.shared\n");
+    EXPECT_EQ(walk_lines("t"),
+              (Lines{"d t", "f t/a.global", "f t/a.md", "f t/a.named", "f t/shared"}));
+
+    // An empty value turns the global excludes off. A configuration that
+    // Git would refuse counts up to the faulty line and is reported beside
+    // the entry of the directory where the excludes were first needed.
+    write("home/.gitconfig", "[core]\n\texcludesfile =\n[broken\n");
+    const fs::path config = scratch_.root() / "home" / ".gitconfig";
+    EXPECT_EQ(walk_lines("t"),
+              (Lines{"d t | bad config line 3 in file " + config.string(), "f t/a.global",
+                     "f t/a.md", "f t/a.named", "f t/a.shared", "f t/shared"}));
+}
+
 TEST_F(WalkTest, IgnoreFilesAboveTheStart) {
     // A repository two levels up: its .gitignore matches relative to itself.
     make_directory("repo/.git");
@@ -226,30 +251,122 @@ TEST_F(WalkTest, InvalidIgnoreFileAboveTheStartIsAnError) {
                                          "f up/t/b.md"}));
 }
 
-TEST_F(WalkTest, UnreadableDirectoryAndIgnoreFileAreErrors) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root can read everything";
+std::string joined_lines(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
     }
+    return text;
+}
+
+// Permissions bind only users other than root: as root the walks run in a
+// child that has become the unprivileged user.
+TEST_F(WalkTest, UnreadableDirectoriesAndIgnoreFiles) {
     write("t/a/x.md");
     write("t/locked/y.md");
     write("t/z.md");
     write("up/.ignore", "*.log\n");
     write("up/t/b.md");
+    // "listed" can be listed but not searched: the types of its entries come
+    // from the listing, and its ignored and hidden entries are never examined.
+    write("s/.ignore", "*.log\nbuild/\n");
+    write("s/listed/a.md");
+    write("s/listed/b.log");
+    write("s/listed/.hidden");
+    make_directory("s/listed/build");
     fs::permissions("t/locked", fs::perms::none);
     fs::permissions("up/.ignore", fs::perms::none);
-    const Lines directory_lines = walk_lines("t");
-    const Lines ignore_lines = walk_lines("up/t");
-    fs::permissions("t/locked", fs::perms::owner_all);
-    fs::permissions("up/.ignore", fs::perms::owner_all);
+    fs::permissions("s/listed",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto walks = [] {
+        return joined_lines(walk_lines("t")) + joined_lines(walk_lines("up/t")) +
+               joined_lines(walk_lines("s"));
+    };
+    const std::string result = ::geteuid() == 0 ? testing::run_unprivileged(walks) : walks();
+    for (const char* path : {"t/locked", "up/.ignore", "s/listed"}) {
+        fs::permissions(path, fs::perms::owner_all);
+    }
 
-    EXPECT_EQ(directory_lines,
-              (Lines{"d t", "d t/a", "f t/a/x.md", "d t/locked",
-                     "error: cannot read directory t/locked: Permission denied", "f t/z.md"}));
     const fs::path above = scratch_.root() / "up" / ".ignore";
-    EXPECT_EQ(
-        ignore_lines,
-        (Lines{"d up/t", "error: cannot read ignore file " + above.string() + ": Permission denied",
-               "f up/t/b.md"}));
+    EXPECT_EQ(result,
+              joined_lines(
+                  {"d t", "d t/a", "f t/a/x.md", "d t/locked",
+                   "error: cannot read directory t/locked: Permission denied", "f t/z.md", "d up/t",
+                   "error: cannot read ignore file " + above.string() + ": Permission denied",
+                   "f up/t/b.md", "d s", "d s/listed", "f s/listed/a.md"}));
+}
+
+// Other programs create and delete files while the walk runs: an entry of a
+// listing may be gone by the time it is examined or opened.
+TEST_F(WalkTest, EntriesGoneSinceTheListingArePassedOver) {
+    write("t/.ignore", "*.tmp\n");
+    write("t/a.md");
+    write("t/sub/b.md");
+    WalkFileSystem file_system = without_listed_types();
+    file_system.list = [list = file_system.list](const DirectoryHandle& parent,
+                                                 std::string_view name, const std::string& path) {
+        DirectoryListing listing = list(parent, name, path);
+        if (listing.error) {
+            return listing;
+        }
+        for (const char* gone : {"gone.md", ".gone.md.swp", "gone.tmp"}) {
+            listing.entries.push_back(ListedEntry{gone, std::nullopt});
+        }
+        listing.entries.push_back(ListedEntry{"gone-directory", WalkEntryType::Directory});
+        return listing;
+    };
+    EXPECT_EQ(walk_lines("t", file_system), (Lines{"d t", "f t/a.md", "d t/sub", "f t/sub/b.md"}));
+}
+
+// Hidden and ignored entries are judged before their type is read; the type
+// is read only when the listing does not give it and the ignore rules need
+// it, or the entry is kept. So entries that cannot be examined (as in a
+// directory that can be listed but not searched) fail the walk only when
+// they matter.
+TEST_F(WalkTest, TypeIsReadOnlyForEntriesThatMatter) {
+    write("t/.ignore", "*.log\nbuild/\n");
+    write("t/.hidden");
+    write("t/a.log");
+    write("t/build/x.md");
+    write("t/c.md");
+    WalkFileSystem file_system = without_listed_types();
+    std::vector<std::string> examined;
+    file_system.examine = [&](const DirectoryHandle& parent, std::string_view name,
+                              const std::string& path) {
+        examined.push_back(path);
+        return examine_entry(parent, name, path);
+    };
+    EXPECT_EQ(walk_lines("t", file_system), (Lines{"d t", "f t/c.md"}));
+    EXPECT_EQ(examined, (Lines{"t/build", "t/c.md"}));
+
+    file_system.examine = [](const DirectoryHandle&, std::string_view,
+                             const std::string&) -> Expected<WalkEntryType, std::error_code> {
+        return unexpected(std::make_error_code(std::errc::permission_denied));
+    };
+    EXPECT_EQ(walk_lines("t", file_system),
+              (Lines{"d t", "error: cannot read the type of t/build: Permission denied",
+                     "error: cannot read the type of t/c.md: Permission denied"}));
+}
+
+// A tree that branches at every level keeps many directories waiting for
+// their later entries; past the limit of open directories the walk opens
+// them by their paths, with the same result.
+TEST_F(WalkTest, TreeBranchingAtEveryLevel) {
+    constexpr int kDepth = 100;
+    std::string directory = "t";
+    Lines expected = {"d t"};
+    Lines leaves;
+    for (int level = 0; level < kDepth; ++level) {
+        write(directory + "/z/f.md");
+        expected.push_back("d " + directory + "/a");
+        leaves.insert(leaves.begin(), {"d " + directory + "/z", "f " + directory + "/z/f.md"});
+        directory += "/a";
+    }
+    write(directory + "/f.md");
+    expected.push_back("f " + directory + "/f.md");
+    expected.insert(expected.end(), leaves.begin(), leaves.end());
+    EXPECT_EQ(walk_lines("t"), expected);
+    EXPECT_EQ(walk_lines("t", without_listed_types()), expected);
 }
 
 TEST_F(WalkTest, VisitorStopsTheWalk) {
@@ -258,7 +375,7 @@ TEST_F(WalkTest, VisitorStopsTheWalk) {
     }
     std::vector<std::string> seen;
     walk_directory("t", [&](const WalkItem& item) {
-        seen.push_back(item.path.generic_string());
+        seen.emplace_back(item.path);
         return item.path != "t/a/x.md";
     });
     EXPECT_EQ(seen, (Lines{"t", "t/a", "t/a/x.md"}));
