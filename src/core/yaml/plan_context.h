@@ -11,6 +11,7 @@
 #include "core/document.h"
 #include "core/options.h"
 #include "core/source.h"
+#include "core/yaml/bracket_memo.h"
 #include "core/yaml/model.h"
 
 #include <cstddef>
@@ -90,6 +91,10 @@ struct YamlPlanContext {
     // nested use.
     mutable std::vector<std::uint8_t> delimiter_cache;
     mutable bool delimiter_cache_busy = false;
+    // Answers whether an open flow bracket ever closes, so that bracket scans
+    // from many lines do not each run to the region's end.
+    YamlBracketMemo bracket_memo;
+    std::uint32_t nesting_depth = 0;    // the block parser's current recursion depth
     bool source_has_delimiters = false; // a configured opening delimiter occurs in the source
     bool collect_stats = false;         // YamlFormatMode::stats
     bool plan_while_parsing = false;    // YamlFormatMode::plan
