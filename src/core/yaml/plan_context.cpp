@@ -102,18 +102,19 @@ YamlRegionLines yaml_region_lines(const Source& source, std::uint64_t start, std
     return region;
 }
 
-YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config,
-                                      std::uint64_t start, std::uint64_t end,
-                                      const FormatOptions& options, YamlFormatMode mode) {
+namespace {
+
+// Everything of a new context but the Document and the node room.
+YamlPlanContext context_shell(const Source& source, const Config& config, std::uint64_t start,
+                              std::uint64_t end, const FormatOptions& options,
+                              YamlFormatMode mode) {
     YamlPlanContext context;
-    context.document = new_document(DocumentKind::Yaml, start, end);
     context.options = options;
     DirectiveState current = initial_directive_state();
     current.delimiters = config.template_delimiters;
     context.tracker = new_directive_tracker(std::move(current));
     context.model.region = new_span(start, end);
     const YamlRegionLines lines = yaml_region_lines(source, start, end);
-    context.model.nodes.reserve(node_capacity(lines.limit - lines.first, mode.capacity_hint));
     context.source = &source;
     context.config = &config;
     context.first_line = lines.first;
@@ -122,6 +123,30 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
     context.source_has_delimiters = source_holds_configured_delimiter(source.text, config);
     context.collect_stats = mode.stats;
     context.plan_while_parsing = mode.plan;
+    return context;
+}
+
+} // namespace
+
+YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config,
+                                      std::uint64_t start, std::uint64_t end,
+                                      const FormatOptions& options, YamlFormatMode mode) {
+    YamlPlanContext context = context_shell(source, config, start, end, options, mode);
+    context.document = new_document(DocumentKind::Yaml, start, end);
+    context.model.nodes.reserve(node_capacity(context.limit - context.first_line, mode.capacity_hint));
+    return context;
+}
+
+YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
+                                               const Config& config,
+                                               const FormatOptions& options, bool plan) {
+    internal_check(document.yaml.has_value(), "re-planned YAML document has no model");
+    const YamlFormatMode mode{0, false, false, plan};
+    YamlPlanContext context =
+        context_shell(source, config, document.start, document.end, options, mode);
+    context.model = std::move(*document.yaml);
+    document.yaml.reset();
+    context.document = std::move(document);
     return context;
 }
 

@@ -111,6 +111,15 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
                                       std::uint64_t start, std::uint64_t end,
                                       const FormatOptions& options, YamlFormatMode mode);
 
+// A context around a Document that already holds its YAML model, for
+// re-planning it: the model moves out of the Document into the context, the
+// tracker and file overrides start afresh as above, no node room is
+// reserved, and statistics are off. `source` is the text the Document's
+// ranges point into.
+YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
+                                               const Config& config,
+                                               const FormatOptions& options, bool plan);
+
 // The lines of the byte range: the first line whose end (after its
 // terminator) lies after the start, up to and including the last line that
 // starts before the end. An empty range gives first == limit.
