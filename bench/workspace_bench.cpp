@@ -1,27 +1,43 @@
-// A format run in check mode over a generated tree of 20,000 small files,
-// with one worker and with one per logical processor.
+// A format run in check mode over a generated tree of 20,000 small files
+// (formatting them changes nothing), with one worker and with one per
+// available processor; and, as the floor to compare them with, a minimal
+// single-threaded reader that walks the same tree and reads every file.
+#include "platform/processors.h"
 #include "workspace/workspace.h"
 
-#include <benchmark/benchmark.h>
-
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A prefix followed by a number. Built by appending: GCC 12 warns wrongly
+// about a literal joined with + in optimised builds.
+std::string numbered(std::string_view prefix, long number) {
+    std::string name(prefix);
+    name.append(std::to_string(number));
+    return name;
+}
+
+fs::path tree_root() {
+    return fs::temp_directory_path() / numbered("tovrin-bench-tree-", ::getpid());
+}
+
 const fs::path& generated_tree() {
     static const fs::path root = [] {
-        const fs::path path =
-            fs::temp_directory_path() / ("tovrin-bench-tree-" + std::to_string(::getpid()));
+        const fs::path path = tree_root();
         for (int index = 0; index < 20000; ++index) {
-            const fs::path directory = path / ("d" + std::to_string(index % 100));
+            const fs::path directory = path / numbered("d", index % 100);
             fs::create_directories(directory);
             const char* extension = index % 2 == 0 ? ".md" : ".yaml";
-            std::ofstream(directory / ("f" + std::to_string(index) + extension))
+            std::ofstream(directory / numbered("f", index).append(extension))
                 << "# Title " << index << "\n\nSome text for file " << index << ".\n";
         }
         return path;
@@ -35,22 +51,55 @@ void BM_WorkspaceCheckRun(benchmark::State& state) {
         auto report = tovrin::run_workspace_with_workers(
             {root}, tovrin::FormatOptions{}, tovrin::WorkspaceMode::Check, std::nullopt,
             tovrin::RunOptions{}, static_cast<std::size_t>(state.range(0)));
+        if (!report || report->summary.unchanged != 20000) {
+            state.SkipWithError("the run did not leave 20,000 files unchanged");
+        }
         benchmark::DoNotOptimize(report);
     }
 }
 
 BENCHMARK(BM_WorkspaceCheckRun)
     ->Arg(1)
-    ->Arg(std::max(1u, std::thread::hardware_concurrency()))
+    ->Arg(static_cast<std::int64_t>(tovrin::available_processors()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What any tool has to do at least: list the directories and read each file
+// whole, on one thread, with nothing kept.
+void BM_MinimalReader(benchmark::State& state) {
+    const fs::path& root = generated_tree();
+    std::string buffer(1 << 16, '\0');
+    for (auto _ : state) {
+        std::size_t files = 0;
+        std::size_t bytes = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0) {
+                continue;
+            }
+            ssize_t count = 0;
+            while ((count = ::read(descriptor, buffer.data(), buffer.size())) > 0) {
+                bytes += static_cast<std::size_t>(count);
+            }
+            ::close(descriptor);
+            ++files;
+        }
+        if (files != 20000) {
+            state.SkipWithError("the reader did not find 20,000 files");
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+BENCHMARK(BM_MinimalReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct RemoveTree {
     ~RemoveTree() {
         std::error_code ignored;
-        fs::remove_all(fs::temp_directory_path() /
-                           ("tovrin-bench-tree-" + std::to_string(::getpid())),
-                       ignored);
+        fs::remove_all(tree_root(), ignored);
     }
 } remove_tree;
 

@@ -194,32 +194,16 @@ void apply_path_config(const PathConfig& entry, Config& config) {
                                                entry.embedded_markdown_add.end());
 }
 
-} // namespace
-
-namespace {
-
 // The directory whose ancestors discovery searches for a path's file.
 fs::path discovery_start(const fs::path& path) {
     return lexical_parent(path).value_or(fs::path("."));
 }
 
-std::optional<fs::path> discover_config_file_from(const fs::path& start) {
-    std::optional<fs::path> directory = start;
-    while (directory) {
-        const fs::path candidate =
-            directory->empty() ? fs::path(kConfigFileName) : *directory / kConfigFileName;
-        if (is_regular_file_quietly(candidate)) {
-            return candidate;
-        }
-        directory = lexical_parent(*directory);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<fs::path> discover_config_file(const fs::path& path) {
-    return discover_config_file_from(discovery_start(path));
+    ConfigCache single_search;
+    return discover_config_file_cached(single_search, path);
 }
 
 Expected<Config, Diagnostic> load_config_file(const fs::path& path) {
@@ -290,47 +274,101 @@ resolve_config_for_path(const fs::path& path, const std::optional<fs::path>& exp
     return effective_config_for(*loaded, path);
 }
 
+std::optional<fs::path> discover_config_file_cached(ConfigCache& cache, const fs::path& path) {
+    // Climb from the file's directory until a directory whose answer is
+    // known, or one that holds the file; every directory passed on the way
+    // shares that answer.
+    std::vector<std::string> unknown;
+    std::optional<fs::path> directory = discovery_start(path);
+    std::optional<fs::path> found;
+    while (directory) {
+        const auto known = cache.discovered.find(directory->native());
+        if (known != cache.discovered.end()) {
+            found = known->second;
+            break;
+        }
+        unknown.push_back(directory->native());
+        fs::path candidate =
+            directory->empty() ? fs::path(kConfigFileName) : *directory / kConfigFileName;
+        if (is_regular_file_quietly(candidate)) {
+            found = std::move(candidate);
+            break;
+        }
+        directory = lexical_parent(*directory);
+    }
+    for (std::string& key : unknown) {
+        cache.discovered.emplace(std::move(key), found);
+    }
+    return found;
+}
+
+std::shared_ptr<const Config> shared_effective_config(const std::shared_ptr<const Config>& config,
+                                                      const fs::path& file) {
+    if (config->paths.empty()) {
+        return config;
+    }
+    return std::make_shared<const Config>(effective_config_for(*config, file));
+}
+
 namespace {
 
-Expected<Config, Diagnostic> config_for_discovered(ConfigCache& cache,
-                                                   const std::optional<fs::path>& discovered,
-                                                   const fs::path& file) {
+// The text of a path before its last component, separator included ("" for
+// a bare name), when that component is a plain name. Discovery for such a
+// path depends on this text alone, so files that share it share their
+// configuration file.
+std::optional<std::string_view> directory_text_of(const fs::path& path) {
+    const std::string_view text = path.native();
+    const std::size_t slash = text.rfind('/');
+    const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view name = text.substr(name_start);
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    return text.substr(0, name_start);
+}
+
+Expected<std::shared_ptr<const Config>, Diagnostic> discovered_config(ConfigCache& cache,
+                                                                      const fs::path& file) {
+    const std::optional<fs::path> discovered = discover_config_file_cached(cache, file);
     if (!discovered) {
         if (!cache.defaults) {
-            cache.defaults = default_config();
+            cache.defaults = std::make_shared<const Config>(default_config());
         }
-        return effective_config_for(*cache.defaults, file);
+        return cache.defaults;
     }
-    auto found = cache.loaded.find(*discovered);
-    if (found == cache.loaded.end()) {
+    auto stored = cache.loaded.find(*discovered);
+    if (stored == cache.loaded.end()) {
         auto loaded = load_config_file(*discovered);
         if (!loaded) {
             return unexpected(std::move(loaded.error()));
         }
-        found = cache.loaded.emplace(*discovered, std::move(*loaded)).first;
+        stored =
+            cache.loaded.emplace(*discovered, std::make_shared<const Config>(std::move(*loaded)))
+                .first;
     }
-    return effective_config_for(found->second, file);
+    return stored->second;
 }
 
 } // namespace
 
-Expected<Config, Diagnostic> cached_config_for(ConfigCache& cache, const fs::path& file) {
-    // Every file of one directory (as written) finds the same configuration
-    // file, so the search up the ancestors runs once per directory. A file's
-    // own name is a real name (not "." or ".."), so the text before it names
-    // that directory.
-    const fs::path name = file.filename();
-    const bool plain_name = !name.empty() && name != "." && name != "..";
-    const std::string key = plain_name ? file.parent_path().native() : std::string();
-    auto remembered = plain_name ? cache.discovered.find(key) : cache.discovered.end();
-    if (remembered == cache.discovered.end()) {
-        std::optional<fs::path> found = discover_config_file(file);
-        if (!plain_name) {
-            return config_for_discovered(cache, found, file);
+Expected<std::shared_ptr<const Config>, Diagnostic> cached_config_for(ConfigCache& cache,
+                                                                      const fs::path& file) {
+    // The common case, a file of a directory met before, costs one lookup.
+    const std::optional<std::string_view> directory = directory_text_of(file);
+    if (directory) {
+        const auto known = cache.by_file_directory.find(*directory);
+        if (known != cache.by_file_directory.end()) {
+            return shared_effective_config(known->second, file);
         }
-        remembered = cache.discovered.emplace(key, std::move(found)).first;
     }
-    return config_for_discovered(cache, remembered->second, file);
+    auto config = discovered_config(cache, file);
+    if (!config) {
+        return config;
+    }
+    if (directory) {
+        cache.by_file_directory.emplace(std::string(*directory), *config);
+    }
+    return shared_effective_config(*config, file);
 }
 
 } // namespace tovrin

@@ -8,13 +8,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long a dispatched job may wait for its batch to fill. Short beside the
+// formatting of a file that is slow enough to matter, long beside the walk
+// of a directory of small files.
+constexpr std::chrono::microseconds kLongestPendingWait{500};
+
 std::string deduplication_key(const fs::path& path) {
     std::error_code error;
     const fs::path canonical = fs::canonical(path, error);
     return error ? path.lexically_normal().native() : canonical.native();
 }
 
+// Sends the pending jobs once the first of them has waited long enough.
+std::optional<Diagnostic> flush_if_waited(JobDispatcher& dispatcher) {
+    if (dispatcher.pending.empty() ||
+        std::chrono::steady_clock::now() - dispatcher.pending_since < kLongestPendingWait) {
+        return std::nullopt;
+    }
+    return flush_dispatched_jobs(dispatcher);
+}
+
 } // namespace
+
+std::optional<Diagnostic> flush_dispatched_jobs(JobDispatcher& dispatcher) {
+    if (dispatcher.pending.empty()) {
+        return std::nullopt;
+    }
+    if (!dispatcher.job_sender->send(dispatcher.pending)) {
+        return diagnostic_from_message("formatter worker queue closed");
+    }
+    return std::nullopt;
+}
 
 std::optional<Diagnostic> dispatch_file_job(JobDispatcher& dispatcher, fs::path path) {
     std::string key = deduplication_key(path);
@@ -30,7 +54,7 @@ std::optional<Diagnostic> dispatch_file_job(JobDispatcher& dispatcher, fs::path 
     job.kind = document_kind_for_path(path);
     if (job.kind != DocumentKind::Unsupported) {
         if (dispatcher.explicit_config) {
-            job.config = effective_config_for(*dispatcher.explicit_config, path);
+            job.config = shared_effective_config(dispatcher.explicit_config, path);
         } else {
             auto config = cached_config_for(dispatcher.config_cache, path);
             if (!config) {
@@ -41,10 +65,14 @@ std::optional<Diagnostic> dispatch_file_job(JobDispatcher& dispatcher, fs::path 
     }
     job.sequence = dispatcher.next_sequence++;
     job.path = std::move(path);
-    if (!dispatcher.job_sender->send(std::move(job))) {
-        return diagnostic_from_message("formatter worker queue closed");
+    if (dispatcher.pending.empty()) {
+        dispatcher.pending_since = std::chrono::steady_clock::now();
     }
-    return std::nullopt;
+    dispatcher.pending.push_back(std::move(job));
+    if (dispatcher.pending.size() >= kDispatchBatchSize) {
+        return flush_dispatched_jobs(dispatcher);
+    }
+    return flush_if_waited(dispatcher);
 }
 
 std::optional<Diagnostic> walk_input_path(JobDispatcher& dispatcher, const fs::path& directory) {
@@ -61,9 +89,11 @@ std::optional<Diagnostic> walk_input_path(JobDispatcher& dispatcher, const fs::p
             return false;
         }
         // Directories are descended by the walk itself; links and other
-        // entries are never formatted.
+        // entries are never formatted. A directory may have taken long to
+        // read, so the jobs found before it should not wait for more.
         if (item.type != WalkEntryType::RegularFile) {
-            return true;
+            failure = flush_if_waited(dispatcher);
+            return !failure.has_value();
         }
         if (error || !item.path.native().starts_with(written)) {
             failure = dispatch_file_job(dispatcher, item.path);

@@ -4,14 +4,14 @@
 #include "core/internal_error.h"
 #include "core/utf8.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "workspace/diff.h"
 #include "workspace/dispatch.h"
 #include "workspace/job_queue.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -57,7 +57,7 @@ run_single_file(const fs::path& path, const FormatOptions& options, WorkspaceMod
         if (!config) {
             return unexpected(std::move(config.error()));
         }
-        job.config = std::move(*config);
+        job.config = std::make_shared<const Config>(std::move(*config));
     }
     WorkspaceReport report;
     report.summary.scanned = 1;
@@ -70,8 +70,7 @@ run_single_file(const fs::path& path, const FormatOptions& options, WorkspaceMod
 }
 
 std::size_t worker_count(const std::vector<fs::path>& paths, std::size_t max_workers) {
-    std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    workers = std::max<std::size_t>(1, std::min(workers, max_workers));
+    std::size_t workers = std::max<std::size_t>(1, std::min(available_processors(), max_workers));
     const bool any_directory = std::any_of(paths.begin(), paths.end(), [](const fs::path& path) {
         return examine_path(path) == PathKind::Directory;
     });
@@ -81,31 +80,66 @@ std::size_t worker_count(const std::vector<fs::path>& paths, std::size_t max_wor
     return workers;
 }
 
-// What the workers hand back: every outcome, and whether one of them stopped
-// on a broken invariant.
-struct WorkerResults {
-    std::mutex lock;
-    std::vector<FileOutcome> outcomes;
-    std::atomic<bool> panicked{false};
+// The outcomes of one worker, one list per share of jobs it took. Each worker
+// fills its own lists, so handing an outcome back takes no lock; they are
+// read once every worker has ended. Lists of a share's size never move their
+// outcomes, as one growing list would. Aligned apart so that workers adding
+// lists do not share a cache line.
+struct alignas(64) WorkerOutcomes {
+    std::vector<std::vector<FileOutcome>> shares;
+    bool panicked = false; // stopped on a broken invariant
 };
 
-void formatter_worker_loop(JobQueue& queue, WorkerResults& results, const FormatOptions& options,
-                           WorkspaceMode mode, const RunOptions& run_options) {
+// How long a worker's share of jobs should take: a wake-up and a lock cost a
+// few microseconds, so they stay under one percent.
+constexpr std::chrono::steady_clock::duration kShareTime = std::chrono::milliseconds(1);
+
+// How many jobs a worker takes next: as many as it expects to finish in
+// kShareTime, judged by its last share, and at most a dispatcher's batch.
+// Small files then cost one lock and at most one wake-up per batch, while
+// slow files go out one at a time, so that no worker sits on a queue of
+// them while others are idle. The first share is a single job.
+std::size_t next_share(std::size_t done, std::chrono::steady_clock::duration spent) {
+    using Rep = std::chrono::steady_clock::duration::rep;
+    const Rep per_job = std::max<Rep>(1, spent.count() / static_cast<Rep>(done));
+    const auto fitting = static_cast<std::size_t>(kShareTime.count() / per_job);
+    return std::clamp<std::size_t>(fitting, 1, kDispatchBatchSize);
+}
+
+void formatter_worker_loop(JobQueue& queue, WorkerOutcomes& results,
+                           const JobProcessor& processor) {
+    std::vector<FormatJob> jobs; // the share in hand
     try {
-        while (std::optional<FormatJob> job = queue.receive()) {
-            const std::uint64_t sequence = job->sequence;
-            FileOutcome outcome =
-                process_workspace_file(sequence, std::move(*job), options, mode, run_options);
-            std::lock_guard<std::mutex> guard(results.lock);
-            results.outcomes.push_back(std::move(outcome));
+        std::size_t share = 1;
+        while (queue.receive(jobs, share)) {
+            std::vector<FileOutcome>& outcomes = results.shares.emplace_back();
+            outcomes.reserve(jobs.size());
+            const auto started = std::chrono::steady_clock::now();
+            auto job_started = started;
+            for (std::size_t index = 0; index < jobs.size(); ++index) {
+                outcomes.push_back(processor(std::move(jobs[index])));
+                const auto now = std::chrono::steady_clock::now();
+                // A share of small files may be followed by slow ones: when a
+                // job turns out slow while other workers wait, the rest of
+                // the share goes back for them.
+                if (now - job_started >= kShareTime && index + 1 < jobs.size() &&
+                    queue.has_idle_receivers()) {
+                    queue.give_back(jobs, index + 1);
+                }
+                job_started = now;
+            }
+            share = next_share(outcomes.size(), std::chrono::steady_clock::now() - started);
         }
     } catch (const std::exception& error) {
         // The run ends once every worker has stopped; the worker's own
         // message comes first.
         std::fprintf(stderr, "%s\n", error.what());
         results.panicked = true;
+    } catch (...) {
+        std::fprintf(stderr, "unknown internal error\n");
+        results.panicked = true;
     }
-    queue.receiver_done();
+    queue.receiver_done(jobs.size());
 }
 
 // Takes the given paths in order and dispatches their files; the first error
@@ -133,36 +167,16 @@ std::optional<Diagnostic> dispatch_paths(JobDispatcher& dispatcher,
     return std::nullopt;
 }
 
-Expected<WorkspaceReport, Diagnostic>
-run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
-                const std::optional<fs::path>& explicit_config, const RunOptions& run_options,
-                std::size_t max_workers) {
-    const std::size_t workers = worker_count(paths, max_workers);
-    JobQueue queue(2 * workers, workers);
-    WorkerResults results;
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::size_t index = 0; index < workers; ++index) {
-        try {
-            threads.emplace_back(formatter_worker_loop, std::ref(queue), std::ref(results),
-                                 std::cref(options), mode, std::cref(run_options));
-        } catch (const std::system_error&) {
-            // The workers already started must end before the run stops.
-            queue.close();
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
-            internal_error("failed to spawn thread");
-        }
-    }
-
+// Loads the --config file and dispatches every file of the given paths. Jobs
+// dispatched before an error are still handed to the workers, like those
+// already queued.
+std::optional<Diagnostic> run_dispatch(JobDispatcher& dispatcher, std::vector<fs::path> paths,
+                                       const std::optional<fs::path>& explicit_config) {
     std::optional<Diagnostic> failure;
-    JobDispatcher dispatcher;
-    dispatcher.job_sender = &queue;
     if (explicit_config) {
         auto loaded = load_config_file(*explicit_config);
         if (loaded) {
-            dispatcher.explicit_config = std::move(*loaded);
+            dispatcher.explicit_config = std::make_shared<const Config>(std::move(*loaded));
         } else {
             failure = std::move(loaded.error());
         }
@@ -173,21 +187,69 @@ run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, Works
         }
         failure = dispatch_paths(dispatcher, paths);
     }
+    auto flush_failure = flush_dispatched_jobs(dispatcher);
+    return failure ? std::move(failure) : std::move(flush_failure);
+}
+
+Expected<WorkspaceReport, Diagnostic>
+run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
+                const std::optional<fs::path>& explicit_config, const RunOptions& run_options,
+                std::size_t max_workers, const JobProcessor& given_processor) {
+    const JobProcessor processor = given_processor ? given_processor : [&](FormatJob job) {
+        const std::uint64_t sequence = job.sequence;
+        return process_workspace_file(sequence, std::move(job), options, mode, run_options);
+    };
+    const std::size_t workers = worker_count(paths, max_workers);
+    // Room for two batches per worker before the dispatcher waits.
+    JobQueue queue(workers, 2 * workers * kDispatchBatchSize);
+    std::vector<WorkerOutcomes> results(workers);
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t index = 0; index < workers; ++index) {
+        try {
+            threads.emplace_back(formatter_worker_loop, std::ref(queue), std::ref(results[index]),
+                                 std::cref(processor));
+        } catch (const std::system_error&) {
+            // The workers already started must end before the run stops.
+            queue.close();
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+            internal_error("failed to spawn thread");
+        }
+    }
+
+    JobDispatcher dispatcher;
+    dispatcher.job_sender = &queue;
+    const std::optional<Diagnostic> failure =
+        run_dispatch(dispatcher, std::move(paths), explicit_config);
     const std::uint64_t scanned = dispatcher.next_sequence;
     queue.close();
     for (std::thread& thread : threads) {
         thread.join();
     }
-    if (results.panicked) {
+    if (std::any_of(results.begin(), results.end(),
+                    [](const WorkerOutcomes& worker) { return worker.panicked; })) {
         internal_error("a scoped thread panicked");
     }
     if (failure) {
-        return unexpected(std::move(*failure));
+        return unexpected(*failure);
     }
 
+    // One outcome per dispatched job, gathered from the workers' lists.
+    std::vector<FileOutcome> outcomes;
+    outcomes.reserve(scanned);
+    for (WorkerOutcomes& worker : results) {
+        for (std::vector<FileOutcome>& share : worker.shares) {
+            for (FileOutcome& outcome : share) {
+                outcomes.push_back(std::move(outcome));
+            }
+        }
+    }
+    internal_check(outcomes.size() == scanned, "each dispatched job has one outcome");
     WorkspaceReport report;
     report.summary.scanned = scanned;
-    if (auto write_failure = fold_file_outcomes(report, std::move(results.outcomes))) {
+    if (auto write_failure = fold_file_outcomes(report, std::move(outcomes))) {
         return unexpected(std::move(*write_failure));
     }
     sort_diagnostics(report);
@@ -210,13 +272,14 @@ Expected<WorkspaceReport, Diagnostic>
 run_workspace(std::vector<fs::path> paths, const FormatOptions& options, WorkspaceMode mode,
               const std::optional<fs::path>& explicit_config, const RunOptions& run_options) {
     return run_workspace_with_workers(std::move(paths), options, mode, explicit_config, run_options,
-                                      SIZE_MAX);
+                                      SIZE_MAX, nullptr);
 }
 
 Expected<WorkspaceReport, Diagnostic>
 run_workspace_with_workers(std::vector<fs::path> paths, const FormatOptions& options,
                            WorkspaceMode mode, const std::optional<fs::path>& explicit_config,
-                           const RunOptions& run_options, std::size_t max_workers) {
+                           const RunOptions& run_options, std::size_t max_workers,
+                           const JobProcessor& processor) {
     if (paths.size() == 1) {
         switch (examine_path(paths[0])) {
         case PathKind::Missing:
@@ -230,35 +293,39 @@ run_workspace_with_workers(std::vector<fs::path> paths, const FormatOptions& opt
         }
     }
     return run_worker_pool(std::move(paths), options, mode, explicit_config, run_options,
-                           max_workers);
+                           max_workers, processor);
 }
 
 FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
                                    const FormatOptions& options, WorkspaceMode mode,
                                    const RunOptions& run_options) {
+    // The job ends here, so its path moves on to the outcome.
     FileOutcome outcome;
-    outcome.path = job.path;
+    outcome.path = std::move(job.path);
     outcome.sequence = sequence;
+    const fs::path& path = outcome.path;
     if (job.kind == DocumentKind::Unsupported) {
         outcome.result = FileResult::Skipped;
         return outcome;
     }
-    auto bytes = read_file_bytes(job.path);
+    auto bytes = read_file_bytes(path);
     if (!bytes) {
-        return failed_outcome(std::move(outcome), read_failure(job.path, bytes.error()));
+        Diagnostic failure = read_failure(path, bytes.error());
+        return failed_outcome(std::move(outcome), std::move(failure));
     }
     std::string& text = *bytes;
     if (const auto not_text = input_text_error(text)) {
-        return failed_outcome(std::move(outcome), read_failure(job.path, *not_text));
+        Diagnostic failure = read_failure(path, *not_text);
+        return failed_outcome(std::move(outcome), std::move(failure));
     }
     std::optional<std::string> input_copy;
     if (mode == WorkspaceMode::Diff) {
         input_copy = text;
     }
-    internal_check(job.config.has_value(), "supported candidates have a resolved config");
+    internal_check(job.config != nullptr, "supported candidates have a resolved config");
 
-    auto formatted = format_document(job.path, std::move(text), document_kind_for_path(job.path),
-                                     options, *job.config, run_options);
+    auto formatted = format_document(path, std::move(text), document_kind_for_path(path), options,
+                                     *job.config, run_options);
     if (!formatted) {
         return failed_outcome(std::move(outcome), std::move(formatted.error()));
     }
@@ -279,7 +346,7 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     case WorkspaceMode::Diff:
         internal_check(input_copy.has_value(), "diff mode keeps original input");
         outcome.action = ChangeAction::Diff;
-        outcome.text = unified_diff(lossy_utf8(job.path.native()), *input_copy, formatted->output);
+        outcome.text = unified_diff(lossy_utf8(path.native()), *input_copy, formatted->output);
         break;
     }
     return outcome;

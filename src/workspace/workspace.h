@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +28,10 @@ enum class WorkspaceMode : std::uint8_t {
 
 // One file to format.
 struct FormatJob {
-    std::optional<Config> config; // absent exactly when the kind is not formatted
-    std::filesystem::path path;   // as written or walked
+    // Absent exactly when the kind is not formatted. Never changed once the
+    // job exists, so the files under one configuration share it.
+    std::shared_ptr<const Config> config;
+    std::filesystem::path path; // as written or walked
     DocumentKind kind = DocumentKind::Unsupported;
     std::uint64_t sequence = 0; // dispatch order, from 0
 };
@@ -76,13 +80,18 @@ run_workspace(std::vector<std::filesystem::path> paths, const FormatOptions& opt
               WorkspaceMode mode, const std::optional<std::filesystem::path>& explicit_config,
               const RunOptions& run_options);
 
+// What a worker does with one job: process_workspace_file with the run's
+// options, unless a test puts something else in.
+using JobProcessor = std::function<FileOutcome(FormatJob job)>;
+
 // The same run with at most max_workers worker threads (at least one), so
-// that tests and benchmarks can compare pool sizes.
-Expected<WorkspaceReport, Diagnostic>
-run_workspace_with_workers(std::vector<std::filesystem::path> paths, const FormatOptions& options,
-                           WorkspaceMode mode,
-                           const std::optional<std::filesystem::path>& explicit_config,
-                           const RunOptions& run_options, std::size_t max_workers);
+// that tests and benchmarks can compare pool sizes. A given processor stands
+// in for process_workspace_file on the workers (not for a single named file,
+// which is formatted without workers).
+Expected<WorkspaceReport, Diagnostic> run_workspace_with_workers(
+    std::vector<std::filesystem::path> paths, const FormatOptions& options, WorkspaceMode mode,
+    const std::optional<std::filesystem::path>& explicit_config, const RunOptions& run_options,
+    std::size_t max_workers, const JobProcessor& processor = nullptr);
 
 // Reads, formats and judges one file; every failure becomes a Failed outcome.
 FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,

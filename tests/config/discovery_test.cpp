@@ -320,16 +320,16 @@ TEST(ConfigCache, ReadsEachDiscoveredFileOncePerRun) {
     ConfigCache cache;
     auto first = cached_config_for(cache, "docs/a.md");
     ASSERT_TRUE(first.has_value()) << first.error().message;
-    EXPECT_EQ(first->template_delimiters, kDocsPairs);
+    EXPECT_EQ((*first)->template_delimiters, kDocsPairs);
 
     // Spoiling the file after the first read changes nothing for this run.
     scratch.write("tovrin.toml", "not toml at all");
     auto second = cached_config_for(cache, "docs/deeper/b.md");
     ASSERT_TRUE(second.has_value()) << second.error().message;
-    EXPECT_EQ(second->template_delimiters, kDocsPairs);
+    EXPECT_EQ((*second)->template_delimiters, kDocsPairs);
     auto third = cached_config_for(cache, "c.md");
     ASSERT_TRUE(third.has_value());
-    EXPECT_EQ(third->template_delimiters, kDefaultPairs);
+    EXPECT_EQ((*third)->template_delimiters, kDefaultPairs);
     EXPECT_EQ(cache.loaded.size(), 1u);
 
     // A new run reads it anew and fails on it, naming the discovered path.
@@ -349,9 +349,84 @@ TEST(ConfigCache, FilesWithoutAConfigurationGetTheDefaults) {
     ConfigCache cache;
     auto config = cached_config_for(cache, "a.md");
     ASSERT_TRUE(config.has_value());
-    EXPECT_EQ(config->template_delimiters, kDefaultPairs);
-    EXPECT_FALSE(config->config_dir.has_value());
+    EXPECT_EQ((*config)->template_delimiters, kDefaultPairs);
+    EXPECT_FALSE((*config)->config_dir.has_value());
     EXPECT_TRUE(cache.loaded.empty());
+}
+
+TEST(ConfigCache, SharesOneConfigurationUnlessPathsEntriesMakeItPerFile) {
+    ScratchDirectory scratch;
+    scratch.write("plain/tovrin.toml", "[format]\ncompact = true\n");
+    scratch.write("keyed/tovrin.toml", kPathsConfig);
+    CurrentDirectoryGuard cwd(scratch.root());
+
+    ConfigCache cache;
+    auto a = cached_config_for(cache, "plain/a.md");
+    auto b = cached_config_for(cache, "plain/sub/b.md");
+    ASSERT_TRUE(a.has_value() && b.has_value());
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ((*a)->format.compact, true);
+    EXPECT_EQ(*cached_config_for(cache, "x.md"), *cached_config_for(cache, "y/x.md"));
+
+    // With `paths` entries every file gets its own, and the entries apply
+    // to the files below their key only, however the cache was filled.
+    auto outside = cached_config_for(cache, "keyed/a.md");
+    auto inside = cached_config_for(cache, "keyed/docs/a.md");
+    auto outside_again = cached_config_for(cache, "keyed/b.md");
+    ASSERT_TRUE(outside.has_value() && inside.has_value() && outside_again.has_value());
+    EXPECT_NE(*outside, *outside_again);
+    EXPECT_EQ((*outside)->template_delimiters, kDefaultPairs);
+    EXPECT_EQ((*inside)->template_delimiters, kDocsPairs);
+    EXPECT_EQ((*outside_again)->template_delimiters, kDefaultPairs);
+    EXPECT_EQ(cache.loaded.size(), 2u);
+}
+
+TEST(DiscoverConfigFileCached, AnswersLikeAFreshSearchWhateverWasAskedBefore) {
+    ScratchDirectory scratch;
+    scratch.write("tovrin.toml", kValidConfig);
+    scratch.write("a/b/tovrin.toml", kValidConfig);
+    scratch.make_directory("a/b/c/d");
+    scratch.make_directory("a/x");
+    CurrentDirectoryGuard cwd(scratch.root() / "a");
+
+    // Deep paths first, so that later ones meet directories already passed.
+    const fs::path root = scratch.root();
+    const std::vector<fs::path> paths = {
+        "b/c/d/f.md",
+        "b/c/f.md",
+        "b/f.md",
+        "f.md",
+        "x/f.md",
+        "./b/c/f.md",
+        "b//c/f.md",
+        "b/./c/f.md",
+        "../a/b/c/f.md",
+        "../f.md",
+        "b/c/d/",
+        "b/c/..",
+        ".",
+        "",
+        root / "a/b/c/d/f.md",
+        root / "a/x/f.md",
+        root / "f.md",
+        "/f.md",
+    };
+    ConfigCache cache;
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(discover_config_file_cached(cache, path), discover_config_file(path));
+    }
+    // And once more in the opposite order, on a fresh cache.
+    ConfigCache reversed;
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+        SCOPED_TRACE(*path);
+        EXPECT_EQ(discover_config_file_cached(reversed, *path), discover_config_file(*path));
+        EXPECT_EQ(cached_config_for(reversed, *path).has_value(), true);
+    }
+    // The configurations follow the same answers.
+    ConfigCache configs;
+    EXPECT_NE(*cached_config_for(configs, "b/c/f.md"), *cached_config_for(configs, "x/f.md"));
+    EXPECT_EQ(*cached_config_for(configs, "b/c/d/f.md"), *cached_config_for(configs, "b/f.md"));
 }
 
 } // namespace

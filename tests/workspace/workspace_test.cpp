@@ -1,6 +1,12 @@
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "support/scratch_directory.h"
 #include "workspace/workspace.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +114,7 @@ TEST(ProcessWorkspaceFile, SkipsWithoutReadingAndFailsUnreadableFiles) {
     FormatJob missing;
     missing.path = scratch.root() / "missing.md";
     missing.kind = DocumentKind::Markdown;
-    missing.config = Config{};
+    missing.config = std::make_shared<const Config>();
     const FileOutcome failed =
         process_workspace_file(0, missing, FormatOptions{}, WorkspaceMode::Check, RunOptions{});
     ASSERT_EQ(failed.result, FileResult::Failed);
@@ -122,30 +128,177 @@ TEST(ProcessWorkspaceFile, SkipsWithoutReadingAndFailsUnreadableFiles) {
 namespace tovrin {
 namespace {
 
-TEST(RunWorkspace, GivesTheSameReportWithOneWorkerAndWithMany) {
-    testing::ScratchDirectory scratch;
-    for (int index = 0; index < 40; ++index) {
-        const std::string name = "d" + std::to_string(index % 4) + "/f" + std::to_string(index);
-        scratch.write(name + ".md", index % 7 == 0 ? "bad\xFF" : "# text\n");
-        scratch.write(name + ".txt", "skipped\n");
+// Formatting changes nothing yet, so these runs put a processor in that
+// turns every unchanged file into a changed one: real reading and judging,
+// then a diff or a new text that names the file, and a note. With
+// `hold_first`, the first job dispatched is finished last: it waits until
+// every other job is done (on the other workers, since a worker's first share
+// is one job), so outcomes come back out of dispatch order and only the
+// ordering of the pool can put them right.
+struct ChangingProcessor {
+    std::uint64_t jobs = 0;
+    bool hold_first = false;
+    WorkspaceMode mode = WorkspaceMode::Diff;
+    std::function<void()> after_hold; // runs once the first job is released
+
+    std::mutex lock;
+    std::condition_variable done_changed;
+    std::uint64_t done = 0;
+    bool released = false;
+
+    FileOutcome operator()(FormatJob job) {
+        const std::uint64_t sequence = job.sequence;
+        if (hold_first && sequence == 0) {
+            std::unique_lock<std::mutex> guard(lock);
+            // The limit only keeps a broken pool from hanging the test.
+            released = done_changed.wait_for(guard, std::chrono::seconds(60),
+                                             [&] { return done + 1 == jobs; });
+            guard.unlock();
+            if (after_hold) {
+                after_hold();
+            }
+        }
+        FileOutcome outcome =
+            process_workspace_file(sequence, std::move(job), FormatOptions{}, mode, RunOptions{});
+        if (outcome.result == FileResult::Unchanged) {
+            const std::string name = outcome.path.filename().string();
+            outcome.result = FileResult::Changed;
+            outcome.action = mode == WorkspaceMode::Diff ? ChangeAction::Diff : ChangeAction::Write;
+            outcome.text =
+                mode == WorkspaceMode::Diff ? "--- " + name + "\n" : "new " + name + "\n";
+            outcome.notes.push_back(note_at(outcome.path, "changed " + name));
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++done;
+        }
+        done_changed.notify_all();
+        return outcome;
     }
-    RunOptions run;
-    run.diagnostics = true;
-    const auto one = run_workspace_with_workers({scratch.root()}, FormatOptions{},
-                                                WorkspaceMode::Check, std::nullopt, run, 1);
-    const auto many = run_workspace_with_workers({scratch.root()}, FormatOptions{},
-                                                 WorkspaceMode::Check, std::nullopt, run, 8);
-    ASSERT_TRUE(one.has_value() && many.has_value());
-    EXPECT_EQ(one->summary.scanned, 80u);
-    EXPECT_EQ(one->summary.skipped, 40u);
-    EXPECT_EQ(one->summary.failed, 6u);
-    EXPECT_EQ(one->summary.unchanged, 34u);
-    EXPECT_EQ(many->summary.scanned, one->summary.scanned);
-    EXPECT_EQ(many->summary.failed, one->summary.failed);
-    EXPECT_EQ(many->summary.unchanged, one->summary.unchanged);
-    EXPECT_EQ(many->diagnostics, one->diagnostics);
-    EXPECT_TRUE(
-        std::is_sorted(one->diagnostics.begin(), one->diagnostics.end(), diagnostic_precedes));
+};
+
+Expected<WorkspaceReport, Diagnostic> run_with(ChangingProcessor& processor, const fs::path& root,
+                                               std::size_t workers) {
+    return run_workspace_with_workers({root}, FormatOptions{}, processor.mode, std::nullopt,
+                                      RunOptions{}, workers,
+                                      [&](FormatJob job) { return processor(std::move(job)); });
+}
+
+std::vector<std::string> formatted_diagnostics(const WorkspaceReport& report) {
+    std::vector<std::string> lines;
+    for (const Diagnostic& diagnostic : report.diagnostics) {
+        lines.push_back(format_diagnostic(diagnostic));
+    }
+    return lines;
+}
+
+TEST(RunWorkspace, ReportsInDispatchOrderWhateverOrderTheWorkersFinishIn) {
+    if (available_processors() < 2) {
+        GTEST_SKIP() << "needs two processors to finish jobs out of order";
+    }
+    testing::ScratchDirectory scratch;
+    // Byte order of names: "B" < "a" < "a.md" < "a_b.md"; a directory's
+    // files come before those of a later sibling.
+    const std::vector<std::string> formatted = {
+        "B.md", "a.md", "a/x.yaml", "a/y.md", "a_b.md", "d0/f00.md", "d0/f01.md", "d1/f00.md",
+    };
+    for (const std::string& name : formatted) {
+        scratch.write(name, "text\n");
+    }
+    for (int index = 0; index < 30; ++index) {
+        scratch.write("d2/g" + std::to_string(10 + index) + ".md", "text\n");
+    }
+    scratch.write("a/bad.md", "bad\xFF");
+    scratch.write("a/notes.txt", "skipped\n");
+    scratch.write("d0/utf16.md", "\xFE\xFFx");
+
+    ChangingProcessor one;
+    one.jobs = 41;
+    const auto in_one = run_with(one, scratch.root(), 1);
+    ChangingProcessor many;
+    many.jobs = 41;
+    many.hold_first = true;
+    const auto in_many = run_with(many, scratch.root(), 4);
+    ASSERT_TRUE(in_one.has_value() && in_many.has_value());
+    EXPECT_TRUE(many.released) << "the first job was never finished last";
+
+    // A directory's name before the longer names it starts.
+    std::vector<std::string> expected_diffs = {
+        "--- B.md\n",   "--- x.yaml\n", "--- y.md\n",   "--- a.md\n",
+        "--- a_b.md\n", "--- f00.md\n", "--- f01.md\n", "--- f00.md\n",
+    };
+    for (int index = 0; index < 30; ++index) {
+        expected_diffs.push_back("--- g" + std::to_string(10 + index) + ".md\n");
+    }
+    EXPECT_EQ(in_one->diffs, expected_diffs);
+    EXPECT_EQ(in_many->diffs, expected_diffs);
+
+    const std::string root = scratch.root().string();
+    const std::vector<std::string> first_lines = {
+        root + "/B.md:1:1: note: changed B.md",
+        root + "/a/bad.md:1:1: error: failed to read file: invalid UTF-8: invalid utf-8 sequence "
+               "of 1 bytes from index 3",
+        root + "/a/x.yaml:1:1: note: changed x.yaml",
+    };
+    const std::vector<std::string> lines = formatted_diagnostics(*in_one);
+    ASSERT_EQ(lines.size(), 40u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), first_lines);
+    EXPECT_EQ(formatted_diagnostics(*in_many), lines);
+
+    for (const auto* report : {&*in_one, &*in_many}) {
+        EXPECT_EQ(report->summary.scanned, 41u);
+        EXPECT_EQ(report->summary.formatted, 38u);
+        EXPECT_EQ(report->summary.unchanged, 0u);
+        EXPECT_EQ(report->summary.skipped, 1u);
+        EXPECT_EQ(report->summary.failed, 2u);
+    }
+}
+
+TEST(RunWorkspace, WritesInDispatchOrderAndStopsAtTheFirstFailedWrite) {
+    if (available_processors() < 2) {
+        GTEST_SKIP() << "needs two processors to finish jobs out of order";
+    }
+    testing::ScratchDirectory scratch;
+    for (const char* name : {"a/1.md", "a/2.md", "b/3.md", "c/4.md", "c/5.md"}) {
+        scratch.write(name, "old\n");
+    }
+    ChangingProcessor processor;
+    processor.jobs = 5;
+    processor.hold_first = true;
+    processor.mode = WorkspaceMode::Write;
+    // Once every file is dispatched and judged, the third one's directory
+    // goes, so that writing it back fails.
+    processor.after_hold = [&] { fs::remove_all(scratch.root() / "b"); };
+    const auto report = run_with(processor, scratch.root(), 4);
+    EXPECT_TRUE(processor.released) << "the first job was never finished last";
+
+    ASSERT_FALSE(report.has_value());
+    EXPECT_EQ(report.error().path, scratch.root() / "b/3.md");
+    EXPECT_EQ(report.error().message.rfind("failed to write file: ", 0), 0u);
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "a/1.md"), "new 1.md\n");
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "a/2.md"), "new 2.md\n");
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "c/4.md"), "old\n");
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "c/5.md"), "old\n");
+}
+
+TEST(RunWorkspace, ProcessesTheJobsQueuedBeforeAnEarlyErrorButReportsOnlyTheError) {
+    testing::ScratchDirectory scratch;
+    for (int index = 0; index < 50; ++index) {
+        scratch.write("dir/f" + std::to_string(index) + ".md", "old\n");
+    }
+    ChangingProcessor processor;
+    processor.mode = WorkspaceMode::Write;
+    const auto report = run_workspace_with_workers(
+        {scratch.root() / "dir", scratch.root() / "missing.md"}, FormatOptions{},
+        WorkspaceMode::Write, std::nullopt, RunOptions{}, 4,
+        [&](FormatJob job) { return processor(std::move(job)); });
+    ASSERT_FALSE(report.has_value());
+    EXPECT_EQ(report.error().message, "path does not exist");
+    EXPECT_EQ(report.error().path, scratch.root() / "missing.md");
+    // Every dispatched file was processed, none was written.
+    EXPECT_EQ(processor.done, 50u);
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "dir/f0.md"), "old\n");
+    EXPECT_EQ(*read_file_bytes(scratch.root() / "dir/f49.md"), "old\n");
 }
 
 TEST(RunWorkspace, EndsOnABrokenExplicitConfigurationEvenWithoutFormattedFiles) {

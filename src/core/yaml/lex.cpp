@@ -18,25 +18,6 @@ void check_offset(std::string_view text, std::size_t offset) {
     range_text(text, offset, text.size());
 }
 
-std::size_t skip_ascii_blanks(std::string_view text, std::size_t position) {
-    while (position < text.size() && is_ascii_blank(text[position])) {
-        ++position;
-    }
-    return position;
-}
-
-bool is_quote(char c) {
-    return c == '"' || c == '\'';
-}
-
-bool is_opening_bracket(char c) {
-    return c == '[' || c == '{';
-}
-
-bool is_closing_bracket(char c) {
-    return c == ']' || c == '}';
-}
-
 bool only_ascii_blanks(std::string_view text) {
     for (const char c : text) {
         if (!is_ascii_blank(c)) {
@@ -45,47 +26,6 @@ bool only_ascii_blanks(std::string_view text) {
     }
     return true;
 }
-
-// The quote and bracket rules shared by the separator, comment and bracket
-// scans. Only the ASCII bytes matter, and UTF-8 never uses them inside a
-// multi-byte character, so stepping byte by byte is stepping by character.
-struct QuoteScan {
-    char quote = 0; // the open quote, or 0 outside quotes
-    std::size_t depth = 0;
-
-    // Consumes the byte at index inside a quote and returns the index of the
-    // last byte consumed. Call only while a quote is open.
-    std::size_t step_in_quote(std::string_view text, std::size_t index) {
-        const char c = text[index];
-        if (quote == '"') {
-            if (c == '\\') {
-                return index + 1; // the escaped character is inert
-            }
-            if (c == '"') {
-                quote = 0;
-            }
-            return index;
-        }
-        if (c == '\'') {
-            if (index + 1 < text.size() && text[index + 1] == '\'') {
-                return index + 1; // "''" is an escaped quote
-            }
-            quote = 0;
-        }
-        return index;
-    }
-
-    // Follows quotes and brackets for a byte outside quotes.
-    void step_outside(char c) {
-        if (is_quote(c)) {
-            quote = c;
-        } else if (is_opening_bracket(c)) {
-            ++depth;
-        } else if (is_closing_bracket(c) && depth > 0) {
-            --depth;
-        }
-    }
-};
 
 // Tests sixteen bytes per step whether any "#" occurs, so that lines without
 // one (most lines) are answered without the byte-wise scan.

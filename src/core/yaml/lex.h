@@ -30,6 +30,68 @@ inline bool is_ascii_blank(char c) {
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
+// The first position at or after the given one that is not an ASCII blank.
+inline std::size_t skip_ascii_blanks(std::string_view text, std::size_t position) {
+    while (position < text.size() && is_ascii_blank(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+inline bool is_quote(char c) {
+    return c == '"' || c == '\'';
+}
+
+inline bool is_opening_bracket(char c) {
+    return c == '[' || c == '{';
+}
+
+inline bool is_closing_bracket(char c) {
+    return c == ']' || c == '}';
+}
+
+// The quote and bracket rules shared by the scans of this module and the flow
+// parser. Only the ASCII bytes matter, and UTF-8 never uses them inside a
+// multi-byte character, so stepping byte by byte is stepping by character.
+struct QuoteScan {
+    char quote = 0; // the open quote, or 0 outside quotes
+    std::size_t depth = 0;
+
+    // Consumes the byte at index inside a quote and returns the index of the
+    // last byte consumed, which may be the text's length after a backslash
+    // that ends the text. Call only while a quote is open.
+    std::size_t step_in_quote(std::string_view text, std::size_t index) {
+        const char c = text[index];
+        if (quote == '"') {
+            if (c == '\\') {
+                return index + 1; // the escaped character is inert
+            }
+            if (c == '"') {
+                quote = 0;
+            }
+            return index;
+        }
+        if (c == '\'') {
+            if (index + 1 < text.size() && text[index + 1] == '\'') {
+                return index + 1; // "''" is an escaped quote
+            }
+            quote = 0;
+        }
+        return index;
+    }
+
+    // Follows quotes and brackets for a byte outside quotes.
+    void step_outside(char c) {
+        if (is_quote(c)) {
+            quote = c;
+        } else if (is_opening_bracket(c)) {
+            ++depth;
+        } else if (is_closing_bracket(c) && depth > 0) {
+            --depth;
+        }
+    }
+};
+
 // The byte length of the Unicode White_Space character starting at the
 // offset, or 0 when the character there is none (or the offset is the end).
 std::size_t unicode_white_space_length_at(std::string_view text, std::size_t offset);

@@ -9,13 +9,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::size_t skip_ascii_blanks(std::string_view text, std::size_t position) {
-    while (position < text.size() && is_ascii_blank(text[position])) {
-        ++position;
-    }
-    return position;
-}
-
 // The offset just after the closing quote of the double-quoted string opened
 // at the offset (backslash escapes honoured), or none when it does not close.
 std::optional<std::size_t> double_quote_end(std::string_view text, std::size_t opening) {

@@ -1,16 +1,20 @@
-// Random mutations of valid YAML fed to the line helpers and the line scanner:
-// every answer must stay inside the text and point at what it claims, and no
-// input may raise an internal error or read outside the text (the sanitizers
-// watch the reads). The generator is seeded, so every run sees the same inputs.
+// Random mutations of valid YAML fed to the line helpers, the line scanner and
+// the flow-collection parser: every answer must stay inside the text and point
+// at what it claims, and no input may raise an internal error or read outside
+// the text (the sanitizers watch the reads). The generator is seeded, so every
+// run sees the same inputs.
 #include "core/internal_error.h"
 #include "core/utf8.h"
+#include "core/yaml/flow_parser.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/properties.h"
 #include "core/yaml/scan.h"
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,6 +300,138 @@ TEST(YamlLexFuzz, LongHostileLines) {
         EXPECT_EQ(scan.scans.size(), lines);
         has_fmt_directive_comment(source.text, scan.scans);
     }
+}
+
+const char* const kFlowSeeds[] = {
+    "[a, b, c]",
+    "{a: 1, b: [2, 3], c: {d: e}}",
+    "!t &x [a: b, ? c : d, [e]: f, 'g': h, : i]",
+    "[a, # one\n\n  b # two\n  , {c: *d}]",
+    "{? [a]: b, {c: d}: e, \"f\\\"\": 'g''h'}",
+    "[a {{ x, y }} b, {{ c }}, \"{{\", <% ] %>]",
+    "[!!int 1, !!str , &a *b, !t {x: y}, ,]\r\n",
+    "{a: [b,\n  c], d: {e: f,\n  g: h} # tail\n}",
+    "[[[[a]]], {{{b: c}: d}: e}, x[y: z]: w]",
+};
+
+// The records a successful parse appended after the first `before` nodes:
+// every span lies inside the text on character boundaries, children come
+// before their parents, and the collection list names every collection in
+// the order of completion, the root last.
+void check_flow_nodes(std::string_view text, const std::vector<YamlNode>& nodes, std::size_t before,
+                      std::uint32_t root, const std::vector<std::uint32_t>& collections) {
+    ASSERT_GT(root, before);
+    ASSERT_LE(root, nodes.size());
+    ASSERT_FALSE(collections.empty());
+    ASSERT_EQ(collections.back(), root);
+    const auto check_child = [&](std::uint32_t child, std::uint32_t parent) {
+        ASSERT_GT(child, before);
+        ASSERT_LT(child, parent);
+    };
+    const auto check_trivia = [&](const std::vector<YamlTriviaSpan>& trivia) {
+        for (const YamlTriviaSpan& span : trivia) {
+            const std::string_view piece = span_text(text, span.span);
+            ASSERT_FALSE(piece.empty());
+            if (span.kind == YamlTriviaKind::Comment) {
+                ASSERT_EQ(piece.front(), '#');
+            } else {
+                ASSERT_EQ(span.kind, YamlTriviaKind::Blank);
+                ASSERT_EQ(trim_ascii_blanks(piece), "");
+            }
+        }
+    };
+    std::size_t collection_count = 0;
+    for (std::size_t i = before; i < nodes.size(); ++i) {
+        const YamlNode& node = nodes[i];
+        const auto index = static_cast<std::uint32_t>(i + 1);
+        span_text(text, node.span);
+        if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+            span_text(text, scalar->value);
+            ASSERT_GE(scalar->value.start, node.span.start);
+            ASSERT_LE(scalar->value.end, node.span.end);
+        } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
+            ASSERT_EQ(span_text(text, alias->alias).front(), '*');
+        } else if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+            ++collection_count;
+            span_text(text, sequence->text);
+            for (const std::uint32_t item : sequence->items) {
+                check_child(item, index);
+            }
+            check_trivia(sequence->trivia);
+            ASSERT_TRUE(sequence->trivia.empty() || sequence->has_trivia);
+        } else if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+            ++collection_count;
+            span_text(text, mapping->text);
+            ASSERT_TRUE(mapping->braces || mapping->entries.size() == 1);
+            for (const YamlFlowEntry& entry : mapping->entries) {
+                check_child(entry.key, index);
+                check_child(entry.value, index);
+                span_text(text, entry.entry);
+            }
+            check_trivia(mapping->trivia);
+            ASSERT_TRUE(mapping->trivia.empty() || mapping->has_trivia);
+        } else {
+            FAIL() << "a flow parse made a node of kind " << node.payload.index();
+        }
+    }
+    ASSERT_EQ(collections.size(), collection_count);
+    for (std::size_t i = 0; i < collections.size(); ++i) {
+        ASSERT_GT(collections[i], i == 0 ? before : collections[i - 1]);
+        const YamlNodeKind kind = yaml_node_kind(nodes[collections[i] - 1]);
+        ASSERT_TRUE(kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping);
+    }
+}
+
+// One parse of a range of the text after `before` placeholder nodes; a
+// refusal must leave the lists as the parse found them.
+void check_flow_parse(std::string_view text, std::size_t before, const FlowDirectives& directives,
+                      const FlowValueRanges& ranges) {
+    std::vector<YamlNode> nodes;
+    for (std::size_t i = 0; i < before; ++i) {
+        nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
+    }
+    std::vector<std::uint32_t> collections = {1};
+    const std::uint32_t root = flow_node_from_span(text, nodes, collections, directives, ranges);
+    if (root == 0) {
+        ASSERT_EQ(nodes.size(), before);
+        ASSERT_TRUE(collections.empty());
+        return;
+    }
+    check_flow_nodes(text, nodes, before, root, collections);
+}
+
+TEST(YamlLexFuzz, FlowParserOnMutatedFlowTexts) {
+    Mutator mutator(20240612);
+    const std::vector<DelimiterPair> pairs = {{"{{", "}}"}, {"<%", "%>"}};
+    int parsed = 0;
+    for (int round = 0; round < 4000 && !::testing::Test::HasFailure(); ++round) {
+        const std::string text = mutator.mutate(kFlowSeeds[mutator.below(std::size(kFlowSeeds))]);
+        ASSERT_TRUE(is_valid_utf8(text));
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const FlowDirectives directives{static_cast<std::uint32_t>(round), pairs,
+                                        mutator.below(2) == 0};
+        try {
+            const NodeProperties properties = split_node_properties(text, 0, text.size());
+            const ByteRange whole{0, text.size()};
+            std::vector<YamlNode> nodes;
+            std::vector<std::uint32_t> collections;
+            if (flow_node_from_span(
+                    text, nodes, collections, directives,
+                    FlowValueRanges{whole, whole, properties.content, std::nullopt}) != 0) {
+                ++parsed;
+            }
+            check_flow_parse(text, mutator.below(3), directives,
+                             FlowValueRanges{whole, whole, properties.content, std::nullopt});
+            const std::size_t first = mutator.boundary(text);
+            const std::size_t second = mutator.boundary(text);
+            const ByteRange part{std::min(first, second), std::max(first, second)};
+            check_flow_parse(text, 1, directives, FlowValueRanges{part, part, part, std::nullopt});
+        } catch (const InternalError& error) {
+            ADD_FAILURE() << "internal error: " << error.what();
+        }
+    }
+    // The mutations leave enough texts whole that the checks of a parse run.
+    EXPECT_GT(parsed, 400);
 }
 
 } // namespace
