@@ -30,7 +30,7 @@ struct LineValue {
 
 LineValue value_after(std::string_view content, std::size_t line_start, std::size_t after) {
     LineValue value;
-    value.start = skip_blanks(content, after);
+    value.start = skip_ascii_blanks(content, after);
     value.end = content.size();
     if (const std::optional<std::size_t> comment = find_comment_start(content, value.start)) {
         value.end = trim_end_whitespace(content, value.start, *comment);
@@ -414,7 +414,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     const bool trivia_has_directive = holds_kind(leading_trivia, YamlTriviaKind::Directive);
 
     // The key, on the "?" line or below it.
-    const std::size_t key_start = skip_blanks(content, column + 1);
+    const std::size_t key_start = skip_ascii_blanks(content, column + 1);
     std::size_t key_text_end = content.size();
     std::optional<ByteRange> key_comment;
     if (const std::optional<std::size_t> comment = find_comment_start(content, key_start)) {

@@ -67,13 +67,6 @@ bool indicator_at(std::string_view content, std::size_t position, char indicator
            (position + 1 == content.size() || is_ascii_blank(content[position + 1]));
 }
 
-std::size_t skip_blanks(std::string_view content, std::size_t position) {
-    while (position < content.size() && is_ascii_blank(content[position])) {
-        ++position;
-    }
-    return position;
-}
-
 std::size_t flow_scan_limit(YamlPlanContext& context, std::size_t line_index, std::size_t offset) {
     return flow_bracket_scan_limit(*context.source, context.bracket_memo, line_index,
                                    context.limit, offset);
@@ -132,7 +125,7 @@ std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start,
     std::size_t last = context.cursor;
     for (std::size_t line = context.cursor + 1; line < context.limit; ++line) {
         const std::string_view content = yaml_line_content(context, line);
-        const std::size_t first = skip_blanks(content, 0);
+        const std::size_t first = skip_ascii_blanks(content, 0);
         if (first == content.size() || content[first] == '#') {
             continue; // taken only when a later line of the construct follows
         }
@@ -169,39 +162,24 @@ namespace {
 // ends a line's scan at a "#" inside brackets; the state carries over from
 // line to line. Answers the construct's last line, if it runs over several.
 struct BracketScan {
-    char quote = 0;
-    std::size_t depth = 0;
+    QuoteScan state;
 
     // Scans one line; true when a closing bracket brings the depth back to 0
-    // (only asked on the lines after the node's).
+    // (asked only on the lines after the node's).
     bool line(std::string_view content, std::size_t from, bool stop_at_close) {
         for (std::size_t i = from; i < content.size(); ++i) {
+            if (state.quote != 0) {
+                i = state.step_in_quote(content, i);
+                continue;
+            }
             const char c = content[i];
-            if (quote == '"') {
-                if (c == '\\') {
-                    ++i;
-                } else if (c == '"') {
-                    quote = 0;
-                }
-                continue;
-            }
-            if (quote == '\'') {
-                if (c == '\'') {
-                    quote = 0;
-                }
-                continue;
-            }
-            if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[' || c == '{') {
-                ++depth;
-            } else if ((c == ']' || c == '}') && depth > 0) {
-                --depth;
-                if (depth == 0 && stop_at_close) {
-                    return true;
-                }
-            } else if (c == '#' && depth > 0) {
+            if (c == '#' && state.depth > 0) {
                 return false;
+            }
+            const std::size_t before = state.depth;
+            state.step_outside(c);
+            if (stop_at_close && before == 1 && state.depth == 0 && is_closing_bracket(c)) {
+                return true;
             }
         }
         return false;
@@ -212,7 +190,7 @@ std::optional<std::size_t> multi_line_bracket_construct(const YamlPlanContext& c
                                                         std::size_t column) {
     BracketScan scan;
     scan.line(yaml_line_content(context, context.cursor), column, false);
-    if (scan.depth == 0) {
+    if (scan.state.depth == 0) {
         return std::nullopt;
     }
     std::size_t line = context.cursor + 1;
@@ -228,13 +206,13 @@ std::optional<std::size_t> multi_line_bracket_construct(const YamlPlanContext& c
 // mapping colon, or after a ":" at the column.
 std::optional<std::size_t> value_position(std::string_view content, std::size_t column) {
     if (indicator_at(content, column, '-')) {
-        return skip_blanks(content, column + 1);
+        return skip_ascii_blanks(content, column + 1);
     }
     if (const std::optional<std::size_t> colon = find_mapping_colon(content, column)) {
-        return skip_blanks(content, *colon + 1);
+        return skip_ascii_blanks(content, *colon + 1);
     }
     if (indicator_at(content, column, ':')) {
-        return skip_blanks(content, column + 1);
+        return skip_ascii_blanks(content, column + 1);
     }
     return std::nullopt;
 }

@@ -50,9 +50,6 @@ bool is_blank_content(std::string_view content);
 // blank or the end of the content.
 bool indicator_at(std::string_view content, std::size_t position, char indicator);
 
-// The first position at or after the start that is not an ASCII blank.
-std::size_t skip_blanks(std::string_view content, std::size_t position);
-
 // The line limit to hand the flow-collection helpers of core/yaml/lex.h for
 // a value at the offset of the line: the region's limit, narrowed when the
 // value is a bracket that never closes (see core/yaml/bracket_memo.h).

@@ -121,7 +121,7 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
     const std::size_t line_end = yaml_line_end(context, line);
     const std::string_view text = context.source->text;
 
-    const std::size_t value_start = skip_blanks(content, column + 1);
+    const std::size_t value_start = skip_ascii_blanks(content, column + 1);
     std::size_t value_end = content.size();
     std::optional<ByteRange> comment;
     if (const std::optional<std::size_t> found = find_comment_start(content, value_start)) {

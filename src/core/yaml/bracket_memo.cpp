@@ -43,39 +43,27 @@ struct LineWalk {
 
 LineWalk walk_line(std::string_view line, std::size_t from, char quote) {
     LineWalk walk;
-    walk.quote = quote;
+    QuoteScan scan;
+    scan.quote = quote;
     for (std::size_t i = from; i < line.size(); ++i) {
+        if (scan.quote != 0) {
+            i = scan.step_in_quote(line, i);
+            continue;
+        }
         const char c = line[i];
-        if (walk.quote == '"') {
-            if (c == '\\') {
-                ++i; // the escaped character is inert
-            } else if (c == '"') {
-                walk.quote = 0;
-            }
-            continue;
-        }
-        if (walk.quote == '\'') {
-            if (c == '\'') {
-                if (i + 1 < line.size() && line[i + 1] == '\'') {
-                    ++i; // "''" is an escaped quote
-                } else {
-                    walk.quote = 0;
-                }
-            }
-            continue;
-        }
         if (c == '#' && (i == 0 || is_ascii_blank(line[i - 1]))) {
             break;
         }
-        if (c == '"' || c == '\'') {
-            walk.quote = c;
-        } else if (c == '[' || c == '{') {
+        if (is_quote(c)) {
+            scan.quote = c;
+        } else if (is_opening_bracket(c)) {
             ++walk.depth;
-        } else if (c == ']' || c == '}') {
+        } else if (is_closing_bracket(c)) {
             --walk.depth;
             walk.lowest = std::min(walk.lowest, walk.depth);
         }
     }
+    walk.quote = scan.quote;
     return walk;
 }
 
@@ -107,7 +95,7 @@ std::optional<std::size_t> bracket_of_value(std::string_view line, std::size_t o
         return std::nullopt;
     }
     const char c = line[offset];
-    if (c == '[' || c == '{') {
+    if (is_opening_bracket(c)) {
         return offset;
     }
     if (!is_ascii_blank(c) && c != '!' && c != '&') {
@@ -116,7 +104,7 @@ std::optional<std::size_t> bracket_of_value(std::string_view line, std::size_t o
     const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
     const std::size_t end = trim_span(line, offset, cut).end;
     const std::size_t start = split_node_properties(line, offset, end).content.start;
-    if (start < line.size() && (line[start] == '[' || line[start] == '{')) {
+    if (start < line.size() && is_opening_bracket(line[start])) {
         return start;
     }
     return std::nullopt;

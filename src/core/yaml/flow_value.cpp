@@ -2,6 +2,7 @@
 
 #include "core/internal_error.h"
 #include "core/yaml/block_sequence.h"
+#include "core/yaml/flow_parser.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/trivia.h"
 
@@ -10,9 +11,8 @@
 namespace tovrin {
 namespace {
 
-// The flow-collection parser's entry, over the value range [value_start,
-// value_end) whose collection is [content_start, content_end). Until the
-// flow parser is part of the program every text counts as rejected.
+// The flow-collection parser over the value range [value_start, value_end)
+// whose collection is [content_start, content_end).
 std::uint32_t parse_flow_text(std::string_view text, std::vector<YamlNode>& nodes,
                               std::vector<std::uint32_t>& flow_nodes, std::uint32_t state,
                               const std::vector<DelimiterPair>& pairs, bool templates,
@@ -20,20 +20,16 @@ std::uint32_t parse_flow_text(std::string_view text, std::vector<YamlNode>& node
                               std::uint64_t value_start, std::uint64_t value_end,
                               std::uint64_t content_start, std::uint64_t content_end,
                               std::optional<ByteRange> trailing_comment) {
-    (void)text;
-    (void)nodes;
-    (void)flow_nodes;
-    (void)state;
-    (void)pairs;
-    (void)templates;
-    (void)node_start;
-    (void)node_end;
-    (void)value_start;
-    (void)value_end;
-    (void)content_start;
-    (void)content_end;
-    (void)trailing_comment;
-    return 0;
+    FlowDirectives directives;
+    directives.state = state;
+    directives.template_pairs = pairs;
+    directives.templates_active = templates;
+    FlowValueRanges ranges;
+    ranges.node = ByteRange{node_start, node_end};
+    ranges.value = ByteRange{value_start, value_end};
+    ranges.content = ByteRange{content_start, content_end};
+    ranges.trailing_comment = trailing_comment;
+    return flow_node_from_span(text, nodes, flow_nodes, directives, ranges);
 }
 
 std::optional<ByteRange> comment_of(const FlowCollectionExtent& extent) {
@@ -116,7 +112,7 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
     const std::string_view text = context.source->text;
     const ByteRange collection = trim_span(text, extent.collection_start, extent.collection_end);
     const char opening = collection.start < collection.end ? text[collection.start] : '\0';
-    internal_check(opening == '[' || opening == '{',
+    internal_check(is_opening_bracket(opening),
                    "flow collection starts with a flow collection indicator");
     const DirectiveTargetKind target =
         opening == '[' ? DirectiveTargetKind::FlowSequence : DirectiveTargetKind::FlowMapping;
@@ -271,7 +267,7 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
     const std::string_view text = context.source->text;
     const NodeProperties properties = split_node_properties(text, start, end);
     const ByteRange content = trim_span(text, properties.content.start, properties.content.end);
-    if (content.start == content.end || (text[content.start] != '[' && text[content.start] != '{')) {
+    if (content.start == content.end || !is_opening_bracket(text[content.start])) {
         return 0;
     }
     const bool templates = state_has_own_delimiters(context, state);

@@ -20,20 +20,16 @@ Span span_of(std::optional<ByteRange> range) {
     return range ? new_span(range->start, range->end) : Span{};
 }
 
-bool is_quote(char c) {
-    return c == '\'' || c == '"';
-}
-
 // "%YAML " or "%TAG " after the line's leading blanks.
 bool is_yaml_directive_line(std::string_view content) {
-    const std::string_view rest = content.substr(skip_blanks(content, 0));
+    const std::string_view rest = content.substr(skip_ascii_blanks(content, 0));
     return rest.starts_with("%YAML ") || rest.starts_with("%TAG ");
 }
 
 // Whether the line at the index ends a scalar that may take following lines,
 // for a line that is not blank.
 bool ends_continuation(std::string_view content, YamlContinuation mode, std::uint64_t column) {
-    const std::size_t first = skip_blanks(content, 0);
+    const std::size_t first = skip_ascii_blanks(content, 0);
     if (first < content.size() && content[first] == '#') {
         return true;
     }
@@ -144,7 +140,7 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
                 reject_positioned_directive(context, extent.trailing_comment)) {
             return unexpected(std::move(*error));
         }
-        if (content_text.front() == '[' || content_text.front() == '{') {
+        if (is_opening_bracket(content_text.front())) {
             // Only a bracket the flow helpers did not accept reaches here; the
             // flow builder keeps it as an opaque node or reports it.
             FlowCollectionExtent flow;
