@@ -77,15 +77,16 @@ value_on_following_lines(YamlPlanContext& context, std::size_t line, std::uint64
     bool built_here = false;
     std::optional<FlowCollapseHint> hint;
     if (trivia->empty() && context.cursor < context.limit) {
-        hint = flow_collection_on_line(*context.source, context.cursor,
-                                       flow_scan_limit(context, context.cursor,
-                                                       skip_bom_and_indent(yaml_line_content(
-                                                                               context, context.cursor))
-                                                           .content_column),
-                                       column);
+        hint = flow_collection_on_line(
+            *context.source, context.cursor,
+            flow_scan_limit(
+                context, context.cursor,
+                skip_bom_and_indent(yaml_line_content(context, context.cursor)).content_column),
+            column);
     }
     if (hint) {
-        built = apply_flow_collapse_hint(context, column, std::move(*trivia), *hint, directive_target);
+        built =
+            apply_flow_collapse_hint(context, column, std::move(*trivia), *hint, directive_target);
     } else if (line_has_tab_indent(context)) {
         built = parse_tab_indented_lines(context, std::move(*trivia));
     } else if (context.cursor < context.limit) {
@@ -153,12 +154,15 @@ struct EntryValue {
 };
 
 // The first four forms of a value that begins on the line: a node, or 0 when
-// none applies.
+// none applies. A line whose value text is empty (nothing, or only a comment)
+// has none: its comment is no content.
 YamlNodeResult value_forms_on_line(YamlPlanContext& context, std::uint64_t column,
                                    const LineValue& value) {
+    if (value.start == value.end) {
+        return std::uint32_t{0};
+    }
     const std::size_t line = context.cursor;
     const std::size_t line_start = yaml_line_start(context, line);
-    const std::string_view content = yaml_line_content(context, line);
     if (const std::optional<QuotedValueExtent> quoted = multiline_quoted_value_at(
             *context.source, line, context.limit, value.start, line_start)) {
         return parse_multiline_quoted_scalar(context, *quoted);
@@ -173,11 +177,9 @@ YamlNodeResult value_forms_on_line(YamlPlanContext& context, std::uint64_t colum
             flow_collection_in_entry(*context.source, line, limit, value.start)) {
         return apply_flow_collapse_hint(context, column, {}, *hint, false);
     }
-    if (value.start < content.size()) {
-        if (const std::optional<BlockScalarHeader> header = classify_block_scalar_line(
-                *context.source, line, context.limit, GivenValuePosition{value.start, column})) {
-            return parse_block_scalar(context, *header);
-        }
+    if (const std::optional<BlockScalarHeader> header = classify_block_scalar_line(
+            *context.source, line, context.limit, GivenValuePosition{value.start, column})) {
+        return parse_block_scalar(context, *header);
     }
     return std::uint32_t{0};
 }
@@ -185,11 +187,9 @@ YamlNodeResult value_forms_on_line(YamlPlanContext& context, std::uint64_t colum
 // The rest of an entry's value after value_forms_on_line found nothing: a
 // scalar on the line, or a value on the following lines. The cursor stands
 // on the line and is moved past it.
-Expected<EntryValue, Diagnostic> scalar_or_following_value(YamlPlanContext& context,
-                                                           std::uint64_t column,
-                                                           const LineValue& value,
-                                                           bool comment_is_entry_directive,
-                                                           bool trivia_has_directive) {
+Expected<EntryValue, Diagnostic>
+scalar_or_following_value(YamlPlanContext& context, std::uint64_t column, const LineValue& value,
+                          bool comment_is_entry_directive, bool trivia_has_directive) {
     const std::size_t line = context.cursor;
     const std::size_t line_start = yaml_line_start(context, line);
     const std::size_t line_end = yaml_line_end(context, line);
@@ -248,7 +248,7 @@ Expected<EntryValue, Diagnostic> scalar_or_following_value(YamlPlanContext& cont
     result.node = following->node;
     result.on_following_lines = true;
     result.end = (result.node == 0 || following->empty_scalar) ? line_end
-                                                                : node_end_of(context, result.node);
+                                                               : node_end_of(context, result.node);
     return result;
 }
 
@@ -311,8 +311,8 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
             break;
         }
     }
-    return push_yaml_node(context, new_yaml_node(std::move(mapping), start, end,
-                                                 std::move(node_trivia), state));
+    return push_yaml_node(
+        context, new_yaml_node(std::move(mapping), start, end, std::move(node_trivia), state));
 }
 
 } // namespace
@@ -336,7 +336,6 @@ void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
         break;
     }
 }
-
 
 YamlNodeResult parse_block_mapping(YamlPlanContext& context, std::uint64_t column,
                                    std::vector<YamlTriviaSpan> pending, bool directive_target) {
@@ -429,17 +428,20 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     YamlNodeResult key = std::uint32_t{0};
     Span key_span = new_span(line_start + key_start, line_start + key_start);
     bool key_from_node = true;
+    // A key written on the "?" line: a block scalar, a flow collection, a
+    // sequence or a mapping begun there. (A comment alone is no key.)
+    const bool has_key_text = key_text.start != key_text.end;
     std::optional<BlockScalarHeader> header;
-    if (key_start < content.size()) {
+    FlowCollectionExtent flow;
+    std::optional<std::size_t> separator;
+    if (has_key_text) {
         header = classify_block_scalar_line(*context.source, key_line, context.limit,
                                             GivenValuePosition{key_start, column});
+        flow = find_flow_collection_end(*context.source, key_line,
+                                        flow_scan_limit(context, key_line, key_start), key_start,
+                                        line_start);
+        separator = scan_mapping_separator(content.substr(key_start));
     }
-    const std::size_t limit = flow_scan_limit(context, key_line, key_start);
-    const FlowCollectionExtent flow =
-        find_flow_collection_end(*context.source, key_line, limit, key_start, line_start);
-    const std::optional<std::size_t> separator =
-        key_start < content.size() ? scan_mapping_separator(content.substr(key_start))
-                                   : std::nullopt;
     if (header) {
         key = parse_block_scalar(context, *header);
         if (key && *key != 0) {
@@ -452,7 +454,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     } else if (flow.kind == FlowExtentKind::Closed ||
                flow.kind == FlowExtentKind::ClosedWithComment) {
         key = parse_flow_collection(context, flow, {});
-    } else if (key_start < content.size() && indicator_at(content, key_start, '-')) {
+    } else if (has_key_text && indicator_at(content, key_start, '-')) {
         key = parse_block_sequence(context, key_start);
     } else if (separator && (key_start + *separator + 1 == content.size() ||
                              is_ascii_blank(content[key_start + *separator + 1]))) {
@@ -462,8 +464,9 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
         }
     } else {
         context.cursor = key_line + 1;
-        if (key_text.start != key_text.end) {
-            key = parse_inline_value(context, line_start + key_text.start, line_start + key_text.end);
+        if (has_key_text) {
+            key =
+                parse_inline_value(context, line_start + key_text.start, line_start + key_text.end);
             key_span = new_span(line_start + key_text.start, line_start + key_text.end);
             key_from_node = false;
         } else {
@@ -504,12 +507,11 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     entry.explicit_key = true;
 
     // No ": " line at the column: the value is nothing, at the key's end.
-    const bool has_colon_line =
-        context.cursor < context.limit && [&] {
-            const std::string_view below = yaml_line_content(context, context.cursor);
-            return skip_bom_and_indent(below).content_column == column &&
-                   indicator_at(below, column, ':');
-        }();
+    const bool has_colon_line = context.cursor < context.limit && [&] {
+        const std::string_view below = yaml_line_content(context, context.cursor);
+        return skip_bom_and_indent(below).content_column == column &&
+               indicator_at(below, column, ':');
+    }();
     if (!has_colon_line) {
         give_back_trivia(context, std::move(*between));
         std::uint64_t position = line_end;
@@ -542,10 +544,11 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
 
     EntryValue found;
     YamlNodeResult on_line = value_forms_on_line(context, column, value);
-    if (on_line && *on_line == 0 && indicator_at(colon_content, value.start, '-')) {
+    if (on_line && *on_line == 0 && value.start != value.end &&
+        indicator_at(colon_content, value.start, '-')) {
         on_line = parse_block_sequence(context, value.start);
     }
-    if (on_line && *on_line == 0) {
+    if (on_line && *on_line == 0 && value.start != value.end) {
         on_line = parse_item_mapping(context, column, value.start);
     }
     if (!on_line) {

@@ -68,8 +68,8 @@ bool indicator_at(std::string_view content, std::size_t position, char indicator
 }
 
 std::size_t flow_scan_limit(YamlPlanContext& context, std::size_t line_index, std::size_t offset) {
-    return flow_bracket_scan_limit(*context.source, context.bracket_memo, line_index,
-                                   context.limit, offset);
+    return flow_bracket_scan_limit(*context.source, context.bracket_memo, line_index, context.limit,
+                                   offset);
 }
 
 std::uint32_t push_yaml_node(YamlPlanContext& context, YamlNode node) {
@@ -78,8 +78,8 @@ std::uint32_t push_yaml_node(YamlPlanContext& context, YamlNode node) {
 
 YamlNodeResult push_empty_scalar(YamlPlanContext& context, std::uint64_t start, std::uint64_t end,
                                  std::uint64_t offset) {
-    const std::uint32_t state =
-        directive_state_for_target(context.tracker, context.document, DirectiveTargetKind::YamlScalar);
+    const std::uint32_t state = directive_state_for_target(context.tracker, context.document,
+                                                           DirectiveTargetKind::YamlScalar);
     if (context.document.states[state].formatter) {
         return unexpected(embedded_formatter_target_error(context, state, offset));
     }
@@ -119,9 +119,8 @@ bool YamlNestingLevel::too_deep() const {
     return context_.nesting_depth > kMaxYamlNestingDepth;
 }
 
-std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start,
-                                 std::size_t column, YamlDeepShape shape,
-                                 std::vector<YamlTriviaSpan> pending) {
+std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start, std::size_t column,
+                                 YamlDeepShape shape, std::vector<YamlTriviaSpan> pending) {
     std::size_t last = context.cursor;
     for (std::size_t line = context.cursor + 1; line < context.limit; ++line) {
         const std::string_view content = yaml_line_content(context, line);
@@ -149,9 +148,9 @@ std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start,
         last = line;
     }
     context.cursor = last + 1;
-    return push_yaml_node(context, new_yaml_node(YamlOpaque{false}, start,
-                                                 yaml_line_end(context, last), std::move(pending),
-                                                 0));
+    return push_yaml_node(context,
+                          new_yaml_node(YamlOpaque{false}, start, yaml_line_end(context, last),
+                                        std::move(pending), 0));
 }
 
 namespace {
@@ -249,9 +248,8 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
     }
     const std::size_t value = found.rest_offset;
     const std::size_t line_end = yaml_line_end(context, line);
-    const FlowCollectionExtent flow =
-        find_flow_collection_end(*context.source, line, flow_scan_limit(context, line, value),
-                                 value, line_start + value);
+    const FlowCollectionExtent flow = find_flow_collection_end(
+        *context.source, line, flow_scan_limit(context, line, value), value, line_start + value);
     if (flow.kind == FlowExtentKind::Unclosed) {
         return make_unsupported_flow_node(context, line_start + value, line_end,
                                           std::move(pending));
@@ -279,8 +277,7 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
         return YamlNodeResult{unexpected(std::move(*error))};
     }
     context.cursor = line + 1;
-    YamlNodeResult scalar =
-        parse_multiline_scalar(context, extent, YamlContinuation::None, value);
+    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, value);
     if (scalar && *scalar != 0) {
         pending.shrink_to_fit();
         context.model.nodes[*scalar - 1].leading_trivia = std::move(pending);
@@ -313,8 +310,8 @@ YamlNodeResult bom_root(YamlPlanContext& context, std::vector<YamlTriviaSpan> pe
             *context.source, start, "formatting this BOM-prefixed YAML root is unsupported"));
     }
     context.cursor = end_line;
-    return push_yaml_node(context, new_yaml_node(YamlOpaque{true}, start, end, std::move(pending),
-                                                 state_index));
+    return push_yaml_node(
+        context, new_yaml_node(YamlOpaque{true}, start, end, std::move(pending), state_index));
 }
 
 // The flow look-ahead of a node's first line: a flow value there is parsed
@@ -388,8 +385,8 @@ YamlNodeResult parse_yaml_node(YamlPlanContext& context, std::uint64_t minimum_c
         return std::move(*opaque);
     }
     if (indicator_at(content, column, '-')) {
-        const std::uint32_t state = directive_state_for_target(
-            context.tracker, context.document, DirectiveTargetKind::BlockSequence);
+        const std::uint32_t state = directive_state_for_target(context.tracker, context.document,
+                                                               DirectiveTargetKind::BlockSequence);
         std::vector<YamlTriviaSpan> node_trivia = pending;
         return parse_sequence_items(context, column, yaml_line_start(context, line), state,
                                     std::move(node_trivia), std::move(pending));

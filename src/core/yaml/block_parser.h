@@ -122,8 +122,7 @@ enum class YamlDeepShape : std::uint8_t {
 // `column` that go on the way its first line began (items after an item,
 // keys after a key, text after text), with the comment and blank lines
 // between them. The cursor moves past its last line.
-std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start,
-                                 std::size_t column, YamlDeepShape shape,
-                                 std::vector<YamlTriviaSpan> pending);
+std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start, std::size_t column,
+                                 YamlDeepShape shape, std::vector<YamlTriviaSpan> pending);
 
 } // namespace tovrin

@@ -15,8 +15,8 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
             reject_positioned_directive(context, header.trailing_comment)) {
         return unexpected(std::move(*error));
     }
-    const std::uint32_t state_index = directive_state_for_target(
-        context.tracker, context.document, DirectiveTargetKind::YamlScalar);
+    const std::uint32_t state_index = directive_state_for_target(context.tracker, context.document,
+                                                                 DirectiveTargetKind::YamlScalar);
     const std::string_view text = context.source->text;
     const NodeProperties properties =
         split_node_properties(text, header.header_text_start, header.header_text_end);
@@ -26,8 +26,8 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
         const std::string_view tag = range_text(text, properties.tag->start, properties.tag->end);
         markdown = markdown || tag == "!md" || tag == "!markdown";
     }
-    const bool folded = properties.content.start < properties.content.end &&
-                        text[properties.content.start] == '>';
+    const bool folded =
+        properties.content.start < properties.content.end && text[properties.content.start] == '>';
     if (folded && context.document.states[state_index].formatter) {
         return unexpected(
             embedded_formatter_target_error(context, state_index, header.header_text_start));

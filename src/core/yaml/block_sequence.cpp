@@ -146,35 +146,36 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
     item.item_line = new_span(line_start, line_end);
     std::uint64_t end = line_end;
 
-    // The forms of a value that begins on the item line, in order.
+    // The forms of a value that begins on the item line, in order. A line
+    // whose value text is empty (nothing, or only a comment) has none.
     YamlNodeResult value = std::uint32_t{0};
     bool inline_value = true;
-    const std::size_t limit = flow_scan_limit(context, line, value_start);
-    if (const std::optional<QuotedValueExtent> quoted = multiline_quoted_value_at(
-            *context.source, line, context.limit, value_start, line_start)) {
-        value = parse_multiline_quoted_scalar(context, *quoted);
-    } else if (const FlowCollectionExtent flow = find_flow_collection_end(
-                   *context.source, line, limit, value_start, line_start);
-               flow.kind == FlowExtentKind::Closed ||
-               flow.kind == FlowExtentKind::ClosedWithComment) {
-        value = parse_flow_collection(context, flow, {});
-    } else if (const std::optional<FlowCollapseHint> hint =
-                   flow_collection_in_entry(*context.source, line, limit, value_start)) {
-        value = apply_flow_collapse_hint(context, column, {}, *hint, false);
-    } else if (const std::optional<BlockScalarHeader> header =
-                   value_start < content.size()
-                       ? classify_block_scalar_line(*context.source, line, context.limit,
-                                                    GivenValuePosition{value_start, column})
-                       : std::nullopt) {
-        value = parse_block_scalar(context, *header);
-        inline_value = false;
-    } else {
-        value = parse_item_explicit_mapping(context, column, value_start);
-        if (value && *value == 0 && indicator_at(content, value_start, '-')) {
-            value = parse_block_sequence(context, value_start);
-        }
-        if (value && *value == 0) {
-            value = parse_item_mapping(context, column, value_start);
+    if (value_start != value_end) {
+        const std::size_t limit = flow_scan_limit(context, line, value_start);
+        if (const std::optional<QuotedValueExtent> quoted = multiline_quoted_value_at(
+                *context.source, line, context.limit, value_start, line_start)) {
+            value = parse_multiline_quoted_scalar(context, *quoted);
+        } else if (const FlowCollectionExtent flow = find_flow_collection_end(
+                       *context.source, line, limit, value_start, line_start);
+                   flow.kind == FlowExtentKind::Closed ||
+                   flow.kind == FlowExtentKind::ClosedWithComment) {
+            value = parse_flow_collection(context, flow, {});
+        } else if (const std::optional<FlowCollapseHint> hint =
+                       flow_collection_in_entry(*context.source, line, limit, value_start)) {
+            value = apply_flow_collapse_hint(context, column, {}, *hint, false);
+        } else if (const std::optional<BlockScalarHeader> header =
+                       classify_block_scalar_line(*context.source, line, context.limit,
+                                                  GivenValuePosition{value_start, column})) {
+            value = parse_block_scalar(context, *header);
+            inline_value = false;
+        } else {
+            value = parse_item_explicit_mapping(context, column, value_start);
+            if (value && *value == 0 && indicator_at(content, value_start, '-')) {
+                value = parse_block_sequence(context, value_start);
+            }
+            if (value && *value == 0) {
+                value = parse_item_mapping(context, column, value_start);
+            }
         }
     }
     if (!value) {
@@ -263,8 +264,8 @@ YamlNodeResult parse_sequence_items(YamlPlanContext& context, std::uint64_t colu
             break;
         }
     }
-    return push_yaml_node(context, new_yaml_node(std::move(sequence), start, end,
-                                                 std::move(node_trivia), state));
+    return push_yaml_node(
+        context, new_yaml_node(std::move(sequence), start, end, std::move(node_trivia), state));
 }
 
 YamlNodeResult parse_block_sequence(YamlPlanContext& context, std::uint64_t column) {
@@ -285,15 +286,16 @@ namespace {
 // them and that holds an entry.
 Expected<std::uint64_t, Diagnostic> read_later_entries(YamlPlanContext& context,
                                                        std::uint64_t indicator_column,
-                                                       YamlBlockMapping& mapping,
-                                                       std::uint64_t end, bool explicit_keys) {
+                                                       YamlBlockMapping& mapping, std::uint64_t end,
+                                                       bool explicit_keys) {
     std::optional<std::size_t> entry_column;
     while (true) {
         Expected<std::vector<YamlTriviaSpan>, Diagnostic> trivia = read_yaml_trivia(context);
         if (!trivia) {
             return unexpected(std::move(trivia.error()));
         }
-        if (holds_kind(*trivia, YamlTriviaKind::DocumentMarker) || context.cursor >= context.limit) {
+        if (holds_kind(*trivia, YamlTriviaKind::DocumentMarker) ||
+            context.cursor >= context.limit) {
             give_back_trivia(context, std::move(*trivia));
             return end;
         }
@@ -321,8 +323,7 @@ Expected<std::uint64_t, Diagnostic> read_later_entries(YamlPlanContext& context,
     }
 }
 
-YamlNodeResult parse_mapping_on_item_line(YamlPlanContext& context,
-                                          std::uint64_t indicator_column,
+YamlNodeResult parse_mapping_on_item_line(YamlPlanContext& context, std::uint64_t indicator_column,
                                           std::uint64_t key_column, bool explicit_first) {
     YamlNestingLevel level(context);
     const std::uint64_t line_start = yaml_line_start(context, context.cursor);
@@ -359,8 +360,7 @@ YamlNodeResult parse_item_mapping(YamlPlanContext& context, std::uint64_t indica
     return parse_mapping_on_item_line(context, indicator_column, key_column, false);
 }
 
-YamlNodeResult parse_item_explicit_mapping(YamlPlanContext& context,
-                                           std::uint64_t indicator_column,
+YamlNodeResult parse_item_explicit_mapping(YamlPlanContext& context, std::uint64_t indicator_column,
                                            std::uint64_t key_column) {
     if (!indicator_at(yaml_line_content(context, context.cursor), key_column, '?')) {
         return std::uint32_t{0};

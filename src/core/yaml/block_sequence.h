@@ -45,8 +45,7 @@ YamlNodeResult parse_item_mapping(YamlPlanContext& context, std::uint64_t indica
                                   std::uint64_t key_column);
 
 // The same for a first key written "? key"; 0 when no "?" stands there.
-YamlNodeResult parse_item_explicit_mapping(YamlPlanContext& context,
-                                           std::uint64_t indicator_column,
+YamlNodeResult parse_item_explicit_mapping(YamlPlanContext& context, std::uint64_t indicator_column,
                                            std::uint64_t key_column);
 
 } // namespace tovrin

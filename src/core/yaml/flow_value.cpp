@@ -95,10 +95,10 @@ void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent&
     YamlFlowCacheEntry entry;
     entry.value_start = extent.value_start;
     entry.value_end = extent.value_end;
-    entry.root = parse_flow_text(context.source->text, entry.nodes, entry.flow_nodes, 0, {}, false,
-                                 extent.node_start, extent.node_end, extent.value_start,
-                                 extent.value_end, extent.collection_start,
-                                 extent.collection_end, comment_of(extent));
+    entry.root =
+        parse_flow_text(context.source->text, entry.nodes, entry.flow_nodes, 0, {}, false,
+                        extent.node_start, extent.node_end, extent.value_start, extent.value_end,
+                        extent.collection_start, extent.collection_end, comment_of(extent));
     if (entry.root != 0) {
         context.flow_cache = std::move(entry);
     }
@@ -106,7 +106,8 @@ void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent&
 
 YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollectionExtent& extent,
                                      std::vector<YamlTriviaSpan> pending) {
-    if (std::optional<Diagnostic> error = reject_positioned_directive(context, comment_of(extent))) {
+    if (std::optional<Diagnostic> error =
+            reject_positioned_directive(context, comment_of(extent))) {
         return unexpected(std::move(*error));
     }
     const std::string_view text = context.source->text;
@@ -125,7 +126,8 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
         saved_tracker = context.tracker;
         saved_states = context.document.states;
     }
-    const std::uint32_t state = directive_state_for_target(context.tracker, context.document, target);
+    const std::uint32_t state =
+        directive_state_for_target(context.tracker, context.document, target);
     const std::uint32_t n0 = static_cast<std::uint32_t>(context.model.nodes.size());
     const bool templates = state_has_own_delimiters(context, state);
     const std::vector<DelimiterPair>& pairs = context.document.states[state].delimiters;
@@ -227,9 +229,9 @@ YamlNodeResult make_unsupported_flow_node(YamlPlanContext& context, std::uint64_
     const std::uint32_t state = directive_state_for_target(context.tracker, context.document,
                                                            DirectiveTargetKind::KeptAsWritten);
     if (!state_allows_verbatim(context.document.states[state])) {
-        return unexpected(diagnostic_at_offset_str(*context.source,
-                                                   yaml_line_start(context, context.cursor),
-                                                   "fmt directive targets unsupported YAML flow syntax"));
+        return unexpected(
+            diagnostic_at_offset_str(*context.source, yaml_line_start(context, context.cursor),
+                                     "fmt directive targets unsupported YAML flow syntax"));
     }
     context.cursor = yaml_line_of_offset(context, end - 1) + 1;
     return push_yaml_node(context,
@@ -239,7 +241,8 @@ YamlNodeResult make_unsupported_flow_node(YamlPlanContext& context, std::uint64_
 YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
                                         std::vector<YamlTriviaSpan> pending) {
     const std::size_t first = context.cursor;
-    const std::size_t tab_column = skip_bom_and_indent(yaml_line_content(context, first)).content_column;
+    const std::size_t tab_column =
+        skip_bom_and_indent(yaml_line_content(context, first)).content_column;
     std::size_t last = first;
     for (std::size_t line = first + 1; line < context.limit; ++line) {
         const std::string_view content = yaml_line_content(context, line);
@@ -257,9 +260,9 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
                                                    "tabs in YAML indentation are unsupported"));
     }
     context.cursor = last + 1;
-    return push_yaml_node(context, new_yaml_node(YamlOpaque{true}, start,
-                                                 yaml_line_end(context, last), std::move(pending),
-                                                 state));
+    return push_yaml_node(context,
+                          new_yaml_node(YamlOpaque{true}, start, yaml_line_end(context, last),
+                                        std::move(pending), state));
 }
 
 std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64_t start,
@@ -271,10 +274,10 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
         return 0;
     }
     const bool templates = state_has_own_delimiters(context, state);
-    const std::uint32_t root = parse_flow_text(
-        text, context.model.nodes, context.flow_nodes, state,
-        context.document.states[state].delimiters, templates, start, end, start, end,
-        content.start, content.end, std::nullopt);
+    const std::uint32_t root =
+        parse_flow_text(text, context.model.nodes, context.flow_nodes, state,
+                        context.document.states[state].delimiters, templates, start, end, start,
+                        end, content.start, content.end, std::nullopt);
     context.flow_nodes.clear();
     return root;
 }

@@ -85,8 +85,8 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriv
     const std::size_t column = skip_bom_and_indent(content).content_column;
 
     YamlNodeResult result = std::uint32_t{0};
-    if (const std::optional<QuotedValueExtent> quoted = multiline_quoted_value_at(
-            *context.source, line, context.limit, column, line_start)) {
+    if (const std::optional<QuotedValueExtent> quoted =
+            multiline_quoted_value_at(*context.source, line, context.limit, column, line_start)) {
         result = parse_multiline_quoted_scalar(context, *quoted);
     } else {
         YamlScalarExtent extent;
@@ -123,8 +123,8 @@ YamlNodeResult parse_multiline_quoted_scalar(YamlPlanContext& context,
     context.cursor = yaml_line_of_offset(context, report.node_end - 1) + 1;
     YamlScalar scalar = yaml_scalar_payload(context.source->text, report.value_start,
                                             report.value_end, report.trailing_comment);
-    return push_yaml_node(context, new_yaml_node(std::move(scalar), report.node_start,
-                                                 report.node_end, {}, state));
+    return push_yaml_node(
+        context, new_yaml_node(std::move(scalar), report.node_start, report.node_end, {}, state));
 }
 
 YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalarExtent& extent,
@@ -166,7 +166,8 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
     }
 
     if (is_alias_value(content_text)) {
-        if (std::optional<Diagnostic> error = markdown_target_error(context, state, content.start)) {
+        if (std::optional<Diagnostic> error =
+                markdown_target_error(context, state, content.start)) {
             return unexpected(std::move(*error));
         }
         YamlAlias alias;
@@ -201,12 +202,11 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
 
     YamlScalar scalar =
         yaml_scalar_payload(text, extent.value_start, value_end, extent.trailing_comment);
-    return push_yaml_node(context, new_yaml_node(std::move(scalar), extent.node_start, node_end,
-                                                 {}, state));
+    return push_yaml_node(context,
+                          new_yaml_node(std::move(scalar), extent.node_start, node_end, {}, state));
 }
 
-std::uint32_t parse_inline_value(YamlPlanContext& context, std::uint64_t start,
-                                 std::uint64_t end) {
+std::uint32_t parse_inline_value(YamlPlanContext& context, std::uint64_t start, std::uint64_t end) {
     const std::string_view text = context.source->text;
     const ByteRange trimmed = trim_span(text, start, end);
     if (trimmed.start == trimmed.end) {
@@ -223,13 +223,13 @@ std::uint32_t parse_inline_value(YamlPlanContext& context, std::uint64_t start,
     if (is_alias_value(range_text(text, content.start, content.end))) {
         YamlAlias alias;
         alias.alias = new_span(content.start, content.end);
-        return append_yaml_node(context.model.nodes,
-                                new_yaml_node(std::move(alias), trimmed.start, trimmed.end, {}, state));
+        return append_yaml_node(context.model.nodes, new_yaml_node(std::move(alias), trimmed.start,
+                                                                   trimmed.end, {}, state));
     }
     YamlScalar scalar = yaml_scalar_payload(text, trimmed.start, trimmed.end, std::nullopt);
     // Left undecided: the planning pass plans keys after the parse.
-    return append_yaml_node(context.model.nodes,
-                            new_yaml_node(std::move(scalar), trimmed.start, trimmed.end, {}, state));
+    return append_yaml_node(context.model.nodes, new_yaml_node(std::move(scalar), trimmed.start,
+                                                               trimmed.end, {}, state));
 }
 
 } // namespace tovrin

@@ -197,8 +197,7 @@ std::string dump_yaml_span(std::string_view text, Span span) {
     if (!span.present()) {
         return "-";
     }
-    return "@" + std::to_string(span.begin_offset()) + "\"" + escaped(span_text(text, span)) +
-           "\"";
+    return "@" + std::to_string(span.begin_offset()) + "\"" + escaped(span_text(text, span)) + "\"";
 }
 
 std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::uint32_t index) {
@@ -213,8 +212,8 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
     add_trivia(out, text, node.leading_trivia, "  ");
     if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            out += "\n  entry key=#" + std::to_string(entry.key) +
-                   " value=#" + std::to_string(entry.value);
+            out += "\n  entry key=#" + std::to_string(entry.key) + " value=#" +
+                   std::to_string(entry.value);
             if (entry.explicit_key) {
                 out += " explicit";
             }
