@@ -244,8 +244,45 @@ private:
     std::uint64_t work_left_ = 0;
 };
 
+
 // What a line's tests decide.
 enum class LineOutcome : std::uint8_t { Pass, Hit, WorkBound };
+
+// Test 3 for one line: its value opens a flow collection that closes on a
+// later line (with nothing but a comment after it), and the collection's text
+// holds "#", " : ", "::", a line feed followed by "?" or ":", or a raw line
+// break inside quotes.
+LineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows, std::size_t line,
+                             std::string_view content) {
+    const ValueStart value = value_start_after_indicator(content);
+    if (!value.is_flow_collection) {
+        return LineOutcome::Pass;
+    }
+    const std::optional<std::size_t> bracket = bracket_of_value(content, value.start);
+    if (!bracket || closes_on_its_line(content, *bracket)) {
+        return LineOutcome::Pass;
+    }
+    const std::optional<FlowCloseScans::Close> close = flows.close_of(line, *bracket);
+    if (!close) {
+        return LineOutcome::WorkBound;
+    }
+    if (!close->closed || close->line <= line) {
+        return LineOutcome::Pass;
+    }
+    // The close must end the value: other text after it on its line
+    // means no collection was found.
+    const std::string_view closing = line_content_text(source, close->line);
+    const std::uint64_t base = source.lines[close->line].start;
+    if (find_trailing_comment(closing, close->bracket + 1 - base, base).kind ==
+        TrailingCommentKind::Other) {
+        return LineOutcome::Pass;
+    }
+    const std::uint64_t open = source.lines[line].start + *bracket;
+    if (flows.has_unsupported_text(open, close->bracket) || close->quoted_line_break) {
+        return LineOutcome::Hit;
+    }
+    return LineOutcome::Pass;
+}
 
 class Prescan {
 public:
@@ -329,7 +366,7 @@ private:
             return hit(2);
         }
         // 3: a flow collection over several lines with unsupported syntax.
-        switch (test_flow_over_lines(line, content)) {
+        switch (test_flow_over_lines(source_, flows_, line, content)) {
         case LineOutcome::Hit:
             return hit(3);
         case LineOutcome::WorkBound:
@@ -421,37 +458,6 @@ private:
             return false;
         }
         return closes_on_its_line(content, bracket);
-    }
-
-    LineOutcome test_flow_over_lines(std::size_t line, std::string_view content) {
-        const ValueStart value = value_start_after_indicator(content);
-        if (!value.is_flow_collection) {
-            return LineOutcome::Pass;
-        }
-        const std::optional<std::size_t> bracket = bracket_of_value(content, value.start);
-        if (!bracket || closes_on_its_line(content, *bracket)) {
-            return LineOutcome::Pass;
-        }
-        const std::optional<FlowCloseScans::Close> close = flows_.close_of(line, *bracket);
-        if (!close) {
-            return LineOutcome::WorkBound;
-        }
-        if (!close->closed || close->line <= line) {
-            return LineOutcome::Pass;
-        }
-        // The close must end the value: other text after it on its line
-        // means no collection was found.
-        const std::string_view closing = content_of(close->line);
-        const std::uint64_t base = start_of(close->line);
-        if (find_trailing_comment(closing, close->bracket + 1 - base, base).kind ==
-            TrailingCommentKind::Other) {
-            return LineOutcome::Pass;
-        }
-        const std::uint64_t open = start_of(line) + *bracket;
-        if (flows_.has_unsupported_text(open, close->bracket) || close->quoted_line_break) {
-            return LineOutcome::Hit;
-        }
-        return LineOutcome::Pass;
     }
 
     // Test 4: the value opens a quote that does not close before the
@@ -555,6 +561,17 @@ std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& sour
                                                               std::size_t limit) {
     Prescan prescan(source, first_line, limit);
     return prescan.run(first_line);
+}
+
+std::vector<std::uint8_t> flow_over_lines_hits(const Source& source, std::size_t first_line,
+                                               std::size_t limit) {
+    FlowCloseScans flows(source, first_line, limit);
+    std::vector<std::uint8_t> hits;
+    for (std::size_t line = first_line; line < limit; ++line) {
+        hits.push_back(static_cast<std::uint8_t>(
+            test_flow_over_lines(source, flows, line, line_content_text(source, line))));
+    }
+    return hits;
 }
 
 std::optional<std::size_t> find_tab_indented_line(const Source& source, std::size_t first_line,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tovrin {
 
@@ -34,6 +35,14 @@ struct YamlPrescanHit {
 std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& source,
                                                               std::size_t first_line,
                                                               std::size_t limit);
+
+// Test 3 alone for every line of [first_line, limit): 0 no hit, 1 a flow
+// collection over lines with unsupported syntax opens at the line's value, 2
+// the work bound ran out. The walk applies the test only to the lines its
+// earlier steps leave; this form lets tests compare the recorded scans with a
+// fresh scan from every line.
+std::vector<std::uint8_t> flow_over_lines_hits(const Source& source, std::size_t first_line,
+                                               std::size_t limit);
 
 // The first line in [first_line, limit) whose leading spaces (after an
 // optional byte-order mark) are followed by a TAB.
