@@ -1,6 +1,7 @@
 #include "core/yaml/prescan.h"
 
 #include "core/yaml/lex.h"
+#include "core/yaml/region.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,8 @@ std::optional<YamlPrescanHit> prescan(const Source& source) {
 }
 
 // Every cause of pass-through, one row each: the test that finds the
-// construct (0 when the region is parsed) and the line it is found on.
+// construct (0 when the region is parsed) and the line it is found on. The
+// region entry writes exactly the regions with a finding as read.
 TEST(YamlPrescan, TableOfCases) {
     struct Case {
         const char* name;
@@ -104,6 +106,11 @@ TEST(YamlPrescan, TableOfCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Source source = source_from_text(c.text);
+        FormatOptions options;
+        const auto region = format_yaml_region(source, 0, source.text.size(), options,
+                                               default_config(), kYamlModeStandard);
+        ASSERT_TRUE(region.has_value()) << region.error().message;
+        EXPECT_EQ(region->skip, c.test != 0);
         const std::optional<YamlPrescanHit> hit = prescan(source);
         if (c.test == 0) {
             EXPECT_FALSE(hit.has_value()) << "test " << int(hit->test) << " on line " << hit->line;
