@@ -75,7 +75,7 @@ void format_region(benchmark::State& state, const tovrin::Source& source,
             state.SkipWithError("the generated file must parse");
             return;
         }
-        benchmark::DoNotOptimize(document->yaml_semantic_nodes);
+        benchmark::DoNotOptimize(document->yaml_trace.yaml_semantic_nodes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(source.text.size()));

@@ -61,7 +61,7 @@ Expected<FormattedDocument, Diagnostic> format_yaml_text(const std::filesystem::
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
     }
-    const YamlTraceCounters counters = yaml_trace_counters(*document);
+    const YamlTraceCounters counters = document->yaml_trace;
 
     FormattedDocument result;
     result.output = source.text;

@@ -75,16 +75,6 @@ private:
 
 } // namespace
 
-YamlTraceCounters yaml_trace_counters(const Document& document) {
-    return YamlTraceCounters{document.source_scans,
-                             document.parse_passes,
-                             document.yaml_scanned_lines,
-                             document.yaml_semantic_nodes,
-                             document.planned_rendered_scalars,
-                             document.planned_rendered_flow_collections,
-                             document.planned_rendered_block_flow_collections};
-}
-
 YamlRegionLines yaml_region_lines(const Source& source, std::uint64_t start, std::uint64_t end) {
     const std::vector<LineRecord>& lines = source.lines;
     const auto first = std::partition_point(lines.begin(), lines.end(), [&](const LineRecord& line) {

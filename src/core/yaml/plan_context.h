@@ -37,22 +37,8 @@ inline constexpr YamlFormatMode kYamlModeStandard{0, false, true, true};
 // Markdown parse mode 0.
 inline constexpr YamlFormatMode kYamlModeUnscanned{0, true, false, true};
 
-// The seven counters a YAML region's Document holds, in the order of the
-// trace note.
-struct YamlTraceCounters {
-    std::uint64_t source_scans = 0;
-    std::uint64_t parse_passes = 0;
-    std::uint64_t yaml_scanned_lines = 0;
-    std::uint64_t yaml_semantic_nodes = 0;
-    std::uint64_t planned_rendered_scalars = 0;
-    std::uint64_t planned_rendered_flow_collections = 0;
-    std::uint64_t planned_rendered_block_flow_collections = 0;
-
-    friend bool operator==(const YamlTraceCounters&, const YamlTraceCounters&) = default;
-};
-
-// The counters as the Document holds them.
-YamlTraceCounters yaml_trace_counters(const Document& document);
+// YamlTraceCounters (core/yaml/model.h): the seven counters the Document of
+// a YAML region holds, in the order of the trace note.
 
 // A flow collection parsed ahead by the block parser while it looked at a
 // value, kept until the flow builder takes it. The trial ran on a list of its

@@ -112,16 +112,10 @@ std::optional<Diagnostic> parse_region(YamlPlanContext& context) {
     return std::nullopt;
 }
 
-void set_counters(Document& document, const YamlTraceCounters& counters) {
-    document.source_scans = counters.source_scans;
-    document.parse_passes = counters.parse_passes;
-    document.yaml_scanned_lines = counters.yaml_scanned_lines;
-}
-
 // The Document with the model moved in and its one YAML body block.
 Document finish_region(YamlPlanContext& context, std::uint64_t start, std::uint64_t end) {
     Document document = std::move(context.document);
-    document.yaml_semantic_nodes = context.model.nodes.size();
+    document.yaml_trace.yaml_semantic_nodes = context.model.nodes.size();
     document.yaml = std::move(context.model);
     MarkdownBlock block;
     block.kind.variant = BlockVariant::YamlDocument;
@@ -153,13 +147,13 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
     if (mode.prescan && passes_through(source, start, end, lines, counters)) {
         Document document = new_document(DocumentKind::Yaml, start, end);
         document.options = options;
-        set_counters(document, counters);
+        document.yaml_trace = counters;
         document.skip = true;
         return document;
     }
 
     YamlPlanContext context = new_yaml_plan_context(source, config, start, end, options, mode);
-    set_counters(context.document, counters);
+    context.document.yaml_trace = counters;
 
     if (auto error = parse_region(context)) {
         return unexpected(std::move(*error));
@@ -207,9 +201,10 @@ void count_render_plans(YamlPlanContext& context) {
             break;
         }
     }
-    context.document.planned_rendered_scalars = scalars;
-    context.document.planned_rendered_flow_collections = flow;
-    context.document.planned_rendered_block_flow_collections = block_flow;
+    YamlTraceCounters& counters = context.document.yaml_trace;
+    counters.planned_rendered_scalars = scalars;
+    counters.planned_rendered_flow_collections = flow;
+    counters.planned_rendered_block_flow_collections = block_flow;
 }
 
 } // namespace tovrin

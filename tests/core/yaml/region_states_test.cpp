@@ -94,7 +94,7 @@ Document parsed_child(const Source& source) {
 TEST(YamlRegionStates, ReplanLaysTheHostStateOverNodesAndBlocks) {
     const Source source = source_from_text("a: !md |\n  text\nb: 1\n");
     Document document = parsed_child(source);
-    const YamlTraceCounters counters = yaml_trace_counters(document);
+    const YamlTraceCounters counters = document.yaml_trace;
     ASSERT_EQ(document.children.size(), 1U);
 
     // Compact alone reaches every node and the block, not the nested Markdown.
@@ -123,7 +123,7 @@ TEST(YamlRegionStates, ReplanLaysTheHostStateOverNodesAndBlocks) {
     for (const YamlNode& node : document.yaml->nodes) {
         EXPECT_EQ(document.states[node.state].compact, TriState::Yes);
     }
-    EXPECT_EQ(yaml_trace_counters(document), counters);
+    EXPECT_EQ(document.yaml_trace, counters);
 }
 
 TEST(YamlRegionStates, ReplanOfAPassThroughChildOnlyTouchesItsBlocks) {

@@ -44,7 +44,7 @@ TEST(YamlRegion, EmptyTextGivesOneBlockAndNoNode) {
     ASSERT_TRUE(document.yaml.has_value());
     EXPECT_TRUE(document.yaml->nodes.empty());
     EXPECT_TRUE(document.yaml->documents.empty());
-    EXPECT_EQ(yaml_trace_counters(document), (YamlTraceCounters{1, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(document.yaml_trace, (YamlTraceCounters{1, 1, 0, 0, 0, 0, 0}));
     ASSERT_EQ(document.blocks.size(), 1U);
     EXPECT_EQ(document.blocks[0].kind.variant, BlockVariant::YamlDocument);
     EXPECT_EQ(document.blocks[0].category.family, BlockFamily::Yaml);
@@ -58,10 +58,10 @@ TEST(YamlRegion, ParsedRegionCountsItsLinesAndNodes) {
     ASSERT_TRUE(formatted.result.has_value());
     const Document& document = *formatted.result;
     ASSERT_TRUE(document.yaml.has_value());
-    EXPECT_EQ(document.yaml_scanned_lines, 4U);
-    EXPECT_EQ(document.source_scans, 1U);
-    EXPECT_EQ(document.yaml_semantic_nodes, document.yaml->nodes.size());
-    EXPECT_GT(document.yaml_semantic_nodes, 4U);
+    EXPECT_EQ(document.yaml_trace.yaml_scanned_lines, 4U);
+    EXPECT_EQ(document.yaml_trace.source_scans, 1U);
+    EXPECT_EQ(document.yaml_trace.yaml_semantic_nodes, document.yaml->nodes.size());
+    EXPECT_GT(document.yaml_trace.yaml_semantic_nodes, 4U);
     EXPECT_EQ(document.blocks[0].start, 0U);
     EXPECT_EQ(document.blocks[0].end, source.text.size());
     EXPECT_EQ(formatted.options.newline, "\n");
@@ -75,7 +75,7 @@ TEST(YamlRegion, PassThroughDocument) {
     EXPECT_TRUE(document.skip);
     EXPECT_FALSE(document.yaml.has_value());
     EXPECT_TRUE(document.blocks.empty());
-    EXPECT_EQ(yaml_trace_counters(document), (YamlTraceCounters{2, 1, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(document.yaml_trace, (YamlTraceCounters{2, 1, 3, 0, 0, 0, 0}));
     // The newline is taken from the source also for a region written as read.
     EXPECT_EQ(formatted.options.newline, "\r\n");
     EXPECT_EQ(document.options.newline, "\r\n");
@@ -228,9 +228,9 @@ TEST(YamlRegion, RenderPlanCounts) {
         expected_block_flow += i % 5 == 2;
         expected_scalars += i % 5 == 3;
     }
-    EXPECT_EQ(context.document.planned_rendered_flow_collections, expected_flow);
-    EXPECT_EQ(context.document.planned_rendered_block_flow_collections, expected_block_flow);
-    EXPECT_EQ(context.document.planned_rendered_scalars, expected_scalars);
+    EXPECT_EQ(context.document.yaml_trace.planned_rendered_flow_collections, expected_flow);
+    EXPECT_EQ(context.document.yaml_trace.planned_rendered_block_flow_collections, expected_block_flow);
+    EXPECT_EQ(context.document.yaml_trace.planned_rendered_scalars, expected_scalars);
 }
 
 TEST(YamlRegion, DelimiterFilters) {
