@@ -3,7 +3,6 @@
 #include "core/internal_error.h"
 #include "core/yaml/bracket_memo.h"
 #include "core/yaml/lex.h"
-#include "core/yaml/properties.h"
 
 #include <algorithm>
 #include <string_view>
@@ -68,28 +67,6 @@ bool closes_on_its_line(std::string_view content, std::size_t bracket) {
     const std::size_t cut = find_comment_start(content, bracket).value_or(content.size());
     const std::size_t end = trim_end_whitespace(content, bracket + 1, cut);
     return end > bracket + 1 && content[end - 1] == closer_of(content[bracket]);
-}
-
-// The bracket find_flow_collection_end matches for a value at the offset:
-// the offset itself, or the first bracket after the value's properties.
-std::optional<std::size_t> bracket_of_value(std::string_view content, std::size_t offset) {
-    if (offset >= content.size()) {
-        return std::nullopt;
-    }
-    const char c = content[offset];
-    if (is_opening(c)) {
-        return offset;
-    }
-    if (!is_ascii_blank(c) && c != '!' && c != '&') {
-        return std::nullopt;
-    }
-    const std::size_t cut = find_comment_start(content, offset).value_or(content.size());
-    const std::size_t end = trim_span(content, offset, cut).end;
-    const std::size_t start = split_node_properties(content, offset, end).content.start;
-    if (start < content.size() && is_opening(content[start])) {
-        return start;
-    }
-    return std::nullopt;
 }
 
 // Where the flow collections that open at a line's value and continue on
@@ -258,7 +235,7 @@ LineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows, st
     if (!value.is_flow_collection) {
         return LineOutcome::Pass;
     }
-    const std::optional<std::size_t> bracket = bracket_of_value(content, value.start);
+    const std::optional<std::size_t> bracket = flow_value_bracket(content, value.start);
     if (!bracket || closes_on_its_line(content, *bracket)) {
         return LineOutcome::Pass;
     }
