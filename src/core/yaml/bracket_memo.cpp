@@ -10,7 +10,7 @@ namespace {
 
 // Lines a bracket is followed directly before the memo is built: flow
 // collections written over a few lines close long before this.
-constexpr std::size_t kDirectScanLines = 64;
+constexpr std::size_t kDirectScanLines = 8;
 
 // Quote states at a line's start, as indices into the memo's triples.
 constexpr std::uint8_t kNoQuote = 0;
