@@ -88,7 +88,13 @@ void BM_YamlRegionGenerated(benchmark::State& state) {
         tovrin::source_from_text(generated_yaml(static_cast<std::size_t>(state.range(0)) << 20));
     format_region(state, source, tovrin::kYamlModeStandard);
 }
-BENCHMARK(BM_YamlRegionGenerated)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YamlRegionGenerated)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The same without the pre-scan: the parse alone.
 void BM_YamlRegionGenerated10MBParseOnly(benchmark::State& state) {

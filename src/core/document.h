@@ -37,7 +37,7 @@ struct Document {
     std::optional<YamlModel> yaml;          // absent for other kinds and for YAML written as read
     std::uint64_t start = 0;
     std::uint64_t end = 0;
-    YamlTraceCounters yaml_trace; // the trace counters of a YAML document
+    YamlTraceCounters yaml_trace;    // the trace counters of a YAML document
     bool has_markdown_plans = false; // some YAML node carries a Markdown plan
     bool skip = false;               // the whole region is written exactly as read
     DocumentKind kind = DocumentKind::Markdown;

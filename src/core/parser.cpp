@@ -51,11 +51,9 @@ std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t 
 // A YAML file: its region parsed (or found to pass through), then written.
 // Emission of a parsed region is not built yet, so every YAML file is
 // written as read.
-Expected<FormattedDocument, Diagnostic> format_yaml_text(const std::filesystem::path& path,
-                                                         const Source& source,
-                                                         FormatOptions options,
-                                                         const Config& config,
-                                                         const RunOptions& run_options) {
+Expected<FormattedDocument, Diagnostic>
+format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
+                 const Config& config, const RunOptions& run_options) {
     const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
     auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
     if (!document) {
@@ -68,8 +66,8 @@ Expected<FormattedDocument, Diagnostic> format_yaml_text(const std::filesystem::
     const std::uint64_t emitted_nodes = 0;
     result.changed = result.output != source.text;
     if (run_options.diagnostics) {
-        Diagnostic note = diagnostic_from_message(yaml_trace_message(
-            counters, source.lines.size(), result.output.size(), emitted_nodes));
+        Diagnostic note = diagnostic_from_message(
+            yaml_trace_message(counters, source.lines.size(), result.output.size(), emitted_nodes));
         note.severity = Severity::Note;
         result.notes.push_back(diagnostic_with_path(std::move(note), path));
     }

@@ -61,8 +61,7 @@ std::size_t node_capacity(std::size_t line_count, std::uint64_t capacity_hint) {
 class DelimiterCacheBorrow {
 public:
     explicit DelimiterCacheBorrow(const YamlPlanContext& context) : context_(context) {
-        internal_check(!context_.delimiter_cache_busy,
-                       "YAML delimiter cache is already borrowed");
+        internal_check(!context_.delimiter_cache_busy, "YAML delimiter cache is already borrowed");
         context_.delimiter_cache_busy = true;
     }
     ~DelimiterCacheBorrow() { context_.delimiter_cache_busy = false; }
@@ -77,12 +76,12 @@ private:
 
 YamlRegionLines yaml_region_lines(const Source& source, std::uint64_t start, std::uint64_t end) {
     const std::vector<LineRecord>& lines = source.lines;
-    const auto first = std::partition_point(lines.begin(), lines.end(), [&](const LineRecord& line) {
-        return line.line().end_offset() <= start;
-    });
-    const auto past = std::partition_point(lines.begin(), lines.end(), [&](const LineRecord& line) {
-        return line.start < end;
-    });
+    const auto first =
+        std::partition_point(lines.begin(), lines.end(), [&](const LineRecord& line) {
+            return line.line().end_offset() <= start;
+        });
+    const auto past = std::partition_point(
+        lines.begin(), lines.end(), [&](const LineRecord& line) { return line.start < end; });
     YamlRegionLines region;
     region.first = static_cast<std::size_t>(first - lines.begin());
     region.limit = std::max(region.first, static_cast<std::size_t>(past - lines.begin()));
@@ -123,13 +122,14 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
                                       const FormatOptions& options, YamlFormatMode mode) {
     YamlPlanContext context = context_shell(source, config, start, end, options, mode);
     context.document = new_document(DocumentKind::Yaml, start, end);
-    context.model.nodes.reserve(node_capacity(context.limit - context.first_line, mode.capacity_hint));
+    context.model.nodes.reserve(
+        node_capacity(context.limit - context.first_line, mode.capacity_hint));
     return context;
 }
 
 YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
-                                               const Config& config,
-                                               const FormatOptions& options, bool plan) {
+                                               const Config& config, const FormatOptions& options,
+                                               bool plan) {
     internal_check(document.yaml.has_value(), "re-planned YAML document has no model");
     const YamlFormatMode mode{0, false, false, plan};
     YamlPlanContext context =
@@ -154,8 +154,8 @@ bool state_has_own_delimiters(const YamlPlanContext& context, std::uint32_t stat
         internal_check(state_index < context.document.states.size(),
                        "directive state index out of range");
         const DirectiveState& state = context.document.states[state_index];
-        entry = delimiter_pairs_equal(state.delimiters, context.config->template_delimiters) ? 0
-                                                                                             : 1;
+        entry =
+            delimiter_pairs_equal(state.delimiters, context.config->template_delimiters) ? 0 : 1;
     }
     return entry == 1;
 }
@@ -167,11 +167,11 @@ bool contains_template_delimiter(std::string_view text, const std::vector<Delimi
             continue;
         }
         // A first byte already searched for gives the same answer.
-        const bool seen = std::any_of(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(i),
-                                      [&](const DelimiterPair& earlier) {
-                                          return !earlier.open.empty() &&
-                                                 earlier.open[0] == open[0];
-                                      });
+        const bool seen =
+            std::any_of(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(i),
+                        [&](const DelimiterPair& earlier) {
+                            return !earlier.open.empty() && earlier.open[0] == open[0];
+                        });
         if (!seen && contains_byte(text, static_cast<unsigned char>(open[0]))) {
             return true;
         }

@@ -46,9 +46,9 @@ inline constexpr YamlFormatMode kYamlModeUnscanned{0, true, false, true};
 struct YamlFlowCacheEntry {
     std::uint64_t value_start = 0; // the key: the value text's zero-based range
     std::uint64_t value_end = 0;
-    std::vector<YamlNode> nodes;          // the trial's node records, in its order
+    std::vector<YamlNode> nodes;           // the trial's node records, in its order
     std::vector<std::uint32_t> flow_nodes; // the trial's flow collection nodes
-    std::uint32_t root = 0;               // one-based index of the root within `nodes`
+    std::uint32_t root = 0;                // one-based index of the root within `nodes`
 };
 
 struct YamlPlanContext {
@@ -103,8 +103,8 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
 // reserved, and statistics are off. `source` is the text the Document's
 // ranges point into.
 YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
-                                               const Config& config,
-                                               const FormatOptions& options, bool plan);
+                                               const Config& config, const FormatOptions& options,
+                                               bool plan);
 
 // The lines of the byte range: the first line whose end (after its
 // terminator) lies after the start, up to and including the last line that

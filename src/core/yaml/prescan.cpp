@@ -77,7 +77,10 @@ bool closes_on_its_line(std::string_view content, std::size_t bracket) {
 // where the recorded one does. Brackets that never close are answered by the
 // block parser's bracket memo without a scan. The scans also count the line
 // breaks they cross inside quotes, which is what quoted_text_has_line_break
-// finds in a collection's text as long as the text holds no "#".
+// finds in a collection's text as long as the text holds no "#". Input made
+// so that no scan can reuse another's record (every bracket inside a quote of
+// every earlier scan) would still rescan; past eight times the region's size
+// the scans stop and the region counts as holding an unsupported collection.
 class FlowCloseScans {
 public:
     FlowCloseScans(const Source& source, std::size_t first_line, std::size_t limit)
@@ -221,7 +224,6 @@ private:
     std::uint64_t work_left_ = 0;
 };
 
-
 // What a line's tests decide.
 enum class LineOutcome : std::uint8_t { Pass, Hit, WorkBound };
 
@@ -230,7 +232,7 @@ enum class LineOutcome : std::uint8_t { Pass, Hit, WorkBound };
 // holds "#", " : ", "::", a line feed followed by "?" or ":", or a raw line
 // break inside quotes.
 LineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows, std::size_t line,
-                             std::string_view content) {
+                                 std::string_view content) {
     const ValueStart value = value_start_after_indicator(content);
     if (!value.is_flow_collection) {
         return LineOutcome::Pass;
@@ -281,9 +283,7 @@ public:
     }
 
 private:
-    std::string_view content_of(std::size_t line) const {
-        return line_content_text(source_, line);
-    }
+    std::string_view content_of(std::size_t line) const { return line_content_text(source_, line); }
     std::uint64_t start_of(std::size_t line) const { return source_.lines[line].start; }
 
     // The line after the one that holds the byte at the source offset.
@@ -396,13 +396,11 @@ private:
         return LineOutcome::Pass;
     }
 
-    std::optional<QuotedValueExtent> quoted_value_over_lines(std::size_t line,
-                                                             std::string_view content,
-                                                             std::size_t column) {
+    std::optional<QuotedValueExtent>
+    quoted_value_over_lines(std::size_t line, std::string_view content, std::size_t column) {
         const std::uint64_t line_start = start_of(line);
-        if (auto quoted = quoted_value_on_line(source_, line, limit_,
-                                               content_column_after_indicator(content),
-                                               line_start)) {
+        if (auto quoted = quoted_value_on_line(
+                source_, line, limit_, content_column_after_indicator(content), line_start)) {
             return quoted;
         }
         // "- key: value" with the quoted value after the key's colon.
@@ -533,9 +531,8 @@ private:
 
 } // namespace
 
-std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& source,
-                                                              std::size_t first_line,
-                                                              std::size_t limit) {
+std::optional<YamlPrescanHit>
+find_unsupported_yaml_construct(const Source& source, std::size_t first_line, std::size_t limit) {
     Prescan prescan(source, first_line, limit);
     return prescan.run(first_line);
 }

@@ -32,9 +32,8 @@ struct YamlPrescanHit {
 };
 
 // Walks the lines [first_line, limit) of the source.
-std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& source,
-                                                              std::size_t first_line,
-                                                              std::size_t limit);
+std::optional<YamlPrescanHit>
+find_unsupported_yaml_construct(const Source& source, std::size_t first_line, std::size_t limit);
 
 // Test 3 alone for every line of [first_line, limit): 0 no hit, 1 a flow
 // collection over lines with unsupported syntax opens at the line's value, 2

@@ -47,8 +47,8 @@ std::size_t last_character_offset(const Source& source, std::uint64_t start, std
 }
 
 // "unterminated fmt: off", else the first pending directive's message.
-std::optional<Diagnostic> open_directive_error(const YamlPlanContext& context,
-                                               std::uint64_t start, std::uint64_t end) {
+std::optional<Diagnostic> open_directive_error(const YamlPlanContext& context, std::uint64_t start,
+                                               std::uint64_t end) {
     std::optional<std::string_view> message;
     if (context.tracker.off) {
         message = "unterminated fmt: off";

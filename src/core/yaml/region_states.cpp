@@ -90,10 +90,9 @@ std::optional<Diagnostic> apply_yaml_directive_states(YamlPlanContext& context,
         const FormatOptions options = markdown_options_for_state(context.options, state);
         internal_check(item.document < context.document.children.size(),
                        "nested document index out of range");
-        if (auto error = replan_markdown_document(*context.source,
-                                                  context.document.children[item.document],
-                                                  overrides, options, config,
-                                                  nested_host_byte(context))) {
+        if (auto error =
+                replan_markdown_document(*context.source, context.document.children[item.document],
+                                         overrides, options, config, nested_host_byte(context))) {
             return error;
         }
     }
@@ -153,9 +152,8 @@ void finish_document_records(YamlPlanContext& context) {
         const std::vector<YamlTriviaSpan> leading =
             context.model.nodes[record.root - 1].leading_trivia;
         take_markers(leading);
-        records.push_back(
-            YamlDocumentRecord{std::exchange(pending_start, Span{}), record.end_marker,
-                               record.root});
+        records.push_back(YamlDocumentRecord{std::exchange(pending_start, Span{}),
+                                             record.end_marker, record.root});
     }
     const std::vector<YamlTriviaSpan> trailing = context.model.trailing_trivia;
     take_markers(trailing);
@@ -171,8 +169,8 @@ std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Docume
                                                const DirectiveState& state,
                                                const FormatOptions& options, const Config& config,
                                                bool plan) {
-    Document taken = std::exchange(document, new_document(DocumentKind::Yaml, document.start,
-                                                          document.end));
+    Document taken =
+        std::exchange(document, new_document(DocumentKind::Yaml, document.start, document.end));
     refresh_directive_states(taken, clone_directive_state(state));
     if (!taken.yaml) {
         document = std::move(taken);

@@ -24,8 +24,7 @@ namespace tovrin {
 // the region's options with the state's wrap mode, table widths, canonical
 // and footnotes settings where set; footnote formatting is off whenever the
 // options preserve footnotes.
-FormatOptions markdown_options_for_state(const FormatOptions& options,
-                                         const DirectiveState& state);
+FormatOptions markdown_options_for_state(const FormatOptions& options, const DirectiveState& state);
 
 // The state sets markdown, wrap, table widths, canonical or footnotes, or
 // holds a delimiter pair: nested Markdown must be re-planned with it.

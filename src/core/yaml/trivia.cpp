@@ -141,9 +141,9 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
         if (marker.kind == DocumentMarkerKind::MarkerWithValue) {
             // The node parser reads the value on the marker line; the marker
             // part is recorded once however often the reader stops here.
-            const YamlTriviaSpan part = trivia_of(
-                new_span(record.start, record.start + marker.rest_offset),
-                YamlTriviaKind::DocumentMarker);
+            const YamlTriviaSpan part =
+                trivia_of(new_span(record.start, record.start + marker.rest_offset),
+                          YamlTriviaKind::DocumentMarker);
             if (trivia.empty() || trivia.back().span != part.span ||
                 trivia.back().kind != part.kind) {
                 trivia.push_back(part);
@@ -173,7 +173,8 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
                 return unexpected(std::move(*error));
             }
         }
-        if (auto error = check_embedded_formatter_name(context, std::move(read.directive), offset)) {
+        if (auto error =
+                check_embedded_formatter_name(context, std::move(read.directive), offset)) {
             return unexpected(std::move(*error));
         }
         trivia.push_back(trivia_of(record.line(), YamlTriviaKind::Directive));
@@ -184,7 +185,8 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
 
 std::optional<Diagnostic> check_embedded_formatter_name(YamlPlanContext& context,
                                                         Directive directive, std::size_t offset) {
-    if (directive.kind == DirectiveKind::Formatter && !is_known_formatter(context, directive.name)) {
+    if (directive.kind == DirectiveKind::Formatter &&
+        !is_known_formatter(context, directive.name)) {
         return diagnostic_at_offset(*context.source, offset,
                                     "unknown embedded formatter: " + directive.name);
     }
@@ -229,8 +231,8 @@ Expected<bool, Diagnostic> accept_entry_directive(YamlPlanContext& context,
         return false;
     }
     PositionedDirective& found = **read;
-    if (auto error = check_embedded_formatter_name(context, std::move(found.directive),
-                                                   found.offset)) {
+    if (auto error =
+            check_embedded_formatter_name(context, std::move(found.directive), found.offset)) {
         return unexpected(std::move(*error));
     }
     return true;

@@ -1,6 +1,5 @@
-#include "core/yaml/prescan.h"
-
 #include "core/yaml/lex.h"
+#include "core/yaml/prescan.h"
 #include "core/yaml/region.h"
 
 #include <cstdint>
@@ -172,9 +171,9 @@ bool flow_test_by_fresh_scan(const Source& source, std::size_t line) {
 TEST(YamlPrescan, FlowOverLinesMatchesAFreshScanFromEveryLine) {
     // Openers and closers come often, so that many collections span lines.
     const std::vector<std::string> pieces = {
-        "a: [", "a: [", "- [", "- [", "k: {", "[", "{", "]", "]", "}", "}", "],", "x, ", "x, ",
-        "'", "\"", "\\", "''", " #c", "#", " : ", "::", "? ", ": ", "b", "\"q\\", "- {k: ",
-        "]]", "&a ", "[x]", " ",
+        "a: [", "a: [", "- [", "- [",   "k: {",   "[",  "{",   "]",   "]", "}",   "}",
+        "],",   "x, ",  "x, ", "'",     "\"",     "\\", "''",  " #c", "#", " : ", "::",
+        "? ",   ": ",   "b",   "\"q\\", "- {k: ", "]]", "&a ", "[x]", " ",
     };
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> line_count(1, 10);
@@ -196,8 +195,7 @@ TEST(YamlPrescan, FlowOverLinesMatchesAFreshScanFromEveryLine) {
             text += ending(random) == 0 ? "\r\n" : "\n";
         }
         const Source source = source_from_text(text);
-        const std::vector<std::uint8_t> hits =
-            flow_over_lines_hits(source, 0, source.lines.size());
+        const std::vector<std::uint8_t> hits = flow_over_lines_hits(source, 0, source.lines.size());
         ASSERT_EQ(hits.size(), source.lines.size());
         for (std::size_t line = 0; line < source.lines.size(); ++line) {
             ASSERT_EQ(hits[line] == 1, flow_test_by_fresh_scan(source, line))
@@ -205,8 +203,8 @@ TEST(YamlPrescan, FlowOverLinesMatchesAFreshScanFromEveryLine) {
                 << text;
             ASSERT_NE(hits[line], 2);
             flow_hits += hits[line];
-            flow_lines += value_start_after_indicator(line_content_text(source, line))
-                              .is_flow_collection;
+            flow_lines +=
+                value_start_after_indicator(line_content_text(source, line)).is_flow_collection;
         }
     }
     // The generated lines exercise both answers often.

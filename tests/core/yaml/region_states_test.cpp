@@ -1,10 +1,9 @@
 // Document records from marker lines, and the directive states of nodes and
 // nested Markdown, at the end of a region and when a host re-plans it.
-#include "core/yaml/region_states.h"
-
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/region.h"
+#include "core/yaml/region_states.h"
 
 #include <sstream>
 #include <string>
@@ -42,12 +41,12 @@ TEST(YamlDocumentRecords, MarkersBecomeRecords) {
         {"---\na: 1\n...\n---\nb: 2\n",
          "doc start=@0\"---\\n\" end=@9\"...\\n\"\n  #3 map col=0 span=@4\"a: 1\\n\" st=1\n"
          "doc start=@13\"---\\n\" end=-\n  #6 map col=0 span=@17\"b: 2\\n\" st=1\n"},
-        {"---\n---\na: 1\n", "doc start=@0\"---\\n\" end=-\n  #4 empty span=@4\"\" st=0\n"
-                             "doc start=@4\"---\\n\" end=-\n  #3 map col=0 span=@8\"a: 1\\n\" st=1\n"},
+        {"---\n---\na: 1\n",
+         "doc start=@0\"---\\n\" end=-\n  #4 empty span=@4\"\" st=0\n"
+         "doc start=@4\"---\\n\" end=-\n  #3 map col=0 span=@8\"a: 1\\n\" st=1\n"},
         {"...\n", "doc start=- end=@0\"...\\n\"\n  #1 empty span=@0\"\" st=0\n"},
-        {"--- x\n...\n",
-         "doc start=@0\"--- \" end=@6\"...\\n\"\n"
-         "  #1 scalar plain str value=@4\"x\" span=@4\"x\\n\" st=1\n"},
+        {"--- x\n...\n", "doc start=@0\"--- \" end=@6\"...\\n\"\n"
+                         "  #1 scalar plain str value=@4\"x\" span=@4\"x\\n\" st=1\n"},
         // Between two markers with nothing in between: an empty document.
         {"--- \n...\n", "doc start=@0\"--- \\n\" end=@5\"...\\n\"\n  #1 empty span=@5\"\" st=0\n"},
         // An end marker after a closed document starts no new one.
@@ -100,9 +99,9 @@ TEST(YamlRegionStates, ReplanLaysTheHostStateOverNodesAndBlocks) {
     // Compact alone reaches every node and the block, not the nested Markdown.
     DirectiveState compact;
     compact.compact = TriState::Yes;
-    ASSERT_FALSE(replan_yaml_document(source, document, compact, FormatOptions{},
-                                      default_config(), true)
-                     .has_value());
+    ASSERT_FALSE(
+        replan_yaml_document(source, document, compact, FormatOptions{}, default_config(), true)
+            .has_value());
     for (const YamlNode& node : document.yaml->nodes) {
         EXPECT_EQ(document.states[node.state].compact, TriState::Yes);
     }
@@ -138,9 +137,9 @@ TEST(YamlRegionStates, ReplanOfAPassThroughChildOnlyTouchesItsBlocks) {
     document.blocks.push_back(block);
     DirectiveState canonical;
     canonical.canonical = TriState::Yes;
-    ASSERT_FALSE(replan_yaml_document(source, document, canonical, FormatOptions{},
-                                      default_config(), true)
-                     .has_value());
+    ASSERT_FALSE(
+        replan_yaml_document(source, document, canonical, FormatOptions{}, default_config(), true)
+            .has_value());
     EXPECT_TRUE(document.skip);
     EXPECT_FALSE(document.yaml.has_value());
     EXPECT_EQ(document.states[document.blocks[0].state].canonical, TriState::Yes);

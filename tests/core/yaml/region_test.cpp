@@ -1,8 +1,7 @@
 // The YAML region entry: pass-through, counters, newline, region errors,
 // skip file and file-scope settings.
-#include "core/yaml/region.h"
-
 #include "core/yaml/model_dump.h"
+#include "core/yaml/region.h"
 
 #include <string>
 #include <variant>
@@ -93,8 +92,8 @@ TEST(YamlRegion, PassThroughNeedsPrescanAndNoFmtComment) {
         {"# fmt: compact scope=file\na:\n  &anchor\n  b: 1\n", false},
         {"a:\n  b: 1\n  \tc: 2\n", true},
         {"# fmt: compact scope=file\nb:\n\t- x\n", false},
-        {"a: |\n  body\n  \tx\n", true}, // the tab test reads block scalar bodies too
-        {"a: x\tb\n", false},            // a tab after other text is no indentation
+        {"a: |\n  body\n  \tx\n", true},    // the tab test reads block scalar bodies too
+        {"a: x\tb\n", false},               // a tab after other text is no indentation
         {"a: |\n  # fmt: off\n&x\n", true}, // a fmt: comment inside a body does not count
     };
     for (const Case& c : cases) {
@@ -126,11 +125,11 @@ TEST(YamlRegion, TabLinesOfAParsedRegionBecomeAnOpaqueNode) {
 TEST(YamlRegion, SizeLimitComesFirst) {
     const Source source = source_from_text("a: 1\n");
     FormatOptions options;
-    const auto result = format_yaml_region(source, 0, 4294967295ULL, options, default_config(),
-                                           kYamlModeStandard);
+    const auto result =
+        format_yaml_region(source, 0, 4294967295ULL, options, default_config(), kYamlModeStandard);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(),
-              diagnostic_from_message("source input exceeds supported maximum of 4294967294 bytes"));
+    EXPECT_EQ(result.error(), diagnostic_from_message(
+                                  "source input exceeds supported maximum of 4294967294 bytes"));
 }
 
 // Errors of directives left open sit on the region's last character.
@@ -189,8 +188,8 @@ TEST(YamlRegion, FileScopeSettingsReachEveryNode) {
 // Markdown nested in a block scalar gets the region's file-scope settings,
 // with the node state's delimiter pairs.
 TEST(YamlRegion, FileScopeSettingsReachNestedMarkdown) {
-    const Source source = source_from_text(
-        "a: !md |\n  text\n# fmt: template.delimiters \"<<\" \">>\" scope=file\n");
+    const Source source =
+        source_from_text("a: !md |\n  text\n# fmt: template.delimiters \"<<\" \">>\" scope=file\n");
     Formatted formatted = format_text(source);
     ASSERT_TRUE(formatted.result.has_value()) << error_text(formatted.result);
     const Document& document = *formatted.result;
@@ -207,9 +206,8 @@ TEST(YamlRegion, RenderPlanCounts) {
     const Source source = source_from_text("a: 1\nb: [x]\nc: {d: e}\n");
     Formatted formatted = format_text(source, kYamlModeTraced);
     ASSERT_TRUE(formatted.result.has_value());
-    YamlPlanContext context = new_yaml_plan_context(source, default_config(), 0,
-                                                    source.text.size(), FormatOptions{},
-                                                    kYamlModeTraced);
+    YamlPlanContext context = new_yaml_plan_context(source, default_config(), 0, source.text.size(),
+                                                    FormatOptions{}, kYamlModeTraced);
     context.model = std::move(*formatted.result->yaml);
     const RenderStyle styles[] = {RenderStyle::Compact, RenderStyle::InlineFlow,
                                   RenderStyle::ExpandedFlow, RenderStyle::RenderedScalar,
@@ -229,7 +227,8 @@ TEST(YamlRegion, RenderPlanCounts) {
         expected_scalars += i % 5 == 3;
     }
     EXPECT_EQ(context.document.yaml_trace.planned_rendered_flow_collections, expected_flow);
-    EXPECT_EQ(context.document.yaml_trace.planned_rendered_block_flow_collections, expected_block_flow);
+    EXPECT_EQ(context.document.yaml_trace.planned_rendered_block_flow_collections,
+              expected_block_flow);
     EXPECT_EQ(context.document.yaml_trace.planned_rendered_scalars, expected_scalars);
 }
 

@@ -1,9 +1,8 @@
 // The trivia reader and the directive checks of YAML regions.
-#include "core/yaml/trivia.h"
-
 #include "core/directives/comments.h"
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/trivia.h"
 
 #include <string>
 #include <vector>
@@ -137,7 +136,8 @@ TEST(YamlTrivia, EmbeddedFormatterNamesFromConfigAndAliases) {
 // from-here standing alone between blank lines (or region ends).
 TEST(YamlTrivia, TemplateDelimiterScopeFromTheLinesAround) {
     Region above_key("# fmt: template.delimiters \"<<\" \">>\"\nkey: 1\n");
-    EXPECT_EQ(above_key.read(), "directive@0\"# fmt: template.delimiters \\\"<<\\\" \\\">>\\\"\\n\"\n");
+    EXPECT_EQ(above_key.read(),
+              "directive@0\"# fmt: template.delimiters \\\"<<\\\" \\\">>\\\"\\n\"\n");
     EXPECT_EQ(above_key.context.tracker.pending.size(), 1U);
 
     Region alone("a: 1\n\n# fmt: template.delimiters \"<<\" \">>\"\n\nb: 2\n");
@@ -174,18 +174,18 @@ TEST(YamlTrivia, PositionChecks) {
         return std::optional<ByteRange>(ByteRange{start, end});
     };
     // A directive after a value with content is refused at its "#".
-    const auto refused = check_trailing_comment_directive(
-        region.context, YamlPositionComment{true, 11, 22, 5, 10});
+    const auto refused =
+        check_trailing_comment_directive(region.context, YamlPositionComment{true, 11, 22, 5, 10});
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->message, "fmt directive is not supported in this position");
     EXPECT_EQ(refused->column, 12U);
     // After an empty value (properties only count as empty) it is left alone.
-    EXPECT_FALSE(check_trailing_comment_directive(region.context,
-                                                  YamlPositionComment{true, 27, 38, 26, 26})
-                     .has_value());
-    EXPECT_FALSE(check_trailing_comment_directive(region.context,
-                                                  YamlPositionComment{false, 0, 0, 5, 10})
-                     .has_value());
+    EXPECT_FALSE(
+        check_trailing_comment_directive(region.context, YamlPositionComment{true, 27, 38, 26, 26})
+            .has_value());
+    EXPECT_FALSE(
+        check_trailing_comment_directive(region.context, YamlPositionComment{false, 0, 0, 5, 10})
+            .has_value());
     // A malformed directive gives its own message at its "#".
     const auto malformed = reject_positioned_directive(region.context, range(43, 63));
     ASSERT_TRUE(malformed.has_value());
