@@ -56,6 +56,10 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
 
 YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
                                std::uint64_t value_end, std::optional<ByteRange> trailing_comment) {
+    // Blanks after the value on its last line are not part of it.
+    while (value_end > value_start && is_ascii_blank(text[value_end - 1])) {
+        --value_end;
+    }
     const NodeProperties properties = split_node_properties(text, value_start, value_end);
     const ByteRange content = trim_span(text, properties.content.start, properties.content.end);
     const std::string_view content_text = range_text(text, content.start, content.end);

@@ -59,8 +59,8 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
 std::uint32_t parse_inline_value(YamlPlanContext& context, std::uint64_t start, std::uint64_t end);
 
 // The scalar payload of a plain or quoted value text: value span over the
-// text with its properties, tag and anchor spans, the trailing comment, the
-// style from the first character after the properties, and the core type.
+// text with its properties (without blanks at its end), tag and anchor spans, the trailing comment,
+// the style from the first character after the properties, and the core type.
 YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
                                std::uint64_t value_end, std::optional<ByteRange> trailing_comment);
 

@@ -262,4 +262,35 @@ std::string dump_yaml_model(std::string_view text, const YamlModel& model) {
     return out;
 }
 
+std::string dump_directive_states(const std::vector<DirectiveState>& states) {
+    std::string out;
+    const auto add_tri = [&out](const char* name, TriState value) {
+        if (value != TriState::Unset) {
+            out += ' ';
+            out += name;
+            out += value == TriState::Yes ? "=yes" : "=no";
+        }
+    };
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const DirectiveState& state = states[i];
+        out += "state " + std::to_string(i) + ":";
+        add_tri("skip", state.skip);
+        add_tri("markdown", state.markdown);
+        add_tri("compact", state.compact);
+        add_tri("table", state.table);
+        add_tri("table_widths", state.table_widths);
+        add_tri("canonical", state.canonical);
+        add_tri("footnotes", state.footnotes);
+        if (state.wrap) {
+            out += " wrap";
+        }
+        if (state.formatter) {
+            out += " formatter=" + *state.formatter;
+        }
+        out += " pairs=" + std::to_string(state.delimiters.size());
+        out += '\n';
+    }
+    return out;
+}
+
 } // namespace tovrin

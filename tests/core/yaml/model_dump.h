@@ -6,11 +6,13 @@
 // a readable difference.
 #pragma once
 
+#include "core/directives/state.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -25,5 +27,10 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
 // Every node, then "doc ..." lines and a "trailing ..." line per trailing
 // trivia; each line ends with "\n".
 std::string dump_yaml_model(std::string_view text, const YamlModel& model);
+
+// One line per state, "state N:" and the settings it holds: "skip",
+// "markdown", "table", "compact", "formatter=name", "pairs=K" (the count of
+// delimiter pairs), each tri-state as name=yes or name=no when set.
+std::string dump_directive_states(const std::vector<DirectiveState>& states);
 
 } // namespace tovrin
