@@ -194,21 +194,8 @@ TEST(BlockParser, FmtCommentAfterTheByteOrderMarkDocumentIsAllowed) {
                                                       "a: 1\\n\" st=1");
 }
 
-// A context over the text with the cursor on its first line, as the region
-// entry builds it.
-struct Region {
-    explicit Region(std::string text)
-        : source(source_from_text(std::move(text))), config(default_config()),
-          context(new_yaml_plan_context(source, config, 0, source.text.size(), FormatOptions{},
-                                        YamlFormatMode{})) {}
-
-    Source source;
-    Config config;
-    YamlPlanContext context;
-};
-
 TEST(BlockParser, FlowValueIsParsedAheadOnceAndTakenFromTheCache) {
-    Region region("a: [b,\n  c]\n");
+    YamlTestRegion region("a: [b,\n  c]\n");
     YamlPlanContext& context = region.context;
     // The look-ahead keeps a trial parse; marking its root shows whether the
     // builder took the cached records or parsed the text again.
@@ -231,7 +218,7 @@ TEST(BlockParser, FlowValueIsParsedAheadOnceAndTakenFromTheCache) {
 }
 
 TEST(BlockParser, CachedFlowNodesAreShiftedBehindTheNodesBeforeThem) {
-    Region region("a: [b, [c]]\n");
+    YamlTestRegion region("a: [b, [c]]\n");
     YamlPlanContext& context = region.context;
     YamlNodeResult node = parse_yaml_node(context, 0, {}, false);
     ASSERT_TRUE(node);
@@ -248,7 +235,7 @@ TEST(BlockParser, CachedFlowNodesAreShiftedBehindTheNodesBeforeThem) {
 }
 
 TEST(BlockParser, GivenBackTriviaGoInFrontOfThePendingOnes) {
-    Region region("");
+    YamlTestRegion region("");
     YamlPlanContext& context = region.context;
     context.pending_trivia = {{new_span(5, 6), YamlTriviaKind::Blank}};
     give_back_trivia(context, {});
@@ -262,7 +249,7 @@ TEST(BlockParser, GivenBackTriviaGoInFrontOfThePendingOnes) {
 }
 
 TEST(BlockParser, EndOfRegionAndShallowerLinesGiveNoNode) {
-    Region region("a: 1\n");
+    YamlTestRegion region("a: 1\n");
     YamlPlanContext& context = region.context;
     YamlNodeResult shallow =
         parse_yaml_node(context, 1, {{new_span(0, 1), YamlTriviaKind::Blank}}, false);
@@ -280,7 +267,7 @@ TEST(BlockParser, EndOfRegionAndShallowerLinesGiveNoNode) {
 }
 
 TEST(BlockParser, EmptyScalarAndEmptyNodeRecords) {
-    Region region("k:\n");
+    YamlTestRegion region("k:\n");
     YamlPlanContext& context = region.context;
     YamlNodeResult scalar = push_empty_scalar(context, 0, 3, 2);
     ASSERT_TRUE(scalar);

@@ -24,4 +24,9 @@ std::string parse_yaml_dump(std::string_view text, const Config& config) {
     return dump_yaml_model(text, *parsed->yaml);
 }
 
+YamlTestRegion::YamlTestRegion(std::string text, FormatOptions options)
+    : source(source_from_text(std::move(text))), config(default_config()),
+      context(new_yaml_plan_context(source, config, 0, source.text.size(), options,
+                                    YamlFormatMode{})) {}
+
 } // namespace tovrin

@@ -7,6 +7,8 @@
 #include "core/document.h"
 #include "core/expected.h"
 #include "core/options.h"
+#include "core/source.h"
+#include "core/yaml/plan_context.h"
 
 #include <string>
 #include <string_view>
@@ -19,5 +21,16 @@ Expected<Document, Diagnostic> parse_yaml_text(std::string_view text,
 
 // The dump of the parse, or "error L:C: message".
 std::string parse_yaml_dump(std::string_view text, const Config& config = default_config());
+
+// A region over a whole text with its working context as the region entry
+// builds it (cursor on the first line), for tests that drive the parsers
+// directly.
+struct YamlTestRegion {
+    explicit YamlTestRegion(std::string text, FormatOptions options = FormatOptions{});
+
+    Source source;
+    Config config;
+    YamlPlanContext context;
+};
 
 } // namespace tovrin

@@ -159,26 +159,15 @@ TEST(ScalarValue, DirectiveAboveAScalarGovernsIt) {
                                                      "state 1: skip=yes markdown=no pairs=4\n");
 }
 
-struct Region {
-    explicit Region(std::string text)
-        : source(source_from_text(std::move(text))), config(default_config()),
-          context(new_yaml_plan_context(source, config, 0, source.text.size(), FormatOptions{},
-                                        YamlFormatMode{})) {}
-
-    Source source;
-    Config config;
-    YamlPlanContext context;
-};
-
 TEST(ScalarValue, InlineValueOfBlanksIsNoNode) {
-    Region region("   \t x");
+    YamlTestRegion region("   \t x");
     EXPECT_EQ(parse_inline_value(region.context, 0, 5), 0U);
     EXPECT_EQ(parse_inline_value(region.context, 2, 6), 1U);
     EXPECT_EQ(region.context.model.nodes[0].span, new_span(5, 6));
 }
 
 TEST(ScalarValue, InlineValueLeavesWaitingDirectivesWaiting) {
-    Region region("# fmt: skip\nk: v\n");
+    YamlTestRegion region("# fmt: skip\nk: v\n");
     YamlPlanContext& context = region.context;
     Expected<std::vector<YamlTriviaSpan>, Diagnostic> trivia = read_yaml_trivia(context);
     ASSERT_TRUE(trivia);
