@@ -1,7 +1,6 @@
 #include "core/yaml/bracket_memo.h"
 
 #include "core/yaml/lex.h"
-#include "core/yaml/properties.h"
 
 #include <algorithm>
 
@@ -88,28 +87,6 @@ void build_memo(const Source& source, YamlBracketMemo& memo, std::size_t first_l
     }
 }
 
-// The offset of the bracket that find_flow_collection_end would match for a
-// value at the offset, if any.
-std::optional<std::size_t> bracket_of_value(std::string_view line, std::size_t offset) {
-    if (offset >= line.size()) {
-        return std::nullopt;
-    }
-    const char c = line[offset];
-    if (is_opening_bracket(c)) {
-        return offset;
-    }
-    if (!is_ascii_blank(c) && c != '!' && c != '&') {
-        return std::nullopt;
-    }
-    const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
-    const std::size_t end = trim_span(line, offset, cut).end;
-    const std::size_t start = split_node_properties(line, offset, end).content.start;
-    if (start < line.size() && is_opening_bracket(line[start])) {
-        return start;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::size_t flow_bracket_scan_limit(const Source& source, YamlBracketMemo& memo,
@@ -117,7 +94,7 @@ std::size_t flow_bracket_scan_limit(const Source& source, YamlBracketMemo& memo,
                                     std::size_t offset) {
     const std::size_t lines_end = std::min(line_limit, source.lines.size());
     const std::string_view line = line_content_text(source, line_index);
-    const std::optional<std::size_t> bracket = bracket_of_value(line, offset);
+    const std::optional<std::size_t> bracket = flow_value_bracket(line, offset);
     if (!bracket) {
         return line_limit;
     }
