@@ -229,8 +229,11 @@ YamlNodeResult make_unsupported_flow_node(YamlPlanContext& context, std::uint64_
     const std::uint32_t state = directive_state_for_target(context.tracker, context.document,
                                                            DirectiveTargetKind::KeptAsWritten);
     if (!state_allows_verbatim(context.document.states[state])) {
+        // At the start of the stretch's first line: a scalar builder that
+        // hands its text on has already moved the cursor past that line.
+        const std::size_t line = yaml_line_of_offset(context, start);
         return unexpected(
-            diagnostic_at_offset_str(*context.source, yaml_line_start(context, context.cursor),
+            diagnostic_at_offset_str(*context.source, yaml_line_start(context, line),
                                      "fmt directive targets unsupported YAML flow syntax"));
     }
     context.cursor = yaml_line_of_offset(context, end - 1) + 1;
