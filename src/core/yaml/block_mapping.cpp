@@ -142,11 +142,9 @@ std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node) {
     return context.model.nodes[node - 1].span.end_offset();
 }
 
-// The value of an entry that begins at `value` on the line at the cursor,
-// tried in the order every entry uses: a quoted scalar over lines, a flow
-// collection, a collapse hint, a block scalar. `end_of_line_forms` then gets
-// its turn (sequences and mappings begun on an explicit entry's colon line),
-// and last a scalar on the line or a value on the following lines.
+// An entry's value node and the end of the entry; on_following_lines when
+// the value does not begin on the key or colon line (it is nothing, or it
+// stands below), so that the line's comment belongs to the entry.
 struct EntryValue {
     std::uint32_t node = 0;
     std::uint64_t end = 0;
@@ -250,6 +248,34 @@ scalar_or_following_value(YamlPlanContext& context, std::uint64_t column, const 
     result.end = (result.node == 0 || following->empty_scalar) ? line_end
                                                                : node_end_of(context, result.node);
     return result;
+}
+
+// The value of an entry whose value text starts at `value` on the line at
+// the cursor: a form begun on the line, or (only on the ": " line of an
+// explicit entry) a sequence or mapping begun there, else a scalar on the
+// line or a value on the following lines.
+Expected<EntryValue, Diagnostic> entry_value(YamlPlanContext& context, std::uint64_t column,
+                                             const LineValue& value, bool colon_line,
+                                             bool trivia_has_directive) {
+    const std::string_view content = yaml_line_content(context, context.cursor);
+    YamlNodeResult on_line = value_forms_on_line(context, column, value);
+    if (colon_line && on_line && *on_line == 0 && value.start != value.end &&
+        indicator_at(content, value.start, '-')) {
+        on_line = parse_block_sequence(context, value.start);
+    }
+    if (colon_line && on_line && *on_line == 0 && value.start != value.end) {
+        on_line = parse_item_mapping(context, column, value.start);
+    }
+    if (!on_line) {
+        return unexpected(std::move(on_line.error()));
+    }
+    if (*on_line == 0) {
+        return scalar_or_following_value(context, column, value, colon_line, trivia_has_directive);
+    }
+    EntryValue found;
+    found.node = *on_line;
+    found.end = node_end_of(context, found.node);
+    return found;
 }
 
 // Reads the entry at the column when the line at the cursor holds one: an
@@ -373,22 +399,12 @@ YamlEntryResult parse_mapping_entry(YamlPlanContext& context, std::uint64_t colu
     }
     const bool trivia_has_directive = holds_kind(leading_trivia, YamlTriviaKind::Directive);
 
-    EntryValue found;
-    YamlNodeResult on_line = value_forms_on_line(context, column, value);
-    if (!on_line) {
-        return unexpected(std::move(on_line.error()));
+    Expected<EntryValue, Diagnostic> value_read =
+        entry_value(context, column, value, false, trivia_has_directive);
+    if (!value_read) {
+        return unexpected(std::move(value_read.error()));
     }
-    if (*on_line != 0) {
-        found.node = *on_line;
-        found.end = node_end_of(context, found.node);
-    } else {
-        Expected<EntryValue, Diagnostic> rest =
-            scalar_or_following_value(context, column, value, false, trivia_has_directive);
-        if (!rest) {
-            return unexpected(std::move(rest.error()));
-        }
-        found = *rest;
-    }
+    const EntryValue found = *value_read;
 
     leading_trivia.shrink_to_fit();
     entry.leading_trivia = std::move(leading_trivia);
@@ -542,29 +558,12 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
         return unexpected(std::move(*error));
     }
 
-    EntryValue found;
-    YamlNodeResult on_line = value_forms_on_line(context, column, value);
-    if (on_line && *on_line == 0 && value.start != value.end &&
-        indicator_at(colon_content, value.start, '-')) {
-        on_line = parse_block_sequence(context, value.start);
+    Expected<EntryValue, Diagnostic> value_read =
+        entry_value(context, column, value, true, trivia_has_directive);
+    if (!value_read) {
+        return unexpected(std::move(value_read.error()));
     }
-    if (on_line && *on_line == 0 && value.start != value.end) {
-        on_line = parse_item_mapping(context, column, value.start);
-    }
-    if (!on_line) {
-        return unexpected(std::move(on_line.error()));
-    }
-    if (*on_line != 0) {
-        found.node = *on_line;
-        found.end = node_end_of(context, found.node);
-    } else {
-        Expected<EntryValue, Diagnostic> rest =
-            scalar_or_following_value(context, column, value, true, trivia_has_directive);
-        if (!rest) {
-            return unexpected(std::move(rest.error()));
-        }
-        found = *rest;
-    }
+    const EntryValue found = *value_read;
 
     leading_trivia.shrink_to_fit();
     entry.leading_trivia = std::move(leading_trivia);

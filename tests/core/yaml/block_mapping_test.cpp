@@ -12,23 +12,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class BlockMappingDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(BlockMappingDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kCases[] = {
+const YamlDumpCase kCases[] = {
     {"CommentsBetweenEntriesLeadTheNextEntry", "# lead\na: 1\n# between\n\nb: 2\n# after\n",
      "#1 scalar plain str value=@7\"a\" span=@7\"a\" st=1\n"
      "#2 scalar plain int value=@10\"1\" span=@7\"a: 1\\n\" st=1\n"
@@ -178,8 +162,7 @@ const DumpCase kCases[] = {
      "doc root=#9\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlockMappingDump, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mappings, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
 
 TEST(BlockMapping, DirectiveErrorsOfEntries) {
     const struct {

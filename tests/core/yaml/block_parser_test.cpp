@@ -18,23 +18,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class BlockParserDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(BlockParserDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kDispatchCases[] = {
+const YamlDumpCase kDispatchCases[] = {
     {"OnlyCommentsAndBlankLinesGiveNoNode", "\n# only\n\n",
      "trailing blank @0\"\\n\"\n"
      "trailing comment @1\"# only\\n\"\n"
@@ -173,8 +157,8 @@ const DumpCase kDispatchCases[] = {
      "doc root=#6\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, BlockParserDump, testing::ValuesIn(kDispatchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dispatch, YamlParseDump, testing::ValuesIn(kDispatchCases),
+                         yaml_dump_case_name);
 
 TEST(BlockParser, ByteOrderMarkRootWithADirectiveIsAnError) {
     EXPECT_EQ(parse_yaml_dump("\xEF\xBB\xBF"

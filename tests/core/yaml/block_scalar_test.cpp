@@ -16,23 +16,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class BlockScalarDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(BlockScalarDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kBlockScalarCases[] = {
+const YamlDumpCase kBlockScalarCases[] = {
     {"LiteralAndFoldedWithHeaders", "a: |2-  # c\n    body\n\nb: >+\n  x\nc: !!str &n |\n  y\n",
      "#1 scalar plain str value=@0\"a\" span=@0\"a\" st=1\n"
      "#2 scalar literal str value=@3\"|2-\" comment=@8\"# c\" header=0,1,2 header_line=@0\"a: |2-  "
@@ -102,8 +86,8 @@ const DumpCase kBlockScalarCases[] = {
      "doc root=#7\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(BlockScalars, BlockScalarDump, testing::ValuesIn(kBlockScalarCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BlockScalars, YamlParseDump, testing::ValuesIn(kBlockScalarCases),
+                         yaml_dump_case_name);
 
 TEST(BlockScalar, ChildDocumentCoversTheBody) {
     const std::string text = "a: !md |\n  # Title\n\n  text\nb: 1\n";

@@ -11,23 +11,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class BlockSequenceDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(BlockSequenceDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kCases[] = {
+const YamlDumpCase kCases[] = {
     {"NestedSequenceOnTheItemLine", "- - a\n  - b\n- c\n",
      "#1 scalar plain str value=@4\"a\" span=@0\"- - a\\n\" st=1\n"
      "#2 scalar plain str value=@10\"b\" span=@6\"  - b\\n\" st=1\n"
@@ -124,8 +108,7 @@ const DumpCase kCases[] = {
      "doc root=#4\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlockSequenceDump, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
 
 TEST(BlockSequence, DirectiveInTheCommentOfAnItemWithAValueIsAnError) {
     EXPECT_EQ(parse_yaml_dump("- a\n- b # fmt: skip\n"),

@@ -12,23 +12,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class FlowValueDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(FlowValueDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kCases[] = {
+const YamlDumpCase kCases[] = {
     {"FlowMappingOverThreeLinesWithACommentInside", "k: {a: 1, # note\n  b: 2,\n  c: 3}\n",
      "#1 scalar plain str value=@0\"k\" span=@0\"k\" st=1\n"
      "#2 scalar plain str value=@4\"a\" span=@4\"a\" st=1\n"
@@ -87,8 +71,7 @@ const DumpCase kCases[] = {
      "doc root=#2\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FlowValueDump, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FlowValues, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
 
 TEST(FlowValue, DirectivesAimedAtFlowValues) {
     const struct {

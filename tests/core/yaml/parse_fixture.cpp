@@ -24,6 +24,18 @@ std::string parse_yaml_dump(std::string_view text, const Config& config) {
     return dump_yaml_model(text, *parsed->yaml);
 }
 
+void PrintTo(const YamlDumpCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
+
+TEST_P(YamlParseDump, MatchesTheModel) {
+    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
+}
+
+std::string yaml_dump_case_name(const testing::TestParamInfo<YamlDumpCase>& info) {
+    return info.param.name;
+}
+
 YamlTestRegion::YamlTestRegion(std::string text, FormatOptions options)
     : source(source_from_text(std::move(text))), config(default_config()),
       context(new_yaml_plan_context(source, config, 0, source.text.size(), options,

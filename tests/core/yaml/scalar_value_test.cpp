@@ -15,23 +15,7 @@
 namespace tovrin {
 namespace {
 
-struct DumpCase {
-    const char* name;
-    const char* text;
-    const char* dump;
-};
-
-void PrintTo(const DumpCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
-class ScalarDump : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(ScalarDump, MatchesTheModel) {
-    EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
-}
-
-const DumpCase kScalarCases[] = {
+const YamlDumpCase kScalarCases[] = {
     {"LineAtTheColumnWithAKeyEndsARootScalar", "root text\nkey: value\n",
      "#1 scalar plain str value=@0\"root text\" span=@0\"root text\\n\" st=1\n"
      "#2 scalar plain str value=@10\"key\" span=@10\"key\" st=1\n"
@@ -127,8 +111,8 @@ const DumpCase kScalarCases[] = {
      "doc root=#3\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scalars, ScalarDump, testing::ValuesIn(kScalarCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scalars, YamlParseDump, testing::ValuesIn(kScalarCases),
+                         yaml_dump_case_name);
 
 TEST(ScalarValue, DirectivesAimedAtScalars) {
     const struct {
