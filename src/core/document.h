@@ -37,14 +37,7 @@ struct Document {
     std::optional<YamlModel> yaml;          // absent for other kinds and for YAML written as read
     std::uint64_t start = 0;
     std::uint64_t end = 0;
-    // Trace counters of a YAML document, in the order of the trace line.
-    std::uint64_t source_scans = 0;
-    std::uint64_t parse_passes = 0;
-    std::uint64_t yaml_scanned_lines = 0;
-    std::uint64_t yaml_semantic_nodes = 0;
-    std::uint64_t planned_rendered_scalars = 0;
-    std::uint64_t planned_rendered_flow_collections = 0;
-    std::uint64_t planned_rendered_block_flow_collections = 0;
+    YamlTraceCounters yaml_trace;    // the trace counters of a YAML document
     bool has_markdown_plans = false; // some YAML node carries a Markdown plan
     bool skip = false;               // the whole region is written exactly as read
     DocumentKind kind = DocumentKind::Markdown;

@@ -1,8 +1,12 @@
 #include "core/parser.h"
 
+#include "core/document.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
+#include "core/yaml/region.h"
+
+#include <string>
 
 namespace tovrin {
 namespace {
@@ -20,6 +24,54 @@ std::string emit_formatted_text(const Source& source, DocumentKind /*kind*/,
 
 Diagnostic error_for(const std::filesystem::path& path, std::string_view message) {
     return diagnostic_with_path(diagnostic_from_message(message), path);
+}
+
+// The trace line of a YAML file: the region's counters, the number of lines
+// of the input and what emission produced.
+std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t source_lines,
+                               std::uint64_t emitted_bytes, std::uint64_t emitted_nodes) {
+    std::string message = "yaml trace: source_scans=" + std::to_string(counters.source_scans);
+    const auto add = [&message](std::string_view words, std::uint64_t value) {
+        message += words;
+        message += std::to_string(value);
+    };
+    add(" parse_passes=", counters.parse_passes);
+    add(" source_lines=", source_lines);
+    add(" yaml_scanned_lines=", counters.yaml_scanned_lines);
+    add(" yaml_semantic_nodes=", counters.yaml_semantic_nodes);
+    add(" planned_rendered_scalars=", counters.planned_rendered_scalars);
+    add(" planned_rendered_flow_collections=", counters.planned_rendered_flow_collections);
+    add(" planned_rendered_block_flow_collections=",
+        counters.planned_rendered_block_flow_collections);
+    add(" emitted_bytes=", emitted_bytes);
+    add(" emitted_nodes=", emitted_nodes);
+    return message;
+}
+
+// A YAML file: its region parsed (or found to pass through), then written.
+// Emission of a parsed region is not built yet, so every YAML file is
+// written as read.
+Expected<FormattedDocument, Diagnostic>
+format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
+                 const Config& config, const RunOptions& run_options) {
+    const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
+    if (!document) {
+        return unexpected(diagnostic_with_path(std::move(document.error()), path));
+    }
+    const YamlTraceCounters counters = document->yaml_trace;
+
+    FormattedDocument result;
+    result.output = source.text;
+    const std::uint64_t emitted_nodes = 0;
+    result.changed = result.output != source.text;
+    if (run_options.diagnostics) {
+        Diagnostic note = diagnostic_from_message(
+            yaml_trace_message(counters, source.lines.size(), result.output.size(), emitted_nodes));
+        note.severity = Severity::Note;
+        result.notes.push_back(diagnostic_with_path(std::move(note), path));
+    }
+    return result;
 }
 
 } // namespace
@@ -84,6 +136,9 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return unexpected(error_for(path, *too_long));
     }
     const Source source = source_from_text(std::move(text));
+    if (kind == DocumentKind::Yaml) {
+        return format_yaml_text(path, source, merged, config, run_options);
+    }
 
     FormattedDocument result;
     result.output = emit_formatted_text(source, kind, merged);

@@ -18,7 +18,7 @@ TEST(NewDocument, StartsEmptyWithDefaultOptionsAndTheInitialState) {
     EXPECT_FALSE(document.yaml.has_value());
     EXPECT_TRUE(document.blocks.empty() && document.children.empty() && document.plans.empty());
     EXPECT_FALSE(document.skip || document.has_markdown_plans);
-    EXPECT_EQ(document.source_scans + document.planned_rendered_block_flow_collections, 0u);
+    EXPECT_EQ(document.yaml_trace, YamlTraceCounters{});
 }
 
 TEST(NewDocument, AnUnchangedTrackerTargetsTheInitialState) {

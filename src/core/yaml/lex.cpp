@@ -632,27 +632,38 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
     return extent;
 }
 
+std::optional<std::size_t> flow_value_bracket(std::string_view line, std::size_t offset) {
+    check_offset(line, offset);
+    if (offset >= line.size()) {
+        return std::nullopt;
+    }
+    const char c = line[offset];
+    if (is_opening_bracket(c)) {
+        return offset;
+    }
+    if (!is_ascii_blank(c) && c != '!' && c != '&') {
+        return std::nullopt;
+    }
+    const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
+    const std::size_t end = trim_span(line, offset, cut).end;
+    const std::size_t start = split_node_properties(line, offset, end).content.start;
+    if (start < line.size() && is_opening_bracket(line[start])) {
+        return start;
+    }
+    return std::nullopt;
+}
+
 FlowCollectionExtent find_flow_collection_end(const Source& source, std::size_t line_index,
                                               std::size_t line_limit, std::size_t offset,
                                               std::uint64_t node_start) {
     const std::string_view line = line_content_text(source, line_index);
-    check_offset(line, offset);
-    if (offset >= line.size()) {
+    const std::optional<std::size_t> bracket = flow_value_bracket(line, offset);
+    if (!bracket) {
         return FlowCollectionExtent{};
     }
-    const char c = line[offset];
-    if (is_opening_bracket(c)) {
-        return match_flow_brackets(source, line_index, line_limit, offset, node_start);
-    }
-    if (!is_ascii_blank(c) && c != '!' && c != '&') {
-        return FlowCollectionExtent{};
-    }
-    const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
-    const std::size_t end = trim_span(line, offset, cut).end;
-    const NodeProperties run = split_node_properties(line, offset, end);
     FlowCollectionExtent extent =
-        match_flow_brackets(source, line_index, line_limit, run.content.start, node_start);
-    if (extent.kind != FlowExtentKind::None) {
+        match_flow_brackets(source, line_index, line_limit, *bracket, node_start);
+    if (extent.kind != FlowExtentKind::None && *bracket != offset) {
         extent.value_start = content_start_of(source, line_index) + offset;
     }
     return extent;

@@ -284,6 +284,12 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
                                          std::size_t line_limit, std::size_t offset,
                                          std::uint64_t node_start);
 
+// The bracket that find_flow_collection_end matches for a value at the
+// offset: the offset itself when a bracket stands there, else, for a value
+// starting with blanks, a tag or an anchor, the first character after those
+// properties when it is a bracket.
+std::optional<std::size_t> flow_value_bracket(std::string_view line, std::size_t offset);
+
 // The flow collection value at the offset, possibly after a tag and an
 // anchor (or blanks) that the value then starts with.
 FlowCollectionExtent find_flow_collection_end(const Source& source, std::size_t line_index,

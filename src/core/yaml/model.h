@@ -282,6 +282,20 @@ struct YamlDocumentRecord {
     std::uint32_t root = 0; // one-based node index; 0 when the document has no node
 };
 
+// The seven counters a YAML region's Document holds, in the order of the
+// trace note.
+struct YamlTraceCounters {
+    std::uint64_t source_scans = 0;
+    std::uint64_t parse_passes = 0;
+    std::uint64_t yaml_scanned_lines = 0;
+    std::uint64_t yaml_semantic_nodes = 0;
+    std::uint64_t planned_rendered_scalars = 0;
+    std::uint64_t planned_rendered_flow_collections = 0;
+    std::uint64_t planned_rendered_block_flow_collections = 0;
+
+    friend bool operator==(const YamlTraceCounters&, const YamlTraceCounters&) = default;
+};
+
 // The parsed and planned YAML of a region, as kept in the region's Document.
 struct YamlModel {
     std::vector<YamlDocumentRecord> documents; // in source order

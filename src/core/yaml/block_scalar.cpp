@@ -1,0 +1,77 @@
+#include "core/yaml/block_scalar.h"
+
+#include "core/internal_error.h"
+#include "core/markdown/block_parser.h"
+#include "core/yaml/properties.h"
+#include "core/yaml/region_states.h"
+#include "core/yaml/trivia.h"
+
+#include <utility>
+
+namespace tovrin {
+
+YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHeader& header) {
+    if (std::optional<Diagnostic> error =
+            reject_positioned_directive(context, header.trailing_comment)) {
+        return unexpected(std::move(*error));
+    }
+    const std::uint32_t state_index = directive_state_for_target(context.tracker, context.document,
+                                                                 DirectiveTargetKind::YamlScalar);
+    const std::string_view text = context.source->text;
+    const NodeProperties properties =
+        split_node_properties(text, header.header_text_start, header.header_text_end);
+
+    bool markdown = context.document.states[state_index].markdown == TriState::Yes;
+    if (properties.tag) {
+        const std::string_view tag = range_text(text, properties.tag->start, properties.tag->end);
+        markdown = markdown || tag == "!md" || tag == "!markdown";
+    }
+    const bool folded =
+        properties.content.start < properties.content.end && text[properties.content.start] == '>';
+    if (folded && context.document.states[state_index].formatter) {
+        return unexpected(
+            embedded_formatter_target_error(context, state_index, header.header_text_start));
+    }
+
+    std::optional<std::uint32_t> nested_document;
+    if (markdown) {
+        const FormatOptions options =
+            markdown_options_for_state(context.options, context.document.states[state_index]);
+        Expected<Document, Diagnostic> parsed =
+            parse_markdown_blocks(*context.source, header.body_start, header.body_end, options,
+                                  *context.config, context.plan_while_parsing ? 0 : 2);
+        if (!parsed) {
+            return unexpected(std::move(parsed.error()));
+        }
+        internal_check(context.document.children.size() < 4294967295U,
+                       "nested document count exceeded u32::MAX");
+        nested_document = static_cast<std::uint32_t>(context.document.children.size());
+        context.document.children.push_back(std::move(*parsed));
+    }
+
+    context.cursor = yaml_line_of_offset(context, header.node_end - 1) + 1;
+
+    YamlScalar scalar;
+    scalar.nested_document = nested_document;
+    scalar.header = YamlBlockScalarHeader{header.indent_column, header.chomping,
+                                          header.explicit_indent, header.indent_digit};
+    scalar.value = new_span(header.header_text_start, header.header_text_end);
+    scalar.header_line = new_span(header.header_line_start, header.header_line_end);
+    scalar.body = new_span(header.body_start, header.body_end);
+    if (properties.tag) {
+        scalar.tag = new_span(properties.tag->start, properties.tag->end);
+    }
+    if (properties.anchor) {
+        scalar.anchor = new_span(properties.anchor->start, properties.anchor->end);
+    }
+    if (header.trailing_comment) {
+        scalar.trailing_comment =
+            new_span(header.trailing_comment->start, header.trailing_comment->end);
+    }
+    scalar.style = folded ? YamlScalarStyle::Folded : YamlScalarStyle::Literal;
+    scalar.core_type = YamlCoreType::String;
+    return push_yaml_node(context, new_yaml_node(std::move(scalar), header.node_start,
+                                                 header.node_end, {}, state_index));
+}
+
+} // namespace tovrin

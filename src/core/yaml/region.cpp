@@ -1,0 +1,210 @@
+#include "core/yaml/region.h"
+
+#include "core/internal_error.h"
+#include "core/utf8.h"
+#include "core/yaml/block_parser.h"
+#include "core/yaml/prescan.h"
+#include "core/yaml/region_states.h"
+#include "core/yaml/scan.h"
+#include "core/yaml/trivia.h"
+
+#include <utility>
+
+namespace tovrin {
+namespace {
+
+void set_newline(FormatOptions& options, NewlineStyle style) {
+    if (style != NewlineStyle::None) {
+        options.newline = std::string(newline_text(style));
+    }
+}
+
+// Whether the region passes through: a construct outside the supported
+// subset (a tab-indented line, or a hit of the per-line pre-scan) and no
+// fmt: comment line. The line scanner runs only once something was found.
+bool passes_through(const Source& source, std::uint64_t start, std::uint64_t end,
+                    const YamlRegionLines& lines, YamlTraceCounters& counters) {
+    const bool tab = find_tab_indented_line(source, lines.first, lines.limit).has_value();
+    if (!tab && !find_unsupported_yaml_construct(source, lines.first, lines.limit)) {
+        return false;
+    }
+    const YamlLineScanResult scan = scan_yaml_lines(source, start, end);
+    counters.source_scans = 2;
+    return !has_fmt_directive_comment(source.text, scan.scans);
+}
+
+// The region's last byte, or the start of the character it belongs to.
+std::size_t last_character_offset(const Source& source, std::uint64_t start, std::uint64_t end) {
+    if (end <= start) {
+        return 0;
+    }
+    std::size_t offset = static_cast<std::size_t>(end - 1);
+    while (offset > start &&
+           is_utf8_continuation(static_cast<unsigned char>(source.text[offset]))) {
+        --offset;
+    }
+    return offset;
+}
+
+// "unterminated fmt: off", else the first pending directive's message.
+std::optional<Diagnostic> open_directive_error(const YamlPlanContext& context, std::uint64_t start,
+                                               std::uint64_t end) {
+    std::optional<std::string_view> message;
+    if (context.tracker.off) {
+        message = "unterminated fmt: off";
+    } else {
+        for (const PendingDirective& pending : context.tracker.pending) {
+            if (pending.message) {
+                message = pending.message;
+                break;
+            }
+        }
+    }
+    if (!message) {
+        return std::nullopt;
+    }
+    return diagnostic_at_offset_str(*context.source,
+                                    last_character_offset(*context.source, start, end), *message);
+}
+
+// Lays the region's file-scope settings over every node, and over the
+// Markdown nested in its block scalars where they reach it.
+std::optional<Diagnostic> apply_file_overrides(YamlPlanContext& context) {
+    if (directive_state_equal(context.file_overrides, DirectiveState{})) {
+        return std::nullopt;
+    }
+    const DirectiveState overrides = clone_directive_state(context.file_overrides);
+    refresh_yaml_directive_states(context, overrides);
+    if (state_reaches_nested_markdown(overrides)) {
+        return apply_yaml_directive_states(context, overrides);
+    }
+    return std::nullopt;
+}
+
+// Alternates the trivia reader with the block parser until the region's
+// lines are used up, then reads the trailing trivia. Stops early after a
+// "fmt: skip file".
+std::optional<Diagnostic> parse_region(YamlPlanContext& context) {
+    while (context.cursor < context.limit || !context.pending_trivia.empty()) {
+        auto trivia = read_yaml_trivia(context);
+        if (!trivia) {
+            return std::move(trivia.error());
+        }
+        if (context.document.skip) {
+            return std::nullopt;
+        }
+        const std::size_t cursor = context.cursor;
+        auto root = parse_yaml_node(context, 0, std::move(*trivia), false);
+        if (!root) {
+            return std::move(root.error());
+        }
+        if (*root == 0) {
+            break;
+        }
+        internal_check(context.cursor > cursor, "YAML block parser took no line for a root node");
+        context.model.documents.push_back(YamlDocumentRecord{Span{}, Span{}, *root});
+    }
+    auto trailing = read_yaml_trivia(context);
+    if (!trailing) {
+        return std::move(trailing.error());
+    }
+    context.model.trailing_trivia = std::move(*trailing);
+    return std::nullopt;
+}
+
+// The Document with the model moved in and its one YAML body block.
+Document finish_region(YamlPlanContext& context, std::uint64_t start, std::uint64_t end) {
+    Document document = std::move(context.document);
+    document.yaml_trace.yaml_semantic_nodes = context.model.nodes.size();
+    document.yaml = std::move(context.model);
+    MarkdownBlock block;
+    block.kind.variant = BlockVariant::YamlDocument;
+    block.start = start;
+    block.end = end;
+    block.state = 0;
+    block.category = BlockCategory{BlockFamily::Yaml, 0};
+    document.blocks.push_back(std::move(block));
+    document.plan_index.push_back(0);
+    return document;
+}
+
+} // namespace
+
+Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uint64_t start,
+                                                  std::uint64_t end, FormatOptions& options,
+                                                  const Config& config, YamlFormatMode mode) {
+    if (const auto too_long = source_size_error(end)) {
+        return unexpected(diagnostic_from_message(*too_long));
+    }
+    internal_check(start <= end && end <= source.text.size(), "YAML region outside its source");
+    set_newline(options, source.newline);
+    const YamlRegionLines lines = yaml_region_lines(source, start, end);
+
+    YamlTraceCounters counters;
+    counters.source_scans = 1;
+    counters.parse_passes = 1;
+    counters.yaml_scanned_lines = lines.limit - lines.first;
+    if (mode.prescan && passes_through(source, start, end, lines, counters)) {
+        Document document = new_document(DocumentKind::Yaml, start, end);
+        document.options = options;
+        document.yaml_trace = counters;
+        document.skip = true;
+        return document;
+    }
+
+    YamlPlanContext context = new_yaml_plan_context(source, config, start, end, options, mode);
+    context.document.yaml_trace = counters;
+
+    if (auto error = parse_region(context)) {
+        return unexpected(std::move(*error));
+    }
+    if (context.document.skip) {
+        return finish_region(context, start, end);
+    }
+    if (auto error = open_directive_error(context, start, end)) {
+        return unexpected(std::move(*error));
+    }
+    if (auto error = apply_file_overrides(context)) {
+        return unexpected(std::move(*error));
+    }
+    finish_document_records(context);
+    // The planning pass runs here once the planner exists; the counters of
+    // its statistics follow it.
+    if (context.plan_while_parsing && context.collect_stats) {
+        count_render_plans(context);
+    }
+    return finish_region(context, start, end);
+}
+
+void count_render_plans(YamlPlanContext& context) {
+    std::uint64_t scalars = 0;
+    std::uint64_t flow = 0;
+    std::uint64_t block_flow = 0;
+    for (const YamlNode& node : context.model.nodes) {
+        if (node.plan.kind != RenderPlanKind::Rendered) {
+            continue;
+        }
+        switch (node.plan.style) {
+        case RenderStyle::Compact:
+        case RenderStyle::InlineFlow:
+            ++flow;
+            break;
+        case RenderStyle::ExpandedFlow:
+            ++block_flow;
+            break;
+        case RenderStyle::EmptyMarkdownScalar:
+        case RenderStyle::MarkdownScalar:
+        case RenderStyle::RenderedScalar:
+            ++scalars;
+            break;
+        case RenderStyle::Table:
+            break;
+        }
+    }
+    YamlTraceCounters& counters = context.document.yaml_trace;
+    counters.planned_rendered_scalars = scalars;
+    counters.planned_rendered_flow_collections = flow;
+    counters.planned_rendered_block_flow_collections = block_flow;
+}
+
+} // namespace tovrin
