@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -106,9 +109,35 @@ std::optional<std::string> write_in_place(const fs::path& target, std::string_vi
     if (descriptor < 0) {
         return system_error_text(errno);
     }
+    // A file that grows gets its room first, so that a full disk fails the
+    // write before a byte of the old text is overwritten. File systems that
+    // cannot reserve room are written without it.
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) < text.size()) {
+        const int reserved = ::posix_fallocate(descriptor, info.st_size,
+                                               static_cast<off_t>(text.size()) - info.st_size);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            ::close(descriptor);
+            return system_error_text(reserved);
+        }
+    }
+    // An interrupt between the write and the truncation would leave the new
+    // text followed by the tail of the old one: the signals wait until the
+    // file is whole, and then end the run as usual.
+    sigset_t interrupts;
+    sigset_t previous;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+    int error = 0;
     if (!write_all_at(descriptor, text, 0) ||
         ::ftruncate(descriptor, static_cast<off_t>(text.size())) != 0 || ::fsync(descriptor) != 0) {
-        const int error = errno;
+        error = errno;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (error != 0) {
         ::close(descriptor);
         return system_error_text(error);
     }

@@ -109,6 +109,10 @@ Expected<GlobToken, std::string> compile_class(std::string_view text, std::size_
     }
     // A "]" right at the start is a member, not the end of the class.
     bool first = true;
+    // The first "]" from where the last "[:" was looked at: later "[:" before
+    // it find the same one, so the class is scanned once however many there are.
+    std::size_t next_close = 0;
+    bool next_close_known = false;
     while (offset < text.size()) {
         if (text[offset] == ']' && !first) {
             ++offset;
@@ -118,7 +122,11 @@ Expected<GlobToken, std::string> compile_class(std::string_view text, std::size_
         // "[:name:]": a POSIX class. A "[" without ":]" before the next "]"
         // is a plain member.
         if (text.substr(offset).starts_with("[:")) {
-            const std::size_t close = text.find(']', offset + 2);
+            if (!next_close_known || next_close < offset + 2) {
+                next_close = text.find(']', offset + 2);
+                next_close_known = true;
+            }
+            const std::size_t close = next_close;
             if (close == std::string_view::npos) {
                 break;
             }

@@ -14,9 +14,9 @@
 
 namespace tovrin {
 
-// The host byte of a Markdown parse, handed on to the YAML found inside it:
-// 0 Markdown inside YAML or embedded Markdown, 1 formatting a file, 2 a parse
-// without planning, 3 the verification re-parse.
+// The parse mode of a Markdown parse, handed on to the YAML found inside it:
+// 0 plans without the pass-through pre-scan, 1 pre-scans and plans, 2 does
+// neither, 3 pre-scans without planning.
 using MarkdownHostByte = std::uint8_t;
 
 // The Document of kind Markdown over source.text[start, end), or the first

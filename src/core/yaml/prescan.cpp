@@ -461,7 +461,7 @@ private:
                 continue;
             }
             const std::size_t next_column = skip_bom_and_indent(content).content_column;
-            return !(next_column == column && content[column] == ':' &&
+            return !(next_column == column && column < content.size() && content[column] == ':' &&
                      blank_or_end(content, column + 1));
         }
         return false;
