@@ -122,6 +122,11 @@ TEST(GlobTest, MatchesTableOfPaths) {
         {"[[:a]", ":", true},
         {"[[:a]", "b", false},
         {"[[]", "[", true},
+        {"[[:a[:b]", "b", true},
+        {"[[:a[:b]", "[", true},
+        {"[[:a[:b]", "c", false},
+        {"[[:a[:b[:digit:]][:digit:]]", "7", false},
+        {"[[:a[:b][[:digit:]]", "b7", true},
         // Backslash escapes make any byte literal.
         {"\\*.md", "*.md", true},
         {"\\*.md", "a.md", false},
