@@ -29,6 +29,7 @@ struct Document {
     // items, never by pointer, so that a document can be moved freely.
     std::vector<Document> children;
     std::vector<DirectiveState> states; // interned; index 0 is the initial state
+    DirectiveStateIndex state_index;    // finds the states above by hash
     // One entry per block by position (it may be shorter than `blocks`): 0 for
     // no plan, otherwise the one-based index of the block's plan in `plans`.
     std::vector<std::uint64_t> plan_index;

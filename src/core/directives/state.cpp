@@ -5,6 +5,8 @@
 #include "core/internal_error.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace tovrin {
 namespace {
@@ -89,6 +91,73 @@ std::uint32_t intern_directive_state(std::vector<DirectiveState>& states, Direct
     return static_cast<std::uint32_t>(states.size() - 1);
 }
 
+namespace {
+
+void mix_hash(std::uint64_t& hash, std::uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+}
+
+void mix_text(std::uint64_t& hash, const std::string& text) {
+    mix_hash(hash, std::hash<std::string>{}(text));
+}
+
+} // namespace
+
+std::uint64_t directive_state_hash(const DirectiveState& state) {
+    std::uint64_t hash = 0;
+    for (const TriState value : {state.skip, state.markdown, state.compact, state.table_widths,
+                                 state.canonical, state.footnotes, state.table}) {
+        mix_hash(hash, static_cast<std::uint64_t>(value));
+    }
+    // Widths count only where the wrap mode's equality compares them.
+    if (state.wrap) {
+        const WrapMode& wrap = *state.wrap;
+        const bool column = wrap.kind == WrapKind::Column || wrap.kind == WrapKind::SentenceColumn;
+        mix_hash(hash, 1 + static_cast<std::uint64_t>(wrap.kind));
+        mix_hash(hash, column ? wrap.width : 0);
+    }
+    for (const DelimiterPair& pair : state.delimiters) {
+        mix_text(hash, pair.open);
+        mix_text(hash, pair.close);
+    }
+    if (state.formatter) {
+        mix_text(hash, *state.formatter);
+    }
+    return hash;
+}
+
+std::uint32_t intern_document_state(Document& document, DirectiveState state) {
+    std::vector<DirectiveState>& states = document.states;
+    DirectiveStateIndex& index = document.state_index;
+    // Entries past a cut-back table stay in by_hash; the checks below pass
+    // over them.
+    index.indexed = std::min(index.indexed, states.size());
+    for (; index.indexed < states.size(); ++index.indexed) {
+        index.by_hash.emplace(directive_state_hash(states[index.indexed]),
+                              static_cast<std::uint32_t>(index.indexed));
+    }
+    const std::uint64_t hash = directive_state_hash(state);
+    // The lowest equal index is the one a scan from the start would find.
+    std::optional<std::uint32_t> found;
+    const auto [first, last] = index.by_hash.equal_range(hash);
+    for (auto entry = first; entry != last; ++entry) {
+        const std::uint32_t candidate = entry->second;
+        if (candidate < states.size() && (!found || candidate < *found) &&
+            directive_state_equal(states[candidate], state)) {
+            found = candidate;
+        }
+    }
+    if (found) {
+        return *found;
+    }
+    internal_check(states.size() <= UINT32_MAX, "directive state count exceeded u32::MAX");
+    states.push_back(std::move(state));
+    const auto added = static_cast<std::uint32_t>(states.size() - 1);
+    index.by_hash.emplace(hash, added);
+    index.indexed = states.size();
+    return added;
+}
+
 std::optional<DirectiveState> directive_settings_override(const Directive& directive) {
     if (directive.scope != DirectiveScope::File) {
         return std::nullopt;
@@ -116,7 +185,7 @@ void refresh_directive_states(Document& document, DirectiveState override_state)
                        "block directive state index out of range");
         DirectiveState state = clone_directive_state(document.states[block.state]);
         overlay_directive_state_dedup(state, override_state);
-        refreshed.push_back(intern_directive_state(document.states, std::move(state)));
+        refreshed.push_back(intern_document_state(document, std::move(state)));
     }
     for (std::size_t index = 0; index < refreshed.size(); ++index) {
         document.blocks[index].state = refreshed[index];

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrin {
@@ -56,6 +57,21 @@ DirectiveState clone_directive_state(const DirectiveState& state);
 
 // The index of an equal state in the table, appending the state when none is.
 std::uint32_t intern_directive_state(std::vector<DirectiveState>& states, DirectiveState state);
+
+// A hash of exactly what directive_state_equal compares.
+std::uint64_t directive_state_hash(const DirectiveState& state);
+
+// Finds the states of a table by hash, so that interning costs the same
+// however many states a document holds (a file can hold a distinct state per
+// directive). It indexes the table's entries as they appear; a table cut back
+// to an earlier length leaves entries behind that lookups check and pass over.
+struct DirectiveStateIndex {
+    std::unordered_multimap<std::uint64_t, std::uint32_t> by_hash;
+    std::size_t indexed = 0; // entries of the table taken into by_hash
+};
+
+// The same as interning into the document's table, through its index.
+std::uint32_t intern_document_state(Document& document, DirectiveState state);
 
 // The state a file-scope directive imposes on the whole document, if any.
 std::optional<DirectiveState> directive_settings_override(const Directive& directive);

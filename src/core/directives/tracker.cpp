@@ -132,7 +132,7 @@ std::uint32_t directive_state_for_target(DirectiveTracker& tracker, Document& do
     if (!tracker.off && tracker.pending.empty()) {
         if (!tracker.cached_index) {
             tracker.cached_index =
-                intern_directive_state(document.states, clone_directive_state(tracker.current));
+                intern_document_state(document, clone_directive_state(tracker.current));
         }
         return *tracker.cached_index;
     }
@@ -151,7 +151,7 @@ std::uint32_t directive_state_for_target(DirectiveTracker& tracker, Document& do
             }
         }
     }
-    return intern_directive_state(document.states, std::move(working));
+    return intern_document_state(document, std::move(working));
 }
 
 DirectiveTracker clone_directive_tracker(const DirectiveTracker& tracker) {

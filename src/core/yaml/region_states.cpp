@@ -60,10 +60,18 @@ FormatOptions markdown_options_for_state(const FormatOptions& options,
 void refresh_yaml_directive_states(YamlPlanContext& context, const DirectiveState& overrides) {
     std::vector<std::uint32_t> refreshed;
     refreshed.reserve(context.model.nodes.size());
+    // The refreshed state depends on the old one alone: each is worked out once.
+    constexpr std::uint32_t kNotRefreshed = UINT32_MAX;
+    std::vector<std::uint32_t> refreshed_of(context.document.states.size(), kNotRefreshed);
     for (const YamlNode& node : context.model.nodes) {
-        DirectiveState state = clone_directive_state(state_of(context, node.state));
-        overlay_directive_state_dedup(state, overrides);
-        refreshed.push_back(intern_directive_state(context.document.states, std::move(state)));
+        const DirectiveState& old_state = state_of(context, node.state);
+        std::uint32_t& known = refreshed_of[node.state];
+        if (known == kNotRefreshed) {
+            DirectiveState state = clone_directive_state(old_state);
+            overlay_directive_state_dedup(state, overrides);
+            known = intern_document_state(context.document, std::move(state));
+        }
+        refreshed.push_back(known);
     }
     for (std::size_t i = 0; i < refreshed.size(); ++i) {
         context.model.nodes[i].state = refreshed[i];

@@ -142,5 +142,39 @@ TEST(RefreshDirectiveStates, LaysTheOverrideOverEveryBlockAndKeepsSharing) {
     EXPECT_INTERNAL_ERROR_ANY(refresh_directive_states(document, override_state));
 }
 
+// The document's hashed interning must give the indexes a scan of the table
+// gives, also after the table was cut back to an earlier length and regrown,
+// and for states equal under the wrap mode's own equality.
+TEST(DirectiveStateInterning, HashedIndexAgreesWithTheTableScan) {
+    std::vector<DirectiveState> states;
+    for (int i = 0; i < 40; ++i) {
+        DirectiveState state = with_pair("<" + std::to_string(i % 7), ">");
+        state.compact = i % 3 == 0 ? TriState::Yes : TriState::Unset;
+        state.wrap = WrapMode{i % 2 == 0 ? WrapKind::Column : WrapKind::None,
+                              static_cast<std::uint64_t>(40 + i % 5)};
+        if (i % 11 == 0) {
+            state.formatter = "f" + std::to_string(i % 2);
+        }
+        states.push_back(state);
+    }
+    Document document = new_document(DocumentKind::Markdown, 0, 0);
+    std::vector<DirectiveState> table = document.states;
+    for (int round = 0; round < 2; ++round) {
+        for (const DirectiveState& state : states) {
+            EXPECT_EQ(intern_document_state(document, state), intern_directive_state(table, state));
+        }
+        ASSERT_EQ(document.states.size(), table.size());
+        // Cut both back, as a rejected parse restores an earlier table.
+        document.states.resize(3);
+        table.resize(3);
+    }
+    // The width of a wrap kind that has none does not make a new state.
+    DirectiveState none_a;
+    none_a.wrap = WrapMode{WrapKind::None, 1};
+    DirectiveState none_b;
+    none_b.wrap = WrapMode{WrapKind::None, 2};
+    EXPECT_EQ(intern_document_state(document, none_a), intern_document_state(document, none_b));
+}
+
 } // namespace
 } // namespace tovrin
