@@ -120,11 +120,12 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
 
     // Waiting directives that the collection takes must wait again if the
     // flow parser rejects the text.
-    std::optional<DirectiveTracker> saved_tracker;
-    std::optional<std::vector<DirectiveState>> saved_states;
+    // Taking them changes only the waiting list and may append one state, so
+    // those two are what a rejection puts back.
+    std::optional<std::vector<PendingDirective>> saved_pending;
+    const std::size_t saved_state_count = context.document.states.size();
     if (!context.tracker.pending.empty()) {
-        saved_tracker = context.tracker;
-        saved_states = context.document.states;
+        saved_pending = context.tracker.pending;
     }
     const std::uint32_t state =
         directive_state_for_target(context.tracker, context.document, target);
@@ -152,9 +153,9 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
                                comment_of(extent));
     }
     if (root == 0) {
-        if (saved_tracker) {
-            context.tracker = std::move(*saved_tracker);
-            context.document.states = std::move(*saved_states);
+        if (saved_pending) {
+            context.tracker.pending = std::move(*saved_pending);
+            context.document.states.resize(saved_state_count);
         }
         return make_unsupported_flow_node(context, extent.node_start, extent.node_end,
                                           std::move(pending));
