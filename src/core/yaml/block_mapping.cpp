@@ -15,11 +15,6 @@
 namespace tovrin {
 namespace {
 
-bool holds_kind(const std::vector<YamlTriviaSpan>& trivia, YamlTriviaKind kind) {
-    return std::any_of(trivia.begin(), trivia.end(),
-                       [kind](const YamlTriviaSpan& item) { return item.kind == kind; });
-}
-
 // The value text of an entry line: after the indicator or colon at `after`
 // and its blanks, up to a trailing comment and the blanks before it.
 struct LineValue {
@@ -136,10 +131,6 @@ value_on_following_lines(YamlPlanContext& context, std::size_t line, std::uint64
     }
     result.node = *scalar;
     return result;
-}
-
-std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node) {
-    return context.model.nodes[node - 1].span.end_offset();
 }
 
 // An entry's value node and the end of the entry; on_following_lines when

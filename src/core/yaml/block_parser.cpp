@@ -102,6 +102,15 @@ void give_back_trivia(YamlPlanContext& context, std::vector<YamlTriviaSpan> list
     context.pending_trivia = std::move(list);
 }
 
+bool holds_kind(const std::vector<YamlTriviaSpan>& trivia, YamlTriviaKind kind) {
+    return std::any_of(trivia.begin(), trivia.end(),
+                       [kind](const YamlTriviaSpan& item) { return item.kind == kind; });
+}
+
+std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node) {
+    return context.model.nodes[node - 1].span.end_offset();
+}
+
 bool line_has_tab_indent(const YamlPlanContext& context) {
     return context.cursor < context.limit &&
            is_tab_indented(yaml_line_content(context, context.cursor));

@@ -40,6 +40,12 @@ std::size_t yaml_line_end(const YamlPlanContext& context, std::size_t line_index
 // The line that holds the byte at the zero-based offset.
 std::size_t yaml_line_of_offset(const YamlPlanContext& context, std::size_t offset);
 
+// Whether some trivia of the list is of the kind.
+bool holds_kind(const std::vector<YamlTriviaSpan>& trivia, YamlTriviaKind kind);
+
+// The end offset of a pushed node's span (one-based index).
+std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node);
+
 // The content's spaces after an optional byte-order mark are followed by a TAB.
 bool is_tab_indented(std::string_view content);
 

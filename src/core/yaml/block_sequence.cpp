@@ -14,17 +14,8 @@
 namespace tovrin {
 namespace {
 
-bool holds_kind(const std::vector<YamlTriviaSpan>& trivia, YamlTriviaKind kind) {
-    return std::any_of(trivia.begin(), trivia.end(),
-                       [kind](const YamlTriviaSpan& item) { return item.kind == kind; });
-}
-
 std::size_t content_column_at_cursor(const YamlPlanContext& context) {
     return skip_bom_and_indent(yaml_line_content(context, context.cursor)).content_column;
-}
-
-std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node) {
-    return context.model.nodes[node - 1].span.end_offset();
 }
 
 // The separator after the column is a mapping colon: followed by a blank or
