@@ -157,9 +157,14 @@ std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start, 
         last = line;
     }
     context.cursor = last + 1;
+    // The stretch takes the directives waiting for it, as any stretch kept as
+    // written does, so that they do not fall to a later node; whatever they
+    // ask, the stretch is written as read.
+    const std::uint32_t state = directive_state_for_target(context.tracker, context.document,
+                                                           DirectiveTargetKind::KeptAsWritten);
     return push_yaml_node(context,
                           new_yaml_node(YamlOpaque{false}, start, yaml_line_end(context, last),
-                                        std::move(pending), 0));
+                                        std::move(pending), state));
 }
 
 namespace {

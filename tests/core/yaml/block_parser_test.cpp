@@ -358,5 +358,29 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"IndentedItems", indented_items(600)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A directive written just above the stretch that lies beyond the bound is
+// taken by that stretch, not left waiting for a later node.
+TEST(BlockParserDeepDirective, StretchBeyondTheBoundTakesTheWaitingDirective) {
+    std::string text;
+    const std::size_t depth = kMaxYamlNestingDepth + 40;
+    for (std::size_t i = 0; i < depth; ++i) {
+        if (i == kMaxYamlNestingDepth) {
+            text += std::string(i, ' ') + "# fmt: skip\n";
+        }
+        text += std::string(i, ' ') + "k:\n";
+    }
+    text += std::string(depth, ' ') + "v\n";
+    Expected<Document, Diagnostic> parsed = parse_yaml_text(text);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    std::size_t opaque = 0;
+    for (const YamlNode& node : parsed->yaml->nodes) {
+        if (yaml_node_kind(node) == YamlNodeKind::Opaque) {
+            ++opaque;
+            EXPECT_EQ(parsed->states[node.state].skip, TriState::Yes);
+        }
+    }
+    EXPECT_EQ(opaque, 1U);
+}
+
 } // namespace
 } // namespace tovrin
