@@ -1,5 +1,5 @@
 // The YAML region entry on real and generated input: pre-scan, trivia and the
-// block parser, as a YAML file goes through them (no planning yet). Figures
+// block parser, as a YAML file goes through them. Figures
 // are bytes per second of one thread.
 //
 // The corpus benchmark reads the YAML files of the real-world corpus from
@@ -9,60 +9,16 @@
 #include "core/source.h"
 #include "core/yaml/prescan.h"
 #include "core/yaml/region.h"
+#include "yaml_generated.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// One service of a made-up deployment file: nested mappings and sequences,
-// flow collections, quoted and block scalars, comments, anchors and aliases.
-void append_service(std::string& text, int index) {
-    const std::string n = std::to_string(index);
-    text += "# service " + n + "\n";
-    text += "service_" + n + ":\n";
-    text += "  image: \"registry.example.org/team/app-" + n + ":1.2." + n + "\"\n";
-    text += "  replicas: " + std::to_string(index % 7 + 1) + "\n";
-    text += "  labels: {tier: backend, owner: team-" + n + ", canary: false}\n";
-    text += "  ports: [80, 443, " + std::to_string(8000 + index % 1000) + "]\n";
-    text += "  env:\n";
-    text += "    - name: LOG_LEVEL\n";
-    text += "      value: 'debug: verbose'  # quoted because of the colon\n";
-    text += "    - name: TIMEOUT\n";
-    text += "      value: 30s\n";
-    text += "  defaults: &defaults_" + n + "\n";
-    text += "    retries: 3\n";
-    text += "    backoff: 2.5\n";
-    text += "  override: *defaults_" + n + "\n";
-    text += "  script: |\n";
-    text += "    set -e\n";
-    text += "    echo \"starting service " + n + "\"\n";
-    text += "    exec /usr/bin/app --port 8080\n";
-    text += "  description: >-\n";
-    text += "    A folded description that runs over\n";
-    text += "    two lines of text.\n";
-    text += "  checks:\n";
-    text += "    - [http, /health, 200]\n";
-    text += "    - {kind: tcp, port: 5432}\n";
-    text += "\n";
-}
-
-std::string generated_yaml(std::size_t bytes) {
-    std::string text;
-    text.reserve(bytes + 1024);
-    for (int index = 0; text.size() < bytes; ++index) {
-        append_service(text, index);
-    }
-    return text;
-}
 
 void format_region(benchmark::State& state, const tovrin::Source& source,
                    tovrin::YamlFormatMode mode) {
@@ -85,7 +41,7 @@ void format_region(benchmark::State& state, const tovrin::Source& source,
 // and 10 MB, whose figures should match if the work grows linearly.
 void BM_YamlRegionGenerated(benchmark::State& state) {
     const tovrin::Source source =
-        tovrin::source_from_text(generated_yaml(static_cast<std::size_t>(state.range(0)) << 20));
+        tovrin::source_from_text(tovrin::bench::generated_yaml(static_cast<std::size_t>(state.range(0)) << 20));
     format_region(state, source, tovrin::kYamlModeStandard);
 }
 BENCHMARK(BM_YamlRegionGenerated)
@@ -98,14 +54,14 @@ BENCHMARK(BM_YamlRegionGenerated)
 
 // The same without the pre-scan: the parse alone.
 void BM_YamlRegionGenerated10MBParseOnly(benchmark::State& state) {
-    static const tovrin::Source source = tovrin::source_from_text(generated_yaml(10 << 20));
+    static const tovrin::Source source = tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
     format_region(state, source, tovrin::YamlFormatMode{0, false, false, false});
 }
 BENCHMARK(BM_YamlRegionGenerated10MBParseOnly)->Unit(benchmark::kMillisecond);
 
 // The pass-through pre-scan alone.
 void BM_YamlPrescan10MB(benchmark::State& state) {
-    static const tovrin::Source source = tovrin::source_from_text(generated_yaml(10 << 20));
+    static const tovrin::Source source = tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             tovrin::find_unsupported_yaml_construct(source, 0, source.lines.size()));
@@ -115,22 +71,10 @@ void BM_YamlPrescan10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_YamlPrescan10MB)->Unit(benchmark::kMillisecond);
 
-fs::path corpus_directory() {
-    const char* root = std::getenv("TOVRIN_CORPUS");
-    return fs::path(root != nullptr ? root : "/tmp/tovrin-corpus") / "yaml";
-}
-
 std::vector<tovrin::Source> corpus_sources() {
     std::vector<tovrin::Source> sources;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(corpus_directory(), error)) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        sources.push_back(tovrin::source_from_text(text.str()));
+    for (const auto& path : tovrin::bench::yaml_corpus_paths()) {
+        sources.push_back(tovrin::source_from_text(tovrin::bench::read_whole_file(path)));
     }
     return sources;
 }

@@ -47,11 +47,14 @@ bool source_holds_configured_delimiter(std::string_view text, const Config& conf
     return false;
 }
 
+// Real files hold about two nodes per line (a key, its value, and the
+// mapping around them). Reserving that much up front avoids moving the whole
+// list when it outgrows a smaller guess; pages of the reserve that are never
+// written cost no memory.
 std::size_t node_capacity(std::size_t line_count, std::uint64_t capacity_hint) {
-    const std::size_t extra = line_count / 16;
-    const std::size_t estimate = line_count > std::numeric_limits<std::size_t>::max() - extra
+    const std::size_t estimate = line_count > (std::numeric_limits<std::size_t>::max() - 16) / 2
                                      ? std::numeric_limits<std::size_t>::max()
-                                     : line_count + extra;
+                                     : line_count * 2 + 16;
     const std::uint64_t wanted = std::max<std::uint64_t>(estimate, capacity_hint);
     // Never reserve beyond what an index can address.
     return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kMaxYamlNodes));

@@ -1,0 +1,134 @@
+// A YAML file formatted end to end, as `tovrin format` formats it (parse,
+// planning, emission, change test), against reading the same bytes from
+// disk. Figures are bytes per second of one thread.
+//
+// The corpus benchmarks read the YAML files of the real-world corpus from
+// $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml; build it with
+// ../shared/corpus/build.sh) and are skipped when there is none.
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "core/parser.h"
+#include "yaml_generated.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CorpusFile {
+    fs::path path;
+    std::string text;
+};
+
+const std::vector<CorpusFile>& corpus_files() {
+    static const std::vector<CorpusFile> files = [] {
+        std::vector<CorpusFile> read;
+        for (const fs::path& path : tovrin::bench::yaml_corpus_paths()) {
+            read.push_back(CorpusFile{path, tovrin::bench::read_whole_file(path)});
+        }
+        return read;
+    }();
+    return files;
+}
+
+std::int64_t total_bytes(const std::vector<CorpusFile>& files) {
+    std::int64_t bytes = 0;
+    for (const CorpusFile& file : files) {
+        bytes += static_cast<std::int64_t>(file.text.size());
+    }
+    return bytes;
+}
+
+// Formats one text the way the format command does with its defaults; the
+// copy of the text is part of the cost, as the command reads into a buffer
+// of its own.
+bool format_text(const fs::path& path, const std::string& text, const tovrin::Config& config) {
+    auto formatted = tovrin::format_document(path, text, tovrin::DocumentKind::Yaml,
+                                             tovrin::FormatOptions{}, config,
+                                             tovrin::RunOptions{});
+    benchmark::DoNotOptimize(formatted);
+    return formatted.has_value();
+}
+
+void BM_YamlFormatCorpus(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError("no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS");
+        return;
+    }
+    const tovrin::Config config = tovrin::default_config();
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        failed = 0;
+        for (const CorpusFile& file : files) {
+            failed += format_text(file.path, file.text, config) ? 0 : 1;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["failed"] = static_cast<double>(failed);
+}
+BENCHMARK(BM_YamlFormatCorpus)->Unit(benchmark::kMillisecond);
+
+// Reading the same files from disk (from the page cache after the first
+// round): the floor that formatting is measured against.
+void BM_YamlReadCorpus(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError("no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS");
+        return;
+    }
+    for (auto _ : state) {
+        for (const CorpusFile& file : files) {
+            benchmark::DoNotOptimize(tovrin::bench::read_whole_file(file.path));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+}
+BENCHMARK(BM_YamlReadCorpus)->Unit(benchmark::kMillisecond);
+
+// A generated 10 MB file, kept in a temporary file so that its read can be
+// measured too.
+const fs::path& generated_file() {
+    static const fs::path path = [] {
+        const fs::path file = fs::temp_directory_path() / "tovrin-bench-generated-10mb.yaml";
+        std::ofstream out(file, std::ios::binary);
+        out << tovrin::bench::generated_yaml(std::size_t{10} << 20);
+        return file;
+    }();
+    return path;
+}
+
+void BM_YamlFormatGenerated10MB(benchmark::State& state) {
+    const std::string text = tovrin::bench::read_whole_file(generated_file());
+    const tovrin::Config config = tovrin::default_config();
+    for (auto _ : state) {
+        if (!format_text(generated_file(), text, config)) {
+            state.SkipWithError("the generated file must format");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_YamlFormatGenerated10MB)->Unit(benchmark::kMillisecond);
+
+void BM_YamlReadGenerated10MB(benchmark::State& state) {
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = tovrin::bench::read_whole_file(generated_file());
+        bytes = static_cast<std::int64_t>(text.size());
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+BENCHMARK(BM_YamlReadGenerated10MB)->Unit(benchmark::kMillisecond);
+
+} // namespace
