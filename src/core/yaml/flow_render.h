@@ -27,28 +27,28 @@ struct YamlEmitContext;
 // item or value, table cell) and clear only when node emission writes a flow
 // collection inline at its own position. On false the output may hold a
 // partial rendering, which the caller cuts back.
-bool render_node_inline(std::string& output, YamlEmitContext& context, std::uint32_t node,
+bool render_node_inline(std::string& output, const YamlEmitContext& context, std::uint32_t node,
                         bool inside_flow);
 
 // render_node_inline with the inside-flow flag set; on false the output is cut
 // back to its length before the call.
-bool try_render_node_inline(std::string& output, YamlEmitContext& context, std::uint32_t node);
+bool try_render_node_inline(std::string& output, const YamlEmitContext& context, std::uint32_t node);
 
 // Writes a block sequence or block mapping on one line in flow form ("[a, b]",
 // "{k: v}"), dropping its own "!!seq"/"!!map" tag. On false the output is cut
 // back.
-bool render_compact_collection(std::string& output, YamlEmitContext& context,
+bool render_compact_collection(std::string& output, const YamlEmitContext& context,
                                std::uint32_t node);
 
 // A compact item or value: a block collection compact, any other node inline
 // with the inside-flow flag set. On false the output is cut back.
-bool try_render_compact_item(std::string& output, YamlEmitContext& context, std::uint32_t node);
+bool try_render_compact_item(std::string& output, const YamlEmitContext& context, std::uint32_t node);
 
 // A key of a compact mapping or table row: the key node inline when there is
 // one (key_node != 0), else the trimmed text of the key range, plain when that
 // is safe inside a flow collection and quoted otherwise. On false the output
 // is cut back.
-bool render_inline_entry(std::string& output, YamlEmitContext& context, Span key_range,
+bool render_inline_entry(std::string& output, const YamlEmitContext& context, Span key_range,
                          std::uint32_t key_node);
 
 // The text written once in place of the indentation before the first item or
@@ -60,13 +60,13 @@ using FirstLinePrefix = std::optional<std::string_view>;
 // line ended by `line_break`, nested flow values expanded again where they do
 // not fit the options' line width. On false the output holds a partial
 // rendering.
-bool expand_flow_collection(std::string& output, YamlEmitContext& context, std::uint32_t node,
+bool expand_flow_collection(std::string& output, const YamlEmitContext& context, std::uint32_t node,
                             std::uint64_t indentation, std::string_view line_break,
                             const FormatOptions& options, FirstLinePrefix first_line_prefix);
 
 // expand_flow_collection that is true only when the expansion succeeded and
 // wrote something; otherwise the output is cut back.
-bool try_expand_flow_collection(std::string& output, YamlEmitContext& context,
+bool try_expand_flow_collection(std::string& output, const YamlEmitContext& context,
                                 std::uint32_t node, std::uint64_t indentation,
                                 std::string_view line_break, const FormatOptions& options,
                                 FirstLinePrefix first_line_prefix);

@@ -44,12 +44,12 @@ inline constexpr std::uint8_t kYamlCompactTableForm = 1; // fmt: compact table
 // first item's leading trivia are written unless they are the sequence node's
 // own (already written by node emission). False when some item cannot be a
 // row; the output is then cut back to its length before the call.
-bool emit_yaml_table(std::string& output, YamlEmitContext& context, std::uint32_t sequence,
+bool emit_yaml_table(std::string& output, const YamlEmitContext& context, std::uint32_t sequence,
                      std::uint64_t indentation, std::uint8_t table_form);
 
 // Writes one group of rows. False when a key or value cannot be written
 // inline (the output may then hold part of the group).
-bool render_table_row(std::string& output, YamlEmitContext& context,
+bool render_table_row(std::string& output, const YamlEmitContext& context,
                       const std::vector<YamlTableRow>& rows,
                       const std::vector<YamlTableCell>& cells, std::uint64_t indentation);
 
