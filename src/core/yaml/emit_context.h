@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
+#include "core/yaml/widths.h"
 
 #include <cstdint>
 
@@ -36,5 +37,9 @@ const DirectiveState& emit_node_state(const YamlEmitContext& context, std::uint3
 // flag replaced by the node's own directive state's compact setting when that
 // state sets one, so that the setting reaches the node's descendants.
 YamlEmitContext node_emit_context(const YamlEmitContext& context, std::uint32_t index);
+
+// The width functions' context while writing: no planning context, so an
+// undecided node counts as protected.
+YamlMeasureContext measure_context_of(const YamlEmitContext& context);
 
 } // namespace tovrin

@@ -3,7 +3,11 @@
 #include "core/yaml/emit_document.h"
 
 #include "core/internal_error.h"
+#include "core/yaml/emit_entries.h"
+#include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/scalar_emit.h"
+#include "core/yaml/yaml_table.h"
 
 namespace tovrin {
 
@@ -27,6 +31,10 @@ YamlEmitContext node_emit_context(const YamlEmitContext& context, std::uint32_t 
         copy.options.compact = compact == TriState::Yes;
     }
     return copy;
+}
+
+YamlMeasureContext measure_context_of(const YamlEmitContext& context) {
+    return measure_context_for_emit(*context.source, *context.model);
 }
 
 void push_spaces(std::string& output, std::uint64_t n) {
@@ -127,18 +135,314 @@ std::uint64_t flow_source_indentation(const Source& source, const YamlNode& node
     return indentation;
 }
 
-Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& /*source*/,
-                                                        Document& /*document*/,
-                                                        const FormatOptions& /*options*/,
-                                                        FormatterRegistry* /*registry*/) {
-    internal_error("YAML document emission not built yet");
+std::uint64_t source_line_indent_at(const Source& source, std::size_t offset) {
+    const LineColumn position = line_column_at(source, offset);
+    const std::string_view line = line_content_text(source, position.line - 1);
+    std::uint64_t spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ') {
+        ++spaces;
+    }
+    return spaces;
 }
 
-YamlEmitStatus emit_yaml_node(std::string& /*output*/, const YamlEmitContext& /*context*/,
-                              std::uint32_t /*index*/,
-                              std::optional<std::uint64_t> /*indentation*/,
-                              bool /*document_root*/, std::uint64_t& /*emitted_nodes*/) {
-    internal_error("YAML node emission not built yet");
+void append_reindented_span(std::string& output, const Source& source, Span span,
+                            std::optional<std::uint64_t> target) {
+    if (!span.present()) {
+        return;
+    }
+    const std::string_view text = span_text(source.text, span);
+    const std::uint64_t from = source_line_indent_at(source, span.begin_offset());
+    if (!target || *target == from) {
+        output += text;
+        return;
+    }
+    const bool grow = *target > from;
+    const std::uint64_t delta = grow ? *target - from : from - *target;
+    // Shifts the line that starts at `position` of the text: spaces added in
+    // front of a line with any content, or removed from its leading spaces
+    // (never more than it has, so a line at column 0 stays where it is).
+    const auto shift_line = [&](std::size_t position) -> std::size_t {
+        if (grow) {
+            if (position < text.size() && text[position] != '\n' && text[position] != '\r') {
+                push_spaces(output, delta);
+            }
+            return position;
+        }
+        std::size_t removed = 0;
+        while (removed < delta && position < text.size() && text[position] == ' ') {
+            ++position;
+            ++removed;
+        }
+        return position;
+    };
+    std::size_t position = 0;
+    const bool at_line_start =
+        span.begin_offset() == 0 || source.text[span.begin_offset() - 1] == '\n' ||
+        source.text[span.begin_offset() - 1] == '\r';
+    if (at_line_start) {
+        position = shift_line(position);
+    }
+    while (position < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", position);
+        if (end == std::string_view::npos) {
+            output += text.substr(position);
+            return;
+        }
+        end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        output += text.substr(position, end - position);
+        position = end < text.size() ? shift_line(end) : end;
+    }
+}
+
+namespace {
+
+bool is_block_collection(YamlNodeKind kind) {
+    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
+}
+
+bool is_scalar_style(RenderStyle style) {
+    return style == RenderStyle::EmptyMarkdownScalar || style == RenderStyle::MarkdownScalar ||
+           style == RenderStyle::RenderedScalar;
+}
+
+bool ends_a_line(const std::string& output) {
+    return output.empty() || output.back() == '\n' || output.back() == '\r';
+}
+
+// Whether a value written in a compact root collection may stand there: it
+// exists and is no block collection.
+bool compact_value_ok(const YamlEmitContext& context, std::uint32_t value) {
+    return value != 0 && !is_block_collection(yaml_node_kind(emit_node_at(context, value)));
+}
+
+// The shape a compact root collection must have: a sequence whose items all
+// have values, none of them a block collection; a mapping the same with at
+// least two entries. Nodes of other kinds planned compact go to the compact
+// renderer as they are.
+bool compact_root_shape(const YamlEmitContext& context, const YamlNode& node) {
+    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        for (const YamlSequenceItem& item : sequence->items) {
+            if (!compact_value_ok(context, item.value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        if (mapping->entries.size() < 2) {
+            return false;
+        }
+        for (const YamlMappingEntry& entry : mapping->entries) {
+            if (!compact_value_ok(context, entry.value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+// A flow collection's trimmed text, trailing comment and line ending: what
+// it is when it is not laid out anew.
+void emit_flow_as_written(std::string& output, const Source& source, const YamlNode& node,
+                          Span text, Span trailing_comment) {
+    output += trim_ascii_blanks(span_text(source.text, text));
+    push_trimmed_span(output, source.text, trailing_comment);
+    output += span_line_ending(source.text, node.span);
+}
+
+YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& context,
+                                    std::uint32_t index, std::optional<std::uint64_t> override) {
+    const YamlNode& node = emit_node_at(context, index);
+    const Source& source = *context.source;
+    Span text;
+    Span trailing_comment;
+    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        text = sequence->text;
+        trailing_comment = sequence->trailing_comment;
+    } else {
+        const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+        text = mapping.text;
+        trailing_comment = mapping.trailing_comment;
+    }
+    const std::uint64_t indentation = override ? *override : flow_source_indentation(source, node);
+    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::InlineFlow) {
+        const std::size_t before = output.size();
+        if (!render_node_inline(output, context, index, false)) {
+            output.resize(before);
+            internal_error("planned inline YAML collection should render during emission");
+        }
+        push_trimmed_span(output, source.text, trailing_comment);
+        output += span_line_ending(source.text, node.span);
+        return std::nullopt;
+    }
+    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::ExpandedFlow) {
+        const std::string_view line_break =
+            span_line_ending_or(source.text, node.span, context.options.newline);
+        const std::size_t before = output.size();
+        if (!expand_flow_collection(output, context, index, indentation, line_break,
+                                    context.options, std::nullopt) ||
+            output.size() == before) {
+            output.resize(before);
+            internal_error("planned block YAML collection should render during emission");
+        }
+        return std::nullopt;
+    }
+    emit_flow_as_written(output, source, node, text, trailing_comment);
+    return std::nullopt;
+}
+
+YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitContext& context,
+                                        std::uint32_t index, std::uint64_t indentation,
+                                        std::optional<std::uint64_t> override,
+                                        std::uint64_t& emitted_nodes) {
+    const YamlNode& node = emit_node_at(context, index);
+    const auto& sequence = std::get<YamlBlockSequence>(node.payload);
+    const TriState table = emit_node_state(context, index).table;
+    if (table == TriState::Unset) {
+        return emit_block_sequence_items(output, context, index, indentation, emitted_nodes);
+    }
+    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::Table) {
+        const std::uint8_t form = table == TriState::Yes ? kYamlCompactTableForm : kYamlTableForm;
+        if (!emit_yaml_table(output, context, index, indentation, form)) {
+            internal_error("planned YAML table should render during emission");
+        }
+        return std::nullopt;
+    }
+    if (!sequence.items.empty() &&
+        !span_records_equal(sequence.items.front().leading_trivia, node.leading_trivia)) {
+        append_source_spans(output, context.source->text, sequence.items.front().leading_trivia);
+    }
+    append_reindented_span(output, *context.source, node.span, override);
+    return std::nullopt;
+}
+
+} // namespace
+
+YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_context,
+                              std::uint32_t index, std::optional<std::uint64_t> override,
+                              bool document_root, std::uint64_t& emitted_nodes) {
+    ++emitted_nodes;
+    const YamlNode& node = emit_node_at(outer_context, index);
+    const Source& source = *outer_context.source;
+    append_source_spans(output, source.text, node.leading_trivia);
+    if (node.plan.kind == RenderPlanKind::Verbatim) {
+        append_reindented_span(output, source, node.span, override);
+        return std::nullopt;
+    }
+    const YamlEmitContext context = node_emit_context(outer_context, index);
+    const YamlNodeKind kind = yaml_node_kind(node);
+    const bool rendered = node.plan.kind == RenderPlanKind::Rendered;
+    if (kind == YamlNodeKind::Scalar && rendered && is_scalar_style(node.plan.style)) {
+        emit_yaml_scalar(output, context, index, context.options, std::nullopt,
+                         document_root && ends_a_line(output));
+        return std::nullopt;
+    }
+    if (rendered && node.plan.style == RenderStyle::Compact && document_root &&
+        compact_root_shape(context, node)) {
+        if (!render_compact_collection(output, context, index)) {
+            internal_error("planned compact YAML collection should render during emission");
+        }
+        output += span_line_ending(source.text, node.span);
+        return std::nullopt;
+    }
+    switch (kind) {
+    case YamlNodeKind::Scalar:
+        return emit_scalar_node(output, context, index, context.options);
+    case YamlNodeKind::Empty:
+        return std::nullopt;
+    case YamlNodeKind::BlockSequence: {
+        const std::uint64_t indentation =
+            override ? *override : std::get<YamlBlockSequence>(node.payload).column;
+        return emit_block_sequence_node(output, context, index, indentation, override,
+                                        emitted_nodes);
+    }
+    case YamlNodeKind::BlockMapping: {
+        const std::uint64_t indentation =
+            override ? *override : std::get<YamlBlockMapping>(node.payload).column;
+        return emit_block_mapping_entries(output, context, index, indentation, emitted_nodes);
+    }
+    case YamlNodeKind::FlowSequence:
+    case YamlNodeKind::FlowMapping:
+        return emit_flow_collection(output, context, index, override);
+    case YamlNodeKind::Alias: {
+        const auto& alias = std::get<YamlAlias>(node.payload);
+        output += trim_ascii_blanks(span_text(source.text, alias.alias));
+        push_trimmed_span(output, source.text, alias.trailing_comment);
+        output += span_line_ending(source.text, node.span);
+        return std::nullopt;
+    }
+    case YamlNodeKind::Opaque:
+        append_reindented_span(output, source, node.span, override);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// One flow mapping per line and one document per line, without markers: the
+// shape of a file of JSON-like records, which gets a "---" before every
+// record.
+bool one_flow_mapping_per_line(const Source& source, const YamlModel& model) {
+    if (model.documents.size() < 2 || model.documents.size() != source.lines.size()) {
+        return false;
+    }
+    for (const YamlDocumentRecord& record : model.documents) {
+        if (record.start_marker.present() || record.end_marker.present() || record.root == 0 ||
+            yaml_node_kind(model.nodes[record.root - 1]) != YamlNodeKind::FlowMapping) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void restore_byte_order_mark(std::string& output) {
+    if (output.starts_with(kByteOrderMark)) {
+        return;
+    }
+    if (output.starts_with("   ")) {
+        output.replace(0, 3, kByteOrderMark);
+    } else {
+        output.insert(0, kByteOrderMark);
+    }
+}
+
+} // namespace
+
+Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Document& document,
+                                                        const FormatOptions& options,
+                                                        FormatterRegistry* registry) {
+    YamlEmitResult result;
+    if (!document.yaml) {
+        result.text = std::string(range_text(source.text, document.start, document.end));
+        return result;
+    }
+    YamlModel& model = *document.yaml;
+    const YamlEmitContext context{options, &source, &document, &model, registry};
+    std::string& output = result.text;
+    output.reserve(model.region.present() ? model.region.length() : 0);
+    const bool record_per_line = one_flow_mapping_per_line(source, model);
+    for (const YamlDocumentRecord& record : model.documents) {
+        if (record_per_line) {
+            output += "---";
+            output += options.newline;
+        }
+        if (record.root == 0) {
+            continue;
+        }
+        if (YamlEmitStatus status = emit_yaml_node(output, context, record.root, std::nullopt,
+                                                   true, result.emitted_nodes)) {
+            return unexpected(std::move(*status));
+        }
+    }
+    append_source_spans(output, source.text, model.trailing_trivia);
+    if (document.start == 0 && source.text.starts_with(kByteOrderMark)) {
+        restore_byte_order_mark(output);
+    }
+    return result;
 }
 
 } // namespace tovrin

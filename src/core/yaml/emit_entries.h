@@ -51,6 +51,12 @@ YamlEmitStatus emit_block_sequence_items(std::string& output, const YamlEmitCont
                                          std::uint32_t sequence, std::uint64_t indentation,
                                          std::uint64_t& emitted_nodes);
 
+// One item of a block sequence at indentation I; its value's lines below the
+// item line stand at the child indentation.
+YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& context,
+                                  const YamlSequenceItem& item, std::uint64_t indentation,
+                                  std::uint64_t child, std::uint64_t& emitted_nodes);
+
 // One entry of a block mapping.
 YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& context,
                                   const YamlMappingEntry& entry, bool write_leading_trivia,
