@@ -65,13 +65,8 @@ std::string continuation_indent(std::string_view text, std::int64_t shift);
 // or a lone CR).
 std::string reindent_text(std::string_view text, std::uint64_t removed, std::uint64_t added);
 
-// The number of leading spaces of the source line that holds the offset, plus
-// 3 when the line starts with a byte-order mark.
+// The number of leading spaces of the source line that holds the zero-based
+// offset, plus 3 when the line starts with a byte-order mark.
 std::uint64_t source_line_indent_at(const Source& source, std::uint64_t offset);
-
-// The break that ends the span's text (CR LF, LF or CR), or the fallback when
-// it ends with none.
-std::string_view scalar_line_break(std::string_view source_text, Span node_span,
-                                   std::string_view fallback);
 
 } // namespace tovrin
