@@ -5,9 +5,11 @@
 #include "core/yaml/block_scalar.h"
 #include "core/yaml/block_sequence.h"
 #include "core/yaml/bracket_memo.h"
+#include "core/yaml/entry_plan.h"
 #include "core/yaml/flow_value.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_value.h"
 #include "core/yaml/scan.h"
 #include "core/yaml/trivia.h"
@@ -73,7 +75,15 @@ std::size_t flow_scan_limit(YamlPlanContext& context, std::size_t line_index, st
 }
 
 std::uint32_t push_yaml_node(YamlPlanContext& context, YamlNode node) {
-    return append_yaml_node(context.model.nodes, std::move(node));
+    const std::uint32_t index = append_yaml_node(context.model.nodes, std::move(node));
+    // Children are appended before their parents, so each node is planned
+    // after everything it holds, and a block collection's entries are then
+    // planned in its own context.
+    if (context.plan_while_parsing) {
+        choose_render_plan(context, index);
+        plan_entries_while_parsing(context, index);
+    }
+    return index;
 }
 
 YamlNodeResult push_empty_scalar(YamlPlanContext& context, std::uint64_t start, std::uint64_t end,

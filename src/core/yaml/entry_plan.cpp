@@ -1,24 +1,262 @@
-// Plans of block collection entries in their parent's context.
+// Plans of block collection entries in their parent's context. A node is
+// first planned on its own; here its plan is revised for the place its parent
+// writes it: the room left after "- " or "key: ", whether a comment on the
+// item or key line keeps it in block form, and the column a block scalar's
+// body moves to.
 #include "core/yaml/entry_plan.h"
 
 #include "core/internal_error.h"
+#include "core/yaml/lex.h"
 #include "core/yaml/plan_context.h"
+#include "core/yaml/render_plan.h"
+#include "core/yaml/typing.h"
+#include "core/yaml/widths.h"
 
 namespace tovrin {
 
-void plan_block_collection_entries(YamlPlanContext&, std::uint32_t, bool, std::uint64_t) {
-    internal_error("plan_block_collection_entries not built yet");
+namespace {
+
+std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
 }
-std::optional<EntryPlan> plan_sequence_item(YamlPlanContext&, bool, std::uint32_t, bool,
-                                            std::uint64_t, const FormatOptions&) {
-    internal_error("plan_sequence_item not built yet");
+
+YamlNode& node_at(YamlPlanContext& context, std::uint32_t index) {
+    internal_check(index >= 1 && index <= context.model.nodes.size(), "YAML node index out of range");
+    return context.model.nodes[index - 1];
 }
-std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext&, Span, bool, std::uint32_t,
-                                            std::uint64_t, const FormatOptions&) {
-    internal_error("plan_mapping_entry not built yet");
+
+bool is_block_collection(const YamlNode& node) {
+    const YamlNodeKind kind = yaml_node_kind(node);
+    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
 }
-void plan_entries_while_parsing(YamlPlanContext&, std::uint32_t) {
-    internal_error("plan_entries_while_parsing not built yet");
+
+bool is_flow_collection(const YamlNode& node) {
+    const YamlNodeKind kind = yaml_node_kind(node);
+    return kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping;
+}
+
+bool has_scalar_style(const RenderPlan& plan) {
+    return plan.kind == RenderPlanKind::Rendered &&
+           (plan.style == RenderStyle::EmptyMarkdownScalar ||
+            plan.style == RenderStyle::MarkdownScalar || plan.style == RenderStyle::RenderedScalar);
+}
+
+Span collapse_hint_of(const YamlNode& node) {
+    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        return sequence->collapse_hint;
+    }
+    return std::get<YamlBlockMapping>(node.payload).collapse_hint;
+}
+
+bool compact_in_force(const YamlPlanContext& context, const YamlNode& node,
+                      const FormatOptions& options) {
+    const TriState compact = context.document.states[node.state].compact;
+    return compact != TriState::Unset ? compact == TriState::Yes : options.compact;
+}
+
+std::optional<EntryPlan> change(std::uint32_t node, RenderPlan plan) {
+    return EntryPlan{node, plan};
+}
+
+// A block collection written after "- " or "key: " with `room` characters
+// left on the line. `keep_compact` says whether the entry allows a compact
+// plan at all (no comment on its line, compact in force, no properties).
+std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_t index,
+                                          std::uint64_t room, bool keep_compact) {
+    const YamlMeasureContext measure = measure_context_for_plan(context);
+    const auto fits = [&]() {
+        const std::optional<std::uint64_t> width = collection_inline_width(measure, index);
+        return width && *width <= room;
+    };
+    const YamlNode& node = node_at(context, index);
+    if (collapse_hint_of(node).present()) {
+        return change(index, fits() ? rendered_plan(RenderStyle::Compact)
+                                    : plan_of(RenderPlanKind::Verbatim));
+    }
+    if (!plan_is_rendered(node.plan, RenderStyle::Compact)) {
+        return std::nullopt;
+    }
+    if (keep_compact && fits()) {
+        return std::nullopt;
+    }
+    return change(index, plan_of(RenderPlanKind::Default));
+}
+
+// A flow collection written after "- " or "key: ": it stays when it fits on
+// one line (`used` columns before it); otherwise it is expanded to block form
+// when it can be, or copied when it spans lines.
+std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t index,
+                                         std::uint64_t used, bool has_comment,
+                                         std::uint64_t indent, const FormatOptions& options) {
+    const YamlMeasureContext measure = measure_context_for_plan(context);
+    const bool multi_line = flow_node_spans_lines(*context.source, node_at(context, index),
+                                                  options.compact);
+    const std::uint64_t width = entry_value_width(measure, index);
+    if (used + width + 2 <= options.line_width && !multi_line) {
+        return std::nullopt;
+    }
+    if (!has_comment && block_expansion_fits(measure, index, indent + options.indent_width,
+                                             options.line_width, options.indent_width)) {
+        return change(index, rendered_plan(RenderStyle::ExpandedFlow));
+    }
+    if (multi_line) {
+        return change(index, plan_of(RenderPlanKind::Verbatim));
+    }
+    return std::nullopt;
+}
+
+// A scalar planned for rendering, checked again for the column its body
+// moves to.
+std::optional<EntryPlan> scalar_value_plan(YamlPlanContext& context, std::uint32_t index,
+                                           std::uint64_t target) {
+    const YamlNode& node = node_at(context, index);
+    const DirectiveState& state = context.document.states[node.state];
+    return change(index, choose_scalar_plan(context.source->text, node, state.formatter.has_value(),
+                                            state.markdown, context.options.indent_width,
+                                            context.options.skip_embedded_formatters, true,
+                                            target));
+}
+
+// Plans the entries of one block collection at indentation `indent`, storing
+// the results; with `recurse`, goes on into every entry's node.
+void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t indent,
+                  bool recurse) {
+    const YamlNodeKind kind = yaml_node_kind(node_at(context, index));
+    if (kind != YamlNodeKind::BlockSequence && kind != YamlNodeKind::BlockMapping) {
+        return;
+    }
+    const FormatOptions options = options_with_state_compact(
+        context.options, context.document.states[node_at(context, index).state]);
+    const std::uint64_t child_indent = indent + context.options.indent_width;
+    for (std::size_t i = 0;; ++i) {
+        // Re-read every time: nothing may change the collection under us.
+        const YamlNode& node = node_at(context, index);
+        if (yaml_node_kind(node) != kind) {
+            internal_error(kind == YamlNodeKind::BlockSequence
+                               ? "YAML sequence node changed during planning"
+                               : "YAML mapping node changed during planning");
+        }
+        std::uint32_t child = 0;
+        bool has_comment = false;
+        std::optional<EntryPlan> plan;
+        if (kind == YamlNodeKind::BlockSequence) {
+            const auto& items = std::get<YamlBlockSequence>(node.payload).items;
+            if (i >= items.size()) {
+                break;
+            }
+            const YamlSequenceItem& item = items[i];
+            child = item.value;
+            has_comment = item.trailing_comment.present();
+            plan = plan_sequence_item(context, has_comment, child, item.inline_value, indent,
+                                      options);
+        } else {
+            const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
+            if (i >= entries.size()) {
+                break;
+            }
+            const YamlMappingEntry& entry = entries[i];
+            child = entry.value;
+            has_comment = entry.trailing_comment.present();
+            plan = plan_mapping_entry(context, entry.key_span, has_comment, child, indent, options);
+        }
+        if (plan) {
+            store_render_plan(context, plan->node, plan->plan);
+        }
+        if (recurse && child != 0) {
+            const YamlNode& value = node_at(context, child);
+            const bool use_given = !has_comment && is_block_collection(value) &&
+                                   !plan_is_rendered(value.plan, RenderStyle::Compact);
+            plan_block_collection_entries(context, child, use_given, child_indent);
+        }
+    }
+}
+
+std::uint64_t collection_column(const YamlNode& node) {
+    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        return sequence->column;
+    }
+    return std::get<YamlBlockMapping>(node.payload).column;
+}
+
+} // namespace
+
+void plan_block_collection_entries(YamlPlanContext& context, std::uint32_t index,
+                                   bool use_given_indent, std::uint64_t indent) {
+    const YamlNode& node = node_at(context, index);
+    if (!is_block_collection(node)) {
+        return;
+    }
+    plan_entries(context, index, use_given_indent ? indent : collection_column(node), true);
+}
+
+std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_item_comment,
+                                            std::uint32_t item, bool inline_value,
+                                            std::uint64_t indent, const FormatOptions& options) {
+    if (item == 0) {
+        return std::nullopt;
+    }
+    const YamlNode& node = node_at(context, item);
+    if (is_block_collection(node)) {
+        const std::uint64_t room = saturating_sub(options.line_width, indent + 2);
+        if (!collapse_hint_of(node).present() && inline_value &&
+            plan_is_rendered(node.plan, RenderStyle::Compact)) {
+            // A one-entry mapping begun on the item line with a scalar value
+            // stays in block form: "- k: v" is already one line.
+            if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+                if (mapping->entries.size() == 1 && mapping->entries[0].value != 0 &&
+                    !is_block_collection(node_at(context, mapping->entries[0].value))) {
+                    return change(item, plan_of(RenderPlanKind::Default));
+                }
+            }
+        }
+        const bool keep_compact = !has_item_comment && compact_in_force(context, node, options) &&
+                                  !has_explicit_properties(context.source->text, node);
+        return block_value_plan(context, item, room, keep_compact);
+    }
+    if (is_flow_collection(node)) {
+        return flow_value_plan(context, item, indent, has_item_comment, indent, options);
+    }
+    if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
+        return scalar_value_plan(context, item, indent + options.indent_width);
+    }
+    return std::nullopt;
+}
+
+std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_span,
+                                            bool has_key_comment, std::uint32_t value,
+                                            std::uint64_t indent, const FormatOptions& options) {
+    if (value == 0) {
+        return std::nullopt;
+    }
+    const std::string_view key =
+        key_span.present() ? trim_ascii_blanks(span_text(context.source->text, key_span))
+                           : std::string_view{};
+    const std::uint64_t key_width = yaml_char_count(key);
+    const YamlNode& node = node_at(context, value);
+    if (is_block_collection(node)) {
+        const std::uint64_t room = saturating_sub(options.line_width, indent + key_width + 2);
+        const bool keep_compact = !has_key_comment && compact_in_force(context, node, options) &&
+                                  !has_explicit_properties(context.source->text, node);
+        return block_value_plan(context, value, room, keep_compact);
+    }
+    if (is_flow_collection(node)) {
+        return flow_value_plan(context, value, indent + key_width, has_key_comment, indent, options);
+    }
+    if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
+        return scalar_value_plan(context, value, indent + options.indent_width);
+    }
+    return std::nullopt;
+}
+
+void plan_entries_while_parsing(YamlPlanContext& context, std::uint32_t index) {
+    if (!context.plan_while_parsing) {
+        return;
+    }
+    const YamlNode& node = node_at(context, index);
+    if (!is_block_collection(node)) {
+        return;
+    }
+    plan_entries(context, index, collection_column(node), false);
 }
 
 } // namespace tovrin

@@ -16,6 +16,7 @@
 #include "core/source.h"
 #include "core/yaml/model.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -115,6 +116,9 @@ struct LineIndent {
 };
 // The same without the cache, plus a base column.
 LineIndent node_line_indent(const Source& source, const YamlNode& node, std::uint64_t base);
+
+// The index of the source line holding the byte at the offset.
+std::size_t source_line_of(const Source& source, std::size_t offset);
 
 // A flow collection whose text starts and ends on different lines; false
 // whenever compact is in force.
