@@ -1,0 +1,133 @@
+// Golden cases of YAML files formatted end to end through the document
+// pipeline: each row is an input, the options it is formatted with and the
+// exact output (or the one error). Every row also checks stability: the
+// output, formatted again with the same options, comes back unchanged.
+#include "core/options.h"
+#include "core/parser.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+// The formatted text, or "error L:C: message".
+std::string format_yaml(std::string_view input, const FormatOptions& options) {
+    auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, options,
+                                  default_config(), RunOptions{});
+    if (!result) {
+        const Diagnostic& error = result.error();
+        return "error " + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+               error.message;
+    }
+    return result->output;
+}
+
+struct GoldenCase {
+    const char* name;
+    std::string input;
+    std::string output; // the same as the input when empty
+    std::function<void(FormatOptions&)> options = nullptr;
+};
+
+void PrintTo(const GoldenCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class YamlFormatGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(YamlFormatGolden, FormatsAndIsStable) {
+    const GoldenCase& row = GetParam();
+    FormatOptions options;
+    if (row.options) {
+        row.options(options);
+    }
+    const std::string expected = row.output.empty() ? row.input : row.output;
+    const std::string once = format_yaml(row.input, options);
+    EXPECT_EQ(once, expected);
+    if (!once.starts_with("error ")) {
+        EXPECT_EQ(format_yaml(once, options), once) << "formatting the output again changed it";
+    }
+}
+
+const auto line_width = [](std::uint64_t width) {
+    return [width](FormatOptions& options) { options.line_width = width; };
+};
+
+// "k: [1, 1, ..., 222]", exactly `width` characters long.
+std::string flow_line_of_width(std::size_t width) {
+    const std::size_t items = (width - 6) / 3;
+    std::string line = "k: [";
+    for (std::size_t i = 0; i < items; ++i) {
+        line += "1, ";
+    }
+    return line + std::string(width - 5 - 3 * items, '2') + "]";
+}
+
+// The block form of flow_line_of_width(width).
+std::string block_form_of_width(std::size_t width) {
+    const std::size_t items = (width - 6) / 3;
+    std::string text = "k:\n";
+    for (std::size_t i = 0; i < items; ++i) {
+        text += "  - 1\n";
+    }
+    return text + "  - " + std::string(width - 5 - 3 * items, '2') + "\n";
+}
+
+const GoldenCase kCases[] = {
+    // Block layout
+    {"nested_mappings_reindented", "a:\n    b:\n        c: 1\n    d: 2\n",
+     "a:\n  b:\n    c: 1\n  d: 2\n"},
+    {"sequence_under_a_key_indented", "a:\n- 1\n- 2\nb: 3\n", "a:\n  - 1\n  - 2\nb: 3\n"},
+    {"four_space_indentation_width", "a:\n  b: 1\n  c:\n  - x\n", "a:\n    b: 1\n    c:\n        - x\n",
+     [](FormatOptions& o) { o.indent_width = 4; }},
+    {"key_and_colon_spacing", "a   :    1\nlong key  :\tx\n", "a: 1\nlong key: x\n"},
+    {"mapping_on_item_lines", "-   a: 1\n    b:\n    - x\n-  c: 2\n", "- a: 1\n  b:\n  - x\n- c: 2\n"},
+    {"nested_sequences", "-\n    - 1\n    - 2\n- 3\n", "-\n  - 1\n  - 2\n- 3\n"},
+    {"quoted_key_copied", "'a b'  : 1\n\"c\": 2\n", "'a b': 1\n\"c\": 2\n"},
+    {"explicit_key", "a:\n    ? b\n    : 1\n", "a:\n  ? b\n  : 1\n"},
+    {"explicit_key_over_lines_copied", "? |\n  b\n: 1\n", ""},
+    // Scalars
+    {"core_scalars_normalised", "a: True\nb: NULL\nc: ~\nd: yes\n", "a: true\nb: null\nc: ~\nd: yes\n"},
+    {"empty_value_stays_empty", "key:\nother:   \nlast:\n", "key:\nother:\nlast:\n"},
+    {"alias_with_comment", "a: &x 1\nb:    *x     # note   \n", "a: &x 1\nb: *x # note\n"},
+    // Comments and trivia
+    {"trailing_comment_on_key_line", "a:    # c   \n    b: 1   # d\n", "a: # c\n  b: 1 # d\n"},
+    {"comment_lines_copied_byte_for_byte", "a:\n      # deep comment\n    b: 1\n# top\n\n\nc: 2\n",
+     "a:\n      # deep comment\n  b: 1\n# top\n\n\nc: 2\n"},
+    {"document_markers_and_empty_documents", "---\na:    1\n...\n---\n---\n# only a comment\n---\nb:    2\n...\n",
+     "---\na: 1\n...\n---\n---\n# only a comment\n---\nb: 2\n...\n"},
+    {"yaml_directive_file_is_written_as_read", "%YAML 1.2\n---\nb:    2\n", ""},
+    {"one_flow_mapping_per_line", "{a: 1}\n{b: 2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
+    {"single_flow_mapping_line_gets_no_marker", "{a:   1}\n", "{a: 1}\n"},
+    // Flow collections by width
+    {"flow_sequence_normalised", "a: [ 1 ,2,   3 ]\nb: {x:  1,y: 2}\n", "a: [1, 2, 3]\nb: {x: 1, y: 2}\n"},
+    {"line_of_exactly_the_width_stays_inline", flow_line_of_width(80) + "\n", ""},
+    {"line_one_over_the_width_expands", flow_line_of_width(81) + "\n", block_form_of_width(81)},
+    {"narrow_width_expands_flow_mapping", "a: {x: 1, y: 2}\n", "a:\n  x: 1\n  y: 2\n", line_width(10)},
+    // Tags and anchors
+    {"collection_tag_and_anchor_kept_in_order", "a: &x !t\n    - 1\nb: !t &y\n    c: 1\n",
+     "a: &x !t\n  - 1\nb: !t &y\n  c: 1\n"},
+    {"own_kind_tag_of_block_collection_dropped_anchor_kept", "a: !!map &m\n    b: 1\nc: !!seq\n- 1\n",
+     "a: &m\n  b: 1\nc:\n  - 1\n"},
+    {"own_kind_tag_dropped_inline", "a: !!seq [1,  2]\nb: &f !!map {c:  1}\n", "a: [1, 2]\nb: &f {c: 1}\n"},
+    {"local_tag_keeps_flow_as_written", "a: !t [1,  2]\n", "a: !t [1,  2]\n"},
+    // Line endings, final break, byte-order mark
+    {"crlf_lines_keep_their_endings", "a:\r\n    b: 1\r\n    c: 2\n", "a:\r\n  b: 1\r\n  c: 2\n"},
+    {"no_final_line_break", "a:\n    b:   1", "a:\n  b: 1"},
+    {"byte_order_mark_before_a_root_kept_as_read", "\xEF\xBB\xBF" "a:    1\nb:\n    c: 2\n", ""},
+    {"byte_order_mark_kept_once", "\xEF\xBB\xBF\n---\na:    1\n", "\xEF\xBB\xBF\n---\na: 1\n"},
+    {"nested_sequences_on_one_item_line", "- - - x\n", "-\n  -\n    - x\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, YamlFormatGolden, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace tovrin
