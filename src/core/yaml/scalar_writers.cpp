@@ -64,9 +64,9 @@ bool starts_with_quote(std::string_view text) {
     return !text.empty() && is_quote(text.front());
 }
 
-} // namespace
-
-std::uint64_t source_line_indent_at(const Source& source, std::uint64_t offset) {
+// The indentation of the source line that holds the zero-based offset: its
+// leading spaces, plus 3 when the line starts with a byte-order mark.
+std::uint64_t line_indent_at_offset(const Source& source, std::uint64_t offset) {
     const std::vector<LineRecord>& lines = source.lines;
     if (lines.empty()) {
         return 0;
@@ -94,6 +94,8 @@ std::uint64_t source_line_indent_at(const Source& source, std::uint64_t offset) 
     }
     return indent + spaces;
 }
+
+} // namespace
 
 std::string reindent_text(std::string_view text, std::uint64_t removed, std::uint64_t added) {
     std::string result;
@@ -169,7 +171,7 @@ std::string continuation_indent(std::string_view text, std::int64_t shift) {
 std::int64_t continuation_base_column(std::string_view output_so_far, const Source& source,
                                       std::uint64_t value_start,
                                       std::optional<std::uint64_t> continuation_indent) {
-    const std::int64_t indent = static_cast<std::int64_t>(source_line_indent_at(source, value_start));
+    const std::int64_t indent = static_cast<std::int64_t>(line_indent_at_offset(source, value_start));
     const LineColumn position = line_column_at(source, value_start);
     const std::uint64_t line_start = source.lines.empty() ? 0 : source.lines[position.line - 1].start;
     const std::int64_t value_column = static_cast<std::int64_t>(value_start - line_start);

@@ -65,8 +65,4 @@ std::string continuation_indent(std::string_view text, std::int64_t shift);
 // or a lone CR).
 std::string reindent_text(std::string_view text, std::uint64_t removed, std::uint64_t added);
 
-// The number of leading spaces of the source line that holds the zero-based
-// offset, plus 3 when the line starts with a byte-order mark.
-std::uint64_t source_line_indent_at(const Source& source, std::uint64_t offset);
-
 } // namespace tovrin
