@@ -305,6 +305,11 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
     }
     const std::uint64_t width = options.line_width;
     const std::uint64_t step = options.indent_width;
+    // A mapping whose first entry continues a "- " line is read back as a
+    // mapping on an item line, whose block sequence values stand at the
+    // key's column; a too-wide sequence value is written there, so that the
+    // output formats to itself.
+    const bool on_item_line = prefix.has_value();
     for (const YamlFlowEntry& entry : mapping.entries) {
         const std::optional<std::uint64_t> key_width = inline_width_cached(measure, entry.key);
         if (!key_width) {
@@ -337,7 +342,11 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
             output.append(*rewritten);
         } else if (too_wide) {
             output.append(line_break);
-            if (!expand_nested(output, context, entry.value, indentation + step, line_break,
+            const bool sequence_value =
+                yaml_node_kind(measured_node(measure, entry.value)) == YamlNodeKind::FlowSequence;
+            const std::uint64_t value_indentation =
+                on_item_line && sequence_value ? indentation : indentation + step;
+            if (!expand_nested(output, context, entry.value, value_indentation, line_break,
                                options, std::nullopt)) {
                 return false;
             }

@@ -294,6 +294,12 @@ const ExpandCase kExpandCases[] = {
     {"SequenceIndented", "[a, b]\n", 4, 80, false, "    - a\n    - b\n"},
     {"Mapping", "{a:  1, b: [x ,y]}\n", 0, 80, false, "a: 1\nb: [x, y]\n"},
     {"FirstLinePrefixContinuesTheLine", "{a: 1, b: 2}\n", 2, 80, true, " a: 1\n  b: 2\n"},
+    // After "- " the mapping reads back as one on an item line, whose block
+    // sequence values stand at the key's column; other values go deeper.
+    {"ItemLineMappingKeepsSequencesAtTheKeyColumn", "{a: [x, y], b: {c: [z, w]}}\n", 2, 8,
+     true, " a:\n  - x\n  - y\n  b:\n    c:\n      - z\n      - w\n"},
+    {"SequenceValueOfAnExpandedItemMapping", "[{b: 1, cc: [x, y]}]\n", 0, 11, false,
+     "- b: 1\n  cc:\n  - x\n  - y\n"},
     // "- " + 15 characters: 17 fits a width of 17, not of 16.
     {"MappingItemAtTheWidth", "[{aaa: 1, bb: 2}]\n", 0, 17, false, "- {aaa: 1, bb: 2}\n"},
     {"MappingItemOverTheWidth", "[{aaa: 1, bb: 2}]\n", 0, 16, false, "- aaa: 1\n  bb: 2\n"},
