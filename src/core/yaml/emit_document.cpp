@@ -120,80 +120,6 @@ std::string_view span_line_ending_or(std::string_view text, Span span, std::stri
     return ending.empty() ? fallback : ending;
 }
 
-std::uint64_t flow_source_indentation(const Source& source, const YamlNode& node) {
-    const LineColumn position = line_column_at(source, node.span.begin_offset());
-    std::string_view line = line_content_text(source, position.line - 1);
-    std::uint64_t indentation = 0;
-    if (starts_with_bom(line)) {
-        indentation = 3;
-        line.remove_prefix(3);
-    }
-    while (indentation < line.size() + 3 && !line.empty() && line.front() == ' ') {
-        ++indentation;
-        line.remove_prefix(1);
-    }
-    return indentation;
-}
-
-std::uint64_t source_line_indent_at(const Source& source, std::size_t offset) {
-    const LineColumn position = line_column_at(source, offset);
-    const std::string_view line = line_content_text(source, position.line - 1);
-    std::uint64_t spaces = 0;
-    while (spaces < line.size() && line[spaces] == ' ') {
-        ++spaces;
-    }
-    return spaces;
-}
-
-void append_reindented_span(std::string& output, const Source& source, Span span,
-                            std::optional<std::uint64_t> target) {
-    if (!span.present()) {
-        return;
-    }
-    const std::string_view text = span_text(source.text, span);
-    const std::uint64_t from = source_line_indent_at(source, span.begin_offset());
-    if (!target || *target == from) {
-        output += text;
-        return;
-    }
-    const bool grow = *target > from;
-    const std::uint64_t delta = grow ? *target - from : from - *target;
-    // Shifts the line that starts at `position` of the text: spaces added in
-    // front of a line with any content, or removed from its leading spaces
-    // (never more than it has, so a line at column 0 stays where it is).
-    const auto shift_line = [&](std::size_t position) -> std::size_t {
-        if (grow) {
-            if (position < text.size() && text[position] != '\n' && text[position] != '\r') {
-                push_spaces(output, delta);
-            }
-            return position;
-        }
-        std::size_t removed = 0;
-        while (removed < delta && position < text.size() && text[position] == ' ') {
-            ++position;
-            ++removed;
-        }
-        return position;
-    };
-    std::size_t position = 0;
-    const bool at_line_start =
-        span.begin_offset() == 0 || source.text[span.begin_offset() - 1] == '\n' ||
-        source.text[span.begin_offset() - 1] == '\r';
-    if (at_line_start) {
-        position = shift_line(position);
-    }
-    while (position < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", position);
-        if (end == std::string_view::npos) {
-            output += text.substr(position);
-            return;
-        }
-        end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-        output += text.substr(position, end - position);
-        position = end < text.size() ? shift_line(end) : end;
-    }
-}
-
 namespace {
 
 bool is_block_collection(YamlNodeKind kind) {
@@ -210,9 +136,17 @@ bool ends_a_line(const std::string& output) {
 }
 
 // Whether a value written in a compact root collection may stand there: it
-// exists and is no block collection.
+// exists and is no block collection, or a block collection that is itself
+// planned compact. Without that exception a root whose values are compact
+// would be written in block form, and would turn compact only when its own
+// output is formatted again.
 bool compact_value_ok(const YamlEmitContext& context, std::uint32_t value) {
-    return value != 0 && !is_block_collection(yaml_node_kind(emit_node_at(context, value)));
+    if (value == 0) {
+        return false;
+    }
+    const YamlNode& node = emit_node_at(context, value);
+    return !is_block_collection(yaml_node_kind(node)) ||
+           (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::Compact);
 }
 
 // The shape a compact root collection must have: a sequence whose items all
@@ -265,7 +199,8 @@ YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& 
         text = mapping.text;
         trailing_comment = mapping.trailing_comment;
     }
-    const std::uint64_t indentation = override ? *override : flow_source_indentation(source, node);
+    const std::uint64_t indentation =
+        override ? *override : node_line_indent(source, node, 0).indent;
     if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::InlineFlow) {
         const std::size_t before = output.size();
         if (!render_node_inline(output, context, index, false)) {
@@ -294,7 +229,6 @@ YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& 
 
 YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitContext& context,
                                         std::uint32_t index, std::uint64_t indentation,
-                                        std::optional<std::uint64_t> override,
                                         std::uint64_t& emitted_nodes) {
     const YamlNode& node = emit_node_at(context, index);
     const auto& sequence = std::get<YamlBlockSequence>(node.payload);
@@ -313,7 +247,7 @@ YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitConte
         !span_records_equal(sequence.items.front().leading_trivia, node.leading_trivia)) {
         append_source_spans(output, context.source->text, sequence.items.front().leading_trivia);
     }
-    append_reindented_span(output, *context.source, node.span, override);
+    append_span(output, context.source->text, node.span);
     return std::nullopt;
 }
 
@@ -327,7 +261,7 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     const Source& source = *outer_context.source;
     append_source_spans(output, source.text, node.leading_trivia);
     if (node.plan.kind == RenderPlanKind::Verbatim) {
-        append_reindented_span(output, source, node.span, override);
+        append_span(output, source.text, node.span);
         return std::nullopt;
     }
     const YamlEmitContext context = node_emit_context(outer_context, index);
@@ -354,8 +288,7 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     case YamlNodeKind::BlockSequence: {
         const std::uint64_t indentation =
             override ? *override : std::get<YamlBlockSequence>(node.payload).column;
-        return emit_block_sequence_node(output, context, index, indentation, override,
-                                        emitted_nodes);
+        return emit_block_sequence_node(output, context, index, indentation, emitted_nodes);
     }
     case YamlNodeKind::BlockMapping: {
         const std::uint64_t indentation =
@@ -373,7 +306,7 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
         return std::nullopt;
     }
     case YamlNodeKind::Opaque:
-        append_reindented_span(output, source, node.span, override);
+        append_span(output, source.text, node.span);
         return std::nullopt;
     }
     return std::nullopt;

@@ -79,21 +79,4 @@ std::string_view span_line_ending_or(std::string_view text, Span span, std::stri
 // lex.h trims both ends).
 std::string_view trim_ascii_blanks_end(std::string_view text);
 
-// Leading spaces of the source line holding the zero-based offset.
-std::uint64_t source_line_indent_at(const Source& source, std::size_t offset);
-
-// Copies a span that is kept as read. With a target column, the span's lines
-// move with the collection they stand in: every line is shifted by the
-// difference between the target and the indentation of the source line where
-// the span starts (its first line too when the span starts at a line start),
-// so that what is kept stays nested where it was. Without a target, or when
-// the two agree, the span is copied byte for byte.
-void append_reindented_span(std::string& output, const Source& source, Span span,
-                            std::optional<std::uint64_t> target);
-
-// The column of a flow collection written at its own place: the leading
-// spaces of the line holding the node's start, plus 3 when that line begins
-// with a UTF-8 byte-order mark (the spaces counted after it).
-std::uint64_t flow_source_indentation(const Source& source, const YamlNode& node);
-
 } // namespace tovrin

@@ -92,19 +92,6 @@ bool is_rendered_scalar_style(const YamlNode& node) {
             node.plan.style == RenderStyle::RenderedScalar);
 }
 
-// The column a key prefix writes to: its number of spaces, or the leading
-// spaces of its text.
-std::uint64_t prefix_column(const YamlKeyPrefix& prefix) {
-    if (prefix.text.empty()) {
-        return prefix.spaces;
-    }
-    std::uint64_t spaces = 0;
-    while (spaces < prefix.text.size() && prefix.text[spaces] == ' ') {
-        ++spaces;
-    }
-    return spaces;
-}
-
 // Source text from one offset to the end of a span, as one span.
 Span span_from_to(Span first, Span last) {
     Span span = first;
@@ -118,27 +105,36 @@ Span span_from_to(Span first, Span last) {
 // without the key, so the entry is copied from its first line instead,
 // which also keeps a tag or anchor standing alone on the key line.
 void append_kept_entry_value(std::string& output, const YamlEmitContext& context,
-                             const YamlMappingEntry& entry, const YamlNode& value,
-                             std::uint64_t column) {
+                             const YamlMappingEntry& entry, const YamlNode& value) {
     const Source& source = *context.source;
     if (entry.key_line.present() && value.span.start > entry.key_line.end) {
-        append_reindented_span(output, source, span_from_to(entry.entry, value.span), column);
+        append_span(output, source.text, span_from_to(entry.entry, value.span));
     } else {
-        append_reindented_span(output, source, value.span, column);
+        append_span(output, source.text, value.span);
     }
 }
 
 // The same for a sequence item: from the item line when the value starts
 // below it.
 void append_kept_item_value(std::string& output, const YamlEmitContext& context,
-                            const YamlSequenceItem& item, const YamlNode& value,
-                            std::uint64_t column) {
+                            const YamlSequenceItem& item, const YamlNode& value) {
     const Source& source = *context.source;
     if (item.item_line.present() && value.span.start > item.item_line.end) {
-        append_reindented_span(output, source, span_from_to(item.item_line, value.span), column);
+        append_span(output, source.text, span_from_to(item.item_line, value.span));
     } else {
-        append_reindented_span(output, source, value.span, column);
+        append_span(output, source.text, value.span);
     }
+}
+
+// The item's "-" is not the first thing on its line: an outer item's "-"
+// stands before it.
+bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item) {
+    if (!item.marker.present() || !item.item_line.present()) {
+        return false;
+    }
+    const std::string_view before =
+        range_text(source.text, item.item_line.begin_offset(), item.marker.begin_offset());
+    return before.find_first_not_of(' ') != std::string_view::npos;
 }
 
 void write_key(std::string& output, const YamlEmitContext& context, const YamlMappingEntry& entry,
@@ -197,9 +193,8 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
         return emit_explicit_entry(output, context, entry, key_prefix, key_prefix,
                                    value_indentation, continuation_indentation, emitted_nodes);
     }
-    const std::uint64_t column = prefix_column(key_prefix);
     if (entry.value == 0) {
-        append_reindented_span(output, source, entry.key_line, column);
+        append_span(output, source.text, entry.key_line);
         return std::nullopt;
     }
     const YamlNode& value = emit_node_at(context, entry.value);
@@ -207,21 +202,21 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
     const bool verbatim = value.plan.kind == RenderPlanKind::Verbatim;
     if (kind == YamlNodeKind::Opaque ||
         (is_block_collection(kind) && has_collapse_hint(value) && verbatim)) {
-        append_reindented_span(output, source, span_from_to(entry.entry, value.span), column);
+        append_span(output, source.text, span_from_to(entry.entry, value.span));
         return std::nullopt;
     }
     if (is_flow_or_alias_or_scalar(kind) && verbatim) {
-        append_kept_entry_value(output, context, entry, value, column);
+        append_kept_entry_value(output, context, entry, value);
         return std::nullopt;
     }
     // Outside formatters are not run here: such a value keeps its source.
     if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, entry.value)) {
-        append_kept_entry_value(output, context, entry, value, column);
+        append_kept_entry_value(output, context, entry, value);
         return std::nullopt;
     }
     if (skip_set(context, entry.value)) {
         if (is_flow_or_alias_or_scalar(kind)) {
-            append_kept_entry_value(output, context, entry, value, column);
+            append_kept_entry_value(output, context, entry, value);
             return std::nullopt;
         }
         write_key(output, context, entry, key_prefix);
@@ -320,7 +315,6 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
                                    std::uint64_t continuation_indentation,
                                    std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
-    const std::uint64_t column = prefix_column(key_prefix);
     const LineColumn first = line_column_at(source, entry.entry.begin_offset());
     const std::size_t line_e = first.line - 1;
     const LineRecord& record = source.lines[line_e];
@@ -329,7 +323,7 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
         if (entry.value != 0) {
             span = span_from_to(span, emit_node_at(context, entry.value).span);
         }
-        append_reindented_span(output, source, span, column);
+        append_span(output, source.text, span);
         return std::nullopt;
     };
     if (entry.value == 0 || !entry.colon.present() || entry.colon.length() == 0) {
@@ -440,26 +434,32 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
                                   std::uint64_t child, std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
     if (item.value == 0) {
-        append_reindented_span(output, source, item.item_line, indentation);
+        append_span(output, source.text, item.item_line);
         return std::nullopt;
     }
     const YamlNode& value = emit_node_at(context, item.value);
     const YamlNodeKind kind = yaml_node_kind(value);
     const bool verbatim = value.plan.kind == RenderPlanKind::Verbatim;
     if (kind == YamlNodeKind::Opaque) {
-        append_reindented_span(output, source, span_from_to(item.item_line, value.span),
-                               indentation);
+        if (marker_follows_an_outer_item(source, item)) {
+            // Items nested on one line ("- - - x"): the line also holds the
+            // outer items, which are written already.
+            push_spaces(output, indentation);
+            append_span(output, source.text, span_from_to(item.marker, value.span));
+        } else {
+            append_span(output, source.text, span_from_to(item.item_line, value.span));
+        }
         return std::nullopt;
     }
     if ((is_block_collection(kind) && has_collapse_hint(value) && verbatim) ||
         (is_flow_or_alias_or_scalar(kind) && verbatim)) {
-        append_kept_item_value(output, context, item, value, indentation);
+        append_kept_item_value(output, context, item, value);
         return std::nullopt;
     }
     const std::string_view item_break = span_line_ending(source.text, item.item_line);
     if (skip_set(context, item.value)) {
         if (is_flow_or_alias_or_scalar(kind)) {
-            append_kept_item_value(output, context, item, value, indentation);
+            append_kept_item_value(output, context, item, value);
             return std::nullopt;
         }
         push_spaces(output, indentation);
@@ -471,7 +471,7 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
     }
     // Outside formatters are not run here: such a value keeps its source.
     if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, item.value)) {
-        append_kept_item_value(output, context, item, value, indentation);
+        append_kept_item_value(output, context, item, value);
         return std::nullopt;
     }
     if (is_block_collection(kind) && is_rendered(value, RenderStyle::Compact) &&

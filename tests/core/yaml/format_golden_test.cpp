@@ -78,6 +78,27 @@ std::string block_form_of_width(std::size_t width) {
     return text + "  - " + std::string(width - 5 - 3 * items, '2') + "\n";
 }
 
+// Sequences nested on one item line, deeper than the parser's nesting bound.
+std::string deep_item_line(std::size_t levels) {
+    std::string line;
+    for (std::size_t i = 0; i < levels; ++i) {
+        line += "- ";
+    }
+    return line + "x\n";
+}
+
+// Its layout: one "-" per line down to the bound, then the rest of the line
+// as read, as one opaque stretch.
+std::string deep_item_line_formatted(std::size_t levels, std::size_t bound) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bound; ++i) {
+        text += std::string(2 * i, ' ') + "-\n";
+    }
+    return text + std::string(2 * (bound - 1), ' ') + deep_item_line(levels - bound + 1);
+}
+
+const auto compact = [](FormatOptions& options) { options.compact = true; };
+
 const GoldenCase kCases[] = {
     // Block layout
     {"nested_mappings_reindented", "a:\n    b:\n        c: 1\n    d: 2\n",
@@ -122,6 +143,24 @@ const GoldenCase kCases[] = {
     {"byte_order_mark_before_a_root_kept_as_read", "\xEF\xBB\xBF" "a:    1\nb:\n    c: 2\n", ""},
     {"byte_order_mark_kept_once", "\xEF\xBB\xBF\n---\na:    1\n", "\xEF\xBB\xBF\n---\na: 1\n"},
     {"nested_sequences_on_one_item_line", "- - - x\n", "-\n  -\n    - x\n"},
+    {"deep_file_beyond_the_nesting_bound", deep_item_line(300), deep_item_line_formatted(300, 256)},
+    // Compact layouts
+    {"compact_values_under_keys", "a:\n  - 1\n  - 2\nb:\n  c: 1\n  d: x\n", "{a: [1, 2], b: {c: 1, d: x}}\n", compact},
+    {"compact_root_sequence_and_mapping_items", "- a: 1\n  b: 2\n- c\n", "[{a: 1, b: 2}, c]\n", compact},
+    {"compact_root_mapping_of_one_entry_stays_block", "a: 1\n", "", compact},
+    {"compact_root_collection", "- 1\n- 2\n", "[1, 2]\n", compact},
+    // Text kept as read keeps its collection valid
+    {"kept_entry_keeps_its_collection_layout", "a:\n    b: 1\n    # fmt: skip\n    c:   [1,2]\n    d:    2\n", ""},
+    {"directive_between_nested_sequence_items", "a:\n    - 1\n    # fmt: skip\n    - [1,   2]\n    - 3\n", ""},
+    {"directive_between_indentless_sequence_items", "a:\n- 1\n# fmt: skip\n- [1,   2]\n- 3\nb:  1\n",
+     "a:\n- 1\n# fmt: skip\n- [1,   2]\n- 3\nb: 1\n"},
+    {"kept_value_below_its_key_keeps_the_key", "a:\n    # fmt: skip\n    b:\n        [1,  2]\n    c:   3\n", ""},
+    {"anchor_alone_on_the_key_line_of_a_kept_value", "x:\n  # fmt: skip\n  b: &x\n      [1,  2]\n  c:    1\n", ""},
+    {"kept_item_below_its_dash", "-\n  # fmt: skip\n  [1,  2]\n-    3\n", ""},
+    {"skipped_nested_mapping_gets_its_key_rebuilt", "a:\n  # fmt: skip\n  b:    !t &y\n      x:    1\n  c:    2\n",
+     "a:\n  # fmt: skip\n  b: !t &y\n      x:    1\n  c: 2\n"},
+    {"compact_value_with_a_comment_stays_block", "a: # c\n  - 1\nb:\n  - 2\n",
+     "a: # c\n  - 1\nb: [2]\n", compact},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, YamlFormatGolden, testing::ValuesIn(kCases),
