@@ -125,9 +125,12 @@ private:
 
     // A value that is not a block collection, on the line `line` of its key
     // or item. Copied from a node span that starts on that line, it brings
-    // its key or "-" along at the source column; starting on a lower line,
-    // the key would be lost unless the whole collection is copied.
-    Demand leaf(std::uint32_t value, Span line) {
+    // its key or "-" along at the source column. A value that starts on a
+    // lower line is copied from its key or item line onwards by the writer
+    // (so that the key and any properties on that line stay), again at the
+    // source columns; only the first key of a mapping begun on an item line
+    // cannot be copied that way, so there the whole collection is copied.
+    Demand leaf(std::uint32_t value, Span line, bool first_on_item_line) {
         const YamlNode& node = at(value);
         switch (yaml_node_kind(node)) {
         case YamlNodeKind::Opaque:
@@ -140,9 +143,10 @@ private:
         if (!copied_as_read(node)) {
             return Demand::None;
         }
-        return line.present() && node.span.begin_offset() == line.begin_offset()
-                   ? Demand::SourceColumn
-                   : Demand::CopyWhole;
+        if (line.present() && node.span.begin_offset() == line.begin_offset()) {
+            return Demand::SourceColumn;
+        }
+        return first_on_item_line ? Demand::CopyWhole : Demand::SourceColumn;
     }
 
     // A block collection value at `indent` when the writer puts it in block
@@ -221,7 +225,7 @@ private:
                 under_key ? indent : indent + context_.options.indent_width;
             return block_value(value, value_indent, has_comment, pin);
         }
-        const Demand demand = leaf(value, key_line);
+        const Demand demand = leaf(value, key_line, item_line && i == 0);
         // An explicit entry whose value is copied is copied whole.
         return explicit_key && demand == Demand::CopyWhole ? Demand::SourceColumn : demand;
     }
@@ -258,7 +262,7 @@ private:
         const bool inline_value = item.inline_value;
         YamlNode& node = at(value);
         if (!is_block_collection(node)) {
-            return leaf(value, item_line);
+            return leaf(value, item_line, false);
         }
         if (collapse_hint_of(node).present() && node.plan.kind == RenderPlanKind::Verbatim) {
             return Demand::SourceColumn; // copied from the item line's start

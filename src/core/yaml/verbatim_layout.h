@@ -3,9 +3,11 @@
 // copy some entries from their source text with the source's indentation (a
 // value kept as written, an entry without value, a stretch kept as read); a
 // collection holding one must stay at its source column, or be copied whole
-// when it would move. A value kept as written that stands on the lines below
-// its key is copied whole with its collection, so that the key and any
-// properties on the key line go with it. And where a fmt: directive between
+// when it would move. (A value kept as written that stands on the lines
+// below its key is copied by the writer from the key line on, so the key and
+// any properties there go with it; under the first key of a mapping begun on
+// an item line that cannot be done, so the sequence is copied.) And where a
+// fmt: directive between
 // the items of a nested sequence split it into two roots, the collections
 // the second part continues keep their columns and stay in block form.
 #pragma once
