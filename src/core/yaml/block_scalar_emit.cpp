@@ -6,6 +6,7 @@
 #include "core/internal_error.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/emit_entries.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/scalar_writers.h"
@@ -17,42 +18,12 @@ namespace tovrin {
 
 namespace {
 
-const YamlScalar& scalar_payload(const YamlNode& node) {
-    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-    internal_check(scalar != nullptr, "block scalar writer called for a node that is not a scalar");
-    return *scalar;
-}
-
-struct SplitLine {
-    std::string_view content;
-    std::string_view ending; // CR LF, LF, CR or empty
-};
-
-SplitLine split_line_ending(std::string_view line) {
-    std::size_t ending = 0;
-    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
-        ending = 2;
-    } else if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        ending = 1;
-    }
-    return {line.substr(0, line.size() - ending), line.substr(line.size() - ending)};
-}
-
-// The end of the text with trailing TAB, LF, FF, CR and space removed.
-std::string_view trim_end(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && is_ascii_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 enum class BodyChomping : std::uint8_t { Strip, Clip, Keep };
 
 // Strip without a final line break, keep when the final break follows
 // another break, clip otherwise (CR LF counts as one break).
 BodyChomping body_chomping(std::string_view body) {
-    const SplitLine last = split_line_ending(body);
+    const SplitLineEnding last = split_line_ending(body);
     if (last.ending.empty()) {
         return BodyChomping::Strip;
     }
@@ -82,14 +53,14 @@ std::string block_scalar_header(std::string_view source_text, const YamlScalar& 
 }
 
 std::string rebuild_header_prefix(std::string_view line) {
-    const SplitLine split = split_line_ending(line);
+    const SplitLineEnding split = split_line_ending(line);
     std::string_view content = split.content;
     std::size_t prefix_length = starts_with_bom(content) ? 3 : 0;
     while (prefix_length < content.size() && content[prefix_length] == ' ') {
         ++prefix_length;
     }
     std::string result(content.substr(0, prefix_length));
-    content = trim_end(content.substr(prefix_length));
+    content = trim_ascii_blanks_end(content.substr(prefix_length));
     if (content == "-") {
         result.push_back('-');
     } else if (content.size() > 1 && content.front() == '-' &&
@@ -106,7 +77,7 @@ std::string rebuild_header_prefix(std::string_view line) {
         const std::string_view before_comment =
             content.substr(0, find_comment_start(content, 0).value_or(content.size()));
         if (const std::optional<std::size_t> colon = scan_mapping_separator(before_comment)) {
-            result.append(trim_end(content.substr(0, *colon)));
+            result.append(trim_ascii_blanks_end(content.substr(0, *colon)));
             result.push_back(':');
             const std::string value = normalize_flow_value_text(content.substr(*colon + 1));
             if (!value.empty()) {
@@ -123,7 +94,7 @@ std::string rebuild_header_prefix(std::string_view line) {
 
 std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body) {
     const std::string line = rebuild_header_prefix(header_line);
-    const SplitLine split = split_line_ending(line);
+    const SplitLineEnding split = split_line_ending(line);
     const std::string_view rest = split.content;
     const std::size_t comment = find_comment_start(rest, 0).value_or(rest.size());
     const std::size_t indicator = rest.substr(0, comment).find_last_of("|>");
@@ -161,15 +132,15 @@ std::string rewrite_block_scalar_header(std::string_view header_line, std::strin
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
                                     std::string_view body, std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     if (!scalar.body.present()) {
         return std::string(body);
     }
     std::uint64_t column = 0;
     if (scalar.header && scalar.header->explicit_indent) {
         column = scalar.header->indent_column + scalar.header->indent_digit;
-    } else if (const std::optional<std::uint64_t> indent = first_content_line_indent(
-                   span_text(context.source->text, scalar.body))) {
+    } else if (const std::optional<std::uint64_t> indent =
+                   first_content_line_indent(span_text(context.source->text, scalar.body))) {
         column = *indent;
     } else {
         column = node_line_indent(*context.source, node, indent_width).indent;
@@ -180,7 +151,7 @@ std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_
 void emit_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
                        std::string_view body, std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
-    const std::string header = block_scalar_header(context.source->text, scalar_payload(node));
+    const std::string header = block_scalar_header(context.source->text, scalar_payload_of(node));
     output.append(rewrite_block_scalar_header(header, body));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
@@ -189,10 +160,10 @@ void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& con
                                  std::uint32_t index, std::string_view body,
                                  std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     internal_check(scalar.header_line.present(), "block scalars have headers");
-    output.append(rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line),
-                                              body));
+    output.append(
+        rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line), body));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
 

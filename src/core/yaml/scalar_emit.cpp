@@ -44,22 +44,13 @@ bool is_blank_text(std::string_view text) {
     return trim_ascii_blanks(text).empty();
 }
 
-std::string_view trim_end(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && is_ascii_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 // The scalar as the source has it, from its first property on: the caller
 // has written what stands before it on its line (a key and ": ", or "- "),
 // so the node span, which for a value on a key or item line starts at the
 // line's start, cannot be copied whole. Continuation lines move with the
 // first line.
-void write_scalar_as_read(std::string& output, const YamlEmitContext& context,
-                          const YamlNode& node, const YamlScalar& scalar,
-                          std::optional<std::uint64_t> continuation) {
+void write_scalar_as_read(std::string& output, const YamlEmitContext& context, const YamlNode& node,
+                          const YamlScalar& scalar, std::optional<std::uint64_t> continuation) {
     const Source& source = *context.source;
     const std::size_t start = scalar_text_start(scalar);
     if (scalar.header_line.present()) {
@@ -67,7 +58,7 @@ void write_scalar_as_read(std::string& output, const YamlEmitContext& context,
         return;
     }
     const std::string_view text =
-        trim_end(range_text(source.text, start, node.span.end_offset()));
+        trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
     if (has_line_break(text)) {
         output.append(continuation_indent(
             text, continuation_base_column(output, source, start, continuation)));
@@ -171,8 +162,8 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
 
     // An empty value behind a tag or an anchor: the properties as written.
     if (value.empty() && (scalar.tag.present() || scalar.anchor.present())) {
-        output.append(
-            trim_end(range_text(source_text, scalar_text_start(scalar), node.span.end_offset())));
+        output.append(trim_ascii_blanks_end(
+            range_text(source_text, scalar_text_start(scalar), node.span.end_offset())));
         output.append(span_line_ending(source_text, node.span));
         return;
     }
@@ -224,10 +215,10 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
         return;
     }
     if (std::optional<std::string> restyled = choose_flow_scalar_style(source_text, node, false)) {
-        if (at_line_start && document_marker_line(*restyled).kind != DocumentMarkerKind::NotMarker) {
+        if (at_line_start &&
+            document_marker_line(*restyled).kind != DocumentMarkerKind::NotMarker) {
             // Plain at a line's start it would read as a document marker.
-            *restyled =
-                quote_scalar_text(*restyled, scalar.style == YamlScalarStyle::SingleQuoted);
+            *restyled = quote_scalar_text(*restyled, scalar.style == YamlScalarStyle::SingleQuoted);
         }
         output.append(*restyled);
         push_comment_and_ending(output, source_text, node, scalar);
@@ -239,8 +230,8 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     }
     if (has_line_break(value)) {
         output.append(continuation_indent(
-            value, continuation_base_column(output, source, scalar.value.begin_offset(),
-                                            continuation)));
+            value,
+            continuation_base_column(output, source, scalar.value.begin_offset(), continuation)));
     } else {
         output.append(value);
     }

@@ -12,6 +12,7 @@
 #include "core/yaml/emit_document.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/scalar_writers.h"
 #include "core/yaml/typing.h"
 #include "core/yaml/widths.h"
 
@@ -21,12 +22,6 @@
 namespace tovrin {
 
 namespace {
-
-const YamlScalar& scalar_payload(const YamlNode& node) {
-    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-    internal_check(scalar != nullptr, "scalar rewrite called for a node that is not a scalar");
-    return *scalar;
-}
 
 bool is_quoted(YamlScalarStyle style) {
     return style == YamlScalarStyle::SingleQuoted || style == YamlScalarStyle::DoubleQuoted;
@@ -55,8 +50,9 @@ bool is_foldable_text(std::string_view text) {
 // A body line of a folded scalar that starts with "#" is content to a YAML
 // reader, but readers disagree often enough that such a fold is not made.
 bool fold_lines_are_safe(const std::vector<std::string>& lines) {
-    return std::none_of(lines.begin(), lines.end(),
-                        [](const std::string& line) { return !line.empty() && line.front() == '#'; });
+    return std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return !line.empty() && line.front() == '#';
+    });
 }
 
 // The tag is absent or exactly "!!str"; no anchor, no comment, no header.
@@ -66,12 +62,6 @@ bool plain_string_properties(std::string_view source_text, const YamlScalar& sca
     }
     return !scalar.anchor.present() && !scalar.trailing_comment.present() &&
            !scalar.header_line.present();
-}
-
-std::string_view content_of(std::string_view source_text, const YamlScalar& scalar) {
-    const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
-    return trim_ascii_blanks(
-        range_text(source_text, properties.content.start, properties.content.end));
 }
 
 // The column of a rewritten scalar's body lines.
@@ -133,11 +123,11 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
                                                  std::optional<std::uint64_t> continuation_indent,
                                                  std::string_view line_break,
                                                  bool node_span_ends_with_break) {
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     if (!plain_string_properties(source.text, scalar)) {
         return std::nullopt;
     }
-    const std::string_view content = content_of(source.text, scalar);
+    const std::string_view content = scalar_content_text(source.text, scalar);
     std::string decoded;
     std::string_view text = content;
     if (is_quoted(scalar.style)) {
@@ -152,8 +142,7 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
             decoded = std::move(*value);
             text = decoded;
         }
-    } else if (scalar.style != YamlScalarStyle::Plain ||
-               scalar.core_type != YamlCoreType::String) {
+    } else if (scalar.style != YamlScalarStyle::Plain || scalar.core_type != YamlCoreType::String) {
         return std::nullopt;
     }
     if (!is_foldable_text(text) || count_utf8_chars(text) <= options.prose_width) {
@@ -182,11 +171,11 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
                                                    std::optional<std::uint64_t> continuation_indent,
                                                    std::string_view line_break,
                                                    bool node_span_ends_with_break) {
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     if (!is_quoted(scalar.style) || !plain_string_properties(source.text, scalar)) {
         return std::nullopt;
     }
-    const std::string_view content = content_of(source.text, scalar);
+    const std::string_view content = scalar_content_text(source.text, scalar);
     // Single quotes fold their line breaks, which the decoder does not do.
     if (scalar.style == YamlScalarStyle::SingleQuoted &&
         content.find_first_of("\r\n") != std::string_view::npos) {
@@ -287,9 +276,9 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
                                                     const YamlNode& node,
                                                     const FormatOptions& options,
                                                     std::optional<std::uint64_t> given_column) {
-    const YamlScalar& scalar = scalar_payload(node);
-    if (scalar.style != YamlScalarStyle::Folded || scalar.nested_document ||
-        scalar.tag.present() || scalar.anchor.present() || scalar.trailing_comment.present() ||
+    const YamlScalar& scalar = scalar_payload_of(node);
+    if (scalar.style != YamlScalarStyle::Folded || scalar.nested_document || scalar.tag.present() ||
+        scalar.anchor.present() || scalar.trailing_comment.present() ||
         !scalar.header_line.present() || !scalar.body.present()) {
         return std::nullopt;
     }
@@ -360,7 +349,8 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
     if (!fold_lines_are_safe(lines) || prefix == 0) {
         return std::nullopt;
     }
-    const std::string_view line_break = span_line_ending_or(source_text, node.span, options.newline);
+    const std::string_view line_break =
+        span_line_ending_or(source_text, node.span, options.newline);
     std::string result;
     result.reserve(body.size() + lines.size() * (prefix + 2));
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -399,9 +389,10 @@ std::optional<std::string> rewrite_expanded_item_scalar(const YamlEmitContext& c
             return literal;
         }
     }
-    const bool escaped_space = double_quoted && (value.find("\\x20") != std::string_view::npos ||
-                                                 value.find("\\u0020") != std::string_view::npos ||
-                                                 value.find("\\U00000020") != std::string_view::npos);
+    const bool escaped_space =
+        double_quoted && (value.find("\\x20") != std::string_view::npos ||
+                          value.find("\\u0020") != std::string_view::npos ||
+                          value.find("\\U00000020") != std::string_view::npos);
     if (value.find(' ') != std::string_view::npos || escaped_space) {
         return fold_long_flow_scalar(source, node, options, column, line_break, true);
     }

@@ -13,18 +13,25 @@
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/typing.h"
+#include "core/yaml/widths.h"
 
 #include <variant>
 
 namespace tovrin {
 
-namespace {
-
-const YamlScalar& scalar_payload(const YamlNode& node) {
+const YamlScalar& scalar_payload_of(const YamlNode& node) {
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
     internal_check(scalar != nullptr, "scalar writer called for a node that is not a scalar");
     return *scalar;
 }
+
+std::string_view scalar_content_text(std::string_view source_text, const YamlScalar& scalar) {
+    const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
+    return trim_ascii_blanks(
+        range_text(source_text, properties.content.start, properties.content.end));
+}
+
+namespace {
 
 bool has_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -33,13 +40,6 @@ bool has_line_break(std::string_view text) {
 // The value text: the value span (properties included), trimmed.
 std::string_view value_text(std::string_view source_text, const YamlScalar& scalar) {
     return trim_ascii_blanks(span_text(source_text, scalar.value));
-}
-
-// The content: what the value span holds after its tag and anchor, trimmed.
-std::string_view content_text(std::string_view source_text, const YamlScalar& scalar) {
-    const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
-    return trim_ascii_blanks(
-        range_text(source_text, properties.content.start, properties.content.end));
 }
 
 // The normalised spelling of a plain null or bool (empty, "null", "Null",
@@ -67,22 +67,10 @@ bool starts_with_quote(std::string_view text) {
 // The indentation of the source line that holds the zero-based offset: its
 // leading spaces, plus 3 when the line starts with a byte-order mark.
 std::uint64_t line_indent_at_offset(const Source& source, std::uint64_t offset) {
-    const std::vector<LineRecord>& lines = source.lines;
-    if (lines.empty()) {
+    if (source.lines.empty()) {
         return 0;
     }
-    // The last line that starts at or before the offset.
-    std::size_t low = 0;
-    std::size_t high = lines.size();
-    while (high - low > 1) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (lines[middle].start <= offset) {
-            low = middle;
-        } else {
-            high = middle;
-        }
-    }
-    std::string_view line = line_content_text(source, low);
+    std::string_view line = line_content_text(source, source_line_of(source, offset));
     std::uint64_t indent = 0;
     if (starts_with_bom(line)) {
         indent = 3;
@@ -171,9 +159,10 @@ std::string continuation_indent(std::string_view text, std::int64_t shift) {
 std::int64_t continuation_base_column(std::string_view output_so_far, const Source& source,
                                       std::uint64_t value_start,
                                       std::optional<std::uint64_t> continuation_indent) {
-    const std::int64_t indent = static_cast<std::int64_t>(line_indent_at_offset(source, value_start));
-    const LineColumn position = line_column_at(source, value_start);
-    const std::uint64_t line_start = source.lines.empty() ? 0 : source.lines[position.line - 1].start;
+    const std::int64_t indent =
+        static_cast<std::int64_t>(line_indent_at_offset(source, value_start));
+    const std::uint64_t line_start =
+        source.lines.empty() ? 0 : source.lines[source_line_of(source, value_start)].start;
     const std::int64_t value_column = static_cast<std::int64_t>(value_start - line_start);
     if (continuation_indent && value_column == indent) {
         // The value stood on its own line below its key.
@@ -187,17 +176,16 @@ std::int64_t continuation_base_column(std::string_view output_so_far, const Sour
 }
 
 std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node) {
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     if (scalar.style != YamlScalarStyle::Plain || scalar.core_type != YamlCoreType::String ||
         scalar.tag.present() || scalar.header_line.present() || scalar.body.present()) {
         return std::nullopt;
     }
-    const std::string_view content = content_text(source.text, scalar);
+    const std::string_view content = scalar_content_text(source.text, scalar);
     if (has_line_break(content) || plain_safe_in_block(content)) {
         return std::nullopt;
     }
-    std::string text =
-        render_core_scalar_text(source.text, node, quote_scalar_text(content, true));
+    std::string text = render_core_scalar_text(source.text, node, quote_scalar_text(content, true));
     push_comment_and_ending(text, source.text, node, scalar);
     return text;
 }
@@ -205,15 +193,16 @@ std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const
 bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
                        std::optional<std::uint64_t> continuation) {
     const YamlNode& node = emit_node_at(context, index);
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     const Source& source = *context.source;
-    if (scalar.style != YamlScalarStyle::Plain || scalar.tag.present() ||
-        scalar.anchor.present() || scalar.header_line.present() || scalar.body.present()) {
+    if (scalar.style != YamlScalarStyle::Plain || scalar.tag.present() || scalar.anchor.present() ||
+        scalar.header_line.present() || scalar.body.present()) {
         return false;
     }
     const std::string_view value = value_text(source.text, scalar);
     if (scalar.core_type == YamlCoreType::Null || scalar.core_type == YamlCoreType::Bool) {
-        const std::optional<std::string_view> normal = normalised_core_text(value, scalar.core_type);
+        const std::optional<std::string_view> normal =
+            normalised_core_text(value, scalar.core_type);
         if (!normal) {
             return false;
         }
@@ -223,8 +212,8 @@ bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std:
         return true;
     } else if (has_line_break(value)) {
         output.append(continuation_indent(
-            value, continuation_base_column(output, source, scalar.value.begin_offset(),
-                                            continuation)));
+            value,
+            continuation_base_column(output, source, scalar.value.begin_offset(), continuation)));
     } else {
         output.append(value);
     }
@@ -234,7 +223,7 @@ bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std:
 
 std::optional<std::string> render_tagged_core_scalar(std::string_view source_text,
                                                      const YamlNode& node, bool inside_flow) {
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     if (scalar.trailing_comment.present() || scalar.header_line.present()) {
         return std::nullopt;
     }
@@ -243,7 +232,7 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
         !(plain && (scalar.anchor.present() || scalar.core_type != YamlCoreType::String))) {
         return std::nullopt;
     }
-    const std::string_view content = content_text(source_text, scalar);
+    const std::string_view content = scalar_content_text(source_text, scalar);
     // A text over several lines is folded by a YAML reader; written again on
     // one line (or quoted) it would not be the same value.
     if (has_line_break(content)) {
@@ -272,7 +261,8 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
     const std::string_view tag = span_text(source_text, scalar.tag);
     std::string normal;
     if (tag == "!!int" || tag == "!!float") {
-        const PlainScalarType wanted = tag == "!!int" ? PlainScalarType::Int : PlainScalarType::Float;
+        const PlainScalarType wanted =
+            tag == "!!int" ? PlainScalarType::Int : PlainScalarType::Float;
         if (is_plain_of_type(text) != wanted) {
             return std::nullopt;
         }
@@ -300,7 +290,7 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
 
 std::optional<std::string> render_inline_scalar_text(std::string_view source_text,
                                                      const YamlNode& node, bool inside_flow) {
-    const YamlScalar& scalar = scalar_payload(node);
+    const YamlScalar& scalar = scalar_payload_of(node);
     const std::string_view value = value_text(source_text, scalar);
     const bool plain = scalar.style == YamlScalarStyle::Plain;
     const bool has_properties = scalar.tag.present() || scalar.anchor.present();
@@ -324,20 +314,22 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
     if (has_properties) {
         return std::nullopt;
     }
-    const bool quoted =
-        scalar.style == YamlScalarStyle::SingleQuoted || scalar.style == YamlScalarStyle::DoubleQuoted;
+    const bool quoted = scalar.style == YamlScalarStyle::SingleQuoted ||
+                        scalar.style == YamlScalarStyle::DoubleQuoted;
     if (quoted && scalar.core_type == YamlCoreType::String && !scalar.header_line.present() &&
         !scalar.body.present()) {
         if (const std::optional<std::string_view> inner = quoted_inner_text(value)) {
             const std::string_view trimmed = trim_ascii_blanks(*inner);
-            const bool safe = inside_flow ? plain_safe_in_flow(*inner) : plain_safe_in_block(*inner);
+            const bool safe =
+                inside_flow ? plain_safe_in_flow(*inner) : plain_safe_in_block(*inner);
             if (!starts_with_quote(trimmed) &&
                 classify_plain_scalar(trimmed) == PlainScalarType::String && safe) {
                 return std::string(*inner);
             }
         }
     }
-    if (std::optional<std::string> restyled = choose_flow_scalar_style(source_text, node, inside_flow)) {
+    if (std::optional<std::string> restyled =
+            choose_flow_scalar_style(source_text, node, inside_flow)) {
         return restyled;
     }
     if (!inside_flow || !plain || plain_safe_in_flow(value)) {

@@ -19,6 +19,13 @@ namespace tovrin {
 
 struct YamlEmitContext;
 
+// The scalar payload of a node; a node of another kind is an internal error.
+const YamlScalar& scalar_payload_of(const YamlNode& node);
+
+// The scalar's content: what its value span holds after the tag and anchor,
+// trimmed of TAB, LF, FF, CR and space.
+std::string_view scalar_content_text(std::string_view source_text, const YamlScalar& scalar);
+
 // A plain scalar without tag, anchor or block parts: null and bool spellings
 // normalised, an unsafe one-line text quoted, the continuation lines of a
 // multi-line text moved with its first line. Whether it wrote the scalar

@@ -1,8 +1,7 @@
 // Tests of block scalar headers, the recomputed chomping indicator, the
 // normalised header line and new bodies at the body column.
-#include "core/yaml/block_scalar_emit.h"
-
 #include "core/internal_error.h"
+#include "core/yaml/block_scalar_emit.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
 

@@ -1,10 +1,9 @@
 // Tests of the line cutter and the long-scalar rewrites that the scalar
 // emission tests do not reach: items of flow collections written in block
 // form, and the value-keeping refusals of the re-folder.
-#include "core/yaml/scalar_rewrite.h"
-
 #include "core/yaml/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
+#include "core/yaml/scalar_rewrite.h"
 
 #include <optional>
 #include <string>
@@ -33,7 +32,9 @@ TEST(FoldScalarLines, CutsAtSingleSpacesGreedily) {
         {"two spaces never break", "aaa  bbb", 3, {"aaa  bbb"}},
         {"edge spaces never break", " aaa bbb ", 4, {" aaa", "bbb "}},
         {"a tab is no space", "aa\tbb cc", 3, {"aa\tbb", "cc"}},
-        {"width counts characters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9", 3,
+        {"width counts characters",
+         "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9",
+         3,
          {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9"}},
         {"width one", "ab cd ef", 1, {"ab", "cd", "ef"}},
         {"cut again when the rest is long", "aaaa bb cc", 4, {"aaaa", "bb", "cc"}},
@@ -65,15 +66,14 @@ TEST(FoldScalarLines, JoiningTheLinesGivesTheText) {
 
 struct ItemCase {
     const char* name;
-    const char* text; // the item is the first of the flow sequence under "k"
+    const char* text;     // the item is the first of the flow sequence under "k"
     const char* expected; // nullptr: the item stays a flow scalar
 };
 
 TEST(RewriteExpandedItemScalar, LiteralForEscapesFoldedForLongText) {
     const ItemCase cases[] = {
         {"backslash escape", "k: [\"a\\nb\", x]\n", "|-\n    a\n    b\n"},
-        {"doubled quote and double quote", "k: ['it''s \"x\" #y', x]\n",
-         "|-\n    it's \"x\" #y\n"},
+        {"doubled quote and double quote", "k: ['it''s \"x\" #y', x]\n", "|-\n    it's \"x\" #y\n"},
         {"both quotes but plain-safe folds", "k: ['it''s \"x\" ''y''', x]\n",
          ">-\n    it's \"x\"\n    'y'\n"},
         {"doubled quote alone", "k: ['it''s', x]\n", nullptr},
@@ -113,18 +113,18 @@ TEST(ReflowBlockScalarText, RefusesWhatFoldingWouldChange) {
     FormatOptions options;
     options.prose_width = 5;
     const char* const kept[] = {
-        "k: >\n\n  aaaa bbbb cccc\n",          // a leading blank line
+        "k: >\n\n  aaaa bbbb cccc\n",         // a leading blank line
         "k: >\n  aaaa bbbb\n\n  cccc dddd\n", // two paragraphs
-        "k: >\n  aaaa bbbb \n",                // trailing space
-        "k: >\n  aaaa\n   bbbb\n",             // a more-indented line
-        "k: >\n  aaaa\tbbbb cccc\n",           // a tab
-        "k: >+\n  aaaa bbbb cccc\n",           // keep
-        "k: >2\n  aaaa bbbb cccc\n",           // an indentation digit
-        "k: !!str >\n  aaaa bbbb cccc\n",      // a tag
-        "k: > # c\n  aaaa bbbb cccc\n",        // a comment
-        "k: |\n  aaaa bbbb cccc\n",            // literal
-        "k: >\n  aaaa bbbb cccc\n      \n",    // a deeper line of spaces is content
-        "k: >\n  aaaa bbbb #cc\n",             // a line would start with "#"
+        "k: >\n  aaaa bbbb \n",               // trailing space
+        "k: >\n  aaaa\n   bbbb\n",            // a more-indented line
+        "k: >\n  aaaa\tbbbb cccc\n",          // a tab
+        "k: >+\n  aaaa bbbb cccc\n",          // keep
+        "k: >2\n  aaaa bbbb cccc\n",          // an indentation digit
+        "k: !!str >\n  aaaa bbbb cccc\n",     // a tag
+        "k: > # c\n  aaaa bbbb cccc\n",       // a comment
+        "k: |\n  aaaa bbbb cccc\n",           // literal
+        "k: >\n  aaaa bbbb cccc\n      \n",   // a deeper line of spaces is content
+        "k: >\n  aaaa bbbb #cc\n",            // a line would start with "#"
     };
     for (const char* text : kept) {
         FlowRenderText parsed(text, options);

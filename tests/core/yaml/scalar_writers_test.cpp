@@ -1,8 +1,9 @@
 // Tests of the plain, quoted and tagged scalar writers and the re-indenters.
-#include "core/yaml/scalar_writers.h"
-
+#include "core/utf8.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
+#include "core/yaml/scalar_writers.h"
+#include "core/yaml/widths.h"
 
 #include <optional>
 #include <string>
@@ -76,15 +77,14 @@ TEST(ContinuationBaseColumn, FollowsTheOutputLineOrTheContinuationColumn) {
 
 struct InlineCase {
     const char* name;
-    const char* text;    // the scalar is the value of the first entry
+    const char* text; // the scalar is the value of the first entry
     bool inside_flow;
     const char* expected; // nullptr: not written
 };
 
 std::optional<std::string> inline_text(const char* text, bool inside_flow) {
     FlowRenderText parsed(text);
-    return render_inline_scalar_text(parsed.source.text, parsed.node(parsed.at({0})),
-                                     inside_flow);
+    return render_inline_scalar_text(parsed.source.text, parsed.node(parsed.at({0})), inside_flow);
 }
 
 TEST(RenderInlineScalar, NormalisesQuotesAndTypesAsTheWidthsCount) {
@@ -121,6 +121,45 @@ TEST(RenderInlineScalar, NormalisesQuotesAndTypesAsTheWidthsCount) {
     }
 }
 
+// The planner promises a width before anything is written; the text written
+// must have exactly that many characters.
+TEST(RenderInlineScalar, WritesExactlyTheMeasuredWidth) {
+    const char* const texts[] = {
+        "k: True\n",       "k: NULL\n",
+        "k: ~\n",          "k: tRUE\n",
+        "k: a,b\n",        "k: a#b\n",
+        "k: 0x1F\n",       "k: 'x y'\n",
+        "k: '42'\n",       "k: \"42\"\n",
+        "k: 'it''s'\n",    "k: 'it''s: x'\n",
+        "k: \"a\\tb\"\n",  "k: \"\\u00e9t\u00e9\"\n",
+        "k: '\xC3\xA9'\n", "k: !!bool True\n",
+        "k: !!int '42'\n", "k: !!str 42\n",
+        "k: !!str a,b\n",  "k: !!null ~\n",
+        "k: !!str 'x'\n",  "k: !!float 1.5\n",
+        "k: \"yes\"\n",    "k: a\tb\n",
+    };
+    std::size_t measured = 0;
+    for (const char* text : texts) {
+        for (const bool inside_flow : {false, true}) {
+            FlowRenderText parsed(text);
+            const std::uint32_t index = parsed.at({0});
+            const std::optional<std::string> written =
+                render_inline_scalar_text(parsed.source.text, parsed.node(index), inside_flow);
+            const YamlMeasureContext measure =
+                measure_context_for_emit(parsed.source, *parsed.document.yaml);
+            const std::optional<std::uint64_t> width =
+                yaml_inline_width(measure, index, inside_flow);
+            if (width) {
+                ++measured;
+                ASSERT_TRUE(written.has_value()) << text << " flow=" << inside_flow;
+                EXPECT_EQ(count_utf8_chars(*written), *width)
+                    << text << " flow=" << inside_flow << ": " << *written;
+            }
+        }
+    }
+    EXPECT_EQ(measured, 2 * std::size(texts));
+}
+
 TEST(RenderInlineScalar, WritesIntoTheOutputOrNothing) {
     FlowRenderText parsed("k: [Null, &a x]\n");
     std::string output = "[";
@@ -142,13 +181,11 @@ TEST(QuoteUnsafePlainScalar, QuotesOnlyWhatPlainTextWouldChange) {
         const char* expected; // nullptr: declines
     };
     const Case cases[] = {
-        {"k: %x\n", "'%x'\n"},
-        {"k: &a @x   # note  \r\n", "&a '@x' # note\r\n"},
-        {"k: a:\n", "'a:'\n"},
-        {"k: plain text\n", nullptr},
-        {"k: !t %x\n", nullptr},  // tagged: not this writer's
-        {"k: '%x'\n", nullptr},   // quoted already
-        {"k: 12\n", nullptr},     // not a string
+        {"k: %x\n", "'%x'\n"},   {"k: &a @x   # note  \r\n", "&a '@x' # note\r\n"},
+        {"k: a:\n", "'a:'\n"},   {"k: plain text\n", nullptr},
+        {"k: !t %x\n", nullptr}, // tagged: not this writer's
+        {"k: '%x'\n", nullptr},  // quoted already
+        {"k: 12\n", nullptr},    // not a string
     };
     for (const Case& c : cases) {
         FlowRenderText parsed(c.text);
