@@ -2,57 +2,13 @@
 // pipeline: each row is an input, the options it is formatted with and the
 // exact output (or the one error). Every row also checks stability: the
 // output, formatted again with the same options, comes back unchanged.
-#include "core/options.h"
-#include "core/parser.h"
+#include "core/yaml/format_fixture.h"
 
-#include <functional>
-#include <ostream>
+#include <cstdint>
 #include <string>
-#include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
-
-// The formatted text, or "error L:C: message".
-std::string format_yaml(std::string_view input, const FormatOptions& options) {
-    auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, options,
-                                  default_config(), RunOptions{});
-    if (!result) {
-        const Diagnostic& error = result.error();
-        return "error " + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
-               error.message;
-    }
-    return result->output;
-}
-
-struct GoldenCase {
-    const char* name;
-    std::string input;
-    std::string output; // the same as the input when empty
-    std::function<void(FormatOptions&)> options = nullptr;
-};
-
-void PrintTo(const GoldenCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class YamlFormatGolden : public testing::TestWithParam<GoldenCase> {};
-
-TEST_P(YamlFormatGolden, FormatsAndIsStable) {
-    const GoldenCase& row = GetParam();
-    FormatOptions options;
-    if (row.options) {
-        row.options(options);
-    }
-    const std::string expected = row.output.empty() ? row.input : row.output;
-    const std::string once = format_yaml(row.input, options);
-    EXPECT_EQ(once, expected);
-    if (!once.starts_with("error ")) {
-        EXPECT_EQ(format_yaml(once, options), once) << "formatting the output again changed it";
-    }
-}
 
 const auto line_width = [](std::uint64_t width) {
     return [width](FormatOptions& options) { options.line_width = width; };
@@ -99,7 +55,7 @@ std::string deep_item_line_formatted(std::size_t levels, std::size_t bound) {
 
 const auto compact = [](FormatOptions& options) { options.compact = true; };
 
-const GoldenCase kCases[] = {
+const YamlFormatCase kCases[] = {
     // Block layout
     {"nested_mappings_reindented", "a:\n    b:\n        c: 1\n    d: 2\n",
      "a:\n  b:\n    c: 1\n  d: 2\n"},
@@ -167,10 +123,7 @@ const GoldenCase kCases[] = {
      "a: # c\n  - 1\nb: [2]\n", compact},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, YamlFormatGolden, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<GoldenCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, YamlFormatGolden, testing::ValuesIn(kCases), yaml_format_case_name);
 
 } // namespace
 } // namespace tovrin
