@@ -2,53 +2,15 @@
 // pipeline: inline, compact and expanded forms on both sides of the width
 // edge, and tables with groups, comments and line endings. Every row also
 // checks that formatting the output again leaves it unchanged.
-#include "core/options.h"
-#include "core/parser.h"
+#include "core/yaml/format_golden_fixture.h"
 
-#include <functional>
-#include <ostream>
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
-
-std::string format_yaml_text(std::string_view input, const FormatOptions& options) {
-    auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, options,
-                                  default_config(), RunOptions{});
-    if (!result) {
-        return "error " + std::to_string(result.error().line) + ":" +
-               std::to_string(result.error().column) + ": " + result.error().message;
-    }
-    return result->output;
-}
-
-struct FlowFormatCase {
-    const char* name;
-    std::string input;
-    std::string output; // the same as the input when empty
-    std::function<void(FormatOptions&)> options = nullptr;
-};
-
-void PrintTo(const FlowFormatCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class FlowFormat : public testing::TestWithParam<FlowFormatCase> {};
-
-TEST_P(FlowFormat, FormatsAndIsStable) {
-    const FlowFormatCase& row = GetParam();
-    FormatOptions options;
-    if (row.options) {
-        row.options(options);
-    }
-    const std::string expected = row.output.empty() ? row.input : row.output;
-    const std::string once = format_yaml_text(row.input, options);
-    EXPECT_EQ(once, expected);
-    EXPECT_EQ(format_yaml_text(once, options), once) << "formatting the output again changed it";
-}
 
 const auto width = [](std::uint64_t line_width) {
     return [line_width](FormatOptions& options) { options.line_width = line_width; };
@@ -61,7 +23,7 @@ const auto compact_width = [](std::uint64_t line_width) {
     };
 };
 
-const FlowFormatCase kCases[] = {
+const YamlGoldenRow kCases[] = {
     // Inline
     {"inline_spacing_normalised", "a: [1 ,2,   3]\nb: {x:  1,y: 2}  # note\nc: [ ]\n",
      "a: [1, 2, 3]\nb: {x: 1, y: 2} # note\nc: []\n"},
@@ -102,10 +64,7 @@ const FlowFormatCase kCases[] = {
     {"plain_table_keeps_a_block_row", "# fmt: table\n- {a: 1, bb: 2}\n- a: 1\n", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(YamlFlow, FlowFormat, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FlowFormatCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(FlowFormat, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
 
 } // namespace
 } // namespace tovrin
