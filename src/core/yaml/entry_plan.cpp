@@ -25,27 +25,10 @@ YamlNode& node_at(YamlPlanContext& context, std::uint32_t index) {
     return context.model.nodes[index - 1];
 }
 
-bool is_block_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-}
-
-bool is_flow_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping;
-}
-
 bool has_scalar_style(const RenderPlan& plan) {
     return plan.kind == RenderPlanKind::Rendered &&
            (plan.style == RenderStyle::EmptyMarkdownScalar ||
             plan.style == RenderStyle::MarkdownScalar || plan.style == RenderStyle::RenderedScalar);
-}
-
-Span collapse_hint_of(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
-        return sequence->collapse_hint;
-    }
-    return std::get<YamlBlockMapping>(node.payload).collapse_hint;
 }
 
 bool compact_in_force(const YamlPlanContext& context, const YamlNode& node,
@@ -69,7 +52,7 @@ std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_
         return width && *width <= room;
     };
     const YamlNode& node = node_at(context, index);
-    if (collapse_hint_of(node).present()) {
+    if (block_collection_hint(node).present()) {
         return change(index, fits() ? rendered_plan(RenderStyle::Compact)
                                     : plan_of(RenderPlanKind::Verbatim));
     }
@@ -164,18 +147,11 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
         }
         if (recurse && child != 0) {
             const YamlNode& value = node_at(context, child);
-            const bool use_given = !has_comment && is_block_collection(value) &&
+            const bool use_given = !has_comment && is_block_collection_node(value) &&
                                    !plan_is_rendered(value.plan, RenderStyle::Compact);
             plan_block_collection_entries(context, child, use_given, child_indent);
         }
     }
-}
-
-std::uint64_t collection_column(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
-        return sequence->column;
-    }
-    return std::get<YamlBlockMapping>(node.payload).column;
 }
 
 } // namespace
@@ -183,10 +159,10 @@ std::uint64_t collection_column(const YamlNode& node) {
 void plan_block_collection_entries(YamlPlanContext& context, std::uint32_t index,
                                    bool use_given_indent, std::uint64_t indent) {
     const YamlNode& node = node_at(context, index);
-    if (!is_block_collection(node)) {
+    if (!is_block_collection_node(node)) {
         return;
     }
-    plan_entries(context, index, use_given_indent ? indent : collection_column(node), true);
+    plan_entries(context, index, use_given_indent ? indent : block_collection_column(node), true);
 }
 
 std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_item_comment,
@@ -196,15 +172,15 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
         return std::nullopt;
     }
     const YamlNode& node = node_at(context, item);
-    if (is_block_collection(node)) {
+    if (is_block_collection_node(node)) {
         const std::uint64_t room = saturating_sub(options.line_width, indent + 2);
-        if (!collapse_hint_of(node).present() && inline_value &&
+        if (!block_collection_hint(node).present() && inline_value &&
             plan_is_rendered(node.plan, RenderStyle::Compact)) {
             // A one-entry mapping begun on the item line with a scalar value
             // stays in block form: "- k: v" is already one line.
             if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
                 if (mapping->entries.size() == 1 && mapping->entries[0].value != 0 &&
-                    !is_block_collection(node_at(context, mapping->entries[0].value))) {
+                    !is_block_collection_node(node_at(context, mapping->entries[0].value))) {
                     return change(item, plan_of(RenderPlanKind::Default));
                 }
             }
@@ -213,7 +189,7 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
                                   !has_explicit_properties(context.source->text, node);
         return block_value_plan(context, item, room, keep_compact);
     }
-    if (is_flow_collection(node)) {
+    if (is_flow_collection_node(node)) {
         return flow_value_plan(context, item, indent, has_item_comment, indent, options);
     }
     if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
@@ -233,13 +209,13 @@ std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_s
                            : std::string_view{};
     const std::uint64_t key_width = yaml_char_count(key);
     const YamlNode& node = node_at(context, value);
-    if (is_block_collection(node)) {
+    if (is_block_collection_node(node)) {
         const std::uint64_t room = saturating_sub(options.line_width, indent + key_width + 2);
         const bool keep_compact = !has_key_comment && compact_in_force(context, node, options) &&
                                   !has_explicit_properties(context.source->text, node);
         return block_value_plan(context, value, room, keep_compact);
     }
-    if (is_flow_collection(node)) {
+    if (is_flow_collection_node(node)) {
         return flow_value_plan(context, value, indent + key_width, has_key_comment, indent, options);
     }
     if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
@@ -253,10 +229,10 @@ void plan_entries_while_parsing(YamlPlanContext& context, std::uint32_t index) {
         return;
     }
     const YamlNode& node = node_at(context, index);
-    if (!is_block_collection(node)) {
+    if (!is_block_collection_node(node)) {
         return;
     }
-    plan_entries(context, index, collection_column(node), false);
+    plan_entries(context, index, block_collection_column(node), false);
 }
 
 } // namespace tovrin

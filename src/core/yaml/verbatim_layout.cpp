@@ -41,7 +41,8 @@ public:
     // of a split-off continuation that follows this root, if any.
     void root(std::uint32_t index, Pin pin) {
         YamlNode& node = at(index);
-        if (!is_block_collection(node) || node.plan.kind == RenderPlanKind::Verbatim) {
+        if (!is_block_collection_node(node) || node.plan.kind == RenderPlanKind::Verbatim ||
+            plan_is_rendered(node.plan, RenderStyle::Table)) {
             return;
         }
         if (plan_is_rendered(node.plan, RenderStyle::Compact)) {
@@ -51,7 +52,7 @@ public:
                 return;
             }
         }
-        collection(index, column_of(node), pin);
+        collection(index, block_collection_column(node), pin);
     }
 
     // A continuation root stays in block form, or its first line would not
@@ -69,29 +70,10 @@ private:
         return context_.model.nodes[index - 1];
     }
 
-    static bool is_block_collection(const YamlNode& node) {
-        const YamlNodeKind kind = yaml_node_kind(node);
-        return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-    }
-
-    static std::uint64_t column_of(const YamlNode& node) {
-        if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
-            return sequence->column;
-        }
-        return std::get<YamlBlockMapping>(node.payload).column;
-    }
-
-    static Span collapse_hint_of(const YamlNode& node) {
-        if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
-            return sequence->collapse_hint;
-        }
-        return std::get<YamlBlockMapping>(node.payload).collapse_hint;
-    }
-
     // The test by which the writer puts a compact root on one line.
     bool root_written_compact(const YamlNode& node) {
         const auto plain_value = [this](std::uint32_t value) {
-            return value != 0 && !is_block_collection(at(value));
+            return value != 0 && !is_block_collection_node(at(value));
         };
         if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
             return std::all_of(sequence->items.begin(), sequence->items.end(),
@@ -156,8 +138,11 @@ private:
         if (node.plan.kind == RenderPlanKind::Verbatim) {
             return Demand::SourceColumn;
         }
+        if (plan_is_rendered(node.plan, RenderStyle::Table)) {
+            return Demand::None; // the rows are written anew
+        }
         if (plan_is_rendered(node.plan, RenderStyle::Compact) && !has_comment) {
-            if (!(pin && column_of(node) <= *pin)) {
+            if (!(pin && block_collection_column(node) <= *pin)) {
                 return Demand::None;
             }
             store_render_plan(context_, value, plan_of(RenderPlanKind::Default));
@@ -169,7 +154,7 @@ private:
     // when what it holds cannot move with it. Returns its demand on its parent.
     Demand collection(std::uint32_t index, std::uint64_t indent, Pin pin) {
         const YamlNode& node = at(index);
-        const std::uint64_t column = column_of(node);
+        const std::uint64_t column = block_collection_column(node);
         Demand demand = inner_demand(index, indent, false, pin);
         if (pin && column <= *pin) {
             demand = stricter(demand, Demand::SourceColumn);
@@ -213,9 +198,9 @@ private:
         const bool explicit_key = entry.explicit_key;
         const bool explicit_copied = explicit_key && explicit_entry_copied(entry);
         const YamlNode& node = at(value);
-        const bool block = is_block_collection(node);
+        const bool block = is_block_collection_node(node);
         if (explicit_copied || yaml_node_kind(node) == YamlNodeKind::Opaque ||
-            (block && collapse_hint_of(node).present() &&
+            (block && block_collection_hint(node).present() &&
              node.plan.kind == RenderPlanKind::Verbatim)) {
             return Demand::SourceColumn; // the entry span is copied
         }
@@ -248,7 +233,7 @@ private:
         }
         const YamlNode& value = at(entry.value);
         return context_.document.states[value.state].skip != TriState::No ||
-               (!is_block_collection(value) && copied_as_read(value));
+               (!is_block_collection_node(value) && copied_as_read(value));
     }
 
     Demand item_demand(std::uint32_t sequence, std::size_t i, std::uint64_t indent, Pin pin) {
@@ -261,10 +246,10 @@ private:
         const bool has_comment = item.trailing_comment.present();
         const bool inline_value = item.inline_value;
         YamlNode& node = at(value);
-        if (!is_block_collection(node)) {
+        if (!is_block_collection_node(node)) {
             return leaf(value, item_line, false);
         }
-        if (collapse_hint_of(node).present() && node.plan.kind == RenderPlanKind::Verbatim) {
+        if (block_collection_hint(node).present() && node.plan.kind == RenderPlanKind::Verbatim) {
             return Demand::SourceColumn; // copied from the item line's start
         }
         if (inline_value && node.plan.kind == RenderPlanKind::Verbatim) {
@@ -274,12 +259,12 @@ private:
         }
         if (inline_value && yaml_node_kind(node) == YamlNodeKind::BlockMapping &&
             !(plan_is_rendered(node.plan, RenderStyle::Compact) && !has_comment)) {
-            return item_mapping(value, indent, column_of(at(sequence)), pin);
+            return item_mapping(value, indent, block_collection_column(at(sequence)), pin);
         }
         if (inline_value && yaml_node_kind(node) == YamlNodeKind::BlockMapping && pin &&
-            column_of(node) <= *pin) {
+            block_collection_column(node) <= *pin) {
             store_render_plan(context_, value, plan_of(RenderPlanKind::Default));
-            return item_mapping(value, indent, column_of(at(sequence)), pin);
+            return item_mapping(value, indent, block_collection_column(at(sequence)), pin);
         }
         return block_value(value, indent + context_.options.indent_width, has_comment, pin);
     }
@@ -290,7 +275,7 @@ private:
     Demand item_mapping(std::uint32_t index, std::uint64_t sequence_indent,
                         std::uint64_t sequence_column, Pin pin) {
         const std::uint64_t indent = sequence_indent + 2;
-        const std::uint64_t column = column_of(at(index));
+        const std::uint64_t column = block_collection_column(at(index));
         Demand demand = inner_demand(index, indent, true, pin);
         if (pin && column <= *pin) {
             demand = stricter(demand, Demand::SourceColumn);

@@ -39,32 +39,6 @@ bool has_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool is_block_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-}
-
-bool is_flow_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping;
-}
-
-// The text a protected node is written as: what the writers copy for it.
-Span protected_text_span(const YamlNode& node) {
-    switch (yaml_node_kind(node)) {
-    case YamlNodeKind::Scalar:
-        return std::get<YamlScalar>(node.payload).value;
-    case YamlNodeKind::FlowSequence:
-        return std::get<YamlFlowSequence>(node.payload).text;
-    case YamlNodeKind::FlowMapping:
-        return std::get<YamlFlowMapping>(node.payload).text;
-    case YamlNodeKind::Alias:
-        return std::get<YamlAlias>(node.payload).alias;
-    default:
-        return node.span;
-    }
-}
-
 // The width a core-tagged value X takes once the tag's rendering normalises
 // it; nothing when the rendering declines the text.
 Width core_tagged_width(std::string_view tag, std::string_view x, bool flow_item) {
@@ -127,6 +101,45 @@ Width unchanged_scalar_width(std::string_view source, const YamlNode& node,
 
 } // namespace
 
+bool is_block_collection_node(const YamlNode& node) {
+    const YamlNodeKind kind = yaml_node_kind(node);
+    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
+}
+
+bool is_flow_collection_node(const YamlNode& node) {
+    const YamlNodeKind kind = yaml_node_kind(node);
+    return kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping;
+}
+
+std::uint64_t block_collection_column(const YamlNode& node) {
+    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        return sequence->column;
+    }
+    return std::get<YamlBlockMapping>(node.payload).column;
+}
+
+Span block_collection_hint(const YamlNode& node) {
+    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        return sequence->collapse_hint;
+    }
+    return std::get<YamlBlockMapping>(node.payload).collapse_hint;
+}
+
+Span yaml_protected_text_span(const YamlNode& node) {
+    switch (yaml_node_kind(node)) {
+    case YamlNodeKind::Scalar:
+        return std::get<YamlScalar>(node.payload).value;
+    case YamlNodeKind::FlowSequence:
+        return std::get<YamlFlowSequence>(node.payload).text;
+    case YamlNodeKind::FlowMapping:
+        return std::get<YamlFlowMapping>(node.payload).text;
+    case YamlNodeKind::Alias:
+        return std::get<YamlAlias>(node.payload).alias;
+    default:
+        return node.span;
+    }
+}
+
 YamlMeasureContext measure_context_for_plan(YamlPlanContext& context) {
     return YamlMeasureContext{context.source, &context.model.nodes, &context};
 }
@@ -177,7 +190,7 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
         }
     }
     if (yaml_node_protected(context, index)) {
-        return yaml_trimmed_char_count(text_of(context, protected_text_span(node)));
+        return yaml_trimmed_char_count(text_of(context, yaml_protected_text_span(node)));
     }
     switch (kind) {
     case YamlNodeKind::Scalar: {
@@ -301,7 +314,7 @@ std::optional<std::uint64_t> value_width_cached(const YamlMeasureContext& contex
 std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& context,
                                                      std::uint32_t index) {
     const YamlNode& node = measured_node(context, index);
-    if (!is_block_collection(node) || !node.leading_trivia.empty() ||
+    if (!is_block_collection_node(node) || !node.leading_trivia.empty() ||
         has_explicit_properties(source_text(context), node) ||
         yaml_node_protected(context, index)) {
         return std::nullopt;
@@ -311,7 +324,7 @@ std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& c
         if (child == 0 || yaml_node_protected(context, child)) {
             return std::nullopt;
         }
-        if (is_block_collection(measured_node(context, child))) {
+        if (is_block_collection_node(measured_node(context, child))) {
             return collection_inline_width(context, child);
         }
         return inline_width_cached(context, child);
@@ -597,7 +610,7 @@ Span flow_text_span(const YamlNode& node) {
 } // namespace
 
 bool flow_node_spans_lines(const Source& source, const YamlNode& node, bool compact) {
-    if (compact || !is_flow_collection(node)) {
+    if (compact || !is_flow_collection_node(node)) {
         return false;
     }
     const Span text = flow_text_span(node);
@@ -619,7 +632,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
                           std::uint64_t indent, std::uint64_t line_width,
                           std::uint64_t indent_width) {
     const YamlNode& node = measured_node(context, index);
-    if (!is_flow_collection(node) || yaml_node_protected(context, index) ||
+    if (!is_flow_collection_node(node) || yaml_node_protected(context, index) ||
         flow_text_has_tab(*context.source, node)) {
         return false;
     }
@@ -648,7 +661,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
             if (!value) {
                 return false;
             }
-            if (is_flow_collection(measured_node(context, entry.value)) &&
+            if (is_flow_collection_node(measured_node(context, entry.value)) &&
                 indent + *key + *value + 2 > line_width &&
                 !block_expansion_fits(context, entry.value, indent + indent_width, line_width,
                                       indent_width)) {

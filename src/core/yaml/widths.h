@@ -41,6 +41,17 @@ YamlMeasureContext measure_context_for_emit(const Source& source, YamlModel& mod
 // The node at a one-based index; an index out of range is an internal error.
 YamlNode& measured_node(const YamlMeasureContext& context, std::uint32_t index);
 
+// Node shapes the planner and the writers share.
+bool is_block_collection_node(const YamlNode& node);
+bool is_flow_collection_node(const YamlNode& node);
+// The column of a block sequence's "- " markers or a block mapping's keys.
+std::uint64_t block_collection_column(const YamlNode& node);
+// The collapse hint of a block sequence or mapping (absent when none).
+Span block_collection_hint(const YamlNode& node);
+// The text a protected node is written as: a scalar's value, a flow
+// collection's text, an alias, or any other node's span.
+Span yaml_protected_text_span(const YamlNode& node);
+
 // Whether the node is written exactly as read: protection 1, or undecided and
 // protected by its directive state with the template search on (while
 // writing, undecided counts as protected).

@@ -7,25 +7,6 @@
 
 namespace tovrin {
 
-namespace {
-
-Span lookup_span(const YamlNode& node) {
-    switch (yaml_node_kind(node)) {
-    case YamlNodeKind::Scalar:
-        return std::get<YamlScalar>(node.payload).value;
-    case YamlNodeKind::FlowSequence:
-        return std::get<YamlFlowSequence>(node.payload).text;
-    case YamlNodeKind::FlowMapping:
-        return std::get<YamlFlowMapping>(node.payload).text;
-    case YamlNodeKind::Alias:
-        return std::get<YamlAlias>(node.payload).alias;
-    default:
-        return node.span;
-    }
-}
-
-} // namespace
-
 std::uint32_t PlannedYaml::find(YamlNodeKind kind, std::string_view start) const {
     if (!document.yaml) {
         ADD_FAILURE() << "the region has no model";
@@ -33,7 +14,7 @@ std::uint32_t PlannedYaml::find(YamlNodeKind kind, std::string_view start) const
     }
     const std::vector<YamlNode>& nodes = document.yaml->nodes;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const Span span = lookup_span(nodes[i]);
+        const Span span = yaml_protected_text_span(nodes[i]);
         const std::string_view text =
             span.present() ? trim_ascii_blanks(span_text(source.text, span)) : std::string_view{};
         if (yaml_node_kind(nodes[i]) == kind && text.substr(0, start.size()) == start) {

@@ -83,6 +83,8 @@ const PlanCase kPlanCases[] = {
      "Verbatim"},
     {"AnchoredRowCopied", "# fmt: table\n- &r {a: 1}\n- {a: 3}\n", kBlockSeq, "-", "Verbatim"},
     {"BlockRowNeedsCompactTable", "# fmt: table\n- a: 1\n  b: 2\n", kBlockSeq, "-", "Verbatim"},
+    {"MovedTableRowsWrittenAnew", "a:\n    # fmt: table\n    - {x: 1}\n    - {x: 22}\n", kBlockSeq,
+     "-", "Table"},
     {"BlockRowCompactTable", "# fmt: compact table\n- a: 1\n  b: 2\n", kBlockSeq, "-", "Table"},
     // Block scalars moved to their parent's indentation.
     {"BlockScalarAtTarget", "k: |\n  a\n", kScalar, "|", "RenderedScalar"},
