@@ -6,6 +6,7 @@
 #include "core/yaml/emit_entries.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_emit.h"
 #include "core/yaml/yaml_table.h"
 
@@ -35,6 +36,16 @@ YamlEmitContext node_emit_context(const YamlEmitContext& context, std::uint32_t 
 
 YamlMeasureContext measure_context_of(const YamlEmitContext& context) {
     return measure_context_for_emit(*context.source, *context.model);
+}
+
+bool is_block_collection_kind(YamlNodeKind kind) {
+    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
+}
+
+bool is_rendered_scalar_plan(const RenderPlan& plan) {
+    return plan.kind == RenderPlanKind::Rendered &&
+           (plan.style == RenderStyle::EmptyMarkdownScalar ||
+            plan.style == RenderStyle::MarkdownScalar || plan.style == RenderStyle::RenderedScalar);
 }
 
 void push_spaces(std::string& output, std::uint64_t n) {
@@ -122,15 +133,6 @@ std::string_view span_line_ending_or(std::string_view text, Span span, std::stri
 
 namespace {
 
-bool is_block_collection(YamlNodeKind kind) {
-    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-}
-
-bool is_scalar_style(RenderStyle style) {
-    return style == RenderStyle::EmptyMarkdownScalar || style == RenderStyle::MarkdownScalar ||
-           style == RenderStyle::RenderedScalar;
-}
-
 bool ends_a_line(const std::string& output) {
     return output.empty() || output.back() == '\n' || output.back() == '\r';
 }
@@ -145,8 +147,8 @@ bool compact_value_ok(const YamlEmitContext& context, std::uint32_t value) {
         return false;
     }
     const YamlNode& node = emit_node_at(context, value);
-    return !is_block_collection(yaml_node_kind(node)) ||
-           (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::Compact);
+    return !is_block_collection_kind(yaml_node_kind(node)) ||
+           plan_is_rendered(node.plan, RenderStyle::Compact);
 }
 
 // The shape a compact root collection must have: a sequence whose items all
@@ -201,7 +203,7 @@ YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& 
     }
     const std::uint64_t indentation =
         override ? *override : node_line_indent(source, node, 0).indent;
-    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::InlineFlow) {
+    if (plan_is_rendered(node.plan, RenderStyle::InlineFlow)) {
         const std::size_t before = output.size();
         if (!render_node_inline(output, context, index, false)) {
             output.resize(before);
@@ -211,7 +213,7 @@ YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& 
         output += span_line_ending(source.text, node.span);
         return std::nullopt;
     }
-    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::ExpandedFlow) {
+    if (plan_is_rendered(node.plan, RenderStyle::ExpandedFlow)) {
         const std::string_view line_break =
             span_line_ending_or(source.text, node.span, context.options.newline);
         const std::size_t before = output.size();
@@ -236,7 +238,7 @@ YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitConte
     if (table == TriState::Unset) {
         return emit_block_sequence_items(output, context, index, indentation, emitted_nodes);
     }
-    if (node.plan.kind == RenderPlanKind::Rendered && node.plan.style == RenderStyle::Table) {
+    if (plan_is_rendered(node.plan, RenderStyle::Table)) {
         const std::uint8_t form = table == TriState::Yes ? kYamlCompactTableForm : kYamlTableForm;
         if (!emit_yaml_table(output, context, index, indentation, form)) {
             internal_error("planned YAML table should render during emission");
@@ -266,13 +268,12 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     const YamlEmitContext context = node_emit_context(outer_context, index);
     const YamlNodeKind kind = yaml_node_kind(node);
-    const bool rendered = node.plan.kind == RenderPlanKind::Rendered;
-    if (kind == YamlNodeKind::Scalar && rendered && is_scalar_style(node.plan.style)) {
+    if (kind == YamlNodeKind::Scalar && is_rendered_scalar_plan(node.plan)) {
         emit_yaml_scalar(output, context, index, context.options, std::nullopt,
                          document_root && ends_a_line(output));
         return std::nullopt;
     }
-    if (rendered && node.plan.style == RenderStyle::Compact && document_root &&
+    if (plan_is_rendered(node.plan, RenderStyle::Compact) && document_root &&
         compact_root_shape(context, node)) {
         if (!render_compact_collection(output, context, index)) {
             internal_error("planned compact YAML collection should render during emission");
@@ -366,8 +367,8 @@ Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Do
         if (record.root == 0) {
             continue;
         }
-        if (YamlEmitStatus status = emit_yaml_node(output, context, record.root, std::nullopt,
-                                                   true, result.emitted_nodes)) {
+        if (YamlEmitStatus status = emit_yaml_node(output, context, record.root, std::nullopt, true,
+                                                   result.emitted_nodes)) {
             return unexpected(std::move(*status));
         }
     }

@@ -47,6 +47,12 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& contex
                               std::uint32_t index, std::optional<std::uint64_t> indentation,
                               bool document_root, std::uint64_t& emitted_nodes);
 
+// A block sequence or block mapping.
+bool is_block_collection_kind(YamlNodeKind kind);
+
+// Rendered with one of the scalar styles (empty Markdown, Markdown, rendered).
+bool is_rendered_scalar_plan(const RenderPlan& plan);
+
 // Appends n spaces.
 void push_spaces(std::string& output, std::uint64_t n);
 

@@ -5,6 +5,7 @@
 #include "core/yaml/emit_properties.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_emit.h"
 
 #include <algorithm>
@@ -62,10 +63,6 @@ std::optional<std::string_view> line_slice_at(const Source& source, std::uint64_
 
 namespace {
 
-bool is_block_collection(YamlNodeKind kind) {
-    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-}
-
 bool is_flow_or_alias_or_scalar(YamlNodeKind kind) {
     return kind == YamlNodeKind::Scalar || kind == YamlNodeKind::FlowSequence ||
            kind == YamlNodeKind::FlowMapping || kind == YamlNodeKind::Alias;
@@ -81,17 +78,6 @@ bool has_collapse_hint(const YamlNode& node) {
     return false;
 }
 
-bool is_rendered(const YamlNode& node, RenderStyle style) {
-    return node.plan.kind == RenderPlanKind::Rendered && node.plan.style == style;
-}
-
-bool is_rendered_scalar_style(const YamlNode& node) {
-    return node.plan.kind == RenderPlanKind::Rendered &&
-           (node.plan.style == RenderStyle::EmptyMarkdownScalar ||
-            node.plan.style == RenderStyle::MarkdownScalar ||
-            node.plan.style == RenderStyle::RenderedScalar);
-}
-
 // Source text from one offset to the end of a span, as one span.
 Span span_from_to(Span first, Span last) {
     Span span = first;
@@ -99,28 +85,16 @@ Span span_from_to(Span first, Span last) {
     return span;
 }
 
-// A value kept as read inside an entry. Its node span reproduces the whole
-// entry when the value begins on the key line (the parser starts such a
-// span at the line's start). A value that begins on a lower line has a span
-// without the key, so the entry is copied from its first line instead,
-// which also keeps a tag or anchor standing alone on the key line.
-void append_kept_entry_value(std::string& output, const YamlEmitContext& context,
-                             const YamlMappingEntry& entry, const YamlNode& value) {
-    const Source& source = *context.source;
-    if (entry.key_line.present() && value.span.start > entry.key_line.end) {
-        append_span(output, source.text, span_from_to(entry.entry, value.span));
-    } else {
-        append_span(output, source.text, value.span);
-    }
-}
-
-// The same for a sequence item: from the item line when the value starts
-// below it.
-void append_kept_item_value(std::string& output, const YamlEmitContext& context,
-                            const YamlSequenceItem& item, const YamlNode& value) {
-    const Source& source = *context.source;
-    if (item.item_line.present() && value.span.start > item.item_line.end) {
-        append_span(output, source.text, span_from_to(item.item_line, value.span));
+// A value kept as read inside an entry or item. Its node span reproduces
+// the whole entry or item when the value begins on the key or item line (the
+// parser starts such a span at the line's start). A value that begins on a
+// lower line has a span without the key or "-", so the text is copied from
+// `first` (the entry, or the item line) to the value's end instead, which
+// also keeps a tag or anchor standing alone on that line.
+void append_kept_value(std::string& output, const Source& source, Span line, Span first,
+                       const YamlNode& value) {
+    if (line.present() && value.span.start > line.end) {
+        append_span(output, source.text, span_from_to(first, value.span));
     } else {
         append_span(output, source.text, value.span);
     }
@@ -201,22 +175,22 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
     const YamlNodeKind kind = yaml_node_kind(value);
     const bool verbatim = value.plan.kind == RenderPlanKind::Verbatim;
     if (kind == YamlNodeKind::Opaque ||
-        (is_block_collection(kind) && has_collapse_hint(value) && verbatim)) {
+        (is_block_collection_kind(kind) && has_collapse_hint(value) && verbatim)) {
         append_span(output, source.text, span_from_to(entry.entry, value.span));
         return std::nullopt;
     }
     if (is_flow_or_alias_or_scalar(kind) && verbatim) {
-        append_kept_entry_value(output, context, entry, value);
+        append_kept_value(output, source, entry.key_line, entry.entry, value);
         return std::nullopt;
     }
     // Outside formatters are not run here: such a value keeps its source.
     if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, entry.value)) {
-        append_kept_entry_value(output, context, entry, value);
+        append_kept_value(output, source, entry.key_line, entry.entry, value);
         return std::nullopt;
     }
     if (skip_set(context, entry.value)) {
         if (is_flow_or_alias_or_scalar(kind)) {
-            append_kept_entry_value(output, context, entry, value);
+            append_kept_value(output, source, entry.key_line, entry.entry, value);
             return std::nullopt;
         }
         write_key(output, context, entry, key_prefix);
@@ -241,7 +215,8 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
     switch (yaml_node_kind(value)) {
     case YamlNodeKind::BlockSequence:
     case YamlNodeKind::BlockMapping:
-        if (!entry.trailing_comment.present() && is_rendered(value, RenderStyle::Compact)) {
+        if (!entry.trailing_comment.present() &&
+            plan_is_rendered(value.plan, RenderStyle::Compact)) {
             output += ' ';
             compact_or_fail(output, node_emit_context(context, value_index), value_index);
             output += span_line_ending(source.text, entry.key_line);
@@ -254,7 +229,7 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
                               emitted_nodes);
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:
-        if (is_rendered(value, RenderStyle::ExpandedFlow)) {
+        if (plan_is_rendered(value.plan, RenderStyle::ExpandedFlow)) {
             const std::string_view line_break =
                 span_line_ending_or(source.text, entry.key_line, context.options.newline);
             output += line_break;
@@ -277,7 +252,7 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
             ++emitted_nodes;
             return emit_entry_scalar(output, context, value_index, continuation_indentation);
         }
-        if (is_rendered_scalar_style(value)) {
+        if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, value_index);
             emit_yaml_scalar(output, value_context, value_index, value_context.options,
@@ -301,8 +276,7 @@ YamlEmitStatus emit_entry_scalar(std::string& output, const YamlEmitContext& out
                                  std::uint32_t scalar, std::uint64_t continuation_indentation) {
     const YamlEmitContext context = node_emit_context(outer_context, scalar);
     if (emit_node_at(context, scalar).plan.kind == RenderPlanKind::Rendered) {
-        emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation,
-                         false);
+        emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation, false);
         return std::nullopt;
     }
     return emit_scalar_node(output, context, scalar, context.options);
@@ -343,7 +317,7 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
     const YamlNodeKind kind = yaml_node_kind(value);
     const bool verbatim = value.plan.kind == RenderPlanKind::Verbatim;
     if (kind == YamlNodeKind::Opaque ||
-        (is_block_collection(kind) && has_collapse_hint(value) && verbatim) ||
+        (is_block_collection_kind(kind) && has_collapse_hint(value) && verbatim) ||
         skip_set(context, entry.value) || (is_flow_or_alias_or_scalar(kind) && verbatim) ||
         (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, entry.value))) {
         return copy_entry();
@@ -451,15 +425,15 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         }
         return std::nullopt;
     }
-    if ((is_block_collection(kind) && has_collapse_hint(value) && verbatim) ||
+    if ((is_block_collection_kind(kind) && has_collapse_hint(value) && verbatim) ||
         (is_flow_or_alias_or_scalar(kind) && verbatim)) {
-        append_kept_item_value(output, context, item, value);
+        append_kept_value(output, source, item.item_line, item.item_line, value);
         return std::nullopt;
     }
     const std::string_view item_break = span_line_ending(source.text, item.item_line);
     if (skip_set(context, item.value)) {
         if (is_flow_or_alias_or_scalar(kind)) {
-            append_kept_item_value(output, context, item, value);
+            append_kept_value(output, source, item.item_line, item.item_line, value);
             return std::nullopt;
         }
         push_spaces(output, indentation);
@@ -471,10 +445,10 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
     }
     // Outside formatters are not run here: such a value keeps its source.
     if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, item.value)) {
-        append_kept_item_value(output, context, item, value);
+        append_kept_value(output, source, item.item_line, item.item_line, value);
         return std::nullopt;
     }
-    if (is_block_collection(kind) && is_rendered(value, RenderStyle::Compact) &&
+    if (is_block_collection_kind(kind) && plan_is_rendered(value.plan, RenderStyle::Compact) &&
         !item.trailing_comment.present()) {
         push_spaces(output, indentation);
         output += "- ";
@@ -496,7 +470,7 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         return emit_yaml_node(output, context, item.value, child, false, emitted_nodes);
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:
-        if (is_rendered(value, RenderStyle::ExpandedFlow)) {
+        if (plan_is_rendered(value.plan, RenderStyle::ExpandedFlow)) {
             const std::string_view line_break =
                 span_line_ending_or(source.text, item.item_line, context.options.newline);
             const YamlEmitContext value_context = node_emit_context(context, item.value);
@@ -506,9 +480,9 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
                                                      line_break, value_context.options, " ");
             } else {
                 output += line_break;
-                written = try_expand_flow_collection(output, value_context, item.value, child,
-                                                     line_break, value_context.options,
-                                                     std::nullopt);
+                written =
+                    try_expand_flow_collection(output, value_context, item.value, child, line_break,
+                                               value_context.options, std::nullopt);
             }
             if (!written) {
                 internal_error("planned block YAML collection should render during emission");
@@ -529,11 +503,11 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
             ++emitted_nodes;
             return emit_entry_scalar(output, context, item.value, child);
         }
-        if (is_rendered_scalar_style(value)) {
+        if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, item.value);
-            emit_yaml_scalar(output, value_context, item.value, value_context.options,
-                             std::nullopt, false);
+            emit_yaml_scalar(output, value_context, item.value, value_context.options, std::nullopt,
+                             false);
             return std::nullopt;
         }
         push_trimmed_span(output, source.text, item.trailing_comment);

@@ -58,7 +58,8 @@ void write_node_properties(std::string& output, const Source& source, const Yaml
     if (!properties) {
         return;
     }
-    if (properties->tag.present() && is_own_kind_tag(source, properties->tag, properties->is_mapping)) {
+    if (properties->tag.present() &&
+        is_own_kind_tag(source, properties->tag, properties->is_mapping)) {
         if (properties->anchor.present()) {
             output += ' ';
             output += source_span_text(properties->anchor, source);

@@ -33,7 +33,6 @@ std::string scalar_properties_text(const Source& source, const YamlNode& scalar,
 
 // The scalar's properties, one space and the text; the text alone when the
 // scalar has none.
-std::string render_scalar_text(const Source& source, const YamlNode& scalar,
-                               std::string_view text);
+std::string render_scalar_text(const Source& source, const YamlNode& scalar, std::string_view text);
 
 } // namespace tovrin

@@ -21,10 +21,7 @@ TEST(FirstContentLineIndent, CountsTheSpacesOfTheFirstLineWithContent) {
         std::optional<std::uint64_t> indent;
     };
     const Case cases[] = {
-        {"", std::nullopt},
-        {"  \n \t \r\n", std::nullopt},
-        {"x", 0},
-        {"  \n   x\n", 3},
+        {"", std::nullopt},     {"  \n \t \r\n", std::nullopt}, {"x", 0}, {"  \n   x\n", 3},
         {"\r\n  y", 2},         // CR LF leaves an empty line between, which is blank
         {"\r\r\n  \n    z", 4}, // every CR and LF ends a line
         {" \t x", 1},           // a TAB ends the leading spaces
