@@ -7,6 +7,7 @@
 #include "core/yaml/entry_plan.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/plan_context.h"
+#include "core/yaml/properties.h"
 #include "core/yaml/scalar_emit.h"
 #include "core/yaml/table_plan.h"
 #include "core/yaml/verbatim_layout.h"
@@ -205,10 +206,10 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
         if (is_markdown) {
             // Markdown needs the scalar's text; a quoted value that does not
             // decode has none and is written as an ordinary scalar.
-            const std::size_t start = scalar.value.begin_offset();
-            const std::size_t end = scalar.value.end_offset();
+            const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
             const std::optional<std::string> text =
-                markdown_scalar_text(source_text, start, end, scalar.style);
+                markdown_scalar_text(source_text, properties.content.start, properties.content.end,
+                                     scalar.style);
             return rendered_plan(text ? RenderStyle::MarkdownScalar : RenderStyle::RenderedScalar);
         }
         if (!span_empty(scalar.value) || scalar.tag.present() || scalar.anchor.present()) {

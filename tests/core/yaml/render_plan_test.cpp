@@ -50,6 +50,8 @@ const PlanCase kPlanCases[] = {
     // Scalars.
     {"PlainScalarRendered", "k: True\n", kScalar, "True", "RenderedScalar"},
     {"TemplateProtected", "k: {{ x }}\n", kMap, "{{", "Verbatim"},
+    {"MarkdownTagOnQuotedText", "k: !md 'a *b*'\n", kScalar, "!md", "MarkdownScalar"},
+    {"MarkdownTagOnUndecodableText", "k: !md \"a\\qb\"\n", kScalar, "!md", "RenderedScalar"},
     {"SkippedScalar", "# fmt: skip\nk: True\n", kScalar, "True", "Verbatim"},
     // Flow collections in their own context.
     {"FitsInline", "k: [a, b]\n", kSeq, "[", "InlineFlow"},
