@@ -47,8 +47,8 @@ bool is_foldable_text(std::string_view text) {
     return true;
 }
 
-// A body line of a folded scalar that starts with "#" is content to a YAML
-// reader, but readers disagree often enough that such a fold is not made.
+// A folded body line that would start with "#" could be taken for a comment
+// by a reader (or a person); such a fold is not made.
 bool fold_lines_are_safe(const std::vector<std::string>& lines) {
     return std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
         return !line.empty() && line.front() == '#';
