@@ -220,6 +220,22 @@ bool compact_collection(std::string& output, const YamlEmitContext& context, std
     return false;
 }
 
+// An item or value of an expansion written on its own line. A scalar stands
+// in block context there, so it is written as block context allows (a
+// quoted "a,b" loses its quotes), which is what formatting the output again
+// writes; a nested collection keeps the inside-flow rules it was measured
+// with. Cut back on failure.
+bool render_expanded_inline(std::string& output, const YamlEmitContext& context,
+                            const YamlMeasureContext& measure, std::uint32_t node) {
+    const bool scalar = yaml_node_kind(measured_node(measure, node)) == YamlNodeKind::Scalar;
+    const std::size_t before = output.size();
+    if (render_node_inline(output, context, node, !scalar)) {
+        return true;
+    }
+    output.resize(before);
+    return false;
+}
+
 // The expansion of one collection. The prefix belongs to this call: its first
 // write consumes it; nested expansions get their own.
 bool expand_collection(std::string& output, const YamlEmitContext& context, std::uint32_t index,
@@ -280,7 +296,7 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
             continue;
         }
         output.append("- ");
-        if (!try_render_node_inline(output, context, item)) {
+        if (!render_expanded_inline(output, context, measure, item)) {
             return false;
         }
         output.append(line_break);
@@ -352,7 +368,7 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
             }
         } else {
             output.push_back(' ');
-            if (!try_render_node_inline(output, context, entry.value)) {
+            if (!render_expanded_inline(output, context, measure, entry.value)) {
                 return false;
             }
             output.append(line_break);

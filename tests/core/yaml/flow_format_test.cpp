@@ -38,6 +38,8 @@ const YamlGoldenRow kCases[] = {
      "- aaa: 1\n  bbb:\n  - x\n  - y\n", width(12)},
     {"expanded_item_exactly_at_the_width_stays_inline", "k: [{aaa: 1}, [bb, cc]]\n",
      "k:\n  - {aaa: 1}\n  - [bb, cc]\n", width(12)},
+    {"expanded_scalars_lose_quotes_only_flow_needs", "k: {a: 's,t', b: ['c,d', x]}\n",
+     "k:\n  a: s,t\n  b:\n    - c,d\n    - x\n", width(12)},
     {"expanded_keeps_crlf", "k: [aa, bb]\r\nl: 1\r\n", "k:\r\n  - aa\r\n  - bb\r\nl: 1\r\n",
      width(10)},
     // Compact: "k: {a: 1, b: 2}" is 15 characters.

@@ -314,6 +314,11 @@ const ExpandCase kExpandCases[] = {
     {"LongScalarStaysOnItsLine", "[aaaaaaaaaaaa]\n", 0, 5, false, "- aaaaaaaaaaaa\n"},
     {"OwnTagsDropped", "!!seq [a, !!map {b: 1}]\n", 0, 6, false, "- a\n- b: 1\n"},
     {"QuotedKeyAndAlias", "{'a b': *x}\n", 0, 80, false, "a b: *x\n"},
+    // Scalars on their own lines are in block context: quotes needed only
+    // inside a flow collection go, as formatting the output again would
+    // drop them. Keys and nested collections keep the flow rules.
+    {"ScalarsWrittenForBlockContext", "{'k,l': 's,t', b: ['c,d'], c: ['e,f', x]}\n", 0, 12,
+     false, "'k,l': s,t\nb: ['c,d']\nc:\n  - e,f\n  - x\n"},
     {"ForeignTagRefused", "!t [a]\n", 0, 80, false, nullptr},
     {"NestedForeignTagNotExpanded", "[!t [a, b]]\n", 0, 4, false, nullptr},
     {"AnchorRefused", "&x [a]\n", 0, 80, false, nullptr},
