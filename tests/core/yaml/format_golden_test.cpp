@@ -2,7 +2,7 @@
 // pipeline: each row is an input, the options it is formatted with and the
 // exact output (or the one error). Every row also checks stability: the
 // output, formatted again with the same options, comes back unchanged.
-#include "core/yaml/format_fixture.h"
+#include "core/yaml/format_golden_fixture.h"
 
 #include <cstdint>
 #include <string>
@@ -55,7 +55,7 @@ std::string deep_item_line_formatted(std::size_t levels, std::size_t bound) {
 
 const auto compact = [](FormatOptions& options) { options.compact = true; };
 
-const YamlFormatCase kCases[] = {
+const YamlGoldenRow kCases[] = {
     // Block layout
     {"nested_mappings_reindented", "a:\n    b:\n        c: 1\n    d: 2\n",
      "a:\n  b:\n    c: 1\n  d: 2\n"},
@@ -141,7 +141,7 @@ const YamlFormatCase kCases[] = {
      "a: # c\n  - 1\nb: [2]\n", compact},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, YamlFormatGolden, testing::ValuesIn(kCases), yaml_format_case_name);
+INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
 
 } // namespace
 } // namespace tovrin
