@@ -3,14 +3,16 @@
 // a rendering the planner promised is refused (an internal error). The
 // property checked here over real files and generated ones: every node
 // planned inline or compact renders to exactly its measured width in
-// characters, and every node with a measured flow-item width renders inside
-// a flow collection to exactly that width.
+// characters, every node with a measured flow-item width renders inside a
+// flow collection to exactly that width, and every collection planned
+// expanded or as a table is written so.
 #include "core/utf8.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/region.h"
 #include "core/yaml/render_plan.h"
 #include "core/yaml/widths.h"
+#include "core/yaml/yaml_table.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +27,27 @@
 namespace tovrin {
 namespace {
 
-// Checks every node of the planned text; returns the number of nodes
-// checked, adding a failure naming `label` for each mismatch.
-std::size_t check_rendered_widths(const std::string& text, const std::string& label,
-                                  FormatOptions options) {
+// How many renderings of each kind were checked.
+struct Checked {
+    std::size_t inline_or_compact = 0;
+    std::size_t flow_items = 0;
+    std::size_t expanded = 0;
+    std::size_t tables = 0;
+};
+
+// Checks every node of the planned text, adding a failure naming `label` for
+// each mismatch.
+void check_rendered_widths(const std::string& text, const std::string& label,
+                           FormatOptions options, Checked& checked) {
     const Source source = source_from_text(text);
     Expected<Document, Diagnostic> planned = format_yaml_region(
         source, 0, source.text.size(), options, default_config(), kYamlModeStandard);
     if (!planned || !planned->yaml || planned->skip) {
-        return 0;
+        return;
     }
     Document& document = *planned;
     YamlEmitContext context{options, &source, &document, &*document.yaml, nullptr};
     const YamlMeasureContext measure = measure_context_of(context);
-    std::size_t checked = 0;
     const std::size_t count = document.yaml->nodes.size();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const YamlNode& node = document.yaml->nodes[index - 1];
@@ -47,29 +56,42 @@ std::size_t check_rendered_widths(const std::string& text, const std::string& la
         if (plan_is_rendered(plan, RenderStyle::InlineFlow)) {
             const std::optional<std::uint64_t> width = value_width_cached(measure, index);
             const bool written = render_node_inline(output, context, index, false);
-            ++checked;
+            ++checked.inline_or_compact;
             EXPECT_TRUE(written && width && count_utf8_chars(output) == *width)
                 << label << ": node " << index << " planned inline, measured "
                 << (width ? std::to_string(*width) : "none") << ", written \"" << output << "\"";
         } else if (plan_is_rendered(plan, RenderStyle::Compact)) {
             const std::optional<std::uint64_t> width = collection_inline_width(measure, index);
             const bool written = render_compact_collection(output, context, index);
-            ++checked;
+            ++checked.inline_or_compact;
             EXPECT_TRUE(written && width && count_utf8_chars(output) == *width)
                 << label << ": node " << index << " planned compact, measured "
                 << (width ? std::to_string(*width) : "none") << ", written \"" << output << "\"";
+        }
+        // Plans that promise a rendering the writer must not refuse.
+        if (plan_is_rendered(plan, RenderStyle::ExpandedFlow)) {
+            ++checked.expanded;
+            EXPECT_TRUE(try_expand_flow_collection(output, context, index, 0, "\n", options,
+                                                   std::nullopt))
+                << label << ": node " << index << " planned expanded";
+        } else if (plan_is_rendered(plan, RenderStyle::Table)) {
+            const TriState table = document.states[node.state].table;
+            ++checked.tables;
+            EXPECT_TRUE(emit_yaml_table(output, context, index, 0,
+                                        table == TriState::Yes ? kYamlCompactTableForm
+                                                               : kYamlTableForm))
+                << label << ": node " << index << " planned as a table";
         }
         const std::uint32_t cached = document.yaml->nodes[index - 1].flow_item_width;
         if (cached != YAML_WIDTH_CACHE_EMPTY && cached != YAML_WIDTH_CACHE_NONE) {
             output.clear();
             const bool written = render_node_inline(output, context, index, true);
-            ++checked;
+            ++checked.flow_items;
             EXPECT_TRUE(written && count_utf8_chars(output) == cached)
                 << label << ": node " << index << " measured " << cached
                 << " inside a flow collection, written \"" << output << "\"";
         }
     }
-    return checked;
 }
 
 FormatOptions options_with(std::uint64_t line_width, bool compact) {
@@ -151,9 +173,14 @@ private:
     }
 
     void block_sequence(std::string& text, std::size_t indent, std::size_t depth) {
+        if (pick(5) == 0) {
+            text += std::string(indent, ' ') + (pick(2) == 0 ? "# fmt: table\n" : "# fmt: compact table\n");
+        }
         const std::size_t count = 1 + pick(4);
         for (std::size_t i = 0; i < count; ++i) {
-            if (depth < 3 && pick(4) == 0) {
+            if (pick(4) == 0) {
+                text += std::string(indent, ' ') + "- {a: " + scalar() + ", bb: " + scalar() + "}\n";
+            } else if (depth < 3 && pick(4) == 0) {
                 text += std::string(indent, ' ') + "- k: " + value(0) + "\n";
                 text += std::string(indent + 2, ' ') + "j: " + value(0) + "\n";
             } else {
@@ -166,15 +193,19 @@ private:
 };
 
 TEST(InlineWidthProperty, GeneratedModelsRenderAtTheirMeasuredWidth) {
-    std::size_t checked = 0;
+    Checked checked;
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         YamlGenerator generator(seed);
         const std::string text = generator.document();
         const std::string label = "seed " + std::to_string(seed) + ":\n" + text;
-        checked += check_rendered_widths(text, label, options_with(80, seed % 2 == 0));
-        checked += check_rendered_widths(text, label, options_with(24, true));
+        check_rendered_widths(text, label, options_with(80, seed % 2 == 0), checked);
+        check_rendered_widths(text, label, options_with(24, true), checked);
     }
-    EXPECT_GT(checked, 1000U);
+    // The generator must reach every kind of rendering.
+    EXPECT_GT(checked.inline_or_compact, 500U);
+    EXPECT_GT(checked.flow_items, 2000U);
+    EXPECT_GT(checked.expanded, 100U);
+    EXPECT_GT(checked.tables, 20U);
 }
 
 TEST(InlineWidthProperty, CorpusFilesRenderAtTheirMeasuredWidth) {
@@ -195,6 +226,7 @@ TEST(InlineWidthProperty, CorpusFilesRenderAtTheirMeasuredWidth) {
         }
     }
     std::sort(files.begin(), files.end());
+    Checked checked;
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream bytes;
@@ -203,7 +235,7 @@ TEST(InlineWidthProperty, CorpusFilesRenderAtTheirMeasuredWidth) {
         if (!is_valid_utf8(text)) {
             continue;
         }
-        check_rendered_widths(text, file.string(), options_with(80, true));
+        check_rendered_widths(text, file.string(), options_with(80, true), checked);
     }
 }
 
