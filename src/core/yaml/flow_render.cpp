@@ -38,33 +38,6 @@ bool holds_line_break(std::string_view text) {
     return text.find_first_of("\n\r") != std::string_view::npos;
 }
 
-bool is_flow_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping;
-}
-
-bool is_block_collection(const YamlNode& node) {
-    const YamlNodeKind kind = yaml_node_kind(node);
-    return kind == YamlNodeKind::BlockSequence || kind == YamlNodeKind::BlockMapping;
-}
-
-// The span a protected node is written from.
-Span protected_text_span(const YamlNode& node) {
-    if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        return scalar->value;
-    }
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
-        return sequence->text;
-    }
-    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
-        return mapping->text;
-    }
-    if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-        return alias->alias;
-    }
-    return node.span;
-}
-
 // A tag that is present and not exactly the collection kind's own tag.
 bool has_foreign_tag(const YamlEmitContext& context, Span tag, std::string_view own) {
     return tag.present() && text_of(context, tag) != own;
@@ -278,7 +251,7 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
         }
         write_indent_or_text(output, indentation, prefix);
         const YamlNode& item_node = measured_node(measure, item);
-        if (is_flow_collection(item_node) && *item_width + indentation + 2 > width) {
+        if (is_flow_collection_node(item_node) && *item_width + indentation + 2 > width) {
             output.push_back('-');
             if (yaml_node_kind(item_node) == YamlNodeKind::FlowMapping) {
                 // The first entry follows "- " on the "-" line.
@@ -342,7 +315,7 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
                 if (!value_width) {
                     return false;
                 }
-                too_wide = is_flow_collection(measured_node(measure, entry.value)) &&
+                too_wide = is_flow_collection_node(measured_node(measure, entry.value)) &&
                            *key_width + indentation + 2 + *value_width > width;
             }
         }
@@ -428,7 +401,7 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
         return false;
     }
     if (yaml_node_protected(measure, node)) {
-        output.append(trim_ascii_blanks(text_of(context, protected_text_span(record))));
+        output.append(trim_ascii_blanks(text_of(context, yaml_protected_text_span(record))));
         return true;
     }
     switch (yaml_node_kind(record)) {
@@ -474,7 +447,7 @@ bool render_compact_collection(std::string& output, const YamlEmitContext& conte
 
 bool try_render_compact_item(std::string& output, const YamlEmitContext& context, std::uint32_t node) {
     const YamlMeasureContext measure = measure_context_for_emit(*context.source, *context.model);
-    if (is_block_collection(measured_node(measure, node))) {
+    if (is_block_collection_node(measured_node(measure, node))) {
         return render_compact_collection(output, context, node);
     }
     return try_render_node_inline(output, context, node);
