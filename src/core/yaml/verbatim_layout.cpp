@@ -70,10 +70,12 @@ private:
         return context_.model.nodes[index - 1];
     }
 
-    // The test by which the writer puts a compact root on one line.
+    // The test by which the writer puts a compact root on one line: every
+    // value present and either no block collection or one planned compact.
     bool root_written_compact(const YamlNode& node) {
         const auto plain_value = [this](std::uint32_t value) {
-            return value != 0 && !is_block_collection_node(at(value));
+            return value != 0 && (!is_block_collection_node(at(value)) ||
+                                  plan_is_rendered(at(value).plan, RenderStyle::Compact));
         };
         if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
             return std::all_of(sequence->items.begin(), sequence->items.end(),
