@@ -237,9 +237,8 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
     const std::uint64_t width = options.line_width;
     const std::uint64_t step = options.indent_width;
     for (const std::uint32_t item : sequence.items) {
-        if (std::optional<std::string> text =
-                rewrite_expanded_item_scalar(context, item, indentation + step, options,
-                                             line_break)) {
+        if (std::optional<std::string> text = rewrite_expanded_item_scalar(
+                context, item, indentation + step, options, line_break)) {
             write_indent_or_text(output, indentation, prefix);
             output.append("- ");
             output.append(*text);
@@ -335,8 +334,8 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
                 yaml_node_kind(measured_node(measure, entry.value)) == YamlNodeKind::FlowSequence;
             const std::uint64_t value_indentation =
                 on_item_line && sequence_value ? indentation : indentation + step;
-            if (!expand_nested(output, context, entry.value, value_indentation, line_break,
-                               options, std::nullopt)) {
+            if (!expand_nested(output, context, entry.value, value_indentation, line_break, options,
+                               std::nullopt)) {
                 return false;
             }
         } else {
@@ -426,7 +425,8 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
     }
 }
 
-bool try_render_node_inline(std::string& output, const YamlEmitContext& context, std::uint32_t node) {
+bool try_render_node_inline(std::string& output, const YamlEmitContext& context,
+                            std::uint32_t node) {
     const std::size_t before = output.size();
     if (render_node_inline(output, context, node, true)) {
         return true;
@@ -445,7 +445,8 @@ bool render_compact_collection(std::string& output, const YamlEmitContext& conte
     return false;
 }
 
-bool try_render_compact_item(std::string& output, const YamlEmitContext& context, std::uint32_t node) {
+bool try_render_compact_item(std::string& output, const YamlEmitContext& context,
+                             std::uint32_t node) {
     const YamlMeasureContext measure = measure_context_for_emit(*context.source, *context.model);
     if (is_block_collection_node(measured_node(measure, node))) {
         return render_compact_collection(output, context, node);

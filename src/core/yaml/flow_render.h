@@ -32,7 +32,8 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
 
 // render_node_inline with the inside-flow flag set; on false the output is cut
 // back to its length before the call.
-bool try_render_node_inline(std::string& output, const YamlEmitContext& context, std::uint32_t node);
+bool try_render_node_inline(std::string& output, const YamlEmitContext& context,
+                            std::uint32_t node);
 
 // Writes a block sequence or block mapping on one line in flow form ("[a, b]",
 // "{k: v}"), dropping its own "!!seq"/"!!map" tag. On false the output is cut
@@ -42,7 +43,8 @@ bool render_compact_collection(std::string& output, const YamlEmitContext& conte
 
 // A compact item or value: a block collection compact, any other node inline
 // with the inside-flow flag set. On false the output is cut back.
-bool try_render_compact_item(std::string& output, const YamlEmitContext& context, std::uint32_t node);
+bool try_render_compact_item(std::string& output, const YamlEmitContext& context,
+                             std::uint32_t node);
 
 // A key of a compact mapping or table row: the key node inline when there is
 // one (key_node != 0), else the trimmed text of the key range, plain when that

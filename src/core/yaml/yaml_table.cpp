@@ -41,8 +41,8 @@ std::optional<std::uint32_t> checked_cell_count(std::size_t count) {
 // The cells of a flow mapping row in braces; false when it cannot be a row.
 bool collect_flow_cells(const YamlMeasureContext& measure, const YamlFlowMapping& mapping,
                         TableGroup& group) {
-    if (!mapping.braces || mapping.has_trivia || !mapping.trivia.empty() ||
-        mapping.tag.present() || mapping.anchor.present() || mapping.entries.empty()) {
+    if (!mapping.braces || mapping.has_trivia || !mapping.trivia.empty() || mapping.tag.present() ||
+        mapping.anchor.present() || mapping.entries.empty()) {
         return false;
     }
     for (const YamlFlowEntry& entry : mapping.entries) {
@@ -73,8 +73,8 @@ bool collect_block_cells(const YamlMeasureContext& measure, const YamlBlockMappi
         }
     }
     for (const YamlMappingEntry& entry : mapping.entries) {
-        if (!entry.leading_trivia.empty() || entry.trailing_comment.present() ||
-            entry.value == 0 || yaml_node_protected(measure, entry.value)) {
+        if (!entry.leading_trivia.empty() || entry.trailing_comment.present() || entry.value == 0 ||
+            yaml_node_protected(measure, entry.value)) {
             return false;
         }
         const std::optional<std::uint64_t> width =
@@ -89,7 +89,8 @@ bool collect_block_cells(const YamlMeasureContext& measure, const YamlBlockMappi
 }
 
 // Adds the item as a row of the group; false when it cannot be one.
-bool collect_row(const YamlMeasureContext& measure, const YamlSequenceItem& item, std::uint8_t table_form, TableGroup& group) {
+bool collect_row(const YamlMeasureContext& measure, const YamlSequenceItem& item,
+                 std::uint8_t table_form, TableGroup& group) {
     if (item.value == 0 || yaml_node_protected(measure, item.value)) {
         return false;
     }
@@ -110,7 +111,8 @@ bool collect_row(const YamlMeasureContext& measure, const YamlSequenceItem& item
     } else {
         return false;
     }
-    const std::optional<std::uint32_t> count = checked_cell_count(group.cells.size() - row.first_cell);
+    const std::optional<std::uint32_t> count =
+        checked_cell_count(group.cells.size() - row.first_cell);
     if (!count) {
         return false;
     }
@@ -259,9 +261,9 @@ bool render_table_row(std::string& output, const YamlEmitContext& context,
             const std::uint64_t gap =
                 longest_commented >= row_length[r] ? longest_commented - row_length[r] + 1 : 1;
             push_spaces(output, gap);
-            output.append(trim_ascii_blanks_end(
-                range_text(text, static_cast<std::size_t>(row.comment_start),
-                           static_cast<std::size_t>(row.comment_end))));
+            output.append(
+                trim_ascii_blanks_end(range_text(text, static_cast<std::size_t>(row.comment_start),
+                                                 static_cast<std::size_t>(row.comment_end))));
         }
         output.append(span_line_ending(text, row.item_line));
     }

@@ -21,7 +21,7 @@ struct YamlTableRow {
     bool has_comment = false;
     std::uint64_t comment_start = 0; // zero-based byte offsets; with has_comment only
     std::uint64_t comment_end = 0;
-    Span item_line;              // the item's line, terminator included
+    Span item_line;               // the item's line, terminator included
     std::uint32_t first_cell = 0; // index into the group's cell list
     std::uint32_t cell_count = 0;
 };

@@ -49,8 +49,7 @@ const YamlGoldenRow kCases[] = {
      "# fmt: compact\nk: {a: 1, b: [1, 2]}\n"},
     {"compact_refuses_a_commented_entry", "k:\n  a: 1 # c\n  b: 2\n", "", compact_width(80)},
     // Tables
-    {"table_columns_aligned",
-     "# fmt: table\n- {a: 1, bb: 2}\n- {aaa: 3,b: 4}\n",
+    {"table_columns_aligned", "# fmt: table\n- {a: 1, bb: 2}\n- {aaa: 3,b: 4}\n",
      "# fmt: table\n- {a: 1,   bb: 2}\n- {aaa: 3, b: 4}\n"},
     {"table_groups_and_comments",
      "# fmt: table\n- {a: 1, b: 2}  # one\n- {aaa: 3}\n- {a: 1, bbb: 2} # three\n\n# next\n"
@@ -61,7 +60,8 @@ const YamlGoldenRow kCases[] = {
      "# fmt: table\n- {a: 1,   bb: 2}\r\n- {aaa: 3, b: 4}\n"},
     {"table_under_a_key", "rows:\n  # fmt: table\n  - {a: 1, bb: 2}\n  - {aaa: 3, b: 4}\n",
      "rows:\n  # fmt: table\n  - {a: 1,   bb: 2}\n  - {aaa: 3, b: 4}\n"},
-    {"compact_table_rewrites_block_rows", "# fmt: compact table\n- a: 1\n  bb: 2\n- {aaa: 3, b: 4}\n",
+    {"compact_table_rewrites_block_rows",
+     "# fmt: compact table\n- a: 1\n  bb: 2\n- {aaa: 3, b: 4}\n",
      "# fmt: compact table\n- {a: 1,   bb: 2}\n- {aaa: 3, b: 4}\n"},
     {"plain_table_keeps_a_block_row", "# fmt: table\n- {a: 1, bb: 2}\n- a: 1\n", ""},
 };

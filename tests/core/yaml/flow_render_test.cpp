@@ -4,7 +4,6 @@
 // the planner measures for it. Also the flow value normaliser and the
 // leading-indicator test.
 #include "core/yaml/flow_render.h"
-
 #include "core/yaml/flow_render_fixture.h"
 #include "core/yaml/widths.h"
 
@@ -95,8 +94,7 @@ const InlineCase kInlineCases[] = {
     {"TaggedEmptyValueRefused", "k: !!str\n", {0}, false, nullptr},
     {"ScalarWithCommentRefused", "k: v # c\n", {0}, false, nullptr},
     {"BlockCollectionRefused", "k:\n  a: 1\n", {0}, false, nullptr},
-    {"CommentAfterACollectionNotWrittenByTheRenderer", "k: [a ,b]  # note\n", {0}, false,
-     "[a, b]"},
+    {"CommentAfterACollectionNotWrittenByTheRenderer", "k: [a ,b]  # note\n", {0}, false, "[a, b]"},
     // Inside another flow form (a compact parent or a table cell) the comment
     // would be lost.
     {"CollectionWithACommentRefusedAsAFlowItem", "k: [a ,b]  # note\n", {0}, true, nullptr},
@@ -184,7 +182,9 @@ TEST_P(CompactRendering, WritesOneLineOrLeavesTheOutputAlone) {
 const CompactCase kCompactCases[] = {
     {"Mapping", "a: 1\nb:   x y\n", {}, "{a: 1, b: x y}"},
     {"Sequence", "- a\n-   b\n", {}, "[a, b]"},
-    {"NestedBlockAndFlowValues", "a:\n  - 1\n  - 2\nb: {c:  d}\nc:\n  d: e\n", {},
+    {"NestedBlockAndFlowValues",
+     "a:\n  - 1\n  - 2\nb: {c:  d}\nc:\n  d: e\n",
+     {},
      "{a: [1, 2], b: {c: d}, c: {d: e}}"},
     {"OwnTagDropped", "k: !!map\n  a: 1\n", {0}, "{a: 1}"},
     {"KeyUnsafeInFlowQuoted", "a,b: 1\nc: 2\n", {}, "{'a,b': 1, c: 2}"},
@@ -296,8 +296,8 @@ const ExpandCase kExpandCases[] = {
     {"FirstLinePrefixContinuesTheLine", "{a: 1, b: 2}\n", 2, 80, true, " a: 1\n  b: 2\n"},
     // After "- " the mapping reads back as one on an item line, whose block
     // sequence values stand at the key's column; other values go deeper.
-    {"ItemLineMappingKeepsSequencesAtTheKeyColumn", "{a: [x, y], b: {c: [z, w]}}\n", 2, 8,
-     true, " a:\n  - x\n  - y\n  b:\n    c:\n      - z\n      - w\n"},
+    {"ItemLineMappingKeepsSequencesAtTheKeyColumn", "{a: [x, y], b: {c: [z, w]}}\n", 2, 8, true,
+     " a:\n  - x\n  - y\n  b:\n    c:\n      - z\n      - w\n"},
     {"SequenceValueOfAnExpandedItemMapping", "[{b: 1, cc: [x, y]}]\n", 0, 11, false,
      "- b: 1\n  cc:\n  - x\n  - y\n"},
     // "- " + 15 characters: 17 fits a width of 17, not of 16.
@@ -317,8 +317,8 @@ const ExpandCase kExpandCases[] = {
     // Scalars on their own lines are in block context: quotes needed only
     // inside a flow collection go, as formatting the output again would
     // drop them. Keys and nested collections keep the flow rules.
-    {"ScalarsWrittenForBlockContext", "{'k,l': 's,t', b: ['c,d'], c: ['e,f', x]}\n", 0, 12,
-     false, "'k,l': s,t\nb: ['c,d']\nc:\n  - e,f\n  - x\n"},
+    {"ScalarsWrittenForBlockContext", "{'k,l': 's,t', b: ['c,d'], c: ['e,f', x]}\n", 0, 12, false,
+     "'k,l': s,t\nb: ['c,d']\nc:\n  - e,f\n  - x\n"},
     {"ForeignTagRefused", "!t [a]\n", 0, 80, false, nullptr},
     {"NestedForeignTagNotExpanded", "[!t [a, b]]\n", 0, 4, false, nullptr},
     {"AnchorRefused", "&x [a]\n", 0, 80, false, nullptr},
@@ -424,14 +424,14 @@ TEST(FlowRender, NormalizeFlowValueText) {
 }
 
 TEST(FlowRender, StartsWithIndicator) {
-    const char* indicators[] = {"!a", "\"a", "#", "%YAML", "&a", "'a", "*a", ",", ">", "@",
-                                "[", "]", "`", "{", "|", "}", "-", "- a", ":", ":\t",
-                                "?", "? x", "-\n"};
+    const char* indicators[] = {"!a", "\"a", "#", "%YAML", "&a", "'a",  "*a", ",",
+                                ">",  "@",   "[", "]",     "`",  "{",   "|",  "}",
+                                "-",  "- a", ":", ":\t",   "?",  "? x", "-\n"};
     for (const char* text : indicators) {
         EXPECT_TRUE(starts_with_indicator(text)) << '"' << text << '"';
     }
-    const char* others[] = {"", "a", "-a", ":a", "?a", "--", "1", " -", "\xC3\xA9", "~", "$",
-                            "-\v"};
+    const char* others[] = {"",  "a",  "-a",       ":a", "?a", "--",
+                            "1", " -", "\xC3\xA9", "~",  "$",  "-\v"};
     for (const char* text : others) {
         EXPECT_FALSE(starts_with_indicator(text)) << '"' << text << '"';
     }

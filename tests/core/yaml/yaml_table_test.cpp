@@ -1,9 +1,8 @@
 // YAML tables on parsed sequences: aligned columns, groups split by comments
 // and blank lines, the comment column, row line endings, both table forms,
 // and refusals that leave the output as it was.
-#include "core/yaml/yaml_table.h"
-
 #include "core/yaml/flow_render_fixture.h"
+#include "core/yaml/yaml_table.h"
 
 #include <ostream>
 #include <string>
@@ -49,30 +48,40 @@ TEST_P(YamlTable, WritesAlignedRows) {
 const TableCase kTableCases[] = {
     {"SecondColumnAligned",
      "- {a: 1, bb: 2}\n- {aaa: 3,b: 4}\n- {aa:   5, b: 6}\n",
-     {}, 0, kYamlTableForm,
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1,   bb: 2}\n"
      "- {aaa: 3, b: 4}\n"
      "- {aa: 5,  b: 6}\n"},
     {"ShortRowEndsEarlyWithoutComments",
      "- {a: 1, b: 2, c: 3}\n- {aaaa: 1}\n- {a: 1, bbbb: 2}\n",
-     {}, 0, kYamlTableForm,
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1,    b: 2,    c: 3}\n"
      "- {aaaa: 1}\n"
      "- {a: 1,    bbbb: 2}\n"},
     {"CommentsInOneColumnAfterTheLongestCommentedRow",
      "- {a: 1, b: 2}  # one\n- {aaa: 3}\n- {a: 1, bbb: 2} # three   \n",
-     {}, 0, kYamlTableForm,
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1,   b: 2  } # one\n"
      "- {aaa: 3}\n"
      "- {a: 1,   bbb: 2} # three\n"},
     {"CommentColumnFollowsTheCommentedRowsOnly",
      "- {a: 1} # c\n- {a: 1, bbbbbbbb: 2}\n",
-     {}, 0, kYamlTableForm,
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1} # c\n"
      "- {a: 1, bbbbbbbb: 2}\n"},
     {"GroupsSplitByACommentAndABlankLine",
      "- {a: 1}\n- {bbb: 2, c: 3}\n\n# split\n- {dddd: 4, e: 5}\n- {f: 6, g: 7}\n",
-     {}, 0, kYamlTableForm,
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1}\n"
      "- {bbb: 2, c: 3}\n"
      "\n# split\n"
@@ -80,30 +89,56 @@ const TableCase kTableCases[] = {
      "- {f: 6,    g: 7}\n"},
     {"IndentedUnderAKey",
      "rows:\n  - {a: 1, b: 2}\n  - {ccc: 3, d: 4}\n",
-     {0}, 2, kYamlTableForm,
+     {0},
+     2,
+     kYamlTableForm,
      "  - {a: 1,   b: 2}\n"
      "  - {ccc: 3, d: 4}\n"},
     {"CompactTableRewritesBlockMappings",
      "- a: 1\n  bb: 2\n- {aaa: 3, b: 4}\n",
-     {}, 0, kYamlCompactTableForm,
+     {},
+     0,
+     kYamlCompactTableForm,
      "- {a: 1,   bb: 2}\n"
      "- {aaa: 3, b: 4}\n"},
-    {"BlockMappingRowRefusedUnderPlainTable", "- a: 1\n  bb: 2\n- {aaa: 3, b: 4}\n", {}, 0,
-     kYamlTableForm, nullptr},
-    {"ItemCommentOfABlockRow", "- # note\n  a: 1\n- a: 22\n", {}, 0, kYamlCompactTableForm,
+    {"BlockMappingRowRefusedUnderPlainTable",
+     "- a: 1\n  bb: 2\n- {aaa: 3, b: 4}\n",
+     {},
+     0,
+     kYamlTableForm,
+     nullptr},
+    {"ItemCommentOfABlockRow",
+     "- # note\n  a: 1\n- a: 22\n",
+     {},
+     0,
+     kYamlCompactTableForm,
      "- {a: 1 } # note\n"
      "- {a: 22}\n"},
-    {"EachRowKeepsItsLineEnding", "- {a: 1}\r\n- {b: 2}\n- {c: 3}", {}, 0, kYamlTableForm,
+    {"EachRowKeepsItsLineEnding",
+     "- {a: 1}\r\n- {b: 2}\n- {c: 3}",
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1}\r\n- {b: 2}\n- {c: 3}"},
-    {"CellsWrittenInNormalForm", "- {'a b': \"x\", c: [1 ,2]}\n- {'d,e': *r}\n", {}, 0,
+    {"CellsWrittenInNormalForm",
+     "- {'a b': \"x\", c: [1 ,2]}\n- {'d,e': *r}\n",
+     {},
+     0,
      kYamlTableForm,
      "- {a b: x,    c: [1, 2]}\n"
      "- {'d,e': *r}\n"},
-    {"CharactersNotBytesAlignColumns", "- {é: 1, b: 2}\n- {ab: 3, c: 4}\n", {}, 0,
+    {"CharactersNotBytesAlignColumns",
+     "- {é: 1, b: 2}\n- {ab: 3, c: 4}\n",
+     {},
+     0,
      kYamlTableForm,
      "- {é: 1,  b: 2}\n"
      "- {ab: 3, c: 4}\n"},
-    {"FirstItemTriviaOfTheSequenceNotRepeated", "# top\n- {a: 1}\n", {}, 0, kYamlTableForm,
+    {"FirstItemTriviaOfTheSequenceNotRepeated",
+     "# top\n- {a: 1}\n",
+     {},
+     0,
+     kYamlTableForm,
      "- {a: 1}\n"},
     {"ScalarItemRefused", "- {a: 1}\n- x\n", {}, 0, kYamlTableForm, nullptr},
     {"EmptyMappingRefused", "- {}\n", {}, 0, kYamlTableForm, nullptr},
@@ -112,10 +147,18 @@ const TableCase kTableCases[] = {
     {"RowWithCommentInsideRefused", "- {a: 1, # c\n   b: 2}\n", {}, 0, kYamlTableForm, nullptr},
     {"CellWithoutValueRefused", "- {a, b: 1}\n", {}, 0, kYamlTableForm, nullptr},
     {"CellWithBlockValueRefused", "- a:\n    b: 1\n", {}, 0, kYamlCompactTableForm, nullptr},
-    {"BlockRowEntryWithCommentRefused", "- a: 1 # c\n  b: 2\n", {}, 0, kYamlCompactTableForm,
+    {"BlockRowEntryWithCommentRefused",
+     "- a: 1 # c\n  b: 2\n",
+     {},
+     0,
+     kYamlCompactTableForm,
      nullptr},
-    {"LateRefusalCutsBackEarlierGroups", "- {a: 1}\n# c\n- {b: 2}\n- x\n", {}, 0,
-     kYamlTableForm, nullptr},
+    {"LateRefusalCutsBackEarlierGroups",
+     "- {a: 1}\n# c\n- {b: 2}\n- x\n",
+     {},
+     0,
+     kYamlTableForm,
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(YamlTable, YamlTable, testing::ValuesIn(kTableCases),
