@@ -44,6 +44,11 @@ std::optional<EntryPlan> change(std::uint32_t node, RenderPlan plan) {
 // A block collection written after "- " or "key: " with `room` characters
 // left on the line. `keep_compact` says whether the entry allows a compact
 // plan at all (no comment on its line, compact in force, no properties).
+//
+// A collection planned in block form only because it did not fit at its
+// source column is written compact when it fits where its entry puts it:
+// otherwise the output, read again with the collection at that column, would
+// be planned compact and the formatting would not be stable.
 std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_t index,
                                           std::uint64_t room, bool keep_compact) {
     const YamlMeasureContext measure = measure_context_for_plan(context);
@@ -57,6 +62,9 @@ std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_
                                     : plan_of(RenderPlanKind::Verbatim));
     }
     if (!plan_is_rendered(node.plan, RenderStyle::Compact)) {
+        if (node.plan.kind == RenderPlanKind::Default && keep_compact && fits()) {
+            return change(index, rendered_plan(RenderStyle::Compact));
+        }
         return std::nullopt;
     }
     if (keep_compact && fits()) {
@@ -68,15 +76,31 @@ std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_
 // A flow collection written after "- " or "key: ": it stays when it fits on
 // one line (`used` columns before it); otherwise it is expanded to block form
 // when it can be, or copied when it spans lines.
+//
+// A collection planned expanded in its own context was tested at its source
+// indentation, not at the column its entry puts it: where it fits on the
+// entry's line it is written inline, and where the expansion does not fit at
+// the entry's column it stays on one line (the writer could not expand it).
+// Its fit is measured by its normalised width, which is what it would be
+// written as.
 std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t index,
                                          std::uint64_t used, bool has_comment,
                                          std::uint64_t indent, const FormatOptions& options) {
     const YamlMeasureContext measure = measure_context_for_plan(context);
     const bool multi_line = flow_node_spans_lines(*context.source, node_at(context, index),
                                                   options.compact);
-    const std::uint64_t width = entry_value_width(measure, index);
+    const bool expanded = plan_is_rendered(node_at(context, index).plan, RenderStyle::ExpandedFlow);
+    std::uint64_t width = entry_value_width(measure, index);
+    // What an expanded plan falls back to: one line, as in its own context.
+    RenderPlan one_line = plan_of(RenderPlanKind::Default);
+    if (expanded) {
+        if (const std::optional<std::uint64_t> normalised = value_width_cached(measure, index)) {
+            width = *normalised;
+            one_line = rendered_plan(RenderStyle::InlineFlow);
+        }
+    }
     if (used + width + 2 <= options.line_width && !multi_line) {
-        return std::nullopt;
+        return expanded ? change(index, one_line) : std::nullopt;
     }
     if (!has_comment && block_expansion_fits(measure, index, indent + options.indent_width,
                                              options.line_width, options.indent_width)) {
@@ -85,7 +109,7 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
     if (multi_line) {
         return change(index, plan_of(RenderPlanKind::Verbatim));
     }
-    return std::nullopt;
+    return expanded ? change(index, one_line) : std::nullopt;
 }
 
 // A scalar planned for rendering, checked again for the column its body
@@ -174,14 +198,15 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
     const YamlNode& node = node_at(context, item);
     if (is_block_collection_node(node)) {
         const std::uint64_t room = saturating_sub(options.line_width, indent + 2);
-        if (!block_collection_hint(node).present() && inline_value &&
-            plan_is_rendered(node.plan, RenderStyle::Compact)) {
+        if (!block_collection_hint(node).present() && inline_value) {
             // A one-entry mapping begun on the item line with a scalar value
             // stays in block form: "- k: v" is already one line.
             if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
                 if (mapping->entries.size() == 1 && mapping->entries[0].value != 0 &&
                     !is_block_collection_node(node_at(context, mapping->entries[0].value))) {
-                    return change(item, plan_of(RenderPlanKind::Default));
+                    return plan_is_rendered(node.plan, RenderStyle::Compact)
+                               ? change(item, plan_of(RenderPlanKind::Default))
+                               : std::nullopt;
                 }
             }
         }

@@ -48,6 +48,32 @@ bool holds_template_expression(std::string_view text, const std::vector<Delimite
     return false;
 }
 
+// Whether a plain scalar over several lines holds a line that a YAML reader
+// would not take as plain text once the lines are laid out anew: one with
+// ": " or " #" in it, or ending with ":". The line grammar here reads such a
+// line as a continuation (its first ":" is not followed by a blank, as in
+// "knitr:::html_vignette:"), but written after its key it would read as a
+// nested mapping or a comment.
+bool plain_lines_unsafe(std::string_view value) {
+    if (value.find_first_of("\r\n") == std::string_view::npos) {
+        return false;
+    }
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        std::size_t end = value.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = value.size();
+        }
+        const std::string_view line = trim_ascii_blanks(value.substr(at, end - at));
+        if (line.find(": ") != std::string_view::npos || line.find(" #") != std::string_view::npos ||
+            (!line.empty() && line.back() == ':')) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
     return a > b ? a - b : 0;
 }
@@ -211,6 +237,10 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
                 markdown_scalar_text(source_text, properties.content.start, properties.content.end,
                                      scalar.style);
             return rendered_plan(text ? RenderStyle::MarkdownScalar : RenderStyle::RenderedScalar);
+        }
+        if (scalar.style == YamlScalarStyle::Plain &&
+            plain_lines_unsafe(text_of(source_text, scalar.value))) {
+            return plan_of(RenderPlanKind::Verbatim);
         }
         if (!span_empty(scalar.value) || scalar.tag.present() || scalar.anchor.present()) {
             return rendered_plan(RenderStyle::RenderedScalar);

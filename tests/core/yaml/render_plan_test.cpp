@@ -52,6 +52,12 @@ const PlanCase kPlanCases[] = {
     {"TemplateProtected", "k: {{ x }}\n", kMap, "{{", "Verbatim"},
     {"MarkdownTagOnQuotedText", "k: !md 'a *b*'\n", kScalar, "!md", "MarkdownScalar"},
     {"MarkdownTagOnUndecodableText", "k: !md \"a\\qb\"\n", kScalar, "!md", "RenderedScalar"},
+    {"MultiLinePlainRendered", "k: a\n  b\n", kScalar, "a", "RenderedScalar"},
+    // Read as one plain scalar here, but "x:" or "a: b" on a line of its
+    // own would read back as a mapping once the lines move.
+    {"MultiLinePlainWithKeyLikeLineCopied", "output:\n  knitr:::html_vignette:\n    toc: yes\n", kScalar,
+     "knitr", "Verbatim"},
+    {"MultiLinePlainWithColonSpaceCopied", "k: a:b\n  c: d\n", kScalar, "a:b", "Verbatim"},
     {"SkippedScalar", "# fmt: skip\nk: True\n", kScalar, "True", "Verbatim"},
     // Flow collections in their own context.
     {"FitsInline", "k: [a, b]\n", kSeq, "[", "InlineFlow"},
@@ -69,6 +75,13 @@ const PlanCase kPlanCases[] = {
     {"ValueOverflowsAfterKey", "kk: [aaa, b]\n", kSeq, "[", "ExpandedFlow", 11},
     {"KeyLineCommentBlocksExpansion", "kk: # c\n  [aaa, b]\n", kSeq, "[", "InlineFlow", 11},
     {"ItemFits", "- [aaa, b]\n", kSeq, "[", "InlineFlow", 10},
+    // Expanded in its own context (at column 2), but at its entry's column
+    // the inner "{}" would have to expand and cannot: it stays on one line.
+    {"ExpansionRecheckedAtTheEntry", "k:\n  - a: !!map {bb:  !!seq [1, {}]}\n    b: {}\n", kMap,
+     "!!map", "InlineFlow", 10},
+    // Expanded at its source column, but it fits after its key once moved.
+    {"MovedValueFitsInline", "k:\n  - a: 1\n    b:\n            {c: dddd}\n", kMap, "{c",
+     "InlineFlow", 16},
     {"ItemOverflows", "- [aaa, b]\n", kSeq, "[", "ExpandedFlow", 9},
     // Block collections.
     {"BlockMappingDefault", "k:\n  a: 1\n", kBlockMap, "a:", "Default"},
@@ -77,6 +90,9 @@ const PlanCase kPlanCases[] = {
     {"CompactExactlyFits", "k:\n  a: 1\n  b: 2\n", kBlockMap, "a:", "Compact", 15, true},
     {"KeyLineCommentKeepsBlock", "k: # c\n  a: 1\n  b: 2\n", kBlockMap, "a:", "Default", 80, true},
     {"AnchoredValueKeepsBlock", "k: &x\n  a: 1\n  b: 2\n", kBlockMap, "a:", "Default", 80, true},
+    // Too wide at its source column, but it fits where its key puts it.
+    {"CompactOnceMoved", "m:\n    s2:\n      - a: [a]\n        b: 42\n", kBlockSeq, "- a",
+     "Compact", 24, true},
     {"OneEntryItemMappingStaysBlock", "- a: b\n", kBlockMap, "a:", "Default", 80, true},
     {"TwoEntryItemMappingCompact", "- a: 1\n  b: 2\n", kBlockMap, "a:", "Compact", 80, true},
     // Tables.

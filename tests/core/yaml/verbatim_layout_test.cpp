@@ -78,6 +78,10 @@ const LayoutCase kLayoutCases[] = {
      "a:\n  - x\n  # fmt: skip\n  - y\n", 2, true},
     {"SplitRootSequenceStaysBlock", "- x\n# fmt: skip\n- y\n- z\n", "- x\n# fmt: skip\n- y\n- z\n", 2,
      true},
+    // A plain scalar below its key whose lines would read as a mapping
+    // once moved after the key stays where it is.
+    {"KeyLikePlainLinesKept", "output:\n  knitr:::html_vignette:\n    toc: yes\nb:   1\n",
+     "output:\n  knitr:::html_vignette:\n    toc: yes\nb: 1\n"},
     {"UnsplitSequenceCompact", "a:\n  - x\n  - y\n", "a: [x, y]\n", 2, true},
 };
 
