@@ -361,10 +361,18 @@ YamlEmitStatus emit_item_mapping(std::string& output, const YamlEmitContext& con
     const std::uint64_t continuation = indentation + 2 + context.options.indent_width;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const YamlMappingEntry& entry = entries[i];
+        // A block sequence under such a key stands at the key's column, and
+        // so does a flow sequence written in block form, which is read back
+        // as one.
         std::uint64_t value_indentation = continuation;
-        if (entry.value != 0 &&
-            yaml_node_kind(emit_node_at(context, entry.value)) == YamlNodeKind::BlockSequence) {
-            value_indentation = indentation + 2;
+        if (entry.value != 0) {
+            const YamlNode& value = emit_node_at(context, entry.value);
+            const YamlNodeKind kind = yaml_node_kind(value);
+            if (kind == YamlNodeKind::BlockSequence ||
+                (kind == YamlNodeKind::FlowSequence &&
+                 plan_is_rendered(value.plan, RenderStyle::ExpandedFlow))) {
+                value_indentation = indentation + 2;
+            }
         }
         YamlEmitStatus status;
         if (i == 0 && entry.explicit_key) {
@@ -476,8 +484,12 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
             const YamlEmitContext value_context = node_emit_context(context, item.value);
             bool written = false;
             if (kind == YamlNodeKind::FlowMapping) {
-                written = try_expand_flow_collection(output, value_context, item.value, child,
-                                                     line_break, value_context.options, " ");
+                // Its first entry continues the dash's line, so every key
+                // stands two columns in from the dash, whatever the
+                // indentation width.
+                written = try_expand_flow_collection(output, value_context, item.value,
+                                                     indentation + 2, line_break,
+                                                     value_context.options, " ");
             } else {
                 output += line_break;
                 written =

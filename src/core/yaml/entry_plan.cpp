@@ -75,7 +75,7 @@ std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_
 
 // A flow collection written after "- " or "key: ": it stays when it fits on
 // one line (`used` columns before it); otherwise it is expanded to block form
-// when it can be, or copied when it spans lines.
+// at `expand_indent` when it can be, or copied when it spans lines.
 //
 // A collection planned expanded in its own context was tested at its source
 // indentation, not at the column its entry puts it: where it fits on the
@@ -85,7 +85,8 @@ std::optional<EntryPlan> block_value_plan(YamlPlanContext& context, std::uint32_
 // written as.
 std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t index,
                                          std::uint64_t used, bool has_comment,
-                                         std::uint64_t indent, const FormatOptions& options) {
+                                         std::uint64_t expand_indent,
+                                         const FormatOptions& options) {
     const YamlMeasureContext measure = measure_context_for_plan(context);
     const bool multi_line = flow_node_spans_lines(*context.source, node_at(context, index),
                                                   options.compact);
@@ -102,8 +103,8 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
     if (used + width + 2 <= options.line_width && !multi_line) {
         return expanded ? change(index, one_line) : std::nullopt;
     }
-    if (!has_comment && block_expansion_fits(measure, index, indent + options.indent_width,
-                                             options.line_width, options.indent_width)) {
+    if (!has_comment && block_expansion_fits(measure, index, expand_indent, options.line_width,
+                                             options.indent_width)) {
         return change(index, rendered_plan(RenderStyle::ExpandedFlow));
     }
     if (multi_line) {
@@ -124,10 +125,30 @@ std::optional<EntryPlan> scalar_value_plan(YamlPlanContext& context, std::uint32
                                             target));
 }
 
+// The column a flow value is expanded at when it does not fit on its line.
+// After "- " a mapping continues the dash's line, its keys two columns in,
+// while a sequence starts on the next line one indentation deeper. Under a
+// key of a mapping begun on an item line, a sequence stands at the key's
+// column, as a block sequence there is read back.
+std::uint64_t flow_expansion_indent(const YamlNode& value, std::uint64_t indent, bool after_dash,
+                                    bool item_line_mapping, const FormatOptions& options) {
+    const bool sequence = yaml_node_kind(value) == YamlNodeKind::FlowSequence;
+    if (after_dash) {
+        return sequence ? indent + options.indent_width : indent + 2;
+    }
+    return item_line_mapping && sequence ? indent : indent + options.indent_width;
+}
+
+std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_span,
+                                            bool has_key_comment, std::uint32_t value,
+                                            std::uint64_t indent, const FormatOptions& options,
+                                            bool item_line_mapping);
+
 // Plans the entries of one block collection at indentation `indent`, storing
-// the results; with `recurse`, goes on into every entry's node.
+// the results; with `recurse`, goes on into every entry's node. A mapping
+// begun on an item line (`item_line_mapping`) has its keys at `indent`.
 void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t indent,
-                  bool recurse) {
+                  bool recurse, bool item_line_mapping) {
     const YamlNodeKind kind = yaml_node_kind(node_at(context, index));
     if (kind != YamlNodeKind::BlockSequence && kind != YamlNodeKind::BlockMapping) {
         return;
@@ -145,6 +166,7 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
         }
         std::uint32_t child = 0;
         bool has_comment = false;
+        bool child_on_item_line = false;
         std::optional<EntryPlan> plan;
         if (kind == YamlNodeKind::BlockSequence) {
             const auto& items = std::get<YamlBlockSequence>(node.payload).items;
@@ -154,6 +176,8 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
             const YamlSequenceItem& item = items[i];
             child = item.value;
             has_comment = item.trailing_comment.present();
+            child_on_item_line = item.inline_value && child != 0 &&
+                                 yaml_node_kind(node_at(context, child)) == YamlNodeKind::BlockMapping;
             plan = plan_sequence_item(context, has_comment, child, item.inline_value, indent,
                                       options);
         } else {
@@ -164,7 +188,8 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
             const YamlMappingEntry& entry = entries[i];
             child = entry.value;
             has_comment = entry.trailing_comment.present();
-            plan = plan_mapping_entry(context, entry.key_span, has_comment, child, indent, options);
+            plan = plan_mapping_value(context, entry.key_span, has_comment, child, indent, options,
+                                      item_line_mapping);
         }
         if (plan) {
             store_render_plan(context, plan->node, plan->plan);
@@ -173,7 +198,18 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
             const YamlNode& value = node_at(context, child);
             const bool use_given = !has_comment && is_block_collection_node(value) &&
                                    !plan_is_rendered(value.plan, RenderStyle::Compact);
-            plan_block_collection_entries(context, child, use_given, child_indent);
+            if (child_on_item_line) {
+                // Its keys stand two columns in from the dash.
+                plan_entries(context, child, use_given ? indent + 2 : block_collection_column(value),
+                             true, true);
+            } else if (kind == YamlNodeKind::BlockMapping && item_line_mapping &&
+                       yaml_node_kind(value) == YamlNodeKind::BlockSequence) {
+                // A block sequence under a key of an item-line mapping
+                // stands at the key's column.
+                plan_block_collection_entries(context, child, use_given, indent);
+            } else {
+                plan_block_collection_entries(context, child, use_given, child_indent);
+            }
         }
     }
 }
@@ -186,7 +222,8 @@ void plan_block_collection_entries(YamlPlanContext& context, std::uint32_t index
     if (!is_block_collection_node(node)) {
         return;
     }
-    plan_entries(context, index, use_given_indent ? indent : block_collection_column(node), true);
+    plan_entries(context, index, use_given_indent ? indent : block_collection_column(node), true,
+                 false);
 }
 
 std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_item_comment,
@@ -215,7 +252,8 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
         return block_value_plan(context, item, room, keep_compact);
     }
     if (is_flow_collection_node(node)) {
-        return flow_value_plan(context, item, indent, has_item_comment, indent, options);
+        return flow_value_plan(context, item, indent, has_item_comment,
+                               flow_expansion_indent(node, indent, true, false, options), options);
     }
     if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
         return scalar_value_plan(context, item, indent + options.indent_width);
@@ -226,6 +264,15 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
 std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_span,
                                             bool has_key_comment, std::uint32_t value,
                                             std::uint64_t indent, const FormatOptions& options) {
+    return plan_mapping_value(context, key_span, has_key_comment, value, indent, options, false);
+}
+
+namespace {
+
+std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_span,
+                                            bool has_key_comment, std::uint32_t value,
+                                            std::uint64_t indent, const FormatOptions& options,
+                                            bool item_line_mapping) {
     if (value == 0) {
         return std::nullopt;
     }
@@ -241,13 +288,17 @@ std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_s
         return block_value_plan(context, value, room, keep_compact);
     }
     if (is_flow_collection_node(node)) {
-        return flow_value_plan(context, value, indent + key_width, has_key_comment, indent, options);
+        return flow_value_plan(
+            context, value, indent + key_width, has_key_comment,
+            flow_expansion_indent(node, indent, false, item_line_mapping, options), options);
     }
     if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {
         return scalar_value_plan(context, value, indent + options.indent_width);
     }
     return std::nullopt;
 }
+
+} // namespace
 
 void plan_entries_while_parsing(YamlPlanContext& context, std::uint32_t index) {
     if (!context.plan_while_parsing) {
@@ -257,7 +308,7 @@ void plan_entries_while_parsing(YamlPlanContext& context, std::uint32_t index) {
     if (!is_block_collection_node(node)) {
         return;
     }
-    plan_entries(context, index, block_collection_column(node), false);
+    plan_entries(context, index, block_collection_column(node), false, false);
 }
 
 } // namespace tovrin

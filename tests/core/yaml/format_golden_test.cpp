@@ -139,6 +139,16 @@ const YamlGoldenRow kCases[] = {
      "a:\n  # fmt: skip\n  b: !t &y\n      x:    1\n  c: 2\n"},
     {"compact_value_with_a_comment_stays_block", "a: # c\n  - 1\nb:\n  - 2\n",
      "a: # c\n  - 1\nb: [2]\n", compact},
+    // Flow collections expanded where a dash or an item-line key puts them
+    {"expanded_mapping_item_keys_stand_under_the_first_key",
+     "s0:\n   - {k0: aaaaaaaaaa, k1: bbbbbbbbbbbbbbbbbb, k2: cccccccccc}\n",
+     "s0:\n   - k0: aaaaaaaaaa\n     k1: bbbbbbbbbbbbbbbbbb\n     k2: cccccccccc\n",
+     [](FormatOptions& o) {
+         o.line_width = 30;
+         o.indent_width = 3;
+     }},
+    {"expanded_sequence_under_an_item_line_key_stands_at_the_key",
+     "k:\n  - a: 1\n    b: [a]\n", "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };
 
 INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
