@@ -139,7 +139,16 @@ RenderPlan flow_collection_plan(YamlPlanContext& context, std::uint32_t index, b
     if (block_expansion_fits(measure, index, indent, line_width, context.options.indent_width)) {
         return rendered_plan(RenderStyle::ExpandedFlow);
     }
-    return multi_line ? plan_of(RenderPlanKind::Verbatim) : rendered_plan(RenderStyle::InlineFlow);
+    if (multi_line) {
+        return plan_of(RenderPlanKind::Verbatim);
+    }
+    // A TAB keeps a collection from being expanded, but the one-line form
+    // would drop it, and the next run would then expand the collection: a
+    // collection too wide for its line with a TAB inside is written as read.
+    if (flow_text_has_tab(*context.source, node)) {
+        return plan_of(RenderPlanKind::Default);
+    }
+    return rendered_plan(RenderStyle::InlineFlow);
 }
 
 } // namespace

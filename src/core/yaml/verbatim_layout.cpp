@@ -295,7 +295,96 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where a value's own text starts: its content, after any properties.
+std::uint64_t value_content_start(const YamlNode& node) {
+    if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+        return scalar->header_line.present() ? scalar->header_line.begin_offset()
+                                             : scalar->value.begin_offset();
+    }
+    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        return sequence->text.begin_offset();
+    }
+    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+        return mapping->text.begin_offset();
+    }
+    if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
+        return alias->alias.begin_offset();
+    }
+    return node.span.begin_offset();
+}
+
+bool starts_before(Span span, std::uint64_t offset) {
+    return span.present() && span.begin_offset() < offset;
+}
+
+// A scalar, flow or alias value that stands on the lines below its key or
+// dash is written by the entry writers after "key: " or "- " on the key's
+// line. That is only sound when nothing lies between: a comment on the key
+// line, comment or blank lines above the value, a tag or anchor left on the
+// key line, or a block scalar header on a line of its own (its body would
+// then be placed as if the header stood on the key line). Such a value is
+// kept as read, and the writers copy it from the key line on.
+void keep_value_below(YamlPlanContext& context, std::uint32_t value, Span line,
+                      Span line_comment) {
+    if (value == 0) {
+        return;
+    }
+    YamlNode& node = context.model.nodes[value - 1];
+    const YamlNodeKind kind = yaml_node_kind(node);
+    if (kind != YamlNodeKind::Scalar && kind != YamlNodeKind::FlowSequence &&
+        kind != YamlNodeKind::FlowMapping && kind != YamlNodeKind::Alias) {
+        return;
+    }
+    if (node.plan.kind == RenderPlanKind::Verbatim || !line.present() ||
+        value_content_start(node) < line.end_offset()) {
+        return;
+    }
+    Span tag;
+    Span anchor;
+    bool header = false;
+    if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+        tag = scalar->tag;
+        anchor = scalar->anchor;
+        header = scalar->header_line.present();
+    } else if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        tag = sequence->tag;
+        anchor = sequence->anchor;
+    } else if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+        tag = mapping->tag;
+        anchor = mapping->anchor;
+    }
+    const std::uint64_t line_end = line.end_offset();
+    if (line_comment.present() || !node.leading_trivia.empty() || header ||
+        starts_before(tag, line_end) || starts_before(anchor, line_end)) {
+        store_render_plan(context, value, plan_of(RenderPlanKind::Verbatim));
+    }
+}
+
+void keep_values_below_their_keys(YamlPlanContext& context) {
+    for (std::size_t i = 0; i < context.model.nodes.size(); ++i) {
+        const YamlNode& node = context.model.nodes[i];
+        if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+            for (std::size_t e = 0; e < mapping->entries.size(); ++e) {
+                const YamlMappingEntry& entry =
+                    std::get<YamlBlockMapping>(context.model.nodes[i].payload).entries[e];
+                keep_value_below(context, entry.value, entry.key_line, entry.trailing_comment);
+            }
+        } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+            for (std::size_t t = 0; t < sequence->items.size(); ++t) {
+                const YamlSequenceItem& item =
+                    std::get<YamlBlockSequence>(context.model.nodes[i].payload).items[t];
+                keep_value_below(context, item.value, item.item_line, item.trailing_comment);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void keep_verbatim_layouts(YamlPlanContext& context) {
+    keep_values_below_their_keys(context);
     LayoutWalk walk(context);
     const std::vector<YamlDocumentRecord>& documents = context.model.documents;
     for (std::size_t i = 0; i < documents.size(); ++i) {

@@ -73,7 +73,9 @@ const PlanCase kPlanCases[] = {
     // Flow collections in their parent's context: the room after "k: ".
     {"ValueFitsAfterKey", "kk: [aaa, b]\n", kSeq, "[", "InlineFlow", 12},
     {"ValueOverflowsAfterKey", "kk: [aaa, b]\n", kSeq, "[", "ExpandedFlow", 11},
-    {"KeyLineCommentBlocksExpansion", "kk: # c\n  [aaa, b]\n", kSeq, "[", "InlineFlow", 11},
+    // The comment on the key line would be lost if the value moved up
+    // after "kk: ": the value is kept as read, and never expanded.
+    {"KeyLineCommentKeepsTheValueAsRead", "kk: # c\n  [aaa, b]\n", kSeq, "[", "Verbatim", 11},
     {"ItemFits", "- [aaa, b]\n", kSeq, "[", "InlineFlow", 10},
     // Expanded in its own context (at column 2), but at its entry's column
     // the inner "{}" would have to expand and cannot: it stays on one line.
