@@ -50,14 +50,6 @@ std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t 
     return message;
 }
 
-// The line ending emission writes where it creates a line: the YAML text's
-// dominant one; a text without line breaks keeps the run's.
-void use_dominant_line_ending(const Source& source, FormatOptions& options) {
-    if (source.newline != NewlineStyle::None) {
-        options.newline = std::string(newline_text(source.newline));
-    }
-}
-
 // A YAML file: its region parsed (or found to pass through), then written.
 // A region written as read (passed through, or under "fmt: skip file") is
 // copied unchanged.
@@ -69,7 +61,8 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
     }
-    use_dominant_line_ending(source, options);
+    // The region entry has given `options` the text's dominant line ending,
+    // which emission writes wherever it creates a line.
     const YamlTraceCounters counters = document->yaml_trace;
 
     FormattedDocument result;

@@ -23,15 +23,8 @@ namespace tovrin {
 
 namespace {
 
-bool span_empty(Span span) {
-    return !span.present() || span.length() == 0;
-}
-
 std::string_view text_of(const YamlEmitContext& context, Span span) {
-    if (!span.present()) {
-        return {};
-    }
-    return span_text(context.source->text, span);
+    return optional_span_text(context.source->text, span);
 }
 
 bool holds_line_break(std::string_view text) {
@@ -369,10 +362,6 @@ bool expand_collection(std::string& output, const YamlEmitContext& context, std:
     }
 }
 
-bool is_indicator_pair_follower(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // The text split at every comma, a trailing empty part included.
 std::vector<std::string_view> split_at_commas(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -562,7 +551,7 @@ bool starts_with_indicator(std::string_view text) {
     case '-':
     case ':':
     case '?':
-        return text.size() == 1 || is_indicator_pair_follower(text[1]);
+        return text.size() == 1 || is_ascii_blank(text[1]);
     default:
         return false;
     }

@@ -17,16 +17,8 @@ namespace tovrin {
 
 namespace {
 
-bool span_empty(Span span) {
-    return !span.present() || span.length() == 0;
-}
-
 bool is_markdown_tag(std::string_view tag) {
     return tag == "!md" || tag == "!markdown";
-}
-
-std::string_view text_of(std::string_view source_text, Span span) {
-    return span.present() ? span_text(source_text, span) : std::string_view{};
 }
 
 // Whether the text holds some pair's opening text and, after its first
@@ -165,12 +157,12 @@ bool is_directive_protected(std::string_view source_text,
     if (search_template_delimiters &&
         (kind == YamlNodeKind::Scalar || kind == YamlNodeKind::FlowSequence ||
          kind == YamlNodeKind::FlowMapping || kind == YamlNodeKind::Opaque) &&
-        holds_template_expression(text_of(source_text, node.span), state.delimiters)) {
+        holds_template_expression(optional_span_text(source_text, node.span), state.delimiters)) {
         return true;
     }
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
         if (span_empty(scalar->value) && (scalar->tag.present() || scalar->anchor.present())) {
-            return state.markdown == TriState::No && !is_markdown_tag(text_of(source_text, scalar->tag));
+            return state.markdown == TriState::No && !is_markdown_tag(optional_span_text(source_text, scalar->tag));
         }
     }
     return false;
@@ -232,7 +224,7 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
                               bool check_reindent, std::uint64_t target_indent) {
     const auto& scalar = std::get<YamlScalar>(node.payload);
     const bool is_markdown =
-        is_markdown_tag(text_of(source_text, scalar.tag)) || markdown == TriState::Yes;
+        is_markdown_tag(optional_span_text(source_text, scalar.tag)) || markdown == TriState::Yes;
     const bool block = scalar.body.present();
     if (is_markdown && span_empty(scalar.value)) {
         return rendered_plan(RenderStyle::EmptyMarkdownScalar);
@@ -248,7 +240,7 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
             return rendered_plan(text ? RenderStyle::MarkdownScalar : RenderStyle::RenderedScalar);
         }
         if (scalar.style == YamlScalarStyle::Plain &&
-            plain_lines_unsafe(text_of(source_text, scalar.value))) {
+            plain_lines_unsafe(optional_span_text(source_text, scalar.value))) {
             return plan_of(RenderPlanKind::Verbatim);
         }
         if (!span_empty(scalar.value) || scalar.tag.present() || scalar.anchor.present()) {
@@ -276,7 +268,7 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
 bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& node,
                                 std::uint64_t indent_width, std::uint64_t target_indent) {
     const auto& scalar = std::get<YamlScalar>(node.payload);
-    const std::string_view body = text_of(source_text, scalar.body);
+    const std::string_view body = optional_span_text(source_text, scalar.body);
     const bool explicit_indent = scalar.header && scalar.header->explicit_indent;
     std::uint64_t current = 0;
     std::uint64_t target = target_indent;

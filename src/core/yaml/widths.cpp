@@ -28,11 +28,7 @@ std::string_view source_text(const YamlMeasureContext& context) {
 
 // The text of a span; the empty text for an absent span.
 std::string_view text_of(const YamlMeasureContext& context, Span span) {
-    return span.present() ? span_text(source_text(context), span) : std::string_view{};
-}
-
-bool span_empty(Span span) {
-    return !span.present() || span.length() == 0;
+    return optional_span_text(source_text(context), span);
 }
 
 bool has_line_break(std::string_view text) {
