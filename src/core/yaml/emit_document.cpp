@@ -8,6 +8,7 @@
 #include "core/yaml/lex.h"
 #include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_emit.h"
+#include "core/yaml/widths.h"
 #include "core/yaml/yaml_table.h"
 
 namespace tovrin {
@@ -135,6 +136,26 @@ namespace {
 
 bool ends_a_line(const std::string& output) {
     return output.empty() || output.back() == '\n' || output.back() == '\r';
+}
+
+// The spaces before a document root written as a scalar or a flow
+// collection, whose writers start at the root's text. Such a root may
+// continue a scalar of the root before it (a plain scalar's next line, read
+// as a root of its own), which it only does again at its source column.
+void push_root_indentation(std::string& output, const Source& source, const YamlNode& node) {
+    const std::size_t start = node.span.begin_offset();
+    const std::size_t end = std::min<std::size_t>(node.span.end_offset(), source.text.size());
+    if (start >= end) {
+        return;
+    }
+    const std::size_t line = source_line_of(source, start);
+    const std::string_view text = line_content_text(source, line);
+    const std::size_t column = skip_bom_and_indent(text).content_column;
+    const std::size_t line_start = source.lines[line].start;
+    if (!starts_with_bom(text) && column < text.size() && line_start + column >= start &&
+        line_start + column < end) {
+        output.append(column, ' ');
+    }
 }
 
 // Whether a value written in a compact root collection may stand there: it
@@ -268,6 +289,11 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     const YamlEmitContext context = node_emit_context(outer_context, index);
     const YamlNodeKind kind = yaml_node_kind(node);
+    if (document_root && ends_a_line(output) &&
+        (kind == YamlNodeKind::Scalar || kind == YamlNodeKind::FlowSequence ||
+         kind == YamlNodeKind::FlowMapping)) {
+        push_root_indentation(output, source, node);
+    }
     if (kind == YamlNodeKind::Scalar && is_rendered_scalar_plan(node.plan)) {
         emit_yaml_scalar(output, context, index, context.options, std::nullopt,
                          document_root && ends_a_line(output));

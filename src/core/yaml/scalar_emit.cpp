@@ -25,10 +25,6 @@ namespace tovrin {
 
 namespace {
 
-bool has_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // Where the scalar's own text begins: its first property, or its value.
 std::size_t scalar_text_start(const YamlScalar& scalar) {
     std::size_t start = scalar.value.begin_offset();
@@ -66,12 +62,6 @@ void write_scalar_as_read(std::string& output, const YamlEmitContext& context, c
         output.append(text);
     }
     output.append(span_line_ending(source.text, node.span));
-}
-
-void push_comment_and_ending(std::string& output, std::string_view source_text,
-                             const YamlNode& node, const YamlScalar& scalar) {
-    push_trimmed_span(output, source_text, scalar.trailing_comment);
-    output.append(span_line_ending(source_text, node.span));
 }
 
 // The body of a block scalar whose body already stands at the target column,
@@ -133,16 +123,23 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
         target = (target >= options.indent_width ? target - options.indent_width : 0) +
                  scalar.header->indent_digit;
     }
-    if (std::optional<std::string> folded =
-            reflow_block_scalar_text(source_text, node, options, target)) {
-        output.append(*folded);
-        return;
-    }
     std::optional<std::uint64_t> source_indent;
     if (digit) {
         source_indent = scalar.header->indent_column + scalar.header->indent_digit;
     } else {
         source_indent = first_content_line_indent(body);
+        // A comment line after the body stands left of the body's source
+        // column; a body moved left onto or past it would take it in, so the
+        // body stays at its column, which is still deeper than its key.
+        if (source_indent && target < *source_indent &&
+            comment_line_follows_at(source_text, node, target)) {
+            target = *source_indent;
+        }
+    }
+    if (std::optional<std::string> folded =
+            reflow_block_scalar_text(source_text, node, options, target)) {
+        output.append(*folded);
+        return;
     }
     if (!source_indent) {
         output.append(body);

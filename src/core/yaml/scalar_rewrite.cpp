@@ -23,18 +23,22 @@ namespace tovrin {
 
 namespace {
 
-bool is_quoted(YamlScalarStyle style) {
-    return style == YamlScalarStyle::SingleQuoted || style == YamlScalarStyle::DoubleQuoted;
-}
-
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// U+2028 or U+2029: line breaks to a YAML 1.1 reader, so a block body that
+// holds one raw does not read back as the same value there.
+bool has_unicode_line_separator(std::string_view text) {
+    return text.find("\xE2\x80\xA8") != std::string_view::npos ||
+           text.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
 // Not empty, no TAB, LF, FF, CR or space at either end, and no TAB, LF, CR
-// or other control character anywhere.
+// or other control character anywhere, and no U+2028 or U+2029.
 bool is_foldable_text(std::string_view text) {
-    if (text.empty() || is_ascii_blank(text.front()) || is_ascii_blank(text.back())) {
+    if (text.empty() || is_ascii_blank(text.front()) || is_ascii_blank(text.back()) ||
+        has_unicode_line_separator(text)) {
         return false;
     }
     for (std::size_t at = 0; at < text.size();) {
@@ -75,6 +79,33 @@ std::uint64_t body_indentation(const Source& source, const YamlNode& node,
 }
 
 } // namespace
+
+bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
+                             std::uint64_t column) {
+    std::size_t at = std::min<std::size_t>(node.span.end_offset(), source_text.size());
+    if (at > 0 && source_text[at - 1] != '\n' && source_text[at - 1] != '\r') {
+        // The span ends inside its line: the next line starts after it.
+        at = source_text.find_first_of("\r\n", at);
+        if (at == std::string_view::npos) {
+            return false;
+        }
+        at += source_text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    while (at < source_text.size()) {
+        std::size_t end = source_text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = source_text.size();
+        }
+        const std::string_view line = source_text.substr(at, end - at);
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
+        if (first < line.size()) {
+            return line[first] == '#' && spaces >= column;
+        }
+        at = end + (source_text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return false;
+}
 
 std::vector<std::string> fold_scalar_lines(std::string_view text, std::uint64_t width) {
     std::vector<std::string> lines;
@@ -130,7 +161,7 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
     const std::string_view content = scalar_content_text(source.text, scalar);
     std::string decoded;
     std::string_view text = content;
-    if (is_quoted(scalar.style)) {
+    if (is_quoted_style(scalar.style)) {
         if (const std::optional<std::string_view> inner = quoted_inner_text(content)) {
             text = *inner;
         } else {
@@ -151,7 +182,8 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
     const std::vector<std::string> lines =
         fold_scalar_lines(text, std::max<std::uint64_t>(options.prose_width, 1));
     const std::uint64_t indent = body_indentation(source, node, options, continuation_indent);
-    if (lines.size() < 2 || !fold_lines_are_safe(lines) || indent == 0) {
+    if (lines.size() < 2 || !fold_lines_are_safe(lines) || indent == 0 ||
+        comment_line_follows_at(source.text, node, indent)) {
         return std::nullopt;
     }
     std::string result = render_core_scalar_text(source.text, node, ">-");
@@ -172,7 +204,7 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
                                                    std::string_view line_break,
                                                    bool node_span_ends_with_break) {
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (!is_quoted(scalar.style) || !plain_string_properties(source.text, scalar)) {
+    if (!is_quoted_style(scalar.style) || !plain_string_properties(source.text, scalar)) {
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source.text, scalar);
@@ -223,11 +255,11 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
             return std::nullopt;
         }
     }
-    if (has_non_printable_char(value)) {
+    if (has_non_printable_char(value) || has_unicode_line_separator(value)) {
         return std::nullopt;
     }
     const std::uint64_t indent = body_indentation(source, node, options, continuation_indent);
-    if (indent == 0) {
+    if (indent == 0 || comment_line_follows_at(source.text, node, indent)) {
         return std::nullopt;
     }
 
@@ -346,7 +378,8 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
     const std::vector<std::string> lines =
         fold_scalar_lines(joined, std::max<std::uint64_t>(options.prose_width, 1));
     const std::uint64_t prefix = given_column.value_or(*indent);
-    if (!fold_lines_are_safe(lines) || prefix == 0) {
+    if (!fold_lines_are_safe(lines) || prefix == 0 ||
+        comment_line_follows_at(source_text, node, prefix)) {
         return std::nullopt;
     }
     const std::string_view line_break =

@@ -25,6 +25,13 @@ struct YamlEmitContext;
 // The spaces at the cuts are dropped. An empty text gives no lines.
 std::vector<std::string> fold_scalar_lines(std::string_view text, std::uint64_t width);
 
+// Whether the first line after the node's span that is not blank is a
+// comment line indented by at least `column` spaces. Comment lines are copied
+// at their source column, so a block scalar body written at or left of such a
+// comment would take the comment into its value.
+bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
+                             std::uint64_t column);
+
 // A long one-line plain or quoted string as a folded block scalar ">-" cut at
 // the prose width; nothing when the scalar has an anchor, a comment, another
 // tag than "!!str", is not longer than the width, or holds text that folding

@@ -31,11 +31,21 @@ std::string_view scalar_content_text(std::string_view source_text, const YamlSca
         range_text(source_text, properties.content.start, properties.content.end));
 }
 
-namespace {
-
 bool has_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
+
+bool is_quoted_style(YamlScalarStyle style) {
+    return style == YamlScalarStyle::SingleQuoted || style == YamlScalarStyle::DoubleQuoted;
+}
+
+void push_comment_and_ending(std::string& output, std::string_view source_text,
+                             const YamlNode& node, const YamlScalar& scalar) {
+    push_trimmed_span(output, source_text, scalar.trailing_comment);
+    output.append(span_line_ending(source_text, node.span));
+}
+
+namespace {
 
 // The value text: the value span (properties included), trimmed.
 std::string_view value_text(std::string_view source_text, const YamlScalar& scalar) {
@@ -54,33 +64,8 @@ std::optional<std::string_view> normalised_core_text(std::string_view text, Yaml
     return std::nullopt;
 }
 
-void push_comment_and_ending(std::string& output, std::string_view source_text,
-                             const YamlNode& node, const YamlScalar& scalar) {
-    push_trimmed_span(output, source_text, scalar.trailing_comment);
-    output.append(span_line_ending(source_text, node.span));
-}
-
 bool starts_with_quote(std::string_view text) {
     return !text.empty() && is_quote(text.front());
-}
-
-// The indentation of the source line that holds the zero-based offset: its
-// leading spaces, plus 3 when the line starts with a byte-order mark.
-std::uint64_t line_indent_at_offset(const Source& source, std::uint64_t offset) {
-    if (source.lines.empty()) {
-        return 0;
-    }
-    std::string_view line = line_content_text(source, source_line_of(source, offset));
-    std::uint64_t indent = 0;
-    if (starts_with_bom(line)) {
-        indent = 3;
-        line.remove_prefix(3);
-    }
-    std::size_t spaces = 0;
-    while (spaces < line.size() && line[spaces] == ' ') {
-        ++spaces;
-    }
-    return indent + spaces;
 }
 
 } // namespace
@@ -159,10 +144,14 @@ std::string continuation_indent(std::string_view text, std::int64_t shift) {
 std::int64_t continuation_base_column(std::string_view output_so_far, const Source& source,
                                       std::uint64_t value_start,
                                       std::optional<std::uint64_t> continuation_indent) {
-    const std::int64_t indent =
-        static_cast<std::int64_t>(line_indent_at_offset(source, value_start));
-    const std::uint64_t line_start =
-        source.lines.empty() ? 0 : source.lines[source_line_of(source, value_start)].start;
+    std::int64_t indent = 0;
+    std::uint64_t line_start = 0;
+    if (!source.lines.empty()) {
+        const std::size_t line = source_line_of(source, value_start);
+        line_start = source.lines[line].start;
+        indent = static_cast<std::int64_t>(
+            skip_bom_and_indent(line_content_text(source, line)).content_column);
+    }
     const std::int64_t value_column = static_cast<std::int64_t>(value_start - line_start);
     if (continuation_indent && value_column == indent) {
         // The value stood on its own line below its key.
@@ -314,8 +303,7 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
     if (has_properties) {
         return std::nullopt;
     }
-    const bool quoted = scalar.style == YamlScalarStyle::SingleQuoted ||
-                        scalar.style == YamlScalarStyle::DoubleQuoted;
+    const bool quoted = is_quoted_style(scalar.style);
     if (quoted && scalar.core_type == YamlCoreType::String && !scalar.header_line.present() &&
         !scalar.body.present()) {
         if (const std::optional<std::string_view> inner = quoted_inner_text(value)) {

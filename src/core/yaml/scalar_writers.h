@@ -26,6 +26,16 @@ const YamlScalar& scalar_payload_of(const YamlNode& node);
 // trimmed of TAB, LF, FF, CR and space.
 std::string_view scalar_content_text(std::string_view source_text, const YamlScalar& scalar);
 
+// Whether the text holds a CR or an LF.
+bool has_line_break(std::string_view text);
+
+// Single or double quoted.
+bool is_quoted_style(YamlScalarStyle style);
+
+// The scalar's trailing comment (trimmed) and its node's line ending.
+void push_comment_and_ending(std::string& output, std::string_view source_text,
+                             const YamlNode& node, const YamlScalar& scalar);
+
 // A plain scalar without tag, anchor or block parts: null and bool spellings
 // normalised, an unsafe one-line text quoted, the continuation lines of a
 // multi-line text moved with its first line. Whether it wrote the scalar
