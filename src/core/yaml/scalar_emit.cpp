@@ -101,15 +101,33 @@ void write_body_at_its_column(std::string& output, std::string_view body, std::u
     output.append(body.substr(boundary));
 }
 
+// Puts the digit in place of the indentation digit of a block scalar header
+// line; false when the header has none.
+bool replace_indent_digit(std::string& header, char digit) {
+    const std::size_t end = find_comment_start(header, 0).value_or(header.size());
+    const std::size_t indicator = std::string_view(header).substr(0, end).find_last_of("|>");
+    if (indicator == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = indicator + 1; at < end; ++at) {
+        if (header[at] >= '1' && header[at] <= '9') {
+            header[at] = digit;
+            return true;
+        }
+    }
+    return false;
+}
+
 void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
                             const YamlNode& node, const YamlScalar& scalar,
                             const FormatOptions& options,
                             std::optional<std::uint64_t> continuation) {
     const std::string_view source_text = context.source->text;
-    output.append(block_scalar_header(source_text, scalar));
+    std::string header = block_scalar_header(source_text, scalar);
     const std::string_view body = span_text(source_text, scalar.body);
     const bool digit = scalar.header && scalar.header->explicit_indent;
     if (!continuation) {
+        output.append(header);
         if (std::optional<std::string> folded =
                 reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
             output.append(*folded);
@@ -126,6 +144,15 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
     std::optional<std::uint64_t> source_indent;
     if (digit) {
         source_indent = scalar.header->indent_column + scalar.header->indent_digit;
+        // A body moved left onto or past a comment line that follows it
+        // would take the comment in: it stays at its column, under a digit
+        // counted from its key's new column.
+        const std::uint64_t parent = target - scalar.header->indent_digit;
+        if (target < *source_indent && *source_indent - parent <= 9 &&
+            comment_line_follows_at(source_text, node, target) &&
+            replace_indent_digit(header, static_cast<char>('0' + (*source_indent - parent)))) {
+            target = *source_indent;
+        }
     } else {
         source_indent = first_content_line_indent(body);
         // A comment line after the body stands left of the body's source
@@ -136,6 +163,7 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
             target = *source_indent;
         }
     }
+    output.append(header);
     if (std::optional<std::string> folded =
             reflow_block_scalar_text(source_text, node, options, target)) {
         output.append(*folded);
