@@ -307,11 +307,7 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
     if (quoted && scalar.core_type == YamlCoreType::String && !scalar.header_line.present() &&
         !scalar.body.present()) {
         if (const std::optional<std::string_view> inner = quoted_inner_text(value)) {
-            const std::string_view trimmed = trim_ascii_blanks(*inner);
-            const bool safe =
-                inside_flow ? plain_safe_in_flow(*inner) : plain_safe_in_block(*inner);
-            if (!starts_with_quote(trimmed) &&
-                classify_plain_scalar(trimmed) == PlainScalarType::String && safe) {
+            if (quoted_text_may_be_plain(*inner, inside_flow)) {
                 return std::string(*inner);
             }
         }

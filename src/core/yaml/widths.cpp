@@ -69,7 +69,7 @@ Width quoted_scalar_width(std::string_view source, const YamlNode& node, const Y
     }
     const bool prefer_single = scalar.style == YamlScalarStyle::SingleQuoted;
     if (const std::optional<std::string_view> inner = quoted_inner_text(value)) {
-        if (keeps_plain_meaning(*inner, flow_item)) {
+        if (quoted_text_may_be_plain(*inner, flow_item)) {
             return yaml_char_count(*inner);
         }
         return single_quoted_width(*inner, prefer_single);

@@ -139,6 +139,13 @@ const YamlGoldenRow kCases[] = {
      "a:\n  # fmt: skip\n  b: !t &y\n      x:    1\n  c: 2\n"},
     {"compact_value_with_a_comment_stays_block", "a: # c\n  - 1\nb:\n  - 2\n",
      "a: # c\n  - 1\nb: [2]\n", compact},
+    // Quotes come off only where no reader, YAML 1.1 ones included, would
+    // then read another type
+    {"quotes_kept_on_texts_yaml11_readers_type",
+     "a: \"no\"\nb: 'off'\nc: \"2022-12-22\"\nd: '50:00:00:01:00:16'\ne: \"1_000\"\nf: \"plain\"\n"
+     "g: [\"On\", 'x']\n",
+     "a: \"no\"\nb: 'off'\nc: \"2022-12-22\"\nd: '50:00:00:01:00:16'\ne: \"1_000\"\nf: plain\n"
+     "g: [\"On\", x]\n"},
     // Flow collections expanded where a dash or an item-line key puts them
     {"expanded_mapping_item_keys_stand_under_the_first_key",
      "s0:\n   - {k0: aaaaaaaaaa, k1: bbbbbbbbbbbbbbbbbb, k2: cccccccccc}\n",
