@@ -19,7 +19,12 @@ void PrintTo(const YamlGoldenRow& row, std::ostream* out) {
 }
 
 std::string yaml_golden_row_name(const testing::TestParamInfo<YamlGoldenRow>& info) {
-    return info.param.name;
+    // Test names allow letters, digits and "_" only: rows may be named in words.
+    std::string name;
+    for (const char c : std::string_view(info.param.name)) {
+        name += (c == ' ' || c == '-') ? '_' : c;
+    }
+    return name;
 }
 
 TEST_P(YamlGolden, FormatsAndIsStable) {

@@ -4,58 +4,20 @@
 // key, re-folded paragraphs and multi-line plain scalars. Every row also
 // checks that formatting the output again leaves it unchanged.
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/yaml/format_golden_fixture.h"
 
-#include <functional>
-#include <ostream>
-#include <string>
-#include <string_view>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
 
-std::string format_yaml_text(std::string_view input, const FormatOptions& options) {
-    auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, options,
-                                  default_config(), RunOptions{});
-    if (!result) {
-        return "error " + std::to_string(result.error().line) + ":" +
-               std::to_string(result.error().column) + ": " + result.error().message;
-    }
-    return result->output;
-}
-
-struct ScalarGolden {
-    const char* name;
-    std::string input;
-    std::string output; // the same as the input when empty
-    std::function<void(FormatOptions&)> options = nullptr;
-};
-
-void PrintTo(const ScalarGolden& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class YamlScalarGolden : public testing::TestWithParam<ScalarGolden> {};
-
-TEST_P(YamlScalarGolden, FormatsAndIsStable) {
-    const ScalarGolden& row = GetParam();
-    FormatOptions options;
-    if (row.options) {
-        row.options(options);
-    }
-    const std::string expected = row.output.empty() ? row.input : row.output;
-    const std::string once = format_yaml_text(row.input, options);
-    EXPECT_EQ(once, expected);
-    EXPECT_EQ(format_yaml_text(once, options), once) << "formatting the output again changed it";
-}
-
 const auto prose = [](std::uint64_t width) {
     return [width](FormatOptions& options) { options.prose_width = width; };
 };
 
-const ScalarGolden kRows[] = {
+const YamlGoldenRow kRows[] = {
     {"styles", "a: 'abc'\nb: \"it's\"\nc: \"42\"\nd: '%x'\ne: @x\nf: tRUE\ng: FALSE\n",
      "a: abc\nb: it's\nc: \"42\"\nd: '%x'\ne: '@x'\nf: tRUE\ng: false\n"},
     {"core tags keep their tag", "a: !!int '42'\nb: !!str 42\nc: !!bool True\nd: !!null ~\n",
@@ -89,14 +51,7 @@ const ScalarGolden kRows[] = {
      prose(20)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, YamlScalarGolden, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<ScalarGolden>& info) {
-                             std::string name;
-                             for (const char c : std::string_view(info.param.name)) {
-                                 name += (c == ' ' || c == '-') ? '_' : c;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(ScalarRows, YamlGolden, testing::ValuesIn(kRows), yaml_golden_row_name);
 
 } // namespace
 } // namespace tovrin
