@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
+#include "core/yaml/emit_document.h"
 #include "core/yaml/region.h"
 
 #include <string>
@@ -15,8 +16,9 @@ bool is_formatted_kind(DocumentKind kind) {
     return kind != DocumentKind::Unsupported;
 }
 
-// Lays the document out by its kind. The YAML, Markdown and host-language
-// formatters plug in here; until they exist every kind is written as read.
+// Lays out a document of a kind other than YAML. The Markdown and
+// host-language formatters plug in here; until they exist such a document is
+// written as read.
 std::string emit_formatted_text(const Source& source, DocumentKind /*kind*/,
                                 const FormatOptions& /*options*/) {
     return source.text;
@@ -49,8 +51,8 @@ std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t 
 }
 
 // A YAML file: its region parsed (or found to pass through), then written.
-// Emission of a parsed region is not built yet, so every YAML file is
-// written as read.
+// A region written as read (passed through, or under "fmt: skip file") is
+// copied unchanged.
 Expected<FormattedDocument, Diagnostic>
 format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
                  const Config& config, const RunOptions& run_options) {
@@ -59,11 +61,22 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
     }
+    // The region entry has given `options` the text's dominant line ending,
+    // which emission writes wherever it creates a line.
     const YamlTraceCounters counters = document->yaml_trace;
 
     FormattedDocument result;
-    result.output = source.text;
-    const std::uint64_t emitted_nodes = 0;
+    std::uint64_t emitted_nodes = 0;
+    if (document->skip) {
+        result.output = std::string(range_text(source.text, document->start, document->end));
+    } else {
+        auto emitted = emit_yaml_document(source, *document, options, nullptr);
+        if (!emitted) {
+            return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
+        }
+        result.output = std::move(emitted->text);
+        emitted_nodes = emitted->emitted_nodes;
+    }
     result.changed = result.output != source.text;
     if (run_options.diagnostics) {
         Diagnostic note = diagnostic_from_message(

@@ -65,6 +65,10 @@ std::string_view span_text(std::string_view text, Span span) {
     return range_text(text, span.begin_offset(), span.end_offset());
 }
 
+std::string_view optional_span_text(std::string_view text, Span span) {
+    return span.present() ? span_text(text, span) : std::string_view{};
+}
+
 std::string_view newline_text(NewlineStyle style) {
     switch (style) {
     case NewlineStyle::Lf:

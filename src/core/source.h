@@ -45,6 +45,14 @@ std::string_view range_text(std::string_view text, std::size_t start, std::size_
 std::string_view text_range_slice(std::size_t start, std::size_t end, std::string_view text);
 std::string_view span_text(std::string_view text, Span span);
 
+// The span's text, or the empty text for an absent span.
+std::string_view optional_span_text(std::string_view text, Span span);
+
+// Whether the span is absent or covers no byte.
+inline bool span_empty(Span span) {
+    return !span.present() || span.length() == 0;
+}
+
 enum class NewlineStyle : std::uint8_t {
     Lf = 0,
     Crlf = 1,

@@ -6,6 +6,7 @@
 #include "core/yaml/flow_value.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_value.h"
 #include "core/yaml/trivia.h"
 
@@ -351,6 +352,13 @@ void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
         // it; written as read, the entry keeps them.
         node.payload = YamlOpaque{false};
         break;
+    }
+    // The node was planned when it was appended, without these properties.
+    if (context.plan_while_parsing) {
+        YamlNode& changed = context.model.nodes[value - 1];
+        changed.value_width = YAML_WIDTH_CACHE_EMPTY;
+        changed.flow_item_width = YAML_WIDTH_CACHE_EMPTY;
+        choose_render_plan(context, value);
     }
 }
 

@@ -5,9 +5,11 @@
 #include "core/yaml/block_scalar.h"
 #include "core/yaml/block_sequence.h"
 #include "core/yaml/bracket_memo.h"
+#include "core/yaml/entry_plan.h"
 #include "core/yaml/flow_value.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scalar_value.h"
 #include "core/yaml/scan.h"
 #include "core/yaml/trivia.h"
@@ -73,7 +75,15 @@ std::size_t flow_scan_limit(YamlPlanContext& context, std::size_t line_index, st
 }
 
 std::uint32_t push_yaml_node(YamlPlanContext& context, YamlNode node) {
-    return append_yaml_node(context.model.nodes, std::move(node));
+    const std::uint32_t index = append_yaml_node(context.model.nodes, std::move(node));
+    // Children are appended before their parents, so each node is planned
+    // after everything it holds, and a block collection's entries are then
+    // planned in its own context.
+    if (context.plan_while_parsing) {
+        choose_render_plan(context, index);
+        plan_entries_while_parsing(context, index);
+    }
+    return index;
 }
 
 YamlNodeResult push_empty_scalar(YamlPlanContext& context, std::uint64_t start, std::uint64_t end,
@@ -242,6 +252,37 @@ YamlDeepShape shape_of_line(std::string_view content, std::size_t column) {
     return YamlDeepShape::Text;
 }
 
+// A block scalar on a "---" line, properties allowed before its header: the
+// root is the rest of the document, from the value on, kept as read. Its body
+// may stand at any column down to 0, which the block scalar reader does not
+// take, and only a marker line at column 0 ends it.
+YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t start,
+                                           std::vector<YamlTriviaSpan> pending) {
+    const std::size_t first = context.cursor;
+    std::size_t end_line = context.limit;
+    for (std::size_t line = first + 1; line < context.limit; ++line) {
+        if (document_marker_line(yaml_line_content(context, line)).kind !=
+            DocumentMarkerKind::NotMarker) {
+            end_line = line;
+            break;
+        }
+    }
+    const std::uint32_t state_index = directive_state_for_target(
+        context.tracker, context.document, DirectiveTargetKind::KeptAsWritten);
+    const std::size_t end = yaml_line_end(context, end_line - 1);
+    const YamlLineScanResult scanned = scan_yaml_lines(*context.source, start, end);
+    const DirectiveState& state = context.document.states[state_index];
+    if (state.markdown != TriState::No || state.formatter || state.table != TriState::Unset ||
+        has_fmt_directive_comment(context.source->text, scanned.scans)) {
+        return unexpected(diagnostic_at_offset_str(
+            *context.source, start,
+            "formatting a block scalar on a document marker line is unsupported"));
+    }
+    context.cursor = end_line;
+    return push_yaml_node(
+        context, new_yaml_node(YamlOpaque{false}, start, end, std::move(pending), state_index));
+}
+
 // A value that the trivia reader left on a "---" line, after the marker
 // trivia it recorded: the root is that value.
 std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
@@ -262,6 +303,11 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
     }
     const std::size_t value = found.rest_offset;
     const std::size_t line_end = yaml_line_end(context, line);
+    const NodeProperties properties = split_node_properties(content, value, content.size());
+    if (properties.content.start < content.size() &&
+        (content[properties.content.start] == '|' || content[properties.content.start] == '>')) {
+        return block_scalar_on_marker_line(context, line_start + value, std::move(pending));
+    }
     const FlowCollectionExtent flow = find_flow_collection_end(
         *context.source, line, flow_scan_limit(context, line, value), value, line_start + value);
     if (flow.kind == FlowExtentKind::Unclosed) {

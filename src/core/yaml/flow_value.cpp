@@ -4,6 +4,7 @@
 #include "core/yaml/block_sequence.h"
 #include "core/yaml/flow_parser.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/trivia.h"
 
 #include <utility>
@@ -177,6 +178,13 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
 
     pending.shrink_to_fit();
     context.model.nodes[root - 1].leading_trivia = std::move(pending);
+    // The collections of this value, inner ones first; their scalars are
+    // planned by the planning pass.
+    if (context.plan_while_parsing) {
+        for (const std::uint32_t index : context.flow_nodes) {
+            choose_render_plan(context, index);
+        }
+    }
     context.flow_nodes.clear();
     context.cursor = yaml_line_of_offset(context, extent.node_end - 1) + 1;
     return root;

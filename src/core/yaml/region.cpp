@@ -5,6 +5,7 @@
 #include "core/yaml/block_parser.h"
 #include "core/yaml/prescan.h"
 #include "core/yaml/region_states.h"
+#include "core/yaml/render_plan.h"
 #include "core/yaml/scan.h"
 #include "core/yaml/trivia.h"
 
@@ -167,11 +168,15 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
     if (auto error = apply_file_overrides(context)) {
         return unexpected(std::move(*error));
     }
+    // File-scope settings change the states every node was planned under,
+    // so then every node is planned again.
+    const bool full_replan = !directive_state_equal(context.file_overrides, DirectiveState{});
     finish_document_records(context);
-    // The planning pass runs here once the planner exists; the counters of
-    // its statistics follow it.
-    if (context.plan_while_parsing && context.collect_stats) {
-        count_render_plans(context);
+    if (context.plan_while_parsing) {
+        plan_yaml_document(context, full_replan);
+        if (context.collect_stats) {
+            count_render_plans(context);
+        }
     }
     return finish_region(context, start, end);
 }

@@ -4,6 +4,7 @@
 #include "core/markdown/replan.h"
 #include "core/yaml/block_parser.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/render_plan.h"
 
 #include <utility>
 #include <variant>
@@ -195,7 +196,9 @@ std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Docume
     if (state_reaches_nested_markdown(state)) {
         error = apply_yaml_directive_states(context, state);
     }
-    // The planning pass re-plans every node here once the planner exists.
+    if (plan && !error) {
+        plan_yaml_document(context, true);
+    }
     document = std::move(context.document);
     document.yaml = std::move(context.model);
     document.source = std::move(own_source);

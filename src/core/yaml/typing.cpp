@@ -76,6 +76,19 @@ bool is_flow_indicator(char32_t c) {
     return c == '[' || c == ']' || c == '{' || c == '}' || c == ',';
 }
 
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Every character a YAML 1.1 integer or float can hold: digits, the base
+// prefixes and hexadecimal digits, "_" separators, the point, base-60
+// colons, signs and exponents.
+bool is_yaml11_number_char(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+           c == 'x' || c == 'X' || c == 'o' || c == 'O' || c == '_' || c == '.' || c == ':' ||
+           c == '+' || c == '-';
+}
+
 // Every character that can occur in a null, bool, int or float. Besides the
 // keyword letters this includes the base letters and hex digits of prefixed
 // integers, so that a text like 0x1F is never decided plain.
@@ -436,6 +449,68 @@ bool keeps_plain_meaning(std::string_view text, bool flow) {
     return plain_safe(text, flow);
 }
 
+bool typed_by_yaml11_readers(std::string_view text) {
+    static constexpr std::string_view kWords[] = {
+        "y",  "Y",  "yes",   "Yes",   "YES",   "n",   "N",   "no",  "No",  "NO",
+        "on", "On", "ON",    "off",   "Off",   "OFF", "true", "True", "TRUE", "false",
+        "False", "FALSE", "<<", "=",  ".inf",  ".Inf", ".INF", ".nan", ".NaN", ".NAN"};
+    for (const std::string_view word : kWords) {
+        if (text == word) {
+            return true;
+        }
+    }
+    std::string_view rest = text;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        rest.remove_prefix(1);
+        if (rest == ".inf" || rest == ".Inf" || rest == ".INF") {
+            return true;
+        }
+    }
+    if (rest.empty() || !(is_ascii_digit(rest.front()) || rest.front() == '.')) {
+        return false;
+    }
+    // A date, with or without a time after it.
+    if (rest.size() >= 8 && rest.size() == text.size() && is_ascii_digit(rest[1]) &&
+        is_ascii_digit(rest[2]) && is_ascii_digit(rest[3]) && rest[4] == '-' &&
+        is_ascii_digit(rest[5])) {
+        return true;
+    }
+    // Integers and floats of every 1.1 form: binary, octal, hexadecimal,
+    // base 60, "_" separators, exponents.
+    for (const char c : rest) {
+        if (!is_yaml11_number_char(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The one-pass analysis's answer to typed_by_yaml11_readers for the whole
+// analysed text: exact, since every rule but the digit runs looks at the
+// first six characters only.
+bool scan_typed_by_yaml11_readers(const PlainScan& scan) {
+    const std::size_t kept = std::min<std::size_t>(scan.char_count, scan.head.size());
+    const std::string_view head(scan.head.data(), kept);
+    if (scan.char_count <= scan.head.size()) {
+        return head.find('\0') == std::string_view::npos && typed_by_yaml11_readers(head);
+    }
+    if (is_ascii_digit(head[0]) && is_ascii_digit(head[1]) && is_ascii_digit(head[2]) &&
+        is_ascii_digit(head[3]) && head[4] == '-' && is_ascii_digit(head[5])) {
+        return true;
+    }
+    const bool signed_text = head[0] == '+' || head[0] == '-';
+    const char lead = signed_text ? head[1] : head[0];
+    return scan.yaml11_number_chars && (is_ascii_digit(lead) || lead == '.');
+}
+
+} // namespace
+
+bool quoted_text_may_be_plain(std::string_view text, bool flow) {
+    return keeps_plain_meaning(text, flow) && !typed_by_yaml11_readers(trim_ascii_blanks(text));
+}
+
 std::string quote_scalar_text(std::string_view text, bool prefer_single) {
     std::size_t quotes = 0;
     std::size_t double_length = 2;
@@ -556,6 +631,12 @@ void scan_plain_scalar_char(PlainScan& scan, char32_t c) {
     }
     if ((c == ' ' && scan.last == ':') || (c == '#' && scan.last == ' ')) {
         scan.needs_quotes = true;
+    }
+    if (scan.char_count < scan.head.size()) {
+        scan.head[scan.char_count] = c < 0x80 ? static_cast<char>(c) : '\0';
+    }
+    if (!is_yaml11_number_char(c)) {
+        scan.yaml11_number_chars = false;
     }
     const std::size_t escaped = escaped_length(c);
     scan.double_quoted_length += escaped != 0 ? escaped : utf8_length(c);
@@ -681,14 +762,11 @@ std::optional<std::uint64_t> decide_plain_scan(const PlainScan& scan, bool prefe
     // Unicode white space at the ends, as the plain-safety tests have it.
     const bool bad_ends =
         is_unicode_white_space(scan.first) || is_unicode_white_space(scan.last) || scan.last == ':';
-    if (scan.has_space || scan.not_keyword) {
-        if (bad_ends) {
-            return quoted_width();
-        }
-        return scan.char_count;
-    }
-    if (bad_ends) {
+    if (bad_ends || scan_typed_by_yaml11_readers(scan)) {
         return quoted_width();
+    }
+    if (scan.has_space || scan.not_keyword) {
+        return scan.char_count;
     }
     if (scan.keyword_valid) {
         const std::string_view keyword(scan.keyword.data(), scan.keyword_length);
@@ -723,9 +801,7 @@ std::optional<std::string> restyle_quoted_text(std::string_view quoted, bool flo
         decoded = std::move(*value);
         inner = decoded;
     }
-    const std::string_view trimmed = trim_ascii_blanks(inner);
-    if (!starts_with_quote(trimmed) && classify_plain_scalar(trimmed) == PlainScalarType::String &&
-        plain_safe(inner, flow)) {
+    if (quoted_text_may_be_plain(inner, flow)) {
         return std::string(inner);
     }
     return quote_scalar_text(inner, quoted.front() == '\'');

@@ -91,6 +91,17 @@ bool plain_safe_in_block(std::string_view text);
 // the given context.
 bool keeps_plain_meaning(std::string_view text, bool flow);
 
+// Whether readers of YAML 1.1 (still the schema of many tools) would give the
+// text, written plain, a type other than string: yes/no/on/off and the other
+// booleans, "<<" and "=", dates and times, base-60 and other 1.1 numbers.
+// Conservative: a few texts such as "1.2.3" count as typed too.
+bool typed_by_yaml11_readers(std::string_view text);
+
+// Whether the text of a quoted scalar may be written plain: it keeps its plain
+// meaning in the context, and YAML 1.1 readers too would read it as a string,
+// so that dropping the quotes changes the value for no reader.
+bool quoted_text_may_be_plain(std::string_view text, bool flow);
+
 // The text quoted: double-quoted when it holds a character that only an
 // escape can write, otherwise the shorter of the two forms in bytes, single
 // quotes winning a tie when preferred.
@@ -128,6 +139,11 @@ struct PlainScan {
     bool needs_quotes = false;
     bool keyword_valid = true;
     bool needs_double_quotes = false;
+    // The first characters, for the test of texts that YAML 1.1 readers
+    // type; a character outside ASCII is stored as 0.
+    std::array<char, 6> head{};
+    // Every character so far is one that a YAML 1.1 number can hold.
+    bool yaml11_number_chars = true;
 };
 
 PlainScan new_plain_scan(bool flow);

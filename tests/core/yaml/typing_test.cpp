@@ -253,6 +253,24 @@ TEST(KeepsPlainMeaning, NeedsAStringThatIsPlainSafe) {
     EXPECT_FALSE(keeps_plain_meaning(" x", false));
 }
 
+TEST(TypedByYaml11Readers, CoversBooleansDatesAndNumbersOfTheOldSchema) {
+    const char* const typed[] = {"yes", "No", "ON", "off", "y", "N", "<<", "=", "2022-12-22",
+                                 "2001-12-14t21:59:43.10-05:00", "2001-12-14 21:59:43.10 -5",
+                                 "50:00:00:01:00:16", "22:33", "190:20:30.15", "0b1010", "0x_1A",
+                                 "017", "1_000", "+12", "-.inf", ".NaN", "6.8523015e+5", "1.2.3"};
+    for (const char* text : typed) {
+        EXPECT_TRUE(typed_by_yaml11_readers(text)) << text;
+    }
+    const char* const strings[] = {"yesterday", "onboard", "x", "a b", "v1.2", "1.2.3-beta",
+                                   "12 monkeys", "", "-", "a:b", "https://x"};
+    for (const char* text : strings) {
+        EXPECT_FALSE(typed_by_yaml11_readers(text)) << text;
+    }
+    EXPECT_TRUE(quoted_text_may_be_plain("yesterday", false));
+    EXPECT_FALSE(quoted_text_may_be_plain("no", false));
+    EXPECT_FALSE(quoted_text_may_be_plain("2022-12-22", true));
+}
+
 struct QuoteCase {
     std::string text;
     bool prefer_single;
@@ -341,7 +359,11 @@ TEST(QuotedPlainClass, DecidesPlainOrQuotedWidthInOnePass) {
         // Keyword characters only, but a string: left to the re-styling.
         {"\"abc\"", true, std::nullopt},
         {"\"tRUE\"", true, std::nullopt},
-        {"\"11111111111111111\"", true, std::nullopt}, // too long to tell
+        // A digit run too long for the keyword buffer: still a number to
+        // YAML 1.1 readers, so it stays quoted.
+        {"\"11111111111111111\"", true, 19},
+        {"\"2022-12-22 10:00:00\"", true, 21},
+        {"\"yes\"", true, 5},
         // Not valid one-line quoted scalars.
         {"\"a", true, std::nullopt},
         {"'a'b'", true, std::nullopt},
@@ -387,8 +409,12 @@ struct RestyleCase {
 
 TEST(RestyleQuotedText, WritesPlainWhenTheValueStaysAndElseTheShorterQuoting) {
     const RestyleCase cases[] = {
-        {"\"yes\"", true, "yes"},
+        {"\"yesterday\"", true, "yesterday"},
         {"'a b'", true, "a b"},
+        // Texts that YAML 1.1 readers type keep their quotes.
+        {"\"yes\"", true, "\"yes\""},
+        {"'off'", true, "'off'"},
+        {"\"2022-12-22\"", true, "\"2022-12-22\""},
         {"\"it's\"", true, "it's"},
         {"\"a,b\"", false, "a,b"},
         {"\"a\\x41\"", false, "aA"},
@@ -426,9 +452,9 @@ YamlNode scalar_node(std::size_t start, std::size_t end, YamlScalarStyle style) 
 }
 
 TEST(ChooseFlowScalarStyle, RestylesOnlyPlainQuotedStrings) {
-    const std::string source = "k: \"yes\"";
+    const std::string source = "k: \"yep\"";
     YamlNode node = scalar_node(3, 8, YamlScalarStyle::DoubleQuoted);
-    EXPECT_EQ(choose_flow_scalar_style(source, node, true), "yes");
+    EXPECT_EQ(choose_flow_scalar_style(source, node, true), "yep");
 
     auto with = [&](auto change) {
         YamlNode copy = scalar_node(3, 8, YamlScalarStyle::DoubleQuoted);

@@ -1,0 +1,170 @@
+// Block scalar headers and bodies: the header of a source block scalar, the
+// chomping indicator recomputed for a new body, the normalised header line,
+// and a new body re-indented at the block scalar's body column.
+#include "core/yaml/block_scalar_emit.h"
+
+#include "core/internal_error.h"
+#include "core/yaml/emit_context.h"
+#include "core/yaml/emit_document.h"
+#include "core/yaml/emit_entries.h"
+#include "core/yaml/flow_render.h"
+#include "core/yaml/lex.h"
+#include "core/yaml/scalar_writers.h"
+#include "core/yaml/widths.h"
+
+#include <variant>
+
+namespace tovrin {
+
+namespace {
+
+enum class BodyChomping : std::uint8_t { Strip, Clip, Keep };
+
+// Strip without a final line break, keep when the final break follows
+// another break, clip otherwise (CR LF counts as one break).
+BodyChomping body_chomping(std::string_view body) {
+    const SplitLineEnding last = split_line_ending(body);
+    if (last.ending.empty()) {
+        return BodyChomping::Strip;
+    }
+    const std::string_view before = last.content;
+    if (!before.empty() && (before.back() == '\n' || before.back() == '\r')) {
+        return BodyChomping::Keep;
+    }
+    return BodyChomping::Clip;
+}
+
+} // namespace
+
+std::string block_scalar_header(std::string_view source_text, const YamlScalar& scalar) {
+    internal_check(scalar.header_line.present(), "block scalars have headers");
+    std::string header(trim_ascii_blanks(span_text(source_text, scalar.value)));
+    if (scalar.nested_document && scalar.style == YamlScalarStyle::Folded) {
+        // Markdown in a folded scalar is written as a literal one.
+        const std::size_t end = find_comment_start(header, 0).value_or(header.size());
+        const std::size_t indicator = std::string_view(header).substr(0, end).rfind('>');
+        if (indicator != std::string_view::npos) {
+            header[indicator] = '|';
+        }
+    }
+    push_trimmed_span(header, source_text, scalar.trailing_comment);
+    header.append(span_line_ending(source_text, scalar.header_line));
+    return header;
+}
+
+std::string rebuild_header_prefix(std::string_view line) {
+    const SplitLineEnding split = split_line_ending(line);
+    std::string_view content = split.content;
+    std::size_t prefix_length = starts_with_bom(content) ? 3 : 0;
+    while (prefix_length < content.size() && content[prefix_length] == ' ') {
+        ++prefix_length;
+    }
+    std::string result(content.substr(0, prefix_length));
+    content = trim_ascii_blanks_end(content.substr(prefix_length));
+    if (content == "-") {
+        result.push_back('-');
+    } else if (content.size() > 1 && content.front() == '-' &&
+               unicode_white_space_length_at(content, 1) > 0) {
+        std::size_t value = 1;
+        while (std::size_t length = unicode_white_space_length_at(content, value)) {
+            value += length;
+        }
+        result.append("- ");
+        result.append(normalize_flow_value_text(content.substr(value)));
+    } else {
+        // A ":" inside the comment is no separator: the comment keeps its
+        // bytes as written.
+        const std::string_view before_comment =
+            content.substr(0, find_comment_start(content, 0).value_or(content.size()));
+        if (const std::optional<std::size_t> colon = scan_mapping_separator(before_comment)) {
+            result.append(trim_ascii_blanks_end(content.substr(0, *colon)));
+            result.push_back(':');
+            const std::string value = normalize_flow_value_text(content.substr(*colon + 1));
+            if (!value.empty()) {
+                result.push_back(' ');
+                result.append(value);
+            }
+        } else {
+            result.append(content);
+        }
+    }
+    result.append(split.ending);
+    return result;
+}
+
+std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body) {
+    const std::string line = rebuild_header_prefix(header_line);
+    const SplitLineEnding split = split_line_ending(line);
+    const std::string_view rest = split.content;
+    const std::size_t comment = find_comment_start(rest, 0).value_or(rest.size());
+    const std::size_t indicator = rest.substr(0, comment).find_last_of("|>");
+    if (indicator == std::string_view::npos) {
+        return line;
+    }
+    std::size_t after = indicator + 1;
+    char digit = 0;
+    while (after < comment && (rest[after] == '+' || rest[after] == '-' ||
+                               (rest[after] >= '1' && rest[after] <= '9'))) {
+        if (rest[after] != '+' && rest[after] != '-') {
+            digit = rest[after];
+        }
+        ++after;
+    }
+    std::string result(rest.substr(0, indicator + 1));
+    if (digit != 0) {
+        result.push_back(digit);
+    }
+    switch (body_chomping(body)) {
+    case BodyChomping::Strip:
+        result.push_back('-');
+        break;
+    case BodyChomping::Keep:
+        result.push_back('+');
+        break;
+    case BodyChomping::Clip:
+        break;
+    }
+    result.append(rest.substr(after));
+    result.append(split.ending);
+    return result;
+}
+
+std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
+                                    std::string_view body, std::uint64_t indent_width) {
+    const YamlNode& node = emit_node_at(context, index);
+    const YamlScalar& scalar = scalar_payload_of(node);
+    if (!scalar.body.present()) {
+        return std::string(body);
+    }
+    std::uint64_t column = 0;
+    if (scalar.header && scalar.header->explicit_indent) {
+        column = scalar.header->indent_column + scalar.header->indent_digit;
+    } else if (const std::optional<std::uint64_t> indent =
+                   first_content_line_indent(span_text(context.source->text, scalar.body))) {
+        column = *indent;
+    } else {
+        column = node_line_indent(*context.source, node, indent_width).indent;
+    }
+    return reindent_text(body, column, column);
+}
+
+void emit_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                       std::string_view body, std::uint64_t indent_width) {
+    const YamlNode& node = emit_node_at(context, index);
+    const std::string header = block_scalar_header(context.source->text, scalar_payload_of(node));
+    output.append(rewrite_block_scalar_header(header, body));
+    output.append(write_block_scalar_body(context, index, body, indent_width));
+}
+
+void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& context,
+                                 std::uint32_t index, std::string_view body,
+                                 std::uint64_t indent_width) {
+    const YamlNode& node = emit_node_at(context, index);
+    const YamlScalar& scalar = scalar_payload_of(node);
+    internal_check(scalar.header_line.present(), "block scalars have headers");
+    output.append(
+        rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line), body));
+    output.append(write_block_scalar_body(context, index, body, indent_width));
+}
+
+} // namespace tovrin

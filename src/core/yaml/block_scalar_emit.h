@@ -1,0 +1,46 @@
+// Block scalar headers and bodies: the header of a source block scalar, the
+// chomping indicator recomputed for a new body, the normalised "key: |" or
+// "- |" line, and a new body re-indented at the block scalar's body column.
+// Used when the body comes from the source and when it is replaced by new
+// text (an outside formatter's output, a nested document).
+#pragma once
+
+#include "core/yaml/model.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+struct YamlEmitContext;
+
+// The header of a source block scalar: its properties and indicators as
+// written, its comment and the header line's ending.
+std::string block_scalar_header(std::string_view source_text, const YamlScalar& scalar);
+
+// The header line normalised by rebuild_header_prefix, with its chomping
+// indicator set from the body that will follow it.
+std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body);
+
+// One "key: value", "- value" or other line normalised: indentation kept, one
+// space after ":" and "-", a flow collection value normalised; the line's own
+// ending kept.
+std::string rebuild_header_prefix(std::string_view line);
+
+// The body text re-indented at the block scalar's body column.
+std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t node,
+                                    std::string_view body, std::uint64_t indent_width);
+
+// A block scalar after a key and ": " or a "- " that the caller wrote, with
+// a new body: the rebuilt header, then the body.
+void emit_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
+                       std::string_view body, std::uint64_t indent_width);
+
+// A block scalar whose whole header line comes from the source, with a new
+// body: the rebuilt header line, then the body.
+void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& context,
+                                 std::uint32_t node, std::string_view body,
+                                 std::uint64_t indent_width);
+
+} // namespace tovrin

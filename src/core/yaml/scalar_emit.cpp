@@ -1,0 +1,327 @@
+// Scalar emission: dispatch by plan, and the fixed chain a rendered scalar
+// runs through. The first rule of the chain that writes ends it: quoted text
+// with line breaks to a literal block, long text to ">-", the plain writer,
+// the core-tag writer, re-styling of quoted text, quoting of unsafe plain
+// text, and last the scalar's own text with its continuation lines moved.
+// A block scalar keeps its header and has its body re-folded or
+// re-indented. Scalars planned for Markdown or an outside formatter are
+// written as read: neither is available here.
+#include "core/yaml/scalar_emit.h"
+
+#include "core/internal_error.h"
+#include "core/yaml/block_scalar_emit.h"
+#include "core/yaml/emit_context.h"
+#include "core/yaml/emit_document.h"
+#include "core/yaml/lex.h"
+#include "core/yaml/properties.h"
+#include "core/yaml/scalar_rewrite.h"
+#include "core/yaml/scalar_writers.h"
+#include "core/yaml/typing.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace tovrin {
+
+namespace {
+
+// Where the scalar's own text begins: its first property, or its value.
+std::size_t scalar_text_start(const YamlScalar& scalar) {
+    std::size_t start = scalar.value.begin_offset();
+    for (const Span span : {scalar.tag, scalar.anchor}) {
+        if (span.present()) {
+            start = std::min(start, span.begin_offset());
+        }
+    }
+    return start;
+}
+
+bool is_blank_text(std::string_view text) {
+    return trim_ascii_blanks(text).empty();
+}
+
+// The scalar as the source has it, from its first property on: the caller
+// has written what stands before it on its line (a key and ": ", or "- "),
+// so the node span, which for a value on a key or item line starts at the
+// line's start, cannot be copied whole. Continuation lines move with the
+// first line.
+void write_scalar_as_read(std::string& output, const YamlEmitContext& context, const YamlNode& node,
+                          const YamlScalar& scalar, std::optional<std::uint64_t> continuation) {
+    const Source& source = *context.source;
+    const std::size_t start = scalar_text_start(scalar);
+    if (scalar.header_line.present()) {
+        output.append(range_text(source.text, start, node.span.end_offset()));
+        return;
+    }
+    const std::string_view text =
+        trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
+    if (has_line_break(text)) {
+        output.append(continuation_indent(
+            text, continuation_base_column(output, source, start, continuation)));
+    } else {
+        output.append(text);
+    }
+    output.append(span_line_ending(source.text, node.span));
+}
+
+// The body of a block scalar whose body already stands at the target column,
+// with lines of 1 to T spaces before its last content line emptied.
+void write_body_at_its_column(std::string& output, std::string_view body, std::uint64_t target) {
+    // Lines are cut at every CR and every LF.
+    std::size_t boundary = 0; // B: the end of the last content line of the part
+    bool short_space_line = false;
+    bool short_space_line_before_boundary = false;
+    for (std::size_t at = 0; at <= body.size();) {
+        std::size_t end = body.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = body.size();
+        }
+        const std::string_view line = body.substr(at, end - at);
+        if (!is_blank_text(line)) {
+            const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+            if (spaces < target) {
+                break;
+            }
+            boundary = end;
+            short_space_line_before_boundary = short_space_line;
+        } else if (!line.empty() && line.size() <= target &&
+                   line.find_first_not_of(' ') == std::string_view::npos) {
+            short_space_line = true;
+        }
+        if (end == body.size()) {
+            break;
+        }
+        at = end + 1;
+    }
+    if (!short_space_line_before_boundary) {
+        output.append(body);
+        return;
+    }
+    output.append(reindent_text(body.substr(0, boundary), target, target));
+    output.append(body.substr(boundary));
+}
+
+// Puts the digit in place of the indentation digit of a block scalar header
+// line; false when the header has none.
+bool replace_indent_digit(std::string& header, char digit) {
+    const std::size_t end = find_comment_start(header, 0).value_or(header.size());
+    const std::size_t indicator = std::string_view(header).substr(0, end).find_last_of("|>");
+    if (indicator == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = indicator + 1; at < end; ++at) {
+        if (header[at] >= '1' && header[at] <= '9') {
+            header[at] = digit;
+            return true;
+        }
+    }
+    return false;
+}
+
+void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
+                            const YamlNode& node, const YamlScalar& scalar,
+                            const FormatOptions& options,
+                            std::optional<std::uint64_t> continuation) {
+    const std::string_view source_text = context.source->text;
+    std::string header = block_scalar_header(source_text, scalar);
+    const std::string_view body = span_text(source_text, scalar.body);
+    const bool digit = scalar.header && scalar.header->explicit_indent;
+    if (!continuation) {
+        output.append(header);
+        if (std::optional<std::string> folded =
+                reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
+            output.append(*folded);
+        } else {
+            output.append(body);
+        }
+        return;
+    }
+    std::uint64_t target = *continuation;
+    if (digit) {
+        target = (target >= options.indent_width ? target - options.indent_width : 0) +
+                 scalar.header->indent_digit;
+    }
+    std::optional<std::uint64_t> source_indent;
+    if (digit) {
+        source_indent = scalar.header->indent_column + scalar.header->indent_digit;
+        // A body moved left onto or past a comment line that follows it
+        // would take the comment in: it stays at its column, under a digit
+        // counted from its key's new column.
+        const std::uint64_t parent = target - scalar.header->indent_digit;
+        if (target < *source_indent && *source_indent - parent <= 9 &&
+            comment_line_follows_at(source_text, node, target) &&
+            replace_indent_digit(header, static_cast<char>('0' + (*source_indent - parent)))) {
+            target = *source_indent;
+        }
+    } else {
+        source_indent = first_content_line_indent(body);
+        // A comment line after the body stands left of the body's source
+        // column; a body moved left onto or past it would take it in, so the
+        // body stays at its column, which is still deeper than its key.
+        if (source_indent && target < *source_indent &&
+            comment_line_follows_at(source_text, node, target)) {
+            target = *source_indent;
+        }
+    }
+    output.append(header);
+    if (std::optional<std::string> folded =
+            reflow_block_scalar_text(source_text, node, options, target)) {
+        output.append(*folded);
+        return;
+    }
+    if (!source_indent) {
+        output.append(body);
+    } else if (*source_indent != target) {
+        output.append(reindent_text(body, *source_indent, target));
+    } else {
+        write_body_at_its_column(output, body, target);
+    }
+}
+
+void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                      const YamlNode& node, const YamlScalar& scalar, const FormatOptions& options,
+                      std::optional<std::uint64_t> continuation, bool at_line_start) {
+    const Source& source = *context.source;
+    const std::string_view source_text = source.text;
+    const std::string_view value = trim_ascii_blanks(span_text(source_text, scalar.value));
+
+    // An empty value behind a tag or an anchor: the properties as written.
+    if (value.empty() && (scalar.tag.present() || scalar.anchor.present())) {
+        output.append(trim_ascii_blanks_end(
+            range_text(source_text, scalar_text_start(scalar), node.span.end_offset())));
+        output.append(span_line_ending(source_text, node.span));
+        return;
+    }
+
+    // A typed plain scalar: null and bool spellings normalised.
+    if (scalar.style == YamlScalarStyle::Plain && !scalar.tag.present() &&
+        !scalar.anchor.present() && scalar.core_type != YamlCoreType::String) {
+        std::optional<std::string_view> text;
+        switch (scalar.core_type) {
+        case YamlCoreType::Null:
+            text = null_text(value);
+            break;
+        case YamlCoreType::Bool:
+            text = normalize_bool_text(value);
+            break;
+        default:
+            text = value;
+            break;
+        }
+        if (text) {
+            output.append(*text);
+            push_comment_and_ending(output, source_text, node, scalar);
+            return;
+        }
+    }
+
+    const std::string_view line_break =
+        span_line_ending_or(source_text, node.span, options.newline);
+    const std::string_view node_text = span_text(source_text, node.span);
+    const bool ends_with_break =
+        !node_text.empty() && (node_text.back() == '\n' || node_text.back() == '\r');
+
+    if (std::optional<std::string> literal = quoted_to_literal_block(
+            source, node, options, continuation, line_break, ends_with_break)) {
+        output.append(*literal);
+        return;
+    }
+    if (std::optional<std::string> folded = fold_long_flow_scalar(
+            source, node, options, continuation, line_break, ends_with_break)) {
+        output.append(*folded);
+        return;
+    }
+    if (emit_plain_scalar(output, context, index, continuation)) {
+        return;
+    }
+    if (std::optional<std::string> tagged = render_tagged_core_scalar(source_text, node, false)) {
+        output.append(*tagged);
+        push_comment_and_ending(output, source_text, node, scalar);
+        return;
+    }
+    if (std::optional<std::string> restyled = choose_flow_scalar_style(source_text, node, false)) {
+        if (at_line_start &&
+            document_marker_line(*restyled).kind != DocumentMarkerKind::NotMarker) {
+            // Plain at a line's start it would read as a document marker.
+            *restyled = quote_scalar_text(*restyled, scalar.style == YamlScalarStyle::SingleQuoted);
+        }
+        output.append(*restyled);
+        push_comment_and_ending(output, source_text, node, scalar);
+        return;
+    }
+    if (std::optional<std::string> quoted = quote_unsafe_plain_scalar(source, node)) {
+        output.append(*quoted);
+        return;
+    }
+    if (has_line_break(value)) {
+        output.append(continuation_indent(
+            value,
+            continuation_base_column(output, source, scalar.value.begin_offset(), continuation)));
+    } else {
+        output.append(value);
+    }
+    push_comment_and_ending(output, source_text, node, scalar);
+}
+
+} // namespace
+
+std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
+                                           std::uint32_t index, const FormatOptions& options) {
+    const YamlNode& node = emit_node_at(context, index);
+    if (node.plan.kind == RenderPlanKind::Rendered) {
+        emit_yaml_scalar(output, context, index, options, std::nullopt, false);
+        return std::nullopt;
+    }
+    // Default and Verbatim scalars, and those meant for a nested Markdown
+    // document or an outside formatter (not available): as written.
+    output.append(span_text(context.source->text, node.span));
+    return std::nullopt;
+}
+
+void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                      const FormatOptions& options,
+                      std::optional<std::uint64_t> continuation_indent, bool at_line_start) {
+    const YamlNode& node = emit_node_at(context, index);
+    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+    const RenderStyle style = node.plan.style;
+    if (scalar == nullptr || node.plan.kind != RenderPlanKind::Rendered ||
+        (style != RenderStyle::EmptyMarkdownScalar && style != RenderStyle::MarkdownScalar &&
+         style != RenderStyle::RenderedScalar)) {
+        internal_error("internal error: entered unreachable code: non-scalar YAML render plan "
+                       "used for scalar output");
+    }
+    if (style != RenderStyle::RenderedScalar) {
+        // Markdown formatting of scalars is not available: as written.
+        write_scalar_as_read(output, context, node, *scalar, continuation_indent);
+        return;
+    }
+    if (scalar->body.present()) {
+        emit_block_scalar_body(output, context, node, *scalar, options, continuation_indent);
+        return;
+    }
+    emit_flow_scalar(output, context, index, node, *scalar, options, continuation_indent,
+                     at_line_start);
+}
+
+std::optional<std::string> markdown_scalar_text(std::string_view source_text,
+                                                std::uint64_t content_start,
+                                                std::uint64_t content_end, YamlScalarStyle style) {
+    const std::string_view content =
+        trim_ascii_blanks(range_text(source_text, content_start, content_end));
+    switch (style) {
+    case YamlScalarStyle::SingleQuoted:
+    case YamlScalarStyle::DoubleQuoted:
+        if (const std::optional<std::string_view> inner = quoted_inner_text(content)) {
+            return std::string(*inner);
+        }
+        return decode_quoted_scalar(content, QuotedScalarMode::Lenient);
+    case YamlScalarStyle::Literal:
+    case YamlScalarStyle::Folded:
+        return std::nullopt;
+    case YamlScalarStyle::Plain:
+        break;
+    }
+    return std::string(content);
+}
+
+} // namespace tovrin

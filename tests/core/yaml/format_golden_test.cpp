@@ -1,0 +1,176 @@
+// Golden cases of YAML files formatted end to end through the document
+// pipeline: each row is an input, the options it is formatted with and the
+// exact output (or the one error). Every row also checks stability: the
+// output, formatted again with the same options, comes back unchanged.
+#include "core/yaml/format_golden_fixture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tovrin {
+namespace {
+
+const auto line_width = [](std::uint64_t width) {
+    return [width](FormatOptions& options) { options.line_width = width; };
+};
+
+// "k: [1, 1, ..., 222]", exactly `width` characters long.
+std::string flow_line_of_width(std::size_t width) {
+    const std::size_t items = (width - 6) / 3;
+    std::string line = "k: [";
+    for (std::size_t i = 0; i < items; ++i) {
+        line += "1, ";
+    }
+    return line + std::string(width - 5 - 3 * items, '2') + "]";
+}
+
+// The block form of flow_line_of_width(width).
+std::string block_form_of_width(std::size_t width) {
+    const std::size_t items = (width - 6) / 3;
+    std::string text = "k:\n";
+    for (std::size_t i = 0; i < items; ++i) {
+        text += "  - 1\n";
+    }
+    return text + "  - " + std::string(width - 5 - 3 * items, '2') + "\n";
+}
+
+// Sequences nested on one item line, deeper than the parser's nesting bound.
+std::string deep_item_line(std::size_t levels) {
+    std::string line;
+    for (std::size_t i = 0; i < levels; ++i) {
+        line += "- ";
+    }
+    return line + "x\n";
+}
+
+// Its layout: one "-" per line down to the bound, then the rest of the line
+// as read, as one opaque stretch.
+std::string deep_item_line_formatted(std::size_t levels, std::size_t bound) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bound; ++i) {
+        text += std::string(2 * i, ' ') + "-\n";
+    }
+    return text + std::string(2 * (bound - 1), ' ') + deep_item_line(levels - bound + 1);
+}
+
+const auto compact = [](FormatOptions& options) { options.compact = true; };
+
+const YamlGoldenRow kCases[] = {
+    // Block layout
+    {"nested_mappings_reindented", "a:\n    b:\n        c: 1\n    d: 2\n",
+     "a:\n  b:\n    c: 1\n  d: 2\n"},
+    {"sequence_under_a_key_indented", "a:\n- 1\n- 2\nb: 3\n", "a:\n  - 1\n  - 2\nb: 3\n"},
+    {"four_space_indentation_width", "a:\n  b: 1\n  c:\n  - x\n",
+     "a:\n    b: 1\n    c:\n        - x\n", [](FormatOptions& o) { o.indent_width = 4; }},
+    {"key_and_colon_spacing", "a   :    1\nlong key  :\tx\n", "a: 1\nlong key: x\n"},
+    {"mapping_on_item_lines", "-   a: 1\n    b:\n    - x\n-  c: 2\n",
+     "- a: 1\n  b:\n  - x\n- c: 2\n"},
+    {"nested_sequences", "-\n    - 1\n    - 2\n- 3\n", "-\n  - 1\n  - 2\n- 3\n"},
+    {"quoted_key_copied", "'a b'  : 1\n\"c\": 2\n", "'a b': 1\n\"c\": 2\n"},
+    {"explicit_key", "a:\n    ? b\n    : 1\n", "a:\n  ? b\n  : 1\n"},
+    {"explicit_key_over_lines_copied", "? |\n  b\n: 1\n", ""},
+    // Scalars
+    {"core_scalars_normalised", "a: True\nb: NULL\nc: ~\nd: yes\n",
+     "a: true\nb: null\nc: ~\nd: yes\n"},
+    {"empty_value_stays_empty", "key:\nother:   \nlast:\n", "key:\nother:\nlast:\n"},
+    {"alias_with_comment", "a: &x 1\nb:    *x     # note   \n", "a: &x 1\nb: *x # note\n"},
+    // Comments and trivia
+    {"trailing_comment_on_key_line", "a:    # c   \n    b: 1   # d\n", "a: # c\n  b: 1 # d\n"},
+    {"comment_lines_copied_byte_for_byte", "a:\n      # deep comment\n    b: 1\n# top\n\n\nc: 2\n",
+     "a:\n      # deep comment\n  b: 1\n# top\n\n\nc: 2\n"},
+    {"document_markers_and_empty_documents",
+     "---\na:    1\n...\n---\n---\n# only a comment\n---\nb:    2\n...\n",
+     "---\na: 1\n...\n---\n---\n# only a comment\n---\nb: 2\n...\n"},
+    {"yaml_directive_file_is_written_as_read", "%YAML 1.2\n---\nb:    2\n", ""},
+    {"one_flow_mapping_per_line", "{a: 1}\n{b: 2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
+    {"single_flow_mapping_line_gets_no_marker", "{a:   1}\n", "{a: 1}\n"},
+    // Flow collections by width
+    {"flow_sequence_normalised", "a: [ 1 ,2,   3 ]\nb: {x:  1,y: 2}\n",
+     "a: [1, 2, 3]\nb: {x: 1, y: 2}\n"},
+    {"line_of_exactly_the_width_stays_inline", flow_line_of_width(80) + "\n", ""},
+    {"line_one_over_the_width_expands", flow_line_of_width(81) + "\n", block_form_of_width(81)},
+    {"narrow_width_expands_flow_mapping", "a: {x: 1, y: 2}\n", "a:\n  x: 1\n  y: 2\n",
+     line_width(10)},
+    {"expanded_flow_items", "- {a: 1, b: 2}\n- [x, y, z]\n",
+     "- a: 1\n  b: 2\n-\n  - x\n  - y\n  - z\n", line_width(8)},
+    {"dash_alone_keeps_its_comment", "-    # c   \n  a: 1\n-\n", "- # c\n  a: 1\n-\n"},
+    // Tags and anchors
+    {"collection_tag_and_anchor_kept_in_order", "a: &x !t\n    - 1\nb: !t &y\n    c: 1\n",
+     "a: &x !t\n  - 1\nb: !t &y\n  c: 1\n"},
+    {"own_kind_tag_of_block_collection_dropped_anchor_kept",
+     "a: !!map &m\n    b: 1\nc: !!seq\n- 1\n", "a: &m\n  b: 1\nc:\n  - 1\n"},
+    {"own_kind_tag_dropped_inline", "a: !!seq [1,  2]\nb: &f !!map {c:  1}\n",
+     "a: [1, 2]\nb: &f {c: 1}\n"},
+    {"local_tag_keeps_flow_as_written", "a: !t [1,  2]\n", "a: !t [1,  2]\n"},
+    // Line endings, final break, byte-order mark
+    {"crlf_lines_keep_their_endings", "a:\r\n    b: 1\r\n    c: 2\n", "a:\r\n  b: 1\r\n  c: 2\n"},
+    {"no_final_line_break", "a:\n    b:   1", "a:\n  b: 1"},
+    {"byte_order_mark_before_a_root_kept_as_read",
+     "\xEF\xBB\xBF"
+     "a:    1\nb:\n    c: 2\n",
+     ""},
+    {"byte_order_mark_kept_once", "\xEF\xBB\xBF\n---\na:    1\n", "\xEF\xBB\xBF\n---\na: 1\n"},
+    {"nested_sequences_on_one_item_line", "- - - x\n", "-\n  -\n    - x\n"},
+    {"deep_file_beyond_the_nesting_bound", deep_item_line(300), deep_item_line_formatted(300, 256)},
+    // Compact layouts
+    {"compact_values_under_keys", "a:\n  - 1\n  - 2\nb:\n  c: 1\n  d: x\n",
+     "{a: [1, 2], b: {c: 1, d: x}}\n", compact},
+    {"compact_root_sequence_and_mapping_items", "- a: 1\n  b: 2\n- c\n", "[{a: 1, b: 2}, c]\n",
+     compact},
+    {"compact_root_mapping_of_one_entry_stays_block", "a: 1\n", "", compact},
+    {"compact_root_collection", "- 1\n- 2\n", "[1, 2]\n", compact},
+    // Text kept as read keeps its collection valid
+    {"kept_entry_keeps_its_collection_layout",
+     "a:\n    b: 1\n    # fmt: skip\n    c:   [1,2]\n    d:    2\n", ""},
+    {"directive_between_nested_sequence_items",
+     "a:\n    - 1\n    # fmt: skip\n    - [1,   2]\n    - 3\n", ""},
+    {"directive_between_indentless_sequence_items",
+     "a:\n- 1\n# fmt: skip\n- [1,   2]\n- 3\nb:  1\n",
+     "a:\n- 1\n# fmt: skip\n- [1,   2]\n- 3\nb: 1\n"},
+    {"kept_value_below_its_key_keeps_the_key",
+     "a:\n    # fmt: skip\n    b:\n        [1,  2]\n    c:   3\n", ""},
+    {"anchor_alone_on_the_key_line_of_a_kept_value",
+     "x:\n  # fmt: skip\n  b: &x\n      [1,  2]\n  c:    1\n",
+     "x:\n  # fmt: skip\n  b: &x\n      [1,  2]\n  c: 1\n"},
+    {"kept_item_below_its_dash", "-\n  # fmt: skip\n  [1,  2]\n-    3\n",
+     "-\n  # fmt: skip\n  [1,  2]\n- 3\n"},
+    {"skipped_nested_mapping_gets_its_key_rebuilt",
+     "a:\n  # fmt: skip\n  b:    !t &y\n      x:    1\n  c:    2\n",
+     "a:\n  # fmt: skip\n  b: !t &y\n      x:    1\n  c: 2\n"},
+    {"compact_value_with_a_comment_stays_block", "a: # c\n  - 1\nb:\n  - 2\n",
+     "a: # c\n  - 1\nb: [2]\n", compact},
+    // Quotes come off only where no reader, YAML 1.1 ones included, would
+    // then read another type
+    {"quotes_kept_on_texts_yaml11_readers_type",
+     "a: \"no\"\nb: 'off'\nc: \"2022-12-22\"\nd: '50:00:00:01:00:16'\ne: \"1_000\"\nf: \"plain\"\n"
+     "g: [\"On\", 'x']\n",
+     "a: \"no\"\nb: 'off'\nc: \"2022-12-22\"\nd: '50:00:00:01:00:16'\ne: \"1_000\"\nf: plain\n"
+     "g: [\"On\", x]\n"},
+    // Flow collections expanded where a dash or an item-line key puts them
+    {"expanded_mapping_item_keys_stand_under_the_first_key",
+     "s0:\n   - {k0: aaaaaaaaaa, k1: bbbbbbbbbbbbbbbbbb, k2: cccccccccc}\n",
+     "s0:\n   - k0: aaaaaaaaaa\n     k1: bbbbbbbbbbbbbbbbbb\n     k2: cccccccccc\n",
+     [](FormatOptions& o) {
+         o.line_width = 30;
+         o.indent_width = 3;
+     }},
+    // A value below its key with something between them is kept as read,
+    // so that no comment, blank line, tag or anchor is lost and a block
+    // scalar's body keeps its place
+    {"comment_after_the_key_of_a_value_below", "a:\n    k: # t\n        value\n    j:   1\n", ""},
+    {"comment_after_the_dash_of_a_value_below", "- # t\n  [a,  b]\n-   1\n", "- # t\n  [a,  b]\n- 1\n"},
+    {"comment_line_above_a_value_below", "k:\n  # c\n  [1,   2]\nj:   1\n", "k:\n  # c\n  [1,   2]\nj: 1\n"},
+    {"blank_line_above_a_value_below", "k:\n\n  value\n", ""},
+    {"tag_on_the_key_line_of_a_flow_value_below", "k: !t\n  [1,  2]\n", ""},
+    {"comment_on_the_colon_line_of_an_explicit_key", "? a\n: # t\n  value\n", ""},
+    {"block_scalar_header_below_its_key", "k:\n  |\n  block\nj:\n    >\n    folded\n", ""},
+    {"wide_flow_collection_with_a_tab_stays_as_read", "key: [aaa,\tbbb, ccccccccccccccc]\n", "",
+     line_width(15)},
+    {"expanded_sequence_under_an_item_line_key_stands_at_the_key",
+     "k:\n  - a: 1\n    b: [a]\n", "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
+
+} // namespace
+} // namespace tovrin

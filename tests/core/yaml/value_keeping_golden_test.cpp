@@ -1,0 +1,68 @@
+// Formatting that must keep the data: block scalar bodies that a rewrite
+// writes never take in a comment line that follows them, a block scalar on a
+// "---" line is kept with its body, line and paragraph separators never go
+// raw into a block body, and a root that continues the root before it keeps
+// its column. Every row also checks that formatting the output again leaves
+// it unchanged.
+#include "core/yaml/format_golden_fixture.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+const auto prose = [](std::uint64_t width) {
+    return [width](FormatOptions& options) { options.prose_width = width; };
+};
+
+const YamlGoldenRow kCases[] = {
+    // A comment line at or right of the column a body would be written at.
+    {"long_scalar_kept_over_a_deeper_comment", "k: aaaa bbbb cccc dddd eeee\n  # c\nn: 1\n", "",
+     prose(10)},
+    {"long_scalar_kept_over_a_comment_after_blanks", "k: aaaa bbbb cccc\n\n    # c\n", "",
+     prose(10)},
+    {"long_scalar_folded_over_a_shallower_comment", "a:\n  k: aaaa bbbb cccc\n # c\n",
+     "a:\n  k: >-\n    aaaa bbbb\n    cccc\n # c\n", prose(10)},
+    {"quoted_kept_over_a_deeper_comment", "k: \"a\\nb\"\n  # c\n", ""},
+    {"literal_body_keeps_its_column_over_a_comment", "a:\n    k: |\n        x\n    # c\n    n: 1\n",
+     "a:\n  k: |\n        x\n    # c\n  n: 1\n"},
+    {"literal_body_moves_left_of_a_comment", "a:\n    k: |\n        x\n   # c\n",
+     "a:\n  k: |\n    x\n   # c\n"},
+    {"digit_body_keeps_its_column_over_a_comment", "a:\n    k: |2\n          x\n    # c\n",
+     "a:\n  k: |4\n          x\n    # c\n"},
+    {"digit_body_moves_left_of_a_comment", "a:\n    k: |2\n          x\n   # c\n",
+     "a:\n  k: |2\n        x\n   # c\n"},
+    {"refolded_body_keeps_its_column_over_a_comment",
+     "a:\n    k: >\n        aaaa bbbb cccc dddd\n    # c\n",
+     "a:\n  k: >\n        aaaa bbbb\n        cccc dddd\n    # c\n", prose(10)},
+
+    // A block scalar on a "---" line, with properties before its header.
+    {"anchored_literal_on_marker_line", "--- &x |\n  a\n", ""},
+    {"tagged_folded_on_marker_line", "--- !!str >-\n  a\n", ""},
+    {"marker_block_scalar_body_at_column_0", "# fmt: off\n# fmt: on\n--- &x |\n  a\nb\n--- x\n",
+     ""},
+    {"tagged_root_on_marker_line_folded", "--- !!str aaaa bbbb cccc\n",
+     "--- !!str >-\n  aaaa\n  bbbb\n  cccc\n", prose(4)},
+    {"tagged_quoted_root_on_marker_line_to_literal", "--- !!str \"a\\nb\"\n",
+     "--- !!str |-\n  a\n  b\n"},
+
+    // U+2028 and U+2029 are line breaks to YAML 1.1 readers.
+    {"line_separator_not_folded", "k: \"aaaa bbbb \xE2\x80\xA8 cccc dddd\"\n",
+     "k: aaaa bbbb \xE2\x80\xA8 cccc dddd\n", prose(10)},
+    {"paragraph_separator_not_made_literal", "k: \"a\\u2029b\\nc\"\n",
+     "k: \"a\xE2\x80\xA9"
+     "b\\nc\"\n"},
+
+    // A root that stands at a column other than 0.
+    {"root_continuing_a_value_keeps_its_column", "k:\n      aa\n   bb\n", "k: aa\n   bb\n"},
+    {"indented_root_scalar_keeps_its_column", "---\n  aaa\n  bbb\n", ""},
+    {"indented_root_flow_keeps_its_column", "---\n  [a,   b]\n", "---\n  [a, b]\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
+
+} // namespace
+} // namespace tovrin
