@@ -227,6 +227,14 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
         sequence.trailing_comment.present() || has_foreign_tag(context, sequence.tag, "!!seq")) {
         return false;
     }
+    for (const std::uint32_t item : sequence.items) {
+        // A pair without braces would be copied as its text and read back as
+        // a block mapping that the next run lays out anew.
+        if (const auto* pair = std::get_if<YamlFlowMapping>(&measured_node(measure, item).payload);
+            pair != nullptr && !pair->braces) {
+            return false;
+        }
+    }
     const std::uint64_t width = options.line_width;
     const std::uint64_t step = options.indent_width;
     for (const std::uint32_t item : sequence.items) {

@@ -678,7 +678,15 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
         if (!width) {
             return false;
         }
-        const YamlNodeKind kind = yaml_node_kind(measured_node(context, item));
+        const YamlNode& item_node = measured_node(context, item);
+        const YamlNodeKind kind = yaml_node_kind(item_node);
+        // A pair written without braces is copied as its text; after "- " it
+        // would read back as a block mapping, which the next run lays out
+        // anew. Such a sequence is not expanded.
+        if (const auto* pair = std::get_if<YamlFlowMapping>(&item_node.payload);
+            pair != nullptr && !pair->braces) {
+            return false;
+        }
         if (indent + *width + 2 <= line_width) {
             continue;
         }

@@ -146,6 +146,9 @@ const YamlGoldenRow kCases[] = {
      "g: [\"On\", 'x']\n",
      "a: \"no\"\nb: 'off'\nc: \"2022-12-22\"\nd: '50:00:00:01:00:16'\ne: \"1_000\"\nf: plain\n"
      "g: [\"On\", x]\n"},
+    {"sequence_holding_a_pair_without_braces_is_not_expanded",
+     "c: [k:   True, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccccccccccc]\n",
+     "c: [k:   True, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccccccccccc]\n", line_width(40)},
     // Flow collections expanded where a dash or an item-line key puts them
     {"expanded_mapping_item_keys_stand_under_the_first_key",
      "s0:\n   - {k0: aaaaaaaaaa, k1: bbbbbbbbbbbbbbbbbb, k2: cccccccccc}\n",
