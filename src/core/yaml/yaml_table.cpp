@@ -31,13 +31,6 @@ void set_row_comment(YamlTableRow& row, Span comment) {
     row.comment_end = comment.end_offset();
 }
 
-std::optional<std::uint32_t> checked_cell_count(std::size_t count) {
-    if (count > 0xFFFFFFFFU) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(count);
-}
-
 // The cells of a flow mapping row in braces; false when it cannot be a row.
 bool collect_flow_cells(const YamlMeasureContext& measure, const YamlFlowMapping& mapping,
                         TableGroup& group) {
@@ -111,12 +104,9 @@ bool collect_row(const YamlMeasureContext& measure, const YamlSequenceItem& item
     } else {
         return false;
     }
-    const std::optional<std::uint32_t> count =
-        checked_cell_count(group.cells.size() - row.first_cell);
-    if (!count) {
-        return false;
-    }
-    row.cell_count = *count;
+    // One cell per entry, and entries are fewer than nodes, whose count fits
+    // 32 bits.
+    row.cell_count = static_cast<std::uint32_t>(group.cells.size() - row.first_cell);
     if (item.trailing_comment.present()) {
         set_row_comment(row, item.trailing_comment);
     } else if (flow_comment.present()) {
