@@ -6,6 +6,7 @@
 #include "core/utf8.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/region.h"
+#include "plugins/registry.h"
 
 #include <string>
 
@@ -20,7 +21,8 @@ bool is_formatted_kind(DocumentKind kind) {
 // host-language formatters plug in here; until they exist such a document is
 // written as read.
 std::string emit_formatted_text(const Source& source, DocumentKind /*kind*/,
-                                const FormatOptions& /*options*/) {
+                                const FormatOptions& /*options*/,
+                                const FormatterRegistry& /*registry*/) {
     return source.text;
 }
 
@@ -50,12 +52,21 @@ std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t 
     return message;
 }
 
+// The formatters known to one document: the configuration's entries, with
+// the document's path for the made-up file names and the notes of runs.
+FormatterRegistry document_registry(const std::filesystem::path& path, const Config& config) {
+    FormatterRegistry registry = build_formatter_registry(config);
+    registry.document_path = path;
+    return registry;
+}
+
 // A YAML file: its region parsed (or found to pass through), then written.
 // A region written as read (passed through, or under "fmt: skip file") is
-// copied unchanged.
+// copied unchanged. Notes that outside formatters left come before the trace.
 Expected<FormattedDocument, Diagnostic>
 format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
-                 const Config& config, const RunOptions& run_options) {
+                 const Config& config, const FormatterRegistry& registry,
+                 const RunOptions& run_options) {
     const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
     auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
     if (!document) {
@@ -70,7 +81,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     if (document->skip) {
         result.output = std::string(range_text(source.text, document->start, document->end));
     } else {
-        auto emitted = emit_yaml_document(source, *document, options, nullptr);
+        auto emitted = emit_yaml_document(source, *document, options, &registry);
         if (!emitted) {
             return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
         }
@@ -78,6 +89,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
         emitted_nodes = emitted->emitted_nodes;
     }
     result.changed = result.output != source.text;
+    result.notes = take_formatter_reports(registry);
     if (run_options.diagnostics) {
         Diagnostic note = diagnostic_from_message(
             yaml_trace_message(counters, source.lines.size(), result.output.size(), emitted_nodes));
@@ -149,13 +161,15 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return unexpected(error_for(path, *too_long));
     }
     const Source source = source_from_text(std::move(text));
+    const FormatterRegistry registry = document_registry(path, config);
     if (kind == DocumentKind::Yaml) {
-        return format_yaml_text(path, source, merged, config, run_options);
+        return format_yaml_text(path, source, merged, config, registry, run_options);
     }
 
     FormattedDocument result;
-    result.output = emit_formatted_text(source, kind, merged);
+    result.output = emit_formatted_text(source, kind, merged, registry);
     result.changed = result.output != source.text;
+    result.notes = take_formatter_reports(registry);
     return result;
 }
 

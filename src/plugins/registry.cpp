@@ -1,4 +1,13 @@
+// The built-in formatter table, the alias table and the per-document
+// registry: building it from the configuration, resolving names through it
+// and keeping the notes of runs.
 #include "plugins/registry.h"
+
+#include "core/internal_error.h"
+#include "core/options.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tovrin {
 
@@ -89,6 +98,67 @@ std::optional<std::string_view> default_alias_builtin(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+FormatterSpec clone_formatter_spec(const FormatterSpec& spec) {
+    // The spec holds only values, so its copy shares nothing with it.
+    return spec;
+}
+
+bool is_optional_formatter_command(const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return false;
+    }
+    constexpr std::string_view kOptionalPrograms[] = {"mdformat", "prettier", "ruff", "air"};
+    return std::find(std::begin(kOptionalPrograms), std::end(kOptionalPrograms), command.front()) !=
+           std::end(kOptionalPrograms);
+}
+
+std::string formatter_command_text(std::string_view program,
+                                   const std::vector<std::string>& arguments) {
+    std::string text(program);
+    for (const std::string& argument : arguments) {
+        text += ' ';
+        text += argument;
+    }
+    return text;
+}
+
+FormatterRegistry build_formatter_registry(const Config& config) {
+    FormatterRegistry registry;
+    for (const auto& [name, spec] : config.embedded) {
+        FormatterEntry entry{clone_formatter_spec(spec),
+                             is_optional_formatter_command(spec.command)};
+        registry.entries.emplace(name, std::move(entry));
+    }
+    return registry;
+}
+
+std::optional<FormatterEntry> resolve_formatter(const FormatterRegistry& registry,
+                                                std::string_view name) {
+    // A configured name wins over an alias or built-in of the same name.
+    if (const auto found = registry.entries.find(name); found != registry.entries.end()) {
+        return found->second;
+    }
+    const std::optional<std::string_view> builtin = default_alias_builtin(name);
+    if (!builtin) {
+        return std::nullopt;
+    }
+    std::optional<FormatterSpec> spec = builtin_formatter_spec(*builtin);
+    internal_check(spec.has_value(), "default aliases point at built-ins");
+    return FormatterEntry{std::move(*spec), true};
+}
+
+bool has_formatter(const Config& config, std::string_view name) {
+    return config.embedded.contains(std::string(name)) || default_alias_builtin(name).has_value();
+}
+
+void record_formatter_note(const FormatterRegistry& registry, Diagnostic note) {
+    registry.reports.push_back(std::move(note));
+}
+
+std::vector<Diagnostic> take_formatter_reports(const FormatterRegistry& registry) {
+    return registry.reports;
 }
 
 } // namespace tovrin

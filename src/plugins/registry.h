@@ -1,6 +1,7 @@
 // The outside formatters that code inside a document can be handed to: the
 // form of a formatter command, the fixed table of names that resolve to the
-// built-in formatters, and the formatters known to one document.
+// built-in formatters, and the formatters known to one document with the
+// notes their runs leave. Nothing here starts a process.
 #pragma once
 
 #include "core/diagnostic.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,11 +35,21 @@ struct FormatterEntry {
 };
 
 // The formatters known to one document and the notes their runs left.
+//
+// Everything but the notes is fixed once the pipeline has set the document
+// path; parsers, output assembly and the YAML emitter all share the registry
+// through a const reference, and a run that leaves a note appends it through
+// that same reference, hence the mutable list. A registry belongs to the one
+// thread formatting its document, so nothing is locked.
 struct FormatterRegistry {
     std::optional<std::filesystem::path> document_path; // set by the pipeline after building
-    std::map<std::string, FormatterEntry> entries;      // names compared byte for byte
-    std::vector<Diagnostic> reports; // notes of optional formatters that were missing or failed
+    std::map<std::string, FormatterEntry, std::less<>> entries; // names compared byte for byte
+    // Notes of optional formatters that were missing or failed, in the order
+    // recorded; see record_formatter_note.
+    mutable std::vector<Diagnostic> reports;
 };
+
+struct Config;
 
 // The built-in formatter of that exact name (case-sensitive); none for any
 // other name, also for plain "prettier".
@@ -63,5 +75,40 @@ extern const DefaultAliasTable kDefaultAliases;
 // The built-in that a name stands for, compared as exact bytes; none for a
 // name outside the table.
 std::optional<std::string_view> default_alias_builtin(std::string_view name);
+
+// An independent copy of a spec: every string copied.
+FormatterSpec clone_formatter_spec(const FormatterSpec& spec);
+
+// True when the command names one of the four formatters we know to be
+// optional, exactly as the program's bare name: a path to one of them or a
+// name with an extension is a command of the user's own.
+bool is_optional_formatter_command(const std::vector<std::string>& command);
+
+// The program and its arguments joined by single spaces, nothing quoted; how
+// failure messages show a command.
+std::string formatter_command_text(std::string_view program,
+                                   const std::vector<std::string>& arguments);
+
+// A registry holding one entry per formatter of the configuration's
+// `embedded` table, with no document path and no notes.
+FormatterRegistry build_formatter_registry(const Config& config);
+
+// The formatter a name stands for in this registry: a configured entry of
+// that exact name first, else the built-in its alias row names (always
+// optional), else none. No trimming, no case folding, no alias chains.
+std::optional<FormatterEntry> resolve_formatter(const FormatterRegistry& registry,
+                                                std::string_view name);
+
+// Whether a name has a formatter under a configuration: the same test as
+// resolve_formatter, for parsers that hold the configuration rather than the
+// registry (the registry's names are exactly the `embedded` table's).
+bool has_formatter(const Config& config, std::string_view name);
+
+// Appends a note to the registry's list through the shared const reference.
+void record_formatter_note(const FormatterRegistry& registry, Diagnostic note);
+
+// Copies of the notes recorded so far, in recording order; the registry keeps
+// them, so a second call gives the same notes again.
+std::vector<Diagnostic> take_formatter_reports(const FormatterRegistry& registry);
 
 } // namespace tovrin

@@ -1,5 +1,7 @@
+#include "core/options.h"
 #include "plugins/registry.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -152,6 +154,179 @@ TEST(BuiltinFormatterSpec, EveryAliasTargetIsABuiltin) {
     for (const DefaultAlias& alias : kDefaultAliases) {
         SCOPED_TRACE(std::string(alias.name));
         EXPECT_TRUE(builtin_formatter_spec(alias.builtin).has_value());
+    }
+}
+
+// A configuration whose `embedded` table holds the given entries.
+Config config_with(std::vector<std::pair<std::string, FormatterSpec>> entries) {
+    Config config = default_config();
+    for (auto& [name, spec] : entries) {
+        config.embedded[name] = std::move(spec);
+    }
+    return config;
+}
+
+// How a name resolves, written as "none" or "<command words> <suffix> [optional]".
+std::string describe_resolution(const std::optional<FormatterEntry>& entry) {
+    if (!entry) {
+        return "none";
+    }
+    std::string text;
+    for (const std::string& item : entry->spec.command) {
+        text += item + " ";
+    }
+    text += entry->spec.path_suffix;
+    if (entry->spec.notebook) {
+        text += " notebook";
+    }
+    if (entry->optional) {
+        text += " optional";
+    }
+    return text;
+}
+
+TEST(FormatterRegistry, ResolvesConfiguredNamesThenAliasesExactly) {
+    const FormatterRegistry registry = build_formatter_registry(config_with({
+        // A configured name beats the alias of the same name, and a command
+        // that is not one of the four known programs is not optional.
+        {"python", FormatterSpec{{"black", "-q", "{path}"}, ".py", false}},
+        // A command of our own that runs ruff is still optional.
+        {"lint", FormatterSpec{{"ruff", "check", "--fix", "{path}"}, ".py", false}},
+        // Configured names are exact too: "Python" is its own entry.
+        {"Python", FormatterSpec{{"/usr/bin/ruff", "{path}"}, ".py", false}},
+    }));
+    struct Case {
+        std::string_view name;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"python", "black -q {path} .py"},
+        {"lint", "ruff check --fix {path} .py optional"},
+        {"Python", "/usr/bin/ruff {path} .py"},
+        {"r", "air format --stdin-file-path {path} .R optional"},
+        {"typescript", "prettier --stdin-filepath {path} .ts optional"},
+        {"ruff", "ruff format --stdin-filename {path} - .ipynb notebook optional"},
+        {"mdformat", "mdformat - .md optional"},
+        {"gql", "prettier --stdin-filepath {path} .graphql optional"},
+        {"R", "none"},
+        {"JS", "none"},
+        {"PYTHON", "none"},
+        {"md", "none"},
+        {"markdown", "none"},
+        {"yaml", "none"},
+        {"prettier", "none"},
+        {" r", "none"},
+        {"", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(describe_resolution(resolve_formatter(registry, c.name)), c.expected);
+    }
+}
+
+TEST(FormatterRegistry, WithoutConfiguredEntriesOnlyAliasesResolve) {
+    const FormatterRegistry registry = build_formatter_registry(default_config());
+    EXPECT_TRUE(registry.entries.empty());
+    EXPECT_EQ(describe_resolution(resolve_formatter(registry, "python")),
+              "ruff format --stdin-filename {path} - .ipynb notebook optional");
+    EXPECT_EQ(describe_resolution(resolve_formatter(registry, "Python")), "none");
+    EXPECT_EQ(describe_resolution(resolve_formatter(registry, "lint")), "none");
+}
+
+TEST(FormatterRegistry, OptionalOnlyForTheFourProgramsByTheirBareNames) {
+    struct Case {
+        std::vector<std::string> command;
+        bool optional;
+    };
+    const Case cases[] = {
+        {{"ruff", "format", "{path}"}, true}, {{"air", "{path}"}, true},
+        {{"prettier", "{path}"}, true},       {{"mdformat", "{path}"}, true},
+        {{"black", "{path}"}, false},         {{"/usr/bin/ruff", "{path}"}, false},
+        {{"./air", "{path}"}, false},         {{"ruff.exe", "{path}"}, false},
+        {{"Ruff", "{path}"}, false},          {{"ruff ", "{path}"}, false},
+        {{"{path}", "ruff"}, false},          {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.empty() ? std::string("(empty)") : c.command.front());
+        EXPECT_EQ(is_optional_formatter_command(c.command), c.optional);
+        const FormatterRegistry registry =
+            build_formatter_registry(config_with({{"x", FormatterSpec{c.command, ".x", false}}}));
+        ASSERT_EQ(registry.entries.count("x"), 1U);
+        EXPECT_EQ(registry.entries.at("x").optional, c.optional);
+    }
+}
+
+TEST(FormatterRegistry, BuildCopiesEveryEntryWithoutPathOrNotes) {
+    Config config = config_with({
+        {"zeta", FormatterSpec{{"z", "{path}"}, ".z", false}},
+        {"alpha", FormatterSpec{{"a", "{path}"}, ".a", true}},
+    });
+    const FormatterRegistry registry = build_formatter_registry(config);
+    // The configuration may change or go away; the registry owns its specs.
+    config.embedded.at("alpha").command[0] = "changed";
+    config.embedded.clear();
+
+    EXPECT_FALSE(registry.document_path.has_value());
+    EXPECT_TRUE(registry.reports.empty());
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : registry.entries) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "zeta"}));
+    const FormatterEntry& alpha = registry.entries.at("alpha");
+    EXPECT_EQ(alpha.spec.command, (std::vector<std::string>{"a", "{path}"}));
+    EXPECT_EQ(alpha.spec.path_suffix, ".a");
+    EXPECT_TRUE(alpha.spec.notebook);
+}
+
+TEST(FormatterRegistry, ConfigTestMatchesRegistryResolution) {
+    const Config config = config_with({{"mine", FormatterSpec{{"cat", "{path}"}, ".txt", false}}});
+    const FormatterRegistry registry = build_formatter_registry(config);
+    constexpr std::string_view kNames[] = {"mine", "Mine", "r", "R", "typescript", "JS", "md", ""};
+    for (std::string_view name : kNames) {
+        SCOPED_TRACE(std::string(name));
+        EXPECT_EQ(has_formatter(config, name), resolve_formatter(registry, name).has_value());
+    }
+    EXPECT_TRUE(has_formatter(config, "mine"));
+    EXPECT_FALSE(has_formatter(config, "Mine"));
+}
+
+TEST(FormatterRegistry, NotesAreRecordedThroughAConstReferenceAndKept) {
+    FormatterRegistry owned = build_formatter_registry(default_config());
+    owned.document_path = "docs/a.md";
+    const FormatterRegistry& shared = owned;
+    EXPECT_TRUE(take_formatter_reports(shared).empty());
+
+    Diagnostic first = diagnostic_from_message("missing optional embedded formatter `ruff`");
+    first.severity = Severity::Note;
+    first.line = 4;
+    Diagnostic second = diagnostic_from_message("embedded formatter `air` failed");
+    second.severity = Severity::Note;
+    record_formatter_note(shared, first);
+    record_formatter_note(shared, second);
+
+    const std::vector<Diagnostic> expected = {first, second};
+    EXPECT_EQ(take_formatter_reports(shared), expected);
+    // Taking the notes leaves them in place.
+    EXPECT_EQ(take_formatter_reports(shared), expected);
+}
+
+TEST(FormatterCommandText, JoinsWithSingleSpacesAndQuotesNothing) {
+    struct Case {
+        std::string_view program;
+        std::vector<std::string> arguments;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"ruff",
+         {"format", "--stdin-filename", "docs/a b.md-chunk-3.ipynb", "-"},
+         "ruff format --stdin-filename docs/a b.md-chunk-3.ipynb -"},
+        {"mdformat", {}, "mdformat"},
+        {"fmt", {"", "it's", "\"q\""}, "fmt  it's \"q\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expected));
+        EXPECT_EQ(formatter_command_text(c.program, c.arguments), c.expected);
     }
 }
 

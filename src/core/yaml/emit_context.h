@@ -22,7 +22,7 @@ struct YamlEmitContext {
     const Source* source = nullptr;
     const Document* document = nullptr;
     YamlModel* model = nullptr;
-    FormatterRegistry* registry = nullptr; // may be null
+    const FormatterRegistry* registry = nullptr; // may be null
 };
 
 // The node record at a one-based index; an index outside the node list is an

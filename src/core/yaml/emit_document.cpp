@@ -374,7 +374,7 @@ void restore_byte_order_mark(std::string& output) {
 
 Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Document& document,
                                                         const FormatOptions& options,
-                                                        FormatterRegistry* registry) {
+                                                        const FormatterRegistry* registry) {
     YamlEmitResult result;
     if (!document.yaml) {
         result.text = std::string(range_text(source.text, document.start, document.end));

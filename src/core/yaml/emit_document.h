@@ -38,7 +38,7 @@ struct YamlEmitResult {
 // the Document's effective options with the region's newline already set.
 Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Document& document,
                                                         const FormatOptions& options,
-                                                        FormatterRegistry* registry);
+                                                        const FormatterRegistry* registry);
 
 // Writes one node with its leading trivia. The indentation override (a count
 // of spaces) is read by block and flow collections only; the root flag is set

@@ -111,10 +111,6 @@ const DirectiveState& state_at(const YamlPlanContext& context, std::uint32_t sta
     return context.document.states[state_index];
 }
 
-bool is_known_formatter(const YamlPlanContext& context, const std::string& name) {
-    return context.config->embedded.contains(name) || default_alias_builtin(name).has_value();
-}
-
 } // namespace
 
 Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanContext& context) {
@@ -186,7 +182,7 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
 std::optional<Diagnostic> check_embedded_formatter_name(YamlPlanContext& context,
                                                         Directive directive, std::size_t offset) {
     if (directive.kind == DirectiveKind::Formatter &&
-        !is_known_formatter(context, directive.name)) {
+        !has_formatter(*context.config, directive.name)) {
         return diagnostic_at_offset(*context.source, offset,
                                     "unknown embedded formatter: " + directive.name);
     }
