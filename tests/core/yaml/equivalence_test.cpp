@@ -125,6 +125,31 @@ TEST(YamlEquivalence, PassedThroughRegionMustComeBackByteForByte) {
 TEST(YamlEquivalence, MarkdownBlockScalarMayChangeItsText) {
     EXPECT_EQ(verify_texts("a: !md |\n  some *text*\n", "a: !md |\n  other text\n"), kEqual);
     EXPECT_EQ(verify_texts("a: !md |\n  text\n", "a: |\n  other\n"), kChanged); // tag lost
+    // Indentation 4 given, the line has 2 spaces: the output cannot be read.
+    EXPECT_EQ(verify_texts("a: !md |\n  text\n", "a: !md |4\n  text\n"), kInvalid);
+}
+
+TEST(YamlEquivalence, EmptyMarkdownScalarMustStayAnEmptyString) {
+    const std::string input = "a: !md |\nb: 1\n";
+    const Source source = source_from_text(input);
+    FormatOptions options;
+    YamlSnapshot snapshot;
+    build_yaml_snapshot(snapshot, parse_input(source, options), 0);
+    std::vector<EquivalenceMode> modes;
+    for (const YamlSnapshotNode& node : snapshot.nodes) {
+        if (node.kind == YamlSnapshotKind::Scalar) {
+            modes.push_back(node.mode);
+        }
+    }
+    EXPECT_EQ(modes, (std::vector<EquivalenceMode>{EquivalenceMode::Exact,
+                                                   EquivalenceMode::EmptyMarkdown,
+                                                   EquivalenceMode::Exact, EquivalenceMode::Exact}));
+
+    EXPECT_EQ(verify_texts(input, "a: !md ''\nb: 1\n"), kEqual);
+    EXPECT_EQ(verify_texts(input, "a: !md |-\nb: 1\n"), kEqual);
+    EXPECT_EQ(verify_texts(input, "a: !md x\nb: 1\n"), kChanged);
+    EXPECT_EQ(verify_texts(input, "a: ''\nb: 1\n"), kChanged);
+    EXPECT_EQ(verify_texts(input, "a: !md [x]\nb: 1\n"), kChanged);
 }
 
 // Direct comparisons of single roots, for the rules the pipeline's pairs do
