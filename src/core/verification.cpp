@@ -110,12 +110,9 @@ bool verification_applies(const Document& input, DocumentKind kind, std::string_
     return kind == DocumentKind::Markdown && opens_with_front_matter_fence(output);
 }
 
-Expected<std::uint64_t, Diagnostic> verify_formatted_output(Document input,
-                                                            std::string_view input_text,
-                                                            std::string_view output,
-                                                            DocumentKind kind,
-                                                            const FormatOptions& options,
-                                                            const Config& config) {
+Expected<std::uint64_t, Diagnostic>
+verify_formatted_output(Document input, std::string_view input_text, std::string_view output,
+                        DocumentKind kind, const FormatOptions& options, const Config& config) {
     const std::uint64_t input_node_count = input.yaml ? input.yaml->nodes.size() : 0;
     YamlSnapshot snapshot;
     build_yaml_snapshot(snapshot, std::move(input), 0);

@@ -26,11 +26,8 @@ bool verification_applies(const Document& input, DocumentKind kind, std::string_
 // "formatter changed the YAML value", "formatter produced invalid YAML", or
 // an error of the re-parse itself. The pipeline calls it with its own output;
 // tests call it with an output of their choosing.
-Expected<std::uint64_t, Diagnostic> verify_formatted_output(Document input,
-                                                            std::string_view input_text,
-                                                            std::string_view output,
-                                                            DocumentKind kind,
-                                                            const FormatOptions& options,
-                                                            const Config& config);
+Expected<std::uint64_t, Diagnostic>
+verify_formatted_output(Document input, std::string_view input_text, std::string_view output,
+                        DocumentKind kind, const FormatOptions& options, const Config& config);
 
 } // namespace tovrin

@@ -328,9 +328,8 @@ std::string_view scalar_value_text(std::string_view text, const YamlScalar& scal
     return scalar_properties_stripped_text(text, scalar.value, scalar.tag, scalar.anchor);
 }
 
-YamlScalarValue yaml_scalar_value(std::string_view value_text,
-                                  std::optional<std::string_view> body, YamlScalarStyle style,
-                                  YamlCoreType core_type,
+YamlScalarValue yaml_scalar_value(std::string_view value_text, std::optional<std::string_view> body,
+                                  YamlScalarStyle style, YamlCoreType core_type,
                                   const std::optional<YamlBlockScalarHeader>& header,
                                   std::uint64_t parent_column) {
     YamlScalarValue value;
@@ -360,8 +359,8 @@ YamlScalarValue formatted_scalar_value(std::string_view text, const YamlScalar& 
     if (scalar.body.present()) {
         body = span_text(text, scalar.body);
     }
-    return yaml_scalar_value(scalar_value_text(text, scalar), body, scalar.style,
-                             scalar.core_type, scalar.header, parent_column);
+    return yaml_scalar_value(scalar_value_text(text, scalar), body, scalar.style, scalar.core_type,
+                             scalar.header, parent_column);
 }
 
 } // namespace tovrin

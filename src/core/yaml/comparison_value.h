@@ -56,10 +56,9 @@ std::string_view scalar_value_text(std::string_view text, const YamlScalar& scal
 
 // The value of a scalar. Block scalars (a body is given) are read from the
 // body, with an explicit indentation digit counted from parent_column; flow
-// scalars from the value text. The result may point into value_text or body.
-YamlScalarValue yaml_scalar_value(std::string_view value_text,
-                                  std::optional<std::string_view> body, YamlScalarStyle style,
-                                  YamlCoreType core_type,
+// scalars from the value text. The result may point into value_text.
+YamlScalarValue yaml_scalar_value(std::string_view value_text, std::optional<std::string_view> body,
+                                  YamlScalarStyle style, YamlCoreType core_type,
                                   const std::optional<YamlBlockScalarHeader>& header,
                                   std::uint64_t parent_column);
 

@@ -367,8 +367,7 @@ Expected<bool, Diagnostic> compare_nodes(const Sides& sides, std::uint32_t s_ind
                    span_text(sides.snapshot_text, s.value) == span_text(o_text, o.span);
         case YamlNodeKind::Empty:
         case YamlNodeKind::Scalar:
-            return s.kind == YamlSnapshotKind::Empty &&
-                   yaml_node_kind(o) == YamlNodeKind::Empty;
+            return s.kind == YamlSnapshotKind::Empty && yaml_node_kind(o) == YamlNodeKind::Empty;
         }
         return false;
     }
@@ -420,13 +419,11 @@ std::string_view snapshot_document_text(const YamlSnapshot& snapshot,
     return snapshot.texts[document.text - 1];
 }
 
-Expected<bool, Diagnostic> compare_yaml_trees(std::string_view snapshot_text,
-                                              const YamlSnapshot& snapshot,
-                                              std::uint32_t snapshot_index,
-                                              std::uint64_t snapshot_parent_column,
-                                              const Source& output, const YamlModel& model,
-                                              std::uint32_t output_index,
-                                              std::uint64_t output_parent_column) {
+Expected<bool, Diagnostic>
+compare_yaml_trees(std::string_view snapshot_text, const YamlSnapshot& snapshot,
+                   std::uint32_t snapshot_index, std::uint64_t snapshot_parent_column,
+                   const Source& output, const YamlModel& model, std::uint32_t output_index,
+                   std::uint64_t output_parent_column) {
     const Sides sides{snapshot_text, snapshot, output, model};
     return compare_nodes(sides, snapshot_index, snapshot_parent_column, output_index,
                          output_parent_column);
@@ -442,8 +439,7 @@ bool snapshot_node_is_null(std::string_view text, const YamlSnapshot& snapshot,
         return true;
     }
     return node.kind == YamlSnapshotKind::Scalar && node.core_type == YamlCoreType::Null &&
-           !node.anchor.present() &&
-           (!node.tag.present() || span_text(text, node.tag) == "!!null");
+           !node.anchor.present() && (!node.tag.present() || span_text(text, node.tag) == "!!null");
 }
 
 bool formatted_node_is_null(std::string_view text, const std::vector<YamlNode>& nodes,
@@ -480,7 +476,8 @@ bool span_texts_equal(std::string_view snapshot_text, std::string_view output_te
 }
 
 bool is_empty_string_value(const YamlScalarValue& value) {
-    return (value.kind == YamlScalarValueKind::String || value.kind == YamlScalarValueKind::Other) &&
+    return (value.kind == YamlScalarValueKind::String ||
+            value.kind == YamlScalarValueKind::Other) &&
            value.text().empty();
 }
 

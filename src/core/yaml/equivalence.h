@@ -98,13 +98,11 @@ std::string_view snapshot_document_text(const YamlSnapshot& snapshot,
 // collection holding the node (0 at a root and inside flow collections). An
 // output scalar that cannot be read is "formatter produced invalid YAML"; an
 // input scalar that cannot be read is "formatter changed the YAML value".
-Expected<bool, Diagnostic> compare_yaml_trees(std::string_view snapshot_text,
-                                              const YamlSnapshot& snapshot,
-                                              std::uint32_t snapshot_index,
-                                              std::uint64_t snapshot_parent_column,
-                                              const Source& output, const YamlModel& model,
-                                              std::uint32_t output_index,
-                                              std::uint64_t output_parent_column);
+Expected<bool, Diagnostic>
+compare_yaml_trees(std::string_view snapshot_text, const YamlSnapshot& snapshot,
+                   std::uint32_t snapshot_index, std::uint64_t snapshot_parent_column,
+                   const Source& output, const YamlModel& model, std::uint32_t output_index,
+                   std::uint64_t output_parent_column);
 
 // An empty node, or a scalar typed null without anchor whose tag is absent
 // or exactly "!!null".

@@ -3,11 +3,10 @@
 // compared. Pairs that hold the same YAML value (layout, quoting, flow and
 // block forms, folding) and pairs that do not (a value, tag, anchor, alias,
 // item or document changed), each with the message the pipeline reports.
-#include "core/yaml/equivalence.h"
-
 #include "core/document_walk.h"
 #include "core/options.h"
 #include "core/verification.h"
+#include "core/yaml/equivalence.h"
 #include "core/yaml/region.h"
 
 #include <ostream>
@@ -141,9 +140,9 @@ TEST(YamlEquivalence, EmptyMarkdownScalarMustStayAnEmptyString) {
             modes.push_back(node.mode);
         }
     }
-    EXPECT_EQ(modes, (std::vector<EquivalenceMode>{EquivalenceMode::Exact,
-                                                   EquivalenceMode::EmptyMarkdown,
-                                                   EquivalenceMode::Exact, EquivalenceMode::Exact}));
+    EXPECT_EQ(modes,
+              (std::vector<EquivalenceMode>{EquivalenceMode::Exact, EquivalenceMode::EmptyMarkdown,
+                                            EquivalenceMode::Exact, EquivalenceMode::Exact}));
 
     EXPECT_EQ(verify_texts(input, "a: !md ''\nb: 1\n"), kEqual);
     EXPECT_EQ(verify_texts(input, "a: !md |-\nb: 1\n"), kEqual);
@@ -185,8 +184,8 @@ TEST(CompareYamlTrees, MissingNodeEqualsOnlyANull) {
     const YamlModel& null_model = *null_output.document.yaml;
     const YamlModel& text_model = *text_output.document.yaml;
     const auto compare = [&](std::uint32_t s, const Parsed& out, std::uint32_t o) {
-        auto result = compare_yaml_trees(input.text, snapshot, s, 0, out.source,
-                                         *out.document.yaml, o, 0);
+        auto result =
+            compare_yaml_trees(input.text, snapshot, s, 0, out.source, *out.document.yaml, o, 0);
         EXPECT_TRUE(result.has_value());
         return result && *result;
     };
@@ -216,9 +215,9 @@ TEST(CompareYamlTrees, ExplicitIndentationReadsFromEachSidesParentColumn) {
     }
     ASSERT_NE(inner, 0U);
     const auto compare = [&](const Parsed& out) {
-        auto result = compare_yaml_trees(input.text, snapshot, inner, 0, out.source,
-                                         *out.document.yaml, out.document.yaml->documents[0].root,
-                                         0);
+        auto result =
+            compare_yaml_trees(input.text, snapshot, inner, 0, out.source, *out.document.yaml,
+                               out.document.yaml->documents[0].root, 0);
         EXPECT_TRUE(result.has_value());
         return result && *result;
     };
