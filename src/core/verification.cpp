@@ -72,6 +72,8 @@ Expected<Document, Diagnostic> reparse_output(const Source& output, DocumentKind
         return parse_markdown_blocks(output, 0, output.text.size(), working, config,
                                      kVerificationReparse);
     default:
+        // Python and R files are written as read until their parser exists,
+        // so their output never changes and never comes here.
         internal_error("no verification re-parse for this document kind");
     }
 }
