@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
+#include "core/verification.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/region.h"
 #include "plugins/registry.h"
@@ -74,7 +75,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     }
     // The region entry has given `options` the text's dominant line ending,
     // which emission writes wherever it creates a line.
-    const YamlTraceCounters counters = document->yaml_trace;
+    YamlTraceCounters counters = document->yaml_trace;
 
     FormattedDocument result;
     std::uint64_t emitted_nodes = 0;
@@ -89,6 +90,17 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
         emitted_nodes = emitted->emitted_nodes;
     }
     result.changed = result.output != source.text;
+    // Only a changed output can have changed a value; an unchanged one is
+    // never parsed again.
+    if (run_options.verify && result.changed &&
+        verification_applies(*document, DocumentKind::Yaml, result.output)) {
+        auto passes = verify_formatted_output(std::move(*document), source.text, result.output,
+                                              DocumentKind::Yaml, options, config);
+        if (!passes) {
+            return unexpected(diagnostic_with_path(std::move(passes.error()), path));
+        }
+        counters.parse_passes += *passes;
+    }
     result.notes = take_formatter_reports(registry);
     if (run_options.diagnostics) {
         Diagnostic note = diagnostic_from_message(

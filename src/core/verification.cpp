@@ -1,0 +1,154 @@
+#include "core/verification.h"
+
+#include "core/document_walk.h"
+#include "core/internal_error.h"
+#include "core/markdown/block_parser.h"
+#include "core/parser.h"
+#include "core/source.h"
+#include "core/utf8.h"
+#include "core/yaml/equivalence.h"
+#include "core/yaml/region.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+constexpr std::string_view kChangedValue = "formatter changed the YAML value";
+constexpr std::string_view kInvalidOutput = "formatter produced invalid YAML";
+
+// The Markdown host byte of the verification re-parse: YAML children are
+// pre-scanned and parsed, not planned.
+constexpr MarkdownHostByte kVerificationReparse = 3;
+
+// The first line of a Markdown output after a byte-order mark, up to the
+// first CR or LF, is "---" once trailing spaces and tabs are dropped.
+bool opens_with_front_matter_fence(std::string_view output) {
+    if (output.starts_with("\xEF\xBB\xBF")) {
+        output.remove_prefix(3);
+    }
+    std::string_view line = output.substr(0, output.find_first_of("\r\n"));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
+    return line == "---";
+}
+
+// Control characters that YAML does not allow in a stream. TAB, LF, CR and
+// NEL are allowed.
+bool is_forbidden_yaml_char(char32_t c) {
+    return c < 0x09 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
+           (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+}
+
+bool holds_only_yaml_chars(std::string_view text) {
+    if (!is_valid_utf8(text)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (is_forbidden_yaml_char(decoded.code_point)) {
+            return false;
+        }
+        i += decoded.length;
+    }
+    return true;
+}
+
+Expected<Document, Diagnostic> reparse_output(const Source& output, DocumentKind kind,
+                                              const FormatOptions& options, const Config& config,
+                                              std::uint64_t input_node_count) {
+    FormatOptions working = options;
+    switch (kind) {
+    case DocumentKind::Yaml: {
+        // Parsed only: no plan is needed to compare values, and the node list
+        // is sized at once for an output about as large as the input.
+        const YamlFormatMode mode{input_node_count, false, true, false};
+        return format_yaml_region(output, 0, output.text.size(), working, config, mode);
+    }
+    case DocumentKind::Markdown:
+        return parse_markdown_blocks(output, 0, output.text.size(), working, config,
+                                     kVerificationReparse);
+    default:
+        // Python and R files are written as read until their parser exists,
+        // so their output never changes and never comes here.
+        internal_error("no verification re-parse for this document kind");
+    }
+}
+
+// The n-th input document against the n-th output document.
+Expected<bool, Diagnostic> documents_equal(const YamlSnapshot& snapshot,
+                                           const YamlSnapshotDocument& input,
+                                           std::string_view input_text,
+                                           const YamlDocumentRef& output) {
+    const std::string_view text = snapshot_document_text(snapshot, input, input_text);
+    const Document& out = *output.document;
+    if (!input.has_model) {
+        // Written as read: it must come back byte for byte.
+        return !out.yaml && range_text(text, input.start, input.end) ==
+                                range_text(output.source->text, out.start, out.end);
+    }
+    if (!out.yaml || out.yaml->documents.size() != input.root_count) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < input.root_count; ++i) {
+        auto equal = compare_yaml_trees(text, snapshot, snapshot.roots[input.first_root + i], 0,
+                                        *output.source, *out.yaml, out.yaml->documents[i].root, 0);
+        if (!equal || !*equal) {
+            return equal;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool verification_applies(const Document& input, DocumentKind kind, std::string_view output) {
+    if (contains_yaml_document(input)) {
+        return true;
+    }
+    return kind == DocumentKind::Markdown && opens_with_front_matter_fence(output);
+}
+
+Expected<std::uint64_t, Diagnostic>
+verify_formatted_output(Document input, std::string_view input_text, std::string_view output,
+                        DocumentKind kind, const FormatOptions& options, const Config& config) {
+    const std::uint64_t input_node_count = input.yaml ? input.yaml->nodes.size() : 0;
+    YamlSnapshot snapshot;
+    build_yaml_snapshot(snapshot, std::move(input), 0);
+
+    if (const auto too_long = source_size_error(output.size())) {
+        return unexpected(diagnostic_from_message(*too_long));
+    }
+    const Source reparsed_source = source_from_text(std::string(output));
+    Expected<Document, Diagnostic> reparsed =
+        reparse_output(reparsed_source, kind, options, config, input_node_count);
+    if (!reparsed) {
+        return unexpected(std::move(reparsed.error()));
+    }
+    std::vector<YamlDocumentRef> outputs;
+    collect_yaml_documents(*reparsed, reparsed_source, outputs);
+    if (outputs.size() != snapshot.documents.size()) {
+        return unexpected(diagnostic_from_message(kChangedValue));
+    }
+    for (const YamlDocumentRef& ref : outputs) {
+        if (!holds_only_yaml_chars(
+                range_text(ref.source->text, ref.document->start, ref.document->end))) {
+            return unexpected(diagnostic_from_message(kInvalidOutput));
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        auto equal = documents_equal(snapshot, snapshot.documents[i], input_text, outputs[i]);
+        if (!equal) {
+            return unexpected(std::move(equal.error()));
+        }
+        if (!*equal) {
+            return unexpected(diagnostic_from_message(kChangedValue));
+        }
+    }
+    return reparsed->yaml_trace.parse_passes;
+}
+
+} // namespace tovrin
