@@ -9,7 +9,7 @@ std::string normalize_heading_text(std::string_view) {
     internal_error("normalize_heading_text not built yet");
 }
 
-std::string canonicalize_emphasis(std::string_view, std::span<const ByteRange>, std::uint64_t) {
+std::string canonicalize_emphasis(std::string_view, const std::vector<OffsetPair>&, std::uint64_t) {
     internal_error("canonicalize_emphasis not built yet");
 }
 
