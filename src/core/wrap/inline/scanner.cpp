@@ -161,9 +161,9 @@ std::string_view trim_white_space(std::string_view text) {
 
 InlineScanner::InlineScanner(std::string_view text) : text_(text) {}
 
-InlineScanner::InlineScanner(std::string_view text, const std::vector<OffsetPair>& verbatim_spans,
+InlineScanner::InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans,
                              std::uint64_t base)
-    : text_(text), verbatim_spans_(&verbatim_spans), base_(base) {}
+    : text_(text), verbatim_spans_(verbatim_spans), base_(base) {}
 
 void check_inline_position(std::string_view text, std::uint64_t position) {
     internal_check(position <= text.size() && is_char_boundary(text, position),
@@ -324,15 +324,16 @@ std::optional<std::uint64_t> math_span_at(std::string_view text, std::uint64_t p
 std::optional<std::uint64_t> code_or_math_span_at(InlineScanner& scanner, std::uint64_t position) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
-    if (const auto* spans = scanner.verbatim_spans(); spans != nullptr && !spans->empty()) {
+    const std::span<const ByteRange> spans = scanner.verbatim_spans();
+    if (!spans.empty()) {
         const std::uint64_t outer = position + scanner.base();
-        const auto it = std::lower_bound(spans->begin(), spans->end(), outer,
-                                         [](const OffsetPair& span, std::uint64_t value) {
-                                             return span.first < value;
+        const auto it = std::lower_bound(spans.begin(), spans.end(), outer,
+                                         [](const ByteRange& span, std::uint64_t value) {
+                                             return span.start < value;
                                          });
-        if (it != spans->end() && it->first == outer) {
-            internal_check(it->second >= scanner.base(), "verbatim span before the scanned text");
-            return it->second - scanner.base();
+        if (it != spans.end() && it->start == outer) {
+            internal_check(it->end >= outer, "verbatim span ends before it starts");
+            return it->end - scanner.base();
         }
     }
     if (position >= text.size()) {

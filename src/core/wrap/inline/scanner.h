@@ -13,8 +13,12 @@
 // a scanner always equal the direct answers of the plain functions.
 #pragma once
 
+#include "core/source.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,21 +48,24 @@ struct ByteSearchMemo {
     std::optional<std::uint64_t> found;
 };
 
-class InlineScanner {
+// Memo of the emphasis and link answers, defined and filled by the link and
+// emphasis recognisers.
+struct CompositeCache;
+
+struct InlineScanner {
 public:
     explicit InlineScanner(std::string_view text);
-    // `verbatim_spans` are sorted by start, do not overlap, and are given in
-    // a coordinate system where a text position p is p + base. The list is
-    // borrowed and must outlive the scanner.
-    InlineScanner(std::string_view text, const std::vector<OffsetPair>& verbatim_spans,
-                  std::uint64_t base);
+    // `verbatim_spans` ([start, end) pairs) are sorted by start, do not
+    // overlap, and are given in a coordinate system where a text position p
+    // is p + base. The list is borrowed and must outlive the scanner.
+    InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans, std::uint64_t base);
 
     InlineScanner(const InlineScanner&) = delete;
     InlineScanner& operator=(const InlineScanner&) = delete;
 
     std::string_view text() const { return text_; }
     std::uint64_t base() const { return base_; }
-    const std::vector<OffsetPair>* verbatim_spans() const { return verbatim_spans_; }
+    std::span<const ByteRange> verbatim_spans() const { return verbatim_spans_; }
 
     // Caches. Public so that the recognisers of each construct (kept in
     // their own files) can fill them; nothing else should touch them.
@@ -78,10 +85,12 @@ public:
     // Closing tags "</name" followed by ">" (after White_Space), indexed by
     // the lower-cased name: (position of "<", end after ">") in text order.
     std::optional<std::unordered_map<std::string, std::vector<OffsetPair>>> closing_tags;
+    // Owned and filled by the emphasis and link recognisers.
+    std::shared_ptr<CompositeCache> composite_cache;
 
 private:
     std::string_view text_;
-    const std::vector<OffsetPair>* verbatim_spans_ = nullptr;
+    std::span<const ByteRange> verbatim_spans_;
     std::uint64_t base_ = 0;
 };
 
