@@ -5,10 +5,10 @@
 // the text as it came.
 #pragma once
 
-#include "core/wrap/inline/scanner.h"
+#include "core/source.h"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +21,7 @@ std::string normalize_heading_text(std::string_view text);
 // sorted, non-overlapping ranges copied unchanged, in the coordinates of an
 // outer text in which `text` starts at `offset` (an empty list and 0 when there
 // are none). The result always has the length of `text`.
-std::string canonicalize_emphasis(std::string_view text, const std::vector<OffsetPair>& verbatim_ranges,
+std::string canonicalize_emphasis(std::string_view text, std::span<const ByteRange> verbatim_ranges,
                                   std::uint64_t offset);
 
 } // namespace tovrin
