@@ -10,7 +10,7 @@
 
 namespace tovrin {
 
-class InlineScanner;
+struct InlineScanner;
 
 // The end of the first construct found at position, asking for a reference
 // link, attribute block, strikethrough, autolink, HTML element, HTML tag (to

@@ -8,7 +8,7 @@
 
 namespace tovrin {
 
-class InlineScanner;
+struct InlineScanner;
 
 struct EmphasisSpan {
     std::uint64_t closer = 0;     // position of the closing run

@@ -12,7 +12,7 @@
 
 namespace tovrin {
 
-class InlineScanner;
+struct InlineScanner;
 
 // A destination and its optional title, both slices of the parsed text. The
 // title keeps its delimiters (double quotes, single quotes or parentheses).

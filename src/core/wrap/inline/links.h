@@ -9,7 +9,7 @@
 
 namespace tovrin {
 
-class InlineScanner;
+struct InlineScanner;
 
 // How deep link recognition, link-text normalisation and emphasis may call
 // each other. A construct that would need a deeper look is no construct, so
