@@ -197,6 +197,28 @@ bool white_space_at(std::string_view text, std::uint64_t position) {
     return is_unicode_white_space(decode_utf8_char(text, position).code_point);
 }
 
+bool alphabetic_at(std::string_view text, std::uint64_t position) {
+    if (position >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return is_ascii_letter(static_cast<char>(byte));
+    }
+    return is_alphabetic(decode_utf8_char(text, position).code_point);
+}
+
+bool alphanumeric_at(std::string_view text, std::uint64_t position) {
+    if (position >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return is_ascii_letter(static_cast<char>(byte)) || is_ascii_digit(static_cast<char>(byte));
+    }
+    return is_alphanumeric(decode_utf8_char(text, position).code_point);
+}
+
 std::uint64_t char_length_at(std::string_view text, std::uint64_t position) {
     const auto byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {

@@ -108,6 +108,10 @@ bool is_ascii_letter(char c);
 bool is_ascii_digit(char c);
 // The character that starts at `position` has the White_Space property.
 bool white_space_at(std::string_view text, std::uint64_t position);
+// The character at `position` is alphabetic / alphanumeric (see unicode.h);
+// false at the end of the text.
+bool alphabetic_at(std::string_view text, std::uint64_t position);
+bool alphanumeric_at(std::string_view text, std::uint64_t position);
 // Byte length of the character at `position`.
 std::uint64_t char_length_at(std::string_view text, std::uint64_t position);
 
