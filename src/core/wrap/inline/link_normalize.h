@@ -5,6 +5,8 @@
 // and the parser of a destination with its optional title.
 #pragma once
 
+#include "core/wrap/inline/attribute_block.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,12 +25,6 @@ struct ParsedDestination {
 
 // A rewritten link: where it ends in the scanned text and its new text.
 struct NormalizedLink {
-    std::uint64_t end = 0;
-    std::string text;
-};
-
-// An attribute block taken in after an image: its end and canonical text.
-struct TrailingAttributes {
     std::uint64_t end = 0;
     std::string text;
 };
@@ -60,7 +56,7 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
 
 // An attribute block after an image, directly or after spaces and TABs (then
 // only a block holding an identifier, a class or a key=value pair).
-std::optional<TrailingAttributes> normalize_trailing_attributes(std::string_view text,
-                                                                std::uint64_t position);
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
+                                                                      std::uint64_t position);
 
 } // namespace tovrin

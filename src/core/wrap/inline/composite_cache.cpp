@@ -1,0 +1,115 @@
+// Lazily built position lists behind the link and emphasis recognisers.
+#include "core/wrap/inline/composite_cache.h"
+
+#include "core/wrap/inline/scanner.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tovrin {
+
+CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth) {
+    if (!scanner.composite_cache) {
+        scanner.composite_cache = std::make_shared<CompositeCache>();
+        scanner.composite_cache->depth = depth;
+    }
+    if (scanner.composite_cache->depth != depth) {
+        return nullptr;
+    }
+    return scanner.composite_cache.get();
+}
+
+OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from) {
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
+    if (it == sorted.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+namespace {
+
+std::vector<std::uint64_t> positions_of(std::string_view text, std::string_view needle) {
+    std::vector<std::uint64_t> positions;
+    std::size_t at = text.find(needle);
+    while (at != std::string_view::npos) {
+        positions.push_back(at);
+        at = text.find(needle, at + needle.size());
+    }
+    return positions;
+}
+
+std::vector<std::uint64_t> line_break_positions(std::string_view text) {
+    std::vector<std::uint64_t> positions;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+} // namespace
+
+bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start, std::uint64_t end) {
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache == nullptr) {
+        return contains_line_break(scanner.text().substr(start, end - start));
+    }
+    if (!cache->line_breaks) {
+        cache->line_breaks = line_break_positions(scanner.text());
+    }
+    const OptionalEnd found = first_at_or_after(*cache->line_breaks, start);
+    return found && *found < end;
+}
+
+OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    OptionalEnd found;
+    if (cache == nullptr) {
+        const std::size_t at = text.find('>', position + 1);
+        if (at != std::string_view::npos) {
+            found = at;
+        }
+    } else {
+        if (!cache->greater_thans) {
+            cache->greater_thans = positions_of(text, ">");
+        }
+        found = first_at_or_after(*cache->greater_thans, position + 1);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return *found + 1;
+}
+
+OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    OptionalEnd found;
+    if (cache == nullptr) {
+        const std::size_t at = text.find("}}", position);
+        if (at != std::string_view::npos) {
+            found = at;
+        }
+    } else {
+        if (!cache->double_closing_braces) {
+            // Overlapping occurrences count: "}}}" holds "}}" at both offsets.
+            std::vector<std::uint64_t> positions;
+            for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] == '}' && text[i + 1] == '}') {
+                    positions.push_back(i);
+                }
+            }
+            cache->double_closing_braces = std::move(positions);
+        }
+        found = first_at_or_after(*cache->double_closing_braces, position);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return *found + 2;
+}
+
+} // namespace tovrin
