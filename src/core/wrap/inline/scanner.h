@@ -51,6 +51,9 @@ struct ByteSearchMemo {
 // Memo of the emphasis and link answers, defined and filled by the link and
 // emphasis recognisers.
 struct CompositeCache;
+// Tables of template tag bodies on long lines, defined by the template tag
+// recogniser.
+struct TemplateBodyCache;
 
 struct InlineScanner {
 public:
@@ -85,6 +88,7 @@ public:
     // Closing tags "</name" followed by ">" (after White_Space), indexed by
     // the lower-cased name: (position of "<", end after ">") in text order.
     std::optional<std::unordered_map<std::string, std::vector<OffsetPair>>> closing_tags;
+    std::shared_ptr<TemplateBodyCache> template_bodies;
     // Owned and filled by the emphasis and link recognisers.
     std::shared_ptr<CompositeCache> composite_cache;
 
