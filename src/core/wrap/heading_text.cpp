@@ -12,16 +12,14 @@
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/links.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace tovrin {
 
 namespace {
-
-// How many emphasis spans inside one another are rewritten; an emphasis
-// nested deeper is copied as written.
-constexpr std::uint32_t kMaxEmphasisNesting = 16;
 
 bool is_ascii_whitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -73,8 +71,9 @@ bool white_space_before(std::string_view text, std::size_t position) {
     return is_unicode_white_space(decode_utf8_char(text, start).code_point);
 }
 
-// A link or code span starting before `brace` and ending exactly at it owns
-// the braces that follow it.
+// A link or code span starting before `brace` and reaching it owns the
+// braces: a link recognised with its attribute block ends after them, so its
+// end is at the brace or beyond it.
 bool construct_ends_at(std::string_view text, std::size_t brace) {
     InlineScanner scanner(text);
     for (std::size_t q = 0; q < brace; ++q) {
@@ -85,7 +84,7 @@ bool construct_ends_at(std::string_view text, std::size_t brace) {
         }
         const std::optional<std::uint64_t> end =
             opens_link ? link_span_at(scanner, q, true) : find_code_span_close(scanner, q);
-        if (end && *end == brace) {
+        if (end && *end >= brace) {
             return true;
         }
     }
@@ -168,6 +167,13 @@ std::string_view without_closing_hashes(std::string_view text) {
     return text.substr(0, run);
 }
 
+// Whether the outer position lies inside one of the sorted ranges.
+bool inside_range(std::span<const ByteRange> ranges, std::uint64_t position) {
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), position,
+                                  [](std::uint64_t p, const ByteRange& r) { return p < r.start; });
+    return after != ranges.begin() && position < std::prev(after)->end;
+}
+
 void canonicalize_into(std::string& out, std::string_view text, std::span<const ByteRange> ranges,
                        std::uint64_t offset, std::uint32_t depth) {
     InlineScanner scanner(text, ranges, offset);
@@ -180,7 +186,8 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
     while (i < size) {
         const char c = text[i];
         if (const auto end = code_or_math_span_at(scanner, i)) {
-            copy_to(*end);
+            // A range may run past the end of an emphasis' inside.
+            copy_to(std::min<std::uint64_t>(*end, size));
             continue;
         }
         if (c == '~' && i + 1 < size && text[i + 1] == '~' && !is_escaped(scanner, i)) {
@@ -201,7 +208,10 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
             continue;
         }
         if (c == '_' && !is_escaped(scanner, i)) {
-            if (const auto emphasis = emphasis_span_at(scanner, i)) {
+            const auto emphasis = emphasis_span_at(scanner, i);
+            // A closer inside a range that is copied as read (a template tag,
+            // say) cannot be rewritten, so neither is its opener.
+            if (emphasis && !inside_range(ranges, offset + emphasis->closer)) {
                 if (depth >= kMaxEmphasisNesting) {
                     copy_to(emphasis->end);
                     continue;
@@ -229,7 +239,9 @@ std::string normalize_heading_text(std::string_view text) {
         return collapse_inline_whitespace(heading);
     }
     const std::optional<std::size_t> brace = trailing_attribute_open(heading);
-    if (!brace) {
+    // A backslash before the "{" makes the braces literal text; read as an
+    // attribute block they would change what the heading says.
+    if (!brace || is_escaped(heading, *brace)) {
         return collapse_inline_whitespace(heading);
     }
     if (*brace > 0 && !white_space_before(heading, *brace) && construct_ends_at(heading, *brace)) {

@@ -17,6 +17,10 @@ namespace tovrin {
 // The canonical text of a heading's text.
 std::string normalize_heading_text(std::string_view text);
 
+// How many emphasis spans inside one another canonicalize_emphasis rewrites;
+// an emphasis nested deeper is copied as written.
+inline constexpr std::uint32_t kMaxEmphasisNesting = 16;
+
 // The text with every "_" emphasis run rewritten as "*". `verbatim_ranges` are
 // sorted, non-overlapping ranges copied unchanged, in the coordinates of an
 // outer text in which `text` starts at `offset` (an empty list and 0 when there
