@@ -284,6 +284,11 @@ std::string normalize_links(std::string_view text) {
                 p = link->end;
                 continue;
             }
+            // An image that stays as read must not have its bracket read
+            // again as a link of its own.
+            if (byte == '!') {
+                next = p + 2;
+            }
         }
         out.append(text.substr(p, next - p));
         p = next;
