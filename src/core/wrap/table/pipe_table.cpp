@@ -6,6 +6,7 @@
 #include "core/directives/comments.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
+#include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/scanner.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace tovrin {
 
 namespace {
-
-// Stand-in until the composite inline question is available.
-std::optional<std::uint64_t> inline_construct_at(InlineScanner&, std::uint64_t) {
-    internal_error("inline_construct_at not built yet");
-}
 
 // The bytes at which a construct may start that hides a "|" from the
 // splitter.

@@ -2,7 +2,8 @@
 #include "core/wrap/table/table_common.h"
 
 #include "core/directives/comments.h"
-#include "core/internal_error.h"
+#include "core/wrap/heading_text.h"
+#include "core/wrap/inline/composite.h"
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -43,15 +44,19 @@ TableLineEnding table_line_ending(std::string_view text, const FormatOptions& op
     return TableLineEnding{std::string(last), true};
 }
 
-std::string normalize_table_cell(std::string_view) {
-    internal_error("normalize_table_cell not built yet");
+std::string normalize_table_cell(std::string_view raw) {
+    std::string_view trimmed = trim_unicode_white_space(raw);
+    if (!needs_inline_whitespace_collapse(trimmed)) {
+        return std::string(trimmed);
+    }
+    return collapse_inline_whitespace(trimmed);
 }
 
 std::string canonical_table_cell(std::string cell, bool canonical) {
-    if (!canonical) {
+    if (!canonical || cell.find('_') == std::string::npos) {
         return cell;
     }
-    internal_error("canonical_table_cell not built yet");
+    return canonicalize_emphasis(cell, {}, 0);
 }
 
 std::uint64_t char_display_width_sum(std::string_view text) {

@@ -6,6 +6,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/inline/trim.h"
 
 #include <algorithm>
 
@@ -27,11 +28,8 @@ bool word_crosses(std::string_view line, std::uint64_t offset) {
     if (offset == 0 || offset >= line.size()) {
         return false;
     }
-    std::size_t before = static_cast<std::size_t>(offset) - 1;
-    while (before > 0 && is_utf8_continuation(static_cast<unsigned char>(line[before]))) {
-        --before;
-    }
-    char32_t previous = decode_utf8_char(line, before).code_point;
+    char32_t previous =
+        decode_utf8_char(line, static_cast<std::size_t>(previous_char_start(line, offset))).code_point;
     char32_t next = decode_utf8_char(line, static_cast<std::size_t>(offset)).code_point;
     return !is_unicode_white_space(previous) && !is_unicode_white_space(next);
 }
