@@ -21,10 +21,6 @@ using Pieces = std::vector<std::string>;
 
 constexpr std::string_view kFigAltOpener = "fig-alt=\"";
 
-bool is_sentence_punctuation(char c) {
-    return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
-}
-
 bool is_closer(char c) {
     return c == ')' || c == ']' || c == '}';
 }
@@ -324,7 +320,7 @@ bool looks_like_attribute(std::string_view text) {
 
 bool has_text_beyond_punctuation(std::string_view text) {
     for (const char c : text) {
-        if (!is_sentence_punctuation(c)) {
+        if (!is_trailing_punctuation(c)) {
             return true;
         }
     }
@@ -336,7 +332,7 @@ bool only_closers_and_punctuation(std::string_view text) {
     while (i < text.size() && is_closer(text[i])) {
         ++i;
     }
-    while (i < text.size() && is_sentence_punctuation(text[i])) {
+    while (i < text.size() && is_trailing_punctuation(text[i])) {
         ++i;
     }
     return i == text.size();

@@ -8,6 +8,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
+#include "core/wrap/inline/scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -15,18 +16,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_ascii_whitespace(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 char to_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -36,9 +25,10 @@ char to_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether the byte at index exists and is ASCII whitespace.
+// Whether the byte at index exists and is ASCII whitespace (TAB, LF, FF, CR,
+// space: the blanks).
 bool whitespace_at(std::string_view text, std::size_t index) {
-    return index < text.size() && is_ascii_whitespace(text[index]);
+    return index < text.size() && is_blank_byte(text[index]);
 }
 
 template <typename Predicate>
@@ -138,7 +128,7 @@ bool is_thematic_break(std::string_view text) {
 
 bool is_atx_heading(std::string_view text) {
     const std::size_t hashes = run_length(text, 0, [](char c) { return c == '#'; });
-    return hashes >= 1 && hashes <= 6 && (hashes == text.size() || is_ascii_whitespace(text[hashes]));
+    return hashes >= 1 && hashes <= 6 && (hashes == text.size() || is_blank_byte(text[hashes]));
 }
 
 } // namespace
@@ -151,21 +141,21 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
     if ((first == '*' || first == '+' || first == '-') && (text.size() == 1 || whitespace_at(text, 1))) {
         return 1;
     }
-    const std::size_t digits = run_length(text, 0, is_digit);
+    const std::size_t digits = run_length(text, 0, is_ascii_digit);
     if (digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
         whitespace_at(text, digits + 1)) {
         return digits + 1;
     }
     if (first == '(' && text.size() > 1) {
-        const std::size_t run = run_length(text, 1, [](char c) { return is_letter(c) || is_digit(c); });
+        const std::size_t run = run_length(text, 1, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); });
         const std::string_view number = text.substr(1, run);
-        const bool all_digits = run_length(number, 0, is_digit) == run;
+        const bool all_digits = run_length(number, 0, is_ascii_digit) == run;
         if (run >= 1 && run <= 8 && (all_digits || is_roman_numeral(number)) && 1 + run < text.size() &&
             text[1 + run] == ')' && whitespace_at(text, 2 + run)) {
             return run + 2;
         }
     }
-    const std::size_t letters = run_length(text, 0, is_letter);
+    const std::size_t letters = run_length(text, 0, is_ascii_letter);
     if (letters >= 1 && letters <= 8 && letters < text.size() && is_roman_numeral(text.substr(0, letters)) &&
         (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1)) {
         return letters + 1;
@@ -174,7 +164,7 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
 }
 
 bool is_roman_numeral(std::string_view letters) {
-    if (letters.size() == 1 && is_letter(letters[0])) {
+    if (letters.size() == 1 && is_ascii_letter(letters[0])) {
         return true;
     }
     if (letters.empty() || letters.size() > 8) {
@@ -249,7 +239,7 @@ bool starts_html_block(std::string_view text) {
     }
     const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
     const std::size_t name_length =
-        run_length(text, name_start, [](char c) { return is_letter(c) || is_digit(c) || c == '-'; });
+        run_length(text, name_start, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '-'; });
     const std::size_t close = text.find('>');
     if (close == std::string_view::npos) {
         return false;
@@ -263,7 +253,7 @@ bool starts_html_block(std::string_view text) {
     }
     // Any other tag opens a block only when it stands alone on its line.
     const std::string_view after = text.substr(close + 1);
-    return run_length(after, 0, is_ascii_whitespace) == after.size();
+    return run_length(after, 0, is_blank_byte) == after.size();
 }
 
 bool starts_nested_block(std::string_view text) {
