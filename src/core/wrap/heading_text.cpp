@@ -167,6 +167,12 @@ std::string_view without_closing_hashes(std::string_view text) {
     return text.substr(0, run);
 }
 
+// The bytes at which an HTML element or a construct that emphasis steps over
+// can start; asking only there keeps the recognisers' memos small.
+bool may_start_atom(char c) {
+    return c == '<' || c == '[' || c == '!' || c == '{' || c == '\\';
+}
+
 // Whether the outer position lies inside one of the sorted ranges.
 bool inside_range(std::span<const ByteRange> ranges, std::uint64_t position) {
     auto after = std::upper_bound(ranges.begin(), ranges.end(), position,
@@ -199,13 +205,15 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
             copy_to(i + byte_run_length(text, i, '`'));
             continue;
         }
-        std::optional<std::uint64_t> atom = html_element_span_at(scanner, i);
-        if (!atom) {
-            atom = emphasis_atom_at(scanner, i);
-        }
-        if (atom) {
-            copy_to(*atom);
-            continue;
+        if (may_start_atom(c)) {
+            std::optional<std::uint64_t> atom = html_element_span_at(scanner, i);
+            if (!atom) {
+                atom = emphasis_atom_at(scanner, i);
+            }
+            if (atom) {
+                copy_to(*atom);
+                continue;
+            }
         }
         if (c == '_' && !is_escaped(scanner, i)) {
             const auto emphasis = emphasis_span_at(scanner, i);
