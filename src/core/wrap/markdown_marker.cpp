@@ -5,6 +5,7 @@
 // line with text that some reader would take for a list.
 #include "core/wrap/markdown_marker.h"
 
+#include "core/directives/comments.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
@@ -219,6 +220,36 @@ bool starts_block_marker(std::string_view text) {
            parse_list_marker(rest).has_value();
 }
 
+bool continuation_starts_block(std::string_view text) {
+    if (starts_block_marker(text)) {
+        return true;
+    }
+    const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
+    if (indent > 3) {
+        return false;
+    }
+    const std::string_view rest = text.substr(indent);
+    constexpr std::array<std::string_view, 6> kParagraphEnds{{"+", "#.", "{{<", "{{%", "<div", "</div"}};
+    for (const std::string_view start : kParagraphEnds) {
+        if (rest.starts_with(start)) {
+            return true;
+        }
+    }
+    if (rest.starts_with('~') && whitespace_at(rest, 1)) {
+        return true; // "~" marks a definition of the line before
+    }
+    const std::string_view trimmed = trim_unicode_white_space(rest);
+    if (trimmed.empty()) {
+        return false;
+    }
+    const auto only = [trimmed](std::string_view set) {
+        return trimmed.find_first_not_of(set) == std::string_view::npos;
+    };
+    // A setext underline makes a heading of the line before; a rule line of
+    // three bytes or more ends the paragraph.
+    return only("=") || only("-") || (trimmed.size() >= 3 && only("\t -:="));
+}
+
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {
     buffer.clear();
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -227,7 +258,7 @@ bool line_starts_block_marker(std::span<const std::string_view> words, std::stri
         }
         buffer.append(words[i]);
     }
-    return starts_block_marker(buffer);
+    return continuation_starts_block(buffer);
 }
 
 bool starts_html_block(std::string_view text) {

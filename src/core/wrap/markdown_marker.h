@@ -3,8 +3,8 @@
 // numbers, single letters and roman numerals), headings, thematic breaks,
 // quotes, fences, tables, HTML blocks and definitions. The block parser and
 // the planners use them to cut text into blocks; line filling uses them so
-// that no re-wrapped line begins with text that would open a block when the
-// output is read again. All of them are total and look at UTF-8 bytes.
+// that no re-wrapped line begins with text that would open a block, or change
+// the paragraph before it, when the output is read again. All of them are total and look at UTF-8 bytes.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,17 @@ bool is_roman_numeral(std::string_view letters);
 // Whether a line (or a candidate output line) would open a Markdown block.
 bool starts_block_marker(std::string_view text);
 
-// starts_block_marker of the words joined by single spaces; the words are
-// joined into buffer, which the caller reuses over a whole paragraph.
+// Whether a line written after the first line of a paragraph would change
+// what the paragraph means when read again: starts_block_marker, and also a
+// line that would turn the line before it into a heading or a definition
+// term (a setext underline of "=" or "-" only, a "~" definition marker), or
+// that the block parser takes as the end of a paragraph (a rule line of "-",
+// ":" and "=", or a start of "+", "#.", "{{<", "{{%", "<div" or "</div").
+bool continuation_starts_block(std::string_view text);
+
+// continuation_starts_block of the words joined by single spaces; the words
+// are joined into buffer, which the caller reuses over a whole paragraph.
+// Line filling asks this only of lines after a paragraph's first line.
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer);
 
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a

@@ -167,11 +167,55 @@ TEST(LineStartsBlockMarker, JoinsTheWordsWithSingleSpacesIntoTheBuffer) {
     const std::vector<std::string_view> prose = {"Go.", "-", "Yes"};
     EXPECT_FALSE(line_starts_block_marker(prose, buffer));
     EXPECT_EQ(buffer, "Go. - Yes");
+    // A lone "--" would underline the line before it.
+    EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"--"}, buffer));
     // A single word "1." is no marker, but followed by a word it is.
     EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{"1."}, buffer));
     EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"1.", "x"}, buffer));
     EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{}, buffer));
     EXPECT_EQ(buffer, "");
+}
+
+TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
+    const std::pair<std::string_view, bool> cases[] = {
+        // Everything that opens a block.
+        {"- Yes", true},
+        {"> quoted", true},
+        {"1. x", true},
+        // A setext underline would make a heading of the line before.
+        {"=", true},
+        {"==", true},
+        {"--", true},
+        {"  ===  ", true},
+        {"== ==", true},  // a rule line
+        {"-- --", true},
+        {"-=-", true},
+        {"=:", false},    // too short for a rule line, no underline
+        {"=x", false},
+        {"== x", false},
+        // A "~" definition marker would make a term of the line before.
+        {"~ definition", true},
+        {"~\tdefinition", true},
+        {"~~ strike", false},
+        {"~x", false},
+        // Lines the block parser takes as the end of a paragraph.
+        {"+5 points", true},
+        {"#. item", true},
+        {"{{< video x >}}", true},
+        {"{{% note %}}", true},
+        {"<div", true},
+        {"</div>", true},
+        {"   +1", true},
+        {"{{ value }}", false},
+        {"#hashtag", false},
+        {"plain words", false},
+        {"e.g. this", false},
+        {"C++ code", false},
+        {"", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(continuation_starts_block(text), expected) << text;
+    }
 }
 
 TEST(StartsHtmlBlock, TellsBlockTagsFromInlineTags) {
