@@ -25,7 +25,8 @@ std::string random_text(std::mt19937& random, std::size_t length) {
     static const std::vector<std::string> pieces = {
         "`", "``", "$", "[", "]", "(", ")", "\\", "{", "}", "<", ">", "/", "!", "?", "~", "*", "_",
         "\"", "'", "#", " ", "\n", "@", ":", ";", ".", "-", "a", "b", "Z", "1", "\xC3\xA9", "\xC2\xA0",
-        "<a>", "</a>", "<b ", "</B>", "http:", "x@y.z", "\\frac", "{#", "#}",
+        "<a>", "</a>", "<b ", "</B>", "http:", "x@y.z", "\\frac", "{#", "#}", "\\[", "\\]", "\\`",
+        "\\$", "\\<", "\\{", "\\\\",
     };
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::string text;
@@ -138,6 +139,11 @@ TEST(InlineScannerCaches, EqualTheDirectAnswersOnLongHostileTexts) {
         std::string(3000, '`'),
         std::string(1000, '\\') + "[a]`b`",
     };
+    std::string escaped_brackets;
+    for (int i = 0; i < 300; ++i) {
+        escaped_brackets += "[a \\[ b] [";
+    }
+    texts.push_back(escaped_brackets);
     std::string spaced;
     for (int i = 0; i < 700; ++i) {
         spaced += i % 2 == 0 ? "` [ { < " : "`` \\[ <a> ";

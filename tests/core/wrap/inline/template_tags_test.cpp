@@ -123,6 +123,14 @@ TEST(TemplateTags, LongLinesOfOpenersGiveTheDirectAnswers) {
         std::string(1500, '{') + " x " + std::string(1400, '}') + "\n}}",
         "{#" + std::string(2000, '{') + "#}",
         [] {
+            // A "{" left open hides every later closer on its line.
+            std::string text;
+            for (int i = 0; i < 400; ++i) {
+                text += i % 2 == 0 ? "<% { %> " : "<% x %> {{ {y} }}";
+            }
+            return text;
+        }(),
+        [] {
             std::string text;
             for (int i = 0; i < 400; ++i) {
                 text += i % 3 == 0 ? "{{ \"}}\" " : i % 3 == 1 ? "{% '\\' {" : "} %}{#";
