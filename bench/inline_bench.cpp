@@ -122,8 +122,9 @@ std::string hostile_text(Input input, std::size_t size) {
 }
 
 void set_per_char(benchmark::State& state, std::size_t size) {
-    state.counters["per_char"] = benchmark::Counter(
-        static_cast<double>(size), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] = benchmark::Counter(static_cast<double>(size),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 void BM_FindProtectedSpans(benchmark::State& state) {
@@ -171,7 +172,8 @@ void BM_NormalizeLinks(benchmark::State& state) {
 
 void hostile_inputs(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"input", "bytes"});
-    for (int input = static_cast<int>(Input::Stars); input <= static_cast<int>(Input::NestedEmphasis); ++input) {
+    for (int input = static_cast<int>(Input::Stars);
+         input <= static_cast<int>(Input::NestedEmphasis); ++input) {
         for (const std::int64_t size : {10000, 100000, 1000000}) {
             bench->Args({input, size});
         }

@@ -61,7 +61,8 @@ public:
         while (i < size) {
             const std::optional<std::uint64_t> next = step(i);
             if (!next) {
-                return ProtectedSpans{{}, result_.links_normalisable, ProtectedSpansStatus::CannotWrap};
+                return ProtectedSpans{
+                    {}, result_.links_normalisable, ProtectedSpansStatus::CannotWrap};
             }
             i = *next;
         }

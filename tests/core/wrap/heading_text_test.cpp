@@ -119,7 +119,8 @@ std::string nested_emphasis(int levels, int rewritten) {
 TEST(CanonicalizeEmphasis, DeepNestingIsRewrittenToABoundAndThenCopied) {
     EXPECT_EQ(canonicalize_emphasis(nested_emphasis(3, 0), {}, 0), nested_emphasis(3, 3));
     const std::string deep = nested_emphasis(40, 0);
-    EXPECT_EQ(canonicalize_emphasis(deep, {}, 0), nested_emphasis(40, static_cast<int>(kMaxEmphasisNesting)));
+    EXPECT_EQ(canonicalize_emphasis(deep, {}, 0),
+              nested_emphasis(40, static_cast<int>(kMaxEmphasisNesting)));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "core/options.h"
+#include "core/utf8.h"
+#include "core/wrap/heading_text.h"
 #include "core/wrap/protected_spans.h"
 
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,7 +59,10 @@ TEST(FindProtectedSpans, KindsAndEndsOfEachConstruct) {
         {"$x$ and $$", Computed, true, {{0, 3, Code}, {8, 10, Code}}},
         // Links take their trailing punctuation.
         {"see [x](http://a.b).", Computed, true, {{4, 20, Link}}},
-        {"![alt](p.png) [ref] [^1]", Computed, true, {{0, 13, Link}, {14, 19, Link}, {20, 24, Link}}},
+        {"![alt](p.png) [ref] [^1]",
+         Computed,
+         true,
+         {{0, 13, Link}, {14, 19, Link}, {20, 24, Link}}},
         {"[a][b] and [c][]", Computed, true, {{0, 6, Verbatim}, {11, 16, Verbatim}}},
         {"x {.class} \\emph{y}{z}", Computed, true, {{2, 10, Verbatim}, {11, 22, Verbatim}}},
         {"*a*, b", Computed, true, {{0, 4, Markup}}},
@@ -103,7 +110,10 @@ TEST(FindProtectedSpans, TemplateTagsUnderTheConfiguredPairs) {
     const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
     const SpanCase cases[] = {
         {"a {{ x }} b", Computed, true, {{2, 9, Code}}},
-        {"{% if x %}*y*{% endif %}", Computed, true, {{0, 10, Code}, {10, 13, Markup}, {13, 24, Code}}},
+        {"{% if x %}*y*{% endif %}",
+         Computed,
+         true,
+         {{0, 10, Code}, {10, 13, Markup}, {13, 24, Code}}},
         // The walk keeps to character boundaries around the tag.
         {"\xC3\xA9 {{x}} \xC3\xBC", Computed, true, {{3, 8, Code}}},
         {"a {{ x\n}} b", CannotWrap, true, {}},
@@ -115,10 +125,12 @@ TEST(FindProtectedSpans, TemplateTagsUnderTheConfiguredPairs) {
         expect_spans(c, find_protected_spans(c.text, pairs));
     }
     // The same tag without pairs is an attribute-like brace group.
-    expect_spans({"a {{ x }} b", Computed, true, {{2, 9, Verbatim}}}, find_protected_spans("a {{ x }} b", {}));
+    expect_spans({"a {{ x }} b", Computed, true, {{2, 9, Verbatim}}},
+                 find_protected_spans("a {{ x }} b", {}));
     // A pair of the user's own matters even for text the fast path would pass.
     const std::vector<DelimiterPair> custom = {{"@@", "@@"}};
-    expect_spans({"x @@ y @@ z", Computed, true, {{2, 9, Code}}}, find_protected_spans("x @@ y @@ z", custom));
+    expect_spans({"x @@ y @@ z", Computed, true, {{2, 9, Code}}},
+                 find_protected_spans("x @@ y @@ z", custom));
     expect_spans({"x @@ y", CannotWrap, true, {}}, find_protected_spans("x @@ y", custom));
 }
 
@@ -149,6 +161,48 @@ TEST(HasRawAngleBracket, ConstructsHideTheirBrackets) {
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(has_raw_angle_bracket(text), expected) << text;
+    }
+}
+
+} // namespace
+} // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+// Random texts of inline punctuation, letters, blanks, line breaks and a
+// two-byte character: every answer keeps to the text, to character boundaries
+// and to the order the callers rely on.
+TEST(FindProtectedSpans, RandomTextsGiveOrderedSpansOnCharacterBoundaries) {
+    const std::vector<std::string> pieces = {
+        "*", "_", "~~", "~",  "<",        ">",  "{", "}", "[",       "]", "(",
+        ")", "`", "``", "$",  "\\",       "!",  "#", "%", "\"",      "'", "a",
+        "b", " ", " ",  "\n", "http://x", "@k", ";", ".", "\xC3\xA9"};
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 40;
+        for (std::size_t k = 0; k < length; ++k) {
+            text += pieces[random() % pieces.size()];
+        }
+        for (const bool with_pairs : {false, true}) {
+            const ProtectedSpans spans =
+                find_protected_spans(text, with_pairs ? std::span<const DelimiterPair>(pairs)
+                                                      : std::span<const DelimiterPair>());
+            ASSERT_NE(spans.status, ProtectedSpansStatus::NotFilled) << text;
+            std::size_t previous_end = 0;
+            for (const ProtectedSpan& span : spans.spans) {
+                ASSERT_GE(span.span.begin_offset(), previous_end) << text;
+                ASSERT_LT(span.span.begin_offset(), span.span.end_offset()) << text;
+                ASSERT_LE(span.span.end_offset(), text.size()) << text;
+                ASSERT_TRUE(is_char_boundary(text, span.span.end_offset())) << text;
+                previous_end = span.span.end_offset();
+            }
+        }
+        has_raw_angle_bracket(text);
+        ASSERT_EQ(canonicalize_emphasis(text, {}, 0).size(), text.size()) << text;
+        normalize_heading_text(text);
     }
 }
 
