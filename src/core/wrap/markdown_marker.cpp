@@ -251,8 +251,23 @@ bool continuation_starts_block(std::string_view text) {
 }
 
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {
+    // Line filling asks this after every word it places, so joining the whole
+    // line each time would be quadratic in its length. Only a line starting
+    // with "[" ("]:" anywhere), "<" (a tag's ">"), one of "-*_=:" (lines made
+    // of those and whitespace) or with whitespace or a non-ASCII character
+    // (which may be Unicode whitespace) can need more than its first two
+    // words; for every other line the first word and the one after it decide.
+    std::size_t count = words.size();
+    if (count > 2 && !words[0].empty()) {
+        const auto first = static_cast<unsigned char>(words[0][0]);
+        const bool whole_line = first <= 0x20 || first >= 0x80 ||
+                                std::string_view("[<-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
+        if (!whole_line) {
+            count = 2;
+        }
+    }
     buffer.clear();
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             buffer.push_back(' ');
         }

@@ -39,9 +39,10 @@ bool starts_block_marker(std::string_view text);
 // ":" and "=", or a start of "+", "#.", "{{<", "{{%", "<div" or "</div").
 bool continuation_starts_block(std::string_view text);
 
-// continuation_starts_block of the words joined by single spaces; the words
-// are joined into buffer, which the caller reuses over a whole paragraph.
-// Line filling asks this only of lines after a paragraph's first line.
+// continuation_starts_block of the words joined by single spaces. The buffer
+// is scratch space that the caller reuses over a whole paragraph; it receives
+// as much of the joined line as the answer needs. Line filling asks this only
+// of lines after a paragraph's first line.
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer);
 
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a

@@ -166,7 +166,6 @@ TEST(LineStartsBlockMarker, JoinsTheWordsWithSingleSpacesIntoTheBuffer) {
     EXPECT_TRUE(line_starts_block_marker(rule, buffer));
     const std::vector<std::string_view> prose = {"Go.", "-", "Yes"};
     EXPECT_FALSE(line_starts_block_marker(prose, buffer));
-    EXPECT_EQ(buffer, "Go. - Yes");
     // A lone "--" would underline the line before it.
     EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"--"}, buffer));
     // A single word "1." is no marker, but followed by a word it is.
@@ -174,6 +173,51 @@ TEST(LineStartsBlockMarker, JoinsTheWordsWithSingleSpacesIntoTheBuffer) {
     EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"1.", "x"}, buffer));
     EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{}, buffer));
     EXPECT_EQ(buffer, "");
+}
+
+// Words of lines whose answer depends on text far from their start: the
+// answer must equal starts-block of the whole joined line.
+TEST(LineStartsBlockMarker, AnswersForTheWholeLine) {
+    const std::vector<std::vector<std::string_view>> lines = {
+        {"[label", "with", "words]:", "target"},
+        {"[label", "with", "words]", "only"},
+        {"<span", "class=\"a\">", " "},
+        {"<span", "class=\"a\">", "text"},
+        {"-", "-", "-", "-"},
+        {"*", "*", "-"},
+        {"=", "=", "=", "="},
+        {"\xC2\xA0", "-", "-", "-"}, // a no-break space is whitespace to a thematic break
+        {"\v", "*", "*", "*"},
+        {"word", "-", "-", "-"},
+        {"1.", "x", "y", "z"},
+        {"Table:", "a", "b"},
+        {"~", "a", "b"},
+        {"  reports/2024/x.pdf", "a", "b"}, // an indented piece of a split link
+    };
+    std::string buffer;
+    const auto check = [&buffer](const std::vector<std::string_view>& words) {
+        std::string joined;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            joined.append(i == 0 ? "" : " ").append(words[i]);
+        }
+        EXPECT_EQ(line_starts_block_marker(words, buffer), continuation_starts_block(joined)) << joined;
+    };
+    for (const auto& words : lines) {
+        check(words);
+    }
+    const std::string_view pool[] = {"-", "*", "_", "=", ":", "[a", "b]:", "]", "<p>", "<em>", ">", "x",
+                                     "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:"};
+    std::uint64_t state = 99;
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::string_view> words;
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t count = 1 + (state >> 60) % 6;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            words.push_back(pool[(state >> 33) % std::size(pool)]);
+        }
+        check(words);
+    }
 }
 
 TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
