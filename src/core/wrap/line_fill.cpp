@@ -60,18 +60,27 @@ bool words_start_block(LineFiller& filler, std::span<const FillWord> words) {
 }
 
 // Whether a line that holds a line break (inside a code span, say) has a
-// later sub-line that begins like a block. Expects the words joined in the
-// filler's scratch text by the test of its first sub-line.
-bool later_sub_line_starts_block(const LineFiller& filler) {
-    const std::string_view joined = filler.scratch;
-    std::size_t first_break = find_line_break(joined, 0);
-    if (first_break == std::string_view::npos) {
+// later sub-line that would start a block: what follows the break is written
+// at the start of a line too.
+bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> words) {
+    const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
+        return word.text().find_first_of("\r\n") != std::string_view::npos;
+    });
+    if (!has_break) {
         return false;
     }
+    std::string& joined = filler.scratch;
+    joined.clear();
+    for (const FillWord& word : words) {
+        if (!joined.empty()) {
+            joined += ' ';
+        }
+        joined += word.text();
+    }
     LineIterator lines{joined, 0};
-    next_source_line(lines); // the first sub-line has been judged already
+    next_source_line(lines); // the first sub-line is the line's own start
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (starts_block_marker(line->content)) {
+        if (continuation_starts_block(line->content)) {
             return true;
         }
     }
@@ -205,11 +214,9 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 }
 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
-    if (filler.guard) {
-        const bool first_starts_block = words_start_block(filler, words);
-        if ((filler.line_count > 0 && first_starts_block) || later_sub_line_starts_block(filler)) {
-            return false;
-        }
+    if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words)) ||
+                         later_sub_line_starts_block(filler, words))) {
+        return false;
     }
     const HardBreakKind hard_break = suffix_hard_break(suffix);
     std::vector<TextFragment>& fragments = *filler.fragments;

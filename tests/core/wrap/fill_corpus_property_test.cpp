@@ -1,0 +1,245 @@
+// Paragraphs of real Markdown files, prepared and filled at several widths.
+// Filling may refuse a paragraph, but what it writes must hold the same words
+// in the same order, must never start a line after the first with text that
+// opens a Markdown block, must keep every multi-word line within its limit,
+// and must read back (prepared again) to the same text up to blanks.
+#include "core/directives/comments.h"
+#include "core/lines.h"
+#include "core/options.h"
+#include "core/utf8.h"
+#include "core/wrap/line_fill.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/paragraph_prep.h"
+#include "core/wrap/protected_spans.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+std::string without_blanks(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Runs of lines between blank lines that look like plain paragraphs: no line
+// opens a block, none is indented as code, none carries a hard break, and
+// fenced code is left out.
+std::vector<std::string> paragraphs_of(std::string_view text) {
+    std::vector<std::string> paragraphs;
+    std::string current;
+    bool plain = true;
+    bool in_fence = false;
+    auto close = [&] {
+        if (!current.empty() && plain) {
+            while (!current.empty() && (current.back() == '\n' || current.back() == '\r')) {
+                current.pop_back();
+            }
+            paragraphs.push_back(current);
+        }
+        current.clear();
+        plain = true;
+    };
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        const std::string_view trimmed = trim_unicode_white_space(content);
+        if (trimmed.starts_with("```") || trimmed.starts_with("~~~")) {
+            close();
+            in_fence = !in_fence;
+            continue;
+        }
+        if (in_fence) {
+            continue;
+        }
+        if (trimmed.empty()) {
+            close();
+            continue;
+        }
+        if (starts_block_marker(content) || content.starts_with("    ") ||
+            content.starts_with('\t') || detect_hard_break(content).kind != HardBreakKind::None ||
+            trimmed.starts_with("<") || trimmed.starts_with("{{")) {
+            plain = false;
+        }
+        current += line->line;
+    }
+    close();
+    return paragraphs;
+}
+
+std::optional<PreparedParagraph> prepare_joined(std::string_view text,
+                                                const std::vector<DelimiterPair>& pairs) {
+    const ProtectedSpans spans = find_protected_spans(text, pairs);
+    if (spans.status == ProtectedSpansStatus::CannotWrap) {
+        return std::nullopt;
+    }
+    return prepare_paragraph_text(protected_spans_view(spans), text, WrapBehaviour::JoinLines,
+                                  false, true, false);
+}
+
+struct Counts {
+    std::size_t paragraphs = 0;
+    std::size_t prepared = 0;
+    std::size_t filled = 0;
+    std::size_t refused = 0;
+    std::size_t not_rewrappable = 0;
+};
+
+void check_paragraph(const std::string& paragraph, const std::string& label,
+                     const std::vector<DelimiterPair>& pairs, Counts& counts) {
+    ++counts.paragraphs;
+    const std::optional<PreparedParagraph> prepared = prepare_joined(paragraph, pairs);
+    if (!prepared) {
+        return;
+    }
+    ++counts.prepared;
+    const std::string& text = prepared->text;
+
+    // Words: in order, never starting or ending with a blank, covering every
+    // byte that is not a blank, and never cutting a no-split range.
+    std::string words_joined;
+    std::size_t covered_to = 0;
+    std::size_t next_range = 0;
+    for (const WrapWord& word : prepared->words) {
+        const std::size_t start = word.span.begin_offset();
+        const std::size_t end = word.span.end_offset();
+        ASSERT_LT(start, end) << label;
+        ASSERT_LE(covered_to, start) << label;
+        EXPECT_EQ(without_blanks(text.substr(covered_to, start - covered_to)), "") << label;
+        EXPECT_EQ(word.width, count_utf8_chars(text.substr(start, end - start))) << label;
+        while (next_range < prepared->no_split.size() &&
+               prepared->no_split[next_range].end <= start) {
+            ++next_range;
+        }
+        for (std::size_t r = next_range;
+             r < prepared->no_split.size() && prepared->no_split[r].start < end; ++r) {
+            const ByteRange& range = prepared->no_split[r];
+            EXPECT_TRUE(range.start >= start && range.end <= end)
+                << label << ": " << text.substr(start, end - start);
+        }
+        words_joined += without_blanks(text.substr(start, end - start));
+        covered_to = end;
+    }
+    EXPECT_EQ(without_blanks(text.substr(covered_to)), "") << label;
+
+    const std::pair<std::uint64_t, std::uint64_t> limits[] = {{20, 20}, {40, 38}, {78, 80}};
+    for (const auto& [first, continuation] : limits) {
+        std::vector<WrappedLine> lines;
+        std::vector<TextFragment> fragments;
+        LineFiller filler(lines, fragments, text, prepared->no_split, "", "", true);
+        if (!fill_lines(filler, FillRun{text, prepared->words}, first, continuation, {})) {
+            ++counts.refused;
+            continue;
+        }
+        ++counts.filled;
+        std::string written;
+        std::string all_lines;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            const WrappedLine& line = lines[index];
+            std::string joined;
+            for (std::uint64_t f = line.first_fragment; f < line.end_fragment; ++f) {
+                if (f > line.first_fragment) {
+                    joined += ' ';
+                }
+                joined += fragments[f].text(text);
+            }
+            LineIterator sub_lines{joined, 0};
+            bool first_sub_line = true;
+            while (const std::optional<SourceLine> sub = next_source_line(sub_lines)) {
+                if (index > 0 || !first_sub_line) {
+                    EXPECT_FALSE(starts_block_marker(sub->content))
+                        << label << " at " << first << ": " << sub->content;
+                }
+                first_sub_line = false;
+            }
+            const std::uint64_t limit = index == 0 ? first : continuation;
+            if (joined.find(' ') != std::string::npos &&
+                joined.find_first_of("\r\n") == std::string::npos &&
+                line.end_fragment - line.first_fragment > 1) {
+                EXPECT_LE(count_utf8_chars(joined), limit) << label << ": " << joined;
+            }
+            written += joined;
+            all_lines += joined;
+            all_lines += '\n';
+        }
+        EXPECT_EQ(without_blanks(written), words_joined) << label << " at " << first;
+        // Read back: prepared again, the written lines give the same text.
+        // A line may break inside a construct that starts within a word
+        // (intraword emphasis, a template tag inside it); such a paragraph
+        // is then left as read on the next run, which is stable too.
+        if (first != limits[0].first) {
+            continue; // the narrowest fill breaks most; reading it back is enough
+        }
+        const std::optional<PreparedParagraph> again = prepare_joined(all_lines, pairs);
+        if (!again) {
+            ++counts.not_rewrappable;
+            continue;
+        }
+        EXPECT_EQ(without_blanks(again->text), without_blanks(text)) << label << " at " << first;
+    }
+}
+
+TEST(FillCorpusProperty, WrittenLinesKeepTheWordsAndStartNoBlock) {
+    const char* configured = std::getenv("TOVRIN_CORPUS");
+    std::filesystem::path root = configured ? configured : "/tmp/tovrin-corpus";
+    if (std::filesystem::is_directory(root / "md")) {
+        root /= "md";
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+        GTEST_SKIP() << "no Markdown corpus at " << root;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() &&
+            (extension == ".md" || extension == ".Rmd" || extension == ".qmd")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    Counts counts;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
+        if (!is_valid_utf8(text)) {
+            continue;
+        }
+        for (const std::string& paragraph : paragraphs_of(text)) {
+            check_paragraph(paragraph, file.filename().string(), pairs, counts);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    RecordProperty("paragraphs", static_cast<int>(counts.paragraphs));
+    RecordProperty("filled", static_cast<int>(counts.filled));
+    RecordProperty("refused", static_cast<int>(counts.refused));
+    std::cout << counts.paragraphs << " paragraphs, " << counts.prepared << " prepared, "
+              << counts.filled << " fills, " << counts.refused << " refused, "
+              << counts.not_rewrappable << " not wrappable again\n";
+    EXPECT_GT(counts.paragraphs, 1000u);
+    EXPECT_GT(counts.prepared, counts.paragraphs / 2);
+    EXPECT_GT(counts.filled, counts.refused * 10);
+    EXPECT_LT(counts.not_rewrappable * 100, counts.filled);
+}
+
+} // namespace
+} // namespace tovrin
