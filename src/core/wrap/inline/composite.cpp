@@ -92,7 +92,19 @@ std::string collapse_inline_whitespace(std::string_view text, std::uint32_t dept
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
+    return collapse_inline_whitespace_within(text, depth, new_work_budget(text.size()));
+}
+
+std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
+                                              const std::shared_ptr<std::uint64_t>& budget) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    // The walk below is as long as the text; with the budget spent, links
+    // nested in it are no longer validated, which only matters on hostile text.
+    spend_work_budget(*budget, text.size());
     InlineScanner scanner(text);
+    join_work_budget(scanner, depth, budget);
     std::string out;
     out.reserve(text.size());
     bool pending = false;

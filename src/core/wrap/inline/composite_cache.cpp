@@ -19,6 +19,44 @@ CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth)
     return scanner.composite_cache.get();
 }
 
+namespace {
+
+// Room for every link text of an ordinary paragraph to be walked several
+// times over (memos are per scanner), far below quadratic work.
+constexpr std::uint64_t kBudgetPerByte = 16;
+constexpr std::uint64_t kBudgetBase = 4096;
+
+} // namespace
+
+std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
+    return std::make_shared<std::uint64_t>(kBudgetBase + kBudgetPerByte * text_length);
+}
+
+std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
+    if (!scanner.composite_cache) {
+        scanner.composite_cache = std::make_shared<CompositeCache>();
+        scanner.composite_cache->depth = depth;
+    }
+    if (!scanner.composite_cache->budget) {
+        scanner.composite_cache->budget = new_work_budget(scanner.text().size());
+    }
+    return scanner.composite_cache->budget;
+}
+
+bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
+    if (budget < amount) {
+        return false;
+    }
+    budget -= amount;
+    return true;
+}
+
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::shared_ptr<std::uint64_t> budget) {
+    scanner.composite_cache = std::make_shared<CompositeCache>();
+    scanner.composite_cache->depth = depth;
+    scanner.composite_cache->budget = std::move(budget);
+}
+
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from) {
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
     if (it == sorted.end()) {

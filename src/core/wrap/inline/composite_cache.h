@@ -2,10 +2,19 @@
 // recognisers. Emphasis searches for a closer from every opener to the end of
 // the text and link recognition may normalise a whole link text; remembering
 // what each search found keeps a text full of unclosed openers linear.
+//
+// Link text is normalised on a scanner of its own, which may again normalise
+// the text of links nested inside emphasis inside it. Memos cannot be shared
+// between such scanners (their texts differ), so every normalisation started
+// from one outermost scanner draws on one work budget proportional to that
+// scanner's text: once it is spent, nested link text is no longer accepted
+// and the construct around it is left as written.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +29,9 @@ struct CompositeCache {
     // The nesting depth this scanner is asked at. Answers found at one depth
     // are only reused at that depth.
     std::uint32_t depth = 0;
+    // Bytes of link text that normalisations started from here may still
+    // walk; shared with the scanners of nested link texts.
+    std::shared_ptr<std::uint64_t> budget;
 
     // link_span_at answers by position, with and without text validation.
     std::unordered_map<std::uint64_t, OptionalEnd> links_validated;
@@ -48,6 +60,22 @@ inline std::uint64_t closer_key(char character, std::uint64_t length) {
 // The scanner's memo, made on first use. Nothing when the scanner's memo was
 // made for another depth (the caller then computes without it).
 CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth);
+
+// The work budget of the scanner (made for its text on first use; depth is
+// the one the scanner is asked at, as for composite_cache_for).
+std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth);
+// A new budget for normalisations that start from a text of this length.
+std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length);
+// Takes amount from the budget; false (and nothing taken) when it is short.
+bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount);
+// Gives a scanner made for nested link text its depth and the budget.
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::shared_ptr<std::uint64_t> budget);
+
+// normalize_link_text and collapse_inline_whitespace drawing on a budget.
+std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
+                                                      const std::shared_ptr<std::uint64_t>& budget);
+std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
+                                              const std::shared_ptr<std::uint64_t>& budget);
 
 // The first position in sorted that is at least from, if any.
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from);

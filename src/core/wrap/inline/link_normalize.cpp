@@ -39,8 +39,13 @@ std::uint64_t first_white_space(std::string_view text) {
     return p;
 }
 
-std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth) {
+std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
+                                               const std::shared_ptr<std::uint64_t>& budget) {
+    if (!spend_work_budget(*budget, text.size() + 1)) {
+        return std::nullopt;
+    }
     InlineScanner scanner(text);
+    join_work_budget(scanner, depth, budget);
     std::string out;
     out.reserve(text.size());
     std::uint64_t p = 0;
@@ -110,16 +115,21 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
 } // namespace
 
 std::optional<std::string> normalize_link_text(std::string_view text, bool is_link, std::uint32_t depth) {
+    return normalize_link_text_within(text, is_link, depth, new_work_budget(text.size()));
+}
+
+std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
+                                                      const std::shared_ptr<std::uint64_t>& budget) {
     if (depth > kMaxInlineNesting) {
         return std::nullopt;
     }
     // The walk comes first: it refuses most texts that cannot be link text
     // at their first bracket, without reading the rest.
-    std::optional<std::string> walked = normalize_text_walk(text, is_link, depth);
+    std::optional<std::string> walked = normalize_text_walk(text, is_link, depth, budget);
     if (!walked || contains_line_break(text)) {
         return std::nullopt;
     }
-    return collapse_inline_whitespace(trim_white_space(*walked), depth);
+    return collapse_inline_whitespace_within(trim_white_space(*walked), depth, budget);
 }
 
 bool is_plain_link_destination(std::string_view text) {
@@ -233,7 +243,8 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     if (!parsed) {
         return std::nullopt;
     }
-    const auto link_text = normalize_link_text(text.substr(text_start, *close - text_start), !image, depth + 1);
+    const auto link_text = normalize_link_text_within(text.substr(text_start, *close - text_start), !image,
+                                                      depth + 1, work_budget_of(scanner, depth));
     if (!link_text) {
         return std::nullopt;
     }

@@ -91,5 +91,19 @@ TEST(LinkSpanAt, DeepNestingThroughEmphasisIsBounded) {
     EXPECT_EQ(link_span_at(scanner, 0, true), text.size());
 }
 
+// Validation work is bounded per scanner; an ordinary long paragraph full of
+// links with emphasis and nested images must stay well inside that bound.
+TEST(LinkSpanAt, EveryLinkOfALongParagraphIsValidated) {
+    const std::string unit = "[a *b [c](v)* ![i](s)](u) ";
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += unit;
+    }
+    InlineScanner scanner(text);
+    for (std::uint64_t p = 0; p < text.size(); p += unit.size()) {
+        ASSERT_EQ(link_span_at(scanner, p, true), p + unit.size() - 1) << p;
+    }
+}
+
 } // namespace
 } // namespace tovrin
