@@ -100,7 +100,7 @@ void render_delimiter_row(std::string& out, const std::vector<TableAlignment>& a
 // Writes one cell of the preserve layout into its source width; false when
 // the normalised cell no longer fits there.
 bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignment alignment,
-                          std::uint64_t available) {
+                          std::uint64_t available, bool after_separator) {
     std::uint64_t needed = string_display_width(cell);
     if (needed > available) {
         return false;
@@ -110,7 +110,7 @@ bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignmen
     switch (alignment) {
     case TableAlignment::None:
     case TableAlignment::Left:
-        leading = spare != 0 ? 1 : 0;
+        leading = spare != 0 && after_separator ? 1 : 0;
         break;
     case TableAlignment::Right:
         leading = spare != 0 ? spare - 1 : 0;
@@ -144,6 +144,14 @@ std::optional<std::string> preserve_layout(std::string_view text,
         internal_check(row_index < rows.size(), "table row");
         const std::vector<std::string>& row = rows[row_index++];
         std::vector<CellRange> ranges = split_pipe_row(content);
+        // Without a leading pipe, spaces in front of the first cell would read
+        // back as indentation and narrow the cell on the next run: there the
+        // cell's width reaches back to the line start, and a left cell starts
+        // at it.
+        bool leading_pipe = trim_unicode_white_space(content).substr(0, 1) == "|";
+        if (!leading_pipe) {
+            ranges.front().start = 0;
+        }
         std::uint64_t previous_end = 0;
         std::size_t columns = std::min(ranges.size(), row.size());
         for (std::size_t column = 0; column < columns; ++column) {
@@ -153,7 +161,8 @@ std::optional<std::string> preserve_layout(std::string_view text,
                 string_display_width(content.substr(range.start, range.end - range.start));
             TableAlignment alignment =
                 column < alignments.size() ? alignments[column] : TableAlignment::None;
-            if (!place_preserved_cell(out, row[column], alignment, available)) {
+            if (!place_preserved_cell(out, row[column], alignment, available,
+                                      leading_pipe || column != 0)) {
                 return std::nullopt;
             }
             previous_end = range.end;

@@ -87,6 +87,12 @@ const TableCase kCases[] = {
     {"PreserveUsesTheLastLineEnding", Layout::Preserve, "|a |\n|--|\n|b |\r\n",
      "| a|\r\n|--|\r\n| b|\r\n"},
     {"PreserveWithoutFinalLineEnding", Layout::Preserve, "|a |\n|--|\n|b |", "| a|\n|--|\n| b|"},
+    // A row without a leading pipe has no separator to keep its first cell
+    // apart from: the cell reaches back to the line start.
+    {"PreserveRowWithoutLeadingPipe", Layout::Preserve, "Alpha | B     |\n----- | ----- |\n  C   | Delta |\n",
+     "Alpha | B     |\n----- | ----- |\nC     | Delta |\n"},
+    {"PreserveRowWithoutLeadingPipeCentred", Layout::Preserve, "| a     |\n|:-----:|\n  b    |\n",
+     "|   a   |\n|:-----:|\n   b   |\n"},
     {"PreserveIgnoresTheGitForm", Layout::PreserveGitForm, "|a   |\n|:--:|\n", "| a  |\n|:--:|\n"},
 };
 
