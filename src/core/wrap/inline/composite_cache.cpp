@@ -89,6 +89,71 @@ std::vector<std::uint64_t> line_break_positions(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+constexpr std::uint32_t kNoDestinationEnd = UINT32_MAX;
+
+// Builds, from the end of the text back, the ")" that a destination scan
+// starting at each position with each quote state finds. Outside quotes a
+// "(" is answered by skipping its whole group (the ")" that the scan from
+// just after it finds) and going on from there with no quote open.
+std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
+    const std::size_t n = text.size();
+    std::vector<bool> escaped(n + 1, false);
+    std::uint64_t backslashes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        escaped[i] = backslashes % 2 == 1;
+        backslashes = text[i] == '\\' ? backslashes + 1 : 0;
+    }
+    enum : std::size_t { kNone = 0, kDouble = 1, kSingle = 2 };
+    std::vector<std::uint32_t> ends(3 * (n + 1), kNoDestinationEnd);
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t quotes = kNone; quotes <= kSingle; ++quotes) {
+            std::size_t next_quotes = quotes;
+            std::uint32_t answer = kNoDestinationEnd;
+            bool answered = false;
+            const char c = text[i];
+            if (!escaped[i]) {
+                if (c == '"' && quotes != kSingle) {
+                    next_quotes = quotes == kDouble ? kNone : kDouble;
+                } else if (c == '\'' && quotes != kDouble) {
+                    next_quotes = quotes == kSingle ? kNone : kSingle;
+                } else if (c == ')' && quotes == kNone) {
+                    answer = static_cast<std::uint32_t>(i);
+                    answered = true;
+                } else if (c == '(' && quotes == kNone) {
+                    const std::uint32_t group_end = ends[3 * (i + 1) + kNone];
+                    answer = group_end == kNoDestinationEnd ? kNoDestinationEnd : ends[3 * (group_end + 1) + kNone];
+                    answered = true;
+                }
+            }
+            ends[3 * i + quotes] = answered ? answer : ends[3 * (i + 1) + next_quotes];
+        }
+    }
+    return ends;
+}
+
+} // namespace
+
+OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth, std::uint64_t from) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache == nullptr || text.size() >= kNoDestinationEnd) {
+        return link_destination_end(text, from);
+    }
+    if (cache->destination_ends.empty()) {
+        const OptionalEnd direct = link_destination_end(text, from);
+        cache->destination_scan_work += (direct ? *direct : text.size()) - from;
+        if (cache->destination_scan_work > text.size() + 1024) {
+            cache->destination_ends = build_destination_ends(text);
+        }
+        return direct;
+    }
+    check_inline_position(text, from);
+    const std::uint32_t end = cache->destination_ends[3 * from];
+    return end == kNoDestinationEnd ? std::nullopt : OptionalEnd(end);
+}
+
 bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start, std::uint64_t end) {
     CompositeCache* cache = composite_cache_for(scanner, depth);
     if (cache == nullptr) {

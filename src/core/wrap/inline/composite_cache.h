@@ -47,6 +47,13 @@ struct CompositeCache {
     // stepped over, the first closer the scan meets (or none).
     std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, OptionalEnd>> closer_from;
 
+    // Bytes read so far by direct searches for a link destination's ")",
+    // and, once that grows past the text's length, the answers for every
+    // start: destination_ends[3 * p + quotes] is the ")" found from p with
+    // no quote, a double quote or a single quote open (kNoDestinationEnd: none).
+    std::uint64_t destination_scan_work = 0;
+    std::vector<std::uint32_t> destination_ends;
+
     // Positions of line breaks (LF or CR), of ">" and of "}}", in text order.
     std::optional<std::vector<std::uint64_t>> line_breaks;
     std::optional<std::vector<std::uint64_t>> greater_thans;
@@ -76,6 +83,10 @@ std::optional<std::string> normalize_link_text_within(std::string_view text, boo
                                                       const std::shared_ptr<std::uint64_t>& budget);
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
                                               const std::shared_ptr<std::uint64_t>& budget);
+
+// link_destination_end on the scanner's text, the same answer through a table
+// of every start once direct searches have read more than the text's length.
+OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth, std::uint64_t from);
 
 // The first position in sorted that is at least from, if any.
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from);

@@ -205,7 +205,15 @@ std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64
 std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
-    if (position >= text.size() || is_escaped(scanner, position)) {
+    if (position >= text.size()) {
+        return std::nullopt;
+    }
+    // Only these bytes start an atom; other positions never touch the memo.
+    const char byte = text[position];
+    if (byte != '[' && byte != '!' && byte != '<' && byte != '{' && byte != '\\') {
+        return std::nullopt;
+    }
+    if (is_escaped(scanner, position)) {
         return std::nullopt;
     }
     CompositeCache* cache = composite_cache_for(scanner, depth);

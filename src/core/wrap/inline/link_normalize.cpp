@@ -234,7 +234,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     const std::uint64_t part_start = *close + 2;
-    const auto part_end = link_destination_end(text, part_start);
+    const auto part_end = link_destination_end_cached(scanner, depth, part_start);
     if (!part_end) {
         return std::nullopt;
     }

@@ -30,7 +30,7 @@ OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool 
 
     if (after < text.size() && text[after] == '(') {
         // The cheap tests come before the text validation; all must pass.
-        const OptionalEnd destination_end = link_destination_end(text, after + 1);
+        const OptionalEnd destination_end = link_destination_end_cached(scanner, depth, after + 1);
         if (!destination_end) {
             return std::nullopt;
         }
