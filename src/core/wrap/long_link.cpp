@@ -37,8 +37,8 @@ std::optional<std::vector<std::string_view>> split_at_single_spaces(std::string_
     std::size_t start = 0;
     while (true) {
         const std::size_t space = text.find(' ', start);
-        const std::string_view word =
-            text.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+        const std::string_view word = text.substr(
+            start, space == std::string_view::npos ? std::string_view::npos : space - start);
         if (word.empty()) {
             return std::nullopt;
         }
@@ -68,10 +68,8 @@ std::optional<std::size_t> find_fig_alt_opener(std::string_view attributes) {
 
 // An image with an attribute block, split between the words of its fig-alt
 // value. prefix is the token up to and including "{", rest what follows "}".
-std::optional<Pieces> split_fig_alt(std::string_view prefix,
-                                    std::string_view attributes,
-                                    std::string_view rest,
-                                    std::uint64_t limit) {
+std::optional<Pieces> split_fig_alt(std::string_view prefix, std::string_view attributes,
+                                    std::string_view rest, std::uint64_t limit) {
     const std::optional<std::size_t> opener = find_fig_alt_opener(attributes);
     if (!opener) {
         return std::nullopt;
@@ -80,7 +78,8 @@ std::optional<Pieces> split_fig_alt(std::string_view prefix,
     if (value_start >= attributes.size() || !attributes.ends_with('"')) {
         return std::nullopt;
     }
-    const std::string_view value = attributes.substr(value_start, attributes.size() - 1 - value_start);
+    const std::string_view value =
+        attributes.substr(value_start, attributes.size() - 1 - value_start);
     const std::optional<std::vector<std::string_view>> words = split_at_single_spaces(value);
     if (!words || words->size() < 2) {
         return std::nullopt;
@@ -117,9 +116,10 @@ std::optional<Pieces> split_image_attributes(std::string_view token, std::uint64
         return std::nullopt;
     }
     const std::uint64_t destination_start = *alt_end + 2;
-    const std::optional<std::uint64_t> destination_end = link_destination_end(token, destination_start);
-    if (!destination_end ||
-        !parse_link_destination(token.substr(destination_start, *destination_end - destination_start))) {
+    const std::optional<std::uint64_t> destination_end =
+        link_destination_end(token, destination_start);
+    if (!destination_end || !parse_link_destination(token.substr(
+                                destination_start, *destination_end - destination_start))) {
         return std::nullopt;
     }
     const std::uint64_t brace = *destination_end + 1;
@@ -180,21 +180,25 @@ std::optional<LinkParts> parse_normal_link(std::string_view token) {
     if (parts.text_end + 1 >= token.size() || token[parts.text_end + 1] != '(') {
         return std::nullopt;
     }
-    const std::optional<std::uint64_t> destination_end = link_destination_end(token, destination_start);
+    const std::optional<std::uint64_t> destination_end =
+        link_destination_end(token, destination_start);
     if (!destination_end) {
         return std::nullopt;
     }
-    const std::string_view between = token.substr(destination_start, *destination_end - destination_start);
+    const std::string_view between =
+        token.substr(destination_start, *destination_end - destination_start);
     const std::optional<ParsedDestination> parsed = parse_link_destination(between);
     // An empty destination would leave a line of two spaces alone between
     // "(" and ")", which ends the paragraph when read again.
-    if (!parsed || parsed->title || parsed->destination.empty() || !destination_text_equals(between, *parsed)) {
+    if (!parsed || parsed->title || parsed->destination.empty() ||
+        !destination_text_equals(between, *parsed)) {
         return std::nullopt;
     }
     parts.destination = *parsed;
     std::uint64_t attributes_end = *destination_end + 1;
     if (attributes_end < token.size() && token[attributes_end] == '{') {
-        const std::optional<NormalizedAttributeBlock> block = normalize_attribute_block(token, attributes_end);
+        const std::optional<NormalizedAttributeBlock> block =
+            normalize_attribute_block(token, attributes_end);
         if (!block || block->text != token.substr(attributes_end, block->end - attributes_end)) {
             return std::nullopt;
         }
@@ -218,7 +222,8 @@ std::string closing_piece(const LinkParts& parts) {
 
 } // namespace
 
-std::optional<std::vector<std::string>> split_long_link(std::string_view token, std::uint64_t limit) {
+std::optional<std::vector<std::string>> split_long_link(std::string_view token,
+                                                        std::uint64_t limit) {
     if (token.find_first_of("\r\n") != std::string_view::npos) {
         return std::nullopt;
     }
@@ -231,7 +236,8 @@ std::optional<std::vector<std::string>> split_long_link(std::string_view token, 
     if (!parts) {
         return std::nullopt;
     }
-    const std::string_view text = token.substr(parts->text_start, parts->text_end - parts->text_start);
+    const std::string_view text =
+        token.substr(parts->text_start, parts->text_end - parts->text_start);
     // A linked image: its inner image is split first. The inner text is an
     // image, which never reaches this branch again, so this recursion is one
     // level deep.
@@ -246,7 +252,8 @@ std::optional<std::vector<std::string>> split_long_link(std::string_view token, 
                 pieces.push_back((*inner)[i]);
             }
             const std::string& last = inner->back();
-            std::string tail = last + "](" + render_link_destination(parts->destination) + closing_piece(*parts);
+            std::string tail =
+                last + "](" + render_link_destination(parts->destination) + closing_piece(*parts);
             if (count_utf8_chars(tail) > limit) {
                 pieces.push_back(last + "](");
                 for (std::string& piece : indent_link_pieces(parts->destination, limit)) {
@@ -310,12 +317,13 @@ bool destination_text_equals(std::string_view text, const ParsedDestination& des
         return text == destination.destination;
     }
     return text.size() == destination.destination.size() + 1 + destination.title->size() &&
-           text.starts_with(destination.destination) && text[destination.destination.size()] == ' ' &&
-           text.ends_with(*destination.title);
+           text.starts_with(destination.destination) &&
+           text[destination.destination.size()] == ' ' && text.ends_with(*destination.title);
 }
 
 bool looks_like_attribute(std::string_view text) {
-    return (!text.empty() && (text[0] == '.' || text[0] == '#')) || text.find('=') != std::string_view::npos;
+    return (!text.empty() && (text[0] == '.' || text[0] == '#')) ||
+           text.find('=') != std::string_view::npos;
 }
 
 bool has_text_beyond_punctuation(std::string_view text) {

@@ -22,10 +22,12 @@ struct ParsedDestination;
 // token's text; some begin with two spaces of indentation, and a break inside
 // a fig-alt value takes the place of one space. limit counts characters; 0
 // means no room at all.
-std::optional<std::vector<std::string>> split_long_link(std::string_view token, std::uint64_t limit);
+std::optional<std::vector<std::string>> split_long_link(std::string_view token,
+                                                        std::uint64_t limit);
 
 // The destination (without a title) as one piece preceded by two spaces.
-std::vector<std::string> indent_link_pieces(const ParsedDestination& destination, std::uint64_t limit);
+std::vector<std::string> indent_link_pieces(const ParsedDestination& destination,
+                                            std::uint64_t limit);
 
 // Greedy filling of words into lines by character counts: the first line
 // within first_budget, the others within later_budget. Nothing when a word

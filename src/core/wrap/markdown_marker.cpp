@@ -86,15 +86,16 @@ constexpr std::array<RomanStep, 13> kRomanSteps{{
 // Names of the HTML elements whose tags open a block wherever they stand on
 // the line, sorted for binary search.
 constexpr std::array<std::string_view, 66> kHtmlBlockNames{{
-    "address",  "article",  "aside",   "base",    "basefont", "blockquote", "body",     "caption",
-    "center",   "col",      "colgroup", "dd",     "details",  "dialog",     "dir",      "div",
-    "dl",       "dt",       "fieldset", "figcaption", "figure", "footer",   "form",     "frame",
-    "frameset", "h1",       "h2",      "h3",      "h4",       "h5",         "h6",       "head",
-    "header",   "hr",       "html",    "iframe",  "legend",   "li",         "link",     "main",
-    "menu",     "menuitem", "nav",     "noframes", "ol",      "optgroup",   "option",   "p",
-    "param",    "pre",      "script",  "search",  "section",  "style",      "summary",  "table",
-    "tbody",    "td",       "textarea", "tfoot",  "th",       "thead",      "title",    "tr",
-    "track",    "ul",
+    "address", "article",  "aside",    "base",     "basefont", "blockquote", "body",
+    "caption", "center",   "col",      "colgroup", "dd",       "details",    "dialog",
+    "dir",     "div",      "dl",       "dt",       "fieldset", "figcaption", "figure",
+    "footer",  "form",     "frame",    "frameset", "h1",       "h2",         "h3",
+    "h4",      "h5",       "h6",       "head",     "header",   "hr",         "html",
+    "iframe",  "legend",   "li",       "link",     "main",     "menu",       "menuitem",
+    "nav",     "noframes", "ol",       "optgroup", "option",   "p",          "param",
+    "pre",     "script",   "search",   "section",  "style",    "summary",    "table",
+    "tbody",   "td",       "textarea", "tfoot",    "th",       "thead",      "title",
+    "tr",      "track",    "ul",
 }};
 
 bool is_html_block_name(std::string_view lower_name) {
@@ -139,7 +140,8 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
         return std::nullopt;
     }
     const char first = text[0];
-    if ((first == '*' || first == '+' || first == '-') && (text.size() == 1 || whitespace_at(text, 1))) {
+    if ((first == '*' || first == '+' || first == '-') &&
+        (text.size() == 1 || whitespace_at(text, 1))) {
         return 1;
     }
     const std::size_t digits = run_length(text, 0, is_ascii_digit);
@@ -148,16 +150,18 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
         return digits + 1;
     }
     if (first == '(' && text.size() > 1) {
-        const std::size_t run = run_length(text, 1, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); });
+        const std::size_t run =
+            run_length(text, 1, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); });
         const std::string_view number = text.substr(1, run);
         const bool all_digits = run_length(number, 0, is_ascii_digit) == run;
-        if (run >= 1 && run <= 8 && (all_digits || is_roman_numeral(number)) && 1 + run < text.size() &&
-            text[1 + run] == ')' && whitespace_at(text, 2 + run)) {
+        if (run >= 1 && run <= 8 && (all_digits || is_roman_numeral(number)) &&
+            1 + run < text.size() && text[1 + run] == ')' && whitespace_at(text, 2 + run)) {
             return run + 2;
         }
     }
     const std::size_t letters = run_length(text, 0, is_ascii_letter);
-    if (letters >= 1 && letters <= 8 && letters < text.size() && is_roman_numeral(text.substr(0, letters)) &&
+    if (letters >= 1 && letters <= 8 && letters < text.size() &&
+        is_roman_numeral(text.substr(0, letters)) &&
         (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1)) {
         return letters + 1;
     }
@@ -229,7 +233,8 @@ bool continuation_starts_block(std::string_view text) {
         return false;
     }
     const std::string_view rest = text.substr(indent);
-    constexpr std::array<std::string_view, 6> kParagraphEnds{{"+", "#.", "{{<", "{{%", "<div", "</div"}};
+    constexpr std::array<std::string_view, 6> kParagraphEnds{
+        {"+", "#.", "{{<", "{{%", "<div", "</div"}};
     for (const std::string_view start : kParagraphEnds) {
         if (rest.starts_with(start)) {
             return true;
@@ -260,8 +265,9 @@ bool line_starts_block_marker(std::span<const std::string_view> words, std::stri
     std::size_t count = words.size();
     if (count > 2 && !words[0].empty()) {
         const auto first = static_cast<unsigned char>(words[0][0]);
-        const bool whole_line = first <= 0x20 || first >= 0x80 ||
-                                std::string_view("[<-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
+        const bool whole_line =
+            first <= 0x20 || first >= 0x80 ||
+            std::string_view("[<-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
         if (!whole_line) {
             count = 2;
         }
@@ -284,8 +290,9 @@ bool starts_html_block(std::string_view text) {
         return false;
     }
     const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
-    const std::size_t name_length =
-        run_length(text, name_start, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '-'; });
+    const std::size_t name_length = run_length(text, name_start, [](char c) {
+        return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
+    });
     const std::size_t close = text.find('>');
     if (close == std::string_view::npos) {
         return false;

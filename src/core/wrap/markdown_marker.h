@@ -4,7 +4,8 @@
 // quotes, fences, tables, HTML blocks and definitions. The block parser and
 // the planners use them to cut text into blocks; line filling uses them so
 // that no re-wrapped line begins with text that would open a block, or change
-// the paragraph before it, when the output is read again. All of them are total and look at UTF-8 bytes.
+// the paragraph before it, when the output is read again. All of them are total and look at UTF-8
+// bytes.
 #pragma once
 
 #include <cstdint>

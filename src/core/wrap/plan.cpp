@@ -59,15 +59,12 @@ std::string_view trim_end_white_space(std::string_view text) {
 
 } // namespace
 
-WrapPlan new_paragraph_plan(std::string_view source_text,
-                            std::string_view text,
-                            std::string_view first_prefix,
-                            std::string_view continuation_prefix,
-                            std::string_view line_ending,
-                            bool force_line_ending,
-                            bool keep_line_breaks,
-                            bool plain_paragraph) {
-    internal_check(is_line_ending(line_ending), "internal error: entered unreachable code: line ending");
+WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
+                            std::string_view first_prefix, std::string_view continuation_prefix,
+                            std::string_view line_ending, bool force_line_ending,
+                            bool keep_line_breaks, bool plain_paragraph) {
+    internal_check(is_line_ending(line_ending),
+                   "internal error: entered unreachable code: line ending");
     PlanSegment segment;
     segment.kind = PlanSegmentKind::Paragraph;
     segment.text = text_fragment_of(source_text, text);
@@ -132,10 +129,8 @@ void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text) {
     plan.segments.push_back(std::move(segment));
 }
 
-void plan_push_nested_document(WrapPlan& plan,
-                               std::shared_ptr<const Source> source,
-                               NestedLinePrefix line_prefix,
-                               std::uint64_t indent) {
+void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
+                               NestedLinePrefix line_prefix, std::uint64_t indent) {
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::NestedDocument;
@@ -148,8 +143,9 @@ void plan_push_nested_document(WrapPlan& plan,
 void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
     // The draft's own flags would be lost by the move, so a draft that carries
     // them is a planner fault; this is checked before the forms.
-    internal_check(!draft.trim_final_newline && !draft.paragraph_single_line.has_value(),
-                   "assertion failed: !draft.trim_final_newline && draft.paragraph_single_line.is_none()");
+    internal_check(
+        !draft.trim_final_newline && !draft.paragraph_single_line.has_value(),
+        "assertion failed: !draft.trim_final_newline && draft.paragraph_single_line.is_none()");
     require_sequence(plan);
     require_sequence(draft);
     for (PlanSegment& segment : draft.segments) {
@@ -157,10 +153,8 @@ void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
     }
 }
 
-WrapPlan build_segment(std::string_view source_text,
-                       std::span<const LinePiece> pieces,
-                       std::string_view first_prefix,
-                       std::string_view continuation_prefix,
+WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
+                       std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks) {
     std::string joined;
     for (const LinePiece& piece : pieces) {
@@ -172,10 +166,11 @@ WrapPlan build_segment(std::string_view source_text,
     } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
         joined.pop_back();
     }
-    const std::string_view line_ending = pieces.empty() ? std::string_view{} : pieces.front().line_ending;
+    const std::string_view line_ending =
+        pieces.empty() ? std::string_view{} : pieces.front().line_ending;
     if (holds_non_white_space(joined)) {
-        return new_paragraph_plan(source_text, joined, first_prefix, continuation_prefix, line_ending, true,
-                                  keep_line_breaks, false);
+        return new_paragraph_plan(source_text, joined, first_prefix, continuation_prefix,
+                                  line_ending, true, keep_line_breaks, false);
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.

@@ -35,7 +35,8 @@ std::vector<std::filesystem::path> markdown_corpus_files() {
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
         const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".md" || extension == ".Rmd" || extension == ".qmd")) {
+        if (entry.is_regular_file() &&
+            (extension == ".md" || extension == ".Rmd" || extension == ".qmd")) {
             files.push_back(entry.path());
         }
     }
@@ -78,7 +79,8 @@ TEST(LongLinkCorpus, SplitsOfRealLinksHoldTheirText) {
             if (line_end == std::string::npos) {
                 line_end = text.size();
             }
-            block_lines += starts_block_marker(std::string_view(text).substr(line_start, line_end - line_start));
+            block_lines += starts_block_marker(
+                std::string_view(text).substr(line_start, line_end - line_start));
             line_start = line_end + 1;
         }
         std::size_t i = 0;
@@ -95,7 +97,8 @@ TEST(LongLinkCorpus, SplitsOfRealLinksHoldTheirText) {
                 continue;
             }
             // The limit matters only inside attribute blocks and linked images.
-            const bool limit_matters = word.find('{') != std::string_view::npos || word.starts_with("[![");
+            const bool limit_matters =
+                word.find('{') != std::string_view::npos || word.starts_with("[![");
             for (const std::uint64_t limit : {10u, 0u, 30u}) {
                 if (limit != 10 && !limit_matters) {
                     break;

@@ -1,6 +1,5 @@
-#include "core/wrap/long_link.h"
-
 #include "core/wrap/inline/link_normalize.h"
+#include "core/wrap/long_link.h"
 
 #include <optional>
 #include <string>
@@ -18,8 +17,8 @@ TEST(SplitLongLink, SplitsALinkAroundItsDestination) {
     const auto pieces =
         split_long_link("[the report](reports/2024/annual-summary-of-the-whole-year.pdf).", 20);
     ASSERT_TRUE(pieces.has_value());
-    EXPECT_EQ(*pieces,
-              (Pieces{"[the report](", "  reports/2024/annual-summary-of-the-whole-year.pdf", ")."}));
+    EXPECT_EQ(*pieces, (Pieces{"[the report](",
+                               "  reports/2024/annual-summary-of-the-whole-year.pdf", ")."}));
 }
 
 TEST(SplitLongLink, SplitsAFigAltValueBetweenItsWords) {
@@ -39,14 +38,16 @@ TEST(SplitLongLink, KeepsAttributesAndClosersWithTheLastPiece) {
     };
     const Case cases[] = {
         // An attribute block after a link stays with ")".
-        {"[text](https://example.com/a/long/path){.external}", 10,
+        {"[text](https://example.com/a/long/path){.external}",
+         10,
          {"[text](", "  https://example.com/a/long/path", "){.external}"}},
         // An image whose attribute block is followed by a closer is split as a link.
         {"![a](b.png){#fig-x})", 5, {"![a](", "  b.png", "){#fig-x})"}},
         // Closers then sentence punctuation may follow.
         {"[a](https://example.com/x)]).", 5, {"[a](", "  https://example.com/x", ")])."}},
         // Without a fig-alt value the attribute text stands alone.
-        {"![a](b.png){#fig-a .wide width=\"50%\"}!", 10,
+        {"![a](b.png){#fig-a .wide width=\"50%\"}!",
+         10,
          {"![a](b.png){", "  #fig-a .wide width=\"50%\"", "}!"}},
         // Spaces inside the braces are not part of the attribute text.
         {"![a](b.png){ #fig-a }", 5, {"![a](b.png){", "  #fig-a", "}"}},
@@ -66,13 +67,13 @@ TEST(SplitLongLink, FigAltFallsBackToTheWholeAttributeText) {
         std::uint64_t limit;
     };
     const Case cases[] = {
-        {"#fig-a fig-alt=\"Single\"", 30},              // one word
-        {"#fig-a fig-alt=\"Two  spaces here\"", 30},    // an empty word
+        {"#fig-a fig-alt=\"Single\"", 30},               // one word
+        {"#fig-a fig-alt=\"Two  spaces here\"", 30},     // an empty word
         {"title=\"x\" fig-alt=\"Some words here\"", 40}, // a quote before the opener
-        {"#fig-a fig-alt=\"Some words here\"", 17},     // 16 characters before the value, plus 2
+        {"#fig-a fig-alt=\"Some words here\"", 17},      // 16 characters before the value, plus 2
         {"#fig-a fig-alt=\"Some words here\"", 0},
         {"#fig-a fig-alt=\"Some words here\" .wide", 30}, // does not end with the value
-        {"#fig-a xfig-alt=\"Some words here\"", 30},   // opener not after a space
+        {"#fig-a xfig-alt=\"Some words here\"", 30},      // opener not after a space
         {"#fig-a fig-alt=\"\"", 30},
         {"#fig-a fig-alt=\"Twoverylongwords thatdonotfit\"", 20}, // a word wider than the budget
     };
@@ -80,7 +81,8 @@ TEST(SplitLongLink, FigAltFallsBackToTheWholeAttributeText) {
         const std::string token = "![a](b.png){" + std::string(c.attributes) + "}";
         const auto pieces = split_long_link(token, c.limit);
         ASSERT_TRUE(pieces.has_value()) << token;
-        EXPECT_EQ(*pieces, (Pieces{"![a](b.png){", "  " + std::string(c.attributes), "}"})) << token;
+        EXPECT_EQ(*pieces, (Pieces{"![a](b.png){", "  " + std::string(c.attributes), "}"}))
+            << token;
     }
     // With no room left for the first word beside the opener, the attribute
     // text stands alone; two characters more and the value splits.
@@ -92,23 +94,23 @@ TEST(SplitLongLink, FigAltFallsBackToTheWholeAttributeText) {
 
 TEST(SplitLongLink, RefusesLinksNotInNormalForm) {
     const std::string_view tokens[] = {
-        "[text](https://example.com \"Title\")",      // a title
-        "[two  spaces](https://example.com/x)",       // text not normalised
+        "[text](https://example.com \"Title\")", // a title
+        "[two  spaces](https://example.com/x)",  // text not normalised
         "[ text](https://example.com/x)",
-        "[text]( https://example.com/x)",             // destination not as parsed
-        "[text](https://example.com/x)and",           // text after the link
+        "[text]( https://example.com/x)",   // destination not as parsed
+        "[text](https://example.com/x)and", // text after the link
         "[text](https://example.com/x)-",
-        "[text](https://example.com/x){ .a }",        // attribute block not canonical
+        "[text](https://example.com/x){ .a }", // attribute block not canonical
         "[text](https://example.com/x) {.a}",
-        "[text]()",                                   // nothing to put on a line
-        "[text](https://example.com/x",               // unclosed
+        "[text]()",                     // nothing to put on a line
+        "[text](https://example.com/x", // unclosed
         "[text] (https://example.com/x)",
         "[text]",
         "text(https://example.com/x)",
         "<https://example.com/x>",
-        "[a\nb](https://example.com/x)",              // a line break
+        "[a\nb](https://example.com/x)", // a line break
         "[code `]`](https://example.com/x)\r",
-        "![outer ![inner](i.png)](o.png)",            // an image inside alt text
+        "![outer ![inner](i.png)](o.png)", // an image inside alt text
     };
     for (const std::string_view token : tokens) {
         EXPECT_FALSE(split_long_link(token, 5).has_value()) << token;
@@ -118,9 +120,11 @@ TEST(SplitLongLink, RefusesLinksNotInNormalForm) {
 TEST(SplitLongLink, SplitsALinkedImageInsideAndOut) {
     // The closing part is longer than the limit: the outer destination gets a
     // line of its own.
-    const auto wide = split_long_link("[![alt](images/picture.png)](https://example.com/page).", 20);
+    const auto wide =
+        split_long_link("[![alt](images/picture.png)](https://example.com/page).", 20);
     ASSERT_TRUE(wide.has_value());
-    EXPECT_EQ(*wide, (Pieces{"[![alt](", "  images/picture.png", ")](", "  https://example.com/page", ")."}));
+    EXPECT_EQ(*wide, (Pieces{"[![alt](", "  images/picture.png", ")](",
+                             "  https://example.com/page", ")."}));
 
     // It fits: the tail stays one piece.
     const auto narrow = split_long_link("[![alt](images/picture.png)](https://e.org).", 20);
@@ -166,7 +170,8 @@ TEST(SplitLongLink, PiecesReadBackAsTheToken) {
                     joined.push_back(' ');
                 }
                 joined.append(text);
-                in_fig_alt = joined.find("fig-alt=\"") != std::string::npos && !text.starts_with('}');
+                in_fig_alt =
+                    joined.find("fig-alt=\"") != std::string::npos && !text.starts_with('}');
             }
             EXPECT_EQ(joined, token) << limit;
         }
@@ -184,9 +189,12 @@ TEST(PackPieceLines, FillsGreedilyWithTwoBudgets) {
         {{"ab", "cd", "ef"}, 5, 5, Pieces{"ab cd", "ef"}},
         {{"ab", "cd", "ef"}, 2, 8, Pieces{"ab", "cd ef"}},
         {{"ab", "cd", "ef"}, 8, 2, Pieces{"ab cd ef"}},
-        {{"abc"}, 2, 5, std::nullopt},            // first word over the first budget
-        {{"ab", "abcdef"}, 10, 5, std::nullopt},  // a word over the later budget
-        {{"\xC3\xA9t\xC3\xA9", "x"}, 3, 3, Pieces{"\xC3\xA9t\xC3\xA9", "x"}}, // characters, not bytes
+        {{"abc"}, 2, 5, std::nullopt},           // first word over the first budget
+        {{"ab", "abcdef"}, 10, 5, std::nullopt}, // a word over the later budget
+        {{"\xC3\xA9t\xC3\xA9", "x"},
+         3,
+         3,
+         Pieces{"\xC3\xA9t\xC3\xA9", "x"}}, // characters, not bytes
         {{}, 1, 1, Pieces{}},
     };
     for (const Case& c : cases) {
@@ -233,11 +241,15 @@ namespace {
 // in the token (so that no attribute text is trimmed and no fig-alt value is
 // broken) the pieces with their indentation removed spell the token again.
 TEST(SplitLongLink, RandomTokensSplitIntoPiecesThatSpellTheToken) {
-    const std::string_view texts[] = {"a", "a b", "a  b", "![i](p.png)", "`]`", "a\\]", "", "*e*", "[x]"};
-    const std::string_view destinations[] = {"u", "http://x/y", "<u>", "u \"t\"", " u", "u(1)", "", "a'b"};
-    const std::string_view attributes[] = {"", "{.c}", "{#f fig-alt=\"x y z\"}", "{ .c }", "{a=b}", "{x}", "{"};
+    const std::string_view texts[] = {"a",    "a b", "a  b", "![i](p.png)", "`]`",
+                                      "a\\]", "",    "*e*",  "[x]"};
+    const std::string_view destinations[] = {"u",  "http://x/y", "<u>", "u \"t\"",
+                                             " u", "u(1)",       "",    "a'b"};
+    const std::string_view attributes[] = {
+        "", "{.c}", "{#f fig-alt=\"x y z\"}", "{ .c }", "{a=b}", "{x}", "{"};
     const std::string_view rests[] = {"", ".", ")", "]).", "x", " ", "}"};
-    const std::string_view mutations[] = {"[", "]", "(", ")", "{", "}", "\"", " ", "\\", "\xC3\xA9", "\n"};
+    const std::string_view mutations[] = {"[",  "]", "(",  ")",        "{", "}",
+                                          "\"", " ", "\\", "\xC3\xA9", "\n"};
     std::uint64_t state = 12345;
     auto next = [&state](std::uint64_t bound) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -42,8 +42,8 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
         "-x",
         "--",
         "**",
-        "1.",   // nothing after the period
-        "i.",   // nothing after the period
+        "1.", // nothing after the period
+        "i.", // nothing after the period
         "1.x",
         "1 x",
         "iiii. x",
@@ -57,8 +57,8 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
         "()",
         "( x",
         "(ab) x",
-        "1\v x",          // vertical tab is not ASCII whitespace
-        "\xC3\xA9. x",    // a non-ASCII letter
+        "1\v x",       // vertical tab is not ASCII whitespace
+        "\xC3\xA9. x", // a non-ASCII letter
         "x\xC2\xA0. x",
     };
     for (const std::string_view text : cases) {
@@ -68,11 +68,11 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
 
 TEST(IsRomanNumeral, AcceptsOnlyCanonicalNumeralsAndSingleLetters) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"iv", true},   {"IV", true},     {"Iv", true},       {"xii", true},    {"mcmxc", true},
-        {"mmmm", true}, {"Q", true},      {"z", true},        {"MMMDCCCL", true}, // eight letters
-        {"iiii", false}, {"vx", false},   {"iix", false},     {"IIX", false},   {"", false},
+        {"iv", true},         {"IV", true},  {"Iv", true},   {"xii", true},      {"mcmxc", true},
+        {"mmmm", true},       {"Q", true},   {"z", true},    {"MMMDCCCL", true}, // eight letters
+        {"iiii", false},      {"vx", false}, {"iix", false}, {"IIX", false},     {"", false},
         {"MMMMDCCCL", false}, // nine letters
-        {"ab", false},  {"i1", false},    {"1", false},       {"vv", false},    {"il", false},
+        {"ab", false},        {"i1", false}, {"1", false},   {"vv", false},      {"il", false},
     };
     for (const auto& [letters, expected] : cases) {
         EXPECT_EQ(is_roman_numeral(letters), expected) << letters;
@@ -139,7 +139,7 @@ TEST(StartsBlockMarker, LeavesProseAlone) {
         "plain words",
         "<span>text</span>",
         "<em>x",
-        "<div",         // no ">" anywhere
+        "<div", // no ">" anywhere
         "[link](url)",
         "[label] text",
         "e.g. this",
@@ -200,13 +200,15 @@ TEST(LineStartsBlockMarker, AnswersForTheWholeLine) {
         for (std::size_t i = 0; i < words.size(); ++i) {
             joined.append(i == 0 ? "" : " ").append(words[i]);
         }
-        EXPECT_EQ(line_starts_block_marker(words, buffer), continuation_starts_block(joined)) << joined;
+        EXPECT_EQ(line_starts_block_marker(words, buffer), continuation_starts_block(joined))
+            << joined;
     };
     for (const auto& words : lines) {
         check(words);
     }
-    const std::string_view pool[] = {"-", "*", "_", "=", ":", "[a", "b]:", "]", "<p>", "<em>", ">", "x",
-                                     "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:"};
+    const std::string_view pool[] = {
+        "-",  "*",   "_", "=", ":", "[a",       "b]:",          "]", "<p>",   "<em>", ">", "x",
+        "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:"};
     std::uint64_t state = 99;
     for (int round = 0; round < 5000; ++round) {
         std::vector<std::string_view> words;
@@ -231,10 +233,10 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"==", true},
         {"--", true},
         {"  ===  ", true},
-        {"== ==", true},  // a rule line
+        {"== ==", true}, // a rule line
         {"-- --", true},
         {"-=-", true},
-        {"=:", false},    // too short for a rule line, no underline
+        {"=:", false}, // too short for a rule line, no underline
         {"=x", false},
         {"== x", false},
         // A "~" definition marker would make a term of the line before.
@@ -270,13 +272,13 @@ TEST(StartsHtmlBlock, TellsBlockTagsFromInlineTags) {
         {"</div>", true},
         {"<figcaption>text", true},
         {"<blockquote>", true},
-        {"<span>", true},          // alone on its line
+        {"<span>", true}, // alone on its line
         {"<span> \t", true},
         {"<span>text", false},
         {"<a href=\"x\">link</a>", false},
-        {"<div", false},           // no ">"
-        {"< div>", false},          // no tag
-        {"<x@y.org>", false},       // an autolink is no tag
+        {"<div", false},      // no ">"
+        {"< div>", false},    // no tag
+        {"<x@y.org>", false}, // an autolink is no tag
         {"text <div>", false},
         {"\\<div>", false},
     };
@@ -287,11 +289,12 @@ TEST(StartsHtmlBlock, TellsBlockTagsFromInlineTags) {
 
 TEST(StartsNestedBlock, KnowsTheNestedStarts) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"| a |", true}, {"```r", true},     {"~~~", true},      {"$$", true},   {"\\[", true},
-        {"\\begin{x}", true}, {":::", true}, {"::: {.note}", true}, {"{{< video >}}", true},
-        {"{{% note %}}", true}, {"- x", true}, {"1) x", true},
-        {"> quote", false}, {"# heading", false}, {"::", false}, {"{{ x }}", false}, {"text", false},
-        {"", false},
+        {"| a |", true},        {"```r", true},        {"~~~", true},
+        {"$$", true},           {"\\[", true},         {"\\begin{x}", true},
+        {":::", true},          {"::: {.note}", true}, {"{{< video >}}", true},
+        {"{{% note %}}", true}, {"- x", true},         {"1) x", true},
+        {"> quote", false},     {"# heading", false},  {"::", false},
+        {"{{ x }}", false},     {"text", false},       {"", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(starts_nested_block(text), expected) << text;
@@ -305,13 +308,15 @@ TEST(IndentedNestedBlock, CountsSpacesAndTestsWhatFollows) {
         std::uint64_t spaces;
     };
     const Case cases[] = {
-        {"- x", false, 0},          // not indented
-        {"\t- x", false, 0},        // a TAB is not a space here
+        {"- x", false, 0},   // not indented
+        {"\t- x", false, 0}, // a TAB is not a space here
         {"  - x", true, 2},
         {"    ```", true, 4},
-        {" \t- x", true, 1},        // further whitespace is skipped
-        {"  \xC2\xA0" "1. x", true, 2},
-        {"   ", false, 3},          // blank
+        {" \t- x", true, 1}, // further whitespace is skipped
+        {"  \xC2\xA0"
+         "1. x",
+         true, 2},
+        {"   ", false, 3},            // blank
         {"  \xE3\x80\x80", false, 2}, // ideographic space only
         {"  text", false, 2},
     };

@@ -1,5 +1,4 @@
 #include "core/wrap/plan.h"
-
 #include "support/internal_error_matchers.h"
 
 #include <string>
@@ -14,8 +13,8 @@ namespace {
 TEST(NewParagraphPlan, HoldsOneParagraphWithFragmentsOfTheSourceText) {
     const std::string source = "> alpha\n> beta\n";
     const std::string_view view = source;
-    const WrapPlan plan = new_paragraph_plan(view, view.substr(2, 5), view.substr(0, 2), "> ", "\n", true,
-                                             true, false);
+    const WrapPlan plan = new_paragraph_plan(view, view.substr(2, 5), view.substr(0, 2), "> ", "\n",
+                                             true, true, false);
     ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
     EXPECT_FALSE(plan.trim_final_newline);
     EXPECT_FALSE(plan.paragraph_single_line.has_value());
@@ -60,12 +59,13 @@ TEST(PlanAppend, AppendsSegmentsInOrder) {
     NestedLinePrefix prefix;
     prefix.kind = NestedLinePrefixKind::QuotePrefix;
     prefix.text = "  ";
-    plan_push_nested_document(plan, std::make_shared<const Source>(source_from_text("# x\n")), prefix, 4);
+    plan_push_nested_document(plan, std::make_shared<const Source>(source_from_text("# x\n")),
+                              prefix, 4);
 
     ASSERT_EQ(plan.segments.size(), 6u);
-    const PlanSegmentKind kinds[] = {PlanSegmentKind::LineEnding,   PlanSegmentKind::VerbatimText,
-                                     PlanSegmentKind::Paragraph,    PlanSegmentKind::LineEnding,
-                                     PlanSegmentKind::NestedPlan,   PlanSegmentKind::NestedDocument};
+    const PlanSegmentKind kinds[] = {PlanSegmentKind::LineEnding, PlanSegmentKind::VerbatimText,
+                                     PlanSegmentKind::Paragraph,  PlanSegmentKind::LineEnding,
+                                     PlanSegmentKind::NestedPlan, PlanSegmentKind::NestedDocument};
     for (std::size_t i = 0; i < plan.segments.size(); ++i) {
         EXPECT_EQ(plan.segments[i].kind, kinds[i]) << i;
     }
@@ -86,16 +86,18 @@ TEST(PlanAppend, RefusesPlansThatAreNotSegmentSequences) {
     WrapPlan none;
     EXPECT_INTERNAL_ERROR(plan_push_line_ending(none, "\n"), only_sequences);
     EXPECT_INTERNAL_ERROR(plan_push_verbatim_text(none, TextFragment::owned("x")), only_sequences);
-    EXPECT_INTERNAL_ERROR(plan_push_nested_plan(none, WrapPlan{}, TextFragment::owned("x")), only_sequences);
-    EXPECT_INTERNAL_ERROR(plan_push_nested_document(none, nullptr, NestedLinePrefix{}, 0), only_sequences);
+    EXPECT_INTERNAL_ERROR(plan_push_nested_plan(none, WrapPlan{}, TextFragment::owned("x")),
+                          only_sequences);
+    EXPECT_INTERNAL_ERROR(plan_push_nested_document(none, nullptr, NestedLinePrefix{}, 0),
+                          only_sequences);
     EXPECT_INTERNAL_ERROR(plan_append_draft(none, new_segment_sequence()), only_sequences);
 
     WrapPlan sequence = new_segment_sequence();
     EXPECT_INTERNAL_ERROR(plan_append_draft(sequence, new_fallback_plan(WrapPlan{}, WrapPlan{})),
                           only_sequences);
-    EXPECT_INTERNAL_ERROR(
-        plan_append_draft(sequence, new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, WrapPlan{})),
-        only_sequences);
+    EXPECT_INTERNAL_ERROR(plan_append_draft(sequence, new_choice_plan(ChoiceSelector::WrapModeNone,
+                                                                      WrapPlan{}, WrapPlan{})),
+                          only_sequences);
 }
 
 TEST(PlanAppend, RefusesADraftCarryingBlockFlagsBeforeLookingAtForms) {
@@ -116,9 +118,9 @@ TEST(PlanAppend, RefusesADraftCarryingBlockFlagsBeforeLookingAtForms) {
 }
 
 TEST(ChoiceAndFallback, OwnBothAlternatives) {
-    const WrapPlan choice = new_choice_plan(ChoiceSelector::FootnotesFormatted,
-                                            new_paragraph_plan("a", "a", "", "", "", false, false, false),
-                                            WrapPlan{});
+    const WrapPlan choice =
+        new_choice_plan(ChoiceSelector::FootnotesFormatted,
+                        new_paragraph_plan("a", "a", "", "", "", false, false, false), WrapPlan{});
     ASSERT_EQ(choice.form, WrapPlanForm::Choice);
     EXPECT_EQ(choice.selector, ChoiceSelector::FootnotesFormatted);
     ASSERT_NE(choice.alternatives, nullptr);
@@ -171,7 +173,10 @@ TEST(BuildSegment, TurnsABlankParagraphIntoItsMarkerAndALineEnding) {
     };
     const Case cases[] = {
         {{{"   ", "\n"}}, "> ", ">", "\n"},
-        {{{" \t", "\r\n"}, {"\xC2\xA0", "\r\n"}}, " >\t", " >", "\r\n"}, // no-break space is blank too
+        {{{" \t", "\r\n"}, {"\xC2\xA0", "\r\n"}},
+         " >\t",
+         " >",
+         "\r\n"}, // no-break space is blank too
         {{{"", "\n"}}, "  ", "", "\n"},
         {{}, "> > ", "> >", ""},
     };
