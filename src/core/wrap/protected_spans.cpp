@@ -17,25 +17,6 @@ namespace tovrin {
 
 namespace {
 
-// The bytes at which some inline construct may start.
-bool may_start_markup(char c) {
-    switch (c) {
-    case '!':
-    case '$':
-    case '*':
-    case '<':
-    case '[':
-    case '\\':
-    case '_':
-    case '`':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool holds_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -89,7 +70,7 @@ private:
             }
         }
         const char c = text_[i];
-        if (!may_start_markup(c)) {
+        if (!may_start_inline_markup(c)) {
             // With template pairs the walk stays on character boundaries,
             // since the template test is asked at every position.
             return i + (templates_matter_ ? char_length_at(text_, i) : 1);
@@ -189,6 +170,24 @@ private:
 
 } // namespace
 
+bool may_start_inline_markup(char c) {
+    switch (c) {
+    case '!':
+    case '$':
+    case '*':
+    case '<':
+    case '[':
+    case '\\':
+    case '_':
+    case '`':
+    case '{':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool has_no_inline_markup(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -196,7 +195,7 @@ bool has_no_inline_markup(std::string_view text) {
             if (i + 1 < text.size() && text[i + 1] == '[') {
                 return false;
             }
-        } else if (may_start_markup(c)) {
+        } else if (may_start_inline_markup(c)) {
             return false;
         }
     }

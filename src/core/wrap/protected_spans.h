@@ -17,6 +17,10 @@ namespace tovrin {
 // status is never NotFilled.
 ProtectedSpans find_protected_spans(std::string_view text, std::span<const DelimiterPair> pairs);
 
+// The bytes at which an inline construct may start: "!", "$", "*", "<", "[",
+// "\", "_", "`", "{", "~".
+bool may_start_inline_markup(char c);
+
 // True when the text holds none of the characters that can start inline
 // markup: "$", "*", "<", "[", "\", "_", "`", "{", "~", or "!" directly before "[".
 bool has_no_inline_markup(std::string_view text);
