@@ -10,7 +10,7 @@
 // not, the paragraph cannot be prepared and is left as it was read.
 #include "core/wrap/paragraph_prep.h"
 
-#include "core/directives/comments.h"
+#include "core/wrap/inline/trim.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -109,7 +109,7 @@ std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) 
     if (join_markup_lines) {
         while (const std::optional<SourceLine> line = next_source_line(lines)) {
             const std::string collapsed =
-                collapse_inline_whitespace(trim_unicode_white_space(line->content));
+                collapse_inline_whitespace(trim_white_space(line->content));
             if (collapsed.empty()) {
                 continue;
             }
@@ -504,7 +504,7 @@ LineHardBreak detect_hard_break(std::string_view line) {
     while (spaces < line.size() && line[line.size() - 1 - spaces] == ' ') {
         ++spaces;
     }
-    const std::string_view trimmed = trim_unicode_white_space(line);
+    const std::string_view trimmed = trim_white_space(line);
     if (!trimmed.empty() && spaces >= 2) {
         return LineHardBreak{trim_trailing_spaces_and_tabs(line), HardBreakKind::SpaceBackslash};
     }

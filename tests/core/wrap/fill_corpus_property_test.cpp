@@ -3,7 +3,7 @@
 // in the same order, must never start a line after the first with text that
 // opens a Markdown block, must keep every multi-word line within its limit,
 // and must read back (prepared again) to the same text up to blanks.
-#include "core/directives/comments.h"
+#include "core/wrap/inline/trim.h"
 #include "core/lines.h"
 #include "core/options.h"
 #include "core/utf8.h"
@@ -57,7 +57,7 @@ std::vector<std::string> paragraphs_of(std::string_view text) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         const std::string_view content = line->content;
-        const std::string_view trimmed = trim_unicode_white_space(content);
+        const std::string_view trimmed = trim_white_space(content);
         if (trimmed.starts_with("```") || trimmed.starts_with("~~~")) {
             close();
             in_fence = !in_fence;
@@ -70,7 +70,8 @@ std::vector<std::string> paragraphs_of(std::string_view text) {
             close();
             continue;
         }
-        if (starts_block_marker(content) || content.starts_with("    ") ||
+        if (starts_block_marker(content) || (!current.empty() && continuation_starts_block(content)) ||
+            content.starts_with("    ") ||
             content.starts_with('\t') || detect_hard_break(content).kind != HardBreakKind::None ||
             trimmed.starts_with("<") || trimmed.starts_with("{{")) {
             plain = false;
