@@ -11,6 +11,7 @@ namespace tovrin {
 namespace {
 
 constexpr std::uint64_t kDirectBraceBudget = 1024;
+constexpr std::uint64_t kUnclosed = 0; // no group ends at 0
 
 // Depth-counting scan from the "{" at `position`: the end after the closing
 // "}", none when the text ends first, or none with `over_budget` set when
@@ -42,12 +43,16 @@ std::optional<std::uint64_t> scan_brace_group(std::string_view text, std::uint64
 void build_brace_map(InlineScanner& scanner) {
     const std::string_view text = scanner.text();
     MatchingMap& map = scanner.brace_map;
+    // One entry per "{" in text order (so sorted); the stack holds the
+    // indexes of the entries still open.
+    std::vector<OffsetPair>& entries = map.ends.entries;
     std::vector<std::uint64_t> open;
     for (std::uint64_t i = 0; i < text.size(); ++i) {
         if (text[i] == '{') {
-            open.push_back(i);
+            open.push_back(entries.size());
+            entries.emplace_back(i, kUnclosed);
         } else if (text[i] == '}' && !open.empty()) {
-            map.ends[open.back()] = i + 1;
+            entries[open.back()].second = i + 1;
             open.pop_back();
         }
     }
@@ -82,11 +87,11 @@ std::optional<std::uint64_t> matching_brace_at(InlineScanner& scanner, std::uint
         }
         build_brace_map(scanner);
     }
-    const auto found = scanner.brace_map.ends.find(position);
-    if (found == scanner.brace_map.ends.end()) {
+    const auto end = position_map_find(scanner.brace_map.ends, position);
+    if (!end || *end == kUnclosed) {
         return std::nullopt;
     }
-    return found->second;
+    return end;
 }
 
 std::optional<std::uint64_t> attribute_span_at(std::string_view text, std::uint64_t position) {

@@ -92,7 +92,7 @@ void extend_bracket_map(InlineScanner& scanner, std::uint64_t low) {
             }
         } else if (c == '[') {
             if (!map.stack.empty()) {
-                map.ends[i + 1] = map.stack.back();
+                map.ends.entries.emplace_back(i + 1, map.stack.back());
                 if (!is_escaped(text, i)) {
                     map.stack.pop_back();
                 }
@@ -107,7 +107,8 @@ void extend_bracket_map(InlineScanner& scanner, std::uint64_t low) {
 
 void build_backtick_map(InlineScanner& scanner) {
     const std::string_view text = scanner.text();
-    std::unordered_map<std::uint64_t, std::uint64_t> map;
+    PositionMap map;
+    map.descending = true; // runs are met from the end of the text
     // nearest[k - 1]: start of the nearest run to the right holding at least k backticks.
     std::vector<std::uint64_t> nearest;
     std::uint64_t e = text.size();
@@ -122,7 +123,7 @@ void build_backtick_map(InlineScanner& scanner) {
         }
         const std::uint64_t n = e - s;
         for (std::uint64_t v = 1; v <= n && v <= nearest.size(); ++v) {
-            map[e - v] = nearest[v - 1] + v;
+            map.entries.emplace_back(e - v, nearest[v - 1] + v);
         }
         if (nearest.size() < n) {
             nearest.resize(n);
@@ -159,11 +160,32 @@ std::string_view trim_white_space(std::string_view text) {
 
 } // namespace
 
-InlineScanner::InlineScanner(std::string_view text) : text_(text) {}
+std::optional<std::uint64_t> position_map_find(const PositionMap& map, std::uint64_t key) {
+    const auto& entries = map.entries;
+    const auto it = map.descending
+                        ? std::lower_bound(entries.begin(), entries.end(), key,
+                                           [](const OffsetPair& entry, std::uint64_t value) {
+                                               return entry.first > value;
+                                           })
+                        : std::lower_bound(entries.begin(), entries.end(), key,
+                                           [](const OffsetPair& entry, std::uint64_t value) {
+                                               return entry.first < value;
+                                           });
+    if (it == entries.end() || it->first != key) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+InlineScanner::InlineScanner(std::string_view text) : text_(text) {
+    bracket_map.ends.descending = true; // built from the end of the text back
+}
 
 InlineScanner::InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans,
                              std::uint64_t base)
-    : text_(text), verbatim_spans_(verbatim_spans), base_(base) {}
+    : text_(text), verbatim_spans_(verbatim_spans), base_(base) {
+    bracket_map.ends.descending = true;
+}
 
 void check_inline_position(std::string_view text, std::uint64_t position) {
     internal_check(position <= text.size() && is_char_boundary(text, position),
@@ -309,11 +331,7 @@ std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::u
             return std::nullopt;
         }
     }
-    const auto found = scanner.backtick_map->find(position);
-    if (found == scanner.backtick_map->end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return position_map_find(*scanner.backtick_map, position);
 }
 
 std::optional<std::uint64_t> find_math_close(std::string_view text) {
@@ -406,11 +424,7 @@ std::optional<std::uint64_t> matching_bracket_cached(InlineScanner& scanner, std
         }
         extend_bracket_map(scanner, from - 1);
     }
-    const auto found = map.ends.find(from);
-    if (found == map.ends.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return position_map_find(map.ends, from);
 }
 
 std::optional<std::uint64_t> link_destination_end(std::string_view text, std::uint64_t from) {

@@ -30,13 +30,23 @@ namespace tovrin {
 // A (start, end) pair of byte offsets.
 using OffsetPair = std::pair<std::uint64_t, std::uint64_t>;
 
+// A map from positions to positions kept as a vector of (key, value) pairs
+// sorted by key, ascending or descending as it was built; the maps are
+// filled in key order, so they need no hashing and one allocation.
+struct PositionMap {
+    bool descending = false;
+    std::vector<OffsetPair> entries;
+};
+
+std::optional<std::uint64_t> position_map_find(const PositionMap& map, std::uint64_t key);
+
 // A bracket-like map built from the end of the text back to `origin`; the
 // stack is the state of that backward scan at `origin`, kept so that the map
 // can be extended further back without scanning again.
 struct MatchingMap {
     bool built = false;
     std::uint64_t origin = 0;
-    std::unordered_map<std::uint64_t, std::uint64_t> ends;
+    PositionMap ends;
     std::vector<std::uint64_t> stack;
 };
 
@@ -78,7 +88,7 @@ public:
     std::optional<std::vector<OffsetPair>> template_comment_closers;
     MatchingMap bracket_map; // position after "[" -> position of its "]"
     // Position of a backtick -> end of the code span the rest of its run opens.
-    std::optional<std::unordered_map<std::uint64_t, std::uint64_t>> backtick_map;
+    std::optional<PositionMap> backtick_map;
     MatchingMap brace_map; // position of "{" -> position just after its "}"
     ByteSearchMemo next_gt; // the next ">"
     // The backslash run last measured: bytes [start, end) are backslashes and

@@ -121,29 +121,46 @@ TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, s
     return index;
 }
 
+// The tables of the scanner for `closer` that cover position `s`, if any.
+TemplateBodyIndex* covering_index(InlineScanner& scanner, std::string_view closer, std::uint64_t s) {
+    if (!scanner.template_bodies) {
+        return nullptr;
+    }
+    for (TemplateBodyIndex& index : scanner.template_bodies->indexes) {
+        if (index.closer == closer && s >= index.start && s <= index.line_end) {
+            return &index;
+        }
+    }
+    return nullptr;
+}
+
 // The end of the tag a candidate (not in comment mode) finds through the
-// tables, or none.
+// tables, built for its line when none cover its scan start yet, or none.
 std::optional<std::uint64_t> indexed_candidate_end(InlineScanner& scanner, const TemplateTagCandidate& candidate) {
     const std::string_view text = scanner.text();
     const std::string_view closer = candidate.pair->close;
-    if (!scanner.template_bodies) {
-        scanner.template_bodies = std::make_shared<TemplateBodyCache>();
-    }
-    std::vector<TemplateBodyIndex>& indexes = scanner.template_bodies->indexes;
-    auto it = std::find_if(indexes.begin(), indexes.end(),
-                           [&](const TemplateBodyIndex& index) { return index.closer == closer; });
     const std::uint64_t s = candidate.scan_start;
-    if (it == indexes.end()) {
-        indexes.push_back(build_body_index(text, s, closer));
-        it = indexes.end() - 1;
-    } else if (s < it->start || s > it->line_end) {
-        *it = build_body_index(text, s, closer);
+    TemplateBodyIndex* index = covering_index(scanner, closer, s);
+    if (index == nullptr) {
+        if (!scanner.template_bodies) {
+            scanner.template_bodies = std::make_shared<TemplateBodyCache>();
+        }
+        std::vector<TemplateBodyIndex>& indexes = scanner.template_bodies->indexes;
+        auto it = std::find_if(indexes.begin(), indexes.end(),
+                               [&](const TemplateBodyIndex& other) { return other.closer == closer; });
+        if (it == indexes.end()) {
+            indexes.push_back(build_body_index(text, s, closer));
+            index = &indexes.back();
+        } else {
+            *it = build_body_index(text, s, closer); // one line per closer is kept
+            index = &*it;
+        }
     }
-    const std::uint32_t event = it->event[s - it->start];
+    const std::uint32_t event = index->event[s - index->start];
     if (event == kNone) {
         return std::nullopt;
     }
-    const std::uint64_t e = it->start + event;
+    const std::uint64_t e = index->start + event;
     if (text.substr(e).starts_with(closer)) {
         return e + closer.size();
     }
@@ -310,12 +327,23 @@ TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position,
         candidates.push_back(*candidate);
     }
     if (!candidates.empty()) {
-        std::vector<TemplateTagCandidate> fresh = candidates;
-        const ScanResult direct = scan_candidates(text, fresh, kDirectScanBudget);
+        // Once a line has tables for every candidate's closer, they answer
+        // at once; otherwise a direct scan, which gives up when it runs long.
+        const bool indexed = std::all_of(candidates.begin(), candidates.end(), [&](const TemplateTagCandidate& c) {
+            return c.comment_mode || covering_index(scanner, c.pair->close, c.scan_start) != nullptr;
+        });
         std::optional<std::uint64_t> end;
-        if (direct.outcome == ScanOutcome::Found) {
+        ScanOutcome outcome = ScanOutcome::OverBudget;
+        if (!indexed) {
+            std::vector<TemplateTagCandidate> fresh = candidates;
+            const ScanResult direct = scan_candidates(text, fresh, kDirectScanBudget);
+            outcome = direct.outcome;
             end = direct.end;
-        } else if (direct.outcome == ScanOutcome::OverBudget) {
+        }
+        if (outcome == ScanOutcome::None) {
+            end.reset();
+        } else if (outcome == ScanOutcome::OverBudget) {
+            end.reset();
             // Every candidate on its own; the closer that starts first wins,
             // and at one position the earlier pair.
             std::optional<std::uint64_t> best_start;
