@@ -126,6 +126,41 @@ bool shows_alignment(std::string_view cell, const TableColumn& column) {
     return true;
 }
 
+// Whether the header lines, placed in a column of the given width, read back
+// with the given alignment: the line that decides (fewest characters up to
+// its last visible one, the first of equals) must show it.
+bool header_shows_alignment(const std::vector<std::optional<std::vector<std::string>>>& rows,
+                            std::uint64_t first, std::uint64_t end, std::size_t column,
+                            TableAlignment alignment, std::uint64_t width) {
+    if (alignment == TableAlignment::None) {
+        return true;
+    }
+    std::optional<TableAlignment> shown;
+    std::uint64_t fewest = 0;
+    for (std::uint64_t line = first; line < end; ++line) {
+        if (!rows[line] || column >= rows[line]->size() || (*rows[line])[column].empty()) {
+            continue;
+        }
+        std::string_view cell = (*rows[line])[column];
+        std::uint64_t cell_width = string_display_width(cell);
+        std::uint64_t spare = width > cell_width ? width - cell_width : 0;
+        std::uint64_t offset = alignment == TableAlignment::Right    ? spare
+                               : alignment == TableAlignment::Centre ? spare / 2
+                                                                     : 0;
+        std::uint64_t characters = offset + count_utf8_chars(cell);
+        if (!shown || characters < fewest) {
+            fewest = characters;
+            bool right_gap = offset + cell_width < width;
+            bool left_gap = offset > 0;
+            shown = right_gap && left_gap ? TableAlignment::Centre
+                    : right_gap           ? TableAlignment::Left
+                    : left_gap            ? TableAlignment::Right
+                                          : TableAlignment::None;
+        }
+    }
+    return !shown || *shown == alignment;
+}
+
 // New columns for the fit layout, left to right from display column 0: the
 // dashes reach past the header text on the side that tells the alignment and
 // cover the widest cell.
@@ -136,6 +171,7 @@ void fit_columns(std::vector<TableColumn>& columns,
     for (std::size_t column = 0; column < columns.size(); ++column) {
         std::optional<std::string_view> header;
         std::size_t fewest = 0;
+        std::uint64_t widest = 0;
         for (std::uint64_t line = first; line < end; ++line) {
             if (!rows[line] || column >= rows[line]->size() || (*rows[line])[column].empty()) {
                 continue;
@@ -146,6 +182,7 @@ void fit_columns(std::vector<TableColumn>& columns,
                 header = cell;
                 fewest = characters;
             }
+            widest = std::max<std::uint64_t>(widest, string_display_width(cell));
         }
         std::uint64_t h = header ? string_display_width(*header) : 0;
         std::uint64_t m = 0;
@@ -167,6 +204,12 @@ void fit_columns(std::vector<TableColumn>& columns,
             break;
         }
         dash = std::max<std::uint64_t>(dash, 3);
+        if (!header_shows_alignment(rows, first, end, column, columns[column].alignment, dash)) {
+            // Another header line would decide on the next run and read
+            // differently: the dashes reach past every header line instead.
+            std::uint64_t margin = columns[column].alignment == TableAlignment::Centre ? 2 : 1;
+            dash = std::max(dash, widest + margin);
+        }
         columns[column].start = position;
         columns[column].width = dash;
         position += std::max(dash, m) + 2;

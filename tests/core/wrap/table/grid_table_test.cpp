@@ -126,6 +126,12 @@ const TableCase kCases[] = {
     {"MultilineHeaderLinesShortestDecides", false,
      "----------\nabcd  cd\nab    c\n----  ----\nx     y\n----------\n",
      "---------\nabcd  cd\nab    c\n----  ---\nx     y\n---------\n"},
+    // The wider header line comes first: with the dashes flush with it, it
+    // would decide on the next run and read as no alignment.
+    {"MultilineDashesReachPastTheDecidingHeaderLine", false,
+     "--------------------\n   Aligned  Left\n     Right  x\n----------  ---------\n         1  a\n"
+     "--------------------\n",
+     "--------------\n Aligned  Left\n   Right  x\n--------  ----\n       1  a\n--------------\n"},
     {"MultilineRulesOfEqualsStayEquals", false, "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
      "========\nab   cd\n---  ---\nx    y\n\nz    w\n========\n"},
     {"MultilinePreserveCopiesRules", true, "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
