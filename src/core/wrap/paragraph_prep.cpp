@@ -394,33 +394,13 @@ struct WordWalk {
         }
         return plain_run_end(q);
     }
-
-    // Cuts the words; false when a construct that must be whole is not.
-    bool run(bool make_words, std::vector<WrapWord>& words) {
-        std::size_t p = 0;
-        while (p < text.size()) {
-            if (is_blank_byte(text[p])) {
-                ++p;
-                continue;
-            }
-            const std::size_t start = p;
-            while (p < text.size() && !is_blank_byte(text[p])) {
-                const std::optional<std::size_t> end = piece_end(p);
-                if (!end) {
-                    return false;
-                }
-                p = std::max(*end, p + 1);
-            }
-            if (make_words) {
-                words.push_back(
-                    WrapWord{new_span(start, p), count_utf8_chars(text.substr(start, p - start))});
-            }
-        }
-        return true;
-    }
 };
 
-void split_plain_words(std::string_view text, std::vector<WrapWord>& words) {
+// Cuts the words of the text. Without a walk (no inline markup at all) a word
+// is a run of non-blank bytes; with one, it is extended piece by piece over
+// whole constructs. False when a construct that must be whole is not.
+bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
+               std::vector<WrapWord>& words) {
     std::size_t p = 0;
     while (p < text.size()) {
         if (is_blank_byte(text[p])) {
@@ -429,10 +409,22 @@ void split_plain_words(std::string_view text, std::vector<WrapWord>& words) {
         }
         const std::size_t start = p;
         while (p < text.size() && !is_blank_byte(text[p])) {
-            ++p;
+            if (walk == nullptr) {
+                ++p;
+                continue;
+            }
+            const std::optional<std::size_t> end = walk->piece_end(p);
+            if (!end) {
+                return false;
+            }
+            p = std::max(*end, p + 1);
         }
-        words.push_back(WrapWord{new_span(start, p), count_utf8_chars(text.substr(start, p - start))});
+        if (make_words) {
+            words.push_back(
+                WrapWord{new_span(start, p), count_utf8_chars(text.substr(start, p - start))});
+        }
     }
+    return true;
 }
 
 } // namespace
@@ -473,11 +465,11 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     }
     if (spans.no_inline_markup) {
         if (make_words) {
-            split_plain_words(prepared.text, prepared.words);
+            cut_words(prepared.text, nullptr, true, prepared.words);
         }
     } else {
         WordWalk walk(prepared.text, prepared.no_split);
-        if (!walk.run(make_words, prepared.words)) {
+        if (!cut_words(prepared.text, &walk, make_words, prepared.words)) {
             return std::nullopt;
         }
     }
