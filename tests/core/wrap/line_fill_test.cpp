@@ -75,14 +75,20 @@ struct Fill {
 
 using Lines = std::vector<std::string>;
 
+struct FillCase {
+    std::string text;
+    std::uint64_t first;
+    std::uint64_t continuation;
+    Lines expected;
+};
+
+void expect_filled(const FillCase& c, Fill& fill) {
+    ASSERT_TRUE(fill.fill(c.first, c.continuation)) << c.text;
+    EXPECT_EQ(fill.rendered(), c.expected) << c.text;
+}
+
 TEST(FillLines, FillsGreedilyAgainstBothLimits) {
-    struct Case {
-        std::string text;
-        std::uint64_t first;
-        std::uint64_t continuation;
-        Lines expected;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         // A word that makes the line exactly as wide as the limit stays on it.
         {"abcd efghi", 10, 10, {"abcd efghi"}},
         {"abcd efghi j", 10, 10, {"abcd efghi", "j"}},
@@ -95,21 +101,14 @@ TEST(FillLines, FillsGreedilyAgainstBothLimits) {
         {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9 x", 6, 6, {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", "x"}},
         {"one", 1, 1, {"one"}},
     };
-    for (const Case& c : cases) {
+    for (const FillCase& c : cases) {
         Fill fill(c.text);
-        ASSERT_TRUE(fill.fill(c.first, c.continuation)) << c.text;
-        EXPECT_EQ(fill.rendered(), c.expected) << c.text;
+        expect_filled(c, fill);
     }
 }
 
 TEST(FillLines, MovesWordsSoThatNoContinuationLineStartsABlock) {
-    struct Case {
-        std::string text;
-        std::uint64_t first;
-        std::uint64_t continuation;
-        Lines expected;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         {"aaa bbb - ccc ddd eee", 8, 12, {"aaa", "bbb - ccc", "ddd eee"}},
         {"aaa bbb 1. ccc", 8, 12, {"aaa", "bbb 1. ccc"}},
         {"aaa bbb > ccc", 8, 12, {"aaa", "bbb > ccc"}},
@@ -119,10 +118,10 @@ TEST(FillLines, MovesWordsSoThatNoContinuationLineStartsABlock) {
         // Two words move when one is not enough.
         {"ww xx - - y", 7, 12, {"ww", "xx - - y"}},
     };
-    for (const Case& c : cases) {
+    for (const FillCase& c : cases) {
         Fill fill(c.text);
-        ASSERT_TRUE(fill.fill(c.first, c.continuation)) << c.text;
-        EXPECT_EQ(fill.rendered(), c.expected) << c.text;
+        expect_filled(c, fill);
+        ASSERT_FALSE(fill.lines.empty()) << c.text;
         for (std::size_t i = 1; i < fill.lines.size(); ++i) {
             EXPECT_TRUE(fill.lines[i].guard_accepted) << c.text;
         }
