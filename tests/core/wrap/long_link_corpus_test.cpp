@@ -7,12 +7,9 @@
 #include "core/utf8.h"
 #include "core/wrap/long_link.h"
 #include "core/wrap/markdown_marker.h"
+#include "support/corpus_files.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,28 +18,6 @@
 
 namespace tovrin {
 namespace {
-
-std::vector<std::filesystem::path> markdown_corpus_files() {
-    const char* configured = std::getenv("TOVRIN_CORPUS");
-    std::filesystem::path root = configured ? configured : "/tmp/tovrin-corpus";
-    if (std::filesystem::is_directory(root / "md")) {
-        root /= "md";
-    }
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-        return files;
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() &&
-            (extension == ".md" || extension == ".Rmd" || extension == ".qmd")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 std::string without_spaces(std::string_view text) {
     std::string out;
@@ -59,17 +34,14 @@ bool is_blank(char c) {
 }
 
 TEST(LongLinkCorpus, SplitsOfRealLinksHoldTheirText) {
-    const std::vector<std::filesystem::path> files = markdown_corpus_files();
+    const std::vector<std::filesystem::path> files = testing::markdown_corpus_files();
     if (files.empty()) {
         GTEST_SKIP() << "no Markdown corpus";
     }
     std::size_t splits = 0;
     std::size_t block_lines = 0;
     for (const std::filesystem::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
+        const std::string text = testing::read_corpus_file(file);
         if (!is_valid_utf8(text)) {
             continue;
         }
