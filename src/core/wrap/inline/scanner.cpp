@@ -8,6 +8,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/inline/trim.h"
 
 #include <algorithm>
 
@@ -132,30 +133,6 @@ void build_backtick_map(InlineScanner& scanner) {
         e = s;
     }
     scanner.backtick_map = std::move(map);
-}
-
-std::uint64_t previous_char_start(std::string_view text, std::uint64_t position) {
-    std::uint64_t i = position - 1;
-    while (i > 0 && is_utf8_continuation(static_cast<unsigned char>(text[i]))) {
-        --i;
-    }
-    return i;
-}
-
-bool white_space_before(std::string_view text, std::uint64_t position) {
-    return position > 0 && white_space_at(text, previous_char_start(text, position));
-}
-
-std::string_view trim_white_space(std::string_view text) {
-    std::uint64_t start = 0;
-    while (start < text.size() && white_space_at(text, start)) {
-        start += char_length_at(text, start);
-    }
-    std::uint64_t end = text.size();
-    while (end > start && white_space_before(text, end)) {
-        end = previous_char_start(text, end);
-    }
-    return text.substr(start, end - start);
 }
 
 } // namespace
