@@ -50,11 +50,19 @@ std::uint64_t words_width(std::span<const FillWord> words) {
     return width;
 }
 
-// Whether the words, joined by single spaces, begin like a Markdown block.
-bool words_start_block(LineFiller& filler, std::span<const FillWord> words) {
+// Whether the words, joined by single spaces and followed by the hard-break
+// suffix, begin like a Markdown block. The suffix counts: "1." alone opens
+// no list, but "1." written with " \\" after it does.
+bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
+                       std::string_view suffix = {}) {
     filler.scratch_words.clear();
     for (const FillWord& word : words) {
         filler.scratch_words.push_back(word.text());
+    }
+    std::string last_with_suffix;
+    if (!suffix.empty() && !filler.scratch_words.empty()) {
+        last_with_suffix = std::string(filler.scratch_words.back()) + std::string(suffix);
+        filler.scratch_words.back() = last_with_suffix;
     }
     return line_starts_block_marker(filler.scratch_words, filler.scratch);
 }
@@ -214,7 +222,7 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 }
 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
-    if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words)) ||
+    if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
                          later_sub_line_starts_block(filler, words))) {
         return false;
     }

@@ -149,6 +149,18 @@ TEST(FillLines, FailsWhenNoWordCanMoveBeforeABlockStart) {
     }
 }
 
+TEST(FillLines, TheHardBreakCountsInTheBlockStartTest) {
+    // "1." alone opens no list; written with a hard break after it, it does.
+    for (const std::string_view suffix : {" \\", "\\"}) {
+        Fill fill("aaaa 1.");
+        const bool filled = fill.fill(4, 4, suffix);
+        EXPECT_EQ(filled, suffix == "\\") << suffix;
+    }
+    Fill fill("aaaa 1.");
+    ASSERT_TRUE(fill.fill(4, 4));
+    EXPECT_EQ(fill.rendered(), Lines({"aaaa", "1."}));
+}
+
 TEST(FillLines, FirstLineOfASegmentIsNeverRefused) {
     Fill fill("- aaa bbb");
     ASSERT_TRUE(fill.fill(80, 80));
