@@ -4,6 +4,13 @@
 // through the protected-span finder and the other whole-paragraph walks; the
 // "per_char" counter (time per byte of input) must stay flat as the length
 // grows, or some recogniser scans the same stretch again for every opener.
+//
+// The caches these scans build take a few hundred kilobytes on the largest
+// inputs. glibc hands such memory back to the system between iterations, and
+// on a loaded virtual machine faulting it in again can cost more than the scan,
+// which makes the figures look as if they grew with the length. To measure
+// the scans alone, run with
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=4294967295:glibc.malloc.top_pad=268435456
 #include "core/options.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
