@@ -30,7 +30,7 @@ bool any_template_opener(std::string_view text, std::span<const DelimiterPair> p
     return false;
 }
 
-// The scan of one text; `spans` grows as constructs are found.
+// The scan of one text; the result grows as constructs are found.
 class SpanFinder {
 public:
     SpanFinder(std::string_view text, std::span<const DelimiterPair> pairs, bool templates_matter)
