@@ -102,8 +102,6 @@ void extend_bracket_map(InlineScanner& scanner, std::uint64_t low) {
     }
     map.built = true;
     map.origin = low;
-    scanner.bracket_cache_state = 1;
-    scanner.bracket_cache_origin = low + 1;
 }
 
 void build_backtick_map(InlineScanner& scanner) {
@@ -298,8 +296,17 @@ std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::u
         return std::nullopt;
     }
     if (!scanner.backtick_map) {
-        const std::uint64_t n = byte_run_length(text, position, '`');
-        const SearchResult result = find_backtick_run(text, position + n, n, kDirectSearchBudget);
+        // The opener's own run counts against the budget too: asking at
+        // every backtick of a long run would otherwise measure it again
+        // and again.
+        std::uint64_t n = 0;
+        while (position + n < text.size() && text[position + n] == '`' && n < kDirectSearchBudget) {
+            ++n;
+        }
+        SearchResult result{SearchOutcome::OverBudget, 0};
+        if (n < kDirectSearchBudget) {
+            result = find_backtick_run(text, position + n, n, kDirectSearchBudget);
+        }
         if (result.outcome == SearchOutcome::Found) {
             return result.position;
         }

@@ -82,11 +82,11 @@ public:
 
     // Caches. Public so that the recognisers of each construct (kept in
     // their own files) can fill them; nothing else should touch them.
-    std::uint64_t bracket_cache_state = 0; // 0 not built, 1 built
-    std::uint64_t bracket_cache_origin = 0;
     // Every "#}" of the text with the start of its line, in text order.
     std::optional<std::vector<OffsetPair>> template_comment_closers;
-    MatchingMap bracket_map; // position after "[" -> position of its "]"
+    // Position after "[" -> position of its "]"; valid for the "[" from
+    // `origin` on.
+    MatchingMap bracket_map;
     // Position of a backtick -> end of the code span the rest of its run opens.
     std::optional<PositionMap> backtick_map;
     MatchingMap brace_map; // position of "{" -> position just after its "}"

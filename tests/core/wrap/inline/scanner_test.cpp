@@ -131,7 +131,7 @@ TEST(InlineScanner, BracketMapAnswersEarlierQuestionsAfterItWasBuilt) {
     const std::string text = "[a [b] [c";
     InlineScanner scanner(text);
     EXPECT_EQ(matching_bracket_cached(scanner, 8), std::nullopt);
-    EXPECT_EQ(scanner.bracket_cache_state, 1u);
+    EXPECT_TRUE(scanner.bracket_map.built);
     EXPECT_EQ(matching_bracket_cached(scanner, 4), 5u);
     EXPECT_EQ(matching_bracket_cached(scanner, 1), std::nullopt);
 }
