@@ -99,8 +99,17 @@ void render_delimiter_row(std::string& out, const std::vector<TableAlignment>& a
 
 // Writes one cell of the preserve layout into its source width; false when
 // the normalised cell no longer fits there.
+// Whether a "|" written right after text would be escaped by it.
+bool ends_with_escaping_backslash(std::string_view text) {
+    std::size_t run = 0;
+    while (run < text.size() && text[text.size() - 1 - run] == '\\') {
+        ++run;
+    }
+    return run % 2 == 1;
+}
+
 bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignment alignment,
-                          std::uint64_t available, bool after_separator) {
+                          std::uint64_t available, bool after_separator, bool before_separator) {
     std::uint64_t needed = string_display_width(cell);
     if (needed > available) {
         return false;
@@ -118,6 +127,10 @@ bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignmen
     case TableAlignment::Centre:
         leading = spare / 2;
         break;
+    }
+    if (leading == spare && leading > 0 && before_separator && ends_with_escaping_backslash(cell)) {
+        // The separator must not become an escaped pipe.
+        --leading;
     }
     append_spaces(out, leading);
     out += cell;
@@ -144,13 +157,21 @@ std::optional<std::string> preserve_layout(std::string_view text,
         internal_check(row_index < rows.size(), "table row");
         const std::vector<std::string>& row = rows[row_index++];
         std::vector<CellRange> ranges = split_pipe_row(content);
-        // Without a leading pipe, spaces in front of the first cell would read
-        // back as indentation and narrow the cell on the next run: there the
-        // cell's width reaches back to the line start, and a left cell starts
-        // at it.
-        bool leading_pipe = trim_unicode_white_space(content).substr(0, 1) == "|";
+        // Without an edge pipe, the padding written at that edge would read
+        // back as indentation or trailing space and narrow the cell on the
+        // next run: there the cell's width reaches to the line's start or
+        // end, and a left cell starts at the line start.
+        std::string_view body = trim_unicode_white_space(content);
+        bool leading_pipe = !body.empty() && body.front() == '|';
+        if (leading_pipe) {
+            body.remove_prefix(1);
+        }
         if (!leading_pipe) {
             ranges.front().start = 0;
+        }
+        bool trailing_pipe = ends_with_unescaped_pipe(body);
+        if (!trailing_pipe) {
+            ranges.back().end = content.size();
         }
         std::uint64_t previous_end = 0;
         std::size_t columns = std::min(ranges.size(), row.size());
@@ -162,7 +183,8 @@ std::optional<std::string> preserve_layout(std::string_view text,
             TableAlignment alignment =
                 column < alignments.size() ? alignments[column] : TableAlignment::None;
             if (!place_preserved_cell(out, row[column], alignment, available,
-                                      leading_pipe || column != 0)) {
+                                      leading_pipe || column != 0,
+                                      trailing_pipe || column + 1 != ranges.size())) {
                 return std::nullopt;
             }
             previous_end = range.end;

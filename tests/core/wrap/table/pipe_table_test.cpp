@@ -93,6 +93,10 @@ const TableCase kCases[] = {
      "Alpha | B     |\n----- | ----- |\nC     | Delta |\n"},
     {"PreserveRowWithoutLeadingPipeCentred", Layout::Preserve, "| a     |\n|:-----:|\n  b    |\n",
      "|   a   |\n|:-----:|\n   b   |\n"},
+    // A cell ending in a backslash never touches the pipe after it, which
+    // would then be escaped.
+    {"PreserveKeepsABackslashOffTheSeparator", Layout::Preserve, "|a|\\ |\n|-|--|\n",
+     "|a|\\ |\n|-|--|\n"},
     {"PreserveIgnoresTheGitForm", Layout::PreserveGitForm, "|a   |\n|:--:|\n", "| a  |\n|:--:|\n"},
 };
 

@@ -3,6 +3,7 @@
 // output must hold the same text as the cells of the input; only padding and
 // the separator rows may change.
 #include "core/lines.h"
+#include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/table/grid_table.h"
 #include "core/wrap/table/pipe_table.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -206,6 +209,119 @@ void check_table(const std::string& table, const std::string& where, Format form
                 << once;
         }
     }
+}
+
+// Small random tables built from words that stress the layouts: wide
+// characters, combining marks, escapes, code spans, emphasis and pipes.
+class TableGenerator {
+public:
+    explicit TableGenerator(std::uint32_t seed) : random_(seed) {}
+
+    std::string word() {
+        static const char* const kWords[] = {
+            "a", "bb", "ccc", "Delta", "12.5", "\xE5\x90\x8D\xE5\x89\x8D", "e\xCC\x81t\xC3\xA9",
+            "`x|y`", "a\\|b", "_em_", "**strong**", "$m|n$", "[ref|x][r]", "<b>", "~~s~~", "{.c}",
+            "\\", "--", ":", "+", "|", "\t"};
+        return kWords[pick(std::size(kWords))];
+    }
+
+    std::string cell() {
+        std::string text;
+        std::size_t words = pick(3);
+        for (std::size_t i = 0; i < words; ++i) {
+            if (i > 0) {
+                text.append(1 + pick(2), ' ');
+            }
+            text += word();
+        }
+        return text;
+    }
+
+    std::string pipe_table() {
+        static const char* const kMarks[] = {"---", ":--", "--:", ":-:", "-"};
+        std::size_t columns = 1 + pick(3);
+        std::size_t rows = 1 + pick(3);
+        bool edges = pick(2) == 0;
+        std::string text;
+        for (std::size_t row = 0; row < rows + 1; ++row) {
+            if (edges) {
+                text += "|";
+            }
+            for (std::size_t column = 0; column < columns; ++column) {
+                if (column > 0) {
+                    text += "|";
+                }
+                text.append(pick(3), ' ');
+                text += row == 1 ? std::string(kMarks[pick(std::size(kMarks))]) : cell();
+                text.append(pick(3), ' ');
+            }
+            if (edges) {
+                text += "|";
+            }
+            text += pick(5) == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    }
+
+    // A simple table whose cells sit inside their columns by construction.
+    std::string simple_table() {
+        std::size_t columns = 2 + pick(2);
+        std::vector<std::vector<std::string>> cells(3, std::vector<std::string>(columns));
+        std::vector<std::size_t> widths(columns, 3);
+        for (std::vector<std::string>& row : cells) {
+            for (std::size_t column = 0; column < columns; ++column) {
+                row[column] = pick(4) == 0 ? std::string() : word();
+                if (row[column] == "\t" || row[column] == "|" || row[column] == "--") {
+                    row[column] = "x";
+                }
+                widths[column] = std::max(widths[column], string_display_width(row[column]) + pick(3));
+            }
+        }
+        std::string text;
+        auto line = [&](const std::vector<std::string>& row) {
+            std::string out;
+            for (std::size_t column = 0; column < columns; ++column) {
+                std::size_t width = string_display_width(row[column]);
+                std::size_t lead = pick(2) == 0 ? 0 : widths[column] - width;
+                if (column > 0) {
+                    out += "  ";
+                }
+                out.append(lead, ' ');
+                out += row[column];
+                out.append(widths[column] - width - lead, ' ');
+            }
+            return out + "\n";
+        };
+        text += line(cells[0]);
+        for (std::size_t column = 0; column < columns; ++column) {
+            text += column > 0 ? "  " : "";
+            text.append(widths[column], '-');
+        }
+        text += "\n";
+        text += line(cells[1]);
+        text += line(cells[2]);
+        return text;
+    }
+
+private:
+    std::size_t pick(std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(TableProperty, GeneratedTablesKeepTheirCellsAndAreStable) {
+    Tally pipe;
+    Tally grid;
+    for (std::uint32_t seed = 1; seed <= 500; ++seed) {
+        TableGenerator generator(seed);
+        const std::string where = "seed " + std::to_string(seed);
+        check_table(generator.pipe_table(), where, format_pipe_table, pipe_rows, pipe);
+        check_table(generator.simple_table(), where, format_grid_table, grid_rows, grid);
+    }
+    EXPECT_GT(pipe.changed, 500U);
+    EXPECT_GT(grid.changed, 500U);
 }
 
 std::vector<std::filesystem::path> corpus_files(const std::filesystem::path& root) {
