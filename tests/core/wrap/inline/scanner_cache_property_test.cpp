@@ -137,6 +137,7 @@ TEST(InlineScannerCaches, EqualTheDirectAnswersOnLongHostileTexts) {
         std::string(1500, '{') + "a" + std::string(1500, '}'),
         "\\frac" + std::string(1200, '{') + std::string(1200, '}') + "{x}",
         std::string(3000, '`'),
+        std::string(1500, '`') + "a" + std::string(1500, '`'),
         std::string(1000, '\\') + "[a]`b`",
     };
     std::string escaped_brackets;
