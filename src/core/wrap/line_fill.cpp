@@ -70,7 +70,8 @@ bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
 // Whether a line that holds a line break (inside a code span, say) has a
 // later sub-line that would start a block: what follows the break is written
 // at the start of a line too.
-bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> words) {
+bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> words,
+                                 std::string_view suffix) {
     const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
         return word.text().find_first_of("\r\n") != std::string_view::npos;
     });
@@ -85,6 +86,7 @@ bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> w
         }
         joined += word.text();
     }
+    joined += suffix;
     LineIterator lines{joined, 0};
     next_source_line(lines); // the first sub-line is the line's own start
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
@@ -223,7 +225,7 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
     if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
-                         later_sub_line_starts_block(filler, words))) {
+                         later_sub_line_starts_block(filler, words, suffix))) {
         return false;
     }
     const HardBreakKind hard_break = suffix_hard_break(suffix);
