@@ -300,6 +300,7 @@ std::vector<std::string_view> split_at_display_columns(std::string_view line,
 void place_grid_cells(std::string& out, const std::vector<std::string>& cells,
                       const std::vector<TableColumn>& columns) {
     std::uint64_t position = 0;
+    bool touching = false; // the output ends with a cell's text
     std::size_t count = std::min(cells.size(), columns.size());
     for (std::size_t i = 0; i < count; ++i) {
         const TableColumn& column = columns[i];
@@ -314,9 +315,17 @@ void place_grid_cells(std::string& out, const std::vector<std::string>& cells,
         std::uint64_t target = column.start + offset;
         if (target > position) {
             append_spaces(out, target - position);
+            position = target;
+            touching = false;
+        } else if (touching && !cells[i].empty()) {
+            // An over-long cell pushes this one right, but a space stays
+            // between them so that the two never read back as one word.
+            out += ' ';
+            ++position;
         }
         out += cells[i];
-        position = std::max(target, position) + char_display_width_sum(cells[i]);
+        position += char_display_width_sum(cells[i]);
+        touching = touching || !cells[i].empty();
     }
 }
 

@@ -96,6 +96,8 @@ const TableCase kCases[] = {
     // Text that no cell can hold whole leaves the table as read.
     {"TextLeftOfFirstColumn", false, "   a   b\n   --- ---\nx  y   z\n", "   a   b\n   --- ---\nx  y   z\n"},
     {"WordAcrossColumnBoundary", false, "a    b\n---  ---\nxxxxxxx y\n", "a    b\n---  ---\nxxxxxxx y\n"},
+    {"PreservedOverlongCellKeepsASpaceBeforeTheNext", true, "abc  d\n---  ---\nabcde x\n",
+     "abc  d\n---  ---\nabcde x\n"},
     {"WideCharacterAcrossColumnBoundary", true, "ab  cd\n---  --- \nab\xE5\x90\x8D""x\n",
      "ab  cd\n---  --- \nab\xE5\x90\x8D""x\n"},
 
@@ -256,7 +258,10 @@ TEST(PlaceGridCells, AlignsCellsAndLetsLongOnesPush) {
     EXPECT_EQ(out, "   1   ab    x");
     out.clear();
     place_grid_cells(out, {"1", "abcdefghij", "x"}, columns);
-    EXPECT_EQ(out, "   1  abcdefghijx");
+    EXPECT_EQ(out, "   1  abcdefghij x");
+    out.clear();
+    place_grid_cells(out, {"1", "abcdefghij", ""}, columns);
+    EXPECT_EQ(out, "   1  abcdefghij");
 }
 
 } // namespace
