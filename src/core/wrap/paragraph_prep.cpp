@@ -10,7 +10,6 @@
 // not, the paragraph cannot be prepared and is left as it was read.
 #include "core/wrap/paragraph_prep.h"
 
-#include "core/wrap/inline/trim.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -23,6 +22,7 @@
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/inline/strikethrough.h"
+#include "core/wrap/inline/trim.h"
 
 #include <algorithm>
 
@@ -57,8 +57,9 @@ std::string_view final_line_break(std::string_view text) {
     return {};
 }
 
-// Writes one blank stretch [from, to) of the input, which scan_line_end
-// classified as `kind`, under the behaviour.
+// Writes one stretch of the input that scan_line_end classified as `kind`
+// (blanks, perhaps a hard-break backslash, perhaps one line break) under the
+// behaviour; `reaches_end` tells that nothing of the input follows it.
 void write_line_end(std::string& out, std::string_view stretch, bool reaches_end,
                     WrapBehaviour behaviour, HardBreakKind kind) {
     const std::string_view line_break = final_line_break(stretch);
