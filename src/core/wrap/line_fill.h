@@ -79,12 +79,14 @@ struct FillRun {
 bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limit,
                 std::uint64_t continuation_limit, std::string_view suffix);
 
-// All words of the run on one line, without limit. With the guard on, false
-// (nothing pushed) when that line would start like a block and is not the
-// segment's first line.
+// All words of the run on one line, without limit; false, and nothing
+// pushed, when the guard refuses the line (see push_line_guarded).
 bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix);
 
-// Pushes one line of words; false, and nothing pushed, when the guard refuses it.
+// Pushes one line of words ended by `suffix`. With the guard on it refuses
+// (false, nothing pushed) a line that, read with its suffix, starts like a
+// block when it is not the segment's first line, and any line in which text
+// after a line break inside a word (a code span over two lines) would.
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix);
 
 // Pushes the pending line (no suffix) and makes `line` the new pending line.
