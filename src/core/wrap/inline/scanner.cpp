@@ -253,6 +253,7 @@ bool is_escaped(InlineScanner& scanner, std::uint64_t position) {
 }
 
 std::uint64_t byte_run_length(std::string_view text, std::uint64_t position, char byte) {
+    check_inline_position(text, position);
     std::uint64_t i = position;
     while (i < text.size() && text[i] == byte) {
         ++i;
@@ -261,6 +262,7 @@ std::uint64_t byte_run_length(std::string_view text, std::uint64_t position, cha
 }
 
 std::uint64_t trailing_punctuation_end(std::string_view text, std::uint64_t position) {
+    check_inline_position(text, position);
     std::uint64_t i = position;
     while (i < text.size() && is_trailing_punctuation(text[i])) {
         ++i;

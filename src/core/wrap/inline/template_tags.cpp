@@ -267,6 +267,7 @@ bool template_open_at(std::string_view text, std::uint64_t position, const Delim
 
 std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& scanner, std::uint64_t position,
                                                                const DelimiterPair& pair) {
+    check_inline_position(scanner.text(), position);
     if (contains_line_break_char(pair.open) || contains_line_break_char(pair.close)) {
         return std::nullopt;
     }
