@@ -3,14 +3,14 @@
 // understand unchanged.
 #include "core/wrap/heading_text.h"
 
-#include "core/unicode.h"
-#include "core/utf8.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/links.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/trim.h"
 
 #include <algorithm>
 #include <iterator>
@@ -61,14 +61,6 @@ std::optional<std::size_t> trailing_attribute_open(std::string_view text) {
         inner_min = std::min(inner_min, depth[j]);
     }
     return std::nullopt;
-}
-
-bool white_space_before(std::string_view text, std::size_t position) {
-    std::size_t start = position - 1;
-    while (start > 0 && is_utf8_continuation(static_cast<unsigned char>(text[start]))) {
-        --start;
-    }
-    return is_unicode_white_space(decode_utf8_char(text, start).code_point);
 }
 
 // A link or code span starting before `brace` and reaching it owns the
