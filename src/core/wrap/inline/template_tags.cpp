@@ -13,7 +13,6 @@
 // time.
 #include "core/wrap/inline/template_tags.h"
 
-#include "core/internal_error.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/braces.h"
 
@@ -63,16 +62,18 @@ struct TemplateBodyCache {
 
 namespace {
 
+std::uint64_t line_end_from(std::string_view text, std::uint64_t start) {
+    const std::uint64_t end = text.find_first_of("\r\n", start);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Built only for lines shorter than kNone bytes from `start`.
 TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, std::string_view closer) {
     TemplateBodyIndex index;
     index.closer = std::string(closer);
     index.start = start;
-    std::uint64_t line_end = start;
-    while (line_end < text.size() && text[line_end] != '\n' && text[line_end] != '\r') {
-        ++line_end;
-    }
+    const std::uint64_t line_end = line_end_from(text, start);
     index.line_end = line_end;
-    internal_check(line_end - start < kNone, "template tag line too long");
     const std::size_t size = line_end - start + 1; // the line end itself: nothing
     index.event.assign(size, kNone);
     index.close.assign(size, kNone);
@@ -142,6 +143,11 @@ std::optional<std::uint64_t> indexed_candidate_end(InlineScanner& scanner, const
     const std::uint64_t s = candidate.scan_start;
     TemplateBodyIndex* index = covering_index(scanner, closer, s);
     if (index == nullptr) {
+        if (line_end_from(text, s) - s >= kNone) {
+            // Beyond what the tables address: scan this one body directly.
+            TemplateTagCandidate alone = candidate;
+            return scan_template_tag(text, std::span<TemplateTagCandidate>(&alone, 1));
+        }
         if (!scanner.template_bodies) {
             scanner.template_bodies = std::make_shared<TemplateBodyCache>();
         }
