@@ -1,9 +1,13 @@
 // The ranges of code points with the Unicode Alphabetic property (letters,
 // letter numbers and Other_Alphabetic), Unicode 14.0. utf8proc gives general
 // categories but not this derived property, so the table is kept here.
-// Generated with Perl 5 (whose Unicode data is 14.0):
-//   perl -e 'for $c (0..0x10FFFF) { next if $c >= 0xD800 && $c <= 0xDFFF;
-//            ... print each maximal run of chr($c) =~ /\p{Alphabetic}/ as {first, last} }'
+// Generated with Perl 5 (whose Unicode data is 14.0), the output pasted as
+// the body of kAlphabeticRanges:
+//   perl -e 'my ($s, $p); for my $c (0 .. 0x10FFFF) {
+//     next if $c >= 0xD800 && $c <= 0xDFFF; next unless chr($c) =~ /\p{Alphabetic}/;
+//     if (defined $s && $p == $c - 1) { $p = $c; next }
+//     printf "    {0x%04X, 0x%04X},\n", $s, $p if defined $s; ($s, $p) = ($c, $c) }
+//     printf "    {0x%04X, 0x%04X},\n", $s, $p;'
 #include "core/unicode.h"
 
 #include <algorithm>
