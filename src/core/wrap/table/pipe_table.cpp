@@ -8,32 +8,13 @@
 #include "core/unicode.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/scanner.h"
+#include "core/wrap/protected_spans.h"
 
 #include <algorithm>
 
 namespace tovrin {
 
 namespace {
-
-// The bytes at which a construct may start that hides a "|" from the
-// splitter.
-bool may_start_construct(char c) {
-    switch (c) {
-    case '!':
-    case '$':
-    case '*':
-    case '<':
-    case '[':
-    case '\\':
-    case '_':
-    case '`':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::string_view strip_line_ending(std::string_view line) {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
@@ -97,8 +78,6 @@ void render_delimiter_row(std::string& out, const std::vector<TableAlignment>& a
     out += newline;
 }
 
-// Writes one cell of the preserve layout into its source width; false when
-// the normalised cell no longer fits there.
 // Whether a "|" written right after text would be escaped by it.
 bool ends_with_escaping_backslash(std::string_view text) {
     std::size_t run = 0;
@@ -108,6 +87,9 @@ bool ends_with_escaping_backslash(std::string_view text) {
     return run % 2 == 1;
 }
 
+// Writes one cell of the preserve layout into its source width; false when
+// the normalised cell no longer fits there. The separator flags tell whether
+// a "|" stands before and after the cell.
 bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignment alignment,
                           std::uint64_t available, bool after_separator, bool before_separator) {
     std::uint64_t needed = string_display_width(cell);
@@ -221,7 +203,7 @@ std::vector<CellRange> split_pipe_row(std::string_view line) {
             cell_start = position;
             continue;
         }
-        if (may_start_construct(c) && !is_escaped(scanner, position)) {
+        if (may_start_inline_markup(c) && !is_escaped(scanner, position)) {
             if (std::optional<std::uint64_t> end = inline_construct_at(scanner, position)) {
                 if (*end > position) {
                     position = *end;

@@ -9,14 +9,12 @@
 #include "core/wrap/table/pipe_table.h"
 #include "core/wrap/table/table_dispatch.h"
 #include "core/wrap/table/text_table.h"
+#include "support/corpus_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -324,39 +322,15 @@ TEST(TableProperty, GeneratedTablesKeepTheirCellsAndAreStable) {
     EXPECT_GT(grid.changed, 500U);
 }
 
-std::vector<std::filesystem::path> corpus_files(const std::filesystem::path& root) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (entry.is_regular_file() && (extension == ".md" || extension == ".rmd" ||
-                                        extension == ".qmd" || extension == ".markdown")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(TableCorpus, EveryTableKeepsItsCellsAndIsStable) {
-    const char* configured = std::getenv("TOVRIN_CORPUS");
-    std::filesystem::path root = configured ? configured : "/tmp/tovrin-corpus";
-    if (std::filesystem::is_directory(root / "md")) {
-        root /= "md";
-    }
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-        GTEST_SKIP() << "no Markdown corpus at " << root;
+    const std::vector<std::filesystem::path> files = testing::markdown_corpus_files();
+    if (files.empty()) {
+        GTEST_SKIP() << "no Markdown corpus";
     }
     Tally pipe;
     Tally grid;
-    for (const std::filesystem::path& file : corpus_files(root)) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
+    for (const std::filesystem::path& file : files) {
+        const std::string text = testing::read_corpus_file(file);
         if (!is_valid_utf8(text)) {
             continue;
         }
