@@ -165,6 +165,13 @@ TEST(ExecutorGuard, LaterLinesOfListItemsAndQuotes) {
     EXPECT_FALSE(wrapped(item, text, kSentence).has_value());
     WrapPlan quote = prefixed_plan(text, "> ", "> ");
     EXPECT_FALSE(wrapped(quote, text, kSentence).has_value());
+    WrapPlan footnote = prefixed_plan(text, "[^1]: ", "    ");
+    EXPECT_FALSE(wrapped(footnote, text, kSentence).has_value());
+    // In column mode a later line of a list item takes a word from the line
+    // before it rather than start with "1. ".
+    const std::string_view ordered = "aaa bb 1. cc";
+    WrapPlan ordered_item = prefixed_plan(ordered, "- ", "  ");
+    EXPECT_EQ(wrapped(ordered_item, ordered, column(10)), "- aaa\n  bb 1. cc\n");
     // The same words where the break is safe.
     const std::string_view safe = "Go. Yes - no";
     WrapPlan safe_item = prefixed_plan(safe, "- ", "  ");

@@ -61,6 +61,7 @@ struct Counts {
     std::size_t paragraphs = 0;
     std::size_t wrapped = 0;
     std::size_t as_read = 0;
+    std::size_t as_read_by_mode[5] = {};
 };
 
 void check_paragraph(const std::string& text, const std::string& label, const std::vector<DelimiterPair>& pairs,
@@ -86,6 +87,7 @@ void check_paragraph(const std::string& text, const std::string& label, const st
         const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, pairs);
         if (!result) {
             ++counts.as_read;
+            ++counts.as_read_by_mode[static_cast<std::size_t>(mode.kind)];
             continue;
         }
         ++counts.wrapped;
@@ -150,7 +152,9 @@ TEST(WrapCorpusProperty, EveryModeKeepsTheWordsAndStartsNoBlock) {
         }
     }
     std::cout << "[ corpus ] " << counts.paragraphs << " paragraphs, " << counts.wrapped << " wrapped, "
-              << counts.as_read << " left as read (over all modes)\n";
+              << counts.as_read << " left as read (none " << counts.as_read_by_mode[0] << ", paragraph "
+              << counts.as_read_by_mode[1] << ", sentence " << counts.as_read_by_mode[2] << ", column 20 "
+              << counts.as_read_by_mode[3] << ", sentence:40 " << counts.as_read_by_mode[4] << ")\n";
     EXPECT_GT(counts.wrapped, counts.as_read);
 }
 
