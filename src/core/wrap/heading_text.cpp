@@ -172,6 +172,15 @@ bool inside_range(std::span<const ByteRange> ranges, std::uint64_t position) {
     return after != ranges.begin() && position < std::prev(after)->end;
 }
 
+// Whether an asterisk stands next to one of the emphasis runs [open, inside)
+// and [closer, after). Written with "*", the runs would merge with it and read
+// as another emphasis ("*_a_*" would become strong "**a**").
+bool touches_asterisk(std::string_view text, std::uint64_t open, std::uint64_t inside,
+                      std::uint64_t closer, std::uint64_t after) {
+    return (open > 0 && text[open - 1] == '*') || text[inside] == '*' || text[closer - 1] == '*' ||
+           (after < text.size() && text[after] == '*');
+}
+
 void canonicalize_into(std::string& out, std::string_view text, std::span<const ByteRange> ranges,
                        std::uint64_t offset, std::uint32_t depth) {
     InlineScanner scanner(text, ranges, offset);
@@ -212,12 +221,13 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
             // A closer inside a range that is copied as read (a template tag,
             // say) cannot be rewritten, so neither is its opener.
             if (emphasis && !inside_range(ranges, offset + emphasis->closer)) {
-                if (depth >= kMaxEmphasisNesting) {
+                const std::uint64_t run = emphasis->run_length;
+                const std::uint64_t inside = i + run;
+                if (depth >= kMaxEmphasisNesting ||
+                    touches_asterisk(text, i, inside, emphasis->closer, emphasis->closer + run)) {
                     copy_to(emphasis->end);
                     continue;
                 }
-                const std::uint64_t run = emphasis->run_length;
-                const std::uint64_t inside = i + run;
                 out.append(run, '*');
                 canonicalize_into(out, text.substr(inside, emphasis->closer - inside), ranges,
                                   offset + inside, depth + 1);

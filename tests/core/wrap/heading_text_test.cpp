@@ -74,6 +74,8 @@ TEST(CanonicalizeEmphasis, UnderscoreEmphasisBecomesAsterisks) {
         {"<span>_a_</span> _b_", "<span>_a_</span> *b*"},
         {"[_a_](http://x) {_b_}", "[_a_](http://x) {_b_}"},
         {"caf\xC3\xA9_x_ \xC3\xA9", "caf\xC3\xA9_x_ \xC3\xA9"},
+        // Runs next to an asterisk would merge with it into another emphasis.
+        {"*_a_* _*b*_ __a*__ **_c_**", "*_a_* _*b*_ __a*__ **_c_**"},
     };
     for (const auto& [text, expected] : cases) {
         const std::string out = canonicalize_emphasis(text, {}, 0);
