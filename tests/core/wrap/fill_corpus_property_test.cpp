@@ -3,7 +3,6 @@
 // in the same order, must never start a line after the first with text that
 // opens a Markdown block, must keep every multi-word line within its limit,
 // and must read back (prepared again) to the same text up to blanks.
-#include "core/wrap/inline/trim.h"
 #include "core/lines.h"
 #include "core/options.h"
 #include "core/utf8.h"
@@ -12,14 +11,14 @@
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
 
+#include "support/corpus_files.h"
+#include "support/markdown_paragraphs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,49 +35,20 @@ std::string without_blanks(std::string_view text) {
     return out;
 }
 
-// Runs of lines between blank lines that look like plain paragraphs: no line
-// opens a block, none is indented as code, none carries a hard break, and
-// fenced code is left out.
+// The corpus paragraphs that carry no hard break: the whole paragraph is
+// then one run of words, as it is for segment preparation.
 std::vector<std::string> paragraphs_of(std::string_view text) {
     std::vector<std::string> paragraphs;
-    std::string current;
-    bool plain = true;
-    bool in_fence = false;
-    auto close = [&] {
-        if (!current.empty() && plain) {
-            while (!current.empty() && (current.back() == '\n' || current.back() == '\r')) {
-                current.pop_back();
-            }
-            paragraphs.push_back(current);
+    for (std::string& paragraph : testing::markdown_paragraphs(text)) {
+        bool hard_break = false;
+        LineIterator lines{paragraph, 0};
+        while (const std::optional<SourceLine> line = next_source_line(lines)) {
+            hard_break = hard_break || detect_hard_break(line->content).kind != HardBreakKind::None;
         }
-        current.clear();
-        plain = true;
-    };
-    LineIterator lines{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        const std::string_view content = line->content;
-        const std::string_view trimmed = trim_white_space(content);
-        if (trimmed.starts_with("```") || trimmed.starts_with("~~~")) {
-            close();
-            in_fence = !in_fence;
-            continue;
+        if (!hard_break) {
+            paragraphs.push_back(std::move(paragraph));
         }
-        if (in_fence) {
-            continue;
-        }
-        if (trimmed.empty()) {
-            close();
-            continue;
-        }
-        if (starts_block_marker(content) || (!current.empty() && continuation_starts_block(content)) ||
-            content.starts_with("    ") ||
-            content.starts_with('\t') || detect_hard_break(content).kind != HardBreakKind::None ||
-            trimmed.starts_with("<") || trimmed.starts_with("{{")) {
-            plain = false;
-        }
-        current += line->line;
     }
-    close();
     return paragraphs;
 }
 
@@ -195,31 +165,14 @@ void check_paragraph(const std::string& paragraph, const std::string& label,
 }
 
 TEST(FillCorpusProperty, WrittenLinesKeepTheWordsAndStartNoBlock) {
-    const char* configured = std::getenv("TOVRIN_CORPUS");
-    std::filesystem::path root = configured ? configured : "/tmp/tovrin-corpus";
-    if (std::filesystem::is_directory(root / "md")) {
-        root /= "md";
+    const std::vector<std::filesystem::path> files = testing::markdown_corpus_files();
+    if (files.empty()) {
+        GTEST_SKIP() << "no Markdown corpus";
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-        GTEST_SKIP() << "no Markdown corpus at " << root;
-    }
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() &&
-            (extension == ".md" || extension == ".Rmd" || extension == ".qmd")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
     const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
     Counts counts;
     for (const std::filesystem::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
+        const std::string text = testing::read_corpus_file(file);
         if (!is_valid_utf8(text)) {
             continue;
         }
