@@ -12,11 +12,6 @@
 
 #include "../tests/support/markdown_paragraphs.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,24 +24,7 @@ using namespace tovrin;
 const std::vector<std::string>& corpus_paragraphs() {
     static const std::vector<std::string> paragraphs = [] {
         std::vector<std::string> result;
-        const char* configured = std::getenv("TOVRIN_CORPUS");
-        const std::filesystem::path root =
-            std::filesystem::path(configured ? configured : "/tmp/tovrin-corpus") / "md";
-        if (!std::filesystem::is_directory(root)) {
-            return result;
-        }
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file()) {
-                files.push_back(entry.path());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        for (const std::filesystem::path& path : files) {
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream buffer;
-            buffer << in.rdbuf();
-            const std::string text = buffer.str();
+        for (const auto& [path, text] : testing::corpus_markdown_files()) {
             if (is_valid_utf8(text)) {
                 for (std::string& paragraph : testing::markdown_paragraphs(text)) {
                     result.push_back(std::move(paragraph));

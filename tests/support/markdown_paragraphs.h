@@ -1,10 +1,17 @@
 // Cuts Markdown files into the runs of lines that read as plain paragraphs,
-// for the corpus tests and benchmarks of paragraph wrapping.
+// and finds the Markdown files of the corpus (outside the repository, at
+// $TOVRIN_CORPUS or /tmp/tovrin-corpus), for the corpus tests and benchmarks
+// of paragraph wrapping.
 #pragma once
 
 #include "core/lines.h"
 #include "core/wrap/markdown_marker.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +73,35 @@ inline std::vector<std::string> markdown_paragraphs(std::string_view text) {
     }
     close();
     return paragraphs;
+}
+
+// The corpus's Markdown directory; it may not exist.
+inline std::filesystem::path corpus_markdown_root() {
+    const char* configured = std::getenv("TOVRIN_CORPUS");
+    return std::filesystem::path(configured ? configured : "/tmp/tovrin-corpus") / "md";
+}
+
+// The corpus's Markdown files in path order, each with its text; empty when
+// there is no corpus.
+inline std::vector<std::pair<std::filesystem::path, std::string>> corpus_markdown_files() {
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    const std::filesystem::path root = corpus_markdown_root();
+    if (!std::filesystem::is_directory(root)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.emplace_back(entry.path(), std::string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& [path, text] : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    return files;
 }
 
 } // namespace tovrin::testing

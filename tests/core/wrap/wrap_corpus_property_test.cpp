@@ -17,12 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,25 +115,13 @@ void check_paragraph(const std::string& text, const std::string& label, const st
 }
 
 TEST(WrapCorpusProperty, EveryModeKeepsTheWordsAndStartsNoBlock) {
-    const char* configured = std::getenv("TOVRIN_CORPUS");
-    const std::filesystem::path root = std::filesystem::path(configured ? configured : "/tmp/tovrin-corpus") / "md";
-    if (!std::filesystem::is_directory(root)) {
-        GTEST_SKIP() << "no corpus at " << root;
+    const auto files = testing::corpus_markdown_files();
+    if (files.empty()) {
+        GTEST_SKIP() << "no corpus at " << testing::corpus_markdown_root();
     }
     const Config config = default_config();
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
     Counts counts;
-    for (const std::filesystem::path& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
+    for (const auto& [path, text] : files) {
         if (!is_valid_utf8(text)) {
             continue;
         }
