@@ -3,7 +3,6 @@
 // either rewrites the table or reports that the text is no grid table.
 #pragma once
 
-#include "core/lines.h"
 #include "core/parser.h"
 #include "core/wrap/table/table_common.h"
 
