@@ -78,8 +78,14 @@ std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_vie
 bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const WrapMode& mode,
                   std::uint64_t first_limit, std::uint64_t continuation_limit) {
     const std::span<const WrapWord> words = paragraph.words;
+    // Every word belongs to a run; words after the last recorded break (there
+    // are none when preparation closes its last run) form one more.
+    std::vector<ParagraphBreak> breaks = paragraph.breaks;
+    if (breaks.empty() || breaks.back().word_count < words.size()) {
+        breaks.push_back(ParagraphBreak{words.size(), HardBreakKind::None});
+    }
     std::uint64_t run_start = 0;
-    for (const ParagraphBreak& entry : paragraph.breaks) {
+    for (const ParagraphBreak& entry : breaks) {
         const std::uint64_t run_end = std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
         const std::span<const WrapWord> run_words = words.subspan(run_start, run_end - run_start);
         run_start = run_end;
