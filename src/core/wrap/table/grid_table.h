@@ -32,9 +32,8 @@ std::vector<TableAlignment> parse_pipe_alignments(std::string_view line);
 // Appends one border: "+", each column's segment exactly its width long, and
 // "+" after each, then the newline text. The fill is "=" for a separator and
 // "-" otherwise; colons mark the alignment.
-void render_grid_border(std::string& out, const std::vector<std::uint64_t>& widths,
-                        bool separator, const std::vector<TableAlignment>& alignments,
-                        std::string_view newline);
+void render_grid_border(std::string& out, const std::vector<std::uint64_t>& widths, bool separator,
+                        const std::vector<TableAlignment>& alignments, std::string_view newline);
 
 // The cells of one content line: the text between its outer pipes split at
 // every "|", each piece trimmed and collapsed.
@@ -43,7 +42,6 @@ std::vector<std::string> table_cells_next(std::string_view line);
 // The grid layout of a tab-expanded table whose lines (without terminators)
 // are given; nothing when the text is not a grid table this layout can hold.
 std::optional<std::string> layout_grid_table(const std::vector<std::string_view>& lines,
-                                             std::string_view text,
-                                             const FormatOptions& options);
+                                             std::string_view text, const FormatOptions& options);
 
 } // namespace tovrin

@@ -63,7 +63,8 @@ void render_delimiter_row(std::string& out, const std::vector<TableAlignment>& a
         std::uint64_t dashes = 3;
         if (!git_form) {
             std::uint64_t colons = colon_count(alignment);
-            dashes = widths[column] > colons ? std::max<std::uint64_t>(widths[column] - colons, 3) : 3;
+            dashes =
+                widths[column] > colons ? std::max<std::uint64_t>(widths[column] - colons, 3) : 3;
         }
         out += ' ';
         if (left_colon) {
@@ -224,7 +225,8 @@ std::optional<std::vector<std::string>> split_table_row_cells(LineIterator& line
     }
     std::vector<std::string> cells;
     for (const CellRange& range : split_pipe_row(line->content)) {
-        cells.push_back(normalize_table_cell(line->content.substr(range.start, range.end - range.start)));
+        cells.push_back(
+            normalize_table_cell(line->content.substr(range.start, range.end - range.start)));
     }
     return cells;
 }
@@ -305,7 +307,8 @@ std::string format_pipe_table(std::string_view text, const FormatOptions& option
     std::vector<std::uint64_t> widths(alignments.size(), 0);
     for (const std::vector<std::string>& row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column) {
-            widths[column] = std::max<std::uint64_t>(widths[column], string_display_width(row[column]));
+            widths[column] =
+                std::max<std::uint64_t>(widths[column], string_display_width(row[column]));
         }
     }
     if (!git_form) {

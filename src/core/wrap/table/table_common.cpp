@@ -2,11 +2,11 @@
 #include "core/wrap/table/table_common.h"
 
 #include "core/directives/comments.h"
-#include "core/wrap/heading_text.h"
-#include "core/wrap/inline/composite.h"
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/heading_text.h"
+#include "core/wrap/inline/composite.h"
 
 namespace tovrin {
 

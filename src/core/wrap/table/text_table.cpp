@@ -29,7 +29,8 @@ bool word_crosses(std::string_view line, std::uint64_t offset) {
         return false;
     }
     char32_t previous =
-        decode_utf8_char(line, static_cast<std::size_t>(previous_char_start(line, offset))).code_point;
+        decode_utf8_char(line, static_cast<std::size_t>(previous_char_start(line, offset)))
+            .code_point;
     char32_t next = decode_utf8_char(line, static_cast<std::size_t>(offset)).code_point;
     return !is_unicode_white_space(previous) && !is_unicode_white_space(next);
 }
@@ -53,11 +54,13 @@ std::vector<std::uint64_t> column_offsets(std::string_view line,
     return offsets;
 }
 
-std::vector<std::string_view> cells_at(std::string_view line, const std::vector<std::uint64_t>& offsets) {
+std::vector<std::string_view> cells_at(std::string_view line,
+                                       const std::vector<std::uint64_t>& offsets) {
     std::vector<std::string_view> cells;
     cells.reserve(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        std::uint64_t end = i + 1 < offsets.size() ? std::max(offsets[i + 1], offsets[i]) : line.size();
+        std::uint64_t end =
+            i + 1 < offsets.size() ? std::max(offsets[i + 1], offsets[i]) : line.size();
         cells.push_back(line.substr(offsets[i], end - offsets[i]));
     }
     return cells;
@@ -377,7 +380,8 @@ std::optional<std::string> render_grid_rows(std::string_view text,
         std::vector<std::string> row;
         row.reserve(raw.size());
         for (std::size_t column = 0; column < raw.size(); ++column) {
-            std::string cell = canonical_table_cell(normalize_table_cell(raw[column]), options.canonical);
+            std::string cell =
+                canonical_table_cell(normalize_table_cell(raw[column]), options.canonical);
             if (preserve && line >= first && line < end &&
                 !shows_alignment(cell, columns[column])) {
                 // The collapsed header text would no longer show the column's

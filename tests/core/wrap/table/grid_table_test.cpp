@@ -45,8 +45,10 @@ const TableCase kCases[] = {
      "| Oranges   | 2.10  |\n"
      "+-----------+-------+\n"},
     {"GridPreserveKeepsBorders", true,
-     "  +---------+:----:+\n  | a   b   |  c   |\n  +=========+======+\n  |d|e|\n  +---------+------+",
-     "+---------+:----:+\n| a b     | c    |\n+=========+======+\n| d       | e    |\n+---------+------+"},
+     "  +---------+:----:+\n  | a   b   |  c   |\n  +=========+======+\n  |d|e|\n  "
+     "+---------+------+",
+     "+---------+:----:+\n| a b     | c    |\n+=========+======+\n| d       | e    "
+     "|\n+---------+------+"},
     {"GridFirstBorderOfEqualsIsDrawnWithDashes", false, "+===+\n| a |\n+===+\n| b |\n+---+\n",
      "+---+\n| a |\n+===+\n| b |\n+---+\n"},
     {"GridCellFillingItsWidthGetsNoSpace", true, "+---+\n|abc|\n+---+\n", "+---+\n|abc|\n+---+\n"},
@@ -56,10 +58,12 @@ const TableCase kCases[] = {
     {"GridEscapedPipeHasOneCellTooMany", false, "+---+---+\n| a\\|b | c |\n+---+---+\n",
      "+---+---+\n| a\\|b | c |\n+---+---+\n"},
     {"GridCellWiderThanItsSegment", false, "+--+\n| abc |\n+--+\n", "+--+\n| abc |\n+--+\n"},
-    {"GridWithoutClosingBorder", false, "+---+\n| a |\n+---+\n| b |\n", "+---+\n| a |\n+---+\n| b |\n"},
+    {"GridWithoutClosingBorder", false, "+---+\n| a |\n+---+\n| b |\n",
+     "+---+\n| a |\n+---+\n| b |\n"},
     {"GridBorderOfOtherWidths", false, "+---+\n| a |\n+----+\n", "+---+\n| a |\n+----+\n"},
     {"GridWithoutRows", false, "+---+\n+---+\n+---+\n", "+---+\n+---+\n+---+\n"},
-    {"GridTabsExpanded", false, "+---+---+\n|a\t| b |\n+---+---+\n", "+---+---+\n| a | b |\n+---+---+\n"},
+    {"GridTabsExpanded", false, "+---+---+\n|a\t| b |\n+---+---+\n",
+     "+---+---+\n| a | b |\n+---+---+\n"},
 
     // Simple tables.
     {"SimpleFit", false,
@@ -80,26 +84,35 @@ const TableCase kCases[] = {
      "------  -----  ----------  ----\n"
      "     3  pen        ok      A1\n"
      "    12  paper   missing    B22\n"},
-    {"SimpleFlushHeaderStaysFlush", false, "abc  def\n---  ---\nx    y\n", "abc  def\n---  ---\nx    y\n"},
+    {"SimpleFlushHeaderStaysFlush", false, "abc  def\n---  ---\nx    y\n",
+     "abc  def\n---  ---\nx    y\n"},
     {"SimpleDashesPastOneSideKeepThatSide", false, "  abc  de\n-----  ---\nx      y\n",
      " abc  de\n----  ---\n   x  y\n"},
     {"SimpleWithoutBody", false, "abc  d\n---  ---\n", "abc  d\n---  ---\n"},
-    {"SimpleWideCharacters", false, "\xE5\x90\x8D   b\n---  ---\nx    \xE5\x90\x8D\xE5\x89\x8D\xE5\x90\x8D\n",
+    {"SimpleWideCharacters", false,
+     "\xE5\x90\x8D   b\n---  ---\nx    \xE5\x90\x8D\xE5\x89\x8D\xE5\x90\x8D\n",
      "\xE5\x90\x8D   b\n---  ------\nx    \xE5\x90\x8D\xE5\x89\x8D\xE5\x90\x8D\n"},
     {"SimpleWithoutFinalLineEnding", false, "a    b\n---  ---\nx    y", "a    b\n---  ---\nx    y"},
     {"SimpleCrLf", false, "a    b\r\n---  ---\r\nx      y\r\n", "a    b\r\n---  ---\r\nx    y\r\n"},
-    {"SimpleTabsExpandedAtStopsOfFour", false, "a\tb\n---\t---\nxx\tyy\n", "a    b\n---  ---\nxx   yy\n"},
+    {"SimpleTabsExpandedAtStopsOfFour", false, "a\tb\n---\t---\nxx\tyy\n",
+     "a    b\n---  ---\nxx   yy\n"},
     {"TabsKeptWhenNoKindFits", false, "a\tb\nc\td\n", "a\tb\nc\td\n"},
     {"SimpleCollapsedHeaderKeepsItsSpacingUnderPreserve", true, "a  b  cde\n----  ---\nx     y\n",
      "a  b  cde\n----  ---\nx     y\n"},
-    {"SimpleCollapsedHeaderInFit", false, "a  b  cde\n----  ---\nx     y\n", "a b  cde\n---  ---\nx    y\n"},
+    {"SimpleCollapsedHeaderInFit", false, "a  b  cde\n----  ---\nx     y\n",
+     "a b  cde\n---  ---\nx    y\n"},
     // Text that no cell can hold whole leaves the table as read.
-    {"TextLeftOfFirstColumn", false, "   a   b\n   --- ---\nx  y   z\n", "   a   b\n   --- ---\nx  y   z\n"},
-    {"WordAcrossColumnBoundary", false, "a    b\n---  ---\nxxxxxxx y\n", "a    b\n---  ---\nxxxxxxx y\n"},
+    {"TextLeftOfFirstColumn", false, "   a   b\n   --- ---\nx  y   z\n",
+     "   a   b\n   --- ---\nx  y   z\n"},
+    {"WordAcrossColumnBoundary", false, "a    b\n---  ---\nxxxxxxx y\n",
+     "a    b\n---  ---\nxxxxxxx y\n"},
     {"PreservedOverlongCellKeepsASpaceBeforeTheNext", true, "abc  d\n---  ---\nabcde x\n",
      "abc  d\n---  ---\nabcde x\n"},
-    {"WideCharacterAcrossColumnBoundary", true, "ab  cd\n---  --- \nab\xE5\x90\x8D""x\n",
-     "ab  cd\n---  --- \nab\xE5\x90\x8D""x\n"},
+    {"WideCharacterAcrossColumnBoundary", true,
+     "ab  cd\n---  --- \nab\xE5\x90\x8D"
+     "x\n",
+     "ab  cd\n---  --- \nab\xE5\x90\x8D"
+     "x\n"},
 
     // Multiline tables.
     {"MultilineFit", false,
@@ -134,11 +147,14 @@ const TableCase kCases[] = {
      "--------------------\n   Aligned  Left\n     Right  x\n----------  ---------\n         1  a\n"
      "--------------------\n",
      "--------------\n Aligned  Left\n   Right  x\n--------  ----\n       1  a\n--------------\n"},
-    {"MultilineRulesOfEqualsStayEquals", false, "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
+    {"MultilineRulesOfEqualsStayEquals", false,
+     "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
      "========\nab   cd\n---  ---\nx    y\n\nz    w\n========\n"},
-    {"MultilinePreserveCopiesRules", true, "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
+    {"MultilinePreserveCopiesRules", true,
+     "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
      "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n"},
-    {"HeaderlessTakesAlignmentsFromFirstBodyLine", false, "------  ----\n  a     b\nc       dd\n------  ----\n",
+    {"HeaderlessTakesAlignmentsFromFirstBodyLine", false,
+     "------  ----\n  a     b\nc       dd\n------  ----\n",
      "---  ---\n a   b\n c   dd\n---  ---\n"},
     {"HeaderlessPreserve", true, "------  ----\n  a     b\nc       dd\n------  ----\n",
      "------  ----\n  a     b\n  c     dd\n------  ----\n"},
@@ -164,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, GridTableCase, testing::ValuesIn(kCases),
 
 TEST(FormatGridTable, CanonicalRewritesUnderscoreEmphasisInEveryKind) {
     const FormatOptions options = options_for(false, true);
-    EXPECT_EQ(format_grid_table("+-----+\n| _a_ |\n+-----+\n", options), "+-----+\n| *a* |\n+-----+\n");
+    EXPECT_EQ(format_grid_table("+-----+\n| _a_ |\n+-----+\n", options),
+              "+-----+\n| *a* |\n+-----+\n");
     EXPECT_EQ(format_grid_table("_a_  b\n---  ---\n", options), "*a*  b\n---  ---\n");
 }
 
@@ -190,11 +207,10 @@ TEST(GridBorder, ParsesWidthsAndAlignments) {
 
 TEST(GridBorder, RendersSegmentsExactlyTheirWidth) {
     std::string out;
-    render_grid_border(out, {4, 4, 5, 3},
-                       false,
-                       {TableAlignment::Left, TableAlignment::Right, TableAlignment::Centre,
-                        TableAlignment::None},
-                       "\n");
+    render_grid_border(
+        out, {4, 4, 5, 3}, false,
+        {TableAlignment::Left, TableAlignment::Right, TableAlignment::Centre, TableAlignment::None},
+        "\n");
     EXPECT_EQ(out, "+:---+---:+:---:+---+\n");
     out.clear();
     render_grid_border(out, {3, 3}, true, {TableAlignment::None}, "\r\n");
@@ -202,7 +218,8 @@ TEST(GridBorder, RendersSegmentsExactlyTheirWidth) {
 }
 
 TEST(TableCellsNext, SplitsAtEveryPipeBetweenTheOuterOnes) {
-    EXPECT_EQ(table_cells_next("  | a  b | `c|d` |  "), (std::vector<std::string>{"a b", "`c", "d`"}));
+    EXPECT_EQ(table_cells_next("  | a  b | `c|d` |  "),
+              (std::vector<std::string>{"a b", "`c", "d`"}));
     EXPECT_EQ(table_cells_next("||"), (std::vector<std::string>{""}));
 }
 
@@ -236,15 +253,20 @@ TEST(SplitDashLine, GivesColumnsAtByteOffsets) {
 }
 
 TEST(SplitAtDisplayColumns, CutsByDisplayWidth) {
-    const std::vector<TableColumn> columns = {{2, 3, TableAlignment::None}, {6, 3, TableAlignment::None}};
+    const std::vector<TableColumn> columns = {{2, 3, TableAlignment::None},
+                                              {6, 3, TableAlignment::None}};
     EXPECT_EQ(split_at_display_columns("ab cde fg", columns),
               (std::vector<std::string_view>{" cde", " fg"}));
     // A wide character across a column start stays before it, here left of
     // the first column, where text belongs to no cell.
-    EXPECT_EQ(split_at_display_columns("a\xE5\x90\x8D" "bcde", columns),
+    EXPECT_EQ(split_at_display_columns("a\xE5\x90\x8D"
+                                       "bcde",
+                                       columns),
               (std::vector<std::string_view>{"bcd", "e"}));
     // Control characters take no columns.
-    EXPECT_EQ(split_at_display_columns("\x01" "abcdefg", columns),
+    EXPECT_EQ(split_at_display_columns("\x01"
+                                       "abcdefg",
+                                       columns),
               (std::vector<std::string_view>{"cdef", "g"}));
     EXPECT_EQ(split_at_display_columns("ab", columns), (std::vector<std::string_view>{"", ""}));
 }

@@ -51,8 +51,7 @@ const TableCase kCases[] = {
      "| e\xCC\x81te  |\n| ---- |\n| abcd |\n"},
     {"EscapedPipeStaysInItsCell", Layout::Fit, "|a\\|b|c|\n|-|-|\n",
      "| a\\|b | c   |\n| ---- | --- |\n"},
-    {"EscapedFinalPipeIsKept", Layout::Fit, "a | b\\|\n--|--\n",
-     "| a   | b\\| |\n| --- | --- |\n"},
+    {"EscapedFinalPipeIsKept", Layout::Fit, "a | b\\|\n--|--\n", "| a   | b\\| |\n| --- | --- |\n"},
     {"PipeInCodeSpanDoesNotSplit", Layout::Fit, "|`a|b`|c|\n|-|-|\n",
      "| `a|b` | c   |\n| ----- | --- |\n"},
     {"PipeInMathDoesNotSplit", Layout::Fit, "|$a|b$|c|\n|-|-|\n",
@@ -82,14 +81,14 @@ const TableCase kCases[] = {
      "| x   |   y |  z  |\n|:----|----:|:---:|\n| a   |   b |  c  |\n"},
     {"PreserveKeepsIndentationAndTrailingText", Layout::Preserve, "  | a  | b |\n  |----|---|\n",
      "  | a  | b |\n  |----|---|\n"},
-    {"PreserveFullCellsAreNotPadded", Layout::Preserve, "|abc|d|\n|---|-|\n",
-     "|abc|d|\n|---|-|\n"},
+    {"PreserveFullCellsAreNotPadded", Layout::Preserve, "|abc|d|\n|---|-|\n", "|abc|d|\n|---|-|\n"},
     {"PreserveUsesTheLastLineEnding", Layout::Preserve, "|a |\n|--|\n|b |\r\n",
      "| a|\r\n|--|\r\n| b|\r\n"},
     {"PreserveWithoutFinalLineEnding", Layout::Preserve, "|a |\n|--|\n|b |", "| a|\n|--|\n| b|"},
     // A row without a leading pipe has no separator to keep its first cell
     // apart from: the cell reaches back to the line start.
-    {"PreserveRowWithoutLeadingPipe", Layout::Preserve, "Alpha | B     |\n----- | ----- |\n  C   | Delta |\n",
+    {"PreserveRowWithoutLeadingPipe", Layout::Preserve,
+     "Alpha | B     |\n----- | ----- |\n  C   | Delta |\n",
      "Alpha | B     |\n----- | ----- |\nC     | Delta |\n"},
     {"PreserveRowWithoutLeadingPipeCentred", Layout::Preserve, "| a     |\n|:-----:|\n  b    |\n",
      "|   a   |\n|:-----:|\n   b   |\n"},
@@ -158,7 +157,8 @@ TEST(SplitTableRowCells, NormalisesEachCellAndStopsAtTheEnd) {
 
 TEST(TrimLineEnding, RemovesOneTerminator) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a\r\n", "a"}, {"a\n", "a"}, {"a\r", "a"}, {"a\n\n", "a\n"}, {"a\n\r", "a\n"}, {"", ""}, {"a", "a"}};
+        {"a\r\n", "a"},   {"a\n", "a"}, {"a\r", "a"}, {"a\n\n", "a\n"},
+        {"a\n\r", "a\n"}, {"", ""},     {"a", "a"}};
     for (const auto& [input, expected] : cases) {
         std::string text = input;
         trim_line_ending(text);

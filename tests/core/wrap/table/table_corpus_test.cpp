@@ -67,7 +67,8 @@ FoundTables find_tables(std::string_view text) {
         std::string_view content = lines[i].content;
         std::string_view next = lines[i + 1].content;
         if (content.find('|') != std::string_view::npos && is_pipe_delimiter_row(next) &&
-            (next.find('|') != std::string_view::npos || content.find('|') != std::string_view::npos)) {
+            (next.find('|') != std::string_view::npos ||
+             content.find('|') != std::string_view::npos)) {
             std::size_t end = i + 2;
             while (end < lines.size() && !is_blank(lines[end].content) &&
                    lines[end].content.find('|') != std::string_view::npos) {
@@ -146,7 +147,8 @@ Rows grid_rows(std::string_view raw) {
     if (dash_lines.empty()) {
         return rows;
     }
-    std::size_t column_line = dash_lines.size() == 3 && dash_lines[0] == 0 ? dash_lines[1] : dash_lines[0];
+    std::size_t column_line =
+        dash_lines.size() == 3 && dash_lines[0] == 0 ? dash_lines[1] : dash_lines[0];
     const std::vector<TableColumn> columns = *split_dash_line(lines[column_line]);
     for (std::string_view line : lines) {
         if (is_blank(line) || is_dash_line(line) || is_rule_line(line)) {
@@ -195,7 +197,8 @@ void check_table(const std::string& table, const std::string& where, Format form
     for (const Policy& policy : policies()) {
         const std::string once = format(table, policy.options);
         const std::string twice = format(once, policy.options);
-        EXPECT_EQ(twice, once) << "unstable under " << policy.name << " in " << where << ":\n" << table;
+        EXPECT_EQ(twice, once) << "unstable under " << policy.name << " in " << where << ":\n"
+                               << table;
         if (once == table) {
             continue;
         }
@@ -216,10 +219,28 @@ public:
     explicit TableGenerator(std::uint32_t seed) : random_(seed) {}
 
     std::string word() {
-        static const char* const kWords[] = {
-            "a", "bb", "ccc", "Delta", "12.5", "\xE5\x90\x8D\xE5\x89\x8D", "e\xCC\x81t\xC3\xA9",
-            "`x|y`", "a\\|b", "_em_", "**strong**", "$m|n$", "[ref|x][r]", "<b>", "~~s~~", "{.c}",
-            "\\", "--", ":", "+", "|", "\t"};
+        static const char* const kWords[] = {"a",
+                                             "bb",
+                                             "ccc",
+                                             "Delta",
+                                             "12.5",
+                                             "\xE5\x90\x8D\xE5\x89\x8D",
+                                             "e\xCC\x81t\xC3\xA9",
+                                             "`x|y`",
+                                             "a\\|b",
+                                             "_em_",
+                                             "**strong**",
+                                             "$m|n$",
+                                             "[ref|x][r]",
+                                             "<b>",
+                                             "~~s~~",
+                                             "{.c}",
+                                             "\\",
+                                             "--",
+                                             ":",
+                                             "+",
+                                             "|",
+                                             "\t"};
         return kWords[pick(std::size(kWords))];
     }
 
@@ -272,7 +293,8 @@ public:
                 if (row[column] == "\t" || row[column] == "|" || row[column] == "--") {
                     row[column] = "x";
                 }
-                widths[column] = std::max(widths[column], string_display_width(row[column]) + pick(3));
+                widths[column] =
+                    std::max(widths[column], string_display_width(row[column]) + pick(3));
             }
         }
         std::string text;
