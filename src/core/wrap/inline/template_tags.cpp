@@ -241,6 +241,52 @@ ScanResult scan_candidates(std::string_view text, std::span<TemplateTagCandidate
     return {};
 }
 
+// The end of the tag the candidates (all for one position) find, if any.
+std::optional<std::uint64_t> tag_end(InlineScanner& scanner, std::span<TemplateTagCandidate> candidates) {
+    // Once a line has tables for every candidate's closer they answer at
+    // once; otherwise a direct scan, which gives up when it runs long.
+    const bool indexed = std::all_of(candidates.begin(), candidates.end(), [&](const TemplateTagCandidate& c) {
+        return c.comment_mode || covering_index(scanner, c.pair->close, c.scan_start) != nullptr;
+    });
+    if (!indexed) {
+        // The scan changes only the scanning state of the candidates, not
+        // the pair, scan start and mode that the tables need.
+        const ScanResult direct = scan_candidates(scanner.text(), candidates, kDirectScanBudget);
+        if (direct.outcome == ScanOutcome::Found) {
+            return direct.end;
+        }
+        if (direct.outcome == ScanOutcome::None) {
+            return std::nullopt;
+        }
+    }
+    // Every candidate on its own; the closer that starts first wins, and at
+    // one position the earlier pair.
+    std::optional<std::uint64_t> best_start;
+    std::optional<std::uint64_t> end;
+    for (const TemplateTagCandidate& candidate : candidates) {
+        std::optional<std::uint64_t> candidate_end;
+        if (candidate.comment_mode) {
+            // Its closer is known to be on this line.
+            const std::vector<OffsetPair>& closers = *scanner.template_comment_closers;
+            const auto it = std::lower_bound(closers.begin(), closers.end(), candidate.scan_start,
+                                             [](const OffsetPair& closer, std::uint64_t value) {
+                                                 return closer.second < value;
+                                             });
+            candidate_end = it->second + candidate.pair->close.size();
+        } else {
+            candidate_end = indexed_candidate_end(scanner, candidate);
+        }
+        if (candidate_end) {
+            const std::uint64_t start = *candidate_end - candidate.pair->close.size();
+            if (!best_start || start < *best_start) {
+                best_start = start;
+                end = candidate_end;
+            }
+        }
+    }
+    return end;
+}
+
 void build_comment_closers(InlineScanner& scanner) {
     const std::string_view text = scanner.text();
     std::vector<OffsetPair> closers;
@@ -334,48 +380,7 @@ TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position,
         candidates.push_back(*candidate);
     }
     if (!candidates.empty()) {
-        // Once a line has tables for every candidate's closer, they answer
-        // at once; otherwise a direct scan, which gives up when it runs long.
-        const bool indexed = std::all_of(candidates.begin(), candidates.end(), [&](const TemplateTagCandidate& c) {
-            return c.comment_mode || covering_index(scanner, c.pair->close, c.scan_start) != nullptr;
-        });
-        std::optional<std::uint64_t> end;
-        ScanOutcome outcome = ScanOutcome::OverBudget;
-        if (!indexed) {
-            std::vector<TemplateTagCandidate> fresh = candidates;
-            const ScanResult direct = scan_candidates(text, fresh, kDirectScanBudget);
-            outcome = direct.outcome;
-            end = direct.end;
-        }
-        if (outcome == ScanOutcome::None) {
-            end.reset();
-        } else if (outcome == ScanOutcome::OverBudget) {
-            end.reset();
-            // Every candidate on its own; the closer that starts first wins,
-            // and at one position the earlier pair.
-            std::optional<std::uint64_t> best_start;
-            for (const TemplateTagCandidate& candidate : candidates) {
-                std::optional<std::uint64_t> candidate_end;
-                if (candidate.comment_mode) {
-                    const std::vector<OffsetPair>& closers = *scanner.template_comment_closers;
-                    const auto it = std::lower_bound(closers.begin(), closers.end(), candidate.scan_start,
-                                                     [](const OffsetPair& closer, std::uint64_t value) {
-                                                         return closer.second < value;
-                                                     });
-                    candidate_end = it->second + candidate.pair->close.size();
-                } else {
-                    candidate_end = indexed_candidate_end(scanner, candidate);
-                }
-                if (candidate_end) {
-                    const std::uint64_t start = *candidate_end - candidate.pair->close.size();
-                    if (!best_start || start < *best_start) {
-                        best_start = start;
-                        end = candidate_end;
-                    }
-                }
-            }
-        }
-        if (end) {
+        if (const auto end = tag_end(scanner, candidates)) {
             return {TemplateTagKind::Complete, *end};
         }
     }
