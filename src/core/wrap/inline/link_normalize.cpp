@@ -194,9 +194,10 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
     return out;
 }
 
-std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
                                                                       std::uint64_t position) {
-    if (auto direct = normalize_attribute_block(text, position)) {
+    const std::string_view text = scanner.text();
+    if (auto direct = normalize_attribute_block(scanner, position)) {
         return direct;
     }
     std::uint64_t p = position;
@@ -206,7 +207,7 @@ std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::strin
     if (p == position) {
         return std::nullopt;
     }
-    auto block = normalize_attribute_block(text, p);
+    auto block = normalize_attribute_block(scanner, p);
     if (!block) {
         return std::nullopt;
     }
@@ -218,6 +219,12 @@ std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::strin
         return std::nullopt;
     }
     return block;
+}
+
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
+                                                                      std::uint64_t position) {
+    InlineScanner scanner(text);
+    return normalize_trailing_attributes(scanner, position);
 }
 
 std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
@@ -256,7 +263,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     link.text += ')';
     link.end = *part_end + 1;
     const auto attributes =
-        image ? normalize_trailing_attributes(text, link.end) : normalize_attribute_block(text, link.end);
+        image ? normalize_trailing_attributes(scanner, link.end) : normalize_attribute_block(scanner, link.end);
     if (attributes) {
         link.text += attributes->text;
         link.end = attributes->end;

@@ -58,5 +58,9 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
 // only a block holding an identifier, a class or a key=value pair).
 std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
                                                                       std::uint64_t position);
+// The same answer, with closing braces found through the scanner's map, so
+// that a text full of unclosed "{" stays linear.
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
+                                                                      std::uint64_t position);
 
 } // namespace tovrin

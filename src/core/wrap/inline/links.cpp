@@ -42,7 +42,7 @@ OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool 
             return std::nullopt;
         }
         std::uint64_t end = *destination_end + 1;
-        if (const auto attributes = normalize_attribute_block(text, end)) {
+        if (const auto attributes = normalize_attribute_block(scanner, end)) {
             end = attributes->end;
         }
         return trailing_punctuation_end(text, end);
