@@ -100,6 +100,28 @@ GeneralCategory general_category(char32_t c) {
     }
 }
 
+bool is_alphabetic(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    return c >= 0xAA && is_unicode_alphabetic(c);
+}
+
+bool is_alphanumeric(char32_t c) {
+    if (c < 0x80) {
+        return (c >= '0' && c <= '9') || is_alphabetic(c);
+    }
+    if (is_alphabetic(c)) {
+        return true;
+    }
+    if (c < 0xB2) {
+        return false;
+    }
+    const GeneralCategory category = general_category(c);
+    return category == GeneralCategory::Nd || category == GeneralCategory::Nl ||
+           category == GeneralCategory::No;
+}
+
 int char_display_width(char32_t c) {
     if (is_control(c)) {
         return 0;

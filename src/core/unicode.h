@@ -46,6 +46,17 @@ enum class GeneralCategory : unsigned char {
 
 GeneralCategory general_category(char32_t c);
 
+// The Unicode Alphabetic property (letters, letter numbers, Other_Alphabetic).
+bool is_unicode_alphabetic(char32_t c);
+
+// Alphabetic for inline Markdown: an ASCII letter, or from U+00AA on a
+// character with the Alphabetic property.
+bool is_alphabetic(char32_t c);
+
+// An ASCII digit or letter, or from U+00AA on Alphabetic, or from U+00B2 on
+// a number (general category Nd, Nl or No).
+bool is_alphanumeric(char32_t c);
+
 // Display columns of one character: 2 for East Asian wide and fullwidth
 // characters, 0 for zero-width and combining characters and for the control
 // characters U+0000 to U+001F and U+007F to U+009F, 1 otherwise.

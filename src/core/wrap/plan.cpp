@@ -1,6 +1,11 @@
+// Building wrap plans: the one-paragraph plan, the segment appenders the
+// block planners use, and the paragraph gathered line by line.
 #include "core/wrap/plan.h"
 
+#include "core/internal_error.h"
 #include "core/markdown.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
 
 namespace tovrin {
 
@@ -9,5 +14,173 @@ WrapPiece::WrapPiece() = default;
 WrapPiece::~WrapPiece() = default;
 WrapPiece::WrapPiece(WrapPiece&&) noexcept = default;
 WrapPiece& WrapPiece::operator=(WrapPiece&&) noexcept = default;
+
+namespace {
+
+constexpr std::string_view kOnlySequences =
+    "internal error: entered unreachable code: only segment sequences are appended";
+
+void require_sequence(const WrapPlan& plan) {
+    internal_check(plan.form == WrapPlanForm::SegmentSequence, kOnlySequences);
+}
+
+bool is_line_ending(std::string_view text) {
+    return text.empty() || text == "\n" || text == "\r\n" || text == "\r";
+}
+
+// Whether the text holds a character without the White_Space property.
+bool holds_non_white_space(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto decoded = decode_utf8_char(text, i);
+        if (!is_unicode_white_space(decoded.code_point)) {
+            return true;
+        }
+        i += decoded.length;
+    }
+    return false;
+}
+
+// The text without its trailing White_Space characters.
+std::string_view trim_end_white_space(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && is_utf8_continuation(static_cast<unsigned char>(text[start]))) {
+            --start;
+        }
+        if (!is_unicode_white_space(decode_utf8_char(text, start).code_point)) {
+            break;
+        }
+        end = start;
+    }
+    return text.substr(0, end);
+}
+
+} // namespace
+
+WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
+                            std::string_view first_prefix, std::string_view continuation_prefix,
+                            std::string_view line_ending, bool force_line_ending,
+                            bool keep_line_breaks, bool plain_paragraph) {
+    internal_check(is_line_ending(line_ending),
+                   "internal error: entered unreachable code: line ending");
+    PlanSegment segment;
+    segment.kind = PlanSegmentKind::Paragraph;
+    segment.text = text_fragment_of(source_text, text);
+    segment.first_prefix = text_fragment_of(source_text, first_prefix);
+    segment.continuation_prefix = text_fragment_of(source_text, continuation_prefix);
+    segment.line_ending = std::string(line_ending);
+    segment.force_line_ending = force_line_ending;
+    segment.keep_line_breaks = keep_line_breaks;
+    segment.plain_paragraph = plain_paragraph;
+    WrapPlan plan = new_segment_sequence();
+    plan.segments.push_back(std::move(segment));
+    return plan;
+}
+
+WrapPlan new_segment_sequence() {
+    WrapPlan plan;
+    plan.form = WrapPlanForm::SegmentSequence;
+    return plan;
+}
+
+WrapPlan new_choice_plan(ChoiceSelector selector, WrapPlan first, WrapPlan second) {
+    WrapPlan plan;
+    plan.form = WrapPlanForm::Choice;
+    plan.selector = selector;
+    plan.alternatives = std::make_unique<WrapPlanAlternatives>();
+    plan.alternatives->first = std::move(first);
+    plan.alternatives->second = std::move(second);
+    return plan;
+}
+
+WrapPlan new_fallback_plan(WrapPlan first, WrapPlan second) {
+    WrapPlan plan;
+    plan.form = WrapPlanForm::Fallback;
+    plan.alternatives = std::make_unique<WrapPlanAlternatives>();
+    plan.alternatives->first = std::move(first);
+    plan.alternatives->second = std::move(second);
+    return plan;
+}
+
+void plan_push_line_ending(WrapPlan& plan, std::string_view text) {
+    require_sequence(plan);
+    PlanSegment segment;
+    segment.kind = PlanSegmentKind::LineEnding;
+    segment.line_ending = std::string(text);
+    plan.segments.push_back(std::move(segment));
+}
+
+void plan_push_verbatim_text(WrapPlan& plan, TextFragment text) {
+    require_sequence(plan);
+    PlanSegment segment;
+    segment.kind = PlanSegmentKind::VerbatimText;
+    segment.text = std::move(text);
+    plan.segments.push_back(std::move(segment));
+}
+
+void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text) {
+    require_sequence(plan);
+    PlanSegment segment;
+    segment.kind = PlanSegmentKind::NestedPlan;
+    segment.plan = std::make_unique<WrapPlan>(std::move(nested));
+    segment.text = std::move(text);
+    plan.segments.push_back(std::move(segment));
+}
+
+void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
+                               NestedLinePrefix line_prefix, std::uint64_t indent) {
+    require_sequence(plan);
+    PlanSegment segment;
+    segment.kind = PlanSegmentKind::NestedDocument;
+    segment.source = std::move(source);
+    segment.line_prefix = std::move(line_prefix);
+    segment.indent = indent;
+    plan.segments.push_back(std::move(segment));
+}
+
+void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
+    // The draft's own flags would be lost by the move, so a draft that carries
+    // them is a planner fault; this is checked before the forms.
+    internal_check(
+        !draft.trim_final_newline && !draft.paragraph_single_line.has_value(),
+        "assertion failed: !draft.trim_final_newline && draft.paragraph_single_line.is_none()");
+    require_sequence(plan);
+    require_sequence(draft);
+    for (PlanSegment& segment : draft.segments) {
+        plan.segments.push_back(std::move(segment));
+    }
+}
+
+WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
+                       std::string_view first_prefix, std::string_view continuation_prefix,
+                       bool keep_line_breaks) {
+    std::string joined;
+    for (const LinePiece& piece : pieces) {
+        joined.append(piece.text);
+        joined.append(piece.line_ending);
+    }
+    if (joined.ends_with("\r\n")) {
+        joined.resize(joined.size() - 2);
+    } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
+        joined.pop_back();
+    }
+    const std::string_view line_ending =
+        pieces.empty() ? std::string_view{} : pieces.front().line_ending;
+    if (holds_non_white_space(joined)) {
+        return new_paragraph_plan(source_text, joined, first_prefix, continuation_prefix,
+                                  line_ending, true, keep_line_breaks, false);
+    }
+    // A blank paragraph keeps only its marker: a blank line inside a quote
+    // comes out as ">" and a line break.
+    WrapPlan plan = new_segment_sequence();
+    const std::string_view marker = trim_end_white_space(first_prefix);
+    if (!marker.empty()) {
+        plan_push_verbatim_text(plan, text_fragment_of(source_text, marker));
+    }
+    plan_push_line_ending(plan, line_ending);
+    return plan;
+}
 
 } // namespace tovrin

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrin {
@@ -198,5 +200,48 @@ struct WrapPiece {
     NestedLinePrefix line_prefix;         // NestedDocumentResult
     std::unique_ptr<EmbeddedMarkdownResult> document; // NestedDocumentResult
 };
+
+// One source line of a paragraph gathered line by line: its text and the line
+// ending that followed it ("" for a last line without one).
+struct LinePiece {
+    std::string_view text;
+    std::string_view line_ending;
+};
+
+// A SegmentSequence holding exactly one Paragraph. text and the prefixes
+// become fragments of source_text (a slice of it is its span, anything else
+// an owned copy). line_ending must be "", "\n", "\r\n" or "\r".
+WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
+                            std::string_view first_prefix, std::string_view continuation_prefix,
+                            std::string_view line_ending, bool force_line_ending,
+                            bool keep_line_breaks, bool plain_paragraph);
+
+// An empty SegmentSequence, to which planners append segments.
+WrapPlan new_segment_sequence();
+
+// A Choice between two alternatives, the first taken when selector holds.
+WrapPlan new_choice_plan(ChoiceSelector selector, WrapPlan first, WrapPlan second);
+
+// A Fallback: the first alternative, the second when the first gives nothing.
+WrapPlan new_fallback_plan(WrapPlan first, WrapPlan second);
+
+// Appending to a SegmentSequence; any other form of plan (or of draft) is an
+// internal error.
+void plan_push_line_ending(WrapPlan& plan, std::string_view text);
+void plan_push_verbatim_text(WrapPlan& plan, TextFragment text);
+void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text);
+void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
+                               NestedLinePrefix line_prefix, std::uint64_t indent);
+
+// Moves every segment of draft to the end of plan. draft must not carry
+// trim_final_newline or paragraph_single_line.
+void plan_append_draft(WrapPlan& plan, WrapPlan draft);
+
+// The plan of one paragraph gathered line by line: the pieces joined with
+// their line endings, one final line break removed; a paragraph of
+// White_Space only becomes its trimmed first prefix and a line ending.
+WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
+                       std::string_view first_prefix, std::string_view continuation_prefix,
+                       bool keep_line_breaks);
 
 } // namespace tovrin

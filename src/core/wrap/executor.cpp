@@ -1,0 +1,424 @@
+// The paragraph wrap executor: see executor.h.
+//
+// A plan is resolved form by form; a SegmentSequence gives one piece per
+// segment. Paragraph segments are prepared (segment_prep.h) and laid out by
+// the wrap mode: none and paragraph write the prepared text with its own line
+// breaks; sentence, column and sentence-column cut the words into runs at the
+// hard breaks and fill each run (or each sentence of it) into lines. The
+// filler's block-start guard is on in all three reflowing modes, sentence
+// included, so that a sentence such as "1. Next" or "- Yes" never lands at
+// the start of a line where it would open a list; when it would, the block is
+// written as it was read. After a sequence, every written line after a
+// paragraph's first is checked once more, whatever the mode, so that kept or
+// tidied line breaks cannot open a block either.
+#include "core/wrap/executor.h"
+
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/markdown.h"
+#include "core/utf8.h"
+#include "core/wrap.h"
+#include "core/wrap/line_fill.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/segment_prep.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+
+namespace {
+
+struct ExecutionContext {
+    const FormatOptions& options;
+    std::span<const DelimiterPair> pairs;
+};
+
+bool is_line_break_text(std::string_view text) {
+    return text == "\n" || text == "\r" || text == "\r\n";
+}
+
+// A line break as written: the three breaks stay, anything else (the empty
+// ending of a last line) becomes the document newline, which may be empty.
+std::string normalised_line_ending(std::string_view ending, const FormatOptions& options) {
+    return std::string(is_line_break_text(ending) ? ending : std::string_view(options.newline));
+}
+
+std::uint64_t limit_after_prefix(std::uint64_t width, std::string_view prefix) {
+    const std::uint64_t used = count_utf8_chars(prefix);
+    return width > used ? width - used : 1;
+}
+
+bool ends_a_sentence_here(std::string_view word) {
+    return ends_sentence(word) && !ends_with_abbreviation(word, "e.g.") &&
+           !ends_with_abbreviation(word, "i.e.");
+}
+
+// The sentences of a run as half-open ranges of word indices; words after the
+// last sentence end form one more group.
+std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_view text,
+                                                                 std::span<const WrapWord> words) {
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        if (ends_a_sentence_here(span_text(text, words[index].span))) {
+            groups.emplace_back(start, index + 1);
+            start = index + 1;
+        }
+    }
+    if (start < words.size()) {
+        groups.emplace_back(start, words.size());
+    }
+    return groups;
+}
+
+// Lays out the words of one prepared paragraph in a reflowing mode. False
+// when some line could not be placed without starting a block.
+bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const WrapMode& mode,
+                  std::uint64_t first_limit, std::uint64_t continuation_limit) {
+    const std::span<const WrapWord> words = paragraph.words;
+    // Every word belongs to a run; words after the last recorded break (there
+    // are none when preparation closes its last run) form one more.
+    std::vector<ParagraphBreak> breaks = paragraph.breaks;
+    if (breaks.empty() || breaks.back().word_count < words.size()) {
+        breaks.push_back(ParagraphBreak{words.size(), HardBreakKind::None});
+    }
+    std::uint64_t run_start = 0;
+    for (const ParagraphBreak& entry : breaks) {
+        const std::uint64_t run_end = std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
+        const std::span<const WrapWord> run_words = words.subspan(run_start, run_end - run_start);
+        run_start = run_end;
+        const std::string_view suffix = hard_break_text(entry.kind);
+        if (mode.kind == WrapKind::Column) {
+            if (!fill_lines(filler, FillRun{paragraph.text, run_words}, first_limit, continuation_limit,
+                            suffix)) {
+                return false;
+            }
+            continue;
+        }
+        const auto groups = sentence_groups(paragraph.text, run_words);
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            const FillRun sentence{paragraph.text, run_words.subspan(groups[group].first,
+                                                                     groups[group].second - groups[group].first)};
+            const std::string_view group_suffix = group + 1 == groups.size() ? suffix : std::string_view();
+            const bool placed =
+                mode.kind == WrapKind::Sentence
+                    ? push_line(filler, sentence, group_suffix)
+                    : fill_lines(filler, sentence, group == 0 ? first_limit : continuation_limit,
+                                 continuation_limit, group_suffix);
+            if (!placed) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Nested Markdown is not formatted here yet: the nested text is written as it
+// was read, with the segment's line prefix, which is what embedded formatting
+// itself answers when it cannot plan a fragment.
+std::unique_ptr<EmbeddedMarkdownResult> nested_markdown_as_read(const PlanSegment& segment,
+                                                                const ExecutionContext& context) {
+    auto result = std::make_unique<EmbeddedMarkdownResult>();
+    result->kind = EmbeddedMarkdownKind::Verbatim;
+    result->options = context.options;
+    result->options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
+    result->delimiters.assign(context.pairs.begin(), context.pairs.end());
+    result->source = segment.source;
+    return result;
+}
+
+std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
+                                       const ExecutionContext& context);
+
+std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_view block_text,
+                                           const ExecutionContext& context) {
+    const FormatOptions& options = context.options;
+    const std::string_view segment_text = segment.text.text(block_text);
+    std::optional<PreparedSegment> prepared =
+        prepare_paragraph_segment(segment, segment_text, block_text, options, context.pairs);
+    if (!prepared) {
+        return std::nullopt;
+    }
+    const PreparedParagraph& paragraph = prepared->paragraph;
+    WrapPiece piece;
+    piece.text = prepared->text;
+    piece.no_split = paragraph.no_split;
+    piece.first_prefix = segment.first_prefix;
+    piece.continuation_prefix = segment.continuation_prefix;
+    const WrapMode& mode = options.wrap;
+
+    if (mode.kind == WrapKind::None || mode.kind == WrapKind::Paragraph) {
+        piece.kind = WrapPieceKind::UnwrappedParagraph;
+        piece.line_ending = segment.force_line_ending
+                                ? normalised_line_ending(segment.line_ending, options)
+                                : segment.line_ending;
+        piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
+                                  starts_block_marker(paragraph.text);
+        return piece;
+    }
+
+    const std::string_view first_prefix = segment.first_prefix.text(block_text);
+    const std::string_view continuation_prefix = segment.continuation_prefix.text(block_text);
+    std::uint64_t first_limit = 0;
+    std::uint64_t continuation_limit = 0;
+    if (mode.kind != WrapKind::Sentence) {
+        const std::uint64_t width = wrap_column_of(mode);
+        first_limit = limit_after_prefix(width, first_prefix);
+        continuation_limit = limit_after_prefix(width, continuation_prefix);
+    }
+    LineFiller filler(piece.lines, piece.fragments, paragraph.text, paragraph.no_split, first_prefix,
+                      continuation_prefix, /*guard=*/true);
+    if (!lay_out_runs(filler, paragraph, mode, first_limit, continuation_limit)) {
+        return std::nullopt;
+    }
+    piece.kind = WrapPieceKind::WrappedLines;
+    piece.line_ending = normalised_line_ending(segment.line_ending, options);
+    piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string();
+    piece.ending_after_every_line = segment.force_line_ending;
+    piece.escape_first_line = false;
+    return piece;
+}
+
+// What one segment gave: a piece, no piece, or nothing for the whole plan.
+struct SegmentOutcome {
+    bool failed = false;
+    std::optional<WrapPiece> piece;
+};
+
+SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text,
+                               const ExecutionContext& context) {
+    SegmentOutcome outcome;
+    switch (segment.kind) {
+    case PlanSegmentKind::LineEnding: {
+        const std::string ending = normalised_line_ending(segment.line_ending, context.options);
+        if (!ending.empty()) {
+            outcome.piece.emplace();
+            outcome.piece->kind = WrapPieceKind::TextPiece;
+            outcome.piece->text = TextFragment::owned(ending);
+        }
+        return outcome;
+    }
+    case PlanSegmentKind::VerbatimText:
+        outcome.piece.emplace();
+        outcome.piece->kind = WrapPieceKind::TextPiece;
+        outcome.piece->text = segment.text;
+        return outcome;
+    case PlanSegmentKind::NestedPlan: {
+        internal_check(segment.plan != nullptr, "a nested plan segment holds its plan");
+        std::optional<WrapResult> nested =
+            execute_plan(*segment.plan, segment.text.text(block_text), context);
+        if (!nested) {
+            outcome.failed = true;
+            return outcome;
+        }
+        outcome.piece.emplace();
+        outcome.piece->kind = WrapPieceKind::NestedPlanResult;
+        outcome.piece->nested = std::move(*nested);
+        outcome.piece->text = segment.text;
+        return outcome;
+    }
+    case PlanSegmentKind::NestedDocument: {
+        outcome.piece.emplace();
+        outcome.piece->kind = WrapPieceKind::NestedDocumentResult;
+        outcome.piece->line_prefix = segment.line_prefix;
+        if (segment.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
+            outcome.piece->line_prefix.line_ending =
+                normalised_line_ending(segment.line_prefix.line_ending, context.options);
+        }
+        outcome.piece->document = nested_markdown_as_read(segment, context);
+        return outcome;
+    }
+    case PlanSegmentKind::Paragraph:
+        outcome.piece = execute_paragraph(segment, block_text, context);
+        outcome.failed = !outcome.piece.has_value();
+        return outcome;
+    }
+    internal_error("internal error: entered unreachable code: plan segment kind");
+}
+
+bool has_line_break(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether a written line, put after an earlier line of the same paragraph,
+// would end the paragraph or open a block: a blank line does, and so does any
+// line that the block-start tests for continuation lines claim.
+bool breaks_paragraph(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos || continuation_starts_block(line);
+}
+
+// The text of one filled line as the renderer writes it, without prefixes.
+void wrapped_line_text(const WrapPiece& piece, const WrappedLine& line, std::string_view prepared,
+                       std::string& out) {
+    out.clear();
+    for (std::uint64_t index = line.first_fragment; index < line.end_fragment; ++index) {
+        if (index != line.first_fragment) {
+            out += ' ';
+        }
+        out += piece.fragments[index].text(prepared);
+    }
+    out += hard_break_text(line.hard_break);
+}
+
+// Whether some sub-line of text after its first breaks the paragraph.
+bool later_sub_line_breaks(std::string_view text) {
+    LineIterator lines{text, 0};
+    next_source_line(lines);
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (breaks_paragraph(line->content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The check on the written lines of a sequence's paragraph pieces. The first
+// line of a plain paragraph gets its escape decided here. Every later line of
+// a paragraph (and, in a single-line paragraph, every line after the first
+// line met) must not break the paragraph; a filled line that the filler's
+// guard already accepted and that holds no line break is not tested again.
+bool check_written_lines(WrapResult& result, std::string_view block_text,
+                         std::optional<bool> paragraph_single_line) {
+    bool first_line_met = false;
+    std::string scratch;
+    for (WrapPiece& piece : result.pieces) {
+        if (piece.kind == WrapPieceKind::UnwrappedParagraph) {
+            if (later_sub_line_breaks(piece.text.text(block_text))) {
+                return false;
+            }
+            continue;
+        }
+        if (piece.kind != WrapPieceKind::WrappedLines) {
+            continue;
+        }
+        const std::string_view prepared = piece.text.text(block_text);
+        for (std::size_t index = 0; index < piece.lines.size(); ++index) {
+            const WrappedLine& line = piece.lines[index];
+            std::string_view text;
+            if (line.end_fragment - line.first_fragment == 1 && line.hard_break == HardBreakKind::None) {
+                text = piece.fragments[line.first_fragment].text(prepared);
+            } else {
+                wrapped_line_text(piece, line, prepared, scratch);
+                text = scratch;
+            }
+            if (!first_line_met) {
+                first_line_met = true;
+                if (paragraph_single_line.has_value()) {
+                    LineIterator lines{text, 0};
+                    const std::optional<SourceLine> first = next_source_line(lines);
+                    piece.escape_first_line = first && starts_block_marker(first->content);
+                }
+                if (later_sub_line_breaks(text)) {
+                    return false;
+                }
+                continue;
+            }
+            const bool tested_by_filler = line.guard_accepted && !has_line_break(text);
+            if (tested_by_filler) {
+                continue;
+            }
+            const bool whole_line_is_later = index > 0 || paragraph_single_line.value_or(false);
+            if (whole_line_is_later) {
+                LineIterator lines{text, 0};
+                const std::optional<SourceLine> first = next_source_line(lines);
+                if (!first || breaks_paragraph(first->content)) {
+                    return false;
+                }
+            }
+            if (later_sub_line_breaks(text)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<WrapResult> execute_sequence(WrapPlan& plan, std::string_view block_text,
+                                           const ExecutionContext& context) {
+    WrapResult result;
+    for (PlanSegment& segment : plan.segments) {
+        SegmentOutcome outcome = execute_segment(segment, block_text, context);
+        if (outcome.failed) {
+            return std::nullopt;
+        }
+        if (outcome.piece) {
+            result.pieces.push_back(std::move(*outcome.piece));
+        }
+    }
+    if (!check_written_lines(result, block_text, plan.paragraph_single_line)) {
+        return std::nullopt;
+    }
+    result.trim_final_newline = plan.trim_final_newline;
+    return result;
+}
+
+std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
+                                       const ExecutionContext& context) {
+    switch (plan.form) {
+    case WrapPlanForm::NoPlan:
+        return std::nullopt;
+    case WrapPlanForm::Choice: {
+        internal_check(plan.alternatives != nullptr, "a choice holds its alternatives");
+        const bool holds = plan.selector == ChoiceSelector::FootnotesFormatted
+                               ? context.options.format_footnotes
+                               : context.options.wrap.kind == WrapKind::None;
+        return execute_plan(holds ? plan.alternatives->first : plan.alternatives->second, text, context);
+    }
+    case WrapPlanForm::Fallback: {
+        internal_check(plan.alternatives != nullptr, "a fallback holds its alternatives");
+        if (plan.alternatives->first.form != WrapPlanForm::NoPlan) {
+            std::optional<WrapResult> first = execute_plan(plan.alternatives->first, text, context);
+            if (first) {
+                return first;
+            }
+        }
+        return execute_plan(plan.alternatives->second, text, context);
+    }
+    case WrapPlanForm::SegmentSequence:
+        return execute_sequence(plan, text, context);
+    }
+    internal_error("internal error: entered unreachable code: wrap plan form");
+}
+
+} // namespace
+
+std::optional<WrapResult> wrap_markdown_paragraph(WrapPlan& plan, std::string_view block_text,
+                                                  const FormatOptions& options,
+                                                  std::span<const DelimiterPair> pairs) {
+    const ExecutionContext context{options, pairs};
+    return execute_plan(plan, block_text, context);
+}
+
+bool ends_sentence(std::string_view word) {
+    std::size_t end = word.size();
+    while (end > 0) {
+        const char c = word[end - 1];
+        if (c != ')' && c != ']' && c != '}' && c != '"' && c != '\'') {
+            break;
+        }
+        --end;
+    }
+    if (end == 0) {
+        return false;
+    }
+    const char last = word[end - 1];
+    return last == '.' || last == '!' || last == '?';
+}
+
+bool ends_with_abbreviation(std::string_view word, std::string_view abbreviation) {
+    if (word.size() < 4 || abbreviation.size() != 4 || !is_char_boundary(word, word.size() - 4)) {
+        return false;
+    }
+    const std::string_view tail = word.substr(word.size() - 4);
+    for (std::size_t index = 0; index < 4; ++index) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(tail[index]) != lower(abbreviation[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tovrin

@@ -1,0 +1,133 @@
+// Whether an inline construct starts at a position, and whitespace collapsing
+// that copies such constructs whole so that their inner spaces survive.
+#include "core/wrap/inline/composite.h"
+
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/strikethrough.h"
+
+namespace tovrin {
+
+namespace {
+
+// Every construct asked for below starts with one of these bytes.
+bool may_start_construct(char byte) {
+    switch (byte) {
+    case '[':
+    case '!':
+    case '{':
+    case '~':
+    case '<':
+    case '`':
+    case '$':
+    case '*':
+    case '_':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<std::uint64_t> inline_construct_at(InlineScanner& scanner, std::uint64_t position,
+                                                 std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    if (position >= text.size() || !may_start_construct(text[position])) {
+        return std::nullopt;
+    }
+    if (const auto end = reference_link_span_at(scanner, position)) {
+        return end;
+    }
+    if (const auto end = attribute_span_at(scanner, position)) {
+        return end;
+    }
+    if (text[position] == '~') {
+        if (const auto end = strikethrough_span_at(text, position)) {
+            return end;
+        }
+    }
+    if (const auto end = autolink_span_at(scanner, position)) {
+        return end;
+    }
+    if (const auto end = html_element_span_at(scanner, position)) {
+        return end;
+    }
+    if (html_tag_at(scanner, position)) {
+        return after_next_greater_than(scanner, depth, position);
+    }
+    if (text[position] == '`') {
+        if (const auto end = find_code_span_close(scanner, position)) {
+            return end;
+        }
+    }
+    if (text[position] == '$') {
+        if (const auto end = math_span_at(text, position)) {
+            return end;
+        }
+    }
+    if (const auto emphasis = emphasis_span_at(scanner, position, depth)) {
+        return emphasis->end;
+    }
+    return latex_command_span_at(scanner, position);
+}
+
+bool needs_inline_whitespace_collapse(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    const auto edge_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (edge_blank(text.front()) || edge_blank(text.back())) {
+        return true;
+    }
+    return text.find_first_of("\t\n\r") != std::string_view::npos || text.find("  ") != std::string_view::npos;
+}
+
+std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    return collapse_inline_whitespace_within(text, depth, new_work_budget(text.size()));
+}
+
+std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
+                                              const std::shared_ptr<std::uint64_t>& budget) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    // The walk below is as long as the text; with the budget spent, links
+    // nested in it are no longer validated, which only matters on hostile text.
+    spend_work_budget(*budget, text.size());
+    InlineScanner scanner(text);
+    join_work_budget(scanner, depth, budget);
+    std::string out;
+    out.reserve(text.size());
+    bool pending = false;
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        std::uint64_t next = p + 1;
+        if (const auto end = inline_construct_at(scanner, p, depth)) {
+            next = *end;
+        } else if (is_blank_byte(text[p])) {
+            pending = true;
+            p = next;
+            continue;
+        } else {
+            next = p + char_length_at(text, p);
+        }
+        if (pending && !out.empty()) {
+            out.push_back(' ');
+        }
+        pending = false;
+        out.append(text.substr(p, next - p));
+        p = next;
+    }
+    return out;
+}
+
+} // namespace tovrin

@@ -1,0 +1,30 @@
+// The composite question whether any inline construct (other than inline links
+// and bare bracketed text) starts at a position, and the whitespace collapsing
+// that keeps such constructs whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+struct InlineScanner;
+
+// The end of the first construct found at position, asking for a reference
+// link, attribute block, strikethrough, autolink, HTML element, HTML tag (to
+// the first ">"), code span, inline math, emphasis (with trailing punctuation)
+// and LaTeX command, in that order.
+std::optional<std::uint64_t> inline_construct_at(InlineScanner& scanner, std::uint64_t position,
+                                                 std::uint32_t depth = 0);
+
+// False when the text is already collapsed: empty, or no blank at either end,
+// no TAB, line feed or carriage return and no two spaces in a row.
+bool needs_inline_whitespace_collapse(std::string_view text);
+
+// The text with leading and trailing blanks removed and every inner run of
+// blanks outside inline constructs turned into one space.
+std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth = 0);
+
+} // namespace tovrin

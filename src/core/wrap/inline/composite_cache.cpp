@@ -1,0 +1,218 @@
+// Lazily built position lists behind the link and emphasis recognisers.
+#include "core/wrap/inline/composite_cache.h"
+
+#include "core/wrap/inline/scanner.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tovrin {
+
+CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth) {
+    if (!scanner.composite_cache) {
+        scanner.composite_cache = std::make_shared<CompositeCache>();
+        scanner.composite_cache->depth = depth;
+    }
+    if (scanner.composite_cache->depth != depth) {
+        return nullptr;
+    }
+    return scanner.composite_cache.get();
+}
+
+namespace {
+
+// Room for every link text of an ordinary paragraph to be walked several
+// times over (memos are per scanner), far below quadratic work.
+constexpr std::uint64_t kBudgetPerByte = 16;
+constexpr std::uint64_t kBudgetBase = 4096;
+
+} // namespace
+
+std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
+    return std::make_shared<std::uint64_t>(kBudgetBase + kBudgetPerByte * text_length);
+}
+
+std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
+    if (!scanner.composite_cache) {
+        scanner.composite_cache = std::make_shared<CompositeCache>();
+        scanner.composite_cache->depth = depth;
+    }
+    if (!scanner.composite_cache->budget) {
+        scanner.composite_cache->budget = new_work_budget(scanner.text().size());
+    }
+    return scanner.composite_cache->budget;
+}
+
+bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
+    if (budget < amount) {
+        return false;
+    }
+    budget -= amount;
+    return true;
+}
+
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::shared_ptr<std::uint64_t> budget) {
+    scanner.composite_cache = std::make_shared<CompositeCache>();
+    scanner.composite_cache->depth = depth;
+    scanner.composite_cache->budget = std::move(budget);
+}
+
+OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from) {
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
+    if (it == sorted.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+namespace {
+
+std::vector<std::uint64_t> positions_of(std::string_view text, std::string_view needle) {
+    std::vector<std::uint64_t> positions;
+    std::size_t at = text.find(needle);
+    while (at != std::string_view::npos) {
+        positions.push_back(at);
+        at = text.find(needle, at + needle.size());
+    }
+    return positions;
+}
+
+std::vector<std::uint64_t> line_break_positions(std::string_view text) {
+    std::vector<std::uint64_t> positions;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::uint32_t kNoDestinationEnd = UINT32_MAX;
+
+// Builds, from the end of the text back, the ")" that a destination scan
+// starting at each position with each quote state finds. Outside quotes a
+// "(" is answered by skipping its whole group (the ")" that the scan from
+// just after it finds) and going on from there with no quote open.
+std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
+    const std::size_t n = text.size();
+    std::vector<bool> escaped(n + 1, false);
+    std::uint64_t backslashes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        escaped[i] = backslashes % 2 == 1;
+        backslashes = text[i] == '\\' ? backslashes + 1 : 0;
+    }
+    enum : std::size_t { kNone = 0, kDouble = 1, kSingle = 2 };
+    std::vector<std::uint32_t> ends(3 * (n + 1), kNoDestinationEnd);
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t quotes = kNone; quotes <= kSingle; ++quotes) {
+            std::size_t next_quotes = quotes;
+            std::uint32_t answer = kNoDestinationEnd;
+            bool answered = false;
+            const char c = text[i];
+            if (!escaped[i]) {
+                if (c == '"' && quotes != kSingle) {
+                    next_quotes = quotes == kDouble ? kNone : kDouble;
+                } else if (c == '\'' && quotes != kDouble) {
+                    next_quotes = quotes == kSingle ? kNone : kSingle;
+                } else if (c == ')' && quotes == kNone) {
+                    answer = static_cast<std::uint32_t>(i);
+                    answered = true;
+                } else if (c == '(' && quotes == kNone) {
+                    const std::uint32_t group_end = ends[3 * (i + 1) + kNone];
+                    answer = group_end == kNoDestinationEnd ? kNoDestinationEnd : ends[3 * (group_end + 1) + kNone];
+                    answered = true;
+                }
+            }
+            ends[3 * i + quotes] = answered ? answer : ends[3 * (i + 1) + next_quotes];
+        }
+    }
+    return ends;
+}
+
+} // namespace
+
+OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth, std::uint64_t from) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache == nullptr || text.size() >= kNoDestinationEnd) {
+        return link_destination_end(text, from);
+    }
+    if (cache->destination_ends.empty()) {
+        const OptionalEnd direct = link_destination_end(text, from);
+        cache->destination_scan_work += (direct ? *direct : text.size()) - from;
+        if (cache->destination_scan_work > text.size() + 1024) {
+            cache->destination_ends = build_destination_ends(text);
+        }
+        return direct;
+    }
+    check_inline_position(text, from);
+    const std::uint32_t end = cache->destination_ends[3 * from];
+    return end == kNoDestinationEnd ? std::nullopt : OptionalEnd(end);
+}
+
+bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start, std::uint64_t end) {
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache == nullptr) {
+        return contains_line_break(scanner.text().substr(start, end - start));
+    }
+    if (!cache->line_breaks) {
+        cache->line_breaks = line_break_positions(scanner.text());
+    }
+    const OptionalEnd found = first_at_or_after(*cache->line_breaks, start);
+    return found && *found < end;
+}
+
+OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    OptionalEnd found;
+    if (cache == nullptr) {
+        const std::size_t at = text.find('>', position + 1);
+        if (at != std::string_view::npos) {
+            found = at;
+        }
+    } else {
+        if (!cache->greater_thans) {
+            cache->greater_thans = positions_of(text, ">");
+        }
+        found = first_at_or_after(*cache->greater_thans, position + 1);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return *found + 1;
+}
+
+OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    OptionalEnd found;
+    if (cache == nullptr) {
+        const std::size_t at = text.find("}}", position);
+        if (at != std::string_view::npos) {
+            found = at;
+        }
+    } else {
+        if (!cache->double_closing_braces) {
+            // Overlapping occurrences count: "}}}" holds "}}" at both offsets.
+            std::vector<std::uint64_t> positions;
+            for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] == '}' && text[i + 1] == '}') {
+                    positions.push_back(i);
+                }
+            }
+            cache->double_closing_braces = std::move(positions);
+        }
+        found = first_at_or_after(*cache->double_closing_braces, position);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return *found + 2;
+}
+
+} // namespace tovrin

@@ -1,0 +1,249 @@
+// Emphasis with "*" or "_". An opener run of n characters is closed by the
+// first later run of exactly n of them that follows a character other than
+// White_Space; the search steps over code spans and math without looking
+// inside them, and over links, HTML, brace groups and LaTeX commands while
+// still recognising closers inside them.
+//
+// Searching from every opener to the end of the text would be quadratic on a
+// text full of unclosed openers, so the scanner remembers, for each run length,
+// the closer met from every position where no construct was being stepped
+// over; a later search that reaches such a position takes the answer found.
+#include "core/wrap/inline/emphasis.h"
+
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/links.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/trim.h"
+
+#include <algorithm>
+
+namespace tovrin {
+
+namespace {
+
+// The closer tests that do not depend on where the search started: the run at
+// position is exactly run_length long, starts there, is not escaped, does not
+// follow White_Space and, for "_", does not sit inside a word.
+bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char character, std::uint64_t run_length) {
+    const std::string_view text = scanner.text();
+    if (position == 0 || text[position - 1] == character) {
+        return false;
+    }
+    if (byte_run_length(text, position, character) != run_length) {
+        return false;
+    }
+    if (white_space_before(text, position) || is_escaped(scanner, position)) {
+        return false;
+    }
+    return character != '_' || !is_intraword_underscore(text, position, run_length);
+}
+
+void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
+    const std::string_view text = scanner.text();
+    std::uint64_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '*' && c != '_') {
+            ++i;
+            continue;
+        }
+        const std::uint64_t length = byte_run_length(text, i, c);
+        if (closes_emphasis(scanner, i, c, length)) {
+            cache.closer_runs[closer_key(c, length)].push_back(i);
+        }
+        i += length;
+    }
+    cache.closer_runs_built = true;
+}
+
+bool is_scan_stop(char byte, char character) {
+    switch (byte) {
+    case '$':
+    case '`':
+    case '!':
+    case '<':
+    case '[':
+    case '\\':
+    case '{':
+        return true;
+    default:
+        return byte == character;
+    }
+}
+
+// The first closer of the run (character, run_length) met by a search that
+// starts at content_start. Candidates are the closer runs listed in the cache
+// (or tested directly without one); the walk decides which of them it meets.
+OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t run_length,
+                        std::uint64_t content_start, std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    const std::vector<std::uint64_t>* candidates = nullptr;
+    std::unordered_map<std::uint64_t, OptionalEnd>* memo = nullptr;
+    if (cache != nullptr) {
+        if (!cache->closer_runs_built) {
+            build_closer_runs(scanner, *cache);
+        }
+        const auto runs = cache->closer_runs.find(closer_key(character, run_length));
+        if (runs == cache->closer_runs.end() || !first_at_or_after(runs->second, content_start)) {
+            return std::nullopt;
+        }
+        candidates = &runs->second;
+        memo = &cache->closer_from[closer_key(character, run_length)];
+    }
+    const auto closer_within = [&](std::uint64_t from, std::uint64_t end) -> OptionalEnd {
+        if (candidates != nullptr) {
+            const OptionalEnd found = first_at_or_after(*candidates, from);
+            return found && *found < end ? found : std::nullopt;
+        }
+        for (std::uint64_t p = from; p < end; ++p) {
+            if (text[p] == character && closes_emphasis(scanner, p, character, run_length)) {
+                return p;
+            }
+        }
+        return std::nullopt;
+    };
+
+    std::vector<std::uint64_t> visited;
+    OptionalEnd closer;
+    std::uint64_t p = content_start;
+    while (true) {
+        while (p < text.size() && !is_scan_stop(text[p], character)) {
+            ++p;
+        }
+        if (p >= text.size()) {
+            break;
+        }
+        if (memo != nullptr) {
+            if (const auto known = memo->find(p); known != memo->end()) {
+                closer = known->second;
+                break;
+            }
+        }
+        visited.push_back(p);
+        const char byte = text[p];
+        if (byte == '$' || byte == '`') {
+            if (const OptionalEnd end = code_or_math_span_at(scanner, p)) {
+                p = *end;
+            } else if (byte == '`' && is_escaped(scanner, p)) {
+                p += byte_run_length(text, p, '`');
+            } else {
+                ++p;
+            }
+            continue;
+        }
+        if (byte != character) {
+            OptionalEnd end = html_element_span_at(scanner, p);
+            if (!end) {
+                end = emphasis_atom_at(scanner, p, depth);
+            }
+            if (end) {
+                // Inside the stepped-over construct closers still count.
+                closer = closer_within(p + 1, *end);
+                if (closer) {
+                    break;
+                }
+                p = *end;
+            } else {
+                ++p;
+            }
+            continue;
+        }
+        if (closes_emphasis(scanner, p, character, run_length)) {
+            closer = p;
+            break;
+        }
+        // Any other run of the character is passed over whole; no position
+        // inside a run can close.
+        p += byte_run_length(text, p, character);
+    }
+    if (memo != nullptr) {
+        for (const std::uint64_t position : visited) {
+            (*memo)[position] = closer;
+        }
+    }
+    return closer;
+}
+
+} // namespace
+
+bool is_intraword_underscore(std::string_view text, std::uint64_t position, std::uint64_t run_length) {
+    if (position == 0 || position + run_length >= text.size()) {
+        return false;
+    }
+    return alphanumeric_at(text, previous_char_start(text, position)) &&
+           alphanumeric_at(text, position + run_length);
+}
+
+std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    if (position >= text.size() || depth > kMaxInlineNesting) {
+        return std::nullopt;
+    }
+    const char character = text[position];
+    if ((character != '*' && character != '_') || is_escaped(scanner, position)) {
+        return std::nullopt;
+    }
+    const std::uint64_t run_length = byte_run_length(text, position, character);
+    const std::uint64_t content_start = position + run_length;
+    if (content_start >= text.size() || is_blank_byte(text[content_start])) {
+        return std::nullopt;
+    }
+    if (character == '_' && is_intraword_underscore(text, position, run_length)) {
+        return std::nullopt;
+    }
+    const OptionalEnd closer = find_closer(scanner, character, run_length, content_start, depth);
+    if (!closer || has_line_break_between(scanner, depth, content_start, *closer)) {
+        return std::nullopt;
+    }
+    return EmphasisSpan{*closer, trailing_punctuation_end(text, *closer + run_length), run_length};
+}
+
+std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    if (position >= text.size()) {
+        return std::nullopt;
+    }
+    // Only these bytes start an atom; other positions never touch the memo.
+    const char byte = text[position];
+    if (byte != '[' && byte != '!' && byte != '<' && byte != '{' && byte != '\\') {
+        return std::nullopt;
+    }
+    if (is_escaped(scanner, position)) {
+        return std::nullopt;
+    }
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache != nullptr) {
+        if (const auto known = cache->atoms.find(position); known != cache->atoms.end()) {
+            return known->second;
+        }
+    }
+    const std::string_view rest = text.substr(position);
+    OptionalEnd end = reference_link_span_at(scanner, position);
+    if (!end) {
+        if (rest.starts_with("![") || rest.starts_with("[")) {
+            end = link_span_at(scanner, position, true, depth);
+        } else if (rest.starts_with("<")) {
+            end = after_next_greater_than(scanner, depth, position);
+        } else if (rest.starts_with("{")) {
+            if (rest.starts_with("{{<") || rest.starts_with("{{%")) {
+                end = after_next_double_closing_brace(scanner, depth, position);
+            }
+            if (!end) {
+                end = matching_brace_at(scanner, position);
+            }
+        } else if (rest.starts_with("\\") && alphabetic_at(text, position + 1)) {
+            end = latex_command_span_at(scanner, position);
+        }
+    }
+    if (cache != nullptr) {
+        cache->atoms[position] = end;
+    }
+    return end;
+}
+
+} // namespace tovrin

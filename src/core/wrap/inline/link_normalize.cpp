@@ -1,0 +1,317 @@
+// Link normalisation: "[" text "](" destination [one space title] ")" with
+// the text's whitespace collapsed and an image's attribute block attached.
+// Anything that does not fit gives nothing and is copied as read by the
+// caller. Link text may hold nested images and emphasis, whose recognition
+// may normalise link text again; depth bounds that recursion.
+#include "core/wrap/inline/link_normalize.h"
+
+#include "core/unicode.h"
+#include "core/utf8.h"
+#include "core/wrap/inline/attribute_block.h"
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/composite.h"
+#include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/links.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/strikethrough.h"
+#include "core/wrap/inline/trim.h"
+
+namespace tovrin {
+
+namespace {
+
+bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The first position of text holding a White_Space character, or its end.
+std::uint64_t first_white_space(std::string_view text) {
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        const DecodedChar c = decode_utf8_char(text, p);
+        if (is_unicode_white_space(c.code_point)) {
+            break;
+        }
+        p += c.length;
+    }
+    return p;
+}
+
+std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
+                                               const std::shared_ptr<std::uint64_t>& budget) {
+    if (!spend_work_budget(*budget, text.size() + 1)) {
+        return std::nullopt;
+    }
+    InlineScanner scanner(text);
+    join_work_budget(scanner, depth, budget);
+    std::string out;
+    out.reserve(text.size());
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        const std::string_view rest = text.substr(p);
+        const bool escaped = is_escaped(scanner, p);
+        const bool image_opener = rest.starts_with("![");
+        if (is_link && !escaped && image_opener) {
+            if (auto image = normalize_link(scanner, p, depth)) {
+                out += image->text;
+                p = image->end;
+                continue;
+            }
+        }
+        // The byte tests spare the recognisers that count backslashes.
+        OptionalEnd end;
+        if (text[p] == '~') {
+            end = strikethrough_span_at(text, p);
+        }
+        if (!end && text[p] == '`') {
+            end = find_code_span_close(scanner, p);
+        }
+        if (!end && text[p] == '$') {
+            end = math_span_at(text, p);
+        }
+        if (!end && text[p] == '<') {
+            end = html_element_span_at(scanner, p);
+            if (!end && html_tag_at(scanner, p)) {
+                end = after_next_greater_than(scanner, depth, p);
+            }
+        }
+        if (!end) {
+            if (const auto emphasis = emphasis_span_at(scanner, p, depth)) {
+                end = emphasis->end;
+            }
+        }
+        if (!end) {
+            end = latex_command_span_at(scanner, p);
+        }
+        if (end) {
+            out.append(text.substr(p, *end - p));
+            p = *end;
+            continue;
+        }
+        if (!escaped) {
+            switch (text[p]) {
+            case '\\':
+            case '[':
+            case ']':
+            case '$':
+            case '<':
+            case '`':
+                return std::nullopt;
+            default:
+                if (image_opener) {
+                    return std::nullopt;
+                }
+            }
+        }
+        const std::uint64_t length = char_length_at(text, p);
+        out.append(text.substr(p, length));
+        p += length;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> normalize_link_text(std::string_view text, bool is_link, std::uint32_t depth) {
+    return normalize_link_text_within(text, is_link, depth, new_work_budget(text.size()));
+}
+
+std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
+                                                      const std::shared_ptr<std::uint64_t>& budget) {
+    if (depth > kMaxInlineNesting) {
+        return std::nullopt;
+    }
+    // The walk comes first: it refuses most texts that cannot be link text
+    // at their first bracket, without reading the rest.
+    std::optional<std::string> walked = normalize_text_walk(text, is_link, depth, budget);
+    if (!walked || contains_line_break(text)) {
+        return std::nullopt;
+    }
+    return collapse_inline_whitespace_within(trim_white_space(*walked), depth, budget);
+}
+
+bool is_plain_link_destination(std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    std::uint64_t p = 0;
+    while (p < trimmed.size()) {
+        const DecodedChar c = decode_utf8_char(trimmed, p);
+        if (c.code_point == '\\' || c.code_point == '"' || c.code_point == '\'' ||
+            is_unicode_white_space(c.code_point)) {
+            return false;
+        }
+        p += c.length;
+    }
+    return true;
+}
+
+std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    const std::uint64_t destination_end = first_white_space(trimmed);
+    const std::string_view destination = trimmed.substr(0, destination_end);
+    if (!is_plain_link_destination(destination)) {
+        return std::nullopt;
+    }
+    if (destination_end == trimmed.size()) {
+        return ParsedDestination{destination, std::nullopt};
+    }
+    const std::string_view title = trim_white_space(trimmed.substr(destination_end));
+    const char opener = title.front();
+    if (opener != '"' && opener != '\'' && opener != '(') {
+        return std::nullopt;
+    }
+    const char closer = opener == '(' ? ')' : opener;
+    if (title.size() < 2 || title.back() != closer) {
+        return std::nullopt;
+    }
+    for (const char c : title.substr(1, title.size() - 2)) {
+        if (c == '\n' || c == '\r' || c == '\\' || c == closer || (opener == '(' && c == '(')) {
+            return std::nullopt;
+        }
+    }
+    return ParsedDestination{destination, title};
+}
+
+std::string render_link_destination(const ParsedDestination& parsed) {
+    std::string out(parsed.destination);
+    if (parsed.title) {
+        out += ' ';
+        out += *parsed.title;
+    }
+    return out;
+}
+
+std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
+    // The trailing White_Space is looked for after the leading one, so a text
+    // of White_Space alone is written once, not twice.
+    const std::string_view after_leading = trim_white_space_start(text);
+    const std::string_view leading = text.substr(0, text.size() - after_leading.size());
+    const std::string_view trailing = after_leading.substr(trim_white_space_end(after_leading).size());
+    std::string out(leading);
+    out += render_link_destination(parsed);
+    out += trailing;
+    return out;
+}
+
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
+                                                                      std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    if (auto direct = normalize_attribute_block(scanner, position)) {
+        return direct;
+    }
+    std::uint64_t p = position;
+    while (p < text.size() && is_space_or_tab(text[p])) {
+        ++p;
+    }
+    if (p == position) {
+        return std::nullopt;
+    }
+    auto block = normalize_attribute_block(scanner, p);
+    if (!block) {
+        return std::nullopt;
+    }
+    const std::string_view inside = std::string_view(block->text).substr(1, block->text.size() - 2);
+    if (inside.empty()) {
+        return std::nullopt;
+    }
+    if (inside.front() != '#' && inside.front() != '.' && inside.find('=') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return block;
+}
+
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
+                                                                      std::uint64_t position) {
+    InlineScanner scanner(text);
+    return normalize_trailing_attributes(scanner, position);
+}
+
+std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    const std::string_view rest = text.substr(position);
+    const bool image = rest.starts_with("![");
+    if (!image && !rest.starts_with("[")) {
+        return std::nullopt;
+    }
+    const std::uint64_t text_start = position + (image ? 2 : 1);
+    const auto close = matching_bracket_cached(scanner, text_start);
+    if (!close || *close + 1 >= text.size() || text[*close + 1] != '(') {
+        return std::nullopt;
+    }
+    const std::uint64_t part_start = *close + 2;
+    const auto part_end = link_destination_end_cached(scanner, depth, part_start);
+    if (!part_end) {
+        return std::nullopt;
+    }
+    const std::string_view part = text.substr(part_start, *part_end - part_start);
+    const auto parsed = parse_link_destination(part);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    const auto link_text = normalize_link_text_within(text.substr(text_start, *close - text_start), !image,
+                                                      depth + 1, work_budget_of(scanner, depth));
+    if (!link_text) {
+        return std::nullopt;
+    }
+    NormalizedLink link;
+    link.text = image ? "![" : "[";
+    link.text += *link_text;
+    link.text += "](";
+    link.text += contains_line_break(part) ? render_destination_title(part, *parsed) : render_link_destination(*parsed);
+    link.text += ')';
+    link.end = *part_end + 1;
+    const auto attributes =
+        image ? normalize_trailing_attributes(scanner, link.end) : normalize_attribute_block(scanner, link.end);
+    if (attributes) {
+        link.text += attributes->text;
+        link.end = attributes->end;
+    }
+    return link;
+}
+
+std::string normalize_links(std::string_view text) {
+    if (text.find('[') == std::string_view::npos) {
+        return std::string(text);
+    }
+    InlineScanner scanner(text);
+    std::string out;
+    out.reserve(text.size());
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        const char byte = text[p];
+        std::uint64_t next = p + char_length_at(text, p);
+        if (byte == '`') {
+            if (const auto end = is_escaped(scanner, p) ? std::nullopt : find_code_span_close(scanner, p)) {
+                next = *end + byte_run_length(text, *end, '`');
+            } else {
+                next = p + byte_run_length(text, p, '`');
+            }
+        } else if (byte == '<' && !is_escaped(scanner, p)) {
+            return std::string(text);
+        } else if (const auto math = byte == '$' ? math_span_at(text, p) : std::nullopt) {
+            next = *math;
+        } else if (const auto attribute = attribute_span_at(scanner, p)) {
+            next = *attribute;
+        } else if (const auto reference = reference_link_span_at(scanner, p)) {
+            next = *reference;
+        } else if ((byte == '[' || text.substr(p).starts_with("![")) && !is_escaped(scanner, p)) {
+            if (auto link = normalize_link(scanner, p)) {
+                out += link->text;
+                p = link->end;
+                continue;
+            }
+            // An image that stays as read must not have its bracket read
+            // again as a link of its own.
+            if (byte == '!') {
+                next = p + 2;
+            }
+        }
+        out.append(text.substr(p, next - p));
+        p = next;
+    }
+    return out;
+}
+
+} // namespace tovrin

@@ -1,0 +1,66 @@
+// Link normalisation: inline links and images rewritten into one form, with
+// their text's whitespace collapsed, one space between destination and title,
+// and an image's attribute block attached. Also the pieces other modules use:
+// link-text normalisation (the test of whether bracket text can be link text)
+// and the parser of a destination with its optional title.
+#pragma once
+
+#include "core/wrap/inline/attribute_block.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+struct InlineScanner;
+
+// A destination and its optional title, both slices of the parsed text. The
+// title keeps its delimiters (double quotes, single quotes or parentheses).
+struct ParsedDestination {
+    std::string_view destination;
+    std::optional<std::string_view> title;
+};
+
+// A rewritten link: where it ends in the scanned text and its new text.
+struct NormalizedLink {
+    std::uint64_t end = 0;
+    std::string text;
+};
+
+// Every inline link and image of the text rewritten. A text without "[", or
+// with an unescaped "<" outside code spans, comes back unchanged.
+std::string normalize_links(std::string_view text);
+
+// The link or image starting at position ("[" or "![") rewritten, or nothing
+// when it does not fit the rules (the caller copies it as read).
+std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position,
+                                             std::uint32_t depth = 0);
+
+// The normalised link text, or nothing when the text cannot be link text.
+// is_link is false for the alt text of an image.
+std::optional<std::string> normalize_link_text(std::string_view text, bool is_link,
+                                               std::uint32_t depth = 0);
+
+// The destination and optional title of the text between "(" and ")".
+std::optional<ParsedDestination> parse_link_destination(std::string_view text);
+
+bool is_plain_link_destination(std::string_view text);
+
+// The destination, then one space and the title when there is one.
+std::string render_link_destination(const ParsedDestination& parsed);
+
+// render_link_destination between the White_Space that starts and ends text.
+std::string render_destination_title(std::string_view text, const ParsedDestination& parsed);
+
+// An attribute block after an image, directly or after spaces and TABs (then
+// only a block holding an identifier, a class or a key=value pair).
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
+                                                                      std::uint64_t position);
+// The same answer, with closing braces found through the scanner's map, so
+// that a text full of unclosed "{" stays linear.
+std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
+                                                                      std::uint64_t position);
+
+} // namespace tovrin

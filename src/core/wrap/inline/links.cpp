@@ -1,0 +1,88 @@
+// Inline links, images and bracketed text. An inline link is only a link when
+// its destination parses (and, when asked, its text can be normalised);
+// bracketed text without a destination counts when it stays on one line, or,
+// across lines, when it is a footnote reference or a citation list.
+#include "core/wrap/inline/links.h"
+
+#include "core/wrap/inline/attribute_block.h"
+#include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/link_normalize.h"
+#include "core/wrap/inline/scanner.h"
+
+namespace tovrin {
+
+namespace {
+
+OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool validate_text,
+                           std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    const bool image = text.substr(position).starts_with("![");
+    if (!image && !text.substr(position).starts_with("[")) {
+        return std::nullopt;
+    }
+    const std::uint64_t text_start = position + (image ? 2 : 1);
+    const OptionalEnd close = matching_bracket_cached(scanner, text_start);
+    if (!close) {
+        return std::nullopt;
+    }
+    const std::string_view link_text = text.substr(text_start, *close - text_start);
+    const std::uint64_t after = *close + 1;
+
+    if (after < text.size() && text[after] == '(') {
+        // The cheap tests come before the text validation; all must pass.
+        const OptionalEnd destination_end = link_destination_end_cached(scanner, depth, after + 1);
+        if (!destination_end) {
+            return std::nullopt;
+        }
+        if (!parse_link_destination(text.substr(after + 1, *destination_end - after - 1))) {
+            return std::nullopt;
+        }
+        if (validate_text &&
+            !normalize_link_text_within(link_text, !image, depth + 1, work_budget_of(scanner, depth))) {
+            return std::nullopt;
+        }
+        std::uint64_t end = *destination_end + 1;
+        if (const auto attributes = normalize_attribute_block(scanner, end)) {
+            end = attributes->end;
+        }
+        return trailing_punctuation_end(text, end);
+    }
+    if (image) {
+        return std::nullopt;
+    }
+    const bool text_breaks = has_line_break_between(scanner, depth, text_start, *close);
+    if (after < text.size() && text[after] == '[' && !text_breaks) {
+        const OptionalEnd label_close = matching_bracket_cached(scanner, after + 1);
+        if (label_close && !has_line_break_between(scanner, depth, after + 1, *label_close)) {
+            return trailing_punctuation_end(text, *label_close + 1);
+        }
+    }
+    if (!link_text.empty() && !text_breaks) {
+        return trailing_punctuation_end(text, after);
+    }
+    if (link_text.starts_with("^") || is_citation_list(link_text)) {
+        return after;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> link_span_at(InlineScanner& scanner, std::uint64_t position, bool validate_text,
+                                          std::uint32_t depth) {
+    check_inline_position(scanner.text(), position);
+    CompositeCache* cache = composite_cache_for(scanner, depth);
+    if (cache == nullptr) {
+        return find_link_span(scanner, position, validate_text, depth);
+    }
+    auto& memo = validate_text ? cache->links_validated : cache->links_unvalidated;
+    if (const auto known = memo.find(position); known != memo.end()) {
+        return known->second;
+    }
+    const OptionalEnd answer = find_link_span(scanner, position, validate_text, depth);
+    // A nested normalisation never touches this scanner, so memo is still valid.
+    memo[position] = answer;
+    return answer;
+}
+
+} // namespace tovrin

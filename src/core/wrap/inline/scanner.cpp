@@ -1,0 +1,528 @@
+// The inline scanning context and the simplest inline recognisers. The code
+// span and bracket questions are first answered by a short direct search; a
+// search that fails, or that runs long, builds a map of the whole text (once)
+// from which every later question is answered, so that texts full of unclosed
+// backticks or brackets, or of deeply nested brackets, stay linear.
+#include "core/wrap/inline/scanner.h"
+
+#include "core/internal_error.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
+#include "core/wrap/inline/trim.h"
+
+#include <algorithm>
+
+namespace tovrin {
+
+namespace {
+
+// How far a direct search may run before the cache of the whole text is
+// built instead. Keeps the common short answers free of allocation while
+// bounding the work of any single question.
+constexpr std::uint64_t kDirectSearchBudget = 1024;
+
+enum class SearchOutcome { Found, None, OverBudget };
+
+struct SearchResult {
+    SearchOutcome outcome = SearchOutcome::None;
+    std::uint64_t position = 0;
+};
+
+// The first run of at least `n` backticks from `from` (where no backtick
+// run starts in the middle, so every occurrence of n backticks starts a run).
+SearchResult find_backtick_run(std::string_view text, std::uint64_t from, std::uint64_t n,
+                               std::uint64_t budget) {
+    std::uint64_t i = from;
+    const std::uint64_t limit = budget > text.size() - from ? text.size() : from + budget;
+    while (i < text.size()) {
+        if (i >= limit) {
+            return {SearchOutcome::OverBudget, 0};
+        }
+        if (text[i] != '`') {
+            ++i;
+            continue;
+        }
+        const std::uint64_t run = byte_run_length(text, i, '`');
+        if (run >= n) {
+            return {SearchOutcome::Found, i + n};
+        }
+        i += run;
+    }
+    return {SearchOutcome::None, 0};
+}
+
+SearchResult find_matching_bracket(std::string_view text, std::uint64_t from, std::uint64_t budget) {
+    bool escaped = is_escaped(text, from);
+    std::uint64_t depth = 0;
+    const std::uint64_t limit = budget > text.size() - from ? text.size() : from + budget;
+    for (std::uint64_t i = from; i < text.size(); ++i) {
+        if (i >= limit) {
+            return {SearchOutcome::OverBudget, 0};
+        }
+        const char c = text[i];
+        if (escaped) {
+            escaped = false; // continuation bytes of an escaped character are not ASCII
+            continue;
+        }
+        if (c == '\\') {
+            escaped = true;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            if (depth == 0) {
+                return {SearchOutcome::Found, i};
+            }
+            --depth;
+        }
+    }
+    return {SearchOutcome::None, 0};
+}
+
+// Extends the bracket map of the scanner back to `low` (inclusive): the
+// backward scan keeps the unmatched "]" on a stack.
+void extend_bracket_map(InlineScanner& scanner, std::uint64_t low) {
+    const std::string_view text = scanner.text();
+    MatchingMap& map = scanner.bracket_map;
+    std::uint64_t i = map.built ? map.origin : text.size();
+    while (i > low) {
+        --i;
+        const char c = text[i];
+        if (c == ']') {
+            if (!is_escaped(text, i)) {
+                map.stack.push_back(i);
+            }
+        } else if (c == '[') {
+            if (!map.stack.empty()) {
+                map.ends.entries.emplace_back(i + 1, map.stack.back());
+                if (!is_escaped(text, i)) {
+                    map.stack.pop_back();
+                }
+            }
+        }
+    }
+    map.built = true;
+    map.origin = low;
+}
+
+void build_backtick_map(InlineScanner& scanner) {
+    const std::string_view text = scanner.text();
+    PositionMap map;
+    map.descending = true; // runs are met from the end of the text
+    // nearest[k - 1]: start of the nearest run to the right holding at least k backticks.
+    std::vector<std::uint64_t> nearest;
+    std::uint64_t e = text.size();
+    while (e > 0) {
+        if (text[e - 1] != '`') {
+            --e;
+            continue;
+        }
+        std::uint64_t s = e - 1;
+        while (s > 0 && text[s - 1] == '`') {
+            --s;
+        }
+        const std::uint64_t n = e - s;
+        for (std::uint64_t v = 1; v <= n && v <= nearest.size(); ++v) {
+            map.entries.emplace_back(e - v, nearest[v - 1] + v);
+        }
+        if (nearest.size() < n) {
+            nearest.resize(n);
+        }
+        std::fill(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(n), s);
+        e = s;
+    }
+    scanner.backtick_map = std::move(map);
+}
+
+} // namespace
+
+std::optional<std::uint64_t> position_map_find(const PositionMap& map, std::uint64_t key) {
+    const auto& entries = map.entries;
+    const auto it = map.descending
+                        ? std::lower_bound(entries.begin(), entries.end(), key,
+                                           [](const OffsetPair& entry, std::uint64_t value) {
+                                               return entry.first > value;
+                                           })
+                        : std::lower_bound(entries.begin(), entries.end(), key,
+                                           [](const OffsetPair& entry, std::uint64_t value) {
+                                               return entry.first < value;
+                                           });
+    if (it == entries.end() || it->first != key) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+InlineScanner::InlineScanner(std::string_view text) : text_(text) {
+    bracket_map.ends.descending = true; // built from the end of the text back
+}
+
+InlineScanner::InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans,
+                             std::uint64_t base)
+    : text_(text), verbatim_spans_(verbatim_spans), base_(base) {
+    bracket_map.ends.descending = true;
+}
+
+void check_inline_position(std::string_view text, std::uint64_t position) {
+    internal_check(position <= text.size() && is_char_boundary(text, position),
+                   "inline position is not a character boundary of the text");
+}
+
+bool is_trailing_punctuation(char c) {
+    return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
+}
+
+bool is_blank_byte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool white_space_at(std::string_view text, std::uint64_t position) {
+    if (position >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
+    return is_unicode_white_space(decode_utf8_char(text, position).code_point);
+}
+
+bool alphabetic_at(std::string_view text, std::uint64_t position) {
+    if (position >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return is_ascii_letter(static_cast<char>(byte));
+    }
+    return is_alphabetic(decode_utf8_char(text, position).code_point);
+}
+
+bool alphanumeric_at(std::string_view text, std::uint64_t position) {
+    if (position >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return is_ascii_letter(static_cast<char>(byte)) || is_ascii_digit(static_cast<char>(byte));
+    }
+    return is_alphanumeric(decode_utf8_char(text, position).code_point);
+}
+
+std::uint64_t char_length_at(std::string_view text, std::uint64_t position) {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        return 1;
+    }
+    return decode_utf8_char(text, position).length;
+}
+
+bool is_escaped(std::string_view text, std::uint64_t position) {
+    check_inline_position(text, position);
+    std::uint64_t i = position;
+    while (i > 0 && text[i - 1] == '\\') {
+        --i;
+    }
+    return (position - i) % 2 == 1;
+}
+
+bool is_escaped(InlineScanner& scanner, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    if (position == 0 || text[position - 1] != '\\') {
+        return false;
+    }
+    std::uint64_t i = position - 1;
+    while (i > 0 && text[i - 1] == '\\') {
+        if (i - 1 >= scanner.backslash_run_start && i - 1 < scanner.backslash_run_end) {
+            i = scanner.backslash_run_start;
+            break;
+        }
+        --i;
+    }
+    scanner.backslash_run_start = i;
+    scanner.backslash_run_end = position;
+    return (position - i) % 2 == 1;
+}
+
+std::uint64_t byte_run_length(std::string_view text, std::uint64_t position, char byte) {
+    check_inline_position(text, position);
+    std::uint64_t i = position;
+    while (i < text.size() && text[i] == byte) {
+        ++i;
+    }
+    return i - position;
+}
+
+std::uint64_t trailing_punctuation_end(std::string_view text, std::uint64_t position) {
+    check_inline_position(text, position);
+    std::uint64_t i = position;
+    while (i < text.size() && is_trailing_punctuation(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+bool contains_line_break(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool starts_with_at_or_colon(std::string_view text) {
+    return !text.empty() && (text[0] == '@' || text[0] == ':');
+}
+
+std::optional<std::uint64_t> code_span_at(std::string_view text, std::uint64_t position) {
+    check_inline_position(text, position);
+    if (position >= text.size() || text[position] != '`') {
+        return std::nullopt;
+    }
+    const std::uint64_t n = byte_run_length(text, position, '`');
+    const SearchResult result = find_backtick_run(text, position + n, n, text.size());
+    if (result.outcome == SearchOutcome::Found) {
+        return result.position;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    if (position >= text.size() || text[position] != '`') {
+        return std::nullopt;
+    }
+    if (!scanner.backtick_map) {
+        // The opener's own run counts against the budget too: asking at
+        // every backtick of a long run would otherwise measure it again
+        // and again.
+        std::uint64_t n = 0;
+        while (position + n < text.size() && text[position + n] == '`' && n < kDirectSearchBudget) {
+            ++n;
+        }
+        SearchResult result{SearchOutcome::OverBudget, 0};
+        if (n < kDirectSearchBudget) {
+            result = find_backtick_run(text, position + n, n, kDirectSearchBudget);
+        }
+        if (result.outcome == SearchOutcome::Found) {
+            return result.position;
+        }
+        build_backtick_map(scanner);
+        if (result.outcome == SearchOutcome::None) {
+            return std::nullopt;
+        }
+    }
+    return position_map_find(*scanner.backtick_map, position);
+}
+
+std::optional<std::uint64_t> find_math_close(std::string_view text) {
+    for (std::uint64_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '$') {
+            continue;
+        }
+        std::uint64_t j = i;
+        while (j > 0 && text[j - 1] == '\\') {
+            --j;
+        }
+        if ((i - j) % 2 == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> math_span_at(std::string_view text, std::uint64_t position) {
+    if (is_escaped(text, position) || position >= text.size() || text[position] != '$') {
+        return std::nullopt;
+    }
+    const auto close = find_math_close(text.substr(position));
+    if (!close) {
+        return std::nullopt;
+    }
+    return position + *close + 1;
+}
+
+std::optional<std::uint64_t> code_or_math_span_at(InlineScanner& scanner, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    const std::span<const ByteRange> spans = scanner.verbatim_spans();
+    if (!spans.empty()) {
+        const std::uint64_t outer = position + scanner.base();
+        const auto it = std::lower_bound(spans.begin(), spans.end(), outer,
+                                         [](const ByteRange& span, std::uint64_t value) {
+                                             return span.start < value;
+                                         });
+        if (it != spans.end() && it->start == outer) {
+            internal_check(it->end >= outer, "verbatim span ends before it starts");
+            return it->end - scanner.base();
+        }
+    }
+    if (position >= text.size()) {
+        return std::nullopt;
+    }
+    if (text[position] == '$') {
+        if (is_escaped(scanner, position)) {
+            return std::nullopt;
+        }
+        const auto close = find_math_close(text.substr(position));
+        if (!close) {
+            return std::nullopt;
+        }
+        return position + *close + 1;
+    }
+    if (text[position] == '`') {
+        if (is_escaped(scanner, position)) {
+            return std::nullopt;
+        }
+        return find_code_span_close(scanner, position);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> matching_bracket(std::string_view text, std::uint64_t from) {
+    check_inline_position(text, from);
+    const SearchResult result = find_matching_bracket(text, from, text.size());
+    if (result.outcome == SearchOutcome::Found) {
+        return result.position;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> matching_bracket_cached(InlineScanner& scanner, std::uint64_t from) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, from);
+    if (from == 0 || text[from - 1] != '[') {
+        // The map knows only the positions just after a "[".
+        return matching_bracket(text, from);
+    }
+    MatchingMap& map = scanner.bracket_map;
+    if (!map.built || from - 1 < map.origin) {
+        if (!map.built) {
+            const SearchResult result = find_matching_bracket(text, from, kDirectSearchBudget);
+            if (result.outcome == SearchOutcome::Found) {
+                return result.position;
+            }
+        }
+        extend_bracket_map(scanner, from - 1);
+    }
+    return position_map_find(map.ends, from);
+}
+
+std::optional<std::uint64_t> link_destination_end(std::string_view text, std::uint64_t from) {
+    check_inline_position(text, from);
+    bool escaped = is_escaped(text, from);
+    bool in_double = false;
+    bool in_single = false;
+    std::uint64_t depth = 0;
+    for (std::uint64_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            if (!in_single) {
+                in_double = !in_double;
+            }
+        } else if (c == '\'') {
+            if (!in_double) {
+                in_single = !in_single;
+            }
+        } else if ((c == '(' || c == ')') && !in_double && !in_single) {
+            if (c == '(') {
+                ++depth;
+            } else if (depth == 0) {
+                return i;
+            } else {
+                --depth;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> reference_link_span_at(InlineScanner& scanner, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    std::uint64_t open = position;
+    if (position + 1 < text.size() && text[position] == '!' && text[position + 1] == '[') {
+        open = position + 1;
+    } else if (position >= text.size() || text[position] != '[') {
+        return std::nullopt;
+    }
+    const auto close = matching_bracket_cached(scanner, open + 1);
+    if (!close || *close + 1 >= text.size() || text[*close + 1] != '[') {
+        return std::nullopt;
+    }
+    const auto second = matching_bracket_cached(scanner, *close + 2);
+    if (!second) {
+        return std::nullopt;
+    }
+    return *second + 1;
+}
+
+std::uint64_t citation_key_end(std::string_view text, std::uint64_t from) {
+    check_inline_position(text, from);
+    std::uint64_t i = from;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '(' || c == ')' || c == ',' || c == ';' || c == '[' || c == ']' ||
+            white_space_at(text, i)) {
+            return i;
+        }
+        i += char_length_at(text, i);
+    }
+    return text.size();
+}
+
+namespace {
+
+// The piece holds an unescaped "@" or "-@" at its start or after White_Space,
+// "[" or "(", followed by a key of at least one character.
+bool piece_holds_citation(std::string_view piece) {
+    for (std::uint64_t i = 0; i < piece.size(); ++i) {
+        if (piece[i] != '@') {
+            continue;
+        }
+        std::uint64_t q = i;
+        if (i > 0 && piece[i - 1] == '-') {
+            q = i - 1;
+        }
+        const bool placed =
+            q == 0 || piece[q - 1] == '[' || piece[q - 1] == '(' || white_space_before(piece, q);
+        if (!placed || is_escaped(piece, q)) {
+            continue;
+        }
+        if (citation_key_end(piece, i + 1) > i + 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_citation_list(std::string_view text) {
+    std::uint64_t start = 0;
+    while (true) {
+        const std::uint64_t semicolon = text.find(';', start);
+        const std::uint64_t end = semicolon == std::string_view::npos ? text.size() : semicolon;
+        const std::string_view piece = trim_white_space(text.substr(start, end - start));
+        if (piece.empty() || !piece_holds_citation(piece)) {
+            return false;
+        }
+        if (semicolon == std::string_view::npos) {
+            return true;
+        }
+        start = semicolon + 1;
+    }
+}
+
+} // namespace tovrin

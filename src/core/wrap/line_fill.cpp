@@ -1,0 +1,300 @@
+// Line filling: see line_fill.h.
+//
+// Filling keeps one finished line pending before it is pushed, because the
+// block-start test of the next line may still want to take words from its
+// end: a continuation line "- b" is mended by moving "a" down to give "a - b".
+// Words are slices of the prepared text; only the pieces of a split link are
+// owned. Adjacent words that stand one space apart in the prepared text become
+// one fragment, so a filled line usually costs one or two fragments.
+#include "core/wrap/line_fill.h"
+
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/utf8.h"
+#include "core/wrap/long_link.h"
+#include "core/wrap/markdown_marker.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tovrin {
+
+namespace {
+
+std::string_view word_text(std::string_view text, const WrapWord& word) {
+    return span_text(text, word.span);
+}
+
+FillWord borrowed_word(std::string_view text, const WrapWord& word) {
+    FillWord fill;
+    fill.borrowed = word_text(text, word);
+    fill.width = word.width;
+    return fill;
+}
+
+FillWord owned_word(std::string piece) {
+    FillWord fill;
+    fill.width = count_utf8_chars(piece);
+    fill.owned = std::move(piece);
+    return fill;
+}
+
+std::uint64_t words_width(std::span<const FillWord> words) {
+    std::uint64_t width = 0;
+    for (const FillWord& word : words) {
+        width += word.width;
+    }
+    if (!words.empty()) {
+        width += words.size() - 1;
+    }
+    return width;
+}
+
+// Whether the words, joined by single spaces and followed by the hard-break
+// suffix, begin like a Markdown block. The suffix counts: "1." alone opens
+// no list, but "1." written with " \\" after it does.
+bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
+                       std::string_view suffix = {}) {
+    filler.scratch_words.clear();
+    for (const FillWord& word : words) {
+        filler.scratch_words.push_back(word.text());
+    }
+    std::string last_with_suffix;
+    if (!suffix.empty() && !filler.scratch_words.empty()) {
+        last_with_suffix = std::string(filler.scratch_words.back()) + std::string(suffix);
+        filler.scratch_words.back() = last_with_suffix;
+    }
+    return line_starts_block_marker(filler.scratch_words, filler.scratch);
+}
+
+// Whether a line that holds a line break (inside a code span, say) has a
+// later sub-line that would start a block: what follows the break is written
+// at the start of a line too.
+bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> words,
+                                 std::string_view suffix) {
+    const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
+        return word.text().find_first_of("\r\n") != std::string_view::npos;
+    });
+    if (!has_break) {
+        return false;
+    }
+    std::string& joined = filler.scratch;
+    joined.clear();
+    for (const FillWord& word : words) {
+        if (!joined.empty()) {
+            joined += ' ';
+        }
+        joined += word.text();
+    }
+    joined += suffix;
+    LineIterator lines{joined, 0};
+    next_source_line(lines); // the first sub-line is the line's own start
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (continuation_starts_block(line->content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HardBreakKind suffix_hard_break(std::string_view suffix) {
+    if (suffix.empty()) {
+        return HardBreakKind::None;
+    }
+    if (suffix == "\\") {
+        return HardBreakKind::Backslash;
+    }
+    if (suffix == " \\") {
+        return HardBreakKind::SpaceBackslash;
+    }
+    internal_error("internal error: entered unreachable code: planned hard break");
+}
+
+// Whether a no-split range overlaps the word [start, end) of the filler's text.
+bool overlaps_no_split(const LineFiller& filler, std::size_t start, std::size_t end) {
+    const auto range = std::upper_bound(
+        filler.no_split.begin(), filler.no_split.end(), start,
+        [](std::size_t position, const ByteRange& candidate) { return position < candidate.end; });
+    return range != filler.no_split.end() && range->start < end;
+}
+
+// Takes the current line out and makes it the pending line.
+bool flush_current_line(FillState& state, LineFiller& filler) {
+    FillLine line = std::move(state.current);
+    state.current = FillLine{};
+    return flush_pending_line(state, filler, std::move(line));
+}
+
+// Puts a word on the current line, or on a new one when it does not fit.
+bool place_word(FillState& state, LineFiller& filler, FillWord word) {
+    if (!state.current.words.empty() &&
+        state.current.width + 1 + word.width > state.current_limit) {
+        if (!flush_current_line(state, filler)) {
+            return false;
+        }
+        state.current_limit = state.continuation_limit;
+    }
+    if (!state.current.words.empty()) {
+        state.current.width += 1;
+    }
+    state.current.width += word.width;
+    state.current.words.push_back(std::move(word));
+    return true;
+}
+
+// Places the pieces of a split link: the first where the word would have
+// stood, each middle piece on a line of its own, the last one starting the
+// next line (alone when it is wider than the continuation limit).
+bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string> pieces) {
+    if (!place_word(state, filler, owned_word(std::move(pieces.front()))) ||
+        !avoid_marker_line_start(state, filler) || !flush_current_line(state, filler)) {
+        return false;
+    }
+    for (std::size_t index = 1; index + 1 < pieces.size(); ++index) {
+        FillLine line;
+        line.words.push_back(owned_word(std::move(pieces[index])));
+        line.width = line.words.back().width;
+        if (!flush_pending_line(state, filler, std::move(line))) {
+            return false;
+        }
+    }
+    FillWord last = owned_word(std::move(pieces.back()));
+    const std::uint64_t last_width = last.width;
+    state.current.width = last_width;
+    state.current.words.push_back(std::move(last));
+    if (last_width > state.continuation_limit && !flush_current_line(state, filler)) {
+        return false;
+    }
+    state.current_limit = state.continuation_limit;
+    return avoid_marker_line_start(state, filler);
+}
+
+} // namespace
+
+LineFiller::LineFiller(std::vector<WrappedLine>& lines_, std::vector<TextFragment>& fragments_,
+                       std::string_view text_, std::span<const ByteRange> no_split_,
+                       std::string_view first_prefix_, std::string_view continuation_prefix_,
+                       bool guard_)
+    : lines(&lines_), fragments(&fragments_), text(text_), no_split(no_split_),
+      first_prefix(first_prefix_), continuation_prefix(continuation_prefix_), guard(guard_) {}
+
+bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limit,
+                std::uint64_t continuation_limit, std::string_view suffix) {
+    FillState state;
+    state.current_limit = first_limit;
+    state.continuation_limit = continuation_limit;
+    for (const WrapWord& word : run.words) {
+        if (word.width > state.current_limit) {
+            const std::string_view token = word_text(run.text, word);
+            if (!overlaps_no_split(filler, word.span.begin_offset(), word.span.end_offset())) {
+                std::optional<std::vector<std::string>> pieces =
+                    split_long_link(token, state.current_limit);
+                if (pieces && pieces->size() >= 2) {
+                    if (!place_pieces(state, filler, std::move(*pieces))) {
+                        return false;
+                    }
+                    continue;
+                }
+            }
+        }
+        if (!place_word(state, filler, borrowed_word(run.text, word)) ||
+            !avoid_marker_line_start(state, filler)) {
+            return false;
+        }
+    }
+    if (!state.current.words.empty()) {
+        if (state.pending && !push_line_guarded(filler, state.pending->words, {})) {
+            return false;
+        }
+        return push_line_guarded(filler, state.current.words, suffix);
+    }
+    if (state.pending) {
+        return push_line_guarded(filler, state.pending->words, suffix);
+    }
+    return true;
+}
+
+bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) {
+    std::vector<FillWord> words;
+    words.reserve(run.words.size());
+    for (const WrapWord& word : run.words) {
+        words.push_back(borrowed_word(run.text, word));
+    }
+    return push_line_guarded(filler, words, suffix);
+}
+
+bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
+    if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
+                         later_sub_line_starts_block(filler, words, suffix))) {
+        return false;
+    }
+    const HardBreakKind hard_break = suffix_hard_break(suffix);
+    std::vector<TextFragment>& fragments = *filler.fragments;
+    const std::uint64_t first = fragments.size();
+    for (const FillWord& word : words) {
+        TextFragment fragment = text_fragment_of(filler.text, word.text());
+        if (fragments.size() > first && !fragment.is_owned() && !fragments.back().is_owned()) {
+            const Span previous = fragments.back().span();
+            const Span next = fragment.span();
+            const std::size_t gap = previous.end_offset();
+            if (next.begin_offset() == gap + 1 && filler.text[gap] == ' ') {
+                fragments.back() = TextFragment::from_span(
+                    new_span(previous.begin_offset(), next.end_offset()));
+                continue;
+            }
+        }
+        fragments.push_back(std::move(fragment));
+    }
+    WrappedLine line;
+    line.first_fragment = first;
+    line.end_fragment = fragments.size();
+    line.hard_break = hard_break;
+    line.guard_accepted = filler.guard && filler.line_count > 0 && hard_break == HardBreakKind::None;
+    filler.lines->push_back(line);
+    filler.line_count += 1;
+    return true;
+}
+
+bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line) {
+    if (state.pending && !push_line_guarded(filler, state.pending->words, {})) {
+        state.pending.reset();
+        state.current = FillLine{};
+        return false;
+    }
+    state.pending = std::move(line);
+    return true;
+}
+
+bool avoid_marker_line_start(FillState& state, LineFiller& filler) {
+    if (!state.pending || state.current.words.empty() ||
+        !words_start_block(filler, state.current.words)) {
+        return true;
+    }
+    std::vector<FillWord>& pending = state.pending->words;
+    std::uint64_t moved_width = 0;
+    for (std::size_t k = 1; k < pending.size(); ++k) {
+        moved_width += pending[pending.size() - k].width;
+        if (state.current.width + moved_width + k > state.continuation_limit) {
+            break; // moving more words only makes the line wider
+        }
+        FillLine candidate;
+        push_words(candidate, std::span<const FillWord>(pending).last(k));
+        push_words(candidate, state.current.words);
+        if (!words_start_block(filler, candidate.words)) {
+            pending.resize(pending.size() - k);
+            state.pending->width = words_width(pending);
+            state.current = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void push_words(FillLine& line, std::span<const FillWord> words) {
+    for (const FillWord& word : words) {
+        line.words.push_back(word);
+    }
+    line.width = words_width(line.words);
+}
+
+} // namespace tovrin

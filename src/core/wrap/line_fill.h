@@ -1,0 +1,103 @@
+// Line filling: the words of one prepared paragraph become output lines, as a
+// list of WrappedLines over a list of TextFragments. Filling is greedy against
+// a first-line and a continuation limit; an over-long link may be split into
+// pieces. A line other than the first must never start like a Markdown block:
+// the filler keeps the last finished line pending so that words can still move
+// from its end to the next line, and when nothing helps it reports failure so
+// that the caller leaves the paragraph as it was read.
+#pragma once
+
+#include "core/source.h"
+#include "core/wrap/paragraph_prep.h"
+#include "core/wrap/plan.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// The output side of filling for one paragraph segment, used for every run of
+// it (hard-break chunks and sentences), so that the line count and the guard
+// carry over between runs.
+struct LineFiller {
+    LineFiller(std::vector<WrappedLine>& lines, std::vector<TextFragment>& fragments,
+               std::string_view text, std::span<const ByteRange> no_split,
+               std::string_view first_prefix, std::string_view continuation_prefix, bool guard);
+
+    std::string scratch;                       // joined words for the block-start test
+    std::vector<std::string_view> scratch_words;
+    std::vector<WrappedLine>* lines;           // borrowed
+    std::vector<TextFragment>* fragments;      // borrowed
+    std::string_view text;                     // the prepared text
+    std::span<const ByteRange> no_split;       // sorted by start
+    std::string_view first_prefix;
+    std::string_view continuation_prefix;
+    std::uint64_t line_count = 0; // lines pushed over all runs
+    // Refuse lines after the first that would start like a Markdown block.
+    bool guard = true;
+};
+
+// A word on a line under construction: a slice of the prepared text, or an
+// owned piece of a split link.
+struct FillWord {
+    std::string_view borrowed;
+    std::optional<std::string> owned;
+    std::uint64_t width = 0; // Unicode scalar values
+
+    std::string_view text() const { return owned ? std::string_view(*owned) : borrowed; }
+};
+
+// A line under construction; width is the words' widths plus one per gap.
+struct FillLine {
+    std::vector<FillWord> words;
+    std::uint64_t width = 0;
+};
+
+struct FillState {
+    FillLine current;
+    std::optional<FillLine> pending; // the last finished line, not yet pushed
+    std::uint64_t current_limit = 0;
+    std::uint64_t continuation_limit = 0;
+};
+
+// A run of words of the prepared text: the words of one hard-break chunk or
+// one sentence.
+struct FillRun {
+    std::string_view text;
+    std::span<const WrapWord> words;
+};
+
+// Fills the run greedily: the first line within first_limit, the others within
+// continuation_limit; the run's last line ends with `suffix` ("", "\\" or
+// " \\"). False when a line after the first would start like a block and no
+// word can move to prevent it; lines pushed before stay, and the caller drops
+// the whole result.
+bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limit,
+                std::uint64_t continuation_limit, std::string_view suffix);
+
+// All words of the run on one line, without limit; false, and nothing
+// pushed, when the guard refuses the line (see push_line_guarded).
+bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix);
+
+// Pushes one line of words ended by `suffix`. With the guard on it refuses
+// (false, nothing pushed) a line that, read with its suffix, starts like a
+// block when it is not the segment's first line, and any line in which text
+// after a line break inside a word (a code span over two lines) would.
+bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix);
+
+// Pushes the pending line (no suffix) and makes `line` the new pending line.
+// False when the guard refuses the pending line.
+bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line);
+
+// Makes sure the current line does not start like a block, moving words from
+// the end of the pending line to its front. False when that is impossible.
+bool avoid_marker_line_start(FillState& state, LineFiller& filler);
+
+// Appends copies of words to the line, keeping its width.
+void push_words(FillLine& line, std::span<const FillWord> words);
+
+} // namespace tovrin

@@ -1,0 +1,342 @@
+// List markers, roman numerals and the tests of whether a line opens a
+// Markdown block. The grammar is wider than the usual Markdown reading on
+// purpose: single letters and roman numerals before "." or ")" and inside
+// parentheses count as list numbers, so that re-wrapped prose never starts a
+// line with text that some reader would take for a list.
+#include "core/wrap/markdown_marker.h"
+
+#include "core/directives/comments.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/scanner.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tovrin {
+
+namespace {
+
+char to_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char to_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the byte at index exists and is ASCII whitespace (TAB, LF, FF, CR,
+// space: the blanks).
+bool whitespace_at(std::string_view text, std::size_t index) {
+    return index < text.size() && is_blank_byte(text[index]);
+}
+
+template <typename Predicate>
+std::size_t run_length(std::string_view text, std::size_t from, Predicate predicate) {
+    std::size_t end = from;
+    while (end < text.size() && predicate(text[end])) {
+        ++end;
+    }
+    return end - from;
+}
+
+int roman_value(char upper) {
+    switch (upper) {
+    case 'I':
+        return 1;
+    case 'V':
+        return 5;
+    case 'X':
+        return 10;
+    case 'L':
+        return 50;
+    case 'C':
+        return 100;
+    case 'D':
+        return 500;
+    case 'M':
+        return 1000;
+    default:
+        return 0;
+    }
+}
+
+struct RomanStep {
+    int value;
+    std::string_view text;
+};
+
+constexpr std::array<RomanStep, 13> kRomanSteps{{
+    {1000, "M"},
+    {900, "CM"},
+    {500, "D"},
+    {400, "CD"},
+    {100, "C"},
+    {90, "XC"},
+    {50, "L"},
+    {40, "XL"},
+    {10, "X"},
+    {9, "IX"},
+    {5, "V"},
+    {4, "IV"},
+    {1, "I"},
+}};
+
+// Names of the HTML elements whose tags open a block wherever they stand on
+// the line, sorted for binary search.
+constexpr std::array<std::string_view, 66> kHtmlBlockNames{{
+    "address", "article",  "aside",    "base",     "basefont", "blockquote", "body",
+    "caption", "center",   "col",      "colgroup", "dd",       "details",    "dialog",
+    "dir",     "div",      "dl",       "dt",       "fieldset", "figcaption", "figure",
+    "footer",  "form",     "frame",    "frameset", "h1",       "h2",         "h3",
+    "h4",      "h5",       "h6",       "head",     "header",   "hr",         "html",
+    "iframe",  "legend",   "li",       "link",     "main",     "menu",       "menuitem",
+    "nav",     "noframes", "ol",       "optgroup", "option",   "p",          "param",
+    "pre",     "script",   "search",   "section",  "style",    "summary",    "table",
+    "tbody",   "td",       "textarea", "tfoot",    "th",       "thead",      "title",
+    "tr",      "track",    "ul",
+}};
+
+bool is_html_block_name(std::string_view lower_name) {
+    return std::binary_search(kHtmlBlockNames.begin(), kHtmlBlockNames.end(), lower_name);
+}
+
+// Ignoring White_Space, the text is one of "*", "-", "_" repeated at least
+// three times.
+bool is_thematic_break(std::string_view text) {
+    char mark = 0;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '*' || c == '-' || c == '_') {
+            if (mark != 0 && c != mark) {
+                return false;
+            }
+            mark = c;
+            ++count;
+            ++i;
+            continue;
+        }
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (!is_unicode_white_space(decoded.code_point)) {
+            return false;
+        }
+        i += decoded.length;
+    }
+    return count >= 3;
+}
+
+bool is_atx_heading(std::string_view text) {
+    const std::size_t hashes = run_length(text, 0, [](char c) { return c == '#'; });
+    return hashes >= 1 && hashes <= 6 && (hashes == text.size() || is_blank_byte(text[hashes]));
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const char first = text[0];
+    if ((first == '*' || first == '+' || first == '-') &&
+        (text.size() == 1 || whitespace_at(text, 1))) {
+        return 1;
+    }
+    const std::size_t digits = run_length(text, 0, is_ascii_digit);
+    if (digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
+        whitespace_at(text, digits + 1)) {
+        return digits + 1;
+    }
+    if (first == '(' && text.size() > 1) {
+        const std::size_t run =
+            run_length(text, 1, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); });
+        const std::string_view number = text.substr(1, run);
+        const bool all_digits = run_length(number, 0, is_ascii_digit) == run;
+        if (run >= 1 && run <= 8 && (all_digits || is_roman_numeral(number)) &&
+            1 + run < text.size() && text[1 + run] == ')' && whitespace_at(text, 2 + run)) {
+            return run + 2;
+        }
+    }
+    const std::size_t letters = run_length(text, 0, is_ascii_letter);
+    if (letters >= 1 && letters <= 8 && letters < text.size() &&
+        is_roman_numeral(text.substr(0, letters)) &&
+        (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1)) {
+        return letters + 1;
+    }
+    return std::nullopt;
+}
+
+bool is_roman_numeral(std::string_view letters) {
+    if (letters.size() == 1 && is_ascii_letter(letters[0])) {
+        return true;
+    }
+    if (letters.empty() || letters.size() > 8) {
+        return false;
+    }
+    std::string upper;
+    for (const char c : letters) {
+        const char u = to_upper(c);
+        if (roman_value(u) == 0) {
+            return false;
+        }
+        upper.push_back(u);
+    }
+    // Summed from the right: a letter worth less than the largest one to its
+    // right is subtracted, the total never going below zero.
+    int total = 0;
+    int largest = 0;
+    for (auto it = upper.rbegin(); it != upper.rend(); ++it) {
+        const int value = roman_value(*it);
+        if (value < largest) {
+            total = std::max(total - value, 0);
+        } else {
+            total += value;
+            largest = value;
+        }
+    }
+    if (total == 0) {
+        return false;
+    }
+    std::string canonical;
+    for (const RomanStep& step : kRomanSteps) {
+        while (total >= step.value) {
+            canonical.append(step.text);
+            total -= step.value;
+        }
+    }
+    return canonical == upper;
+}
+
+bool starts_block_marker(std::string_view text) {
+    const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
+    if (indent > 3 || indent == text.size()) {
+        return false;
+    }
+    const std::string_view rest = text.substr(indent);
+    return is_atx_heading(rest) || is_thematic_break(rest) || rest.starts_with('>') ||
+           rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
+           rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||
+           rest.starts_with("\\begin{") || rest.starts_with("Table:") || rest.starts_with("<!--") ||
+           starts_html_block(rest) ||
+           (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
+           parse_list_marker(rest).has_value();
+}
+
+bool continuation_starts_block(std::string_view text) {
+    if (starts_block_marker(text)) {
+        return true;
+    }
+    const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
+    if (indent > 3) {
+        return false;
+    }
+    const std::string_view rest = text.substr(indent);
+    constexpr std::array<std::string_view, 6> kParagraphEnds{
+        {"+", "#.", "{{<", "{{%", "<div", "</div"}};
+    for (const std::string_view start : kParagraphEnds) {
+        if (rest.starts_with(start)) {
+            return true;
+        }
+    }
+    if (rest.starts_with('~') && whitespace_at(rest, 1)) {
+        return true; // "~" marks a definition of the line before
+    }
+    const std::string_view trimmed = trim_unicode_white_space(rest);
+    if (trimmed.empty()) {
+        return false;
+    }
+    const auto only = [trimmed](std::string_view set) {
+        return trimmed.find_first_not_of(set) == std::string_view::npos;
+    };
+    // A setext underline makes a heading of the line before; a rule line of
+    // three bytes or more ends the paragraph.
+    return only("=") || only("-") || (trimmed.size() >= 3 && only("\t -:="));
+}
+
+bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {
+    // Line filling asks this after every word it places, so joining the whole
+    // line each time would be quadratic in its length. Only a line starting
+    // with "[" ("]:" anywhere), "<" (a tag's ">"), one of "-*_=:" (lines made
+    // of those and whitespace) or with whitespace or a non-ASCII character
+    // (which may be Unicode whitespace) can need more than its first two
+    // words; for every other line the first word and the one after it decide.
+    std::size_t count = words.size();
+    if (count > 2 && !words[0].empty()) {
+        const auto first = static_cast<unsigned char>(words[0][0]);
+        const bool whole_line =
+            first <= 0x20 || first >= 0x80 ||
+            std::string_view("[<-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
+        if (!whole_line) {
+            count = 2;
+        }
+    }
+    buffer.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            buffer.push_back(' ');
+        }
+        buffer.append(words[i]);
+    }
+    return continuation_starts_block(buffer);
+}
+
+bool starts_html_block(std::string_view text) {
+    if (text.starts_with("<!") || text.starts_with("<?")) {
+        return true;
+    }
+    if (!html_tag_at(text, 0)) {
+        return false;
+    }
+    const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
+    const std::size_t name_length = run_length(text, name_start, [](char c) {
+        return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
+    });
+    const std::size_t close = text.find('>');
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    std::string name;
+    for (const char c : text.substr(name_start, name_length)) {
+        name.push_back(to_lower(c));
+    }
+    if (is_html_block_name(name)) {
+        return true;
+    }
+    // Any other tag opens a block only when it stands alone on its line.
+    const std::string_view after = text.substr(close + 1);
+    return run_length(after, 0, is_blank_byte) == after.size();
+}
+
+bool starts_nested_block(std::string_view text) {
+    constexpr std::array<std::string_view, 9> kStarts{
+        {"|", "```", "~~~", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}};
+    for (const std::string_view start : kStarts) {
+        if (text.starts_with(start)) {
+            return true;
+        }
+    }
+    return parse_list_marker(text).has_value();
+}
+
+IndentedNestedBlock indented_nested_block(std::string_view text) {
+    const std::size_t spaces = run_length(text, 0, [](char c) { return c == ' '; });
+    if (spaces == 0) {
+        return {false, 0};
+    }
+    std::size_t i = spaces;
+    while (i < text.size()) {
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (!is_unicode_white_space(decoded.code_point)) {
+            break;
+        }
+        i += decoded.length;
+    }
+    if (i == text.size()) {
+        return {false, spaces};
+    }
+    return {starts_nested_block(text.substr(i)), spaces};
+}
+
+} // namespace tovrin

@@ -1,0 +1,543 @@
+// Paragraph preparation: see paragraph_prep.h.
+//
+// Two passes. The first walks the input and writes the prepared text:
+// protected constructs are copied, tidied or normalised whole, and every
+// stretch of blanks (with a hard-break backslash and a line break, if any) is
+// rewritten by the behaviour. The second walks the prepared text and cuts it
+// into words, each extended piece by piece over whole inline constructs, so
+// that no line break can fall inside one. Four constructs must be whole where
+// they start (inline math, a LaTeX command, a code span, a link); when one is
+// not, the paragraph cannot be prepared and is left as it was read.
+#include "core/wrap/paragraph_prep.h"
+
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/utf8.h"
+#include "core/wrap/heading_text.h"
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/composite.h"
+#include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/link_normalize.h"
+#include "core/wrap/inline/links.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/strikethrough.h"
+#include "core/wrap/inline/trim.h"
+
+#include <algorithm>
+
+namespace tovrin {
+
+namespace {
+
+bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_line_break_byte(char c) {
+    return c == '\n' || c == '\r';
+}
+
+std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && is_space_or_tab(text[end - 1])) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// The final "\r\n", "\n" or "\r" of a text, or the empty text.
+std::string_view final_line_break(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return text.substr(text.size() - 2);
+    }
+    if (!text.empty() && is_line_break_byte(text.back())) {
+        return text.substr(text.size() - 1);
+    }
+    return {};
+}
+
+// Writes one stretch of the input that scan_line_end classified as `kind`
+// (blanks, perhaps a hard-break backslash, perhaps one line break) under the
+// behaviour; `reaches_end` tells that nothing of the input follows it.
+void write_line_end(std::string& out, std::string_view stretch, bool reaches_end,
+                    WrapBehaviour behaviour, HardBreakKind kind) {
+    const std::string_view line_break = final_line_break(stretch);
+    const std::string_view before_break = stretch.substr(0, stretch.size() - line_break.size());
+    // Two trailing spaces at the very end of a paragraph break no line: they
+    // are trailing blanks, dropped like any others.
+    if (reaches_end && kind == HardBreakKind::SpaceBackslash &&
+        before_break.find('\\') == std::string_view::npos) {
+        kind = HardBreakKind::None;
+    }
+    if (behaviour != WrapBehaviour::CopyLines) {
+        if (kind == HardBreakKind::None) {
+            if (behaviour == WrapBehaviour::KeepLineBreaks && !line_break.empty()) {
+                out += line_break;
+            } else if (!reaches_end && !out.empty() && out.back() != ' ' && out.back() != '\n' &&
+                       out.back() != '\r') {
+                out += ' ';
+            }
+            return;
+        }
+        out += hard_break_text(kind);
+        out += line_break;
+        return;
+    }
+    if (kind == HardBreakKind::None) {
+        if (line_break.empty() && !reaches_end) {
+            out += stretch;
+            return;
+        }
+        out += trim_trailing_spaces_and_tabs(before_break);
+        out += line_break;
+        return;
+    }
+    std::string_view blanks = before_break;
+    if (!blanks.empty() && blanks.back() == '\\') {
+        blanks.remove_suffix(1);
+    }
+    out += trim_trailing_spaces_and_tabs(blanks);
+    out += hard_break_text(kind);
+    out += line_break;
+}
+
+// A Markup span that runs across lines, rebuilt line by line.
+std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) {
+    std::string rebuilt;
+    rebuilt.reserve(span.size());
+    LineIterator lines{span, 0};
+    if (join_markup_lines) {
+        while (const std::optional<SourceLine> line = next_source_line(lines)) {
+            const std::string collapsed =
+                collapse_inline_whitespace(trim_white_space(line->content));
+            if (collapsed.empty()) {
+                continue;
+            }
+            if (!rebuilt.empty()) {
+                rebuilt += ' ';
+            }
+            rebuilt += collapsed;
+        }
+        return rebuilt;
+    }
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (line->terminator.empty()) {
+            rebuilt += line->content;
+            break;
+        }
+        const LineHardBreak hard = detect_hard_break(line->content);
+        if (hard.kind == HardBreakKind::None) {
+            rebuilt += trim_trailing_spaces_and_tabs(line->content);
+        } else {
+            rebuilt += hard.content;
+            rebuilt += hard_break_text(hard.kind);
+        }
+        rebuilt += line->terminator;
+    }
+    return rebuilt;
+}
+
+// The first pass: the prepared text and its no-split ranges.
+struct Writer {
+    const ProtectedSpansView& spans;
+    std::string_view input;
+    WrapBehaviour behaviour;
+    bool join_markup_lines;
+    InlineScanner scanner;
+    std::string out;
+    std::vector<ByteRange> no_split;
+
+    Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
+           bool join_markup_lines_)
+        : spans(spans_), input(input_), behaviour(behaviour_),
+          join_markup_lines(join_markup_lines_), scanner(input_) {
+        out.reserve(input.size());
+    }
+
+    // Writes the span that starts at its start and answers where to go on.
+    std::size_t write_span(const ProtectedSpan& span) {
+        const std::size_t start = span.span.begin_offset();
+        const std::size_t end = span.span.end_offset();
+        const std::string_view text = range_text(input, start, end);
+        switch (span.kind) {
+        case ProtectedSpanKind::Code:
+            no_split.push_back(ByteRange{out.size(), out.size() + text.size()});
+            out += text;
+            return end;
+        case ProtectedSpanKind::Verbatim:
+            out += text;
+            return end;
+        case ProtectedSpanKind::Link:
+            return write_link(text, start, end);
+        case ProtectedSpanKind::Markup: {
+            std::string rebuilt = contains_line_break(text)
+                                      ? rebuild_markup_lines(text, join_markup_lines)
+                                      : std::string(text);
+            out += spans.links_normalisable ? normalize_links(rebuilt) : rebuilt;
+            return end;
+        }
+        }
+        return end;
+    }
+
+    std::size_t write_link(std::string_view text, std::size_t start, std::size_t end) {
+        if (!spans.links_normalisable) {
+            if (behaviour == WrapBehaviour::CopyLines) {
+                out += text;
+            } else {
+                out += collapse_inline_whitespace(text);
+            }
+            return end;
+        }
+        if (behaviour == WrapBehaviour::CopyLines || !contains_line_break(text)) {
+            const std::optional<NormalizedLink> link = normalize_link(scanner, start);
+            if (!link) {
+                out += text;
+                return end;
+            }
+            out += link->text;
+            if (link->end < end) {
+                out += range_text(input, link->end, end);
+            }
+            return std::max<std::size_t>(link->end, end);
+        }
+        out += normalize_links(collapse_inline_whitespace(text));
+        return end;
+    }
+
+    // Copies plain text from p: up to a blank, a backslash that ends a line,
+    // the next span's start, or the end.
+    std::size_t copy_plain(std::size_t p, std::size_t next_span_start) {
+        std::size_t stop = p + 1;
+        const std::size_t limit = std::min(next_span_start, input.size());
+        while (stop < limit) {
+            const char c = input[stop];
+            if (is_blank_byte(c)) {
+                break;
+            }
+            if (c == '\\' && (stop + 1 == input.size() || is_line_break_byte(input[stop + 1]))) {
+                break;
+            }
+            ++stop;
+        }
+        // Never stop inside a character (a span start is always a boundary).
+        while (stop < input.size() && is_utf8_continuation(static_cast<unsigned char>(input[stop]))) {
+            ++stop;
+        }
+        out += input.substr(p, stop - p);
+        return stop;
+    }
+
+    void run() {
+        std::size_t next_span = 0;
+        std::size_t p = 0;
+        while (p < input.size()) {
+            while (next_span < spans.spans.size() &&
+                   spans.spans[next_span].span.begin_offset() < p) {
+                ++next_span; // starts inside what was written: passed over
+            }
+            if (next_span < spans.spans.size() &&
+                spans.spans[next_span].span.begin_offset() == p) {
+                p = write_span(spans.spans[next_span]);
+                ++next_span;
+                continue;
+            }
+            const std::optional<LineEnd> line_end = scan_line_end(input, p);
+            if (!line_end) {
+                const std::size_t span_start = next_span < spans.spans.size()
+                                                   ? spans.spans[next_span].span.begin_offset()
+                                                   : input.size();
+                p = copy_plain(p, span_start);
+                continue;
+            }
+            const std::size_t next = line_end->next;
+            write_line_end(out, input.substr(p, next - p), next == input.size(), behaviour,
+                           line_end->kind);
+            p = next;
+        }
+    }
+};
+
+// Where a "}}" search last ended, so that a text full of "{{<" without a
+// closer is searched once.
+struct CloserMemo {
+    bool valid = false;
+    std::size_t from = 0;
+    std::size_t found = std::string_view::npos;
+};
+
+// The second pass: the words of the prepared text.
+struct WordWalk {
+    std::string_view text;
+    const std::vector<ByteRange>& no_split;
+    InlineScanner scanner;
+    std::size_t next_range = 0;
+    CloserMemo template_closer;
+
+    WordWalk(std::string_view text_, const std::vector<ByteRange>& no_split_)
+        : text(text_), no_split(no_split_), scanner(text_, no_split_, 0) {}
+
+    bool at(std::size_t q, std::string_view what) const {
+        return text.substr(q).starts_with(what);
+    }
+
+    // A "{{" at q followed by "<" or "%".
+    bool template_opener_at(std::size_t q) const {
+        return at(q, "{{") && q + 2 < text.size() && (text[q + 2] == '<' || text[q + 2] == '%');
+    }
+
+    std::size_t find_template_closer(std::size_t from) {
+        if (template_closer.valid && from >= template_closer.from &&
+            (template_closer.found == std::string_view::npos || from <= template_closer.found)) {
+            return template_closer.found;
+        }
+        template_closer.valid = true;
+        template_closer.from = from;
+        template_closer.found = text.find("}}", from);
+        return template_closer.found;
+    }
+
+    // The start of the first no-split range at or after q (the text's end
+    // when none is left).
+    std::size_t next_range_start(std::size_t q) {
+        while (next_range < no_split.size() && no_split[next_range].start < q) {
+            ++next_range;
+        }
+        return next_range < no_split.size() ? no_split[next_range].start : text.size();
+    }
+
+    // A footnote reference or a bracketed citation list at q, with its
+    // trailing punctuation.
+    std::optional<std::size_t> note_or_citation_at(std::size_t q) {
+        if (q >= text.size() || text[q] != '[') {
+            return std::nullopt;
+        }
+        const std::optional<std::uint64_t> close = matching_bracket_cached(scanner, q + 1);
+        if (!close) {
+            return std::nullopt;
+        }
+        const std::string_view inside = text.substr(q + 1, *close - q - 1);
+        if (!inside.starts_with('^') && !is_citation_list(inside)) {
+            return std::nullopt;
+        }
+        return trailing_punctuation_end(text, *close + 1);
+    }
+
+    std::size_t plain_run_end(std::size_t q) {
+        const std::size_t range_start = next_range_start(q + 1);
+        std::size_t stop = q + 1;
+        while (stop < text.size() && stop < range_start) {
+            const char c = text[stop];
+            if (is_blank_byte(c) || c == '$' || c == '`' || c == '<' || c == '[' ||
+                (c == '!' && at(stop, "![")) || (c == '{' && template_opener_at(stop))) {
+                break;
+            }
+            ++stop;
+        }
+        while (stop < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[stop]))) {
+            ++stop;
+        }
+        if (const std::optional<std::size_t> note = note_or_citation_at(stop)) {
+            return *note;
+        }
+        return stop;
+    }
+
+    // The end of the piece that starts at q, or nothing when a construct that
+    // must be whole is not.
+    std::optional<std::size_t> piece_end(std::size_t q) {
+        if (next_range_start(q) == q && next_range < no_split.size()) {
+            return no_split[next_range].end;
+        }
+        if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
+            return *end;
+        }
+        if (const std::optional<std::uint64_t> end = autolink_span_at(scanner, q)) {
+            return trailing_punctuation_end(text, *end);
+        }
+        if (const std::optional<std::uint64_t> end = html_element_span_at(scanner, q)) {
+            return *end;
+        }
+        const char c = text[q];
+        if (c == '$' && !is_escaped(scanner, q)) {
+            return math_span_at(text, q);
+        }
+        if (c == '\\' && q + 1 < text.size() && alphabetic_at(text, q + 1)) {
+            return latex_command_span_at(scanner, q);
+        }
+        if (c == '`') {
+            return find_code_span_close(scanner, q);
+        }
+        if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {
+            return emphasis->end;
+        }
+        // An escaped bracket is text, as it is to the protected-span scan.
+        if ((c == '[' || at(q, "![")) && !is_escaped(scanner, c == '[' ? q : q + 1)) {
+            return link_span_at(scanner, q, true);
+        }
+        if (c == '<' && html_tag_at(scanner, q)) {
+            const std::size_t close = text.find('>', q);
+            if (close != std::string_view::npos) {
+                return close + 1;
+            }
+        }
+        if (template_opener_at(q)) {
+            const std::size_t close = find_template_closer(q + 2);
+            if (close != std::string_view::npos) {
+                return close + 2;
+            }
+        }
+        if (c == '{') {
+            if (const std::optional<std::uint64_t> end = matching_brace_at(scanner, q)) {
+                return *end;
+            }
+        }
+        return plain_run_end(q);
+    }
+};
+
+// Cuts the words of the text. Without a walk (no inline markup at all) a word
+// is a run of non-blank bytes; with one, it is extended piece by piece over
+// whole constructs. False when a construct that must be whole is not.
+bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
+               std::vector<WrapWord>& words) {
+    std::size_t p = 0;
+    while (p < text.size()) {
+        if (is_blank_byte(text[p])) {
+            ++p;
+            continue;
+        }
+        const std::size_t start = p;
+        while (p < text.size() && !is_blank_byte(text[p])) {
+            if (walk == nullptr) {
+                ++p;
+                continue;
+            }
+            const std::optional<std::size_t> end = walk->piece_end(p);
+            if (!end) {
+                return false;
+            }
+            p = std::max(*end, p + 1);
+        }
+        if (make_words) {
+            words.push_back(
+                WrapWord{new_span(start, p), count_utf8_chars(text.substr(start, p - start))});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ProtectedSpansView protected_spans_view(const ProtectedSpans& spans) {
+    ProtectedSpansView view;
+    view.spans = spans.spans;
+    view.links_normalisable = spans.links_normalisable;
+    view.no_inline_markup = spans.status == ProtectedSpansStatus::NoInlineMarkup;
+    return view;
+}
+
+std::string_view hard_break_text(HardBreakKind kind) {
+    switch (kind) {
+    case HardBreakKind::Backslash:
+        return "\\";
+    case HardBreakKind::SpaceBackslash:
+        return " \\";
+    case HardBreakKind::None:
+        break;
+    }
+    return {};
+}
+
+std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
+                                                        std::string_view text,
+                                                        WrapBehaviour behaviour, bool canonical,
+                                                        bool make_words, bool join_markup_lines) {
+    PreparedParagraph prepared;
+    {
+        Writer writer(spans, text, behaviour, join_markup_lines);
+        writer.run();
+        prepared.text = std::move(writer.out);
+        prepared.no_split = std::move(writer.no_split);
+    }
+    if (canonical && prepared.text.find('_') != std::string::npos) {
+        prepared.text = canonicalize_emphasis(prepared.text, prepared.no_split, 0);
+    }
+    if (spans.no_inline_markup) {
+        if (make_words) {
+            cut_words(prepared.text, nullptr, true, prepared.words);
+        }
+    } else {
+        WordWalk walk(prepared.text, prepared.no_split);
+        if (!cut_words(prepared.text, &walk, make_words, prepared.words)) {
+            return std::nullopt;
+        }
+    }
+    if (make_words) {
+        prepared.breaks.push_back(ParagraphBreak{prepared.words.size(), HardBreakKind::None});
+    }
+    return prepared;
+}
+
+LineHardBreak detect_hard_break(std::string_view line) {
+    if (line.empty()) {
+        return {};
+    }
+    if (line.back() == '\\') {
+        if (line.size() == 1) {
+            return LineHardBreak{{}, HardBreakKind::Backslash};
+        }
+        const std::string_view content = trim_trailing_spaces_and_tabs(line.substr(0, line.size() - 1));
+        const HardBreakKind kind =
+            line[line.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
+        return LineHardBreak{content, kind};
+    }
+    std::size_t spaces = 0;
+    while (spaces < line.size() && line[line.size() - 1 - spaces] == ' ') {
+        ++spaces;
+    }
+    const std::string_view trimmed = trim_white_space(line);
+    if (!trimmed.empty() && spaces >= 2) {
+        return LineHardBreak{trim_trailing_spaces_and_tabs(line), HardBreakKind::SpaceBackslash};
+    }
+    return LineHardBreak{trimmed, HardBreakKind::None};
+}
+
+std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position) {
+    const std::size_t start = static_cast<std::size_t>(position);
+    internal_check(start <= text.size(), "line end scanned beyond the text");
+    std::size_t p = start;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\f')) {
+        ++p;
+    }
+    std::size_t line_break = p;
+    if (p < text.size()) {
+        const char c = text[p];
+        if (c == '\\' && (p + 1 == text.size() || is_line_break_byte(text[p + 1]))) {
+            line_break = p + 1;
+        } else if (!is_line_break_byte(c)) {
+            if (p > start) {
+                return LineEnd{p, HardBreakKind::None};
+            }
+            return std::nullopt;
+        }
+    }
+    std::size_t line_start = start;
+    while (line_start > 0 && !is_line_break_byte(text[line_start - 1])) {
+        --line_start;
+    }
+    const LineHardBreak hard = detect_hard_break(text.substr(line_start, line_break - line_start));
+    std::size_t next = line_break;
+    if (text.substr(next).starts_with("\r\n")) {
+        next += 2;
+    } else if (next < text.size() && is_line_break_byte(text[next])) {
+        next += 1;
+    }
+    if (next == start) {
+        return std::nullopt;
+    }
+    return LineEnd{next, hard.kind};
+}
+
+} // namespace tovrin

@@ -1,0 +1,105 @@
+// Paragraph preparation: turns the text of a paragraph (or of one chunk of it,
+// cut at hard line breaks) into the text that is written back. Its own line
+// breaks are kept, joined or copied by the chosen behaviour, hard breaks are
+// written as a backslash or a space and a backslash, protected inline
+// constructs are copied or normalised, and, for the modes that fill lines, the
+// text is cut into words with their widths. Also the classifier of one line's
+// hard break and the scanner of a line end, which other code uses on its own.
+#pragma once
+
+#include "core/source.h"
+#include "core/wrap/plan.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// How a paragraph's own line breaks are treated.
+enum class WrapBehaviour : std::uint8_t {
+    CopyLines = 0,      // copy the lines as they are
+    KeepLineBreaks = 1, // keep every line break, tidy the lines
+    JoinLines = 2,      // join the lines with single spaces; only hard breaks end a line
+};
+
+// One word of the prepared text: `span` holds its one-based start and
+// exclusive end; `width` counts Unicode scalar values. A word never holds a
+// blank outside a protected construct and never ends inside one.
+struct WrapWord {
+    Span span;
+    std::uint64_t width = 0;
+
+    friend bool operator==(const WrapWord&, const WrapWord&) = default;
+};
+
+static_assert(sizeof(WrapWord) == 16);
+
+// Closes a run of words: the words before `word_count` (counted over the
+// whole paragraph) end with the hard break `kind`.
+struct ParagraphBreak {
+    std::uint64_t word_count = 0;
+    HardBreakKind kind = HardBreakKind::None;
+
+    friend bool operator==(const ParagraphBreak&, const ParagraphBreak&) = default;
+};
+
+struct PreparedParagraph {
+    std::string text;
+    // One range per code span copied, in text order: never broken by a line
+    // break, never trimmed.
+    std::vector<ByteRange> no_split;
+    std::vector<WrapWord> words; // empty unless words were asked for
+    std::vector<ParagraphBreak> breaks;
+};
+
+// What preparation needs of a paragraph's protected spans: the spans (sorted,
+// relative to the text prepared), whether links may be normalised, and
+// whether the paragraph holds no inline markup at all.
+struct ProtectedSpansView {
+    std::span<const ProtectedSpan> spans;
+    bool links_normalisable = true;
+    bool no_inline_markup = false;
+};
+
+// The view of a scan's result; `spans` must outlive it.
+ProtectedSpansView protected_spans_view(const ProtectedSpans& spans);
+
+// The written form of a hard break: "\\", " \\", or empty for None.
+std::string_view hard_break_text(HardBreakKind kind);
+
+// The prepared paragraph, or nothing when an inline construct that must be
+// whole is not (a lone "$" or backtick, an unclosed LaTeX brace group, a
+// bracket that is no link): the block is then written as it was read.
+// `canonical` rewrites "_" emphasis with "*"; `make_words` cuts the words;
+// `join_markup_lines` joins the lines of markup that runs across lines
+// instead of tidying each.
+std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
+                                                        std::string_view text,
+                                                        WrapBehaviour behaviour, bool canonical,
+                                                        bool make_words, bool join_markup_lines);
+
+struct LineHardBreak {
+    std::string_view content; // a slice of the line
+    HardBreakKind kind = HardBreakKind::None;
+};
+
+// The hard break that ends one line (given without its terminator) and the
+// line's content without it: a final backslash, or two or more trailing
+// spaces. Lines without a hard break come back trimmed of White_Space.
+LineHardBreak detect_hard_break(std::string_view line);
+
+struct LineEnd {
+    std::uint64_t next = 0; // the position after the blank stretch and line break
+    HardBreakKind kind = HardBreakKind::None;
+};
+
+// At position: a stretch of blanks, possibly a hard-break backslash and a line
+// break. Nothing when no blank, no backslash line end and no line end stands
+// there.
+std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position);
+
+} // namespace tovrin

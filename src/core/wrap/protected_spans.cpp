@@ -1,0 +1,238 @@
+// Finding the protected spans of a paragraph in one left-to-right walk. Every
+// recogniser is asked through one InlineScanner, whose caches keep the walk
+// linear on texts full of unclosed openers; the walk itself only moves forward.
+#include "core/wrap/protected_spans.h"
+
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/links.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/strikethrough.h"
+#include "core/wrap/inline/template_tags.h"
+
+#include <optional>
+
+namespace tovrin {
+
+namespace {
+
+bool holds_line_break(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool any_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
+    for (const DelimiterPair& pair : pairs) {
+        if (!pair.open.empty() && text.find(pair.open) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scan of one text; the result grows as constructs are found.
+class SpanFinder {
+public:
+    SpanFinder(std::string_view text, std::span<const DelimiterPair> pairs, bool templates_matter)
+        : text_(text), scanner_(text), pairs_(pairs), templates_matter_(templates_matter) {}
+
+    ProtectedSpans run() {
+        std::uint64_t i = 0;
+        const std::uint64_t size = text_.size();
+        while (i < size) {
+            const std::optional<std::uint64_t> next = step(i);
+            if (!next) {
+                return ProtectedSpans{
+                    {}, result_.links_normalisable, ProtectedSpansStatus::CannotWrap};
+            }
+            i = *next;
+        }
+        result_.status = ProtectedSpansStatus::Computed;
+        return std::move(result_);
+    }
+
+private:
+    void add(std::uint64_t start, std::uint64_t end, ProtectedSpanKind kind) {
+        result_.spans.push_back(ProtectedSpan{new_span(start, end), kind});
+    }
+
+    // Handles position i; gives the next position, or nothing when the
+    // paragraph cannot be wrapped.
+    std::optional<std::uint64_t> step(std::uint64_t i) {
+        if (templates_matter_) {
+            const TemplateTagMatch tag = template_tag_at(scanner_, i, pairs_);
+            if (tag.kind == TemplateTagKind::Unclosed) {
+                return std::nullopt;
+            }
+            if (tag.kind == TemplateTagKind::Complete) {
+                add(i, tag.end, ProtectedSpanKind::Code);
+                return tag.end;
+            }
+        }
+        const char c = text_[i];
+        if (!may_start_inline_markup(c)) {
+            // With template pairs the walk stays on character boundaries,
+            // since the template test is asked at every position.
+            return i + (templates_matter_ ? char_length_at(text_, i) : 1);
+        }
+        if (c != '`' && is_escaped(scanner_, i)) {
+            return i + 1;
+        }
+
+        if (const auto end = code_or_math_span_at(scanner_, i)) {
+            add(i, *end, ProtectedSpanKind::Code);
+            if (c == '`') {
+                return *end + byte_run_length(text_, *end, '`');
+            }
+            return *end;
+        }
+        if (c == '`') {
+            const std::uint64_t end = i + byte_run_length(text_, i, '`');
+            add(i, end, ProtectedSpanKind::Verbatim);
+            return end;
+        }
+
+        if (c == '{') {
+            // Not escaped here, so this is the attribute-block answer too.
+            if (const auto group = matching_brace_at(scanner_, i)) {
+                if (holds_line_break(text_.substr(i, *group - i))) {
+                    return std::nullopt;
+                }
+            }
+        }
+        std::optional<std::uint64_t> verbatim = reference_link_span_at(scanner_, i);
+        if (!verbatim) {
+            verbatim = attribute_span_at(scanner_, i);
+        }
+        if (!verbatim) {
+            verbatim = latex_command_span_at(scanner_, i);
+        }
+        if (verbatim) {
+            add(i, *verbatim, ProtectedSpanKind::Verbatim);
+            return *verbatim;
+        }
+
+        std::optional<std::uint64_t> markup = strikethrough_span_at(text_, i);
+        if (!markup) {
+            markup = html_element_span_at(scanner_, i);
+        }
+        if (!markup && html_tag_at(scanner_, i)) {
+            // A tag ends just after the first ">" after its "<".
+            markup = text_.find('>', i + 1) + 1;
+        }
+        if (!markup) {
+            if (const auto emphasis = emphasis_span_at(scanner_, i)) {
+                markup = emphasis->end;
+            }
+        }
+        if (markup) {
+            add(i, *markup, ProtectedSpanKind::Markup);
+            // The "<" that opens an HTML tag or element is the construct's
+            // own; only a "<" after it can be raw.
+            const std::string_view inside = text_.substr(i + 1, *markup - i - 1);
+            if (inside.find('<') != std::string_view::npos && has_raw_angle_bracket(inside)) {
+                result_.links_normalisable = false;
+            }
+            return *markup;
+        }
+
+        if (const auto end = autolink_span_at(scanner_, i)) {
+            add(i, *end, ProtectedSpanKind::Verbatim);
+            result_.links_normalisable = false;
+            return *end;
+        }
+
+        if (c == '[' || (c == '!' && i + 1 < text_.size() && text_[i + 1] == '[')) {
+            const auto end = link_span_at(scanner_, i, false);
+            if (!end) {
+                return std::nullopt;
+            }
+            add(i, *end, ProtectedSpanKind::Link);
+            return *end;
+        }
+        if (c == '<') {
+            result_.links_normalisable = false;
+            return i + 1;
+        }
+        if (c == '~' && i + 1 < text_.size() && text_[i + 1] == '~') {
+            // Not escaped (see above) and not strikethrough: a stray "~~".
+            return std::nullopt;
+        }
+        return i + 1;
+    }
+
+    std::string_view text_;
+    InlineScanner scanner_;
+    std::span<const DelimiterPair> pairs_;
+    bool templates_matter_;
+    ProtectedSpans result_;
+};
+
+} // namespace
+
+bool may_start_inline_markup(char c) {
+    switch (c) {
+    case '!':
+    case '$':
+    case '*':
+    case '<':
+    case '[':
+    case '\\':
+    case '_':
+    case '`':
+    case '{':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool has_no_inline_markup(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '!') {
+            if (i + 1 < text.size() && text[i + 1] == '[') {
+                return false;
+            }
+        } else if (may_start_inline_markup(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ProtectedSpans find_protected_spans(std::string_view text, std::span<const DelimiterPair> pairs) {
+    const bool templates_matter = any_template_opener(text, pairs);
+    if (!templates_matter && has_no_inline_markup(text)) {
+        return ProtectedSpans{{}, true, ProtectedSpansStatus::NoInlineMarkup};
+    }
+    SpanFinder finder(text, pairs, templates_matter);
+    return finder.run();
+}
+
+bool has_raw_angle_bracket(std::string_view text) {
+    InlineScanner scanner(text);
+    std::uint64_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '<' && !is_escaped(scanner, i)) {
+            return true;
+        }
+        std::optional<std::uint64_t> end;
+        if (c == '$' || c == '`') {
+            end = code_or_math_span_at(scanner, i);
+        } else if (c == '{') {
+            end = attribute_span_at(scanner, i);
+        } else if (c == '[' || c == '!') {
+            end = reference_link_span_at(scanner, i);
+            if (!end) {
+                end = link_span_at(scanner, i, true);
+            }
+        }
+        i = end ? *end : i + char_length_at(text, i);
+    }
+    return false;
+}
+
+} // namespace tovrin

@@ -1,0 +1,234 @@
+// Paragraph segment preparation: see segment_prep.h.
+//
+// A segment is prepared whole unless it holds hard line breaks (or, when its
+// line breaks are kept, any line break). Then it is cut into chunks, each
+// chunk is prepared with the protected spans that fall inside it, and the
+// prepared chunks are joined again, each followed by its hard-break marker and
+// the line ending it had, while the words cover only the chunk texts. The
+// break list records, per chunk, how many words end there and which hard
+// break follows them, so that the executor can lay out each chunk as a run.
+#include "core/wrap/segment_prep.h"
+
+#include "core/lines.h"
+#include "core/wrap/protected_spans.h"
+
+#include <algorithm>
+
+namespace tovrin {
+
+namespace {
+
+std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// Whether some line's content ends in two spaces or in a backslash: only then
+// can joined lines hold a hard break.
+bool has_hard_break_candidate(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (line->content.ends_with("  ") || line->content.ends_with('\\')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The offset in `text` just after `part`, a slice of it.
+std::uint64_t end_offset_in(std::string_view text, std::string_view part) {
+    return static_cast<std::uint64_t>(part.data() - text.data()) + part.size();
+}
+
+ProtectedSpan shifted_span(const ProtectedSpan& span, std::uint64_t from, std::uint64_t to) {
+    return ProtectedSpan{new_span(span.span.begin_offset() - from + to, span.span.end_offset() - from + to),
+                         span.kind};
+}
+
+struct ChunkSpans {
+    std::vector<ProtectedSpan> spans;
+    bool cannot_wrap = false;
+};
+
+// The segment's spans that fall in [start, end), in chunk offsets. A span that
+// crosses an end of the chunk is scanned again over its part inside it.
+// `first` is the index of the first span that may end after start; it only
+// moves forward, since chunks come in text order.
+ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spans,
+                       std::size_t& first, std::uint64_t start, std::uint64_t end) {
+    ChunkSpans result;
+    while (first < spans.size() && spans[first].span.end_offset() <= start) {
+        ++first;
+    }
+    for (std::size_t index = first; index < spans.size(); ++index) {
+        const ProtectedSpan& span = spans[index];
+        const std::uint64_t span_start = span.span.begin_offset();
+        const std::uint64_t span_end = span.span.end_offset();
+        if (span_start >= end) {
+            break;
+        }
+        if (span_end <= start) {
+            continue;
+        }
+        if (span_start >= start && span_end <= end) {
+            result.spans.push_back(shifted_span(span, start, 0));
+            continue;
+        }
+        const std::uint64_t part_start = std::max(span_start, start);
+        const std::uint64_t part_end = std::min(span_end, end);
+        const ProtectedSpans rescan =
+            find_protected_spans(text.substr(part_start, part_end - part_start), {});
+        if (rescan.status == ProtectedSpansStatus::CannotWrap) {
+            result.cannot_wrap = true;
+            return result;
+        }
+        for (const ProtectedSpan& inner : rescan.spans) {
+            result.spans.push_back(shifted_span(inner, 0, part_start - start));
+        }
+    }
+    return result;
+}
+
+void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
+    const std::uint64_t shift = joined.text.size();
+    joined.text += chunk.text;
+    for (const ByteRange& range : chunk.no_split) {
+        joined.no_split.push_back(ByteRange{range.start + shift, range.end + shift});
+    }
+    for (const WrapWord& word : chunk.words) {
+        joined.words.push_back(
+            WrapWord{new_span(word.span.begin_offset() + shift, word.span.end_offset() + shift), word.width});
+    }
+}
+
+} // namespace
+
+WrapBehaviour segment_wrap_behaviour(const PlanSegment& segment, const WrapMode& mode) {
+    if (mode.kind != WrapKind::None) {
+        return WrapBehaviour::JoinLines;
+    }
+    if (segment.plain_paragraph) {
+        return WrapBehaviour::CopyLines;
+    }
+    return segment.keep_line_breaks ? WrapBehaviour::KeepLineBreaks : WrapBehaviour::JoinLines;
+}
+
+std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
+                                                 std::span<const ProtectedSpan> spans,
+                                                 WrapBehaviour behaviour) {
+    std::vector<ParagraphChunk> chunks;
+    if (behaviour == WrapBehaviour::CopyLines ||
+        (behaviour == WrapBehaviour::JoinLines && !has_hard_break_candidate(text))) {
+        return chunks;
+    }
+    std::uint64_t chunk_start = 0;
+    std::size_t span_index = 0;
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::uint64_t content_end = line->start + line->content.size();
+        const std::uint64_t line_end = line->start + line->line.size();
+        // A line end inside a code span (a span may run over lines) breaks nothing.
+        while (span_index < spans.size() && spans[span_index].span.end_offset() <= content_end) {
+            ++span_index;
+        }
+        if (span_index < spans.size()) {
+            const ProtectedSpan& span = spans[span_index];
+            if (span.kind == ProtectedSpanKind::Code && span.span.begin_offset() < content_end &&
+                content_end < span.span.end_offset()) {
+                continue;
+            }
+        }
+        LineHardBreak hard_break = detect_hard_break(line->content);
+        // Trailing spaces on the paragraph's last line are trailing blanks,
+        // not a hard break: written as one, they would show a backslash.
+        if (line_end == text.size() && hard_break.kind == HardBreakKind::SpaceBackslash &&
+            !line->content.ends_with('\\')) {
+            hard_break = LineHardBreak{trim_trailing_spaces_and_tabs(line->content), HardBreakKind::None};
+        }
+        if (hard_break.kind != HardBreakKind::None) {
+            chunks.push_back(ParagraphChunk{chunk_start, end_offset_in(text, hard_break.content),
+                                            hard_break.kind, line->terminator});
+            chunk_start = line_end;
+        } else if (behaviour == WrapBehaviour::KeepLineBreaks && !line->terminator.empty()) {
+            chunks.push_back(ParagraphChunk{
+                chunk_start, end_offset_in(text, trim_trailing_spaces_and_tabs(line->content)),
+                HardBreakKind::None, line->terminator});
+            chunk_start = line_end;
+        }
+    }
+    if (!chunks.empty() && chunk_start < text.size()) {
+        chunks.push_back(ParagraphChunk{chunk_start, text.size(), HardBreakKind::None, {}});
+    }
+    return chunks;
+}
+
+std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
+                                                         std::string_view segment_text,
+                                                         std::string_view block_text,
+                                                         const FormatOptions& options,
+                                                         std::span<const DelimiterPair> pairs) {
+    const WrapBehaviour behaviour = segment_wrap_behaviour(segment, options.wrap);
+    if (segment.protected_spans.status == ProtectedSpansStatus::NotFilled) {
+        segment.protected_spans = find_protected_spans(segment_text, pairs);
+    }
+    const ProtectedSpans& protected_spans = segment.protected_spans;
+    if (protected_spans.status == ProtectedSpansStatus::CannotWrap) {
+        return std::nullopt;
+    }
+    const bool make_words = options.wrap.kind == WrapKind::Sentence ||
+                            options.wrap.kind == WrapKind::Column ||
+                            options.wrap.kind == WrapKind::SentenceColumn;
+    const ProtectedSpansView segment_view = protected_spans_view(protected_spans);
+
+    std::optional<PreparedParagraph> prepared;
+    const std::vector<ParagraphChunk> chunks =
+        cut_paragraph_chunks(segment_text, protected_spans.spans, behaviour);
+    if (chunks.empty()) {
+        prepared = prepare_paragraph_text(segment_view, segment_text, behaviour, options.canonical,
+                                          make_words, false);
+        if (!prepared) {
+            return std::nullopt;
+        }
+    } else {
+        prepared.emplace();
+        std::size_t first_span = 0;
+        for (const ParagraphChunk& chunk : chunks) {
+            const std::string_view chunk_text =
+                segment_text.substr(chunk.start, chunk.end - chunk.start);
+            ChunkSpans spans =
+                chunk_spans(segment_text, protected_spans.spans, first_span, chunk.start, chunk.end);
+            if (spans.cannot_wrap) {
+                return std::nullopt;
+            }
+            ProtectedSpansView view;
+            view.spans = spans.spans;
+            view.no_inline_markup = segment_view.no_inline_markup ||
+                                    (spans.spans.empty() && has_no_inline_markup(chunk_text));
+            view.links_normalisable =
+                protected_spans.links_normalisable || !has_raw_angle_bracket(chunk_text);
+            std::optional<PreparedParagraph> part =
+                prepare_paragraph_text(view, chunk_text, behaviour, options.canonical, make_words,
+                                       behaviour == WrapBehaviour::JoinLines);
+            if (!part) {
+                return std::nullopt;
+            }
+            append_prepared_chunk(*prepared, std::move(*part));
+            if (make_words) {
+                prepared->breaks.push_back(ParagraphBreak{prepared->words.size(), chunk.hard_break});
+            }
+            prepared->text += hard_break_text(chunk.hard_break);
+            prepared->text += chunk.line_ending;
+        }
+    }
+
+    PreparedSegment result;
+    result.text = prepared->text == segment_text ? segment.text
+                                                 : text_fragment_of(block_text, prepared->text);
+    result.paragraph = std::move(*prepared);
+    return result;
+}
+
+} // namespace tovrin

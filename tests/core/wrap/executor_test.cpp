@@ -1,0 +1,390 @@
+// The paragraph wrap executor in every wrap mode: sentences and their
+// abbreviations, limits after prefixes, hard-break runs, plan choices and
+// fallbacks, nested plans and documents, and the block-start guard, which
+// holds for every written line in every mode and leaves the block as read
+// when no safe layout exists.
+#include "core/wrap/executor.h"
+
+#include "core/wrap.h"
+#include "support/wrap_result_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+using testing::wrap_result_text;
+
+FormatOptions options_for(WrapMode mode) {
+    FormatOptions options;
+    options.wrap = mode;
+    return options;
+}
+
+constexpr WrapMode kNone{WrapKind::None, 0};
+constexpr WrapMode kParagraph{WrapKind::Paragraph, 0};
+constexpr WrapMode kSentence{WrapKind::Sentence, 0};
+WrapMode column(std::uint64_t width) {
+    return WrapMode{WrapKind::Column, width};
+}
+WrapMode sentence_column(std::uint64_t width) {
+    return WrapMode{WrapKind::SentenceColumn, width};
+}
+
+// The plan of a top-level paragraph as the paragraph planner makes it.
+WrapPlan plain_plan(std::string_view text) {
+    WrapPlan plan = new_paragraph_plan(text, text, "", "", "", false, false, true);
+    plan.paragraph_single_line = text.find_first_of("\r\n") == std::string_view::npos;
+    return plan;
+}
+
+// The plan of a paragraph inside a list item or quote: prefixes, a final
+// line break forced.
+WrapPlan prefixed_plan(std::string_view text, std::string_view first, std::string_view continuation) {
+    return new_paragraph_plan(text, text, first, continuation, "\n", true, false, false);
+}
+
+std::optional<std::string> wrapped(WrapPlan& plan, std::string_view text, WrapMode mode) {
+    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(mode), {});
+    if (!result) {
+        return std::nullopt;
+    }
+    return wrap_result_text(*result, text);
+}
+
+std::optional<std::string> wrapped_plain(std::string_view text, WrapMode mode) {
+    WrapPlan plan = plain_plan(text);
+    return wrapped(plan, text, mode);
+}
+
+TEST(ExecutorSentences, EndsSentence) {
+    const struct {
+        std::string_view word;
+        bool ends;
+    } cases[] = {
+        {"One.", true},      {"three!", true},  {"why?", true},   {"\"Done.\"", true},
+        {"(end.)", true},    {"[x.]}'", true},  {"Mr.", true},    {"word", false},
+        {"", false},         {"))\"'", false},  {"3.5", false},   {"e.g.", true},
+        {"wait...", true},   {"a.)b", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ends_sentence(c.word), c.ends) << c.word;
+    }
+}
+
+TEST(ExecutorSentences, EndsWithAbbreviation) {
+    const struct {
+        std::string_view word;
+        bool ends;
+    } cases[] = {
+        {"e.g.", true},   {"E.G.", true},    {"(e.g.", true},  {"(e.g.)", false},
+        {"g.", false},    {"ie.g.", true},   {"e.g.,", false}, {"\xC3\xA9.g.", false},
+        {"x\xC3\xA9.g", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ends_with_abbreviation(c.word, "e.g."), c.ends) << c.word;
+    }
+    EXPECT_TRUE(ends_with_abbreviation("I.E.", "i.e."));
+}
+
+struct ModeCase {
+    std::string_view name;
+    std::string_view text;
+    WrapMode mode;
+    std::optional<std::string_view> expected; // nothing: the block is written as read
+};
+
+void run_cases(std::span<const ModeCase> cases) {
+    for (const ModeCase& c : cases) {
+        const std::optional<std::string> out = wrapped_plain(c.text, c.mode);
+        if (!c.expected) {
+            EXPECT_FALSE(out.has_value()) << c.name << ": " << out.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(out.has_value()) << c.name;
+        EXPECT_EQ(*out, *c.expected) << c.name;
+    }
+}
+
+TEST(ExecutorModes, PlainParagraphsInEveryMode) {
+    const ModeCase cases[] = {
+        {"none copies lines", "one  two \nthree   four", kNone, "one  two\nthree   four"},
+        {"paragraph joins lines", "one  two\nthree\n  four", kParagraph, "one two three four"},
+        {"paragraph keeps a hard break", "alpha  \nbeta", kParagraph, "alpha \\\nbeta"},
+        {"sentence per line", "One. Two three! Four", kSentence, "One.\nTwo three!\nFour"},
+        {"sentence joins lines first", "One\ntwo. Three\nfour.", kSentence, "One two.\nThree four."},
+        {"e.g. continues", "See e.g. this one. Next", kSentence, "See e.g. this one.\nNext"},
+        {"E.G. continues", "See E.G. this one. Next", kSentence, "See E.G. this one.\nNext"},
+        {"i.e. continues", "That is, i.e. the end. Yes", kSentence, "That is, i.e. the end.\nYes"},
+        {"(e.g.) ends", "See (e.g.) this one.", kSentence, "See (e.g.)\nthis one."},
+        {"quoted end", "He said \"Done.\" Then left", kSentence, "He said \"Done.\"\nThen left"},
+        {"Mr. ends", "Ask Mr. Smith", kSentence, "Ask Mr.\nSmith"},
+        {"column greedy", "aaaa bbbbb cc dd", column(10), "aaaa bbbbb\ncc dd"},
+        {"column long word alone", "ab cdefghijklmn op", column(10), "ab\ncdefghijklmn\nop"},
+        {"column hard break", "aaa bbb  \nccc ddd eee", column(7), "aaa bbb \\\nccc ddd\neee"},
+        {"trailing spaces are no hard break", "aaa\nbbb  ", kParagraph, "aaa bbb"},
+        {"trailing spaces, column", "aaa  \nbbb  ", column(72), "aaa \\\nbbb"},
+        {"final backslash stays", "aaa\nbbb\\", column(72), "aaa bbb\\"},
+        {"backslash hard break", "aaa\\\nbbb", column(72), "aaa\\\nbbb"},
+        {"sentence-column", "One two three four. Five six.", sentence_column(11),
+         "One two\nthree four.\nFive six."},
+        {"sentence hard break", "One. Two  \nThree. Four", kSentence, "One.\nTwo \\\nThree.\nFour"},
+        {"lone backtick", "a ` b", column(72), std::nullopt},
+        {"lone dollar", "costs $ 5", kSentence, std::nullopt},
+    };
+    run_cases(cases);
+}
+
+// The block-start guard on every written line, in every mode: where no word
+// can move to make a line safe, the paragraph is written as read.
+TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
+    const ModeCase cases[] = {
+        {"sentence: bullet", "Go. - Yes", kSentence, std::nullopt},
+        {"sentence: ordered", "Done. 2) Next", kSentence, std::nullopt},
+        {"sentence: quote", "Go. > Yes", kSentence, std::nullopt},
+        {"sentence: heading", "Go. # Yes", kSentence, std::nullopt},
+        {"sentence: safe", "Go. Yes - no", kSentence, "Go.\nYes - no"},
+        {"column: word moves", "aaaa bbbb 1. cc", column(10), "aaaa\nbbbb 1. cc"},
+        {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), std::nullopt},
+        {"column: quote marker", "aaaaaaaaa > cc", column(10), std::nullopt},
+        {"sentence-column: sentence starts a list", "Yes. + no", sentence_column(40), std::nullopt},
+        {"sentence-column: inside a sentence", "aaaaaaaaa - bb cc.", sentence_column(10), std::nullopt},
+        {"paragraph: indented line after hard break", "a\\\n    - b", kParagraph, std::nullopt},
+        {"paragraph: quote after hard break", "a  \n > b", kParagraph, std::nullopt},
+    };
+    run_cases(cases);
+}
+
+TEST(ExecutorGuard, LaterLinesOfListItemsAndQuotes) {
+    // A list item's paragraph: sentence mode would start a line with "- ".
+    const std::string_view text = "Go. - Yes";
+    WrapPlan item = prefixed_plan(text, "- ", "  ");
+    EXPECT_FALSE(wrapped(item, text, kSentence).has_value());
+    WrapPlan quote = prefixed_plan(text, "> ", "> ");
+    EXPECT_FALSE(wrapped(quote, text, kSentence).has_value());
+    WrapPlan footnote = prefixed_plan(text, "[^1]: ", "    ");
+    EXPECT_FALSE(wrapped(footnote, text, kSentence).has_value());
+    // In column mode a later line of a list item takes a word from the line
+    // before it rather than start with "1. ".
+    const std::string_view ordered = "aaa bb 1. cc";
+    WrapPlan ordered_item = prefixed_plan(ordered, "- ", "  ");
+    EXPECT_EQ(wrapped(ordered_item, ordered, column(10)), "- aaa\n  bb 1. cc\n");
+    // The same words where the break is safe.
+    const std::string_view safe = "Go. Yes - no";
+    WrapPlan safe_item = prefixed_plan(safe, "- ", "  ");
+    EXPECT_EQ(wrapped(safe_item, safe, kSentence), "- Go.\n  Yes - no\n");
+    // Under the mode none a quote deeper than one level keeps its line breaks
+    // and tidies its lines; a line that would then open a list is refused.
+    const std::string_view lazy = "a\n    - b";
+    WrapPlan kept = new_paragraph_plan(lazy, lazy, "> > ", "> > ", "\n", true, true, false);
+    EXPECT_FALSE(wrapped(kept, lazy, kNone).has_value());
+    const std::string_view tidy = "a  \nb";
+    WrapPlan kept_safe = new_paragraph_plan(tidy, tidy, "> > ", "> > ", "\n", true, true, false);
+    EXPECT_EQ(wrapped(kept_safe, tidy, kNone), "> > a \\\n> > b\n");
+}
+
+TEST(ExecutorLimits, PrefixesNarrowTheColumn) {
+    // Column 80 with "- " and two spaces: both limits are 78.
+    const std::string line78 = std::string(38, 'a') + " " + std::string(39, 'b');
+    const std::string text = line78 + " c";
+    WrapPlan plan = prefixed_plan(text, "- ", "  ");
+    EXPECT_EQ(wrapped(plan, text, column(80)), "- " + line78 + "\n  c\n");
+    // A first prefix of 12 characters under column 10: first limit 1, so the
+    // first line holds one word.
+    const std::string_view narrow = "ab cd ef";
+    WrapPlan wide_prefix = prefixed_plan(narrow, "123456789012", "");
+    EXPECT_EQ(wrapped(wide_prefix, narrow, column(10)), "123456789012ab\ncd ef\n");
+    // Prefixes are counted in characters, not bytes.
+    const std::string_view words = "aaa bbb ccc";
+    WrapPlan accented = prefixed_plan(words, "\xC3\xA9\xC3\xA9\xC3\xA9 ", "    ");
+    EXPECT_EQ(wrapped(accented, words, column(11)), "\xC3\xA9\xC3\xA9\xC3\xA9 aaa bbb\n    ccc\n");
+}
+
+TEST(ExecutorLimits, ColumnHardBreakRestartsAtTheFirstLimit) {
+    // The line after a hard break is filled against the first-line limit (5)
+    // although it is written with the continuation prefix (limit 10).
+    const std::string_view text = "aa bb  \ncc dd ee ff";
+    WrapPlan plan = prefixed_plan(text, "12345", "");
+    EXPECT_EQ(wrapped(plan, text, column(10)), "12345aa bb \\\ncc dd\nee ff\n");
+    // Sentence-column: the first sentence of each run uses the first limit,
+    // later sentences the continuation limit.
+    const std::string_view sentences = "aa bb cc. dd ee ff gg.  \nhh ii jj.";
+    WrapPlan sentence_plan = prefixed_plan(sentences, "123456", "");
+    EXPECT_EQ(wrapped(sentence_plan, sentences, sentence_column(12)),
+              "123456aa bb\ncc.\ndd ee ff gg. \\\nhh ii\njj.\n");
+}
+
+TEST(ExecutorPieces, LineEndingsAndEscapes) {
+    // A plain paragraph keeps its own final line ending when filled.
+    const std::string_view text = "- item like";
+    WrapPlan plan = new_paragraph_plan(text, text, "", "", "\r\n", false, false, true);
+    plan.paragraph_single_line = true;
+    std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(column(72)), {});
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->pieces.size(), 1u);
+    EXPECT_TRUE(result->pieces[0].escape_first_line);
+    EXPECT_EQ(wrap_result_text(*result, text), "\\- item like\r\n");
+    // Under paragraph mode the unwrapped text of a plain paragraph is escaped too.
+    WrapPlan paragraph_plan = plain_plan(text);
+    EXPECT_EQ(wrapped(paragraph_plan, text, kParagraph), "\\- item like");
+    // A non-plain paragraph is not escaped under paragraph mode.
+    WrapPlan item = prefixed_plan(text, "> ", "> ");
+    EXPECT_EQ(wrapped(item, text, kParagraph), "> - item like\n");
+    // Forced line ending: the empty ending becomes the document newline.
+    WrapPlan forced = new_paragraph_plan(text, "a b", "", "", "", true, false, false);
+    FormatOptions crlf = options_for(column(72));
+    crlf.newline = "\r\n";
+    result = wrap_markdown_paragraph(forced, text, crlf, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(wrap_result_text(*result, text), "a b\r\n");
+    crlf.wrap = kParagraph;
+    result = wrap_markdown_paragraph(forced, text, crlf, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->pieces[0].line_ending, "\r\n");
+}
+
+TEST(ExecutorPieces, SingleLineCheck) {
+    // With paragraph_single_line false the first line is still escaped and the
+    // later lines are still checked.
+    const std::string_view text = "# not\nheading";
+    WrapPlan plan = plain_plan(text);
+    ASSERT_EQ(plan.paragraph_single_line, false);
+    EXPECT_EQ(wrapped(plan, text, column(72)), "\\# not heading");
+    // Without paragraph_single_line (a paragraph in a list item) nothing escapes.
+    WrapPlan item = prefixed_plan("x y", "- ", "  ");
+    EXPECT_EQ(wrapped(item, "x y", column(72)), "- x y\n");
+}
+
+TEST(ExecutorPieces, LineEndingSegments) {
+    const std::string_view text = "abc";
+    const struct {
+        std::string_view ending;
+        std::string_view newline;
+        std::optional<std::string_view> written; // nothing: no piece
+    } cases[] = {
+        {"\n", "\r\n", "\n"}, {"\r", "\n", "\r"}, {"\r\n", "\n", "\r\n"},
+        {"", "\r\n", "\r\n"}, {"", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        WrapPlan plan = new_segment_sequence();
+        plan_push_line_ending(plan, c.ending);
+        FormatOptions options = options_for(column(72));
+        options.newline = std::string(c.newline);
+        const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
+        ASSERT_TRUE(result.has_value());
+        if (!c.written) {
+            EXPECT_TRUE(result->pieces.empty());
+            continue;
+        }
+        ASSERT_EQ(result->pieces.size(), 1u);
+        EXPECT_EQ(wrap_result_text(*result, text), *c.written);
+    }
+}
+
+TEST(ExecutorPlans, ChoicesAndFallbacks) {
+    const std::string_view text = "alpha beta";
+    auto paragraph = [&] { return prefixed_plan(text, "", ""); };
+    auto verbatim = [&] {
+        WrapPlan plan = new_segment_sequence();
+        plan_push_verbatim_text(plan, text_fragment_of(text, text));
+        return plan;
+    };
+    // WrapModeNone: the first alternative only under the mode none.
+    WrapPlan choice = new_choice_plan(ChoiceSelector::WrapModeNone, verbatim(), paragraph());
+    EXPECT_EQ(wrapped(choice, text, kNone), "alpha beta");
+    EXPECT_EQ(wrapped(choice, text, column(5)), "alpha\nbeta\n");
+    // FootnotesFormatted: the first unless footnotes are preserved.
+    WrapPlan footnote = new_choice_plan(ChoiceSelector::FootnotesFormatted, paragraph(), verbatim());
+    FormatOptions options = options_for(column(5));
+    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text), "alpha\nbeta\n");
+    options.format_footnotes = false;
+    options.preserve_footnotes = true;
+    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text), "alpha beta");
+    // A chosen NoPlan leaves the block as read although the other has a plan.
+    WrapPlan chosen_nothing = new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, paragraph());
+    EXPECT_FALSE(wrapped(chosen_nothing, text, kNone).has_value());
+    // A choice inside a choice is resolved again.
+    WrapPlan nested_choice = new_choice_plan(ChoiceSelector::FootnotesFormatted,
+        new_choice_plan(ChoiceSelector::WrapModeNone, verbatim(), paragraph()), WrapPlan{});
+    EXPECT_EQ(wrapped(nested_choice, text, column(5)), "alpha\nbeta\n");
+
+    // Fallback: the second when the first gives nothing (here: a lone backtick).
+    const std::string_view broken = "a ` b";
+    WrapPlan fallback = new_fallback_plan(prefixed_plan(broken, "", ""), [&] {
+        WrapPlan plan = new_segment_sequence();
+        plan_push_verbatim_text(plan, text_fragment_of(broken, broken));
+        return plan;
+    }());
+    EXPECT_EQ(wrapped(fallback, broken, column(72)), "a ` b");
+    // A first alternative that gives a result: the second is never run (its
+    // span cache stays unfilled).
+    WrapPlan first_wins = new_fallback_plan(paragraph(), paragraph());
+    EXPECT_EQ(wrapped(first_wins, text, column(72)), "alpha beta\n");
+    EXPECT_EQ(first_wins.alternatives->second.segments[0].protected_spans.status,
+              ProtectedSpansStatus::NotFilled);
+    WrapPlan both_nothing = new_fallback_plan(WrapPlan{}, WrapPlan{});
+    EXPECT_FALSE(wrapped(both_nothing, text, column(72)).has_value());
+    WrapPlan none{};
+    EXPECT_FALSE(wrapped(none, text, column(72)).has_value());
+}
+
+TEST(ExecutorPlans, NestedPlansAndDocuments) {
+    // A nested plan runs on its own slice; its fragments are relative to it.
+    const std::string_view block = "- > one two three";
+    const std::string_view inner = block.substr(2);
+    WrapPlan plan = new_segment_sequence();
+    plan_push_verbatim_text(plan, text_fragment_of(block, "- "));
+    plan_push_nested_plan(plan,
+                          new_paragraph_plan(inner, inner.substr(2), "> ", "  > ", "\n", true, false, false),
+                          text_fragment_of(block, inner));
+    EXPECT_EQ(wrapped(plan, block, column(12)), "- > one two\n  > three\n");
+    // A nested plan that gives nothing makes the whole result nothing.
+    plan.segments[1].plan = std::make_unique<WrapPlan>();
+    EXPECT_FALSE(wrapped(plan, block, column(12)).has_value());
+
+    // A nested document is written as read with its line prefix; its options
+    // carry the wrap mode narrowed by its indent.
+    auto source = std::make_shared<const Source>(source_from_text("para\n\n- x\n"));
+    WrapPlan document_plan = new_segment_sequence();
+    plan_push_nested_document(document_plan, source, NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}}, 2);
+    std::optional<WrapResult> result =
+        wrap_markdown_paragraph(document_plan, "", options_for(column(80)), {});
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->pieces.size(), 1u);
+    const WrapPiece& piece = result->pieces[0];
+    EXPECT_EQ(piece.kind, WrapPieceKind::NestedDocumentResult);
+    EXPECT_EQ(piece.document->kind, EmbeddedMarkdownKind::Verbatim);
+    EXPECT_EQ(piece.document->options.wrap, column(78));
+    EXPECT_EQ(wrap_result_text(*result, ""), "  para\n\n  - x\n");
+    result = wrap_markdown_paragraph(document_plan, "", options_for(kSentence), {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->pieces[0].document->options.wrap, kSentence);
+    // A footnote's ending is normalised: the empty one becomes the newline.
+    WrapPlan footnote_plan = new_segment_sequence();
+    plan_push_nested_document(footnote_plan, source,
+                              NestedLinePrefix{NestedLinePrefixKind::IndentWithEnding, 0, "    ", ""}, 4);
+    FormatOptions options = options_for(column(80));
+    options.newline = "\r\n";
+    result = wrap_markdown_paragraph(footnote_plan, "", options, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->pieces[0].line_prefix.line_ending, "\r\n");
+}
+
+TEST(ExecutorPlans, TrimFinalNewlineAndCacheReuse) {
+    const std::string_view text = "a b c";
+    WrapPlan plan = prefixed_plan(text, "", "");
+    plan.trim_final_newline = true;
+    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(column(3)), {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->trim_final_newline);
+    EXPECT_EQ(wrap_result_text(*result, text), "a b\nc");
+    // The plan is executed again under another mode with the cached spans.
+    EXPECT_NE(plan.segments[0].protected_spans.status, ProtectedSpansStatus::NotFilled);
+    EXPECT_EQ(wrapped(plan, text, kSentence), "a b c");
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,72 @@
+// Attribute blocks rewritten to their canonical form.
+#include "core/wrap/inline/attribute_block.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+TEST(AttributeBlock, NormalizesItemSpacing) {
+    const struct {
+        std::string text;
+        std::uint64_t position;
+        std::optional<std::string> expected;
+        std::uint64_t end;
+    } cases[] = {
+        {"{ .a   #b  k=v }", 0, "{.a #b k=v}", 16},
+        {"# H {#id} x", 4, "{#id}", 9},
+        {"{k=\"a  b\"}", 0, "{k=\"a  b\"}", 10}, // quoted spaces stay
+        {"{fig-alt=\"A  long\t alt \" .c}", 0, "{fig-alt=\"A long alt\" .c}", 28},
+        {"{a {b} c}", 0, "{a {b} c}", 9},
+        {"{.a\t.b}", 0, "{.a .b}", 7},
+        {"{a \"b}", 0, std::nullopt, 0},            // a lone double quote
+        {"{k='v'}", 0, std::nullopt, 0},            // apostrophes are refused
+        {"{fig-alt=\"a\nb\"}", 0, std::nullopt, 0}, // so are line breaks
+        {"{.a\r.b}", 0, std::nullopt, 0},
+        {"{   }", 0, std::nullopt, 0},
+        {"{}", 0, std::nullopt, 0},
+        {"{.a", 0, std::nullopt, 0},
+        {"x", 0, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto plain = normalize_attribute_block(c.text, c.position);
+        InlineScanner scanner(c.text);
+        const auto scanned = normalize_attribute_block(scanner, c.position);
+        ASSERT_EQ(plain.has_value(), c.expected.has_value()) << c.text;
+        ASSERT_EQ(scanned.has_value(), c.expected.has_value()) << c.text;
+        if (c.expected) {
+            EXPECT_EQ(plain->text, *c.expected);
+            EXPECT_EQ(plain->end, c.end) << c.text;
+            EXPECT_EQ(scanned->text, *c.expected);
+            EXPECT_EQ(scanned->end, c.end) << c.text;
+        }
+    }
+}
+
+TEST(AttributeBlock, SplitsOnUnicodeWhiteSpaceOutsideQuotes) {
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(split_attribute_tokens("a \"x y\" b"), (Items{"a", "\"x y\"", "b"}));
+    EXPECT_EQ(split_attribute_tokens("k=\"a b\"c  d"), (Items{"k=\"a b\"c", "d"}));
+    EXPECT_EQ(split_attribute_tokens("a\xE3\x80\x80" "b"), (Items{"a", "b"}));
+    EXPECT_EQ(split_attribute_tokens(" "), Items{});
+    EXPECT_EQ(split_attribute_tokens("\""), std::nullopt);
+    EXPECT_EQ(split_attribute_tokens("fig-alt=\" a  b \""), (Items{"fig-alt=\"a b\""}));
+}
+
+TEST(AttributeBlock, CollapsesOnlyWellFormedFigAltItems) {
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"  a \t b  \""), "fig-alt=\"a b\"");
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"\""), "fig-alt=\"\"");
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"   \""), "fig-alt=\"\"");
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\""), "fig-alt=\"");  // too short to hold both quotes
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a  b"), "fig-alt=\"a  b");
+    EXPECT_EQ(collapse_fig_alt("fig-alt=a  b\""), "fig-alt=a  b\"");
+    EXPECT_EQ(collapse_fig_alt("alt=\"a  b\""), "alt=\"a  b\"");
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a\xC2\xA0\xC2\xA0" "b\""), "fig-alt=\"a\xC2\xA0\xC2\xA0" "b\""); // only ASCII whitespace
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,70 @@
+#include "core/wrap/inline/composite.h"
+
+#include "core/wrap/inline/scanner.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(InlineConstructAt, AsksEveryConstructButInlineLinks) {
+    const struct {
+        std::string text;
+        std::optional<std::uint64_t> end;
+    } cases[] = {
+        {"[a][b] x", 6},
+        {"{.c} x", 4},
+        {"~~a~~. x", 6},
+        {"<http://x.y> z", 12},
+        {"<b>x y</b> z", 10},
+        {"<br> x", 4},
+        {"<br x", std::nullopt},
+        {"`a | b` c", 7},
+        {"$a | b$ c", 7},
+        {"*a | b*, c", 8},
+        {"\\emph{x} y", 8},
+        {"[a](u) x", std::nullopt}, // inline links and bracketed text are not asked
+        {"[a] x", std::nullopt},
+        {"| x", std::nullopt},
+        {"\\*a*", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        InlineScanner scanner(c.text);
+        EXPECT_EQ(inline_construct_at(scanner, 0), c.end) << c.text;
+    }
+}
+
+TEST(CollapseInlineWhitespace, CollapsesBlanksOutsideConstructs) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  a\tb\n c  ", "a b c"},
+        {"a `x  y`  b", "a `x  y` b"},
+        {"*a  b*  c", "*a  b* c"},
+        {"<b>a  b</b>\r\nc", "<b>a  b</b> c"},
+        {"[a  b](u  v)", "[a b](u v)"}, // inline links are not kept whole
+        {"a\f  b", "a b"},             // once collapsing, a form feed is a blank too
+        {"a \u00a0 b", "a \u00a0 b"},   // only blanks collapse, not all White_Space
+        {" `x` ", "`x`"},
+        {"\t", ""},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(collapse_inline_whitespace(text), expected) << text;
+    }
+}
+
+TEST(CollapseInlineWhitespace, LeavesCollapsedTextAsItIs) {
+    // A form feed alone does not ask for collapsing, nor does a single space.
+    for (const std::string text : {"a b", "a\fb", "a\u00a0\u00a0b", "x"}) {
+        EXPECT_FALSE(needs_inline_whitespace_collapse(text)) << text;
+        EXPECT_EQ(collapse_inline_whitespace(text), text);
+    }
+    for (const std::string text : {" a", "a ", "a  b", "a\tb", "a\nb", "a\rb", "\n"}) {
+        EXPECT_TRUE(needs_inline_whitespace_collapse(text)) << text;
+    }
+}
+
+} // namespace
+} // namespace tovrin

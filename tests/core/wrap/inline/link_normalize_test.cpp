@@ -1,0 +1,181 @@
+#include "core/wrap/inline/link_normalize.h"
+
+#include "core/wrap/inline/scanner.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"See [a  b\tc](u) x", "See [a b c](u) x"},
+        {"[ a ](u)", "[a](u)"},
+        {"[a](u   \"t\")", "[a](u \"t\")"},
+        {"[a](u\n\"t\")", "[a](u \"t\")"},           // a break between them becomes a space
+        {"[a](\nu \"t\"\n)", "[a](\nu \"t\"\n)"},     // breaks just inside the parentheses stay
+        {"[a]( u )", "[a](u)"},
+        {"[a](u  'x')", "[a](u 'x')"},
+        {"[a](u (x))", "[a](u (x))"},
+        {"[a](u){ .c   #i }", "[a](u){.c #i}"},
+        {"![i](s) {#f}", "![i](s){#f}"},
+        {"![i](s)\t{.c}", "![i](s){.c}"},
+        {"![i](s) {k=v}", "![i](s){k=v}"},
+        {"![i](s) {word}", "![i](s) {word}"},       // a bare word is no attribute of the image
+        {"[a](u) {#f}", "[a](u) {#f}"},             // a link's block must follow directly
+        {"[a  ![i](s   \"t\")](u)", "[a ![i](s \"t\")](u)"},
+        {"`[a  b](u)` [c  d](u)", "`[a  b](u)` [c d](u)"},
+        {"``[a  b](u)``` [c  d](u)", "``[a  b](u)``` [c d](u)"},
+        {"$[a  b](u)$ [c  d](u)", "$[a  b](u)$ [c d](u)"},
+        {"[a  b][r] [c  d](u)", "[a  b][r] [c d](u)"},
+        {"{[a  b](u)} [c  d](u)", "{[a  b](u)} [c d](u)"},
+        {"\\[a  b](u)", "\\[a  b](u)"},
+        {"\\`x [a  b](u)", "\\`x [a b](u)"},
+        {"[*a  b*](u)", "[*a  b*](u)"},             // emphasis is copied whole
+        {"[a](u)[b  c](v)", "[a](u)[b c](v)"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(normalize_links(text), expected) << text;
+    }
+}
+
+TEST(NormalizeLinks, LeavesLinksThatDoNotFitAsRead) {
+    const std::string unchanged[] = {
+        "no brackets  here",
+        "[a  b](u \"x\\\"y\")",    // backslash in the title
+        "[a  b](u \"x\"y\")",     // the closing quote inside
+        "[a  b](u 'x\\y')",
+        "[a  b](u\\v)",           // backslash in the destination
+        "[a  b](a b)",            // unquoted title
+        "[a  b](u",
+        "[a  [b](u)",             // a plain bracket in the text
+        "[a  $b](u)",
+        "[a  \\*b](u)",
+        "[x  y](http://a/it's)",
+        "![a  ![i](s)](u)",       // an image inside an image's alt text
+        "<b>x</b> [a  b](u)",     // raw HTML anywhere: nothing is rewritten
+        "[a  b](u) x < y",
+    };
+    for (const std::string& text : unchanged) {
+        EXPECT_EQ(normalize_links(text), text);
+    }
+    // An escaped "<" is no HTML.
+    EXPECT_EQ(normalize_links("\\< [a  b](u)"), "\\< [a b](u)");
+}
+
+TEST(NormalizeLink, ReportsTheEndInTheScannedText) {
+    const std::string text = "x [a  b](u \"t\"){ #i }, y";
+    InlineScanner scanner(text);
+    const auto link = normalize_link(scanner, 2);
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->text, "[a b](u \"t\"){#i}");
+    EXPECT_EQ(link->end, text.find(','));
+    EXPECT_FALSE(normalize_link(scanner, 0).has_value());
+    EXPECT_FALSE(normalize_link(scanner, 3).has_value());
+}
+
+TEST(NormalizeLinkText, CollapsesOrRefuses) {
+    const struct {
+        std::string text;
+        bool is_link;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {" a  b\tc ", true, "a b c"},
+        {"a `[x]` b", true, "a `[x]` b"},
+        {"a $x$ b", true, "a $x$ b"},
+        {"a ~~[x]~~ b", true, "a ~~[x]~~ b"},
+        {"<b>[x]</b>", true, "<b>[x]</b>"},
+        {"a <br/> b", true, "a <br/> b"},
+        {"\\textbf{x}  y", true, "\\textbf{x} y"},
+        {"*a  [b]*  c", true, "*a  [b]* c"},
+        {"![i](s  'T') b", true, "![i](s 'T') b"},
+        {"![i](s) b", false, std::nullopt},
+        {"", true, ""},
+        {"a\nb", true, std::nullopt},
+        {"a\rb", true, std::nullopt},
+        {"a [b", true, std::nullopt},
+        {"a ]b", true, std::nullopt},
+        {"a $b", true, std::nullopt},
+        {"a < b", true, std::nullopt},
+        {"a `b", true, std::nullopt},
+        {"a \\*b", true, std::nullopt},
+        {"a \\\\ b", true, std::nullopt},
+        {"![i] b", true, std::nullopt},
+        {"caf\u00e9  \u00a0x\u00a0", true, "caf\u00e9 \u00a0x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalize_link_text(c.text, c.is_link), c.expected) << c.text;
+    }
+}
+
+TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
+    const struct {
+        std::string text;
+        std::optional<std::pair<std::string, std::optional<std::string>>> expected;
+    } cases[] = {
+        {"", std::pair<std::string, std::optional<std::string>>{"", std::nullopt}},
+        {"  u  ", std::pair<std::string, std::optional<std::string>>{"u", std::nullopt}},
+        {"<u v>", std::nullopt},
+        {"<u>", std::pair<std::string, std::optional<std::string>>{"<u>", std::nullopt}},
+        {"a(b)c", std::pair<std::string, std::optional<std::string>>{"a(b)c", std::nullopt}},
+        {"u \"t s\"", std::pair<std::string, std::optional<std::string>>{"u", "\"t s\""}},
+        {"u\n  'it''", std::nullopt},
+        {"u\n  't'", std::pair<std::string, std::optional<std::string>>{"u", "'t'"}},
+        {"u (t)", std::pair<std::string, std::optional<std::string>>{"u", "(t)"}},
+        {"u (t(s)", std::nullopt},
+        {"u \"t", std::nullopt},
+        {"u \"", std::nullopt},
+        {"u \"a\nb\"", std::nullopt},
+        {"u t", std::nullopt},
+        {"u\\v", std::nullopt},
+        {"u'v", std::nullopt},
+        {"u\u00a0\"t\"", std::pair<std::string, std::optional<std::string>>{"u", "\"t\""}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_link_destination(c.text);
+        ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->destination, c.expected->first) << c.text;
+            EXPECT_EQ(parsed->title, c.expected->second) << c.text;
+        }
+    }
+}
+
+TEST(RenderDestinationTitle, KeepsTheWhiteSpaceAtTheEnds) {
+    const std::string part = "\n u \"t\" \n";
+    const auto parsed = parse_link_destination(part);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(render_link_destination(*parsed), "u \"t\"");
+    EXPECT_EQ(render_destination_title(part, *parsed), "\n u \"t\" \n");
+    // A part of White_Space alone is written once.
+    EXPECT_EQ(render_destination_title("\n", ParsedDestination{}), "\n");
+}
+
+TEST(NormalizeTrailingAttributes, TakesOnlyIdentifiersClassesAndPairsAfterBlanks) {
+    const struct {
+        std::string text;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"{ word }", "{word}"}, // directly after the image anything goes
+        {" {#a}", "{#a}"},
+        {" \t {.b  .c}", "{.b .c}"},
+        {" {k=v}", "{k=v}"},
+        {" {word}", std::nullopt},
+        {" {}", std::nullopt},
+        {"\n{#a}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto block = normalize_trailing_attributes(c.text, 0);
+        EXPECT_EQ(block ? std::optional<std::string>(block->text) : std::nullopt, c.expected) << c.text;
+        if (block) {
+            EXPECT_EQ(block->end, c.text.size());
+        }
+    }
+}
+
+} // namespace
+} // namespace tovrin

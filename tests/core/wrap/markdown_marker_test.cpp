@@ -1,0 +1,331 @@
+#include "core/wrap/markdown_marker.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(ParseListMarker, FindsEachFormWithItsLength) {
+    const std::pair<std::string_view, std::uint64_t> cases[] = {
+        {"-", 1},
+        {"- x", 1},
+        {"*\tx", 1},
+        {"+\nx", 1},
+        {"1. x", 2},
+        {"42) x", 3},
+        {"123456789012. x", 13}, // no upper limit on digits
+        {"(12) x", 4},
+        {"(iv) x", 4},
+        {"(c) x", 3},
+        {"(IV) x", 4},
+        {"iv. x", 3},
+        {"iv) x", 3},
+        {"B) x", 2},
+        {"A. Smith", 2},
+        {"mcmxc. x", 6},
+        {"Q. x", 2},
+    };
+    for (const auto& [text, length] : cases) {
+        const auto marker = parse_list_marker(text);
+        ASSERT_TRUE(marker.has_value()) << text;
+        EXPECT_EQ(*marker, length) << text;
+    }
+}
+
+TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
+    const std::string_view cases[] = {
+        "",
+        "-x",
+        "--",
+        "**",
+        "1.", // nothing after the period
+        "i.", // nothing after the period
+        "1.x",
+        "1 x",
+        "iiii. x",
+        "ab. x",
+        "(1a) x",
+        "(abcdefghi) x",
+        "(123456789) x", // run of nine
+        "(iv)x",
+        "(iv)",
+        "(",
+        "()",
+        "( x",
+        "(ab) x",
+        "1\v x",       // vertical tab is not ASCII whitespace
+        "\xC3\xA9. x", // a non-ASCII letter
+        "x\xC2\xA0. x",
+    };
+    for (const std::string_view text : cases) {
+        EXPECT_FALSE(parse_list_marker(text).has_value()) << text;
+    }
+}
+
+TEST(IsRomanNumeral, AcceptsOnlyCanonicalNumeralsAndSingleLetters) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"iv", true},         {"IV", true},  {"Iv", true},   {"xii", true},      {"mcmxc", true},
+        {"mmmm", true},       {"Q", true},   {"z", true},    {"MMMDCCCL", true}, // eight letters
+        {"iiii", false},      {"vx", false}, {"iix", false}, {"IIX", false},     {"", false},
+        {"MMMMDCCCL", false}, // nine letters
+        {"ab", false},        {"i1", false}, {"1", false},   {"vv", false},      {"il", false},
+    };
+    for (const auto& [letters, expected] : cases) {
+        EXPECT_EQ(is_roman_numeral(letters), expected) << letters;
+    }
+}
+
+TEST(StartsBlockMarker, RecognisesEveryBlockStart) {
+    const std::string_view opens[] = {
+        "# Title",
+        "###### Six",
+        "######",
+        "#",
+        "   # three spaces",
+        "\t# one tab",
+        "---",
+        "- - -",
+        "* * *",
+        "___",
+        "-\xC2\xA0-\xC2\xA0-", // hyphens between no-break spaces
+        "> quote",
+        ">",
+        "```",
+        "~~~ python",
+        "$$",
+        "\\[ x",
+        "| a | b |",
+        ": definition",
+        "\\begin{align}",
+        "Table: caption",
+        "<!-- comment",
+        "<!DOCTYPE html>",
+        "<?php",
+        "<DIV class=\"x\">",
+        "</p>",
+        "<span>",
+        "<custom-tag>  ",
+        "[label]: https://example.com",
+        "[^note]: text",
+        "[see] this text]: later",
+        "- item",
+        "12. item",
+        "(iv) item",
+        "A. Smith",
+    };
+    for (const std::string_view text : opens) {
+        EXPECT_TRUE(starts_block_marker(text)) << text;
+    }
+}
+
+TEST(StartsBlockMarker, LeavesProseAlone) {
+    const std::string_view prose[] = {
+        "",
+        "   ",
+        " \t ",
+        "    # four spaces",
+        "\t\t\t\t# four tabs",
+        "#######",
+        "#hashtag",
+        "-*-",
+        "--",
+        "-- x",
+        "__",
+        "** bold",
+        "plain words",
+        "<span>text</span>",
+        "<em>x",
+        "<div", // no ">" anywhere
+        "[link](url)",
+        "[label] text",
+        "e.g. this",
+        "iiii. x",
+        "Tables: plural",
+        "1.5 apples",
+        "$5",
+        "\\(x\\)",
+        "~~strike~~",
+        "``code``",
+    };
+    for (const std::string_view text : prose) {
+        EXPECT_FALSE(starts_block_marker(text)) << text;
+    }
+}
+
+TEST(LineStartsBlockMarker, JoinsTheWordsWithSingleSpacesIntoTheBuffer) {
+    std::string buffer = "left over";
+    const std::vector<std::string_view> item = {"-", "yes"};
+    EXPECT_TRUE(line_starts_block_marker(item, buffer));
+    EXPECT_EQ(buffer, "- yes");
+    // The break reads as one only once the words are joined.
+    const std::vector<std::string_view> rule = {"*", "*", "*"};
+    EXPECT_TRUE(line_starts_block_marker(rule, buffer));
+    const std::vector<std::string_view> prose = {"Go.", "-", "Yes"};
+    EXPECT_FALSE(line_starts_block_marker(prose, buffer));
+    // A lone "--" would underline the line before it.
+    EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"--"}, buffer));
+    // A single word "1." is no marker, but followed by a word it is.
+    EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{"1."}, buffer));
+    EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"1.", "x"}, buffer));
+    EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{}, buffer));
+    EXPECT_EQ(buffer, "");
+}
+
+// Words of lines whose answer depends on text far from their start: the
+// answer must equal starts-block of the whole joined line.
+TEST(LineStartsBlockMarker, AnswersForTheWholeLine) {
+    const std::vector<std::vector<std::string_view>> lines = {
+        {"[label", "with", "words]:", "target"},
+        {"[label", "with", "words]", "only"},
+        {"<span", "class=\"a\">", " "},
+        {"<span", "class=\"a\">", "text"},
+        {"-", "-", "-", "-"},
+        {"*", "*", "-"},
+        {"=", "=", "=", "="},
+        {"\xC2\xA0", "-", "-", "-"}, // a no-break space is whitespace to a thematic break
+        {"\v", "*", "*", "*"},
+        {"word", "-", "-", "-"},
+        {"1.", "x", "y", "z"},
+        {"Table:", "a", "b"},
+        {"~", "a", "b"},
+        {"  reports/2024/x.pdf", "a", "b"}, // an indented piece of a split link
+    };
+    std::string buffer;
+    const auto check = [&buffer](const std::vector<std::string_view>& words) {
+        std::string joined;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            joined.append(i == 0 ? "" : " ").append(words[i]);
+        }
+        EXPECT_EQ(line_starts_block_marker(words, buffer), continuation_starts_block(joined))
+            << joined;
+    };
+    for (const auto& words : lines) {
+        check(words);
+    }
+    const std::string_view pool[] = {
+        "-",  "*",   "_", "=", ":", "[a",       "b]:",          "]", "<p>",   "<em>", ">", "x",
+        "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:"};
+    std::uint64_t state = 99;
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::string_view> words;
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t count = 1 + (state >> 60) % 6;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            words.push_back(pool[(state >> 33) % std::size(pool)]);
+        }
+        check(words);
+    }
+}
+
+TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
+    const std::pair<std::string_view, bool> cases[] = {
+        // Everything that opens a block.
+        {"- Yes", true},
+        {"> quoted", true},
+        {"1. x", true},
+        // A setext underline would make a heading of the line before.
+        {"=", true},
+        {"==", true},
+        {"--", true},
+        {"  ===  ", true},
+        {"== ==", true}, // a rule line
+        {"-- --", true},
+        {"-=-", true},
+        {"=:", false}, // too short for a rule line, no underline
+        {"=x", false},
+        {"== x", false},
+        // A "~" definition marker would make a term of the line before.
+        {"~ definition", true},
+        {"~\tdefinition", true},
+        {"~~ strike", false},
+        {"~x", false},
+        // Lines the block parser takes as the end of a paragraph.
+        {"+5 points", true},
+        {"#. item", true},
+        {"{{< video x >}}", true},
+        {"{{% note %}}", true},
+        {"<div", true},
+        {"</div>", true},
+        {"   +1", true},
+        {"{{ value }}", false},
+        {"#hashtag", false},
+        {"plain words", false},
+        {"e.g. this", false},
+        {"C++ code", false},
+        {"", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(continuation_starts_block(text), expected) << text;
+    }
+}
+
+TEST(StartsHtmlBlock, TellsBlockTagsFromInlineTags) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"<!-- x -->", true},
+        {"<?xml version=\"1.0\"?>", true},
+        {"<TABLE border=\"1\">", true},
+        {"</div>", true},
+        {"<figcaption>text", true},
+        {"<blockquote>", true},
+        {"<span>", true}, // alone on its line
+        {"<span> \t", true},
+        {"<span>text", false},
+        {"<a href=\"x\">link</a>", false},
+        {"<div", false},      // no ">"
+        {"< div>", false},    // no tag
+        {"<x@y.org>", false}, // an autolink is no tag
+        {"text <div>", false},
+        {"\\<div>", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(starts_html_block(text), expected) << text;
+    }
+}
+
+TEST(StartsNestedBlock, KnowsTheNestedStarts) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"| a |", true},        {"```r", true},        {"~~~", true},
+        {"$$", true},           {"\\[", true},         {"\\begin{x}", true},
+        {":::", true},          {"::: {.note}", true}, {"{{< video >}}", true},
+        {"{{% note %}}", true}, {"- x", true},         {"1) x", true},
+        {"> quote", false},     {"# heading", false},  {"::", false},
+        {"{{ x }}", false},     {"text", false},       {"", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(starts_nested_block(text), expected) << text;
+    }
+}
+
+TEST(IndentedNestedBlock, CountsSpacesAndTestsWhatFollows) {
+    struct Case {
+        std::string_view text;
+        bool opens;
+        std::uint64_t spaces;
+    };
+    const Case cases[] = {
+        {"- x", false, 0},   // not indented
+        {"\t- x", false, 0}, // a TAB is not a space here
+        {"  - x", true, 2},
+        {"    ```", true, 4},
+        {" \t- x", true, 1}, // further whitespace is skipped
+        {"  \xC2\xA0"
+         "1. x",
+         true, 2},
+        {"   ", false, 3},            // blank
+        {"  \xE3\x80\x80", false, 2}, // ideographic space only
+        {"  text", false, 2},
+    };
+    for (const Case& c : cases) {
+        const IndentedNestedBlock result = indented_nested_block(c.text);
+        EXPECT_EQ(result.opens, c.opens) << c.text;
+        EXPECT_EQ(result.spaces, c.spaces) << c.text;
+    }
+}
+
+} // namespace
+} // namespace tovrin

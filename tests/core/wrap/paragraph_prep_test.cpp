@@ -1,0 +1,285 @@
+#include "core/wrap/paragraph_prep.h"
+
+#include "core/wrap/protected_spans.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+constexpr WrapBehaviour kCopy = WrapBehaviour::CopyLines;
+constexpr WrapBehaviour kKeep = WrapBehaviour::KeepLineBreaks;
+constexpr WrapBehaviour kJoin = WrapBehaviour::JoinLines;
+
+std::optional<PreparedParagraph> prepare(std::string_view text, WrapBehaviour behaviour,
+                                         bool make_words = true, bool canonical = false,
+                                         bool join_markup_lines = false) {
+    const ProtectedSpans spans = find_protected_spans(text, {});
+    EXPECT_NE(spans.status, ProtectedSpansStatus::CannotWrap) << text;
+    return prepare_paragraph_text(protected_spans_view(spans), text, behaviour, canonical,
+                                  make_words, join_markup_lines);
+}
+
+std::vector<std::string> words_of(const PreparedParagraph& prepared) {
+    std::vector<std::string> words;
+    for (const WrapWord& word : prepared.words) {
+        words.emplace_back(span_text(prepared.text, word.span));
+    }
+    return words;
+}
+
+TEST(DetectHardBreak, ClassifiesOneLine) {
+    struct Case {
+        std::string_view line;
+        std::string_view content;
+        HardBreakKind kind;
+    };
+    const Case cases[] = {
+        {"", "", HardBreakKind::None},
+        {"\\", "", HardBreakKind::Backslash},
+        {"word\\", "word", HardBreakKind::Backslash},
+        {"word \\", "word", HardBreakKind::SpaceBackslash},
+        {"word  \\", "word", HardBreakKind::SpaceBackslash},
+        // A TAB before the backslash is dropped and gives the plain backslash.
+        {"word\t\\", "word", HardBreakKind::Backslash},
+        // Two trailing spaces; leading whitespace stays in a hard-break line.
+        {"  word  ", "  word", HardBreakKind::SpaceBackslash},
+        {"word \t  ", "word", HardBreakKind::SpaceBackslash},
+        // One space, or TABs, are no hard break: both ends are trimmed.
+        {"  word ", "word", HardBreakKind::None},
+        {"word\t\t", "word", HardBreakKind::None},
+        {"word\xc2\xa0", "word", HardBreakKind::None},
+        {"    ", "", HardBreakKind::None},
+    };
+    for (const Case& c : cases) {
+        const LineHardBreak result = detect_hard_break(c.line);
+        EXPECT_EQ(result.content, c.content) << '"' << c.line << '"';
+        EXPECT_EQ(result.kind, c.kind) << '"' << c.line << '"';
+    }
+}
+
+TEST(ScanLineEnd, FindsBlankStretchesAndLineEnds) {
+    struct Case {
+        std::string_view text;
+        std::uint64_t position;
+        std::optional<LineEnd> expected;
+    };
+    const Case cases[] = {
+        {"a b", 1, LineEnd{2, HardBreakKind::None}},
+        {"a \t\fb", 1, LineEnd{4, HardBreakKind::None}},
+        {"ab", 1, std::nullopt},
+        {"a\\b", 1, std::nullopt},
+        // Blanks, then a backslash that ends no line.
+        {"a \\b", 1, LineEnd{2, HardBreakKind::None}},
+        {"a\nb", 1, LineEnd{2, HardBreakKind::None}},
+        {"a\r\nb", 1, LineEnd{3, HardBreakKind::None}},
+        {"a\rb", 1, LineEnd{2, HardBreakKind::None}},
+        {"a  \nb", 1, LineEnd{4, HardBreakKind::SpaceBackslash}},
+        {"a\\\nb", 1, LineEnd{3, HardBreakKind::Backslash}},
+        {"a \\\r\nb", 1, LineEnd{5, HardBreakKind::SpaceBackslash}},
+        // The line is classified from its own start.
+        {"x\nab  \nc", 4, LineEnd{7, HardBreakKind::SpaceBackslash}},
+        // At the end of the text.
+        {"a\\", 1, LineEnd{2, HardBreakKind::Backslash}},
+        {"a ", 1, LineEnd{2, HardBreakKind::None}},
+        {"a", 1, std::nullopt},
+        {"", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<LineEnd> result = scan_line_end(c.text, c.position);
+        ASSERT_EQ(result.has_value(), c.expected.has_value()) << '"' << c.text << '"';
+        if (result) {
+            EXPECT_EQ(result->next, c.expected->next) << '"' << c.text << '"';
+            EXPECT_EQ(result->kind, c.expected->kind) << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST(PrepareParagraphText, RewritesLineEndsByBehaviour) {
+    struct Case {
+        std::string_view text;
+        std::string_view copy; // behaviour 0
+        std::string_view keep; // behaviour 1
+        std::string_view join; // behaviour 2
+    };
+    const Case cases[] = {
+        // Two trailing spaces become a space and a backslash everywhere.
+        {"word  \nnext", "word \\\nnext", "word \\\nnext", "word \\\nnext"},
+        {"word\\\nnext", "word\\\nnext", "word\\\nnext", "word\\\nnext"},
+        {"word \\\nnext", "word \\\nnext", "word \\\nnext", "word \\\nnext"},
+        {"word\t\\\nnext", "word\\\nnext", "word\\\nnext", "word\\\nnext"},
+        {"word   \\\r\nnext", "word \\\r\nnext", "word \\\r\nnext", "word \\\r\nnext"},
+        {"one\ntwo", "one\ntwo", "one\ntwo", "one two"},
+        {"one \t\ntwo", "one\ntwo", "one\ntwo", "one two"},
+        {"one\r\n  two", "one\r\n  two", "one\r\ntwo", "one two"},
+        {"a    b", "a    b", "a b", "a b"},
+        // Trailing blanks at the very end are dropped, two spaces included.
+        {"a b   ", "a b", "a b", "a b"},
+        {"a b  ", "a b", "a b", "a b"},
+        {"a b\t", "a b", "a b", "a b"},
+        // A backslash at the very end stays.
+        {"a b\\", "a b\\", "a b\\", "a b\\"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::pair<WrapBehaviour, std::string_view> expected[] = {
+            {kCopy, c.copy}, {kKeep, c.keep}, {kJoin, c.join}};
+        for (const auto& [behaviour, text] : expected) {
+            const std::optional<PreparedParagraph> prepared = prepare(c.text, behaviour);
+            ASSERT_TRUE(prepared) << c.text;
+            EXPECT_EQ(prepared->text, text)
+                << '"' << c.text << "\" behaviour " << static_cast<int>(behaviour);
+        }
+    }
+}
+
+TEST(PrepareParagraphText, CopiesProtectedConstructsWhole) {
+    struct Case {
+        std::string_view text;
+        WrapBehaviour behaviour;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        // A code span keeps its spaces and its line break.
+        {"x `a  b` y", kJoin, "x `a  b` y"},
+        {"x `a\nb`  \ny", kJoin, "x `a\nb` \\\ny"},
+        // A backslash at a line end inside a code span is no hard break.
+        {"x `a\\\nb` y", kJoin, "x `a\\\nb` y"},
+        // A link across lines is joined and normalised.
+        {"see [the\nlink](u) now", kJoin, "see [the link](u) now"},
+        {"see [the   link]( u ) now", kJoin, "see [the link](u) now"},
+        // With a raw "<" in the paragraph links are only collapsed.
+        {"a < b [the\nlink]( u )", kJoin, "a < b [the link]( u )"},
+        // Markup across lines has its line ends tidied, not joined.
+        {"x <span>a  \n  b\t\n c</span> y", kJoin, "x <span>a \\\n  b\n c</span> y"},
+        {"x <span>a\\\nb</span> y", kKeep, "x <span>a\\\nb</span> y"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PreparedParagraph> prepared = prepare(c.text, c.behaviour);
+        ASSERT_TRUE(prepared) << c.text;
+        EXPECT_EQ(prepared->text, c.expected) << c.text;
+    }
+}
+
+TEST(PrepareParagraphText, JoinsMarkupLinesWhenAsked) {
+    const std::string_view text = "x <span>a  \n  b\t\n c</span> y";
+    const std::optional<PreparedParagraph> prepared =
+        prepare(text, kJoin, true, false, /*join_markup_lines=*/true);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->text, "x <span>a b c</span> y");
+}
+
+TEST(PrepareParagraphText, RecordsCodeSpansAsNoSplitRanges) {
+    const std::optional<PreparedParagraph> prepared = prepare("a  `x  y` and $m$ ok", kJoin);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->text, "a `x  y` and $m$ ok");
+    ASSERT_EQ(prepared->no_split.size(), 2u);
+    EXPECT_EQ(prepared->no_split[0], (ByteRange{2, 8}));
+    EXPECT_EQ(prepared->no_split[1], (ByteRange{13, 16}));
+}
+
+TEST(PrepareParagraphText, CanonicalRewritesUnderscoreEmphasis) {
+    const std::optional<PreparedParagraph> prepared =
+        prepare("an _emph_ and __strong__ `a_b_c` x", kJoin, true, /*canonical=*/true);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->text, "an *emph* and **strong** `a_b_c` x");
+    EXPECT_EQ(words_of(*prepared),
+              (std::vector<std::string>{"an", "*emph*", "and", "**strong**", "`a_b_c`", "x"}));
+}
+
+TEST(PrepareParagraphText, CutsWordsOverWholeConstructs) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"plain words here", {"plain", "words", "here"}},
+        {"x`a  b`, y", {"x`a  b`,", "y"}},
+        {"go [a link](http://x.y \"t t\"), then", {"go", "[a link](http://x.y \"t t\"),", "then"}},
+        {"**bold text**. end", {"**bold text**.", "end"}},
+        {"~~gone now~~, x", {"~~gone now~~,", "x"}},
+        {"<span class=\"a\">x y</span>z w", {"<span class=\"a\">x y</span>z", "w"}},
+        {"a <br /> b", {"a", "<br />", "b"}},
+        {"<https://e.x/a>. b", {"<https://e.x/a>.", "b"}},
+        {"$x + y$ is", {"$x + y$", "is"}},
+        {"\\frac{a b}{c} z", {"\\frac{a b}{c}", "z"}},
+        {"x {.cls key=\"a b\"} y", {"x", "{.cls key=\"a b\"}", "y"}},
+        {"{{< sc a b >}} z", {"{{< sc a b >}}", "z"}},
+        {"see [^1] and [@a; @b].", {"see", "[^1]", "and", "[@a; @b]."}},
+        {"cite[@a; @b]. ok", {"cite[@a; @b].", "ok"}},
+        {"a \\[1 b", {"a", "\\[1", "b"}},
+        {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", {"caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PreparedParagraph> prepared = prepare(c.text, kJoin);
+        ASSERT_TRUE(prepared) << c.text;
+        EXPECT_EQ(words_of(*prepared), c.words) << c.text;
+        ASSERT_EQ(prepared->breaks.size(), 1u);
+        EXPECT_EQ(prepared->breaks[0], (ParagraphBreak{c.words.size(), HardBreakKind::None}));
+    }
+}
+
+TEST(PrepareParagraphText, WordWidthsCountCharacters) {
+    const std::optional<PreparedParagraph> prepared = prepare("caf\xc3\xa9 \xe6\x97\xa5 ab", kJoin);
+    ASSERT_TRUE(prepared);
+    ASSERT_EQ(prepared->words.size(), 3u);
+    EXPECT_EQ(prepared->words[0].width, 4u);
+    EXPECT_EQ(prepared->words[1].width, 1u);
+    EXPECT_EQ(prepared->words[2].width, 2u);
+    EXPECT_EQ(prepared->words[2].span.start, 11u); // one-based
+}
+
+TEST(PrepareParagraphText, MakesWordsOnlyWhenAsked) {
+    for (const std::string_view text : {"plain words", "with `code` words", ""}) {
+        const std::optional<PreparedParagraph> without = prepare(text, kJoin, false);
+        ASSERT_TRUE(without) << text;
+        EXPECT_TRUE(without->words.empty()) << text;
+        EXPECT_TRUE(without->breaks.empty()) << text;
+    }
+    const std::optional<PreparedParagraph> empty = prepare("", kJoin, true);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text, "");
+    EXPECT_TRUE(empty->no_split.empty());
+    EXPECT_TRUE(empty->words.empty());
+    EXPECT_EQ(empty->breaks, (std::vector<ParagraphBreak>{{0, HardBreakKind::None}}));
+}
+
+TEST(PrepareParagraphText, AConstructThatMustBeWholeButIsNotGivesNothing) {
+    const std::string_view texts[] = {
+        "it costs $5 today",
+        "a lone ` backtick",
+        "an \\unclosed{brace here",
+    };
+    for (const std::string_view text : texts) {
+        for (const WrapBehaviour behaviour : {kCopy, kKeep, kJoin}) {
+            // The walk runs even when no words are wanted.
+            for (const bool make_words : {false, true}) {
+                EXPECT_FALSE(prepare(text, behaviour, make_words))
+                    << text << ' ' << static_cast<int>(behaviour) << ' ' << make_words;
+            }
+        }
+    }
+    // Link text still across a line break is refused; only copying the
+    // lines leaves it so.
+    const std::string_view link = "see [a\nb](u) x";
+    EXPECT_FALSE(prepare(link, kCopy));
+    for (const WrapBehaviour behaviour : {kKeep, kJoin}) {
+        const std::optional<PreparedParagraph> joined = prepare(link, behaviour);
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->text, "see [a b](u) x");
+    }
+}
+
+TEST(PrepareParagraphText, AnEscapedDollarIsText) {
+    const std::optional<PreparedParagraph> prepared = prepare("it costs \\$5 today", kJoin);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(words_of(*prepared), (std::vector<std::string>{"it", "costs", "\\$5", "today"}));
+}
+
+} // namespace
+} // namespace tovrin
