@@ -151,4 +151,33 @@ std::size_t string_display_width(std::string_view text) {
     return width;
 }
 
+std::string_view trim_unicode_white_space_start(std::string_view text) {
+    while (!text.empty()) {
+        const DecodedChar c = decode_utf8_char(text, 0);
+        if (!is_unicode_white_space(c.code_point)) {
+            break;
+        }
+        text.remove_prefix(c.length);
+    }
+    return text;
+}
+
+std::string_view trim_unicode_white_space_end(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t last = text.size() - 1;
+        while (last > 0 && is_utf8_continuation(static_cast<unsigned char>(text[last]))) {
+            --last;
+        }
+        if (!is_unicode_white_space(decode_utf8_char(text, last).code_point)) {
+            break;
+        }
+        text = text.substr(0, last);
+    }
+    return text;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+    return trim_unicode_white_space_end(trim_unicode_white_space_start(text));
+}
+
 } // namespace tovrin

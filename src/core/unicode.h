@@ -67,4 +67,10 @@ int char_display_width(char32_t c);
 // before a line feed counts 0.
 std::size_t string_display_width(std::string_view text);
 
+// Valid UTF-8 text without the White_Space characters at its start, its end,
+// or both.
+std::string_view trim_unicode_white_space_start(std::string_view text);
+std::string_view trim_unicode_white_space_end(std::string_view text);
+std::string_view trim_unicode_white_space(std::string_view text);
+
 } // namespace tovrin

@@ -28,37 +28,12 @@ constexpr std::string_view kTwoDelimitersError =
 constexpr std::string_view kEmptyDelimiterError =
     "fmt: template.delimiters values must not be empty";
 
-std::string_view trim_start(std::string_view text) {
-    while (!text.empty()) {
-        const DecodedChar c = decode_utf8_char(text, 0);
-        if (!is_unicode_white_space(c.code_point)) {
-            break;
-        }
-        text.remove_prefix(c.length);
-    }
-    return text;
-}
-
-std::string_view trim_end(std::string_view text) {
-    while (!text.empty()) {
-        std::size_t last = text.size() - 1;
-        while (last > 0 && is_utf8_continuation(static_cast<unsigned char>(text[last]))) {
-            --last;
-        }
-        if (!is_unicode_white_space(decode_utf8_char(text, last).code_point)) {
-            break;
-        }
-        text = text.substr(0, last);
-    }
-    return text;
-}
-
 // Byte-order marks first, then white space: a mark after white space stays.
 std::string_view skip_comment_lead(std::string_view comment) {
     while (comment.starts_with(kByteOrderMark)) {
         comment.remove_prefix(kByteOrderMark.size());
     }
-    return trim_start(comment);
+    return trim_unicode_white_space_start(comment);
 }
 
 std::optional<std::string_view> text_after_marker(std::string_view body) {
@@ -441,10 +416,6 @@ std::optional<TriState> directive_footnotes_value(std::string_view value) {
     return std::nullopt;
 }
 
-std::string_view trim_unicode_white_space(std::string_view text) {
-    return trim_end(trim_start(text));
-}
-
 std::optional<std::string_view> hash_comment_directive_text(std::string_view comment) {
     const std::string_view text = skip_comment_lead(comment);
     if (!text.starts_with('#')) {
@@ -456,7 +427,7 @@ std::optional<std::string_view> hash_comment_directive_text(std::string_view com
 std::optional<std::string_view> html_comment_directive_text(std::string_view comment) {
     constexpr std::string_view open = "<!--";
     constexpr std::string_view close = "-->";
-    const std::string_view text = trim_end(skip_comment_lead(comment));
+    const std::string_view text = trim_unicode_white_space_end(skip_comment_lead(comment));
     // Seven bytes at least, so that "<!--" and "-->" cannot overlap.
     if (!text.starts_with(open) || text.size() < open.size() + close.size() ||
         !text.ends_with(close)) {

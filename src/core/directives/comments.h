@@ -6,6 +6,8 @@
 
 #include "core/directives/directive.h"
 
+#include "core/unicode.h"
+
 #include <optional>
 #include <string_view>
 
@@ -30,7 +32,5 @@ std::optional<std::string_view> html_comment_directive_text(std::string_view com
 // "format", no for "0", "no", "false", "none" and "preserve", else nothing.
 std::optional<TriState> directive_footnotes_value(std::string_view value);
 
-// The text without Unicode White_Space at either end.
-std::string_view trim_unicode_white_space(std::string_view text);
 
 } // namespace tovrin

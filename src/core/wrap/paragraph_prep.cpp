@@ -38,14 +38,6 @@ bool is_line_break_byte(char c) {
     return c == '\n' || c == '\r';
 }
 
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && is_space_or_tab(text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 // The final "\r\n", "\n" or "\r" of a text, or the empty text.
 std::string_view final_line_break(std::string_view text) {
     if (text.ends_with("\r\n")) {
@@ -110,7 +102,7 @@ std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) 
     if (join_markup_lines) {
         while (const std::optional<SourceLine> line = next_source_line(lines)) {
             const std::string collapsed =
-                collapse_inline_whitespace(trim_white_space(line->content));
+                collapse_inline_whitespace(trim_unicode_white_space(line->content));
             if (collapsed.empty()) {
                 continue;
             }
@@ -497,7 +489,7 @@ LineHardBreak detect_hard_break(std::string_view line) {
     while (spaces < line.size() && line[line.size() - 1 - spaces] == ' ') {
         ++spaces;
     }
-    const std::string_view trimmed = trim_white_space(line);
+    const std::string_view trimmed = trim_unicode_white_space(line);
     if (!trimmed.empty() && spaces >= 2) {
         return LineHardBreak{trim_trailing_spaces_and_tabs(line), HardBreakKind::SpaceBackslash};
     }
@@ -539,5 +531,14 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
     }
     return LineEnd{next, hard.kind};
 }
+
+std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && is_space_or_tab(text[end - 1])) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 
 } // namespace tovrin

@@ -102,4 +102,7 @@ struct LineEnd {
 // there.
 std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position);
 
+// The text without the spaces and TABs at its end.
+std::string_view trim_trailing_spaces_and_tabs(std::string_view text);
+
 } // namespace tovrin

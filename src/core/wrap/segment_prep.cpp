@@ -18,14 +18,6 @@ namespace tovrin {
 
 namespace {
 
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 // Whether some line's content ends in two spaces or in a backslash: only then
 // can joined lines hold a hard break.
 bool has_hard_break_candidate(std::string_view text) {

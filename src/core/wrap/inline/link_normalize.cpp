@@ -129,11 +129,11 @@ std::optional<std::string> normalize_link_text_within(std::string_view text, boo
     if (!walked || contains_line_break(text)) {
         return std::nullopt;
     }
-    return collapse_inline_whitespace_within(trim_white_space(*walked), depth, budget);
+    return collapse_inline_whitespace_within(trim_unicode_white_space(*walked), depth, budget);
 }
 
 bool is_plain_link_destination(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = trim_unicode_white_space(text);
     std::uint64_t p = 0;
     while (p < trimmed.size()) {
         const DecodedChar c = decode_utf8_char(trimmed, p);
@@ -147,7 +147,7 @@ bool is_plain_link_destination(std::string_view text) {
 }
 
 std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = trim_unicode_white_space(text);
     const std::uint64_t destination_end = first_white_space(trimmed);
     const std::string_view destination = trimmed.substr(0, destination_end);
     if (!is_plain_link_destination(destination)) {
@@ -156,7 +156,7 @@ std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
     if (destination_end == trimmed.size()) {
         return ParsedDestination{destination, std::nullopt};
     }
-    const std::string_view title = trim_white_space(trimmed.substr(destination_end));
+    const std::string_view title = trim_unicode_white_space(trimmed.substr(destination_end));
     const char opener = title.front();
     if (opener != '"' && opener != '\'' && opener != '(') {
         return std::nullopt;
@@ -185,9 +185,9 @@ std::string render_link_destination(const ParsedDestination& parsed) {
 std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
     // The trailing White_Space is looked for after the leading one, so a text
     // of White_Space alone is written once, not twice.
-    const std::string_view after_leading = trim_white_space_start(text);
+    const std::string_view after_leading = trim_unicode_white_space_start(text);
     const std::string_view leading = text.substr(0, text.size() - after_leading.size());
-    const std::string_view trailing = after_leading.substr(trim_white_space_end(after_leading).size());
+    const std::string_view trailing = after_leading.substr(trim_unicode_white_space_end(after_leading).size());
     std::string out(leading);
     out += render_link_destination(parsed);
     out += trailing;

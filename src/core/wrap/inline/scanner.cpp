@@ -514,7 +514,7 @@ bool is_citation_list(std::string_view text) {
     while (true) {
         const std::uint64_t semicolon = text.find(';', start);
         const std::uint64_t end = semicolon == std::string_view::npos ? text.size() : semicolon;
-        const std::string_view piece = trim_white_space(text.substr(start, end - start));
+        const std::string_view piece = trim_unicode_white_space(text.substr(start, end - start));
         if (piece.empty() || !piece_holds_citation(piece)) {
             return false;
         }

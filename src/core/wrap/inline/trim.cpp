@@ -21,28 +21,4 @@ bool white_space_before(std::string_view text, std::uint64_t position) {
     return is_unicode_white_space(decode_utf8_char(text, previous_char_start(text, position)).code_point);
 }
 
-std::string_view trim_white_space_start(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const DecodedChar c = decode_utf8_char(text, start);
-        if (!is_unicode_white_space(c.code_point)) {
-            break;
-        }
-        start += c.length;
-    }
-    return text.substr(start);
-}
-
-std::string_view trim_white_space_end(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && white_space_before(text, end)) {
-        end = previous_char_start(text, end);
-    }
-    return text.substr(0, end);
-}
-
-std::string_view trim_white_space(std::string_view text) {
-    return trim_white_space_end(trim_white_space_start(text));
-}
-
 } // namespace tovrin

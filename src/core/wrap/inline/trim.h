@@ -1,16 +1,14 @@
-// Trimming by the Unicode White_Space property, and the test of the character
-// just before a position. Blanks (the word delimiters) are a different set and
-// are not handled here.
+// The test of the character just before a position for the Unicode
+// White_Space property, with the trimming functions of core/unicode.h.
+// Blanks (the word delimiters) are a different set and are not handled here.
 #pragma once
+
+#include "core/unicode.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace tovrin {
-
-std::string_view trim_white_space_start(std::string_view text);
-std::string_view trim_white_space_end(std::string_view text);
-std::string_view trim_white_space(std::string_view text);
 
 // The character that ends just before position has the White_Space property
 // (false at position 0). Position must be a character boundary.
