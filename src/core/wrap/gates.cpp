@@ -9,6 +9,7 @@
 #include "core/wrap/gates.h"
 
 #include "core/directives/tokens.h"
+#include "core/internal_error.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/html.h"
@@ -29,7 +30,7 @@ std::optional<std::uint64_t> next_occurrence(std::string_view text, NextOccurren
     }
     memo.valid = true;
     memo.from = from;
-    const std::size_t at = text.find(memo.needle, from);
+    const std::size_t at = memo.any_byte ? text.find_first_of(memo.needle, from) : text.find(memo.needle, from);
     memo.found = at == std::string_view::npos ? std::nullopt : std::optional<std::uint64_t>(at);
     return memo.found;
 }
@@ -397,6 +398,41 @@ bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text, 
     return false;
 }
 
+std::vector<std::array<std::uint32_t, 3>> destination_end_table(std::string_view text) {
+    // Filled from the end backwards: the answer at p follows from the
+    // answers after p, and a "(" outside quotes defers to the answer after
+    // its own closing ")".
+    constexpr std::size_t None = 0;
+    constexpr std::size_t Double = 1;
+    constexpr std::size_t Single = 2;
+    const std::size_t n = text.size();
+    if (n >= kNoDestinationEnd) {
+        internal_error("text too long for a destination table");
+    }
+    std::vector<std::array<std::uint32_t, 3>> ends(n + 1, {kNoDestinationEnd, kNoDestinationEnd, kNoDestinationEnd});
+    for (std::size_t x = n; x-- > 0;) {
+        const char c = text[x];
+        for (std::size_t quote = 0; quote < 3; ++quote) {
+            std::uint32_t answer = ends[x + 1][quote];
+            if (c == '\\') {
+                // The next byte is escaped and stepped over.
+                answer = x + 2 <= n ? ends[x + 2][quote] : kNoDestinationEnd;
+            } else if (c == '"' && quote != Single) {
+                answer = ends[x + 1][quote == Double ? None : Double];
+            } else if (c == '\'' && quote != Double) {
+                answer = ends[x + 1][quote == Single ? None : Single];
+            } else if (c == ')' && quote == None) {
+                answer = static_cast<std::uint32_t>(x);
+            } else if (c == '(' && quote == None) {
+                const std::uint32_t close = ends[x + 1][None];
+                answer = close == kNoDestinationEnd ? kNoDestinationEnd : ends[close + 1][None];
+            }
+            ends[x][quote] = answer;
+        }
+    }
+    return ends;
+}
+
 MultilineInlineSpans::MultilineInlineSpans(InlineScanner& borrowed) : scanner(&borrowed) {}
 
 std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& spans) {
@@ -411,9 +447,18 @@ std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& span
         }
         const std::uint64_t start = at + 2;
         spans.position = start;
-        const auto close = link_destination_end(text, start);
-        if (close && contains_line_break(text.substr(start, *close - start))) {
-            return OffsetPair{start, *close};
+        if (spans.destination_ends.empty()) {
+            spans.destination_ends = destination_end_table(text);
+        }
+        // The same answer as link_destination_end from start (which, just
+        // after "(", is never escaped).
+        const std::uint32_t close = spans.destination_ends[start][0];
+        if (close == kNoDestinationEnd) {
+            continue;
+        }
+        const auto line_break = next_occurrence(text, spans.next_line_break, start);
+        if (line_break && *line_break < close) {
+            return OffsetPair{start, close};
         }
     }
     InlineWalkMemo& memo = spans.memo;

@@ -16,6 +16,7 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/plan.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,6 +51,7 @@ std::optional<std::uint64_t> skip_inline_construct(InlineScanner& scanner, std::
 // nothing, so a walk over a text full of unclosed openers stays linear.
 struct NextOccurrence {
     std::string_view needle;
+    bool any_byte = false; // the needle is a set of bytes, any one of which is found
     bool valid = false;
     std::uint64_t from = 0;
     std::optional<std::uint64_t> found;
@@ -57,8 +59,8 @@ struct NextOccurrence {
 
 // The searches that one walk over a text shares between its steps.
 struct InlineWalkMemo {
-    NextOccurrence next_gt{">", false, 0, std::nullopt};
-    NextOccurrence next_shortcode_close{"}}", false, 0, std::nullopt};
+    NextOccurrence next_gt{">", false, false, 0, std::nullopt};
+    NextOccurrence next_shortcode_close{"}}", false, false, 0, std::nullopt};
 };
 
 // Iterator over the inline spans of one text that run across a line break:
@@ -72,7 +74,20 @@ struct MultilineInlineSpans {
     std::uint8_t phase = 0;    // 0: link destinations, 1: code and math spans, 2: done
     std::uint64_t position = 0; // where the current phase continues
     InlineWalkMemo memo;
+    NextOccurrence next_line_break{"\r\n", true, false, 0, std::nullopt};
+    // For every position p (and the quote state the scan is in there: none,
+    // double, single), where a link destination scanned from p closes;
+    // kNoDestinationEnd when it never does. Built on the first "](" found,
+    // so that a text full of unclosed destinations is not scanned again
+    // from each one.
+    std::vector<std::array<std::uint32_t, 3>> destination_ends;
 };
+
+inline constexpr std::uint32_t kNoDestinationEnd = 0xFFFFFFFFU;
+
+// The table above for a whole text: destination_end_table(text)[p][0] is
+// link_destination_end(text, p) for an unescaped p.
+std::vector<std::array<std::uint32_t, 3>> destination_end_table(std::string_view text);
 
 std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& spans);
 
