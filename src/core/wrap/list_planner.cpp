@@ -81,7 +81,7 @@ std::optional<ItemStart> parse_item_line(const SourceLine& line) {
     const bool task_box = after.size() >= 3 && after[0] == '[' &&
                           (after[1] == ' ' || after[1] == 'x' || after[1] == 'X') && after[2] == ']' &&
                           (after.size() == 3 || after[3] == ' ' || after[3] == '\t' ||
-                           after[3] == '\f' || after[3] == '\v');
+                           after[3] == '\f');
     if (task_box) {
         item.first_prefix += std::string(after.substr(0, 3)) + ' ';
         item.item_text = trim_unicode_white_space_start(after.substr(3));
@@ -149,6 +149,8 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
         const std::size_t width = item->first_prefix.size();
         std::vector<LinePiece> pieces{{item->item_text, lines[index].terminator}};
         std::string_view paragraph_prefix = item->first_prefix;
+        // A quote ends its item: nothing of the item may follow it.
+        bool item_has_quote = false;
         ++index;
         // One paragraph of the item per pass, the item's further paragraphs
         // after blank lines in later passes.
@@ -190,6 +192,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                 if (quote.form == WrapPlanForm::NoPlan) {
                     return no_plan();
                 }
+                item_has_quote = true;
                 plan_push_nested_plan(plan, std::move(quote), text_fragment_of(text, slice));
             }
             // Step 6: what follows the item.
@@ -214,7 +217,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                 break;
             }
             const std::size_t spaces = leading_spaces(lines[next].content);
-            if (spaces < width || spaces >= width + 4) {
+            if (item_has_quote || spaces < width || spaces >= width + 4) {
                 return no_plan();
             }
             for (; index < next; ++index) {
