@@ -108,20 +108,10 @@ bool all_ascii(std::string_view text) {
     return true;
 }
 
+// The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
+// TABs and line breaks included) is stepped over.
 bool is_gate_one_trigger(char c) {
-    switch (c) {
-    case '!':
-    case '$':
-    case '<':
-    case '[':
-    case '\\':
-    case '`':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return std::string_view("!$<[\\`{~").find(c) != std::string_view::npos;
 }
 
 bool holds_unsafe_markup(std::string_view text) {
