@@ -5,6 +5,7 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/planner_lines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,18 +23,6 @@ bool is_ascii_whitespace(char c) {
 // Bytes of leading White_Space.
 std::size_t leading_white_space(std::string_view text) {
     return text.size() - trim_unicode_white_space_start(text).size();
-}
-
-std::size_t leading_spaces(std::string_view text) {
-    std::size_t count = 0;
-    while (count < text.size() && text[count] == ' ') {
-        ++count;
-    }
-    return count;
-}
-
-bool is_blank(std::string_view content) {
-    return trim_unicode_white_space_start(content).empty();
 }
 
 // A line that opens a definition: fewer than 4 bytes of indentation, then ":"
@@ -69,11 +58,7 @@ void copy_line(WrapPlan& plan, std::string_view text, const SourceLine& line) {
 } // namespace
 
 WrapPlan plan_definition_list(std::string_view text) {
-    std::vector<SourceLine> lines;
-    LineIterator iterator{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(iterator)) {
-        lines.push_back(*line);
-    }
+    const std::vector<SourceLine> lines = split_source_lines(text);
 
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;
@@ -97,7 +82,7 @@ WrapPlan plan_definition_list(std::string_view text) {
         ++index;
         while (index < lines.size()) {
             const SourceLine& next = lines[index];
-            if (is_blank(next.content) || leading_white_space(next.content) < 4 ||
+            if (is_blank_text(next.content) || leading_white_space(next.content) < 4 ||
                 is_definition_line(next)) {
                 break;
             }

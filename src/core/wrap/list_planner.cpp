@@ -8,6 +8,7 @@
 #include "core/wrap/list_planner.h"
 
 #include "core/unicode.h"
+#include "core/wrap/planner_lines.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/quote_planner.h"
 
@@ -20,18 +21,6 @@
 
 namespace tovrin {
 namespace {
-
-std::size_t leading_spaces(std::string_view text) {
-    std::size_t count = 0;
-    while (count < text.size() && text[count] == ' ') {
-        ++count;
-    }
-    return count;
-}
-
-bool is_blank(std::string_view content) {
-    return trim_unicode_white_space_start(content).empty();
-}
 
 // The line's text after its spaces, leading White_Space removed.
 std::string_view text_after_indent(std::string_view content) {
@@ -124,7 +113,7 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
         }
     }
     std::size_t end = start + 1;
-    while (end < lines.size() && !is_blank(lines[end].content) &&
+    while (end < lines.size() && !is_blank_text(lines[end].content) &&
            leading_spaces(lines[end].content) >= indent) {
         ++end;
     }
@@ -137,7 +126,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;
     // Step 1: blank lines before the first item.
-    while (index < lines.size() && is_blank(lines[index].content)) {
+    while (index < lines.size() && is_blank_text(lines[index].content)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
     }
@@ -158,7 +147,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             std::optional<std::size_t> quote_start;
             while (index < lines.size()) {
                 const SourceLine& line = lines[index];
-                if (is_blank(line.content) || starts_with_marker(line.content)) {
+                if (is_blank_text(line.content) || starts_with_marker(line.content)) {
                     break;
                 }
                 const std::size_t spaces = leading_spaces(line.content);
@@ -196,11 +185,11 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                 plan_push_nested_plan(plan, std::move(quote), text_fragment_of(text, slice));
             }
             // Step 6: what follows the item.
-            if (index == lines.size() || !is_blank(lines[index].content)) {
+            if (index == lines.size() || !is_blank_text(lines[index].content)) {
                 break;
             }
             std::size_t next = index;
-            while (next < lines.size() && is_blank(lines[next].content)) {
+            while (next < lines.size() && is_blank_text(lines[next].content)) {
                 ++next;
             }
             if (next == lines.size()) {
@@ -234,11 +223,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
 }
 
 WrapPlan plan_list_block(std::string_view text) {
-    std::vector<SourceLine> lines;
-    LineIterator iterator{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(iterator)) {
-        lines.push_back(*line);
-    }
+    const std::vector<SourceLine> lines = split_source_lines(text);
     const std::span<const SourceLine> all(lines);
     auto nested_start = [&](std::size_t index) { return indented_nested_block(lines[index].content); };
 
@@ -272,7 +257,7 @@ WrapPlan plan_list_block(std::string_view text) {
         std::string nested;
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
-            if (is_blank(line.content)) {
+            if (is_blank_text(line.content)) {
                 nested += line.terminator;
             } else if (leading_spaces(line.content) >= indent) {
                 nested += line.line.substr(indent);

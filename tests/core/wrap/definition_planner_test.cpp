@@ -3,8 +3,7 @@
 // lines that end a definition, and lines that only look like definitions.
 #include "core/wrap/definition_planner.h"
 
-#include "core/wrap/executor.h"
-#include "support/wrap_result_text.h"
+#include "support/planned_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,6 @@
 namespace tovrin {
 namespace {
 
-using testing::wrap_result_text;
-
 constexpr WrapMode kColumn72{WrapKind::Column, 72};
 WrapMode column(std::uint64_t width) {
     return WrapMode{WrapKind::Column, width};
@@ -24,13 +21,7 @@ WrapMode column(std::uint64_t width) {
 
 std::optional<std::string> rendered(std::string_view text, WrapMode mode) {
     WrapPlan plan = plan_definition_list(text);
-    FormatOptions options;
-    options.wrap = mode;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    return wrap_result_text(*result, text);
+    return testing::planned_text(plan, text, mode);
 }
 
 struct Case {

@@ -4,8 +4,7 @@
 // Each case is planned, executed and rendered.
 #include "core/wrap/list_planner.h"
 
-#include "core/wrap/executor.h"
-#include "support/wrap_result_text.h"
+#include "support/planned_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,6 @@
 namespace tovrin {
 namespace {
 
-using testing::wrap_result_text;
-
 constexpr WrapMode kNone{WrapKind::None, 0};
 constexpr WrapMode kColumn72{WrapKind::Column, 72};
 WrapMode column(std::uint64_t width) {
@@ -27,13 +24,7 @@ WrapMode column(std::uint64_t width) {
 // The rendered list, or nothing when it is written as read.
 std::optional<std::string> rendered(std::string_view text, WrapMode mode) {
     WrapPlan plan = plan_list_block(text);
-    FormatOptions options;
-    options.wrap = mode;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    return wrap_result_text(*result, text);
+    return testing::planned_text(plan, text, mode);
 }
 
 struct Case {
