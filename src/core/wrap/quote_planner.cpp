@@ -78,9 +78,10 @@ WrapPlan plan_one_level(std::string_view text, const std::vector<SourceLine>& li
             return WrapPlan{};
         }
         const std::string_view rest = after_marker(content, indent);
-        // An empty quote line separates paragraphs or trails the quote; the
-        // quote is then no single paragraph.
-        if (is_blank(rest)) {
+        // An empty quote line separates paragraphs or trails the quote, and a
+        // later line that opens a block (a heading, a rule, a setext underline)
+        // ends the paragraph: joining it would change what the quote says.
+        if (is_blank(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
             return WrapPlan{};
         }
         pieces.push_back({rest, line.terminator});
@@ -103,8 +104,10 @@ WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine
     std::vector<LinePiece> pieces;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const QuoteDepth& depth = depths[index];
+        // A later line that opens a block ends the paragraph; such a quote is
+        // kept line by line, as one of mixed depths is.
         if (depth.indent != depths.front().indent || depth.depth != depths.front().depth ||
-            is_blank(depth.rest)) {
+            is_blank(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
             return plan_nested_quote(text);
         }
         pieces.push_back({depth.rest, lines[index].terminator});

@@ -173,6 +173,11 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
         {"> one\n> > two\n", kParagraph, std::nullopt},
         {"> one\n> > two\n", kNone, std::nullopt},
         {"    > one\n    >\n", kParagraph, std::nullopt},
+        // A later line that opens a block is never joined to the paragraph.
+        {"> one\n> # Heading\n", kParagraph, std::nullopt},
+        {"> one\n> ---\n", kParagraph, std::nullopt},
+        {"> > one\n> > # Heading\n", kParagraph, std::nullopt},
+        {">> one\n>> # Heading\n", kNone, "> > one\n> > # Heading\n"},
         // Equal depths: one paragraph behind spaced markers.
         {"> > one\n> > two\n", kNone, "> > one\n> > two\n"},
         {"> > one\n> > two\n", kParagraph, "> > one two\n"},
@@ -187,6 +192,7 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
         // nested documents are formatted.
         {"> one\n>\n> two\n", kParagraph, "> one\n>\n> two\n"},
         {"> - a\n> - b\n", kParagraph, "> - a\n> - b\n"},
+        {"> - one\n> two\n", kParagraph, "> - one\n> two\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
