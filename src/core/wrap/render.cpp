@@ -43,11 +43,6 @@ void copy_with_continuation(RenderedText& writer, std::string_view source,
     }
 }
 
-// The offset of a span fragment's text inside the text it resolves against.
-std::size_t offset_in(std::string_view whole, std::string_view part) {
-    return part.empty() ? 0 : static_cast<std::size_t>(part.data() - whole.data());
-}
-
 void emit_wrapped_lines(const WrapPiece& piece, std::string_view text, RenderedText& writer) {
     const std::string_view prepared = piece.text.text(text);
     const std::string_view first_prefix = piece.first_prefix.text(text);
@@ -66,14 +61,13 @@ void emit_wrapped_lines(const WrapPiece& piece, std::string_view text, RenderedT
                 writer.text.push_back(' ');
             }
             const TextFragment& fragment = piece.fragments[f];
-            const std::string_view fragment_text = fragment.text(prepared);
             if (fragment.is_owned()) {
-                writer.text.append(fragment_text);
+                writer.text.append(fragment.text(prepared));
                 continue;
             }
-            const std::size_t start = offset_in(prepared, fragment_text);
-            copy_with_continuation(writer, prepared, piece.no_split, start,
-                                   start + fragment_text.size(), continuation);
+            const Span span = fragment.span();
+            copy_with_continuation(writer, prepared, piece.no_split, span.begin_offset(),
+                                   span.end_offset(), continuation);
         }
         writer.text.append(hard_break_text(line.hard_break));
         if (piece.ending_after_every_line) {
