@@ -125,6 +125,19 @@ TEST(HasUnsafeTemplateMarkup, EveryConfiguredPairIsChecked) {
     EXPECT_FALSE(has_unsafe_template_markup(cache, "{{ '{%' }} ok", BlockVariant::Paragraph, default_pairs()));
 }
 
+TEST(HasUnsafeTemplateMarkup, APairWithOneTextForBothEnds) {
+    const std::vector<DelimiterPair> percent = {DelimiterPair{"%%", "%%"}};
+    const std::vector<UnsafeCase> cases = {
+        {"a tag", "a %% x %% b", BlockVariant::Paragraph, false},
+        {"both ends in one code span", "a `%% x %%` b", BlockVariant::Paragraph, false},
+        {"a tag and a lone delimiter in a code span", "%% x %% and `%%`", BlockVariant::Paragraph, true},
+    };
+    for (const UnsafeCase& c : cases) {
+        TemplateScanSlot cache;
+        EXPECT_EQ(has_unsafe_template_markup(cache, c.text, c.kind, percent), c.unsafe) << c.why;
+    }
+}
+
 TEST(ScanTemplateMarkup, RecordsCodeSpanContentAndTagsInTextOrder) {
     const std::string text = "`a {{` {{ x }} ``b``";
     const TemplateScan scan = scan_template_markup(text, braces_only());
