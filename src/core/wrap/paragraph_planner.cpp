@@ -7,6 +7,7 @@
 #include "core/source.h"
 #include "core/unicode.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
 
 #include <memory>
 #include <optional>
@@ -25,15 +26,6 @@ std::string_view final_line_break(std::string_view text) {
         return text.substr(text.size() - 1);
     }
     return text.substr(text.size());
-}
-
-std::size_t leading_spaces(std::string_view text) {
-    const std::size_t count = text.find_first_not_of(' ');
-    return count == std::string_view::npos ? text.size() : count;
-}
-
-bool is_blank(std::string_view text) {
-    return trim_unicode_white_space_start(text).empty();
 }
 
 // Whether the paragraph without its final break opens with a footnote label
@@ -82,7 +74,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     bool body_valid = true;
     bool blank_seen = false;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (is_blank(line->content)) {
+        if (is_blank_text(line->content)) {
             body.push_back({line->content.substr(0, 0), line->terminator});
             blank_seen = true;
             continue;

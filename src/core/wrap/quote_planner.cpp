@@ -9,6 +9,7 @@
 #include "core/source.h"
 #include "core/unicode.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
 
 #include <memory>
 #include <string>
@@ -16,15 +17,6 @@
 
 namespace tovrin {
 namespace {
-
-std::size_t leading_spaces(std::string_view text) {
-    const std::size_t count = text.find_first_not_of(' ');
-    return count == std::string_view::npos ? text.size() : count;
-}
-
-bool is_blank(std::string_view text) {
-    return trim_unicode_white_space_start(text).empty();
-}
 
 // The text after a ">" at offset marker and at most one space.
 std::string_view after_marker(std::string_view line, std::size_t marker) {
@@ -35,13 +27,9 @@ std::string_view after_marker(std::string_view line, std::size_t marker) {
     return line.substr(at);
 }
 
-std::vector<SourceLine> split_lines(std::string_view text) {
-    std::vector<SourceLine> lines;
-    LineIterator iterator{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(iterator)) {
-        lines.push_back(*line);
-    }
-    return lines;
+// Whether the line has exactly indent leading spaces and then a ">".
+bool marker_after_indent(std::string_view content, std::size_t indent) {
+    return leading_spaces(content) == indent && indent < content.size() && content[indent] == '>';
 }
 
 // The number of ">" markers at the start of a line, whitespace allowed
@@ -74,14 +62,14 @@ WrapPlan plan_one_level(std::string_view text, const std::vector<SourceLine>& li
     std::vector<LinePiece> pieces;
     for (const SourceLine& line : lines) {
         const std::string_view content = line.content;
-        if (leading_spaces(content) != indent || content.size() <= indent || content[indent] != '>') {
+        if (!marker_after_indent(content, indent)) {
             return WrapPlan{};
         }
         const std::string_view rest = after_marker(content, indent);
         // An empty quote line separates paragraphs or trails the quote, and a
         // later line that opens a block (a heading, a rule, a setext underline)
         // ends the paragraph: joining it would change what the quote says.
-        if (is_blank(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
+        if (is_blank_text(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
             return WrapPlan{};
         }
         pieces.push_back({rest, line.terminator});
@@ -107,7 +95,7 @@ WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine
         // A later line that opens a block ends the paragraph; such a quote is
         // kept line by line, as one of mixed depths is.
         if (depth.indent != depths.front().indent || depth.depth != depths.front().depth ||
-            is_blank(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
+            is_blank_text(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
             return plan_nested_quote(text);
         }
         pieces.push_back({depth.rest, lines[index].terminator});
@@ -138,7 +126,7 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
     std::string nested;
     for (const SourceLine& line : lines) {
         const std::string_view content = line.content;
-        if (leading_spaces(content) != indent || content.size() <= indent || content[indent] != '>') {
+        if (!marker_after_indent(content, indent)) {
             return WrapPlan{};
         }
         nested += after_marker(content, indent);
@@ -197,7 +185,7 @@ bool quote_has_nested_block(std::string_view text) {
 }
 
 WrapPlan plan_block_quote(std::string_view text) {
-    const std::vector<SourceLine> lines = split_lines(text);
+    const std::vector<SourceLine> lines = split_source_lines(text);
     if (lines.empty()) {
         return new_fallback_plan(WrapPlan{}, WrapPlan{});
     }

@@ -3,7 +3,6 @@
 // the wrap modes, including the definitions that are copied as read.
 #include "core/wrap/paragraph_planner.h"
 
-#include "core/lines.h"
 #include "core/wrap.h"
 #include "core/wrap/executor.h"
 #include "support/wrap_result_text.h"
@@ -132,10 +131,13 @@ TEST(PlanParagraph, FootnoteDefinitionsAsWritten) {
         std::string_view text;
         WrapMode mode;
         bool format_footnotes;
-        std::optional<std::string_view> expected; // nothing: written as read
+        std::optional<std::string> expected; // nothing: written as read
     };
     const std::vector<Case> cases{
         {"[^1]: A short note.\n", column(72), true, "[^1]: A short note.\n"},
+        // Filled greedily, "-" would open the second line as a list item; a
+        // word moves down with it instead.
+        {"[^1]: aaaa bbbb - c\n", column(15), true, "[^1]: aaaa\n  bbbb - c\n"},
         {"[^1]: one\n  two\n", kParagraph, false, "[^1]: one\n  two\n"},
         {"[^1]: one\n  two\n", kParagraph, true, "[^1]: one two\n"},
         {"[^1]: one two three four five six\n", column(20), true, "[^1]: one two three\n  four five six\n"},
@@ -156,23 +158,8 @@ TEST(PlanParagraph, FootnoteDefinitionsAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
-        const std::optional<std::string> out = written(c.text, c.mode, c.format_footnotes);
-        if (c.expected) {
-            ASSERT_TRUE(out.has_value());
-            EXPECT_EQ(*out, *c.expected);
-        } else {
-            EXPECT_EQ(out, std::nullopt);
-        }
+        EXPECT_EQ(written(c.text, c.mode, c.format_footnotes), c.expected);
     }
-}
-
-TEST(PlanParagraph, RefilledFootnoteNeverStartsALineWithABlockMarker) {
-    // Filled greedily, "-" would open the second line as a list item; a
-    // word moves down with it instead.
-    const std::string_view text = "[^1]: aaaa bbbb - c\n";
-    const std::optional<std::string> out = written(text, column(15));
-    ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, "[^1]: aaaa\n  bbbb - c\n");
 }
 
 } // namespace

@@ -3,10 +3,8 @@
 // written through the executor under the wrap modes.
 #include "core/wrap/quote_planner.h"
 
-#include "core/lines.h"
 #include "core/wrap.h"
-#include "core/wrap/executor.h"
-#include "support/wrap_result_text.h"
+#include "support/planned_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +15,6 @@
 namespace tovrin {
 namespace {
 
-using testing::wrap_result_text;
-
 constexpr WrapMode kNone{WrapKind::None, 0};
 constexpr WrapMode kParagraph{WrapKind::Paragraph, 0};
 WrapMode column(std::uint64_t width) {
@@ -28,13 +24,7 @@ WrapMode column(std::uint64_t width) {
 // The quote as written, or nothing when it is written as read.
 std::optional<std::string> written(std::string_view text, WrapMode mode) {
     WrapPlan plan = plan_block_quote(text);
-    FormatOptions options;
-    options.wrap = mode;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    return wrap_result_text(*result, text);
+    return testing::planned_text(plan, text, mode);
 }
 
 TEST(QuoteDepth, CountsLevelsOfTwoOrMore) {
@@ -156,10 +146,13 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
     struct Case {
         std::string_view text;
         WrapMode mode;
-        std::optional<std::string_view> expected; // nothing: written as read
+        std::optional<std::string> expected; // nothing: written as read
     };
     const std::vector<Case> cases{
         {"> one\n> two\n", kParagraph, "> one two\n"},
+        // Filled greedily, "-" would open the second line as a list item; a
+        // word moves down with it instead.
+        {"> aaaa bbbb - c\n", column(11), "> aaaa\n> bbbb - c\n"},
         {"  > one\n  > two\n", kParagraph, "  > one two\n"},
         {">one\n>two\n", kParagraph, "> one two\n"},
         {"> one\r\n> two\r\n", kParagraph, "> one two\r\n"},
@@ -196,23 +189,8 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
-        const std::optional<std::string> out = written(c.text, c.mode);
-        if (c.expected) {
-            ASSERT_TRUE(out.has_value());
-            EXPECT_EQ(*out, *c.expected);
-        } else {
-            EXPECT_EQ(out, std::nullopt);
-        }
+        EXPECT_EQ(written(c.text, c.mode), c.expected);
     }
-}
-
-TEST(PlanBlockQuote, RefilledQuoteNeverStartsALineWithABlockMarker) {
-    // Filled greedily, "-" would open the second line as a list item; a
-    // word moves down with it instead.
-    const std::string_view text = "> aaaa bbbb - c\n";
-    const std::optional<std::string> out = written(text, column(11));
-    ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, "> aaaa\n> bbbb - c\n");
 }
 
 TEST(PlanBlockQuote, VeryDeepQuotesArePlannedWithoutRecursion) {
