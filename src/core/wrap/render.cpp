@@ -77,8 +77,7 @@ void emit_wrapped_lines(const WrapPiece& piece, std::string_view text, RenderedT
     writer.text.append(piece.final_line_ending);
 }
 
-void emit_unwrapped_paragraph(const WrapPiece& piece, std::string_view text,
-                              RenderedText& writer) {
+void emit_unwrapped_paragraph(const WrapPiece& piece, std::string_view text, RenderedText& writer) {
     const std::string_view prepared = piece.text.text(text);
     writer.text.append(piece.first_prefix.text(text));
     if (piece.escape_first_line) {

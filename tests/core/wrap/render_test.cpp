@@ -219,9 +219,11 @@ TEST(WrapRenderNestedDocuments, LinePrefixesForBlankAndNonBlankLines) {
 TEST(WrapRenderNestedDocuments, PiecesFormCarriesProtectedRangesPerLine) {
     // The nested result keeps a code span across its line break; each of the
     // nested lines gets the quote prefix and the range is split around it.
-    WrapPiece piece = nested_document("x `a  \nb` y\n", NestedLinePrefix{NestedLinePrefixKind::QuotePrefix, 0, "", {}},
-                                      EmbeddedMarkdownKind::Pieces);
-    piece.document->pieces.pieces.push_back(unwrapped_paragraph(span_fragment(0, 11), {{2, 9}}, "\n"));
+    WrapPiece piece = nested_document(
+        "x `a  \nb` y\n", NestedLinePrefix{NestedLinePrefixKind::QuotePrefix, 0, "", {}},
+        EmbeddedMarkdownKind::Pieces);
+    piece.document->pieces.pieces.push_back(
+        unwrapped_paragraph(span_fragment(0, 11), {{2, 9}}, "\n"));
     const RenderedText out = rendered(result_of(std::move(piece)));
     EXPECT_EQ(out.text, "> x `a  \n> b` y\n");
     EXPECT_EQ(out.protected_ranges, (std::vector<ByteRange>{{4, 9}, {11, 13}}));
