@@ -5,6 +5,7 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/markdown_marker.h"
 #include "core/wrap/planner_lines.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ WrapPlan plan_definition_list(std::string_view text) {
         }
         std::vector<LinePiece> pieces;
         pieces.push_back({trim_unicode_white_space_start(line.content.substr(o)), line.terminator});
+        const std::size_t first_line = index;
         ++index;
         while (index < lines.size()) {
             const SourceLine& next = lines[index];
@@ -90,6 +92,15 @@ WrapPlan plan_definition_list(std::string_view text) {
             cut = character_start(next.content, std::min(cut, o));
             pieces.push_back({next.content.substr(cut), next.terminator});
             ++index;
+        }
+        if (starts_block_marker(pieces.front().text)) {
+            // A definition that opens with a block (a heading, a list, a
+            // fence) is block content, not prose: re-filling it would join
+            // its lines into that block. Its lines are copied whole.
+            for (std::size_t copied = first_line; copied < index; ++copied) {
+                plan_push_verbatim_text(plan, text_fragment_of(text, lines[copied].line));
+            }
+            continue;
         }
         plan_append_draft(plan, build_segment(text, pieces, first_prefix, continuation, false));
     }

@@ -2,7 +2,9 @@
 // followed by definitions opened by ":" or "~") into a wrap plan. Terms and
 // every other line outside a definition are copied without trailing
 // whitespace; each definition becomes a paragraph re-filled behind its marker,
-// continuation lines indented to the marker's width. It never gives up.
+// continuation lines indented to the marker's width; a definition whose text
+// opens a block (a heading, a list, a fence) is copied line by line. It never
+// gives up.
 #pragma once
 
 #include "core/wrap/plan.h"

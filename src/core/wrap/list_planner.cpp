@@ -132,7 +132,9 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
     }
     while (index < lines.size()) {
         const std::optional<ItemStart> item = parse_item_line(lines[index]);
-        if (!item) {
+        // Text that opens a block of its own (a heading, a quote, a nested
+        // marker) would swallow the item's other lines once re-filled.
+        if (!item || starts_block_marker(item->item_text)) {
             return no_plan();
         }
         const std::size_t width = item->first_prefix.size();
@@ -214,7 +216,11 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             }
             // A further paragraph of the same item, behind the continuation
             // prefix on every line.
-            pieces.push_back({text_after_indent(lines[index].content), lines[index].terminator});
+            const std::string_view further = text_after_indent(lines[index].content);
+            if (starts_block_marker(further)) {
+                return no_plan();
+            }
+            pieces.push_back({further, lines[index].terminator});
             paragraph_prefix = item->continuation_prefix;
             ++index;
         }

@@ -48,6 +48,7 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"crlf", "Term \r\n: a\r\n    b\r\n", kColumn72, "Term\r\n: a b\r\n"},
         {"no final break gets the newline", "Term\n: a", kColumn72, "Term\n: a\n"},
         {"marker alone", "Term\n:\n", kColumn72, "Term\n:\n"},
+        {"definition opening a heading", "Term\n: # h  \n    more\n", column(20), "Term\n: # h  \n    more\n"},
         {"tab continuation", "Term\n: a\n\t\t\t\tb\n", kColumn72, "Term\n: a b\n"},
     };
     for (const Case& c : cases) {

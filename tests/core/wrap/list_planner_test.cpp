@@ -63,6 +63,8 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"text after a quote in the item", "- a\n  > q\n  more\n", kColumn72, std::nullopt},
         {"paragraph after a quote in the item", "- a\n  > q\n\n  more\n", kColumn72, std::nullopt},
         {"item after a quote", "- a\n  > q\n\n- b\n", kColumn72, "- a\n  > q\n\n- b\n"},
+        {"item text opening a heading", "- # h\n  more\n", kColumn72, std::nullopt},
+        {"further paragraph opening a quote", "- a\n\n  > q\n", kColumn72, std::nullopt},
         {"empty task box", "+ [ ]\n- b\n", kColumn72, "- [ ]\n- b\n"},
         {"box needs whitespace after it", "- [x]y z\n", kColumn72, "- [x]y z\n"},
         {"nested list as a document", "- a\n  - b\n  - c\n- d\n", kColumn72, "- a\n  - b\n  - c\n- d\n"},
