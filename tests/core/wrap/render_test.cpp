@@ -269,8 +269,8 @@ TEST(WrapRenderTrimFinalNewline, RemovesOneBreakWrittenByThisResultOnly) {
     }
 
     // Ranges are clipped to what remains; one left empty is dropped.
-    const RenderedText out = rendered(
-        result_of(unwrapped_paragraph(TextFragment::owned("a `b\n`\n"), {{2, 5}, {5, 7}}, ""), true));
+    const RenderedText out = rendered(result_of(
+        unwrapped_paragraph(TextFragment::owned("a `b\n`\n"), {{2, 5}, {5, 7}}, ""), true));
     EXPECT_EQ(out.text, "a `b\n`");
     EXPECT_EQ(out.protected_ranges, (std::vector<ByteRange>{{2, 5}, {5, 6}}));
     EXPECT_TRUE(
