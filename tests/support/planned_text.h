@@ -11,7 +11,8 @@
 
 namespace tovrin::testing {
 
-inline std::optional<std::string> planned_text(WrapPlan& plan, std::string_view text, WrapMode mode) {
+inline std::optional<std::string> planned_text(WrapPlan& plan, std::string_view text,
+                                               WrapMode mode) {
     FormatOptions options;
     options.wrap = mode;
     const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});

@@ -8,8 +8,8 @@
 #include "core/wrap/list_planner.h"
 
 #include "core/unicode.h"
-#include "core/wrap/planner_lines.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
 #include "core/wrap/quote_planner.h"
 
 #include <cstddef>
@@ -67,10 +67,10 @@ std::optional<ItemStart> parse_item_line(const SourceLine& line) {
     const std::string_view after = trim_unicode_white_space_start(rest.substr(*marker_length));
     ItemStart item;
     item.first_prefix = std::string(spaces, ' ') + marker + ' ';
-    const bool task_box = after.size() >= 3 && after[0] == '[' &&
-                          (after[1] == ' ' || after[1] == 'x' || after[1] == 'X') && after[2] == ']' &&
-                          (after.size() == 3 || after[3] == ' ' || after[3] == '\t' ||
-                           after[3] == '\f');
+    const bool task_box =
+        after.size() >= 3 && after[0] == '[' &&
+        (after[1] == ' ' || after[1] == 'x' || after[1] == 'X') && after[2] == ']' &&
+        (after.size() == 3 || after[3] == ' ' || after[3] == '\t' || after[3] == '\f');
     if (task_box) {
         item.first_prefix += std::string(after.substr(0, 3)) + ' ';
         item.item_text = trim_unicode_white_space_start(after.substr(3));
@@ -85,15 +85,16 @@ std::optional<ItemStart> parse_item_line(const SourceLine& line) {
 
 // The end of a fenced region opened by a run of `fence_length` `fence` bytes
 // at indentation `indent`: the index after its closing line, or the end.
-std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                              char fence, std::size_t fence_length) {
+std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t start,
+                              std::size_t indent, char fence, std::size_t fence_length) {
     for (std::size_t index = start + 1; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
         if (leading_spaces(content) < indent) {
             continue;
         }
         const std::string_view trimmed = trim_unicode_white_space(content.substr(indent));
-        if (trimmed.size() >= fence_length && trimmed.find_first_not_of(fence) == std::string_view::npos) {
+        if (trimmed.size() >= fence_length &&
+            trimmed.find_first_not_of(fence) == std::string_view::npos) {
             return index + 1;
         }
     }
@@ -102,7 +103,8 @@ std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t sta
 
 // The nested region that starts at lines[start], an indented nested-block
 // start with `indent` spaces: the index after its last line.
-std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t start, std::size_t indent) {
+std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t start,
+                              std::size_t indent) {
     const std::string_view opener = text_after_indent(lines[start].content);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
@@ -125,7 +127,7 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
 WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;
-    // Step 1: blank lines before the first item.
+    // Blank lines before the first item are copied.
     while (index < lines.size() && is_blank_text(lines[index].content)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
@@ -178,7 +180,8 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             if (quote_start) {
                 const std::size_t begin = lines[*quote_start].start;
                 const SourceLine& last = lines[index - 1];
-                const std::string_view slice = text.substr(begin, last.start + last.line.size() - begin);
+                const std::string_view slice =
+                    text.substr(begin, last.start + last.line.size() - begin);
                 WrapPlan quote = plan_block_quote(slice);
                 if (quote.form == WrapPlanForm::NoPlan) {
                     return no_plan();
@@ -186,7 +189,8 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                 item_has_quote = true;
                 plan_push_nested_plan(plan, std::move(quote), text_fragment_of(text, slice));
             }
-            // Step 6: what follows the item.
+            // What follows the item: its end, blank lines and then the next
+            // item, a further paragraph, or a line that fits nowhere.
             if (index == lines.size() || !is_blank_text(lines[index].content)) {
                 break;
             }
@@ -231,7 +235,9 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
 WrapPlan plan_list_block(std::string_view text) {
     const std::vector<SourceLine> lines = split_source_lines(text);
     const std::span<const SourceLine> all(lines);
-    auto nested_start = [&](std::size_t index) { return indented_nested_block(lines[index].content); };
+    auto nested_start = [&](std::size_t index) {
+        return indented_nested_block(lines[index].content);
+    };
 
     bool any_nested = false;
     for (std::size_t index = 0; index < lines.size() && !any_nested; ++index) {
@@ -273,8 +279,9 @@ WrapPlan plan_list_block(std::string_view text) {
         }
         // The nested text is formatted as a document of its own when the plan
         // is run; each of its lines comes back behind the item's indentation.
-        plan_push_nested_document(plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
-                                  NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}}, indent);
+        plan_push_nested_document(
+            plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
+            NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}}, indent);
     }
     return plan;
 }

@@ -2,14 +2,13 @@
 // definitions re-filled behind ":" or "~" and indented continuation, the
 // lines that end a definition, and lines that only look like definitions.
 #include "core/wrap/definition_planner.h"
-
 #include "support/planned_text.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -35,7 +34,8 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
     const std::vector<Case> cases{
         {"definition with continuation", "Term\n: A definition\n    that continues\n", kColumn72,
          "Term\n: A definition that continues\n"},
-        {"re-filled behind two spaces", "Term\n: aaa bbb ccc\n", column(9), "Term\n: aaa bbb\n  ccc\n"},
+        {"re-filled behind two spaces", "Term\n: aaa bbb ccc\n", column(9),
+         "Term\n: aaa bbb\n  ccc\n"},
         {"tilde marker", "Term\n~ x\n", kColumn72, "Term\n~ x\n"},
         {"spaces after the marker dropped", "Term\n:   x\n    y\n", kColumn72, "Term\n: x y\n"},
         {"indented marker", "Term\n  : aaa bbb ccc\n", column(11), "Term\n  : aaa bbb\n    ccc\n"},
@@ -48,11 +48,13 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"crlf", "Term \r\n: a\r\n    b\r\n", kColumn72, "Term\r\n: a b\r\n"},
         {"no final break gets the newline", "Term\n: a", kColumn72, "Term\n: a\n"},
         {"marker alone", "Term\n:\n", kColumn72, "Term\n:\n"},
-        {"definition opening a heading", "Term\n: # h  \n    more\n", column(20), "Term\n: # h  \n    more\n"},
+        {"definition opening a heading", "Term\n: # h  \n    more\n", column(20),
+         "Term\n: # h  \n    more\n"},
         {"tab continuation", "Term\n: a\n\t\t\t\tb\n", kColumn72, "Term\n: a b\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rendered(c.input, c.mode), std::optional<std::string>(std::string(c.output))) << c.name;
+        EXPECT_EQ(rendered(c.input, c.mode), std::optional<std::string>(std::string(c.output)))
+            << c.name;
     }
 }
 

@@ -3,14 +3,13 @@
 // nested regions and fences, and every shape that leaves the list as read.
 // Each case is planned, executed and rendered.
 #include "core/wrap/list_planner.h"
-
 #include "support/planned_text.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -38,7 +37,8 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
     const std::vector<Case> cases{
         {"bullets become dashes", "* one\n  two\n+ three\n", kColumn72, "- one two\n- three\n"},
         {"ordered markers kept", "1) a\n   b\n10) c\n", kColumn72, "1) a b\n10) c\n"},
-        {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12), "10) aaa bbb\n    ccc\n"},
+        {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12),
+         "10) aaa bbb\n    ccc\n"},
         {"letter and roman markers kept", "b. x\n(iv) y\n", kColumn72, "b. x\n(iv) y\n"},
         {"task box joins its continuation", "- [x] done and\n      more\n", kColumn72,
          "- [x] done and more\n"},
@@ -67,13 +67,16 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"further paragraph opening a quote", "- a\n\n  > q\n", kColumn72, std::nullopt},
         {"empty task box", "+ [ ]\n- b\n", kColumn72, "- [ ]\n- b\n"},
         {"box needs whitespace after it", "- [x]y z\n", kColumn72, "- [x]y z\n"},
-        {"nested list as a document", "- a\n  - b\n  - c\n- d\n", kColumn72, "- a\n  - b\n  - c\n- d\n"},
+        {"nested list as a document", "- a\n  - b\n  - c\n- d\n", kColumn72,
+         "- a\n  - b\n  - c\n- d\n"},
         {"fence ends only at an indented fence", "- code:\n  ~~~\n  x\n ~~~\n  ~~~\n", kColumn72,
          std::nullopt},
         {"fenced region with a blank line", "- code:\n  ```\n  x\n\n  ```\n- next\n", kColumn72,
          "- code:\n  ```\n  x\n\n  ```\n- next\n"},
-        {"unclosed fence runs to the end", "- a\n  ~~~~\n  ~~~\n", kColumn72, "- a\n  ~~~~\n  ~~~\n"},
-        {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72, std::nullopt},
+        {"unclosed fence runs to the end", "- a\n  ~~~~\n  ~~~\n", kColumn72,
+         "- a\n  ~~~~\n  ~~~\n"},
+        {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rendered(c.input, c.mode), c.output) << c.name;
@@ -108,9 +111,9 @@ TEST(ListPlannerTest, NestedRegionShape) {
     }
     // "- c" after the blank line is an indented nested start, so the run
     // before it is the blank line alone, which plans as a copied break.
-    const std::vector<PlanSegmentKind> expected{PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument,
-                                                PlanSegmentKind::VerbatimText, PlanSegmentKind::NestedDocument,
-                                                PlanSegmentKind::Paragraph};
+    const std::vector<PlanSegmentKind> expected{
+        PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument, PlanSegmentKind::VerbatimText,
+        PlanSegmentKind::NestedDocument, PlanSegmentKind::Paragraph};
     EXPECT_EQ(kinds, expected);
     const PlanSegment& nested = plan.segments[1];
     EXPECT_EQ(nested.source->text, "- b\n");
