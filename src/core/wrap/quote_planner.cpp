@@ -201,8 +201,8 @@ WrapPlan plan_nested_quote(std::string_view text) {
             return new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, WrapPlan{});
         }
         const LinePiece piece{depth->rest, line->terminator};
-        plan_append_draft(sequence, build_segment(text, {&piece, 1}, depth_prefix(depth->indent, depth->depth),
-                                                  depth_prefix(depth->indent, depth->depth), true));
+        const std::string prefix = depth_prefix(depth->indent, depth->depth);
+        plan_append_draft(sequence, build_segment(text, {&piece, 1}, prefix, prefix, true));
     }
     return new_choice_plan(ChoiceSelector::WrapModeNone, std::move(sequence), WrapPlan{});
 }
