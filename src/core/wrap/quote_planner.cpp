@@ -84,7 +84,7 @@ WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine
     std::vector<QuoteDepth> depths;
     for (const SourceLine& line : lines) {
         const std::optional<QuoteDepth> depth = quote_depth(line.content);
-        if (!depth) {
+        if (!depth || depth->depth > kMaxPlannedQuoteDepth) {
             return WrapPlan{};
         }
         depths.push_back(*depth);
@@ -197,7 +197,7 @@ WrapPlan plan_nested_quote(std::string_view text) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         const std::optional<QuoteDepth> depth = quote_depth(line->content);
-        if (!depth) {
+        if (!depth || depth->depth > kMaxPlannedQuoteDepth) {
             return new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, WrapPlan{});
         }
         const LinePiece piece{depth->rest, line->terminator};

@@ -17,6 +17,11 @@
 
 namespace tovrin {
 
+// Quotes deeper than this are written as read: behind a prefix of a marker
+// per level every filled line would repeat the whole prefix, so re-filling a
+// very deep quote could write far more than it read.
+inline constexpr std::uint64_t kMaxPlannedQuoteDepth = 100;
+
 // A line that is at least two quote levels deep.
 struct QuoteDepth {
     std::string_view line;    // the line's content

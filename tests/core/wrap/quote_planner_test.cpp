@@ -193,18 +193,31 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
     }
 }
 
-TEST(PlanBlockQuote, VeryDeepQuotesArePlannedWithoutRecursion) {
-    std::string markers(20000, '>');
-    const std::string text = markers + " one\n" + markers + "> two\n";
-    std::string expected;
-    for (std::size_t level = 0; level < markers.size(); ++level) {
-        expected += "> ";
+TEST(PlanBlockQuote, DepthIsBoundedAndCountedWithoutRecursion) {
+    const auto quote = [](std::size_t levels, std::string_view words) {
+        const std::string markers(levels, '>');
+        return markers + " one\n" + markers + " " + std::string(words) + "\n";
+    };
+    const auto spaced = [](std::size_t levels) {
+        std::string prefix;
+        for (std::size_t level = 0; level < levels; ++level) {
+            prefix += "> ";
+        }
+        return prefix;
+    };
+    // At the bound the quote is still re-filled; one level deeper, and far
+    // deeper, it is written as read in every mode, also where filling would
+    // repeat the long prefix before every word.
+    const std::string at_bound = quote(kMaxPlannedQuoteDepth, "two");
+    EXPECT_EQ(written(at_bound, kParagraph), spaced(kMaxPlannedQuoteDepth) + "one two\n");
+    for (const std::size_t levels : {kMaxPlannedQuoteDepth + 1, std::size_t{20000}}) {
+        SCOPED_TRACE(levels);
+        const std::string deep = quote(levels, "two three four five six seven");
+        EXPECT_EQ(written(deep, kNone), std::nullopt);
+        EXPECT_EQ(written(deep, column(72)), std::nullopt);
+        const std::string mixed = quote(levels, "") + std::string(levels + 1, '>') + " x\n";
+        EXPECT_EQ(written(mixed, kNone), std::nullopt);
     }
-    const std::string first_line = expected + "one\n";
-    const std::string second_line = expected + "> two\n";
-    const std::optional<std::string> out = written(text, kNone);
-    ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, first_line + second_line);
 }
 
 TEST(PlanBlockQuote, EmptyQuoteHasNoPlan) {
