@@ -56,15 +56,15 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     }
     const std::size_t label_end = colon + 2;
     std::size_t after = label_end;
-    while (after < content.size() && (content[after] == ' ' || content[after] == '\t' ||
-                                      content[after] == '\n' || content[after] == '\f' ||
-                                      content[after] == '\r')) {
+    while (after < content.size() &&
+           (content[after] == ' ' || content[after] == '\t' || content[after] == '\n' ||
+            content[after] == '\f' || content[after] == '\r')) {
         ++after;
     }
     const std::string_view first_text = trim_unicode_white_space_start(content.substr(after));
 
     const std::string_view label_prefix = content.substr(0, label_end); // S1
-    const std::string first_prefix = std::string(label_prefix) + ' ';  // S2
+    const std::string first_prefix = std::string(label_prefix) + ' ';   // S2
     const std::string continuation(n + 2, ' ');                         // S3
     const std::string body_indent(n + 4, ' ');                          // S4
 
@@ -126,7 +126,8 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     prefix.line_ending = std::string(ending);
     // The body is Markdown of its own; the executor formats it (or, until
     // nested documents are parsed, writes it as read) behind the indentation.
-    plan_push_nested_document(plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
+    plan_push_nested_document(plan,
+                              std::make_shared<const Source>(source_from_text(std::move(nested))),
                               std::move(prefix), n + 4);
     plan.trim_final_newline = ending.empty();
     return plan;
@@ -148,8 +149,8 @@ WrapPlan plan_paragraph(std::string_view text) {
     if (!text.empty()) {
         plan_push_verbatim_text(as_read, text_fragment_of(text, text));
     }
-    return new_choice_plan(ChoiceSelector::FootnotesFormatted, plan_footnote_definition(text, ending),
-                           std::move(as_read));
+    return new_choice_plan(ChoiceSelector::FootnotesFormatted,
+                           plan_footnote_definition(text, ending), std::move(as_read));
 }
 
 } // namespace tovrin

@@ -138,7 +138,8 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
     prefix.text = std::string(indent, ' ');
     // The executor formats the nested text as Markdown of its own (or, until
     // nested documents are parsed, writes it as read) behind the markers.
-    plan_push_nested_document(plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
+    plan_push_nested_document(plan,
+                              std::make_shared<const Source>(source_from_text(std::move(nested))),
                               std::move(prefix), indent + 2);
     return plan;
 }

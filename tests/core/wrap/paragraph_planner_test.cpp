@@ -1,17 +1,16 @@
 // The paragraph planner: the plan shape of plain paragraphs, and footnote
 // definitions written through the executor under the footnote setting and
 // the wrap modes, including the definitions that are copied as read.
-#include "core/wrap/paragraph_planner.h"
-
 #include "core/wrap.h"
 #include "core/wrap/executor.h"
+#include "core/wrap/paragraph_planner.h"
 #include "support/wrap_result_text.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -25,7 +24,8 @@ WrapMode column(std::uint64_t width) {
 }
 
 // The block as written, or nothing when it is written as read.
-std::optional<std::string> written(std::string_view text, WrapMode mode, bool format_footnotes = true) {
+std::optional<std::string> written(std::string_view text, WrapMode mode,
+                                   bool format_footnotes = true) {
     WrapPlan plan = plan_paragraph(text);
     FormatOptions options;
     options.wrap = mode;
@@ -140,7 +140,8 @@ TEST(PlanParagraph, FootnoteDefinitionsAsWritten) {
         {"[^1]: aaaa bbbb - c\n", column(15), true, "[^1]: aaaa\n  bbbb - c\n"},
         {"[^1]: one\n  two\n", kParagraph, false, "[^1]: one\n  two\n"},
         {"[^1]: one\n  two\n", kParagraph, true, "[^1]: one two\n"},
-        {"[^1]: one two three four five six\n", column(20), true, "[^1]: one two three\n  four five six\n"},
+        {"[^1]: one two three four five six\n", column(20), true,
+         "[^1]: one two three\n  four five six\n"},
         {"  [^a]: text\n    more\n", kParagraph, true, "  [^a]: text more\n"},
         {"[^1]: one\r\n  two\r\n", kParagraph, true, "[^1]: one two\r\n"},
         // The last line had no break: none is added.

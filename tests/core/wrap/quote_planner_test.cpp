@@ -1,16 +1,15 @@
 // The block-quote planner: quote depths, the nested-block test, the plan
 // shapes of one-level, deep, mixed and structured quotes, and the quotes as
 // written through the executor under the wrap modes.
-#include "core/wrap/quote_planner.h"
-
 #include "core/wrap.h"
+#include "core/wrap/quote_planner.h"
 #include "support/planned_text.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
