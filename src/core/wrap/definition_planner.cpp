@@ -1,0 +1,110 @@
+// Definition lists: terms and other lines are copied without trailing
+// whitespace; each definition is one paragraph re-filled behind its marker.
+#include "core/wrap/definition_planner.h"
+
+#include "core/lines.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+bool is_ascii_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Bytes of leading White_Space.
+std::size_t leading_white_space(std::string_view text) {
+    return text.size() - trim_unicode_white_space_start(text).size();
+}
+
+// A line that opens a definition: fewer than 4 bytes of indentation, then ":"
+// or "~" and ASCII whitespace. The line break counts as that whitespace, so a
+// marker alone on its line opens an empty definition.
+bool is_definition_line(const SourceLine& line) {
+    const std::size_t indent = leading_white_space(line.content);
+    if (indent >= 4 || indent + 1 >= line.line.size()) {
+        return false;
+    }
+    const char marker = line.line[indent];
+    return (marker == ':' || marker == '~') && is_ascii_whitespace(line.line[indent + 1]);
+}
+
+// Moves an offset back to the start of the UTF-8 character holding it.
+std::size_t character_start(std::string_view text, std::size_t offset) {
+    while (offset > 0 && !is_char_boundary(text, offset)) {
+        --offset;
+    }
+    return offset;
+}
+
+void copy_line(WrapPlan& plan, std::string_view text, const SourceLine& line) {
+    const std::string_view kept = trim_unicode_white_space_end(line.content);
+    if (!kept.empty()) {
+        plan_push_verbatim_text(plan, text_fragment_of(text, kept));
+    }
+    if (!line.terminator.empty()) {
+        plan_push_verbatim_text(plan, text_fragment_of(text, line.terminator));
+    }
+}
+
+} // namespace
+
+WrapPlan plan_definition_list(std::string_view text) {
+    const std::vector<SourceLine> lines = split_source_lines(text);
+
+    WrapPlan plan = new_segment_sequence();
+    std::size_t index = 0;
+    while (index < lines.size()) {
+        const SourceLine& line = lines[index];
+        if (!is_definition_line(line)) {
+            copy_line(plan, text, line);
+            ++index;
+            continue;
+        }
+        const std::size_t indent = leading_white_space(line.content);
+        const std::string_view indentation = line.content.substr(0, indent);
+        const std::string first_prefix = std::string(indentation) + line.content[indent] + ' ';
+        const std::string continuation(count_utf8_chars(first_prefix), ' ');
+        std::size_t o = indent + 1;
+        while (o < line.content.size() && is_ascii_whitespace(line.content[o])) {
+            ++o;
+        }
+        std::vector<LinePiece> pieces;
+        pieces.push_back({trim_unicode_white_space_start(line.content.substr(o)), line.terminator});
+        const std::size_t first_line = index;
+        ++index;
+        while (index < lines.size()) {
+            const SourceLine& next = lines[index];
+            if (is_blank_text(next.content) || leading_white_space(next.content) < 4 ||
+                is_definition_line(next)) {
+                break;
+            }
+            std::size_t cut = std::max<std::size_t>(leading_spaces(next.content), 4);
+            cut = character_start(next.content, std::min(cut, o));
+            pieces.push_back({next.content.substr(cut), next.terminator});
+            ++index;
+        }
+        if (starts_block_marker(pieces.front().text)) {
+            // A definition that opens with a block (a heading, a list, a
+            // fence) is block content, not prose: re-filling it would join
+            // its lines into that block. Its lines are copied whole.
+            for (std::size_t copied = first_line; copied < index; ++copied) {
+                plan_push_verbatim_text(plan, text_fragment_of(text, lines[copied].line));
+            }
+            continue;
+        }
+        plan_append_draft(plan, build_segment(text, pieces, first_prefix, continuation, false));
+    }
+    return plan;
+}
+
+} // namespace tovrin

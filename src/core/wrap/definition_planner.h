@@ -1,0 +1,19 @@
+// The definition-list planner: turns the text of one definition list (terms
+// followed by definitions opened by ":" or "~") into a wrap plan. Terms and
+// every other line outside a definition are copied without trailing
+// whitespace; each definition becomes a paragraph re-filled behind its marker,
+// continuation lines indented to the marker's width; a definition whose text
+// opens a block (a heading, a list, a fence) is copied line by line. It never
+// gives up.
+#pragma once
+
+#include "core/wrap/plan.h"
+
+#include <string_view>
+
+namespace tovrin {
+
+// Always a SegmentSequence; every fragment refers to text.
+WrapPlan plan_definition_list(std::string_view text);
+
+} // namespace tovrin

@@ -1,0 +1,486 @@
+// The wrap gates and the iterator over inline spans that cross a line break.
+//
+// Both gates walk the block text once from its start with a fresh
+// InlineScanner, stepping over whole inline constructs so that what lies
+// inside them (a no-break space in a code span, a template opener in a link)
+// does not count. The searches that could be repeated for every opener of a
+// hostile text (the next ">" and the next "}}") are memoised per walk, so a
+// text full of unclosed openers is still walked in linear time.
+#include "core/wrap/gates.h"
+
+#include "core/directives/tokens.h"
+#include "core/internal_error.h"
+#include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/html.h"
+#include "core/wrap/inline/links.h"
+#include "core/wrap/inline/strikethrough.h"
+#include "core/wrap/inline/template_tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tovrin {
+
+namespace {
+
+std::optional<std::uint64_t> next_occurrence(std::string_view text, NextOccurrence& memo, std::uint64_t from) {
+    if (memo.valid && memo.from <= from && (!memo.found || *memo.found >= from)) {
+        return memo.found;
+    }
+    memo.valid = true;
+    memo.from = from;
+    const std::size_t at = memo.any_byte ? text.find_first_of(memo.needle, from) : text.find(memo.needle, from);
+    memo.found = at == std::string_view::npos ? std::nullopt : std::optional<std::uint64_t>(at);
+    return memo.found;
+}
+
+std::optional<std::uint64_t> skip_construct(InlineScanner& scanner, std::uint64_t i, InlineWalkMemo& memo) {
+    const std::string_view text = scanner.text();
+    if (i >= text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view rest = text.substr(i);
+    switch (text[i]) {
+    case '[':
+        return link_span_at(scanner, i, true);
+    case '!':
+        if (rest.starts_with("![")) {
+            return link_span_at(scanner, i, true);
+        }
+        return std::nullopt;
+    case '$': {
+        const auto close = find_math_close(rest);
+        if (!close) {
+            return std::nullopt;
+        }
+        return i + *close + 1;
+    }
+    case '<': {
+        if (const auto end = autolink_span_at(scanner, i)) {
+            return end;
+        }
+        if (const auto end = html_element_span_at(scanner, i)) {
+            return end;
+        }
+        const auto gt = next_occurrence(text, memo.next_gt, i + 1);
+        if (!gt) {
+            return std::nullopt;
+        }
+        return *gt + 1;
+    }
+    case '`':
+        // The same plain search for the next run of as many backticks that
+        // code spans use; a run that is never repeated is no construct.
+        return find_code_span_close(scanner, i);
+    case '{': {
+        if (rest.starts_with("{{<") || rest.starts_with("{{%")) {
+            const auto close = next_occurrence(text, memo.next_shortcode_close, i);
+            if (!close) {
+                return std::nullopt;
+            }
+            return *close + 2;
+        }
+        return matching_brace_at(scanner, i);
+    }
+    case '~':
+        return strikethrough_span_at(text, i);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether the text is ASCII only, tested a word at a time.
+bool all_ascii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
+// TABs and line breaks included) is stepped over.
+bool is_gate_one_trigger(char c) {
+    return std::string_view("!$<[\\`{~").find(c) != std::string_view::npos;
+}
+
+bool holds_unsafe_markup(std::string_view text) {
+    return text.find_first_of("<`\n\r") != std::string_view::npos;
+}
+
+// Everything on the line before position is spaces, TABs and ">".
+bool only_quote_indent_before(std::string_view text, std::uint64_t position) {
+    std::uint64_t i = position;
+    while (i > 0) {
+        const char c = text[i - 1];
+        if (c == '\n' || c == '\r') {
+            return true;
+        }
+        if (c != ' ' && c != '\t' && c != '>') {
+            return false;
+        }
+        --i;
+    }
+    return true;
+}
+
+void record_range(TemplateScan& scan, std::uint64_t start, std::uint64_t end, TemplateScanRangeKind kind) {
+    scan.ranges.push_back(TemplateScanRange{new_span(start, end), kind});
+}
+
+TemplateScan untrackable() {
+    return TemplateScan{true, {}};
+}
+
+// The occurrences of a delimiter text, leaving out those lying wholly inside
+// a complete template tag (the delimiters of the tag itself, or of another
+// pair quoted inside it).
+std::vector<std::uint64_t> delimiter_occurrences(std::string_view text, std::string_view delimiter,
+                                                 const std::vector<TemplateScanRange>& tags) {
+    std::vector<std::uint64_t> found;
+    std::size_t tag = 0;
+    std::size_t at = text.find(delimiter);
+    while (at != std::string_view::npos) {
+        const std::uint64_t end = at + delimiter.size();
+        while (tag < tags.size() && tags[tag].span.end_offset() <= at) {
+            ++tag;
+        }
+        const bool inside_tag =
+            tag < tags.size() && tags[tag].span.begin_offset() <= at && tags[tag].span.end_offset() >= end;
+        if (!inside_tag) {
+            found.push_back(at);
+        }
+        at = text.find(delimiter, end);
+    }
+    return found;
+}
+
+// Every close delimiter must follow an open one of the same pair with both
+// inside one and the same code span, and no open delimiter may be left
+// without a close one.
+bool delimiters_pass(std::string_view text, const DelimiterPair& pair, const TemplateScan& scan) {
+    std::vector<TemplateScanRange> tags;
+    std::vector<TemplateScanRange> code_spans;
+    for (const TemplateScanRange& range : scan.ranges) {
+        (range.kind == TemplateScanRangeKind::TemplateTag ? tags : code_spans).push_back(range);
+    }
+    const bool same = pair.open == pair.close;
+    const std::vector<std::uint64_t> opens = delimiter_occurrences(text, pair.open, tags);
+    const std::vector<std::uint64_t> closes = same ? opens : delimiter_occurrences(text, pair.close, tags);
+    std::size_t next_open = 0;
+    std::size_t next_close = 0;
+    std::size_t code_span = 0;
+    while (true) {
+        const std::optional<std::uint64_t> open =
+            next_open < opens.size() ? std::optional<std::uint64_t>(opens[next_open]) : std::nullopt;
+        if (same) {
+            next_close = next_open + 1;
+        }
+        if (next_close >= closes.size()) {
+            return !open;
+        }
+        const std::uint64_t q = closes[next_close];
+        if (!open || *open + pair.open.size() > q) {
+            return false;
+        }
+        const std::uint64_t p = *open;
+        while (code_span < code_spans.size() && code_spans[code_span].span.end_offset() <= p) {
+            ++code_span;
+        }
+        if (code_span >= code_spans.size() || code_spans[code_span].span.begin_offset() > p ||
+            code_spans[code_span].span.end_offset() < q + pair.close.size()) {
+            return false;
+        }
+        if (same) {
+            next_open += 2;
+        } else {
+            ++next_open;
+            ++next_close;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::uint64_t> skip_inline_construct(InlineScanner& scanner, std::uint64_t position) {
+    InlineWalkMemo memo;
+    return skip_construct(scanner, position, memo);
+}
+
+bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs) {
+    if (text.find('\\') == std::string_view::npos && all_ascii(text)) {
+        return false;
+    }
+    InlineScanner scanner(text);
+    InlineWalkMemo memo;
+    std::uint64_t i = 0;
+    while (i < text.size()) {
+        const TemplateTagMatch tag = template_tag_at(scanner, i, pairs);
+        if (tag.kind == TemplateTagKind::Complete) {
+            i = tag.end;
+            continue;
+        }
+        if (tag.kind == TemplateTagKind::Unclosed) {
+            return true;
+        }
+        const char c = text[i];
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            if (white_space_at(text, i)) {
+                return true;
+            }
+            i += char_length_at(text, i);
+            continue;
+        }
+        if (!is_gate_one_trigger(c) || is_escaped(scanner, i)) {
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            if (const auto end = latex_command_span_at(scanner, i)) {
+                // A command whose arguments are in braces survives re-wrapping;
+                // one written without braces (\alpha x) may not.
+                if (text.substr(i, *end - i).find('{') == std::string_view::npos) {
+                    return true;
+                }
+                i = *end;
+                continue;
+            }
+        }
+        if (const auto end = skip_construct(scanner, i, memo)) {
+            i = *end;
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
+TemplateScan scan_template_markup(std::string_view text, std::span<const DelimiterPair> pairs) {
+    InlineScanner scanner(text);
+    TemplateScan scan;
+    std::uint64_t i = 0;
+    while (i < text.size()) {
+        const TemplateTagMatch tag = template_tag_at(scanner, i, pairs);
+        if (tag.kind == TemplateTagKind::Unclosed) {
+            return untrackable();
+        }
+        if (tag.kind == TemplateTagKind::Complete) {
+            record_range(scan, i, tag.end, TemplateScanRangeKind::TemplateTag);
+            i = tag.end;
+            continue;
+        }
+        const char c = text[i];
+        const std::string_view rest = text.substr(i);
+        if (c == '`') {
+            if (is_escaped(scanner, i)) {
+                return untrackable();
+            }
+            const std::uint64_t run = byte_run_length(text, i, '`');
+            const auto end = find_code_span_close(scanner, i);
+            if (!end || (*end < text.size() && text[*end] == '`') ||
+                contains_line_break(text.substr(i, *end - i))) {
+                return untrackable();
+            }
+            record_range(scan, i + run, *end - run, TemplateScanRangeKind::CodeSpan);
+            i = *end;
+            continue;
+        }
+        if (is_escaped(scanner, i)) {
+            i += char_length_at(text, i);
+            continue;
+        }
+        if (c == '[' || rest.starts_with("![")) {
+            const auto end = link_span_at(scanner, i, true);
+            if (!end || contains_line_break(text.substr(i, *end - i))) {
+                return untrackable();
+            }
+            i = *end;
+            continue;
+        }
+        if (c == '<') {
+            return untrackable();
+        }
+        if (c == '{') {
+            const auto end = attribute_span_at(scanner, i);
+            if (!end || holds_unsafe_markup(text.substr(i, *end - i))) {
+                return untrackable();
+            }
+            i = *end;
+            continue;
+        }
+        if (c == '$') {
+            const auto end = math_span_at(text, i);
+            if (!end || rest.starts_with("$$")) {
+                return untrackable();
+            }
+            const std::string_view math = text.substr(i + 1, *end - i - 2);
+            if (math.find('$') != std::string_view::npos || contains_line_break(math)) {
+                return untrackable();
+            }
+            i = *end;
+            continue;
+        }
+        if (rest.starts_with("~~")) {
+            const auto end = strikethrough_span_at(text, i);
+            if (!end || holds_unsafe_markup(text.substr(i, *end - i))) {
+                return untrackable();
+            }
+            i = *end;
+            continue;
+        }
+        if (c == '*' && rest.size() > 1 && (rest[1] == ' ' || rest[1] == '\t') &&
+            only_quote_indent_before(text, i)) {
+            ++i; // a list bullet, not emphasis
+            continue;
+        }
+        if (c == '*' || c == '_') {
+            const auto emphasis = emphasis_span_at(scanner, i);
+            if (!emphasis || holds_unsafe_markup(text.substr(i, emphasis->end - i))) {
+                return untrackable();
+            }
+            i = emphasis->end;
+            continue;
+        }
+        if (const auto end = latex_command_span_at(scanner, i)) {
+            if (holds_unsafe_markup(text.substr(i, *end - i))) {
+                return untrackable();
+            }
+            i = *end;
+            continue;
+        }
+        i += char_length_at(text, i);
+    }
+    return scan;
+}
+
+bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text, BlockVariant planned_kind,
+                                std::span<const DelimiterPair> pairs) {
+    if (planned_kind == BlockVariant::PipeTable || planned_kind == BlockVariant::Table) {
+        return false;
+    }
+    const bool any_expression = std::any_of(pairs.begin(), pairs.end(), [&](const DelimiterPair& pair) {
+        return contains_template_expression(text, pair);
+    });
+    if (!any_expression) {
+        return false;
+    }
+    if (!cache) {
+        cache = scan_template_markup(text, pairs);
+    }
+    if (cache->untrackable) {
+        return true;
+    }
+    for (const DelimiterPair& pair : pairs) {
+        if (!delimiters_pass(text, pair, *cache)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::array<std::uint32_t, 3>> destination_end_table(std::string_view text) {
+    // Filled from the end backwards: the answer at p follows from the
+    // answers after p, and a "(" outside quotes defers to the answer after
+    // its own closing ")".
+    constexpr std::size_t None = 0;
+    constexpr std::size_t Double = 1;
+    constexpr std::size_t Single = 2;
+    const std::size_t n = text.size();
+    if (n >= kNoDestinationEnd) {
+        internal_error("text too long for a destination table");
+    }
+    std::vector<std::array<std::uint32_t, 3>> ends(n + 1, {kNoDestinationEnd, kNoDestinationEnd, kNoDestinationEnd});
+    for (std::size_t x = n; x-- > 0;) {
+        const char c = text[x];
+        for (std::size_t quote = 0; quote < 3; ++quote) {
+            std::uint32_t answer = ends[x + 1][quote];
+            if (c == '\\') {
+                // The next byte is escaped and stepped over.
+                answer = x + 2 <= n ? ends[x + 2][quote] : kNoDestinationEnd;
+            } else if (c == '"' && quote != Single) {
+                answer = ends[x + 1][quote == Double ? None : Double];
+            } else if (c == '\'' && quote != Double) {
+                answer = ends[x + 1][quote == Single ? None : Single];
+            } else if (c == ')' && quote == None) {
+                answer = static_cast<std::uint32_t>(x);
+            } else if (c == '(' && quote == None) {
+                const std::uint32_t close = ends[x + 1][None];
+                answer = close == kNoDestinationEnd ? kNoDestinationEnd : ends[close + 1][None];
+            }
+            ends[x][quote] = answer;
+        }
+    }
+    return ends;
+}
+
+MultilineInlineSpans::MultilineInlineSpans(InlineScanner& borrowed) : scanner(&borrowed) {}
+
+std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& spans) {
+    InlineScanner& scanner = *spans.scanner;
+    const std::string_view text = scanner.text();
+    while (spans.phase == 0) {
+        const std::size_t at = text.find("](", spans.position);
+        if (at == std::string_view::npos) {
+            spans.phase = 1;
+            spans.position = 0;
+            break;
+        }
+        const std::uint64_t start = at + 2;
+        spans.position = start;
+        if (spans.destination_ends.empty()) {
+            spans.destination_ends = destination_end_table(text);
+        }
+        // The same answer as link_destination_end from start (which, just
+        // after "(", is never escaped).
+        const std::uint32_t close = spans.destination_ends[start][0];
+        if (close == kNoDestinationEnd) {
+            continue;
+        }
+        const auto line_break = next_occurrence(text, spans.next_line_break, start);
+        if (line_break && *line_break < close) {
+            return OffsetPair{start, close};
+        }
+    }
+    InlineWalkMemo& memo = spans.memo;
+    while (spans.phase == 1 && spans.position < text.size()) {
+        const std::uint64_t i = spans.position;
+        const char c = text[i];
+        if (is_escaped(scanner, i)) {
+            spans.position += c == '`' ? byte_run_length(text, i, '`') : char_length_at(text, i);
+            continue;
+        }
+        if (const auto end = code_or_math_span_at(scanner, i)) {
+            spans.position = *end;
+            if (c == '`') {
+                spans.position += byte_run_length(text, *end, '`');
+            }
+            if (contains_line_break(text.substr(i, *end - i))) {
+                return OffsetPair{i, *end};
+            }
+            continue;
+        }
+        if (c == '`') {
+            spans.position += byte_run_length(text, i, '`');
+            continue;
+        }
+        if (const auto end = skip_construct(scanner, i, memo)) {
+            spans.position = *end;
+            continue;
+        }
+        spans.position += char_length_at(text, i);
+    }
+    spans.phase = 2;
+    return std::nullopt;
+}
+
+} // namespace tovrin

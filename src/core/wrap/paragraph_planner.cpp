@@ -1,0 +1,156 @@
+// The paragraph planner: plain paragraphs and footnote definitions. A
+// footnote definition is planned twice over, formatted and as read, and the
+// choice between the two waits for the options the plan is run with.
+#include "core/wrap/paragraph_planner.h"
+
+#include "core/lines.h"
+#include "core/source.h"
+#include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+// The line break that ends text, or "" when it ends without one.
+std::string_view final_line_break(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return text.substr(text.size() - 2);
+    }
+    if (text.ends_with('\n') || text.ends_with('\r')) {
+        return text.substr(text.size() - 1);
+    }
+    return text.substr(text.size());
+}
+
+// Whether the paragraph without its final break opens with a footnote label
+// closely enough to be read as a definition.
+bool is_footnote_candidate(std::string_view body) {
+    const std::string_view trimmed = trim_unicode_white_space_start(body);
+    const std::size_t removed = body.size() - trimmed.size();
+    return trimmed.size() >= 2 && trimmed.starts_with("[^") &&
+           trimmed.find("]:") != std::string_view::npos && removed < 4;
+}
+
+// The formatted footnote definition, or NoPlan when its layout cannot be
+// followed (it is then copied whatever the footnote setting).
+WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending) {
+    LineIterator lines{text, 0};
+    const std::optional<SourceLine> first = next_source_line(lines);
+    if (!first) {
+        return WrapPlan{};
+    }
+    const std::string_view content = first->content;
+    const std::size_t n = leading_spaces(content);
+    if (n > 3) {
+        return WrapPlan{};
+    }
+    const std::size_t colon = content.find("]:", n);
+    if (colon == std::string_view::npos) {
+        return WrapPlan{};
+    }
+    const std::size_t label_end = colon + 2;
+    std::size_t after = label_end;
+    while (after < content.size() &&
+           (content[after] == ' ' || content[after] == '\t' || content[after] == '\n' ||
+            content[after] == '\f' || content[after] == '\r')) {
+        ++after;
+    }
+    const std::string_view first_text = trim_unicode_white_space_start(content.substr(after));
+
+    const std::string_view label_prefix = content.substr(0, label_end); // S1
+    const std::string first_prefix = std::string(label_prefix) + ' ';   // S2
+    const std::string continuation(n + 2, ' ');                         // S3
+    const std::string body_indent(n + 4, ' ');                          // S4
+
+    // A: the definition as one paragraph; B: its body as a nested document.
+    std::vector<LinePiece> single{{first_text, first->terminator}};
+    std::vector<LinePiece> body;
+    bool body_valid = true;
+    bool blank_seen = false;
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (is_blank_text(line->content)) {
+            body.push_back({line->content.substr(0, 0), line->terminator});
+            blank_seen = true;
+            continue;
+        }
+        if (leading_spaces(line->content) < n + 2) {
+            return WrapPlan{};
+        }
+        single.push_back({line->content.substr(n + 2), line->terminator});
+        if (body_valid && line->content.starts_with(body_indent)) {
+            body.push_back({line->content.substr(n + 4), line->terminator});
+        } else {
+            body_valid = false;
+        }
+    }
+
+    bool body_opens_block = false;
+    if (body_valid) {
+        for (const LinePiece& piece : body) {
+            if (starts_block_marker(piece.text)) {
+                body_opens_block = true;
+                break;
+            }
+        }
+    }
+    if (!blank_seen && !first_text.empty() && !body_opens_block) {
+        WrapPlan plan = build_segment(text, single, first_prefix, continuation, false);
+        plan.trim_final_newline = ending.empty();
+        return plan;
+    }
+    if (!body_valid) {
+        return WrapPlan{};
+    }
+
+    std::string nested;
+    if (!first_text.empty()) {
+        nested += first_text;
+        nested += first->terminator;
+    }
+    for (const LinePiece& piece : body) {
+        nested += piece.text;
+        nested += piece.line_ending;
+    }
+    WrapPlan plan = new_segment_sequence();
+    plan_push_verbatim_text(plan, text_fragment_of(text, label_prefix));
+    plan_push_line_ending(plan, ending);
+    NestedLinePrefix prefix;
+    prefix.kind = NestedLinePrefixKind::IndentWithEnding;
+    prefix.text = body_indent;
+    prefix.line_ending = std::string(ending);
+    // The body is Markdown of its own; the executor formats it (or, until
+    // nested documents are parsed, writes it as read) behind the indentation.
+    plan_push_nested_document(plan,
+                              std::make_shared<const Source>(source_from_text(std::move(nested))),
+                              std::move(prefix), n + 4);
+    plan.trim_final_newline = ending.empty();
+    return plan;
+}
+
+} // namespace
+
+WrapPlan plan_paragraph(std::string_view text) {
+    const std::string_view ending = final_line_break(text);
+    const std::string_view body = text.substr(0, text.size() - ending.size());
+
+    if (!is_footnote_candidate(body)) {
+        WrapPlan plan = new_paragraph_plan(text, body, "", "", ending, false, false, true);
+        plan.paragraph_single_line = body.find_first_of("\r\n") == std::string_view::npos;
+        return plan;
+    }
+
+    WrapPlan as_read = new_segment_sequence();
+    if (!text.empty()) {
+        plan_push_verbatim_text(as_read, text_fragment_of(text, text));
+    }
+    return new_choice_plan(ChoiceSelector::FootnotesFormatted,
+                           plan_footnote_definition(text, ending), std::move(as_read));
+}
+
+} // namespace tovrin

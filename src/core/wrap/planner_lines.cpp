@@ -1,0 +1,29 @@
+// Line measures shared by the block planners.
+#include "core/wrap/planner_lines.h"
+
+#include "core/unicode.h"
+
+#include <optional>
+
+namespace tovrin {
+
+std::vector<SourceLine> split_source_lines(std::string_view text) {
+    std::vector<SourceLine> lines;
+    lines.reserve(count_source_lines(text));
+    LineIterator iterator{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(iterator)) {
+        lines.push_back(*line);
+    }
+    return lines;
+}
+
+std::size_t leading_spaces(std::string_view text) {
+    const std::size_t end = text.find_first_not_of(' ');
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+bool is_blank_text(std::string_view text) {
+    return trim_unicode_white_space_start(text).empty();
+}
+
+} // namespace tovrin

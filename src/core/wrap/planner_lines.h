@@ -1,0 +1,22 @@
+// Line measures shared by the block planners: the block's lines, leading
+// spaces (the space character only) and blank lines (White_Space only).
+#pragma once
+
+#include "core/lines.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// Every line of text, each with its own terminator.
+std::vector<SourceLine> split_source_lines(std::string_view text);
+
+// The number of space characters at the start of text.
+std::size_t leading_spaces(std::string_view text);
+
+// Whether text holds White_Space only (the empty text included).
+bool is_blank_text(std::string_view text);
+
+} // namespace tovrin

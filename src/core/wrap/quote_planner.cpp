@@ -1,0 +1,211 @@
+// The block-quote planner. Every quote gets a Fallback: first the quote
+// re-filled behind its markers (one level, one even depth, or mixed depths
+// normalised under the wrap mode none), then the quote as a nested Markdown
+// document when it holds block structure. Quote depth is counted in a loop,
+// never by recursion, so however deep a quote goes it costs one pass.
+#include "core/wrap/quote_planner.h"
+
+#include "core/lines.h"
+#include "core/source.h"
+#include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/planner_lines.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+// The text after a ">" at offset marker and at most one space.
+std::string_view after_marker(std::string_view line, std::size_t marker) {
+    std::size_t at = marker + 1;
+    if (at < line.size() && line[at] == ' ') {
+        ++at;
+    }
+    return line.substr(at);
+}
+
+// Whether the line has exactly indent leading spaces and then a ">".
+bool marker_after_indent(std::string_view content, std::size_t indent) {
+    return leading_spaces(content) == indent && indent < content.size() && content[indent] == '>';
+}
+
+// The number of ">" markers at the start of a line, whitespace allowed
+// before and between them.
+std::uint64_t marker_count(std::string_view content) {
+    std::uint64_t count = 0;
+    std::string_view rest = trim_unicode_white_space_start(content);
+    while (rest.starts_with('>')) {
+        ++count;
+        rest = trim_unicode_white_space_start(rest.substr(1));
+    }
+    return count;
+}
+
+std::string depth_prefix(std::uint64_t indent, std::uint64_t depth) {
+    std::string prefix(indent, ' ');
+    prefix.reserve(indent + 2 * depth);
+    for (std::uint64_t level = 0; level < depth; ++level) {
+        prefix += "> ";
+    }
+    return prefix;
+}
+
+// A one-level quote holding a single paragraph, re-filled behind "> ".
+WrapPlan plan_one_level(std::string_view text, const std::vector<SourceLine>& lines) {
+    if (quote_has_nested_block(text)) {
+        return WrapPlan{};
+    }
+    const std::size_t indent = leading_spaces(lines.front().content);
+    std::vector<LinePiece> pieces;
+    for (const SourceLine& line : lines) {
+        const std::string_view content = line.content;
+        if (!marker_after_indent(content, indent)) {
+            return WrapPlan{};
+        }
+        const std::string_view rest = after_marker(content, indent);
+        // An empty quote line separates paragraphs or trails the quote, and a
+        // later line that opens a block (a heading, a rule, a setext underline)
+        // ends the paragraph: joining it would change what the quote says.
+        if (is_blank_text(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
+            return WrapPlan{};
+        }
+        pieces.push_back({rest, line.terminator});
+    }
+    const std::string prefix = std::string(indent, ' ') + "> ";
+    return build_segment(text, pieces, prefix, prefix, false);
+}
+
+// A quote of two or more levels: one paragraph when every line is equally
+// deep, else the line-by-line normalisation.
+WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine>& lines) {
+    std::vector<QuoteDepth> depths;
+    for (const SourceLine& line : lines) {
+        const std::optional<QuoteDepth> depth = quote_depth(line.content);
+        if (!depth || depth->depth > kMaxPlannedQuoteDepth) {
+            return WrapPlan{};
+        }
+        depths.push_back(*depth);
+    }
+    std::vector<LinePiece> pieces;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const QuoteDepth& depth = depths[index];
+        // A later line that opens a block ends the paragraph; such a quote is
+        // kept line by line, as one of mixed depths is.
+        if (depth.indent != depths.front().indent || depth.depth != depths.front().depth ||
+            is_blank_text(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
+            return plan_nested_quote(text);
+        }
+        pieces.push_back({depth.rest, lines[index].terminator});
+    }
+    const std::string prefix = depth_prefix(depths.front().indent, depths.front().depth);
+    return build_segment(text, pieces, prefix, prefix, true);
+}
+
+// The re-filled quote.
+WrapPlan plan_refilled(std::string_view text, const std::vector<SourceLine>& lines) {
+    for (const SourceLine& line : lines) {
+        if (marker_count(line.content) > 1) {
+            return plan_several_levels(text, lines);
+        }
+    }
+    return plan_one_level(text, lines);
+}
+
+// The quote as a nested document, its markers put back by the renderer.
+WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine>& lines) {
+    if (!quote_has_nested_block(text)) {
+        return WrapPlan{};
+    }
+    const std::size_t indent = leading_spaces(lines.front().content);
+    if (indent > 3) {
+        return WrapPlan{};
+    }
+    std::string nested;
+    for (const SourceLine& line : lines) {
+        const std::string_view content = line.content;
+        if (!marker_after_indent(content, indent)) {
+            return WrapPlan{};
+        }
+        nested += after_marker(content, indent);
+        nested += line.terminator;
+    }
+    WrapPlan plan = new_segment_sequence();
+    NestedLinePrefix prefix;
+    prefix.kind = NestedLinePrefixKind::QuotePrefix;
+    prefix.text = std::string(indent, ' ');
+    // The executor formats the nested text as Markdown of its own (or, until
+    // nested documents are parsed, writes it as read) behind the markers.
+    plan_push_nested_document(plan,
+                              std::make_shared<const Source>(source_from_text(std::move(nested))),
+                              std::move(prefix), indent + 2);
+    return plan;
+}
+
+} // namespace
+
+std::optional<QuoteDepth> quote_depth(std::string_view line) {
+    const std::size_t indent = leading_spaces(line);
+    if (indent > 3 || indent == line.size()) {
+        return std::nullopt;
+    }
+    std::size_t at = indent;
+    std::uint64_t depth = 0;
+    std::string_view rest = line.substr(at);
+    while (at < line.size() && line[at] == '>') {
+        ++depth;
+        rest = after_marker(line, at);
+        const std::string_view trimmed = trim_unicode_white_space_start(rest);
+        if (!trimmed.starts_with('>')) {
+            break;
+        }
+        at = line.size() - trimmed.size();
+    }
+    if (depth < 2) {
+        return std::nullopt;
+    }
+    return QuoteDepth{line, indent, depth, rest};
+}
+
+bool quote_has_nested_block(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        const std::size_t indent = leading_spaces(content);
+        if (content.empty() || indent > 3 || indent == content.size() || content[indent] != '>') {
+            continue;
+        }
+        const std::string_view rest = trim_unicode_white_space_start(after_marker(content, indent));
+        if (rest.empty() || starts_nested_block(rest)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WrapPlan plan_block_quote(std::string_view text) {
+    const std::vector<SourceLine> lines = split_source_lines(text);
+    if (lines.empty()) {
+        return new_fallback_plan(WrapPlan{}, WrapPlan{});
+    }
+    return new_fallback_plan(plan_refilled(text, lines), plan_quote_document(text, lines));
+}
+
+WrapPlan plan_nested_quote(std::string_view text) {
+    WrapPlan sequence = new_segment_sequence();
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::optional<QuoteDepth> depth = quote_depth(line->content);
+        if (!depth || depth->depth > kMaxPlannedQuoteDepth) {
+            return new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, WrapPlan{});
+        }
+        const LinePiece piece{depth->rest, line->terminator};
+        const std::string prefix = depth_prefix(depth->indent, depth->depth);
+        plan_append_draft(sequence, build_segment(text, {&piece, 1}, prefix, prefix, true));
+    }
+    return new_choice_plan(ChoiceSelector::WrapModeNone, std::move(sequence), WrapPlan{});
+}
+
+} // namespace tovrin

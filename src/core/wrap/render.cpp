@@ -1,0 +1,205 @@
+// Wrap plan rendering: see render.h.
+//
+// Text goes straight into the writer's buffer; only a nested document is
+// first rendered into a buffer of its own, because each of its lines needs
+// the nesting prefix. Protected output ranges are found by bisection over the
+// sorted no-split ranges (copy_source_with_ranges) for every stretch copied
+// from a prepared text, so they stay ascending in the writer.
+#include "core/wrap/render.h"
+
+#include "core/lines.h"
+#include "core/markdown.h"
+#include "core/wrap/paragraph_prep.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+
+namespace {
+
+// Copies source[start, end) line by line, the continuation prefix before
+// every line but the first, keeping the protected ranges of each line. With
+// an empty prefix the stretch is copied in one piece.
+void copy_with_continuation(RenderedText& writer, std::string_view source,
+                            const std::vector<ByteRange>& no_split, std::size_t start,
+                            std::size_t end, std::string_view continuation) {
+    if (continuation.empty()) {
+        copy_source_with_ranges(writer, source, no_split, start, end);
+        return;
+    }
+    LineIterator lines{range_text(source, start, end), 0};
+    bool first = true;
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (!first) {
+            writer.text.append(continuation);
+        }
+        first = false;
+        const std::size_t line_start = start + line->start;
+        copy_source_with_ranges(writer, source, no_split, line_start,
+                                line_start + line->line.size());
+    }
+}
+
+void emit_wrapped_lines(const WrapPiece& piece, std::string_view text, RenderedText& writer) {
+    const std::string_view prepared = piece.text.text(text);
+    const std::string_view first_prefix = piece.first_prefix.text(text);
+    const std::string_view continuation = piece.continuation_prefix.text(text);
+    for (std::size_t index = 0; index < piece.lines.size(); ++index) {
+        const WrappedLine& line = piece.lines[index];
+        if (index > 0 && !piece.ending_after_every_line) {
+            writer.text.append(piece.line_ending);
+        }
+        writer.text.append(index == 0 ? first_prefix : continuation);
+        if (index == 0 && piece.escape_first_line) {
+            writer.text.push_back('\\');
+        }
+        for (std::uint64_t f = line.first_fragment; f < line.end_fragment; ++f) {
+            if (f > line.first_fragment) {
+                writer.text.push_back(' ');
+            }
+            const TextFragment& fragment = piece.fragments[f];
+            if (fragment.is_owned()) {
+                writer.text.append(fragment.text(prepared));
+                continue;
+            }
+            const Span span = fragment.span();
+            copy_with_continuation(writer, prepared, piece.no_split, span.begin_offset(),
+                                   span.end_offset(), continuation);
+        }
+        writer.text.append(hard_break_text(line.hard_break));
+        if (piece.ending_after_every_line) {
+            writer.text.append(piece.line_ending);
+        }
+    }
+    writer.text.append(piece.final_line_ending);
+}
+
+void emit_unwrapped_paragraph(const WrapPiece& piece, std::string_view text, RenderedText& writer) {
+    const std::string_view prepared = piece.text.text(text);
+    writer.text.append(piece.first_prefix.text(text));
+    if (piece.escape_first_line) {
+        writer.text.push_back('\\');
+    }
+    copy_with_continuation(writer, prepared, piece.no_split, 0, prepared.size(),
+                           piece.continuation_prefix.text(text));
+    writer.text.append(piece.line_ending);
+}
+
+// Writes one line's nesting prefix; blank is whether the line has no content.
+void write_nested_prefix(RenderedText& writer, const NestedLinePrefix& prefix, bool blank) {
+    switch (prefix.kind) {
+    case NestedLinePrefixKind::Indent:
+        if (!blank) {
+            writer.text.append(prefix.width, ' ');
+        }
+        break;
+    case NestedLinePrefixKind::QuotePrefix:
+        writer.text.append(prefix.text);
+        writer.text.append(blank ? ">" : "> ");
+        break;
+    case NestedLinePrefixKind::IndentWithEnding:
+        if (!blank) {
+            writer.text.append(prefix.text);
+        }
+        break;
+    }
+}
+
+// Writes a nested document's output with the prefix before every line,
+// carrying its protected ranges and its end-of-last-piece mark over.
+void write_prefixed_lines(RenderedText& writer, const NestedLinePrefix& prefix,
+                          std::string_view nested, const std::vector<ByteRange>& ranges,
+                          std::size_t mark) {
+    LineIterator lines{nested, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const bool blank = line->content.empty();
+        write_nested_prefix(writer, prefix, blank);
+        const std::size_t line_end = line->start + line->line.size();
+        copy_source_with_ranges(writer, nested, ranges, line->start, line_end);
+        if (mark == nested.size() && line_end == nested.size()) {
+            writer.end_mark = writer.text.size();
+        }
+        if (prefix.kind == NestedLinePrefixKind::IndentWithEnding && line->terminator.empty() &&
+            !blank) {
+            writer.text.append(prefix.line_ending);
+        }
+    }
+}
+
+void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
+    static const std::vector<ByteRange> no_ranges;
+    const EmbeddedMarkdownResult& document = *piece.document;
+    const std::string_view source_text =
+        document.source ? std::string_view(document.source->text) : std::string_view();
+    switch (document.kind) {
+    case EmbeddedMarkdownKind::Pieces: {
+        RenderedText nested;
+        emit_wrap_plan(document.pieces, source_text, nested);
+        write_prefixed_lines(writer, piece.line_prefix, nested.text, nested.protected_ranges,
+                             nested.end_mark);
+        return;
+    }
+    case EmbeddedMarkdownKind::Document:
+        // A whole planned document is written by the document's output
+        // assembly, which does not exist yet; until that call replaces this
+        // one, the nested text is written as it was read (never a made-up
+        // formatting). Notes of outside formatters run inside it must then
+        // reach the file's notes rather than a throw-away registry.
+    case EmbeddedMarkdownKind::Verbatim:
+        write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
+        return;
+    }
+}
+
+// Removes one final line break from what was written since start, never
+// anything before it, and clips the protected ranges to what remains.
+void trim_final_newline(RenderedText& writer, std::size_t start) {
+    std::string& out = writer.text;
+    const std::size_t written = out.size() - start;
+    if (written >= 2 && out.ends_with("\r\n")) {
+        out.resize(out.size() - 2);
+    } else if (written >= 1 && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    } else {
+        return;
+    }
+    std::vector<ByteRange>& ranges = writer.protected_ranges;
+    for (ByteRange& range : ranges) {
+        range.end = std::min(range.end, out.size());
+        range.start = std::min(range.start, range.end);
+    }
+    std::erase_if(ranges, [](const ByteRange& range) { return range.start == range.end; });
+}
+
+} // namespace
+
+void emit_wrap_plan(const WrapResult& result, std::string_view text, RenderedText& writer) {
+    const std::size_t start = writer.text.size();
+    for (const WrapPiece& piece : result.pieces) {
+        switch (piece.kind) {
+        case WrapPieceKind::TextPiece:
+            writer.text.append(piece.text.text(text));
+            break;
+        case WrapPieceKind::WrappedLines:
+            emit_wrapped_lines(piece, text, writer);
+            break;
+        case WrapPieceKind::UnwrappedParagraph:
+            emit_unwrapped_paragraph(piece, text, writer);
+            break;
+        case WrapPieceKind::NestedPlanResult:
+            emit_wrap_plan(piece.nested, piece.text.text(text), writer);
+            break;
+        case WrapPieceKind::NestedDocumentResult:
+            emit_nested_document(piece, writer);
+            break;
+        }
+    }
+    if (result.trim_final_newline) {
+        trim_final_newline(writer, start);
+    }
+}
+
+} // namespace tovrin

@@ -1,0 +1,86 @@
+// The definition-list planner: terms copied without trailing whitespace,
+// definitions re-filled behind ":" or "~" and indented continuation, the
+// lines that end a definition, and lines that only look like definitions.
+#include "core/wrap/definition_planner.h"
+#include "support/planned_text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+constexpr WrapMode kColumn72{WrapKind::Column, 72};
+WrapMode column(std::uint64_t width) {
+    return WrapMode{WrapKind::Column, width};
+}
+
+std::optional<std::string> rendered(std::string_view text, WrapMode mode) {
+    WrapPlan plan = plan_definition_list(text);
+    return testing::planned_text(plan, text, mode);
+}
+
+struct Case {
+    const char* name;
+    std::string_view input;
+    WrapMode mode;
+    std::string_view output;
+};
+
+TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
+    const std::vector<Case> cases{
+        {"definition with continuation", "Term\n: A definition\n    that continues\n", kColumn72,
+         "Term\n: A definition that continues\n"},
+        {"re-filled behind two spaces", "Term\n: aaa bbb ccc\n", column(9),
+         "Term\n: aaa bbb\n  ccc\n"},
+        {"tilde marker", "Term\n~ x\n", kColumn72, "Term\n~ x\n"},
+        {"spaces after the marker dropped", "Term\n:   x\n    y\n", kColumn72, "Term\n: x y\n"},
+        {"indented marker", "Term\n  : aaa bbb ccc\n", column(11), "Term\n  : aaa bbb\n    ccc\n"},
+        {"two-space line ends it", "Term\n: a\n  b  \n", kColumn72, "Term\n: a\n  b\n"},
+        {"two definitions", "Term\n: a\n: b\n", kColumn72, "Term\n: a\n: b\n"},
+        {"term trailing spaces", "Term   \n: a\n", kColumn72, "Term\n: a\n"},
+        {"marker without whitespace", "Term  \n:x  \n", kColumn72, "Term\n:x\n"},
+        {"four spaces before the marker", "Term\n    : x  \n", kColumn72, "Term\n    : x\n"},
+        {"blank line ends it", "Term\n: a\n\n    b\n", kColumn72, "Term\n: a\n\n    b\n"},
+        {"crlf", "Term \r\n: a\r\n    b\r\n", kColumn72, "Term\r\n: a b\r\n"},
+        {"no final break gets the newline", "Term\n: a", kColumn72, "Term\n: a\n"},
+        {"marker alone", "Term\n:\n", kColumn72, "Term\n:\n"},
+        {"definition opening a heading", "Term\n: # h  \n    more\n", column(20),
+         "Term\n: # h  \n    more\n"},
+        {"tab continuation", "Term\n: a\n\t\t\t\tb\n", kColumn72, "Term\n: a b\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rendered(c.input, c.mode), std::optional<std::string>(std::string(c.output)))
+            << c.name;
+    }
+}
+
+TEST(DefinitionPlannerTest, PlanShape) {
+    const std::string_view text = "Term  \n: a\n    b\n";
+    const WrapPlan plan = plan_definition_list(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
+    ASSERT_EQ(plan.segments.size(), 3U);
+    EXPECT_EQ(plan.segments[0].kind, PlanSegmentKind::VerbatimText);
+    EXPECT_EQ(plan.segments[0].text.text(text), "Term");
+    EXPECT_FALSE(plan.segments[0].text.is_owned());
+    EXPECT_EQ(plan.segments[1].text.text(text), "\n");
+    const PlanSegment& definition = plan.segments[2];
+    EXPECT_EQ(definition.kind, PlanSegmentKind::Paragraph);
+    EXPECT_EQ(definition.first_prefix.text(text), ": ");
+    EXPECT_EQ(definition.continuation_prefix.text(text), "  ");
+    EXPECT_EQ(definition.line_ending, "\n");
+}
+
+// A continuation line is cut at most at the column where the definition's
+// text began, and never inside a character.
+TEST(DefinitionPlannerTest, ContinuationCutStaysOnACharacter) {
+    // "\u00a0" (two bytes) stands where the cut would fall.
+    const std::string_view text = "T\n:   x\n  \xc2\xa0 y\n";
+    EXPECT_EQ(rendered(text, kColumn72), "T\n: x y\n");
+}
+
+} // namespace
+} // namespace tovrin

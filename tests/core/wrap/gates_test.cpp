@@ -1,0 +1,279 @@
+#include "core/options.h"
+#include "core/wrap/gates.h"
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+const std::vector<DelimiterPair>& default_pairs() {
+    static const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    return pairs;
+}
+
+const std::vector<DelimiterPair>& braces_only() {
+    static const std::vector<DelimiterPair> pairs = {DelimiterPair{"{{", "}}"}};
+    return pairs;
+}
+
+struct GateCase {
+    const char* why;
+    std::string text;
+    bool verbatim;
+};
+
+TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
+    const std::vector<GateCase> cases = {
+        {"no-break space between words", "one\u00A0two", true},
+        {"ideographic space", "one\u3000two", true},
+        {"line separator", "one\u2028two", true},
+        {"next line control", "one\u0085two", true},
+        {"ASCII blanks and VT never trigger, on the slow path too", "caf\u00E9 a\tb\vc\nd\r\ne", false},
+        {"two brace-less commands", "x = \\alpha + \\beta", true},
+        {"one brace-less command alone", "\\alpha", true},
+        {"a fraction with two brace groups", "then \\frac{a}{b} holds", false},
+        {"a command with braces, then a brace-less one", "\\emph{a} and \\beta", true},
+        {"an escaped backslash before letters is no command", "a \\\\alpha b", false},
+        {"ASCII without backslash passes even with an open tag", "Plain {{ open text", false},
+        {"the same with one non-ASCII letter", "Plain caf\u00E9 {{ open text", true},
+        {"a complete tag", "caf\u00E9 {{ name }} ok", false},
+        {"no-break space inside a code span", "caf\u00E9 `a\u00A0b` c", false},
+        {"no-break space inside a link", "see [a\u00A0b](http://x) c", false},
+        {"no-break space inside a complete tag", "{{ a\u00A0b }}", false},
+        {"no-break space inside an HTML element", "<b>a\u00A0b</b>", false},
+        {"no-break space inside strikethrough", "~~a\u00A0b~~", false},
+        {"a command inside inline math", "$\\alpha$ caf\u00E9", false},
+        {"a command inside a brace group", "{\\alpha} caf\u00E9", false},
+        {"an escaped backtick opens no code span", "\\`a\u00A0b`", true},
+        {"an unclosed code span protects nothing", "`a\u00A0b", true},
+        {"other non-ASCII letters are stepped over", "na\u00EFve r\u00E9sum\u00E9 \u4E2D\u6587", false},
+    };
+    for (const GateCase& c : cases) {
+        EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;
+    }
+}
+
+TEST(BlockMustStayVerbatim, OnlyTheConfiguredPairsCount) {
+    // "<%" opens a tag only while its pair is configured.
+    const std::string text = "caf\u00E9 <% open";
+    EXPECT_TRUE(block_must_stay_verbatim(text, default_pairs()));
+    EXPECT_FALSE(block_must_stay_verbatim(text, braces_only()));
+}
+
+struct UnsafeCase {
+    const char* why;
+    std::string text;
+    BlockVariant kind;
+    bool unsafe;
+};
+
+TEST(HasUnsafeTemplateMarkup, TagsInFollowableAndUnfollowableMarkup) {
+    constexpr auto Paragraph = BlockVariant::Paragraph;
+    const std::vector<UnsafeCase> cases = {
+        {"one complete tag", "Hello {{ name }} there.", Paragraph, false},
+        {"no expression at all", "Hello `{{` there", Paragraph, false},
+        {"a lone opener in a code span after a tag", "Hello {{ name }} and `{{`.", Paragraph, true},
+        {"a lone closer in a code span after a tag", "Hello {{ name }} and `}}`.", Paragraph, true},
+        {"a code span holding a complete tag", "Use `{{ name }}` here", Paragraph, false},
+        {"opener and closer in two different code spans", "`{{` and `}}`", Paragraph, true},
+        {"a tag inside raw HTML", "<b>{{ x }}</b>", Paragraph, true},
+        {"a tag in link text that runs across a line break", "[a {{ x }}\nb](http://u)", Paragraph, true},
+        {"a tag after a one-line link", "[a b](http://u) {{ x }}", Paragraph, false},
+        // The walk steps over the whole link, so the tag inside is never
+        // recorded and its delimiters count as stray.
+        {"a tag inside a one-line link", "[a {{ x }} b](http://u)", Paragraph, true},
+        {"a bullet before a tag", "* {{ x }}", Paragraph, false},
+        {"a bullet after quote markers", "> * {{ x }}", BlockVariant::BlockQuote, false},
+        {"an unclosed emphasis opener before a tag", "word * {{ x }}", Paragraph, true},
+        {"closed emphasis", "*a* and _b_ {{ x }}", Paragraph, false},
+        {"an underscore that opens no emphasis", "snake_case {{ x }}", Paragraph, true},
+        {"inline math", "$x$ {{ y }}", Paragraph, false},
+        {"double dollars", "$$ {{ y }}", Paragraph, true},
+        {"an attribute block", "[a]{.cls} {{ x }}", Paragraph, false},
+        {"an attribute block holding a code span", "{`a`} {{ x }}", Paragraph, true},
+        {"strikethrough", "~~gone~~ {{ x }}", Paragraph, false},
+        {"an escaped backtick", "\\` {{ x }}", Paragraph, true},
+        {"a code span across a line break", "`a\nb` {{ x }}", Paragraph, true},
+        // Taken alone, "` b`" would be a fine code span.
+        {"a code span closed by part of a longer run", "`a`` b` {{ x }}", Paragraph, true},
+        {"a tag broken over two lines", "{{ a\nb }}", Paragraph, true},
+        {"a pipe table never stays verbatim", "| {{ a |\n| b }} |", BlockVariant::PipeTable, false},
+        {"nor does another table", "{{ a\nb }}", BlockVariant::Table, false},
+        {"the same lines as a list item", "- {{ a\n  b }}", BlockVariant::List, true},
+    };
+    for (const UnsafeCase& c : cases) {
+        TemplateScanSlot cache;
+        EXPECT_EQ(has_unsafe_template_markup(cache, c.text, c.kind, braces_only()), c.unsafe) << c.why;
+    }
+}
+
+TEST(HasUnsafeTemplateMarkup, EveryConfiguredPairIsChecked) {
+    TemplateScanSlot cache;
+    // The "{%" tag is complete, but the "{{" inside the code span is alone.
+    EXPECT_TRUE(has_unsafe_template_markup(cache, "{% if x %} and `{{`", BlockVariant::Paragraph,
+                                           default_pairs()));
+    cache.reset();
+    EXPECT_FALSE(has_unsafe_template_markup(cache, "{% if x %} and {{ y }} and {# c #}", BlockVariant::Paragraph,
+                                            default_pairs()));
+    cache.reset();
+    // A delimiter of one pair quoted inside a complete tag of another.
+    EXPECT_FALSE(has_unsafe_template_markup(cache, "{{ '{%' }} ok", BlockVariant::Paragraph, default_pairs()));
+}
+
+TEST(HasUnsafeTemplateMarkup, APairWithOneTextForBothEnds) {
+    const std::vector<DelimiterPair> percent = {DelimiterPair{"%%", "%%"}};
+    const std::vector<UnsafeCase> cases = {
+        {"a tag", "a %% x %% b", BlockVariant::Paragraph, false},
+        {"both ends in one code span", "a `%% x %%` b", BlockVariant::Paragraph, false},
+        {"a tag and a lone delimiter in a code span", "%% x %% and `%%`", BlockVariant::Paragraph, true},
+    };
+    for (const UnsafeCase& c : cases) {
+        TemplateScanSlot cache;
+        EXPECT_EQ(has_unsafe_template_markup(cache, c.text, c.kind, percent), c.unsafe) << c.why;
+    }
+}
+
+TEST(ScanTemplateMarkup, RecordsCodeSpanContentAndTagsInTextOrder) {
+    const std::string text = "`a {{` {{ x }} ``b``";
+    const TemplateScan scan = scan_template_markup(text, braces_only());
+    ASSERT_FALSE(scan.untrackable);
+    ASSERT_EQ(scan.ranges.size(), 3U);
+    EXPECT_EQ(scan.ranges[0].span, new_span(1, 5));
+    EXPECT_EQ(scan.ranges[0].kind, TemplateScanRangeKind::CodeSpan);
+    EXPECT_EQ(scan.ranges[1].span, new_span(7, 14));
+    EXPECT_EQ(scan.ranges[1].kind, TemplateScanRangeKind::TemplateTag);
+    EXPECT_EQ(scan.ranges[2].span, new_span(17, 18));
+    EXPECT_EQ(scan.ranges[2].kind, TemplateScanRangeKind::CodeSpan);
+}
+
+TEST(HasUnsafeTemplateMarkup, TheScanIsFilledOnceAndReused) {
+    const std::string text = "Hello {{ name }} there.";
+    TemplateScanSlot cache;
+    EXPECT_FALSE(has_unsafe_template_markup(cache, text, BlockVariant::Paragraph, braces_only()));
+    ASSERT_TRUE(cache.has_value());
+    EXPECT_FALSE(cache->untrackable);
+    EXPECT_EQ(cache->ranges.size(), 1U);
+
+    // A slot already filled is believed rather than scanned again.
+    TemplateScanSlot stale = TemplateScan{true, {}};
+    EXPECT_TRUE(has_unsafe_template_markup(stale, text, BlockVariant::Paragraph, braces_only()));
+
+    // Tables and texts without a template expression never fill it.
+    TemplateScanSlot untouched;
+    EXPECT_FALSE(has_unsafe_template_markup(untouched, text, BlockVariant::PipeTable, braces_only()));
+    EXPECT_FALSE(has_unsafe_template_markup(untouched, "no tags", BlockVariant::Paragraph, braces_only()));
+    EXPECT_FALSE(untouched.has_value());
+}
+
+struct SkipCase {
+    std::string text;
+    std::optional<std::uint64_t> end;
+};
+
+TEST(SkipInlineConstruct, StepsOverWholeConstructs) {
+    const std::vector<SkipCase> cases = {
+        {"[a](b) c", 6},
+        {"[^note] c", 7},
+        {"![i](s) c", 7},
+        {"!x", std::nullopt},
+        {"$x$ y", 3},
+        {"$ no close", std::nullopt},
+        {"<http://a.b> z", 12},
+        {"<b>x</b> z", 8},
+        {"< a > z", 5},
+        {"<< no close", std::nullopt},
+        {"``a`` b", 5},
+        {"``a` b", std::nullopt},
+        {"`a", std::nullopt},
+        {"{{< sc >}} x", 10},
+        {"{{% sc %}} x", 10},
+        {"{{< sc", std::nullopt},
+        {"{a{b}} x", 6},
+        {"{a", std::nullopt},
+        {"~~s~~ x", 5},
+        {"~ x", std::nullopt},
+        {"plain", std::nullopt},
+    };
+    for (const SkipCase& c : cases) {
+        InlineScanner scanner(c.text);
+        EXPECT_EQ(skip_inline_construct(scanner, 0), c.end) << c.text;
+    }
+}
+
+std::vector<OffsetPair> all_multiline_spans(const std::string& text) {
+    InlineScanner scanner(text);
+    MultilineInlineSpans spans(scanner);
+    std::vector<OffsetPair> found;
+    while (const auto next = multiline_inline_spans_next(spans)) {
+        found.push_back(*next);
+    }
+    EXPECT_FALSE(multiline_inline_spans_next(spans).has_value());
+    return found;
+}
+
+TEST(MultilineInlineSpans, DestinationsFirstThenCodeAndMath) {
+    const std::string text = "`co\nde` [a](http://x\ny) and $m\nn$ and `one line` [b](c)";
+    const std::uint64_t destination = text.find("](") + 2;
+    const std::uint64_t math = text.find('$');
+    EXPECT_EQ(all_multiline_spans(text), (std::vector<OffsetPair>{
+                                             {destination, text.find(')')},
+                                             {0, 7},
+                                             {math, text.find('$', math + 1) + 1},
+                                         }));
+}
+
+TEST(MultilineInlineSpans, EscapesAndUnmatchedRunsOpenNothing) {
+    const std::vector<std::string> none = {
+        "plain text\nover lines",
+        "\\`a\nb`",          // escaped backtick run, then a lone backtick
+        "``a``` b\nc`",      // the backtick right after a span opens nothing
+        "`` unclosed\nrun`", // a double run never repeated
+        "<`>a\nb`",          // the backtick inside "<...>" is stepped over
+        "\\$a\nb$",          // escaped dollar
+    };
+    for (const std::string& text : none) {
+        EXPECT_TRUE(all_multiline_spans(text).empty()) << text;
+    }
+}
+
+TEST(MultilineInlineSpans, PrecomputedVerbatimSpansAreTakenAsGiven) {
+    const std::string text = "ab\ncd `x` e";
+    const std::vector<ByteRange> verbatim = {{10, 13}}; // "ab\n" seen through base 10
+    InlineScanner scanner(text, verbatim, 10);
+    MultilineInlineSpans spans(scanner);
+    const auto first = multiline_inline_spans_next(spans);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, (OffsetPair{0, 3}));
+    EXPECT_FALSE(multiline_inline_spans_next(spans).has_value());
+}
+
+TEST(DestinationEndTable, AnswersAsTheDirectScanDoes) {
+    // Random texts over the bytes that matter to a destination scan.
+    const std::string alphabet = "()\"'\\a\n";
+    std::mt19937 random(17);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        const auto table = destination_end_table(text);
+        for (std::uint64_t p = 0; p <= text.size(); ++p) {
+            if (is_escaped(text, p)) {
+                continue; // the table answers for unescaped starts only
+            }
+            const auto direct = link_destination_end(text, p);
+            const std::uint32_t cached = table[p][0];
+            EXPECT_EQ(direct, cached == kNoDestinationEnd ? std::nullopt : std::optional<std::uint64_t>(cached))
+                << text << " from " << p;
+        }
+    }
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,156 @@
+// The list planner: markers normalised, task boxes, continuation lines inside
+// and outside the allowed window, further paragraphs, quotes inside items,
+// nested regions and fences, and every shape that leaves the list as read.
+// Each case is planned, executed and rendered.
+#include "core/wrap/list_planner.h"
+#include "support/planned_text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+constexpr WrapMode kNone{WrapKind::None, 0};
+constexpr WrapMode kColumn72{WrapKind::Column, 72};
+WrapMode column(std::uint64_t width) {
+    return WrapMode{WrapKind::Column, width};
+}
+
+// The rendered list, or nothing when it is written as read.
+std::optional<std::string> rendered(std::string_view text, WrapMode mode) {
+    WrapPlan plan = plan_list_block(text);
+    return testing::planned_text(plan, text, mode);
+}
+
+struct Case {
+    const char* name;
+    std::string_view input;
+    WrapMode mode;
+    std::optional<std::string_view> output; // nothing: written as read
+};
+
+TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
+    const std::vector<Case> cases{
+        {"bullets become dashes", "* one\n  two\n+ three\n", kColumn72, "- one two\n- three\n"},
+        {"ordered markers kept", "1) a\n   b\n10) c\n", kColumn72, "1) a b\n10) c\n"},
+        {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12),
+         "10) aaa bbb\n    ccc\n"},
+        {"letter and roman markers kept", "b. x\n(iv) y\n", kColumn72, "b. x\n(iv) y\n"},
+        {"task box joins its continuation", "- [x] done and\n      more\n", kColumn72,
+         "- [x] done and more\n"},
+        {"task continuation short of the box", "- [x] done and\n  more\n", kColumn72, std::nullopt},
+        {"task box continued behind six spaces", "* [ ] aaa bbb ccc\n", column(14),
+         "- [ ] aaa bbb\n      ccc\n"},
+        {"spaces after the marker shrink", "-   a\n    b\n", kColumn72, "- a b\n"},
+        {"lazy continuation", "- a\nb\n", kColumn72, std::nullopt},
+        {"continuation four beyond the prefix", "- a\n      b\n", kColumn72, std::nullopt},
+        {"continuation within the window", "- a\n     b\n", kColumn72, "- a b\n"},
+        {"second paragraph of an item", "- a\n\n  bbb ccc\n", column(7), "- a\n\n  bbb\n  ccc\n"},
+        {"blank line between items", "- a\n\n- b\n", kColumn72, "- a\n\n- b\n"},
+        {"unindented text after a blank line", "- a\n\nb\n", kColumn72, std::nullopt},
+        {"trailing blank lines kept", "- a\n\n \n", kColumn72, "- a\n\n \n"},
+        {"leading blank line copied", "\n- a\n", kColumn72, "\n- a\n"},
+        {"empty item", "-\n- b\n", kColumn72, "-\n- b\n"},
+        {"no marker at all", "text\n", kColumn72, std::nullopt},
+        {"line breaks kept under none", "* a\n  b\n", kNone, "- a b\n"},
+        {"crlf", "* a\r\n  b\r\n+ c\r\n", kColumn72, "- a b\r\n- c\r\n"},
+        {"quote inside an item", "- a\n  > q\n  > r\n", kColumn72, "- a\n  > q r\n"},
+        {"quote one space too deep", "- a\n   > q\n", kColumn72, std::nullopt},
+        {"text after a quote in the item", "- a\n  > q\n  more\n", kColumn72, std::nullopt},
+        {"paragraph after a quote in the item", "- a\n  > q\n\n  more\n", kColumn72, std::nullopt},
+        {"item after a quote", "- a\n  > q\n\n- b\n", kColumn72, "- a\n  > q\n\n- b\n"},
+        {"item text opening a heading", "- # h\n  more\n", kColumn72, std::nullopt},
+        {"further paragraph opening a quote", "- a\n\n  > q\n", kColumn72, std::nullopt},
+        {"empty task box", "+ [ ]\n- b\n", kColumn72, "- [ ]\n- b\n"},
+        {"box needs whitespace after it", "- [x]y z\n", kColumn72, "- [x]y z\n"},
+        {"nested list as a document", "- a\n  - b\n  - c\n- d\n", kColumn72,
+         "- a\n  - b\n  - c\n- d\n"},
+        {"fence ends only at an indented fence", "- code:\n  ~~~\n  x\n ~~~\n  ~~~\n", kColumn72,
+         std::nullopt},
+        {"fenced region with a blank line", "- code:\n  ```\n  x\n\n  ```\n- next\n", kColumn72,
+         "- code:\n  ```\n  x\n\n  ```\n- next\n"},
+        {"unclosed fence runs to the end", "- a\n  ~~~~\n  ~~~\n", kColumn72,
+         "- a\n  ~~~~\n  ~~~\n"},
+        {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rendered(c.input, c.mode), c.output) << c.name;
+    }
+}
+
+// A continuation line that would open a block once re-filled is never
+// written at a line start; the words are moved or the list stays as read.
+TEST(ListPlannerTest, ContinuationLinesNeverStartABlock) {
+    const std::string_view text = "- aaa bbb\n  # c\n";
+    std::size_t planned = 0;
+    for (std::uint64_t width = 4; width < 16; ++width) {
+        const std::optional<std::string> out = rendered(text, column(width));
+        if (out) {
+            ++planned;
+            EXPECT_EQ(out->find("\n  #"), std::string::npos) << width << ": " << *out;
+        }
+    }
+    EXPECT_GT(planned, 0U);
+    EXPECT_EQ(rendered(text, column(9)), "- aaa\n  bbb # c\n");
+}
+
+TEST(ListPlannerTest, NestedRegionShape) {
+    const std::string_view text = "* a\n  - b\n\n  - c\n* d\n";
+    // The blank line ends the region at the first nested item; the second
+    // nested item starts a region of its own.
+    const WrapPlan plan = plan_list_block(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
+    std::vector<PlanSegmentKind> kinds;
+    for (const PlanSegment& segment : plan.segments) {
+        kinds.push_back(segment.kind);
+    }
+    // "- c" after the blank line is an indented nested start, so the run
+    // before it is the blank line alone, which plans as a copied break.
+    const std::vector<PlanSegmentKind> expected{
+        PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument, PlanSegmentKind::VerbatimText,
+        PlanSegmentKind::NestedDocument, PlanSegmentKind::Paragraph};
+    EXPECT_EQ(kinds, expected);
+    const PlanSegment& nested = plan.segments[1];
+    EXPECT_EQ(nested.source->text, "- b\n");
+    EXPECT_EQ(nested.line_prefix.kind, NestedLinePrefixKind::Indent);
+    EXPECT_EQ(nested.line_prefix.width, 2U);
+    EXPECT_EQ(nested.indent, 2U);
+    EXPECT_EQ(plan.segments[0].first_prefix.text(text), "- ");
+    EXPECT_EQ(plan.segments[0].continuation_prefix.text(text), "  ");
+}
+
+TEST(ListPlannerTest, QuoteInsideAnItemIsANestedPlanOverItsSlice) {
+    const std::string_view text = "- a\n  > q\n  > r\n- b\n";
+    const WrapPlan plan = plan_list_block(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
+    ASSERT_EQ(plan.segments.size(), 3U);
+    EXPECT_EQ(plan.segments[1].kind, PlanSegmentKind::NestedPlan);
+    EXPECT_EQ(plan.segments[1].text.text(text), "  > q\n  > r\n");
+    ASSERT_NE(plan.segments[1].plan, nullptr);
+    EXPECT_EQ(plan.segments[1].plan->form, WrapPlanForm::Fallback);
+    EXPECT_EQ(rendered(text, kColumn72), "- a\n  > q r\n- b\n");
+}
+
+// Deep nesting is cut out in one region without recursion: the planner
+// stays linear and never overflows the stack.
+TEST(ListPlannerTest, DeeplyNestedListIsOneRegion) {
+    constexpr std::size_t kLevels = 300;
+    std::string text;
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        text += std::string(level * 2, ' ') + "- a\n";
+    }
+    const WrapPlan plan = plan_list_block(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
+    ASSERT_EQ(plan.segments.size(), 2U);
+    EXPECT_EQ(plan.segments[1].kind, PlanSegmentKind::NestedDocument);
+    EXPECT_EQ(plan.segments[1].source->text.size(), text.size() - 4 - 2 * (kLevels - 1));
+    EXPECT_EQ(rendered(text, kColumn72), text);
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,230 @@
+// The block-quote planner: quote depths, the nested-block test, the plan
+// shapes of one-level, deep, mixed and structured quotes, and the quotes as
+// written through the executor under the wrap modes.
+#include "core/wrap.h"
+#include "core/wrap/quote_planner.h"
+#include "support/planned_text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+constexpr WrapMode kNone{WrapKind::None, 0};
+constexpr WrapMode kParagraph{WrapKind::Paragraph, 0};
+WrapMode column(std::uint64_t width) {
+    return WrapMode{WrapKind::Column, width};
+}
+
+// The quote as written, or nothing when it is written as read.
+std::optional<std::string> written(std::string_view text, WrapMode mode) {
+    WrapPlan plan = plan_block_quote(text);
+    return testing::planned_text(plan, text, mode);
+}
+
+TEST(QuoteDepth, CountsLevelsOfTwoOrMore) {
+    struct Case {
+        std::string_view line;
+        std::optional<std::uint64_t> indent;
+        std::uint64_t depth;
+        std::string_view rest;
+    };
+    const std::vector<Case> cases{
+        {"> > a", 0, 2, "a"},
+        {">> a", 0, 2, "a"},
+        {"  >>> x y", 2, 3, "x y"},
+        {">  > a", 0, 2, "a"},
+        {">>", 0, 2, ""},
+        {"> >  two spaces", 0, 2, " two spaces"},
+        {"> a", std::nullopt, 0, ""},
+        {"a >> b", std::nullopt, 0, ""},
+        {"    >> a", std::nullopt, 0, ""},
+        {"   ", std::nullopt, 0, ""},
+        {"", std::nullopt, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        const std::optional<QuoteDepth> depth = quote_depth(c.line);
+        ASSERT_EQ(depth.has_value(), c.indent.has_value());
+        if (depth) {
+            EXPECT_EQ(depth->indent, *c.indent);
+            EXPECT_EQ(depth->depth, c.depth);
+            EXPECT_EQ(depth->rest, c.rest);
+        }
+    }
+}
+
+TEST(QuoteHasNestedBlock, FindsBlankQuoteLinesAndNestedStarts) {
+    struct Case {
+        std::string_view text;
+        bool nested;
+    };
+    const std::vector<Case> cases{
+        {"> one\n> two\n", false},
+        {"> one\n>\n> two\n", true},
+        {"> one\n>   \n> two\n", true},
+        {"> - a\n> - b\n", true},
+        {"> ```\n> code\n> ```\n", true},
+        {"> | a | b |\n", true},
+        {"   > 1. first\n", true},
+        {"    > - indented too far\n", false},
+        {"- not a quote\n", false},
+        {"> > deeper\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(quote_has_nested_block(c.text), c.nested);
+    }
+}
+
+TEST(PlanBlockQuote, OneLevelQuoteIsOneParagraphBehindItsPrefix) {
+    const std::string_view text = "  > one\n  > two\n";
+    const WrapPlan plan = plan_block_quote(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::Fallback);
+    const WrapPlan& refilled = plan.alternatives->first;
+    ASSERT_EQ(refilled.form, WrapPlanForm::SegmentSequence);
+    ASSERT_EQ(refilled.segments.size(), 1U);
+    const PlanSegment& segment = refilled.segments[0];
+    EXPECT_EQ(segment.kind, PlanSegmentKind::Paragraph);
+    EXPECT_EQ(segment.text.text(text), "one\ntwo");
+    EXPECT_EQ(segment.first_prefix.text(text), "  > ");
+    EXPECT_EQ(segment.continuation_prefix.text(text), "  > ");
+    EXPECT_FALSE(segment.keep_line_breaks);
+    EXPECT_EQ(plan.alternatives->second.form, WrapPlanForm::NoPlan);
+}
+
+TEST(PlanBlockQuote, StructuredQuoteIsANestedDocument) {
+    struct Case {
+        std::string_view text;
+        std::string_view nested;
+        std::string_view indent;
+    };
+    const std::vector<Case> cases{
+        {"> one\n>\n> two\n", "one\n\ntwo\n", ""},
+        {"> - a\n> - b\n", "- a\n- b\n", ""},
+        {"  >one\r\n  >\r\n  >  two\r\n", "one\r\n\r\n two\r\n", "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const WrapPlan plan = plan_block_quote(c.text);
+        ASSERT_EQ(plan.form, WrapPlanForm::Fallback);
+        EXPECT_EQ(plan.alternatives->first.form, WrapPlanForm::NoPlan);
+        const WrapPlan& document = plan.alternatives->second;
+        ASSERT_EQ(document.form, WrapPlanForm::SegmentSequence);
+        ASSERT_EQ(document.segments.size(), 1U);
+        const PlanSegment& segment = document.segments[0];
+        ASSERT_EQ(segment.kind, PlanSegmentKind::NestedDocument);
+        EXPECT_EQ(segment.source->text, c.nested);
+        EXPECT_EQ(segment.line_prefix.kind, NestedLinePrefixKind::QuotePrefix);
+        EXPECT_EQ(segment.line_prefix.text, c.indent);
+        EXPECT_EQ(segment.indent, c.indent.size() + 2);
+    }
+}
+
+TEST(PlanBlockQuote, MixedDepthsAreNormalisedOnlyWithoutWrapping) {
+    const std::string_view text = ">> one\n>>> two\n";
+    const WrapPlan plan = plan_block_quote(text);
+    ASSERT_EQ(plan.form, WrapPlanForm::Fallback);
+    const WrapPlan& mixed = plan.alternatives->first;
+    ASSERT_EQ(mixed.form, WrapPlanForm::Choice);
+    EXPECT_EQ(mixed.selector, ChoiceSelector::WrapModeNone);
+    EXPECT_EQ(mixed.alternatives->second.form, WrapPlanForm::NoPlan);
+    const WrapPlan& lines = mixed.alternatives->first;
+    ASSERT_EQ(lines.segments.size(), 2U);
+    EXPECT_EQ(lines.segments[0].first_prefix.text(text), "> > ");
+    EXPECT_EQ(lines.segments[1].first_prefix.text(text), "> > > ");
+    EXPECT_TRUE(lines.segments[1].keep_line_breaks);
+}
+
+TEST(PlanBlockQuote, QuotesAsWritten) {
+    struct Case {
+        std::string_view text;
+        WrapMode mode;
+        std::optional<std::string> expected; // nothing: written as read
+    };
+    const std::vector<Case> cases{
+        {"> one\n> two\n", kParagraph, "> one two\n"},
+        // Filled greedily, "-" would open the second line as a list item; a
+        // word moves down with it instead.
+        {"> aaaa bbbb - c\n", column(11), "> aaaa\n> bbbb - c\n"},
+        {"  > one\n  > two\n", kParagraph, "  > one two\n"},
+        {">one\n>two\n", kParagraph, "> one two\n"},
+        {"> one\r\n> two\r\n", kParagraph, "> one two\r\n"},
+        {"> one two three four\n", column(12), "> one two\n> three four\n"},
+        // One level keeps no line breaks, even under the mode none.
+        {"> one\n> two\n", kNone, "> one two\n"},
+        // Lazy continuation, uneven indentation, mixed one-level and deeper
+        // lines, and an indented code block are left alone.
+        {"> one\ntwo\n", kParagraph, std::nullopt},
+        {"> one\n  > two\n", kParagraph, std::nullopt},
+        {"> one\n> > two\n", kParagraph, std::nullopt},
+        {"> one\n> > two\n", kNone, std::nullopt},
+        {"    > one\n    >\n", kParagraph, std::nullopt},
+        // A later line that opens a block is never joined to the paragraph.
+        {"> one\n> # Heading\n", kParagraph, std::nullopt},
+        {"> one\n> ---\n", kParagraph, std::nullopt},
+        {"> > one\n> > # Heading\n", kParagraph, std::nullopt},
+        {">> one\n>> # Heading\n", kNone, "> > one\n> > # Heading\n"},
+        // Equal depths: one paragraph behind spaced markers.
+        {"> > one\n> > two\n", kNone, "> > one\n> > two\n"},
+        {"> > one\n> > two\n", kParagraph, "> > one two\n"},
+        {">> one\n>> two\n", kNone, "> > one\n> > two\n"},
+        {">> one\n>> two\n", kParagraph, "> > one two\n"},
+        // Mixed depths: normalised line by line only under the mode none.
+        {">> one\n>>> two\n", kNone, "> > one\n> > > two\n"},
+        {">> one\n>>> two\n", kParagraph, std::nullopt},
+        {"> > one\n> >\n> > two\n", kNone, "> > one\n> >\n> > two\n"},
+        {" >> one\n>> two\n", kNone, " > > one\n> > two\n"},
+        // A nested document is written as read behind its markers until
+        // nested documents are formatted.
+        {"> one\n>\n> two\n", kParagraph, "> one\n>\n> two\n"},
+        {"> - a\n> - b\n", kParagraph, "> - a\n> - b\n"},
+        {"> - one\n> two\n", kParagraph, "> - one\n> two\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(written(c.text, c.mode), c.expected);
+    }
+}
+
+TEST(PlanBlockQuote, DepthIsBoundedAndCountedWithoutRecursion) {
+    const auto quote = [](std::size_t levels, std::string_view words) {
+        const std::string markers(levels, '>');
+        return markers + " one\n" + markers + " " + std::string(words) + "\n";
+    };
+    const auto spaced = [](std::size_t levels) {
+        std::string prefix;
+        for (std::size_t level = 0; level < levels; ++level) {
+            prefix += "> ";
+        }
+        return prefix;
+    };
+    // At the bound the quote is still re-filled; one level deeper, and far
+    // deeper, it is written as read in every mode, also where filling would
+    // repeat the long prefix before every word.
+    const std::string at_bound = quote(kMaxPlannedQuoteDepth, "two");
+    EXPECT_EQ(written(at_bound, kParagraph), spaced(kMaxPlannedQuoteDepth) + "one two\n");
+    for (const std::size_t levels : {kMaxPlannedQuoteDepth + 1, std::size_t{20000}}) {
+        SCOPED_TRACE(levels);
+        const std::string deep = quote(levels, "two three four five six seven");
+        EXPECT_EQ(written(deep, kNone), std::nullopt);
+        EXPECT_EQ(written(deep, column(72)), std::nullopt);
+        const std::string mixed = quote(levels, "") + std::string(levels + 1, '>') + " x\n";
+        EXPECT_EQ(written(mixed, kNone), std::nullopt);
+    }
+}
+
+TEST(PlanBlockQuote, EmptyQuoteHasNoPlan) {
+    const WrapPlan plan = plan_block_quote("");
+    ASSERT_EQ(plan.form, WrapPlanForm::Fallback);
+    EXPECT_EQ(plan.alternatives->first.form, WrapPlanForm::NoPlan);
+    EXPECT_EQ(plan.alternatives->second.form, WrapPlanForm::NoPlan);
+}
+
+} // namespace
+} // namespace tovrin
