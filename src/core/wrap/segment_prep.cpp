@@ -9,10 +9,12 @@
 // break follows them, so that the executor can lay out each chunk as a run.
 #include "core/wrap/segment_prep.h"
 
+#include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/protected_spans.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tovrin {
 
@@ -30,8 +32,13 @@ bool has_hard_break_candidate(std::string_view text) {
     return false;
 }
 
-// The offset in `text` just after `part`, a slice of it.
+// The offset in `text` just after `part`, which must be a slice of it (an
+// empty view that points elsewhere would give a wild offset).
 std::uint64_t end_offset_in(std::string_view text, std::string_view part) {
+    const std::less_equal<const char*> not_after;
+    internal_check(not_after(text.data(), part.data()) &&
+                       not_after(part.data() + part.size(), text.data() + text.size()),
+                   "a line part lies inside its paragraph");
     return static_cast<std::uint64_t>(part.data() - text.data()) + part.size();
 }
 

@@ -68,6 +68,9 @@ TEST(SegmentPrep, Chunks) {
         {"inside a code span", "a `b\\\nc` d", WrapBehaviour::JoinLines, {}},
         {"code span ends the line", "a `b`\\\nc", WrapBehaviour::JoinLines,
          {{0, 5, K::Backslash, "\n"}, {7, 8, K::None, ""}}},
+        {"a line of only a backslash", "a\n\\\nb", WrapBehaviour::JoinLines,
+         {{0, 2, K::Backslash, "\n"}, {4, 5, K::None, ""}}},
+        {"escaped backslash", "a\\\\\nb", WrapBehaviour::JoinLines, {}},
     };
     for (const auto& c : cases) {
         const ProtectedSpans spans = find_protected_spans(c.text, {});
@@ -118,6 +121,14 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
          {{3, K::None}}},
         {"emphasis across a hard break", "*a  \nb* c", WrapKind::Column, false, false, "*a \\\nb* c",
          {{1, K::SpaceBackslash}, {3, K::None}}},
+        {"a line of only a backslash", "a\n\\\nb", WrapKind::Column, false, false, "a\\\nb",
+         {{1, K::Backslash}, {2, K::None}}},
+        {"a line of only a backslash, paragraph", "a\n\\\nb", WrapKind::Paragraph, false, false,
+         "a\\\nb", {}},
+        {"escaped backslash joins the lines", "a\\\\\nb", WrapKind::Column, false, false,
+         "a\\\\ b", {{2, K::None}}},
+        {"escaped backslash, kept breaks", "a\\\\\nb", WrapKind::None, true, false,
+         "a\\\\\nb", {}},
         {"lone backtick", "a ` b", WrapKind::Column, false, false, std::nullopt, {}},
         {"lone backtick in a chunk", "a\\\n` b", WrapKind::Column, false, false, std::nullopt, {}},
     };
