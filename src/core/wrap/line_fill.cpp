@@ -222,7 +222,8 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
     for (const WrapWord& word : run.words) {
         if (word.width > state.current_limit) {
             const std::string_view token = word_text(run.text, word);
-            if (!overlaps_no_split(filler, word.span.begin_offset(), word.span.end_offset())) {
+            if (filler.split_long_links &&
+                !overlaps_no_split(filler, word.span.begin_offset(), word.span.end_offset())) {
                 std::optional<std::vector<std::string>> pieces =
                     split_long_link(token, state.current_limit);
                 if (pieces && pieces->size() >= 2) {

@@ -447,6 +447,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         WrapBehaviour behaviour, bool canonical,
                                                         bool make_words, bool join_markup_lines) {
     PreparedParagraph prepared;
+    prepared.links_normalisable = spans.links_normalisable;
     {
         Writer writer(spans, text, behaviour, join_markup_lines);
         writer.run();

@@ -54,6 +54,9 @@ struct PreparedParagraph {
     std::vector<ByteRange> no_split;
     std::vector<WrapWord> words; // empty unless words were asked for
     std::vector<ParagraphBreak> breaks;
+    // Whether the links were normalised. When not, a link split over lines
+    // would be read back as a different link, so filling must not split one.
+    bool links_normalisable = true;
 };
 
 // What preparation needs of a paragraph's protected spans: the spans (sorted,

@@ -93,6 +93,7 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
 
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
     const std::uint64_t shift = joined.text.size();
+    joined.links_normalisable = joined.links_normalisable && chunk.links_normalisable;
     joined.text += chunk.text;
     for (const ByteRange& range : chunk.no_split) {
         joined.no_split.push_back(ByteRange{range.start + shift, range.end + shift});

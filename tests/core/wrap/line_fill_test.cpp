@@ -225,6 +225,14 @@ TEST(FillLines, NeverSplitsAWordInANoSplitRange) {
               Lines({"see", "[text](https://example.com/a/very/long/path)", "and"}));
 }
 
+TEST(FillLines, NeverSplitsALinkWhenLinksAreNotNormalised) {
+    Fill fill("see [text](https://example.com/a/very/long/path) and");
+    fill.filler.split_long_links = false;
+    ASSERT_TRUE(fill.fill(20, 20));
+    EXPECT_EQ(fill.rendered(),
+              Lines({"see", "[text](https://example.com/a/very/long/path)", "and"}));
+}
+
 TEST(FillLines, AdjacentWordsShareOneFragment) {
     Fill fill("alpha beta  gamma");
     ASSERT_TRUE(fill.fill(80, 80));

@@ -144,6 +144,28 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
     }
 }
 
+TEST(SegmentPrep, TellsWhetherLinksWereNormalised) {
+    const struct {
+        std::string_view text;
+        bool links_normalisable;
+    } cases[] = {
+        {"see [a](http://x.y/z) x", true},
+        {"see [a](http://x.y/z) x <?php", false},
+        // Cut at a hard break: one chunk that cannot normalise is enough.
+        {"see [a](http://x.y/z)\
+x <?php", false},
+        {"see [a](http://x.y/z)\
+x", true},
+    };
+    for (const auto& c : cases) {
+        PlanSegment segment = paragraph_segment(c.text, c.text, false, false);
+        const std::optional<PreparedSegment> prepared =
+            prepare_paragraph_segment(segment, c.text, c.text, options_for(WrapKind::Column), {});
+        ASSERT_TRUE(prepared.has_value()) << c.text;
+        EXPECT_EQ(prepared->paragraph.links_normalisable, c.links_normalisable) << c.text;
+    }
+}
+
 TEST(SegmentPrep, WordsAndNoSplitRangesShiftIntoTheJoinedText) {
     const std::string_view text = "x  \nsee `a  b` end";
     PlanSegment segment = paragraph_segment(text, text, false, false);
