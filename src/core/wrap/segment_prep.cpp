@@ -215,6 +215,12 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             if (!part) {
                 return std::nullopt;
             }
+            // A hard break with no word before it in its chunk (a line of
+            // only a backslash after another hard break, or first) has no
+            // line to end when filled: leave the paragraph as read.
+            if (make_words && chunk.hard_break != HardBreakKind::None && part->words.empty()) {
+                return std::nullopt;
+            }
             append_prepared_chunk(*prepared, std::move(*part));
             if (make_words) {
                 prepared->breaks.push_back(ParagraphBreak{prepared->words.size(), chunk.hard_break});

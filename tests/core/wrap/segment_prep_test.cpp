@@ -125,6 +125,12 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
          {{1, K::Backslash}, {2, K::None}}},
         {"a line of only a backslash, paragraph", "a\n\\\nb", WrapKind::Paragraph, false, false,
          "a\\\nb", {}},
+        // A hard break with no word before it has no line to end.
+        {"a paragraph opened by a hard break", "\\\nb", WrapKind::Column, false, false, std::nullopt,
+         {}},
+        {"two hard breaks in a row", "a\\\n\\\nb", WrapKind::Column, false, false, std::nullopt, {}},
+        {"two hard breaks in a row, paragraph", "a\\\n\\\nb", WrapKind::Paragraph, false, false,
+         "a\\\n\\\nb", {}},
         {"escaped backslash joins the lines", "a\\\\\nb", WrapKind::Column, false, false,
          "a\\\\ b", {{2, K::None}}},
         {"escaped backslash, kept breaks", "a\\\\\nb", WrapKind::None, true, false,
