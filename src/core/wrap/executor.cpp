@@ -74,9 +74,12 @@ std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_vie
 }
 
 // Lays out the words of one prepared paragraph in a reflowing mode. False
-// when some line could not be placed without starting a block.
+// when some line could not be placed without starting a block. The
+// paragraph's very first line is filled within opening_limit, the first line
+// of every later run within first_limit.
 bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const WrapMode& mode,
-                  std::uint64_t first_limit, std::uint64_t continuation_limit) {
+                  std::uint64_t opening_limit, std::uint64_t first_limit,
+                  std::uint64_t continuation_limit) {
     const std::span<const WrapWord> words = paragraph.words;
     // Every word belongs to a run; words after the last recorded break (there
     // are none when preparation closes its last run) form one more.
@@ -85,14 +88,17 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
         breaks.push_back(ParagraphBreak{words.size(), HardBreakKind::None});
     }
     std::uint64_t run_start = 0;
+    bool opening = true;
     for (const ParagraphBreak& entry : breaks) {
+        const std::uint64_t run_first_limit = opening ? opening_limit : first_limit;
+        opening = false;
         const std::uint64_t run_end = std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
         const std::span<const WrapWord> run_words = words.subspan(run_start, run_end - run_start);
         run_start = run_end;
         const std::string_view suffix = hard_break_text(entry.kind);
         if (mode.kind == WrapKind::Column) {
-            if (!fill_lines(filler, FillRun{paragraph.text, run_words}, first_limit, continuation_limit,
-                            suffix)) {
+            if (!fill_lines(filler, FillRun{paragraph.text, run_words}, run_first_limit,
+                            continuation_limit, suffix)) {
                 return false;
             }
             continue;
@@ -105,7 +111,7 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
             const bool placed =
                 mode.kind == WrapKind::Sentence
                     ? push_line(filler, sentence, group_suffix)
-                    : fill_lines(filler, sentence, group == 0 ? first_limit : continuation_limit,
+                    : fill_lines(filler, sentence, group == 0 ? run_first_limit : continuation_limit,
                                  continuation_limit, group_suffix);
             if (!placed) {
                 return false;
@@ -132,6 +138,54 @@ std::unique_ptr<EmbeddedMarkdownResult> nested_markdown_as_read(const PlanSegmen
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
                                        const ExecutionContext& context);
 
+// The text of one filled line as the renderer writes it, without prefixes.
+void wrapped_line_text(const WrapPiece& piece, const WrappedLine& line, std::string_view prepared,
+                       std::string& out) {
+    out.clear();
+    for (std::uint64_t index = line.first_fragment; index < line.end_fragment; ++index) {
+        if (index != line.first_fragment) {
+            out += ' ';
+        }
+        out += piece.fragments[index].text(prepared);
+    }
+    out += hard_break_text(line.hard_break);
+}
+
+// The first line of text up to its first line break.
+std::string_view first_line_of(std::string_view text) {
+    LineIterator lines{text, 0};
+    const std::optional<SourceLine> first = next_source_line(lines);
+    return first ? first->content : std::string_view();
+}
+
+// The first line a paragraph piece writes, without its prefix; scratch holds
+// it when it has to be joined from fragments.
+std::string_view first_written_line(const WrapPiece& piece, std::string_view prepared,
+                                    std::string& scratch) {
+    if (piece.kind != WrapPieceKind::WrappedLines) {
+        return first_line_of(prepared);
+    }
+    if (piece.lines.empty()) {
+        return {};
+    }
+    wrapped_line_text(piece, piece.lines.front(), prepared, scratch);
+    return first_line_of(scratch);
+}
+
+// Whether a nested paragraph's first written line opens a block that the
+// segment's first source line did not: joining "1." with the next line, or
+// cutting "--- x" after "---", would put a list or a rule inside the list item
+// or quote. A plain paragraph escapes such a line instead.
+bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view segment_text,
+                                   const WrapPiece& piece, std::string_view block_text) {
+    if (segment.plain_paragraph) {
+        return false;
+    }
+    std::string scratch;
+    return starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch)) &&
+           !starts_block_marker(first_line_of(segment_text));
+}
+
 std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_view block_text,
                                            const ExecutionContext& context) {
     const FormatOptions& options = context.options;
@@ -156,6 +210,9 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
                                   starts_block_marker(paragraph.text);
+        if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+            return std::nullopt;
+        }
         return piece;
     }
 
@@ -168,12 +225,32 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
         first_limit = limit_after_prefix(width, first_prefix);
         continuation_limit = limit_after_prefix(width, continuation_prefix);
     }
-    LineFiller filler(piece.lines, piece.fragments, paragraph.text, paragraph.no_split, first_prefix,
-                      continuation_prefix, /*guard=*/true);
-    if (!lay_out_runs(filler, paragraph, mode, first_limit, continuation_limit)) {
+    piece.kind = WrapPieceKind::WrappedLines;
+    const auto fill = [&](std::uint64_t opening_limit) {
+        piece.lines.clear();
+        piece.fragments.clear();
+        LineFiller filler(piece.lines, piece.fragments, paragraph.text, paragraph.no_split, first_prefix,
+                          continuation_prefix, /*guard=*/true);
+        filler.split_long_links = paragraph.links_normalisable;
+        return lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
+    };
+    if (!fill(first_limit)) {
         return std::nullopt;
     }
-    piece.kind = WrapPieceKind::WrappedLines;
+    // A plain paragraph whose first line starts like a block gets an escape
+    // before that line (see check_written_lines). The escape takes a column,
+    // so the paragraph is filled once more with its first line one narrower;
+    // otherwise the escaped line overflows and wraps differently next time.
+    if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && first_limit > 1) {
+        std::string scratch;
+        if (starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch)) &&
+            !fill(first_limit - 1)) {
+            return std::nullopt;
+        }
+    }
+    if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+        return std::nullopt;
+    }
     piece.line_ending = normalised_line_ending(segment.line_ending, options);
     piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string();
     piece.ending_after_every_line = segment.force_line_ending;
@@ -247,19 +324,6 @@ bool has_line_break(std::string_view text) {
 // line that the block-start tests for continuation lines claim.
 bool breaks_paragraph(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos || continuation_starts_block(line);
-}
-
-// The text of one filled line as the renderer writes it, without prefixes.
-void wrapped_line_text(const WrapPiece& piece, const WrappedLine& line, std::string_view prepared,
-                       std::string& out) {
-    out.clear();
-    for (std::uint64_t index = line.first_fragment; index < line.end_fragment; ++index) {
-        if (index != line.first_fragment) {
-            out += ' ';
-        }
-        out += piece.fragments[index].text(prepared);
-    }
-    out += hard_break_text(line.hard_break);
 }
 
 // Whether some sub-line of text after its first breaks the paragraph.

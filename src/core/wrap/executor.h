@@ -4,8 +4,11 @@
 // out in the wrap mode (lines kept, one line per paragraph, one sentence per
 // line, filled to a column, or sentences filled to a column), and makes sure
 // no written line would start a Markdown block that was not there: no line
-// after a paragraph's first may start like a block in any mode, and where no
-// safe layout exists the whole block is written as it was read.
+// after a paragraph's first may start like a block in any mode, the first
+// line of a paragraph inside a list item or quote may not open a block its
+// first source line did not, and where no safe layout exists the whole block
+// is written as it was read. A top-level paragraph's first line that starts
+// like a block is escaped instead, and the escape counts in the column.
 #pragma once
 
 #include "core/options.h"

@@ -461,9 +461,6 @@ std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& span
         }
         if (const auto end = code_or_math_span_at(scanner, i)) {
             spans.position = *end;
-            if (c == '`') {
-                spans.position += byte_run_length(text, *end, '`');
-            }
             if (contains_line_break(text.substr(i, *end - i))) {
                 return OffsetPair{i, *end};
             }

@@ -21,19 +21,15 @@ namespace tovrin {
 
 namespace {
 
-bool is_ascii_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 std::string_view trim_ascii_whitespace_end(std::string_view text) {
-    while (!text.empty() && is_ascii_whitespace(text.back())) {
+    while (!text.empty() && is_blank_byte(text.back())) {
         text.remove_suffix(1);
     }
     return text;
 }
 
 std::string_view trim_ascii_whitespace_start(std::string_view text) {
-    while (!text.empty() && is_ascii_whitespace(text.front())) {
+    while (!text.empty() && is_blank_byte(text.front())) {
         text.remove_prefix(1);
     }
     return text;
@@ -137,7 +133,7 @@ std::optional<std::string> heading_attribute_text(std::string_view inner) {
 }
 
 // The heading text before its attribute block: a closing run of "#" after a
-// space or TAB goes, with the spaces and TABs before it.
+// blank byte goes, with the blank bytes before it.
 std::string_view without_closing_hashes(std::string_view text) {
     text = trim_ascii_whitespace_end(text);
     std::size_t run = text.size();
@@ -150,10 +146,12 @@ std::string_view without_closing_hashes(std::string_view text) {
     if (run == 0) {
         return {};
     }
-    if (text[run - 1] != ' ' && text[run - 1] != '\t') {
+    // Any blank byte separates like a space: collapsing turns it into one,
+    // and hashes kept now would go on the next run over the output.
+    if (!is_blank_byte(text[run - 1])) {
         return text;
     }
-    while (run > 0 && (text[run - 1] == ' ' || text[run - 1] == '\t')) {
+    while (run > 0 && is_blank_byte(text[run - 1])) {
         --run;
     }
     return text.substr(0, run);

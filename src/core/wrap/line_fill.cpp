@@ -55,8 +55,24 @@ std::uint64_t words_width(std::span<const FillWord> words) {
 // no list, but "1." written with " \\" after it does.
 bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
                        std::string_view suffix = {}) {
+    // This runs after every word placed, so copying the whole line would be
+    // quadratic in its length. line_starts_block_marker reads only the first
+    // two words unless the line starts with whitespace, a non-ASCII byte or
+    // one of "[<-*_=:"; the suffix then belongs to a word it does not read.
+    std::size_t count = words.size();
+    if (count > 2) {
+        const std::string_view first = words[0].text();
+        const bool whole_line =
+            first.empty() || static_cast<unsigned char>(first[0]) <= 0x20 ||
+            static_cast<unsigned char>(first[0]) >= 0x80 ||
+            std::string_view("[<-*_=:").find(first[0]) != std::string_view::npos;
+        if (!whole_line) {
+            count = 2;
+            suffix = {};
+        }
+    }
     filler.scratch_words.clear();
-    for (const FillWord& word : words) {
+    for (const FillWord& word : words.first(count)) {
         filler.scratch_words.push_back(word.text());
     }
     std::string last_with_suffix;
@@ -125,14 +141,34 @@ bool flush_current_line(FillState& state, LineFiller& filler) {
     return flush_pending_line(state, filler, std::move(line));
 }
 
-// Puts a word on the current line, or on a new one when it does not fit.
+// Whether the words end with one whose last backslash is unescaped: a line
+// ending so would read back as a hard break.
+bool ends_with_hard_break_backslash(std::span<const FillWord> words) {
+    return !words.empty() && ends_with_odd_backslash_run(words.back().text());
+}
+
+// Puts a word on the current line, or on a new one when it does not fit. A
+// word ending in an unescaped backslash goes to the new line with it when the
+// two fit there, so that no line ends in what reads as a hard break.
 bool place_word(FillState& state, LineFiller& filler, FillWord word) {
     if (!state.current.words.empty() &&
         state.current.width + 1 + word.width > state.current_limit) {
+        std::optional<FillWord> carried;
+        std::vector<FillWord>& words = state.current.words;
+        if (words.size() >= 2 && ends_with_hard_break_backslash(words) &&
+            words.back().width + 1 + word.width <= state.continuation_limit) {
+            carried = std::move(words.back());
+            words.pop_back();
+            state.current.width = words_width(words);
+        }
         if (!flush_current_line(state, filler)) {
             return false;
         }
         state.current_limit = state.continuation_limit;
+        if (carried) {
+            state.current.width = carried->width;
+            state.current.words.push_back(std::move(*carried));
+        }
     }
     if (!state.current.words.empty()) {
         state.current.width += 1;
@@ -186,7 +222,8 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
     for (const WrapWord& word : run.words) {
         if (word.width > state.current_limit) {
             const std::string_view token = word_text(run.text, word);
-            if (!overlaps_no_split(filler, word.span.begin_offset(), word.span.end_offset())) {
+            if (filler.split_long_links &&
+                !overlaps_no_split(filler, word.span.begin_offset(), word.span.end_offset())) {
                 std::optional<std::vector<std::string>> pieces =
                     split_long_link(token, state.current_limit);
                 if (pieces && pieces->size() >= 2) {
@@ -226,6 +263,11 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
     if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
                          later_sub_line_starts_block(filler, words, suffix))) {
+        return false;
+    }
+    // A line that ends in an unescaped backslash where the paragraph had no
+    // hard break would gain one when read back.
+    if (filler.guard && suffix.empty() && ends_with_hard_break_backslash(words)) {
         return false;
     }
     const HardBreakKind hard_break = suffix_hard_break(suffix);

@@ -39,6 +39,10 @@ struct LineFiller {
     std::uint64_t line_count = 0; // lines pushed over all runs
     // Refuse lines after the first that would start like a Markdown block.
     bool guard = true;
+    // Whether an over-long link may be split over lines: only when the
+    // paragraph's links are normalised, so that the pieces read back as the
+    // same link (see PreparedParagraph::links_normalisable).
+    bool split_long_links = true;
 };
 
 // A word on a line under construction: a slice of the prepared text, or an

@@ -447,6 +447,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         WrapBehaviour behaviour, bool canonical,
                                                         bool make_words, bool join_markup_lines) {
     PreparedParagraph prepared;
+    prepared.links_normalisable = spans.links_normalisable;
     {
         Writer writer(spans, text, behaviour, join_markup_lines);
         writer.run();
@@ -474,11 +475,14 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
 
 LineHardBreak detect_hard_break(std::string_view line) {
     if (line.empty()) {
-        return {};
+        return LineHardBreak{line, HardBreakKind::None};
     }
-    if (line.back() == '\\') {
+    // An even run of backslashes is escaped backslashes, no hard break. The
+    // content stays a slice of the line even when it is empty: callers
+    // measure offsets with it.
+    if (ends_with_odd_backslash_run(line)) {
         if (line.size() == 1) {
-            return LineHardBreak{{}, HardBreakKind::Backslash};
+            return LineHardBreak{line.substr(0, 0), HardBreakKind::Backslash};
         }
         const std::string_view content = trim_trailing_spaces_and_tabs(line.substr(0, line.size() - 1));
         const HardBreakKind kind =
@@ -506,7 +510,8 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
     std::size_t line_break = p;
     if (p < text.size()) {
         const char c = text[p];
-        if (c == '\\' && (p + 1 == text.size() || is_line_break_byte(text[p + 1]))) {
+        if (c == '\\' && (p + 1 == text.size() || is_line_break_byte(text[p + 1])) &&
+            ends_with_odd_backslash_run(text.substr(0, p + 1))) {
             line_break = p + 1;
         } else if (!is_line_break_byte(c)) {
             if (p > start) {
@@ -530,6 +535,14 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
         return std::nullopt;
     }
     return LineEnd{next, hard.kind};
+}
+
+bool ends_with_odd_backslash_run(std::string_view text) {
+    std::size_t run = 0;
+    while (run < text.size() && text[text.size() - 1 - run] == '\\') {
+        ++run;
+    }
+    return run % 2 == 1;
 }
 
 std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {

@@ -54,6 +54,9 @@ struct PreparedParagraph {
     std::vector<ByteRange> no_split;
     std::vector<WrapWord> words; // empty unless words were asked for
     std::vector<ParagraphBreak> breaks;
+    // Whether the links were normalised. When not, a link split over lines
+    // would be read back as a different link, so filling must not split one.
+    bool links_normalisable = true;
 };
 
 // What preparation needs of a paragraph's protected spans: the spans (sorted,
@@ -88,8 +91,8 @@ struct LineHardBreak {
 };
 
 // The hard break that ends one line (given without its terminator) and the
-// line's content without it: a final backslash, or two or more trailing
-// spaces. Lines without a hard break come back trimmed of White_Space.
+// line's content without it: a final unescaped backslash, or two or more
+// trailing spaces. Lines without a hard break come back trimmed of White_Space.
 LineHardBreak detect_hard_break(std::string_view line);
 
 struct LineEnd {
@@ -101,6 +104,10 @@ struct LineEnd {
 // break. Nothing when no blank, no backslash line end and no line end stands
 // there.
 std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position);
+
+// Whether the text ends with an odd number of backslashes: its last one is
+// not escaped, so at a line end it makes a hard break.
+bool ends_with_odd_backslash_run(std::string_view text);
 
 // The text without the spaces and TABs at its end.
 std::string_view trim_trailing_spaces_and_tabs(std::string_view text);

@@ -81,9 +81,8 @@ private:
 
         if (const auto end = code_or_math_span_at(scanner_, i)) {
             add(i, *end, ProtectedSpanKind::Code);
-            if (c == '`') {
-                return *end + byte_run_length(text_, *end, '`');
-            }
+            // Backticks right after the closer open a span of their own: the
+            // closer may be the first backticks of a longer run.
             return *end;
         }
         if (c == '`') {

@@ -9,10 +9,12 @@
 // break follows them, so that the executor can lay out each chunk as a run.
 #include "core/wrap/segment_prep.h"
 
+#include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/protected_spans.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tovrin {
 
@@ -30,8 +32,13 @@ bool has_hard_break_candidate(std::string_view text) {
     return false;
 }
 
-// The offset in `text` just after `part`, a slice of it.
+// The offset in `text` just after `part`, which must be a slice of it (an
+// empty view that points elsewhere would give a wild offset).
 std::uint64_t end_offset_in(std::string_view text, std::string_view part) {
+    const std::less_equal<const char*> not_after;
+    internal_check(not_after(text.data(), part.data()) &&
+                       not_after(part.data() + part.size(), text.data() + text.size()),
+                   "a line part lies inside its paragraph");
     return static_cast<std::uint64_t>(part.data() - text.data()) + part.size();
 }
 
@@ -86,6 +93,7 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
 
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
     const std::uint64_t shift = joined.text.size();
+    joined.links_normalisable = joined.links_normalisable && chunk.links_normalisable;
     joined.text += chunk.text;
     for (const ByteRange& range : chunk.no_split) {
         joined.no_split.push_back(ByteRange{range.start + shift, range.end + shift});
@@ -205,6 +213,12 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
                 prepare_paragraph_text(view, chunk_text, behaviour, options.canonical, make_words,
                                        behaviour == WrapBehaviour::JoinLines);
             if (!part) {
+                return std::nullopt;
+            }
+            // A hard break with no word before it in its chunk (a line of
+            // only a backslash after another hard break, or first) has no
+            // line to end when filled: leave the paragraph as read.
+            if (make_words && chunk.hard_break != HardBreakKind::None && part->words.empty()) {
                 return std::nullopt;
             }
             append_prepared_chunk(*prepared, std::move(*part));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,13 @@ TEST(ExecutorModes, PlainParagraphsInEveryMode) {
         {"sentence-column", "One two three four. Five six.", sentence_column(11),
          "One two\nthree four.\nFive six."},
         {"sentence hard break", "One. Two  \nThree. Four", kSentence, "One.\nTwo \\\nThree.\nFour"},
+        {"escape counted in the column", "1.\nfoo bar", column(6), "1.\nfoo\nbar"},
+        {"escape fits the column", "1. foo\nbar", column(7), "\\1. foo\nbar"},
+        {"escape, sentence-column", "- aa bb. cc", sentence_column(8), "\\- aa\nbb.\ncc"},
+        {"long link split", "a b [the report](reports/2024/annual-summary-of-the-whole-year.pdf)", column(20),
+         "a b [the report](\n  reports/2024/annual-summary-of-the-whole-year.pdf\n)"},
+        {"long link kept whole beside a raw <", "a < [the report](reports/2024/annual-summary-of-the-whole-year.pdf)",
+         column(20), "a <\n[the report](reports/2024/annual-summary-of-the-whole-year.pdf)"},
         {"lone backtick", "a ` b", column(72), std::nullopt},
         {"lone dollar", "costs $ 5", kSentence, std::nullopt},
     };
@@ -140,6 +148,30 @@ TEST(ExecutorModes, PlainParagraphsInEveryMode) {
 
 // The block-start guard on every written line, in every mode: where no word
 // can move to make a line safe, the paragraph is written as read.
+// A plain paragraph whose first line is escaped: the escape counts in the
+// width, so wrapping the output again gives the same output.
+TEST(ExecutorModes, EscapedFirstLineIsStable) {
+    const struct {
+        std::string_view text;
+        WrapMode mode;
+    } cases[] = {
+        {"1.\nfoo bar", column(6)},          {"1. foo\nbar", column(7)},
+        {"- aa bb cc dd", column(7)},        {"# aa bb cc", column(7)},
+        {"- aa bb. cc", sentence_column(8)}, {"> aa bb", column(4)},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> once = wrapped_plain(c.text, c.mode);
+        ASSERT_TRUE(once.has_value()) << c.text;
+        std::size_t start = 0;
+        while (start <= once->size()) {
+            const std::size_t end = std::min(once->find('\n', start), once->size());
+            EXPECT_LE(end - start, c.mode.width) << c.text << " -> " << *once;
+            start = end + 1;
+        }
+        EXPECT_EQ(wrapped_plain(*once, c.mode), once) << c.text;
+    }
+}
+
 TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
     const ModeCase cases[] = {
         {"sentence: bullet", "Go. - Yes", kSentence, std::nullopt},
@@ -184,6 +216,32 @@ TEST(ExecutorGuard, LaterLinesOfListItemsAndQuotes) {
     const std::string_view tidy = "a  \nb";
     WrapPlan kept_safe = new_paragraph_plan(tidy, tidy, "> > ", "> > ", "\n", true, true, false);
     EXPECT_EQ(wrapped(kept_safe, tidy, kNone), "> > a \\\n> > b\n");
+}
+
+// The first written line of a quoted paragraph: joining or filling must not
+// make it open a block the source line did not open; then the paragraph is
+// written as read.
+TEST(ExecutorGuard, FirstLineOfNestedParagraphs) {
+    const ModeCase cases[] = {
+        {"column joins into a list", "1.\nfoo bar", column(72), std::nullopt},
+        {"paragraph joins into a list", "1.\nfoo bar", kParagraph, std::nullopt},
+        {"none joins into a list", "1.\nfoo bar", kNone, std::nullopt},
+        {"none joins into a roman list", "iv)\n-\nword", kNone, std::nullopt},
+        {"column cuts a thematic break", "--- x\n&amp;", column(1), std::nullopt},
+        {"sentence keeps the number alone", "1.\nfoo bar", kSentence, "> 1.\n> foo bar\n"},
+        {"source line opens the same block", "- item\nlike", kParagraph, "> - item like\n"},
+        {"safe first line", "aa\n1. b", column(72), "> aa 1. b\n"},
+    };
+    for (const ModeCase& c : cases) {
+        WrapPlan plan = prefixed_plan(c.text, "> ", "> ");
+        const std::optional<std::string> out = wrapped(plan, c.text, c.mode);
+        if (!c.expected) {
+            EXPECT_FALSE(out.has_value()) << c.name << ": " << out.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(out.has_value()) << c.name;
+        EXPECT_EQ(*out, *c.expected) << c.name;
+    }
 }
 
 TEST(ExecutorLimits, PrefixesNarrowTheColumn) {

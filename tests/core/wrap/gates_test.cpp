@@ -231,7 +231,6 @@ TEST(MultilineInlineSpans, EscapesAndUnmatchedRunsOpenNothing) {
     const std::vector<std::string> none = {
         "plain text\nover lines",
         "\\`a\nb`",          // escaped backtick run, then a lone backtick
-        "``a``` b\nc`",      // the backtick right after a span opens nothing
         "`` unclosed\nrun`", // a double run never repeated
         "<`>a\nb`",          // the backtick inside "<...>" is stepped over
         "\\$a\nb$",          // escaped dollar
@@ -239,6 +238,12 @@ TEST(MultilineInlineSpans, EscapesAndUnmatchedRunsOpenNothing) {
     for (const std::string& text : none) {
         EXPECT_TRUE(all_multiline_spans(text).empty()) << text;
     }
+}
+
+// A closer may take the first backticks of a longer run; the backtick left
+// over opens a span of its own, here one that runs across the line break.
+TEST(MultilineInlineSpans, TheBacktickAfterACloserOpensASpan) {
+    EXPECT_EQ(all_multiline_spans("``a``` b\nc`"), (std::vector<OffsetPair>{{5, 11}}));
 }
 
 TEST(MultilineInlineSpans, PrecomputedVerbatimSpansAreTakenAsGiven) {

@@ -19,6 +19,8 @@ TEST(NormalizeHeadingText, WhitespaceAndAttributeBlocks) {
         // A closing run of "#" before the block goes with the space before it.
         {"Title ##  {#id}", "Title {#id}"},
         {"Title\t#{#id}", "Title {#id}"},
+        {"Title\f##{#id}", "Title {#id}"}, // any blank byte, as collapsing makes it a space
+        {"Title\n##{#id}", "Title {#id}"},
         {"C# {#lang}", "C# {#lang}"},
         {"### {#id}", "{#id}"},
         {"  {  #id  }", "{#id}"},
@@ -64,6 +66,8 @@ TEST(CanonicalizeEmphasis, UnderscoreEmphasisBecomesAsterisks) {
         {"_outer __inner__ text_", "*outer **inner** text*"},
         // Unchanged: no emphasis there, or inside what is copied as read.
         {"snake_case_name", "snake_case_name"},
+        {"x__y_", "x__y_"}, // the second "_" of a run opens nothing
+        {"foo__bar baz_", "foo__bar baz_"},
         {"\\_a\\_", "\\_a\\_"},
         {"_ a_", "_ a_"},
         {"_a\nb_", "_a\nb_"},

@@ -149,6 +149,27 @@ TEST(FillLines, FailsWhenNoWordCanMoveBeforeABlockStart) {
     }
 }
 
+TEST(FillLines, NoLineEndsInAnUnescapedBackslash) {
+    // Read back, a backslash at a line end would be a hard break: its word
+    // goes to the next line with the word after it. Escaped ones may stay.
+    const FillCase cases[] = {
+        {"open the folder C:\\ and then the rest", 20, 20,
+         {"open the folder", "C:\\ and then the", "rest"}},
+        {"open the folder C:\\\\ and then", 20, 20, {"open the folder C:\\\\", "and then"}},
+        {"open the folder C:\\\\\\ and then", 21, 21,
+         {"open the folder", "C:\\\\\\ and then"}},
+    };
+    for (const FillCase& c : cases) {
+        Fill fill(c.text);
+        expect_filled(c, fill);
+    }
+    // Alone on its line, the word cannot move: the paragraph stays as read.
+    for (const std::string_view text : {"a C:\\ bbbbbbbbbbbb", "aaaa C:\\"}) {
+        Fill fill{std::string(text)};
+        EXPECT_FALSE(fill.fill(4, 4)) << text;
+    }
+}
+
 TEST(FillLines, TheHardBreakCountsInTheBlockStartTest) {
     // "1." alone opens no list; written with a hard break after it, it does.
     for (const std::string_view suffix : {" \\", "\\"}) {
@@ -199,6 +220,14 @@ TEST(FillLines, SplitsAnOverLongLinkAndContinuesAfterIt) {
 TEST(FillLines, NeverSplitsAWordInANoSplitRange) {
     const std::string text = "see [text](https://example.com/a/very/long/path) and";
     Fill fill(text, true, {ByteRange{4, text.find(" and")}});
+    ASSERT_TRUE(fill.fill(20, 20));
+    EXPECT_EQ(fill.rendered(),
+              Lines({"see", "[text](https://example.com/a/very/long/path)", "and"}));
+}
+
+TEST(FillLines, NeverSplitsALinkWhenLinksAreNotNormalised) {
+    Fill fill("see [text](https://example.com/a/very/long/path) and");
+    fill.filler.split_long_links = false;
     ASSERT_TRUE(fill.fill(20, 20));
     EXPECT_EQ(fill.rendered(),
               Lines({"see", "[text](https://example.com/a/very/long/path)", "and"}));

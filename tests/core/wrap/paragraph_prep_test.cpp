@@ -55,11 +55,21 @@ TEST(DetectHardBreak, ClassifiesOneLine) {
         {"word\t\t", "word", HardBreakKind::None},
         {"word\xc2\xa0", "word", HardBreakKind::None},
         {"    ", "", HardBreakKind::None},
+        // An even run of backslashes is escaped backslashes, no hard break.
+        {"\\\\", "\\\\", HardBreakKind::None},
+        {"word\\\\", "word\\\\", HardBreakKind::None},
+        {"word\\\\\\", "word\\\\", HardBreakKind::Backslash},
+        {"word \\\\  ", "word \\\\", HardBreakKind::SpaceBackslash},
     };
     for (const Case& c : cases) {
         const LineHardBreak result = detect_hard_break(c.line);
         EXPECT_EQ(result.content, c.content) << '"' << c.line << '"';
         EXPECT_EQ(result.kind, c.kind) << '"' << c.line << '"';
+        // Callers measure offsets with the content: it is a slice of the
+        // line even when empty.
+        EXPECT_TRUE(result.content.data() >= c.line.data() &&
+                    result.content.data() + result.content.size() <= c.line.data() + c.line.size())
+            << '"' << c.line << '"';
     }
 }
 
@@ -86,6 +96,9 @@ TEST(ScanLineEnd, FindsBlankStretchesAndLineEnds) {
         {"x\nab  \nc", 4, LineEnd{7, HardBreakKind::SpaceBackslash}},
         // At the end of the text.
         {"a\\", 1, LineEnd{2, HardBreakKind::Backslash}},
+        // Only an unescaped backslash ends a line.
+        {"a\\\\\nb", 2, std::nullopt},
+        {"a\\\\\\\nb", 3, LineEnd{5, HardBreakKind::Backslash}},
         {"a ", 1, LineEnd{2, HardBreakKind::None}},
         {"a", 1, std::nullopt},
         {"", 0, std::nullopt},

@@ -55,7 +55,10 @@ TEST(FindProtectedSpans, KindsAndEndsOfEachConstruct) {
         {"`a` `b`", Computed, true, {{0, 3, Code}, {4, 7, Code}}},
         {"an ``` open run", Computed, true, {{3, 6, Verbatim}}},
         // The span closes on the first two of three; the third is passed over.
-        {"``a``` b", Computed, true, {{0, 5, Code}}},
+        {"``a``` b", Computed, true, {{0, 5, Code}, {5, 6, Verbatim}}},
+        // The backtick after a closer opens a span of its own, so the link
+        // inside stays code.
+        {"`a``[x]( y )`", Computed, true, {{0, 3, Code}, {3, 13, Code}}},
         {"$x$ and $$", Computed, true, {{0, 3, Code}, {8, 10, Code}}},
         // Links take their trailing punctuation.
         {"see [x](http://a.b).", Computed, true, {{4, 20, Link}}},

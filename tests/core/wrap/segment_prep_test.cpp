@@ -68,6 +68,9 @@ TEST(SegmentPrep, Chunks) {
         {"inside a code span", "a `b\\\nc` d", WrapBehaviour::JoinLines, {}},
         {"code span ends the line", "a `b`\\\nc", WrapBehaviour::JoinLines,
          {{0, 5, K::Backslash, "\n"}, {7, 8, K::None, ""}}},
+        {"a line of only a backslash", "a\n\\\nb", WrapBehaviour::JoinLines,
+         {{0, 2, K::Backslash, "\n"}, {4, 5, K::None, ""}}},
+        {"escaped backslash", "a\\\\\nb", WrapBehaviour::JoinLines, {}},
     };
     for (const auto& c : cases) {
         const ProtectedSpans spans = find_protected_spans(c.text, {});
@@ -118,6 +121,20 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
          {{3, K::None}}},
         {"emphasis across a hard break", "*a  \nb* c", WrapKind::Column, false, false, "*a \\\nb* c",
          {{1, K::SpaceBackslash}, {3, K::None}}},
+        {"a line of only a backslash", "a\n\\\nb", WrapKind::Column, false, false, "a\\\nb",
+         {{1, K::Backslash}, {2, K::None}}},
+        {"a line of only a backslash, paragraph", "a\n\\\nb", WrapKind::Paragraph, false, false,
+         "a\\\nb", {}},
+        // A hard break with no word before it has no line to end.
+        {"a paragraph opened by a hard break", "\\\nb", WrapKind::Column, false, false, std::nullopt,
+         {}},
+        {"two hard breaks in a row", "a\\\n\\\nb", WrapKind::Column, false, false, std::nullopt, {}},
+        {"two hard breaks in a row, paragraph", "a\\\n\\\nb", WrapKind::Paragraph, false, false,
+         "a\\\n\\\nb", {}},
+        {"escaped backslash joins the lines", "a\\\\\nb", WrapKind::Column, false, false,
+         "a\\\\ b", {{2, K::None}}},
+        {"escaped backslash, kept breaks", "a\\\\\nb", WrapKind::None, true, false,
+         "a\\\\\nb", {}},
         {"lone backtick", "a ` b", WrapKind::Column, false, false, std::nullopt, {}},
         {"lone backtick in a chunk", "a\\\n` b", WrapKind::Column, false, false, std::nullopt, {}},
     };
@@ -130,6 +147,28 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
         ASSERT_TRUE(prepared.has_value()) << c.name;
         EXPECT_EQ(prepared->text, *c.prepared) << c.name;
         EXPECT_EQ(prepared->breaks, c.breaks) << c.name;
+    }
+}
+
+TEST(SegmentPrep, TellsWhetherLinksWereNormalised) {
+    const struct {
+        std::string_view text;
+        bool links_normalisable;
+    } cases[] = {
+        {"see [a](http://x.y/z) x", true},
+        {"see [a](http://x.y/z) x <?php", false},
+        // Cut at a hard break: one chunk that cannot normalise is enough.
+        {"see [a](http://x.y/z)\
+x <?php", false},
+        {"see [a](http://x.y/z)\
+x", true},
+    };
+    for (const auto& c : cases) {
+        PlanSegment segment = paragraph_segment(c.text, c.text, false, false);
+        const std::optional<PreparedSegment> prepared =
+            prepare_paragraph_segment(segment, c.text, c.text, options_for(WrapKind::Column), {});
+        ASSERT_TRUE(prepared.has_value()) << c.text;
+        EXPECT_EQ(prepared->paragraph.links_normalisable, c.links_normalisable) << c.text;
     }
 }
 

@@ -187,6 +187,13 @@ std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64
     if ((character != '*' && character != '_') || is_escaped(scanner, position)) {
         return std::nullopt;
     }
+    // Only the first byte of a run opens: a later byte would read the rest of
+    // the run as a shorter opener (the second "_" of "x__y_" is no opener),
+    // and walkers that ask at every byte would measure the run again each
+    // time. A run starts after an escaped byte of the same character.
+    if (position > 0 && text[position - 1] == character && !is_escaped(scanner, position - 1)) {
+        return std::nullopt;
+    }
     const std::uint64_t run_length = byte_run_length(text, position, character);
     const std::uint64_t content_start = position + run_length;
     if (content_start >= text.size() || is_blank_byte(text[content_start])) {

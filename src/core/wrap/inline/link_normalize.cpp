@@ -284,7 +284,9 @@ std::string normalize_links(std::string_view text) {
         std::uint64_t next = p + char_length_at(text, p);
         if (byte == '`') {
             if (const auto end = is_escaped(scanner, p) ? std::nullopt : find_code_span_close(scanner, p)) {
-                next = *end + byte_run_length(text, *end, '`');
+                // Backticks right after the close are judged on their own:
+                // they may open the next code span.
+                next = *end;
             } else {
                 next = p + byte_run_length(text, p, '`');
             }

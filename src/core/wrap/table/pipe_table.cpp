@@ -16,16 +16,6 @@ namespace tovrin {
 
 namespace {
 
-std::string_view strip_line_ending(std::string_view line) {
-    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
-        return line.substr(0, line.size() - 2);
-    }
-    if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        return line.substr(0, line.size() - 1);
-    }
-    return line;
-}
-
 bool ends_with_unescaped_pipe(std::string_view text) {
     if (text.empty() || text.back() != '|') {
         return false;
@@ -99,7 +89,10 @@ bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignmen
     }
     std::uint64_t spare = available - needed;
     std::uint64_t leading = 0;
-    switch (alignment) {
+    // A first cell with no pipe before it starts at the line start whatever
+    // its alignment: spaces in front would be indentation, and four of them
+    // would turn the row into indented code.
+    switch (after_separator ? alignment : TableAlignment::Left) {
     case TableAlignment::None:
     case TableAlignment::Left:
         leading = spare != 0 && after_separator ? 1 : 0;
@@ -143,7 +136,7 @@ std::optional<std::string> preserve_layout(std::string_view text,
         // Without an edge pipe, the padding written at that edge would read
         // back as indentation or trailing space and narrow the cell on the
         // next run: there the cell's width reaches to the line's start or
-        // end, and a left cell starts at the line start.
+        // end, and the first cell starts at the line start.
         std::string_view body = trim_unicode_white_space(content);
         bool leading_pipe = !body.empty() && body.front() == '|';
         if (leading_pipe) {
@@ -181,7 +174,7 @@ std::optional<std::string> preserve_layout(std::string_view text,
 } // namespace
 
 std::vector<CellRange> split_pipe_row(std::string_view line) {
-    std::string_view body = trim_unicode_white_space(strip_line_ending(line));
+    std::string_view body = trim_unicode_white_space(without_line_ending(line));
     std::uint64_t base = body.empty() ? 0 : static_cast<std::uint64_t>(body.data() - line.data());
     if (!body.empty() && body.front() == '|') {
         body.remove_prefix(1);

@@ -24,12 +24,18 @@ TableAlignment alignment_from_colons(std::string_view mark) {
     return static_cast<TableAlignment>(bits);
 }
 
-void trim_line_ending(std::string& text) {
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-        text.resize(text.size() - 2);
-    } else if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
+std::string_view without_line_ending(std::string_view text) {
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
+        return text.substr(0, text.size() - 2);
     }
+    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        return text.substr(0, text.size() - 1);
+    }
+    return text;
+}
+
+void trim_line_ending(std::string& text) {
+    text.resize(without_line_ending(text).size());
 }
 
 TableLineEnding table_line_ending(std::string_view text, const FormatOptions& options) {

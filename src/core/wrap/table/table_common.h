@@ -24,7 +24,10 @@ enum class TableAlignment : std::uint8_t {
 // colon last sets bit 1. An empty text is none.
 TableAlignment alignment_from_colons(std::string_view mark);
 
-// Removes one final "\r\n", or else one final "\n" or "\r", in place.
+// The text without one final "\r\n", or else one final "\n" or "\r".
+std::string_view without_line_ending(std::string_view text);
+
+// Removes one final line ending in place, as without_line_ending does.
 void trim_line_ending(std::string& text);
 
 // The line ending every output line of a table gets: the terminator of the

@@ -1,7 +1,11 @@
 #include "core/wrap/inline/emphasis.h"
 
+#include "core/wrap/heading_text.h"
+#include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/scanner.h"
+#include "core/wrap/protected_spans.h"
+#include "core/wrap/table/pipe_table.h"
 
 #include <memory>
 #include <optional>
@@ -52,6 +56,9 @@ TEST(EmphasisSpanAt, FindsTheCloserByItsRules) {
         {"x _a_", 2, 4},
         {"caf\u00e9_a_", 5, std::nullopt}, // non-ASCII letters make words too
         {"a*b*", 1, 3},                    // "*" may open inside a word
+        {"x__y_", 2, std::nullopt},        // only the first byte of a run opens
+        {"**a*", 1, std::nullopt},
+        {"\\**a*", 2, 4},                 // a run starts after an escaped byte
         {"x", 0, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -110,6 +117,24 @@ TEST(EmphasisAtomAt, StepsOverLinksHtmlBracesTemplatesAndCommands) {
     }
     InlineScanner escaped("\\[a]");
     EXPECT_EQ(emphasis_atom_at(escaped, 1), std::nullopt);
+}
+
+// Walkers that ask at every byte must not read the inside of a run as a
+// shorter opener: the "_" after "x_" would pair with the later "_".
+TEST(EmphasisSpanAt, WalkersSeeARunAsOneOpener) {
+    EXPECT_EQ(find_protected_spans("x__y and z_ w", {}).spans.size(), 0U);
+    EXPECT_EQ(split_pipe_row("| x__y | z_ | w | v |").size(), 4U);
+    EXPECT_EQ(collapse_inline_whitespace("x__y  and  z_ w"), "x__y and z_ w");
+}
+
+// A long run is measured once, not once per byte (that would take minutes).
+TEST(EmphasisSpanAt, LongRunsStayLinear) {
+    for (const char c : {'*', '_'}) {
+        const std::string text = std::string(100000, c) + "  x";
+        EXPECT_EQ(find_protected_spans(text, {}).status, ProtectedSpansStatus::Computed);
+        EXPECT_EQ(collapse_inline_whitespace(text), std::string(100000, c) + " x");
+        EXPECT_EQ(canonicalize_emphasis(text, {}, 0), text);
+    }
 }
 
 // The scanner remembers closer searches. Whatever order the questions come

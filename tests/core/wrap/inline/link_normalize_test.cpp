@@ -29,6 +29,7 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"[a  ![i](s   \"t\")](u)", "[a ![i](s \"t\")](u)"},
         {"`[a  b](u)` [c  d](u)", "`[a  b](u)` [c d](u)"},
         {"``[a  b](u)``` [c  d](u)", "``[a  b](u)``` [c d](u)"},
+        {"`a``[x]( y )`", "`a``[x]( y )`"},       // backticks after a close open a span
         {"$[a  b](u)$ [c  d](u)", "$[a  b](u)$ [c d](u)"},
         {"[a  b][r] [c  d](u)", "[a  b][r] [c d](u)"},
         {"{[a  b](u)} [c  d](u)", "{[a  b](u)} [c d](u)"},

@@ -90,8 +90,14 @@ const TableCase kCases[] = {
     {"PreserveRowWithoutLeadingPipe", Layout::Preserve,
      "Alpha | B     |\n----- | ----- |\n  C   | Delta |\n",
      "Alpha | B     |\n----- | ----- |\nC     | Delta |\n"},
+    // Whatever the alignment, its first cell starts there too: spaces in
+    // front would be indentation, four of them indented code.
     {"PreserveRowWithoutLeadingPipeCentred", Layout::Preserve, "| a     |\n|:-----:|\n  b    |\n",
-     "|   a   |\n|:-----:|\n   b   |\n"},
+     "|   a   |\n|:-----:|\nb      |\n"},
+    {"PreserveRowWithoutLeadingPipeRightNeverIndents", Layout::Preserve,
+     "a          | b\n---------:|---\n   c | d\n", "a          | b\n---------:|---\nc    | d\n"},
+    {"PreserveRowWithoutLeadingPipeCentreNeverIndents", Layout::Preserve,
+     "a          | b\n:--------:|---\n  c   | d\n", "a          | b\n:--------:|---\nc     | d\n"},
     // A cell ending in a backslash never touches the pipe after it, which
     // would then be escaped.
     {"PreserveKeepsABackslashOffTheSeparator", Layout::Preserve, "|a|\\ |\n|-|--|\n",
