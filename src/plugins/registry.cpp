@@ -101,7 +101,7 @@ std::optional<std::string_view> default_alias_builtin(std::string_view name) {
 }
 
 FormatterSpec clone_formatter_spec(const FormatterSpec& spec) {
-    // The spec holds only values, so its copy shares nothing with it.
+    // A FormatterSpec holds only values, so its copy shares nothing with it.
     return spec;
 }
 
