@@ -18,6 +18,7 @@
 #include "core/markdown.h"
 #include "core/utf8.h"
 #include "core/wrap.h"
+#include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/segment_prep.h"
@@ -475,14 +476,7 @@ bool ends_with_abbreviation(std::string_view word, std::string_view abbreviation
     if (word.size() < 4 || abbreviation.size() != 4 || !is_char_boundary(word, word.size() - 4)) {
         return false;
     }
-    const std::string_view tail = word.substr(word.size() - 4);
-    for (std::size_t index = 0; index < 4; ++index) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(tail[index]) != lower(abbreviation[index])) {
-            return false;
-        }
-    }
-    return true;
+    return equals_ignoring_ascii_case(word.substr(word.size() - 4), abbreviation);
 }
 
 } // namespace tovrin

@@ -22,10 +22,6 @@ char to_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-char to_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether the byte at index exists and is ASCII whitespace (TAB, LF, FF, CR,
 // space: the blanks).
 bool whitespace_at(std::string_view text, std::size_t index) {
@@ -299,7 +295,7 @@ bool starts_html_block(std::string_view text) {
     }
     std::string name;
     for (const char c : text.substr(name_start, name_length)) {
-        name.push_back(to_lower(c));
+        name.push_back(ascii_lower(c));
     }
     if (is_html_block_name(name)) {
         return true;

@@ -15,22 +15,6 @@ bool is_name_byte(char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::uint64_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::uint64_t name_end(std::string_view text, std::uint64_t from) {
     std::uint64_t i = from;
     while (i < text.size() && is_name_byte(text[i])) {

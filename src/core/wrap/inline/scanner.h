@@ -120,6 +120,9 @@ bool is_trailing_punctuation(char c);
 bool is_blank_byte(char c);
 bool is_ascii_letter(char c);
 bool is_ascii_digit(char c);
+char ascii_lower(char c);
+// Equal lengths and equal bytes once ASCII letters are lower-cased.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The character that starts at `position` has the White_Space property.
 bool white_space_at(std::string_view text, std::uint64_t position);
 // The character at `position` is alphabetic / alphanumeric (see unicode.h);
