@@ -1,17 +1,359 @@
+// Block starts that look past their first line, and the extents of raw
+// blocks. Every loop here walks forward from its first line and stops at the
+// first line that settles the answer; none starts over from a later line.
 #include "core/markdown/multiline_start.h"
 
-#include "core/internal_error.h"
+#include "core/directives/lenient.h"
+#include "core/markdown/block_start.h"
+#include "core/unicode.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/markdown_marker.h"
+
+#include <string>
 
 namespace tovrin {
 
-bool is_pipe_table_start(const Source&, std::size_t, std::size_t) { internal_error("is_pipe_table_start not built yet"); }
-bool is_simple_table_start(const Source&, std::size_t, std::size_t) { internal_error("is_simple_table_start not built yet"); }
-bool is_grid_table_start(const Source&, std::size_t, std::size_t) { internal_error("is_grid_table_start not built yet"); }
-MultilineTableStart is_multiline_table_start(const Source&, std::size_t, std::size_t) { internal_error("is_multiline_table_start not built yet"); }
-bool is_definition_list_start(const Source&, std::size_t, std::size_t) { internal_error("is_definition_list_start not built yet"); }
-std::optional<SetextHeading> parse_setext_heading(const Source&, std::size_t, std::size_t) { internal_error("parse_setext_heading not built yet"); }
-std::optional<std::size_t> next_nonblank_line(const Source&, std::size_t, std::size_t) { internal_error("next_nonblank_line not built yet"); }
-std::size_t find_line_containing(const Source&, std::size_t, std::size_t, std::string_view) { internal_error("find_line_containing not built yet"); }
-std::size_t raw_block_end(const Source&, std::size_t, std::size_t) { internal_error("raw_block_end not built yet"); }
+namespace {
+
+std::string_view line_at(const Source& source, std::size_t index) {
+    return line_content_text(source, index);
+}
+
+bool is_blank_line(std::string_view text) {
+    return trim_unicode_white_space(text).empty();
+}
+
+// Leading whitespace removed, the text starts with prefix.
+bool starts_after_indent(std::string_view text, std::string_view prefix) {
+    return trim_unicode_white_space_start(text).starts_with(prefix);
+}
+
+// Trimmed, at least 3 bytes of "-" and "=" only: the full-width top or
+// closing line of a multiline table.
+bool is_full_table_line(std::string_view text) {
+    const std::string_view trimmed = trim_unicode_white_space(text);
+    return trimmed.size() >= 3 && trimmed.find_first_not_of("-=") == std::string_view::npos;
+}
+
+bool starts_with_blank(std::string_view text) {
+    return !text.empty() && (text[0] == ' ' || text[0] == '\t');
+}
+
+std::size_t leading_whitespace_bytes(std::string_view text) {
+    return text.size() - trim_unicode_white_space_start(text).size();
+}
+
+MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
+    std::size_t header_lines = 0;
+    std::size_t g = a + 1;
+    for (; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        if (is_blank_line(text)) {
+            return {};
+        }
+        if (is_dash_line(text)) {
+            if (header_lines == 0) {
+                return {};
+            }
+            break;
+        }
+        if (is_full_table_line(text)) {
+            return {};
+        }
+        ++header_lines;
+    }
+    if (g == limit) {
+        return {};
+    }
+    bool body_text = false;
+    for (++g; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        if (is_full_table_line(text)) {
+            return {body_text, g + 1};
+        }
+        body_text = body_text || !is_blank_line(text);
+    }
+    return {};
+}
+
+MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
+    MultilineTableStart remembered;
+    for (std::size_t g = a + 1; g < limit; ++g) {
+        if (!is_dash_line(line_at(source, g))) {
+            continue;
+        }
+        if (remembered.found) {
+            return {true, g + 1};
+        }
+        if (g + 1 == limit) {
+            return {true, limit};
+        }
+        if (is_blank_line(line_at(source, g + 1))) {
+            return {true, g + 1};
+        }
+        remembered = {true, g + 1};
+    }
+    return remembered;
+}
+
+// Lines after a that join a raw block by the rule for the kind of line a.
+enum class JoinRule {
+    GridRows,       // "+" rows and rule lines
+    PipeRows,       // "|" rows
+    IndentedByBlank, // captions and link reference definitions
+    Always,         // a dash line
+    IndentedCode,   // four bytes of indentation on both lines
+    None,
+};
+
+JoinRule join_rule_for(std::string_view first) {
+    if (starts_after_indent(first, "+") || is_rule_line(first)) {
+        return JoinRule::GridRows;
+    }
+    if (first.starts_with("|")) {
+        return JoinRule::PipeRows;
+    }
+    if (first.starts_with("Table:") || first.starts_with(":")) {
+        return JoinRule::IndentedByBlank;
+    }
+    if (first.starts_with("[") && first.find("]:") != std::string_view::npos) {
+        return JoinRule::IndentedByBlank;
+    }
+    if (is_dash_line(first)) {
+        return JoinRule::Always;
+    }
+    if (leading_whitespace_bytes(first) >= 4) {
+        return JoinRule::IndentedCode;
+    }
+    return JoinRule::None;
+}
+
+bool joins(JoinRule rule, std::string_view text) {
+    switch (rule) {
+    case JoinRule::GridRows:
+        return starts_after_indent(text, "+") || starts_after_indent(text, "|") ||
+               is_rule_line(text);
+    case JoinRule::PipeRows:
+        return starts_after_indent(text, "|");
+    case JoinRule::IndentedByBlank:
+        return starts_with_blank(text);
+    case JoinRule::Always:
+        return true;
+    case JoinRule::IndentedCode:
+        return leading_whitespace_bytes(text) >= 4;
+    case JoinRule::None:
+        return false;
+    }
+    return false;
+}
+
+std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
+    const JoinRule rule = join_rule_for(line_at(source, a));
+    std::size_t g = a + 1;
+    while (g < limit) {
+        const std::string_view text = line_at(source, g);
+        if (is_blank_line(text) || !joins(rule, text)) {
+            break;
+        }
+        ++g;
+    }
+    return g;
+}
+
+} // namespace
+
+bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit || !starts_after_indent(line_at(source, a), "|")) {
+        return false;
+    }
+    std::string_view row = trim_unicode_white_space(line_at(source, a + 1));
+    if (row.starts_with("|")) {
+        row.remove_prefix(1);
+    }
+    if (row.ends_with("|")) {
+        row.remove_suffix(1);
+    }
+    row = trim_unicode_white_space(row);
+    return !row.empty() && row.find_first_not_of("\t :|-") == std::string_view::npos &&
+           row.find('-') != std::string_view::npos;
+}
+
+bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit) {
+        return false;
+    }
+    const std::string_view header = trim_unicode_white_space_start(line_at(source, a));
+    if (header.empty() || trim_unicode_white_space_end(header).empty()) {
+        return false;
+    }
+    if (header.starts_with("Table:") || header.starts_with(":")) {
+        return false;
+    }
+    return is_dash_line(trim_unicode_white_space(line_at(source, a + 1)));
+}
+
+bool is_grid_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    const GridBorder top = grid_border(line_at(source, a));
+    if (!top.is_border || a + 1 >= limit) {
+        return false;
+    }
+    const std::string_view second = line_at(source, a + 1);
+    const GridBorder second_border = grid_border(second);
+    if ((second_border.is_border && second_border.segments == top.segments) ||
+        !starts_after_indent(second, "|") || a + 2 >= limit) {
+        return false;
+    }
+    for (std::size_t g = a + 2; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        const GridBorder border = grid_border(text);
+        if (border.is_border && border.segments == top.segments) {
+            return true;
+        }
+        if (!starts_after_indent(text, "|")) {
+            return false;
+        }
+    }
+    return false;
+}
+
+MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a,
+                                             std::size_t limit) {
+    if (a + 2 >= limit) {
+        return {};
+    }
+    const std::string_view first = line_at(source, a);
+    if (is_full_table_line(first)) {
+        return full_top_line_table(source, a, limit);
+    }
+    if (is_dash_line(first)) {
+        return dash_top_line_table(source, a, limit);
+    }
+    return {};
+}
+
+bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit || is_blank_line(line_at(source, a))) {
+        return false;
+    }
+    const std::string_view next = line_at(source, a + 1);
+    const std::string_view marker = trim_unicode_white_space_start(next);
+    if (marker.size() < 2 || next.size() - marker.size() > 3) {
+        return false;
+    }
+    return (marker[0] == ':' || marker[0] == '~') && is_blank_byte(marker[1]);
+}
+
+std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
+                                                  std::size_t limit) {
+    if (a + 1 >= limit) {
+        return std::nullopt;
+    }
+    const std::string_view text = line_at(source, a);
+    if (is_blank_line(text) || peek_markdown_directive(text).has_value() ||
+        parse_atx_heading(source, a).has_value() || fence_opener(text).has_value() ||
+        list_marker_after_indent(text)) {
+        return std::nullopt;
+    }
+    const std::string_view underline = trim_unicode_white_space(line_at(source, a + 1));
+    if (underline.empty()) {
+        return std::nullopt;
+    }
+    int level = 0;
+    if (underline.find_first_not_of('=') == std::string_view::npos) {
+        level = 1;
+    } else if (underline.find_first_not_of('-') == std::string_view::npos) {
+        level = 2;
+    } else {
+        return std::nullopt;
+    }
+    std::string_view content = text;
+    if (content.size() > 2 && content.starts_with("\xEF\xBB\xBF")) {
+        content.remove_prefix(3);
+    }
+    while (!content.empty() && is_blank_byte(content[0])) {
+        content.remove_prefix(1);
+    }
+    content = trim_unicode_white_space_end(content);
+    const std::size_t start =
+        source.lines[a].start + static_cast<std::size_t>(content.data() - text.data());
+    return SetextHeading{start, start + content.size(), level};
+}
+
+std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t from,
+                                              std::size_t to) {
+    for (std::size_t g = from; g < to; ++g) {
+        if (!is_blank_line(line_at(source, g))) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
+                                 std::string_view needle) {
+    for (std::size_t g = from; g < to; ++g) {
+        if (line_at(source, g).find(needle) != std::string_view::npos) {
+            return g + 1;
+        }
+    }
+    return to;
+}
+
+std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
+    const std::size_t least = a + 1;
+    if (least >= limit) {
+        return least;
+    }
+    const std::string_view first = line_at(source, a);
+    if (is_simple_table_start(source, a, limit)) {
+        std::size_t g = least;
+        while (g < limit && !is_blank_line(line_at(source, g))) {
+            ++g;
+        }
+        return g;
+    }
+    if (const std::optional<std::string> tag = html_block_tag(first)) {
+        for (std::size_t g = least; g < limit; ++g) {
+            if (find_html_end_tag(line_at(source, g), *tag)) {
+                return g + 1;
+            }
+        }
+        return limit;
+    }
+    if (is_open_tag_line(first)) {
+        return find_line_containing(source, least, limit, ">");
+    }
+    const std::string_view q = trim_unicode_white_space_start(first);
+    if (q.starts_with("$$")) {
+        if (q.find("$$", 2) != std::string_view::npos) {
+            return least;
+        }
+        for (std::size_t g = least; g < limit; ++g) {
+            if (starts_after_indent(line_at(source, g), "$$")) {
+                return g + 1;
+            }
+        }
+        return limit;
+    }
+    if (q.starts_with("\\[")) {
+        return find_line_containing(source, a, limit, "\\]");
+    }
+    if (q.starts_with("\\begin{")) {
+        const std::size_t close = q.find('}', 7);
+        if (close != std::string_view::npos && close > 7) {
+            std::string marker = "\\end{";
+            marker.append(q.substr(7, close - 7));
+            marker.push_back('}');
+            if (q.find(marker) != std::string_view::npos) {
+                return least;
+            }
+            return find_line_containing(source, least, limit, marker);
+        }
+    }
+    if (q.starts_with("<!--") && q.find("-->") == std::string_view::npos) {
+        return find_line_containing(source, least, limit, "-->");
+    }
+    return generic_raw_block_end(source, a, limit);
+}
 
 } // namespace tovrin
