@@ -1,22 +1,396 @@
+// Extents of tables, footnote definitions, block quotes, definition lists and
+// lists, and the can-plan walks of the last three.
+//
+// Linear time: a blank line inside a block sends the walk to the next
+// non-blank line once per run of blank lines, and the walk then either jumps
+// past the run or stops before it; no line is looked at again from each line
+// of a run. The list's multi-line inline spans are computed once per list and
+// walked with a cursor that only moves forward, since lines are asked about
+// in text order.
 #include "core/markdown/container_blocks.h"
 
 #include "core/internal_error.h"
+#include "core/markdown/block_start.h"
+#include "core/unicode.h"
+#include "core/wrap/gates.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/markdown_marker.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace tovrin {
 
-std::size_t grid_table_end(const Source&, std::size_t, std::size_t) { internal_error("grid_table_end not built yet"); }
-std::size_t multiline_table_end(const MultilineTableStart&) { internal_error("multiline_table_end not built yet"); }
-std::size_t simple_table_end(const Source&, std::size_t, std::size_t) { internal_error("simple_table_end not built yet"); }
-std::size_t pipe_table_end(const Source&, std::size_t, std::size_t) { internal_error("pipe_table_end not built yet"); }
-std::size_t footnote_definition_end(const Source&, std::size_t, std::size_t) {
-    internal_error("footnote_definition_end not built yet");
+namespace {
+
+std::string_view line_at(const Source& source, std::size_t index) {
+    return line_content_text(source, index);
 }
-ContainerExtent block_quote_extent(const Source&, std::size_t, std::size_t) {
-    internal_error("block_quote_extent not built yet");
+
+// Bytes of leading Unicode whitespace.
+std::size_t indentation(std::string_view line) {
+    return line.size() - trim_unicode_white_space_start(line).size();
 }
-ContainerExtent definition_list_extent(const Source&, std::size_t, std::size_t) {
-    internal_error("definition_list_extent not built yet");
+
+bool is_blank(std::string_view line) {
+    return trim_unicode_white_space_start(line).empty();
 }
-ContainerExtent list_extent(const Source&, std::size_t, std::size_t) { internal_error("list_extent not built yet"); }
+
+bool is_ascii_whitespace(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The first non-blank line in [from, limit), or limit when there is none.
+// Callers ask once per run of blank lines and then jump past the run or stop.
+std::size_t next_nonblank(const Source& source, std::size_t from, std::size_t limit) {
+    std::size_t i = from;
+    while (i < limit && is_blank(line_at(source, i))) {
+        ++i;
+    }
+    return i;
+}
+
+bool is_code_fence_opener(std::string_view text) {
+    return fence_opener(text).has_value();
+}
+
+// Text that a planner could not keep inside the block's prose.
+bool breaks_prose(std::string_view text) {
+    return line_interrupts_paragraph(text) || is_code_fence_opener(text);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A definition line: at most three bytes of leading whitespace, ":" or "~",
+// then at least one ASCII whitespace character. The result is the text
+// column: where the text after the marker and its ASCII whitespace starts.
+std::optional<std::size_t> definition_text_column(std::string_view line) {
+    const std::size_t marker = indentation(line);
+    if (marker > 3 || marker + 1 >= line.size() || (line[marker] != ':' && line[marker] != '~') ||
+        !is_ascii_whitespace(line[marker + 1])) {
+        return std::nullopt;
+    }
+    std::size_t column = marker + 1;
+    while (column < line.size() && is_ascii_whitespace(line[column])) {
+        ++column;
+    }
+    return column;
+}
+
+void check_block_start(const Source& source, std::size_t a, std::size_t lines_needed, std::size_t limit,
+                       std::string_view what) {
+    if (limit > source.lines.size() || a + lines_needed > limit) {
+        internal_error(std::string(what) + " starts too close to its region's end");
+    }
+}
+
+// The current item of a list walk: its content column C, whether it has
+// content (H) and its task checkbox window.
+struct ListItem {
+    std::size_t content_column = 0;
+    bool has_content = false;
+    std::optional<TaskCheckboxSpan> checkbox;
+};
+
+ListItem list_item_at(std::string_view line) {
+    ListItem item;
+    if (const auto content = list_item_content(line)) {
+        item.content_column = *content;
+        item.has_content = true;
+    }
+    item.checkbox = task_checkbox_span(line);
+    return item;
+}
+
+// The list's multi-line inline spans as a sorted union of byte ranges of the
+// list's text, asked about at positions that never decrease.
+class SpanCursor {
+public:
+    explicit SpanCursor(std::string_view text) {
+        InlineScanner scanner(text);
+        MultilineInlineSpans spans(scanner);
+        while (const auto span = multiline_inline_spans_next(spans)) {
+            if (span->first < span->second) {
+                ranges_.push_back(*span);
+            }
+        }
+        // Two phases each give their spans in text order; the union of both
+        // is what membership needs.
+        std::sort(ranges_.begin(), ranges_.end());
+        std::vector<OffsetPair> merged;
+        for (const OffsetPair& range : ranges_) {
+            if (!merged.empty() && range.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
+            }
+        }
+        ranges_ = std::move(merged);
+    }
+
+    // Whether position lies inside a range; positions must not decrease
+    // from one call to the next.
+    bool contains(std::uint64_t position) {
+        while (next_ < ranges_.size() && ranges_[next_].second <= position) {
+            ++next_;
+        }
+        return next_ < ranges_.size() && ranges_[next_].first <= position;
+    }
+
+private:
+    std::vector<OffsetPair> ranges_;
+    std::size_t next_ = 0;
+};
+
+// Step 6 of the list walk: text after the indentation that opens a block a
+// list item keeps as nested structure.
+bool opens_nested_block(std::string_view rest) {
+    if (is_code_fence_opener(rest) || line_interrupts_paragraph(rest) || is_blockquote_marker(rest) ||
+        list_marker_after_indent(rest)) {
+        return true;
+    }
+    const std::string_view text = trim_unicode_white_space_start(rest);
+    for (const std::string_view opener : {"|", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}) {
+        if (starts_with(text, opener)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
+    const std::string_view first = line_at(source, a);
+    const std::size_t base_indent = indentation(first);
+    const std::size_t code_indent = base_indent + 4; // I4
+    ListItem item = list_item_at(first);
+    const std::size_t list_start = source.lines[a].start;
+    std::optional<SpanCursor> spans;
+    const auto inside_span = [&](std::uint64_t position) {
+        if (!spans) {
+            const std::size_t list_end = source.lines[end - 1].line().end_offset();
+            spans.emplace(range_text(source.text, list_start, list_end));
+        }
+        return spans->contains(position);
+    };
+
+    for (std::size_t i = a + 1; i < end; ++i) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line)) {
+            continue;
+        }
+        if (list_marker_after_indent(line)) {
+            item = list_item_at(line);
+            continue;
+        }
+        if (is_blockquote_marker(line)) {
+            const auto quoted = strip_quote_markers(line);
+            if (!quoted || list_marker_after_indent(*quoted) || breaks_prose(*quoted)) {
+                return false;
+            }
+            continue;
+        }
+        const std::size_t r = indentation(line);
+        if (r == item.content_column && item.has_content) {
+            const std::string_view rest = line.substr(r);
+            if (!parse_list_marker(rest) && !breaks_prose(rest)) {
+                continue;
+            }
+        }
+        if (item.checkbox && r >= item.checkbox->from && r < item.checkbox->to) {
+            continue;
+        }
+        if (r < code_indent && !breaks_prose(line)) {
+            continue;
+        }
+        if (item.has_content && r >= item.content_column && opens_nested_block(line.substr(r))) {
+            continue;
+        }
+        if (list_marker_after_indent(trim_unicode_white_space_start(line))) {
+            return false;
+        }
+        const std::uint64_t line_offset = source.lines[i].start - list_start;
+        if (inside_span(line_offset) || inside_span(line_offset + r)) {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "grid table");
+    return raw_block_end(source, a, limit);
+}
+
+std::size_t multiline_table_end(const MultilineTableStart& start) {
+    if (!start.found) {
+        internal_error("multiline table without a start");
+    }
+    return start.end;
+}
+
+std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "simple table");
+    std::size_t i = a + 2;
+    while (i < limit) {
+        const std::string_view text = trim_unicode_white_space_start(line_at(source, i));
+        // A blank line or a caption ends the table and stays out of it.
+        if (text.empty() || text.front() == ':' || starts_with(text, "Table:")) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "pipe table");
+    std::size_t i = a + 2;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line) || line.find('|') == std::string_view::npos) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "footnote definition");
+    std::size_t i = a + 1;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (!is_blank(line)) {
+            if (indentation(line) < 2) {
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        // After blank lines only a line indented like code continues it.
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit || indentation(line_at(source, next)) < 4) {
+            return i;
+        }
+        i = next + 1;
+    }
+    return i;
+}
+
+ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "block quote");
+    ContainerExtent extent{a, true};
+    std::size_t i = a;
+    // The first line is a quote line by the parser's own test.
+    do {
+        const std::string_view line = line_at(source, i);
+        if (extent.can_plan && !strip_quote_markers(line)) {
+            extent.can_plan = false;
+        }
+        ++i;
+    } while (i < limit && is_blockquote_marker(line_at(source, i)));
+    extent.end = i;
+    return extent;
+}
+
+ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "definition list");
+    const auto first_column = definition_text_column(line_at(source, a + 1));
+    if (!first_column) {
+        internal_error("definition list without a definition line");
+    }
+    std::size_t column = *first_column; // D
+    std::size_t i = a + 2;
+    while (i < limit) {
+        if (!is_blank(line_at(source, i))) {
+            ++i;
+            continue;
+        }
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit) {
+            break;
+        }
+        const std::string_view line = line_at(source, next);
+        if (indentation(line) >= column) {
+            i = next + 1;
+        } else if (const auto definition = definition_text_column(line)) {
+            column = *definition;
+            i = next + 1;
+        } else if (is_definition_list_start(source, next, limit)) {
+            // The recogniser saw a definition line at next + 1.
+            const auto term_column = definition_text_column(line_at(source, next + 1));
+            if (!term_column) {
+                internal_error("definition-list term without a definition line");
+            }
+            column = *term_column;
+            i = next + 2;
+        } else {
+            break;
+        }
+    }
+    ContainerExtent extent{i, true};
+    for (std::size_t k = a; k < i && extent.can_plan; ++k) {
+        const std::string_view line = line_at(source, k);
+        if (is_blank(line)) {
+            continue;
+        }
+        // A definition is judged by its text after the marker, an indented
+        // line by its text after the indentation, any other line whole.
+        const std::size_t indent = indentation(line);
+        std::string_view examined = line;
+        if (definition_text_column(line)) {
+            examined = trim_unicode_white_space_start(line.substr(indent + 1));
+        } else if (indent > 3) {
+            examined = line.substr(indent);
+        }
+        extent.can_plan = !breaks_prose(examined);
+    }
+    return extent;
+}
+
+ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "list");
+    const std::size_t base_indent = indentation(line_at(source, a)); // I
+    ListItem item = list_item_at(line_at(source, a));
+    std::size_t i = a + 1;
+    std::size_t end = limit;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (list_marker_after_indent(line)) {
+            item = list_item_at(line);
+            ++i;
+            continue;
+        }
+        if (!is_blank(line)) {
+            if (indentation(line) <= base_indent) {
+                end = i;
+                break;
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit) {
+            // Trailing blank lines at the region's end belong to the list.
+            end = limit;
+            break;
+        }
+        const std::string_view following = line_at(source, next);
+        if (list_marker_after_indent(following) || !item.has_content ||
+            indentation(following) < item.content_column) {
+            end = i;
+            break;
+        }
+        i = next;
+    }
+    return ContainerExtent{end, list_can_plan(source, a, end)};
+}
 
 } // namespace tovrin
