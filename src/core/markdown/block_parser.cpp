@@ -1,6 +1,7 @@
 #include "core/markdown/block_parser.h"
 
 #include "core/internal_error.h"
+#include "core/markdown/nesting.h"
 
 namespace tovrin {
 
@@ -10,6 +11,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
                                                      const Config& /*config*/,
                                                      MarkdownHostByte /*host_byte*/) {
     internal_check(start <= end && end <= source.text.size(), "Markdown range outside its source");
+    const MarkdownNestingGuard nesting;
     Document document = new_document(DocumentKind::Markdown, start, end);
     document.options = options;
     if (start < end) {

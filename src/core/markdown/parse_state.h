@@ -1,0 +1,53 @@
+// The working state of one Markdown block parse, shared by the modules that
+// read its lines: the document being built, the directive tracker of the
+// region, and where the parse stands in the line table.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/directives/tracker.h"
+#include "core/document.h"
+#include "core/markdown/block_parser.h"
+#include "core/options.h"
+#include "core/source.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+struct MarkdownParse {
+    const Source& source;
+    const Config& config;
+    FormatOptions options; // the caller's, with the source's newline
+    MarkdownHostByte host_byte = 0;
+    Document document;
+    DirectiveTracker tracker;
+    std::uint64_t start = 0; // the region's byte range
+    std::uint64_t end = 0;
+    std::size_t first_line = 0; // the region's first line index
+    std::size_t end_line = 0;   // E: the first line index past the region
+    std::size_t line = 0;       // the line being dispatched
+};
+
+// A line's content, without its terminator.
+std::string_view parse_line_text(const MarkdownParse& parse, std::size_t line);
+// The offset where a line starts, and where its span ends (after its
+// terminator); for the end line itself, the region's end.
+std::uint64_t parse_line_start(const MarkdownParse& parse, std::size_t line);
+std::uint64_t parse_line_span_end(const MarkdownParse& parse, std::size_t line);
+
+// Pushes a Markdown-family block over [start, end) with the given state.
+void push_markdown_block(MarkdownParse& parse, BlockVariant variant,
+                         MarkdownBlockCategory category, std::uint64_t start, std::uint64_t end,
+                         std::uint32_t state);
+
+// The block state for a target: 0 for a block, 255 for a line that leaves
+// pending directives pending.
+std::uint32_t take_block_state(MarkdownParse& parse, DirectiveTargetKind target);
+
+// An error of the parse at a byte offset of the source.
+Diagnostic parse_error_at(const MarkdownParse& parse, std::uint64_t offset, std::string message);
+
+} // namespace tovrin
