@@ -66,15 +66,17 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 // A definition line: at most three bytes of leading whitespace, ":" or "~",
-// then at least one ASCII whitespace character. The result is the text
-// column: where the text after the marker and its ASCII whitespace starts.
-std::optional<std::size_t> definition_text_column(std::string_view line) {
+// then at least one ASCII whitespace character.
+bool is_definition_line(std::string_view line) {
     const std::size_t marker = indentation(line);
-    if (marker > 3 || marker + 1 >= line.size() || (line[marker] != ':' && line[marker] != '~') ||
-        !is_ascii_whitespace(line[marker + 1])) {
-        return std::nullopt;
-    }
-    std::size_t column = marker + 1;
+    return marker <= 3 && marker + 1 < line.size() && (line[marker] == ':' || line[marker] == '~') &&
+           is_ascii_whitespace(line[marker + 1]);
+}
+
+// The text column of a definition line: where the text after the marker and
+// its ASCII whitespace starts (the line's length when nothing follows).
+std::size_t definition_text_column(std::string_view line) {
+    std::size_t column = std::min(indentation(line) + 1, line.size());
     while (column < line.size() && is_ascii_whitespace(line[column])) {
         ++column;
     }
@@ -302,11 +304,8 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
 
 ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 2, limit, "definition list");
-    const auto first_column = definition_text_column(line_at(source, a + 1));
-    if (!first_column) {
-        internal_error("definition list without a definition line");
-    }
-    std::size_t column = *first_column; // D
+    // Line a + 1 is a definition line by the parser's own test.
+    std::size_t column = definition_text_column(line_at(source, a + 1)); // D
     std::size_t i = a + 2;
     while (i < limit) {
         if (!is_blank(line_at(source, i))) {
@@ -320,16 +319,12 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
         const std::string_view line = line_at(source, next);
         if (indentation(line) >= column) {
             i = next + 1;
-        } else if (const auto definition = definition_text_column(line)) {
-            column = *definition;
+        } else if (is_definition_line(line)) {
+            column = definition_text_column(line);
             i = next + 1;
         } else if (is_definition_list_start(source, next, limit)) {
-            // The recogniser saw a definition line at next + 1.
-            const auto term_column = definition_text_column(line_at(source, next + 1));
-            if (!term_column) {
-                internal_error("definition-list term without a definition line");
-            }
-            column = *term_column;
+            // A new term; its definition line follows it.
+            column = definition_text_column(line_at(source, next + 1));
             i = next + 2;
         } else {
             break;
@@ -345,7 +340,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
         // line by its text after the indentation, any other line whole.
         const std::size_t indent = indentation(line);
         std::string_view examined = line;
-        if (definition_text_column(line)) {
+        if (is_definition_line(line)) {
             examined = trim_unicode_white_space_start(line.substr(indent + 1));
         } else if (indent > 3) {
             examined = line.substr(indent);

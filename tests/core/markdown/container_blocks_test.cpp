@@ -122,6 +122,8 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
                        {"- a\n\n- b\n", 1, true},
                        {"- a\n\n  b\n", 3, true},
                        {"- a\n\n c\n", 1, true},
+                       // Even a nested item after a blank line starts a new list.
+                       {"- a\n\n  - b\n", 1, true},
                        {"- a\nb\n", 1, true},
                        {"- a\n  b\n- c\n  d\n", 4, true},
                        {"  - a\n   b\n  c\n", 2, true},
@@ -153,6 +155,9 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
                        // A task item's text continues anywhere in its checkbox window.
                        {"- [ ] task\n       more\n", 2, true},
                        {"- task\n       more\n", 2, false},
+                       // Indentation counts bytes of any whitespace: two no-break
+                       // spaces indent by four, like code.
+                       {"- a\n\u00a0\u00a0b\n", 2, false},
                    },
                    list_extent);
 }
@@ -162,6 +167,8 @@ TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {
                        {"- a `code\n      more` b\n", 2, true},
                        {"- a code\n      more b\n", 2, false},
                        {"- [link](http://example.com/\n      path) b\n", 2, true},
+                       // A list item before the content column is rejected even there.
+                       {"1000. a `x\n    - b` c\n", 2, false},
                    },
                    list_extent);
 }
