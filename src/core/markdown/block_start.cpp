@@ -232,33 +232,6 @@ bool is_rule_line(std::string_view text) {
     return trimmed.size() >= 3 && trimmed.find_first_not_of("\t -:=") == std::string_view::npos;
 }
 
-bool is_dash_line(std::string_view text) {
-    std::size_t pieces = 0;
-    std::string_view rest = trim_unicode_white_space_start(text);
-    while (!rest.empty()) {
-        std::size_t end = 0;
-        while (end < rest.size()) {
-            const char c = rest[end];
-            if (c != '-' && c != ':' && c != '=') {
-                break;
-            }
-            ++end;
-        }
-        const std::string_view piece = rest.substr(0, end);
-        const std::string_view after = rest.substr(end);
-        // A piece ends only at whitespace; any other character spoils it.
-        if (!after.empty() && trim_unicode_white_space_start(after).size() == after.size()) {
-            return false;
-        }
-        if (piece.size() < 3 || piece.find_first_of("-=") == std::string_view::npos) {
-            return false;
-        }
-        ++pieces;
-        rest = trim_unicode_white_space_start(after);
-    }
-    return pieces >= 2;
-}
-
 GridBorder grid_border(std::string_view text) {
     const std::string_view trimmed = trim_unicode_white_space(text);
     if (trimmed.size() < 2 || trimmed.front() != '+' || trimmed.back() != '+') {

@@ -14,6 +14,7 @@
 
 #include "core/options.h"
 #include "core/source.h"
+#include "core/wrap/table/text_table.h"
 
 #include <cstddef>
 #include <optional>
@@ -68,9 +69,9 @@ FencedDivFence fenced_div_fence(std::string_view line);
 // Trimmed, at least 3 bytes of only TAB, space, "-", ":" and "=".
 bool is_rule_line(std::string_view text);
 
-// At least two whitespace-separated pieces, each at least 3 bytes of "-",
-// ":" and "=" with at least one "-" or "=".
-bool is_dash_line(std::string_view text);
+// is_dash_line (at least two whitespace-separated pieces, each at least 3
+// bytes of "-", ":" and "=" with at least one "-" or "=") is the table
+// module's, declared in core/wrap/table/text_table.h and included here.
 
 struct GridBorder {
     bool is_border = false;

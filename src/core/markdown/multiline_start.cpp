@@ -8,6 +8,7 @@
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/table/text_table.h"
 
 #include <string>
 
@@ -28,13 +29,6 @@ bool starts_after_indent(std::string_view text, std::string_view prefix) {
     return trim_unicode_white_space_start(text).starts_with(prefix);
 }
 
-// Trimmed, at least 3 bytes of "-" and "=" only: the full-width top or
-// closing line of a multiline table.
-bool is_full_table_line(std::string_view text) {
-    const std::string_view trimmed = trim_unicode_white_space(text);
-    return trimmed.size() >= 3 && trimmed.find_first_not_of("-=") == std::string_view::npos;
-}
-
 bool starts_with_blank(std::string_view text) {
     return !text.empty() && (text[0] == ' ' || text[0] == '\t');
 }
@@ -43,6 +37,9 @@ std::size_t leading_whitespace_bytes(std::string_view text) {
     return text.size() - trim_unicode_white_space_start(text).size();
 }
 
+// A multiline table with a full line on top (at least 3 bytes of "-" and "=",
+// is_table_rule_line): header lines, a dash line, body lines and a full
+// closing line.
 MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
     std::size_t header_lines = 0;
     std::size_t g = a + 1;
@@ -57,7 +54,7 @@ MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std
             }
             break;
         }
-        if (is_full_table_line(text)) {
+        if (is_table_rule_line(text)) {
             return {};
         }
         ++header_lines;
@@ -68,7 +65,7 @@ MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std
     bool body_text = false;
     for (++g; g < limit; ++g) {
         const std::string_view text = line_at(source, g);
-        if (is_full_table_line(text)) {
+        if (is_table_rule_line(text)) {
             return {body_text, g + 1};
         }
         body_text = body_text || !is_blank_line(text);
@@ -222,7 +219,7 @@ MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a
         return {};
     }
     const std::string_view first = line_at(source, a);
-    if (is_full_table_line(first)) {
+    if (is_table_rule_line(first)) {
         return full_top_line_table(source, a, limit);
     }
     if (is_dash_line(first)) {

@@ -40,7 +40,7 @@ std::optional<MultilineShape> multiline_shape(const std::vector<std::string_view
         } else {
             return std::nullopt;
         }
-    } else if (is_rule_line(lines.front()) && is_rule_line(lines.back())) {
+    } else if (is_table_rule_line(lines.front()) && is_table_rule_line(lines.back())) {
         std::optional<std::size_t> found;
         for (std::size_t line = 1; line + 1 < lines.size(); ++line) {
             if (is_dash_line(lines[line])) {

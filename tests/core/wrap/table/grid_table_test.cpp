@@ -232,9 +232,9 @@ TEST(DashLines, SegmentsLinesAndRules) {
     EXPECT_TRUE(is_dash_line(" ---  :--: "));
     EXPECT_FALSE(is_dash_line("------"));
     EXPECT_FALSE(is_dash_line("--- --"));
-    EXPECT_TRUE(is_rule_line("  ====-- "));
-    EXPECT_FALSE(is_rule_line("--"));
-    EXPECT_FALSE(is_rule_line("--- ---"));
+    EXPECT_TRUE(is_table_rule_line("  ====-- "));
+    EXPECT_FALSE(is_table_rule_line("--"));
+    EXPECT_FALSE(is_table_rule_line("--- ---"));
 }
 
 TEST(SplitDashLine, GivesColumnsAtByteOffsets) {
