@@ -95,11 +95,11 @@ MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std
 
 // Lines after a that join a raw block by the rule for the kind of line a.
 enum class JoinRule {
-    GridRows,       // "+" rows and rule lines
-    PipeRows,       // "|" rows
+    GridRows,        // "+" rows and rule lines
+    PipeRows,        // "|" rows
     IndentedByBlank, // captions and link reference definitions
-    Always,         // a dash line
-    IndentedCode,   // four bytes of indentation on both lines
+    Always,          // a dash line
+    IndentedCode,    // four bytes of indentation on both lines
     None,
 };
 

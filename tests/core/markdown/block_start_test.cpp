@@ -20,23 +20,27 @@ struct BoolCase {
 
 TEST(BlockStartTest, MarkersAfterIndentation) {
     const std::vector<BoolCase> lists = {
-        {"- item", true},     {"   1. item", true}, {"    - item", false}, {"-", true},
-        {"    ", false},      {"", false},          {"-item", false},      {"1.item", false},
-        {"\t- item", false},  {"(ii) item", true},  {"+ x", true},
+        {"- item", true},    {"   1. item", true}, {"    - item", false}, {"-", true},
+        {"    ", false},     {"", false},          {"-item", false},      {"1.item", false},
+        {"\t- item", false}, {"(ii) item", true},  {"+ x", true},
     };
     for (const BoolCase& c : lists) {
         EXPECT_EQ(list_marker_after_indent(c.line), c.expected) << c.line;
     }
     const std::vector<BoolCase> quotes = {
-        {">", true},     {"   > x", true}, {"    > x", false}, {"", false},
-        {"   ", false},  {"\t> x", false}, {"x > y", false},
+        {">", true},    {"   > x", true}, {"    > x", false}, {"", false},
+        {"   ", false}, {"\t> x", false}, {"x > y", false},
     };
     for (const BoolCase& c : quotes) {
         EXPECT_EQ(is_blockquote_marker(c.line), c.expected) << c.line;
     }
     const std::vector<BoolCase> footnotes = {
-        {"[^1]: note", true}, {"   [^a]: x", true}, {"    [^a]: x", false},
-        {"[^a] x", false},    {"[a]: x", false},    {"\xE3\x80\x80[^a]: x", true},
+        {"[^1]: note", true},
+        {"   [^a]: x", true},
+        {"    [^a]: x", false},
+        {"[^a] x", false},
+        {"[a]: x", false},
+        {"\xE3\x80\x80[^a]: x", true},
         {"\xE3\x80\x80\xE3\x80\x80[^a]: x", false},
     };
     for (const BoolCase& c : footnotes) {
@@ -51,9 +55,11 @@ TEST(BlockStartTest, CodeFenceOpeners) {
         char fence;
     };
     const std::vector<Case> cases = {
-        {"```", 3, '`'},        {"   ~~~~ python", 4, '~'}, {"``` a ```", 3, '`'},
-        {"    ```", {}, 0},     {"``", {}, 0},             {"`~`", {}, 0},
-        {"   ", {}, 0},         {"", {}, 0},               {"\t```", {}, 0},
+        {"```", 3, '`'},       {"   ~~~~ python", 4, '~'},
+        {"``` a ```", 3, '`'}, {"    ```", {}, 0},
+        {"``", {}, 0},         {"`~`", {}, 0},
+        {"   ", {}, 0},        {"", {}, 0},
+        {"\t```", {}, 0},
     };
     for (const Case& c : cases) {
         const std::optional<FenceOpener> opener = fence_opener(c.line);
@@ -72,9 +78,9 @@ TEST(BlockStartTest, FencedDivFences) {
         std::size_t colons; // 0: no fence at all
     };
     const std::vector<Case> cases = {
-        {"::: note", true, 3},    {":::{.callout}", true, 3}, {"::::", false, 4},
-        {"::: :::", false, 3},    {"   :::", false, 3},       {"    ::: note", false, 0},
-        {"::", false, 0},         {": ::", false, 0},         {":::: x ::::", true, 4},
+        {"::: note", true, 3}, {":::{.callout}", true, 3}, {"::::", false, 4},
+        {"::: :::", false, 3}, {"   :::", false, 3},       {"    ::: note", false, 0},
+        {"::", false, 0},      {": ::", false, 0},         {":::: x ::::", true, 4},
         {":::   ", false, 3},
     };
     for (const Case& c : cases) {
@@ -139,9 +145,17 @@ TEST(BlockStartTest, EmptyHeadingContentSitsAtTheLineEnd) {
 
 TEST(BlockStartTest, ThematicBreaks) {
     const std::vector<BoolCase> cases = {
-        {"- - -", true},   {"   ***", true},  {"\xEF\xBB\xBF***", true}, {"___", true},
-        {"-*-", false},    {"--", false},    {"", false},               {"   ", false},
-        {"        * * *", true},   {"***a", false}, {"\xEF\xBB\xBF\xEF\xBB\xBF - - -", true},
+        {"- - -", true},
+        {"   ***", true},
+        {"\xEF\xBB\xBF***", true},
+        {"___", true},
+        {"-*-", false},
+        {"--", false},
+        {"", false},
+        {"   ", false},
+        {"        * * *", true},
+        {"***a", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF - - -", true},
         {"*\xC2\xA0*\xE3\x80\x80*", true},
     };
     for (const BoolCase& c : cases) {
@@ -151,15 +165,22 @@ TEST(BlockStartTest, ThematicBreaks) {
 
 TEST(BlockStartTest, RuleDashAndBorderLines) {
     const std::vector<BoolCase> rules = {
-        {":::", true},  {" -:= \t", true}, {"--", false}, {"-- x", false}, {"  = =  ", true},
+        {":::", true}, {" -:= \t", true}, {"--", false}, {"-- x", false}, {"  = =  ", true},
     };
     for (const BoolCase& c : rules) {
         EXPECT_EQ(is_rule_line(c.line), c.expected) << c.line;
     }
     const std::vector<BoolCase> dashes = {
-        {"--- ---", true},   {"  :--:   ==== ", true}, {"-------", false}, {"--- --", false},
-        {"--- :::", false},  {"--- -x-", false},       {"--- ---x", false}, {"", false},
-        {"---\t=\xE3\x80\x80===", false}, {"---\xE3\x80\x80===", true},
+        {"--- ---", true},
+        {"  :--:   ==== ", true},
+        {"-------", false},
+        {"--- --", false},
+        {"--- :::", false},
+        {"--- -x-", false},
+        {"--- ---x", false},
+        {"", false},
+        {"---\t=\xE3\x80\x80===", false},
+        {"---\xE3\x80\x80===", true},
     };
     for (const BoolCase& c : dashes) {
         EXPECT_EQ(is_dash_line(c.line), c.expected) << c.line;
@@ -170,9 +191,8 @@ TEST(BlockStartTest, RuleDashAndBorderLines) {
         std::size_t segments;
     };
     const std::vector<BorderCase> borders = {
-        {"+---+:==+", true, 2}, {"++", false, 0},       {"+", false, 0},
-        {"  +--++--+  ", true, 2}, {"+---", false, 0}, {"+-x-+", false, 0},
-        {"+===+", true, 1},
+        {"+---+:==+", true, 2}, {"++", false, 0},    {"+", false, 0},    {"  +--++--+  ", true, 2},
+        {"+---", false, 0},     {"+-x-+", false, 0}, {"+===+", true, 1},
     };
     for (const BorderCase& c : borders) {
         const GridBorder border = grid_border(c.line);
@@ -268,11 +288,14 @@ TEST(BlockStartTest, HtmlBlockTags) {
 
 TEST(BlockStartTest, OpenTagLines) {
     const std::vector<BoolCase> cases = {
-        {"<div", true},          {"<div class=\"a\"", true}, {"  </section", true},
-        {"<a:b", false},         {"<a@b", false},           {"<br/", true},
-        {"<div>", false},        {"<!-- x", false},         {"<!DOCTYPE", false},
-        {"<?xml", false},        {"", false},               {"<", false},
-        {"<1", false},           {"<a.b", false},           {"<a\xC2\xA0x", true},
+        {"<div", true},        {"<div class=\"a\"", true},
+        {"  </section", true}, {"<a:b", false},
+        {"<a@b", false},       {"<br/", true},
+        {"<div>", false},      {"<!-- x", false},
+        {"<!DOCTYPE", false},  {"<?xml", false},
+        {"", false},           {"<", false},
+        {"<1", false},         {"<a.b", false},
+        {"<a\xC2\xA0x", true},
     };
     for (const BoolCase& c : cases) {
         EXPECT_EQ(is_open_tag_line(c.line), c.expected) << c.line;
@@ -286,11 +309,9 @@ TEST(BlockStartTest, HtmlEndTags) {
         bool found;
     };
     const std::vector<Case> cases = {
-        {"text</div>", "div", true},     {"</DIV \t>", "div", true},
-        {"</divx>", "div", false},       {"</div", "div", false},
-        {"</div x>", "div", false},      {"</span></div>", "div", true},
-        {"</di></div>", "div", true},    {"<div>", "div", false},
-        {"</pre>", "div", false},
+        {"text</div>", "div", true},  {"</DIV \t>", "div", true}, {"</divx>", "div", false},
+        {"</div", "div", false},      {"</div x>", "div", false}, {"</span></div>", "div", true},
+        {"</di></div>", "div", true}, {"<div>", "div", false},    {"</pre>", "div", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_html_end_tag(c.text, c.name), c.found) << c.text;
@@ -330,16 +351,11 @@ TEST(BlockStartTest, TemplateLines) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"{a} {b}", &braces, false},
-        {"  {a {b} c}  ", &braces, true},
-        {"{{x}}", &braces, false},
-        {"{a}}", &braces, false},
-        {"{a", &braces, false},
-        {"{% if x %}", &jinja, true},
-        {"  {{ value }} ", &jinja, true},
-        {"{%%}", &jinja, false},
-        {"{{ a }} tail", &jinja, false},
-        {"{{x}}", &jinja, true},
+        {"{a} {b}", &braces, false},      {"  {a {b} c}  ", &braces, true},
+        {"{{x}}", &braces, false},        {"{a}}", &braces, false},
+        {"{a", &braces, false},           {"{% if x %}", &jinja, true},
+        {"  {{ value }} ", &jinja, true}, {"{%%}", &jinja, false},
+        {"{{ a }} tail", &jinja, false},  {"{{x}}", &jinja, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_template_line(c.line, *c.pairs), c.expected) << c.line;
@@ -349,18 +365,42 @@ TEST(BlockStartTest, TemplateLines) {
 
 TEST(BlockStartTest, LinesThatInterruptAParagraph) {
     const std::vector<BoolCase> cases = {
-        {"    ", true},           {"    code", true},      {"\tcode", true},
-        {"  \tcode", true},       {"   code", false},     {"$$", true},
-        {"\\[", true},            {"\\begin{x}", true},   {"\\begin", false},
-        {"{{< ref >}}", true},    {"{{% note %}}", true}, {"{{ x }}", false},
-        {"| a |", true},          {"{.class}", true},     {": def", true},
-        {"Table: cap", true},     {"<!-- c", true},       {"<div", true},
-        {"</div>", true},         {"<pre>", true},        {"<custom", true},
-        {"<span>x</span>", false}, {"[a]: /url", true},   {"[a] b", false},
-        {"#. item", true},        {"+ item", true},       {"+", true},
-        {":::", true},            {"- - -", true},        {"- word", false},
-        {"1. word", false},       {"plain", false},       {"", false},
-        {"   ===", true},         {"# heading", false},   {"> quote", false},
+        {"    ", true},
+        {"    code", true},
+        {"\tcode", true},
+        {"  \tcode", true},
+        {"   code", false},
+        {"$$", true},
+        {"\\[", true},
+        {"\\begin{x}", true},
+        {"\\begin", false},
+        {"{{< ref >}}", true},
+        {"{{% note %}}", true},
+        {"{{ x }}", false},
+        {"| a |", true},
+        {"{.class}", true},
+        {": def", true},
+        {"Table: cap", true},
+        {"<!-- c", true},
+        {"<div", true},
+        {"</div>", true},
+        {"<pre>", true},
+        {"<custom", true},
+        {"<span>x</span>", false},
+        {"[a]: /url", true},
+        {"[a] b", false},
+        {"#. item", true},
+        {"+ item", true},
+        {"+", true},
+        {":::", true},
+        {"- - -", true},
+        {"- word", false},
+        {"1. word", false},
+        {"plain", false},
+        {"", false},
+        {"   ===", true},
+        {"# heading", false},
+        {"> quote", false},
     };
     for (const BoolCase& c : cases) {
         EXPECT_EQ(line_interrupts_paragraph(c.line), c.expected) << c.line;

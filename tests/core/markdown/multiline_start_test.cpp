@@ -172,7 +172,7 @@ TEST(MultilineStartTest, LineScans) {
     EXPECT_EQ(next_nonblank_line(source, 5, 5), std::nullopt);
     EXPECT_EQ(find_line_containing(source, 0, 5, ">"), 4u);
     EXPECT_EQ(find_line_containing(source, 4, 5, ">"), 5u);
-    EXPECT_EQ(find_line_containing(source, 0, 3, ">"), 3u); // none before the limit
+    EXPECT_EQ(find_line_containing(source, 0, 3, ">"), 3u);     // none before the limit
     EXPECT_EQ(find_line_containing(source, 0, 5, "b>\nc"), 5u); // never across lines
 }
 
