@@ -3,9 +3,12 @@
 #include "core/document.h"
 #include "core/emit.h"
 #include "core/internal_error.h"
+#include "core/options.h"
+#include "core/markdown/block_parser.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/heading_line.h"
 #include "core/markdown/multiline_start.h"
+#include "core/markdown/yaml_child.h"
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
 
@@ -595,6 +598,121 @@ TEST(TakeFirstBlockPlan, MovesTheRenderedValueOut) {
     push_block(verbatim, block_of(BlockVariant::Paragraph, 0, gated.text.size()));
     plan_markdown_items(gated, verbatim, FormatOptions{});
     EXPECT_FALSE(take_first_block_plan(verbatim).has_value());
+}
+
+} // namespace
+} // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+// --- parsed, then planned ---------------------------------------------------
+
+// The document written the way the output assembly writes plain Markdown:
+// gaps copied, each block from its slot or from the source.
+std::string write_planned(const Source& source, const Document& document) {
+    std::string out;
+    std::uint64_t at = document.start;
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+        const MarkdownBlock& block = document.blocks[i];
+        out += range_text(source.text, at, block.start);
+        out += written(source, document, i);
+        at = block.end;
+    }
+    out += range_text(source.text, at, document.end);
+    return out;
+}
+
+Expected<Document, Diagnostic> parse(const Source& source, const FormatOptions& options) {
+    return parse_markdown_blocks(source, 0, source.text.size(), options, default_config(), 0);
+}
+
+constexpr std::string_view kNarrowParagraph =
+    "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n";
+
+TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
+    const Source source = source_from_text(
+        "Title\n-----\n\n" + std::string(kLongParagraph) +
+        "\n|a|b|\n|-|-|\n|1|2|\n\n#   Head  ##\n\n<!-- fmt: skip -->\n" +
+        std::string(kLongParagraph));
+    auto parsed = parse(source, column_options(20));
+    ASSERT_TRUE(parsed.has_value());
+    FormatOptions options = column_options(20);
+    plan_markdown_document(source, *parsed, options, true);
+    EXPECT_EQ(write_planned(source, *parsed),
+              "## Title\n\n" + std::string(kNarrowParagraph) +
+                  "\n| a   | b   |\n| --- | --- |\n| 1   | 2   |\n\n# Head\n\n"
+                  "<!-- fmt: skip -->\n" + std::string(kLongParagraph));
+    reset_document_plans(*parsed);
+    EXPECT_TRUE(parsed->plan_work.empty());
+}
+
+TEST(ParsedThenPlanned, TargetedUnsafeListFailsTheParse) {
+    // An indented code block inside the item makes the list unsafe to plan.
+    const std::string list = "- a\n\n      code\n- b\n";
+    const Source targeted = source_from_text("<!-- fmt: markdown -->\n" + list);
+    auto failed = parse(targeted, FormatOptions{});
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message, kUnsupported);
+    EXPECT_EQ(failed.error().line, 2U);
+    EXPECT_EQ(failed.error().column, 1U);
+
+    // Without the directive the same list is written as read.
+    const Source plain = source_from_text(list);
+    auto parsed = parse(plain, column_options(20));
+    ASSERT_TRUE(parsed.has_value());
+    FormatOptions options = column_options(20);
+    plan_markdown_document(plain, *parsed, options, true);
+    EXPECT_EQ(write_planned(plain, *parsed), list);
+}
+
+TEST(ParsedThenPlanned, SkipFileKeepsEverything) {
+    const Source source =
+        source_from_text("<!-- fmt: skip file -->\r\n" + std::string(kLongParagraph));
+    auto parsed = parse(source, column_options(20));
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_TRUE(parsed->skip);
+    FormatOptions options = column_options(20);
+    plan_markdown_document(source, *parsed, options, true);
+    EXPECT_TRUE(parsed->plans.empty());
+    EXPECT_EQ(options.newline, "\n");
+}
+
+TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
+    const Source source =
+        source_from_text("---\ntitle: x\n---\n\n::: note\n" + std::string(kLongParagraph) + ":::\n");
+    auto parsed = parse(source, column_options(20));
+    ASSERT_TRUE(parsed.has_value());
+    FormatOptions options = column_options(20);
+    plan_markdown_document(source, *parsed, options, true);
+    const MarkdownBlock* div = nullptr;
+    for (const MarkdownBlock& block : parsed->blocks) {
+        if (block.kind.variant == BlockVariant::FencedDiv) {
+            div = &block;
+        }
+    }
+    ASSERT_NE(div, nullptr);
+    const Document& child = parsed->children[div->kind.child];
+    EXPECT_EQ(write_planned(source, child), kNarrowParagraph);
+}
+
+TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
+    const Source source = source_from_text("a: !md |\n  " + std::string(kLongParagraph) +
+                                           "b: plain\n");
+    FormatOptions yaml_options = column_options(20);
+    auto region = format_yaml_child(source, 0, source.text.size(), yaml_options, default_config(), 0);
+    ASSERT_TRUE(region.has_value());
+    ASSERT_TRUE(region->has_markdown_plans);
+    ASSERT_EQ(region->children.size(), 1U);
+
+    FormatOptions options = column_options(20);
+    plan_markdown_document(source, *region, options, false);
+    const Document& nested = region->children[0];
+    ASSERT_FALSE(nested.blocks.empty());
+    const BlockPlanSlot* slot = slot_of(nested, 0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->rendered.has_value());
+    EXPECT_EQ(written(source, nested, 0), kNarrowParagraph);
 }
 
 } // namespace
