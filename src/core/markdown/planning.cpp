@@ -123,14 +123,16 @@ void refresh_planned_block(std::string_view text, const MarkdownBlock& block, Pl
             slot.rendered.reset();
         }
     }
-    if (!slot.verbatim) {
+    // The plan is needed only to render; a block whose rendering still
+    // stands is not planned again (its plan was dropped after its last turn).
+    const bool render_again =
+        !record.options || !format_options_equal(*record.options, scope) || recompute;
+    if (!slot.verbatim && render_again) {
         if (!record.plan) {
             record.plan = run_planner(type, text);
         }
-        if (!record.options || !format_options_equal(*record.options, scope) || recompute) {
-            slot.rendered = render(record.plan, text, scope, state);
-            record.options = scope;
-        }
+        slot.rendered = render(record.plan, text, scope, state);
+        record.options = scope;
     }
     record.state = block.state;
 }
