@@ -4,7 +4,6 @@
 #include "core/wrap.h"
 
 #include <array>
-#include <utility>
 #include <variant>
 
 namespace tovrin {
@@ -109,12 +108,6 @@ void apply_option_pair(EditorOptions& options, const EditorOptionPair& pair) {
     }
 }
 
-// Everything unset, the markdown and skip flags included: the options refine
-// the document's settings and never switch anything else.
-EditorOptions unset_editor_options() {
-    return EditorOptions{};
-}
-
 bool sets_anything(const EditorOptions& options) {
     return options.wrap.has_value() || options.canonical != TriState::Unset ||
            options.footnotes != TriState::Unset || options.table_widths != TriState::Unset;
@@ -122,9 +115,8 @@ bool sets_anything(const EditorOptions& options) {
 
 } // namespace
 
-std::optional<std::string_view> yaml_node_text(std::string_view text,
-                                               const std::vector<YamlNode>& nodes,
-                                               std::uint32_t index) {
+std::optional<std::string_view>
+yaml_node_text(std::string_view text, const std::vector<YamlNode>& nodes, std::uint32_t index) {
     const YamlNode* node = node_at(nodes, index);
     if (node == nullptr) {
         return std::nullopt;
@@ -191,7 +183,9 @@ std::optional<EditorOptions> read_editor_options(const Source& source, const Yam
     if (options_node == nullptr) {
         return std::nullopt;
     }
-    EditorOptions options = unset_editor_options();
+    // Everything unset, the markdown and skip flags included: the options
+    // refine the document's settings and never switch anything else.
+    EditorOptions options;
     if (const auto* block = std::get_if<YamlBlockMapping>(&options_node->payload)) {
         FrontMatterEntries entries{text, &model.nodes, &block->entries, 0};
         while (auto pair = front_matter_entries_next(entries)) {
@@ -214,8 +208,8 @@ std::optional<EditorOptions> front_matter_editor_options(const Source& source,
     const Source& text = front_matter.source ? *front_matter.source : source;
     static constexpr std::array<std::string_view, 2> kEditorOptions{"editor_options", "markdown"};
     static constexpr std::array<std::string_view, 2> kEditor{"editor", "markdown"};
-    std::optional<EditorOptions> options = read_editor_options(text, *front_matter.yaml,
-                                                               kEditorOptions);
+    std::optional<EditorOptions> options =
+        read_editor_options(text, *front_matter.yaml, kEditorOptions);
     if (!options) {
         options = read_editor_options(text, *front_matter.yaml, kEditor);
     }

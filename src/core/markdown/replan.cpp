@@ -27,8 +27,7 @@ bool carries_markdown_child(const BlockKind& kind) {
 
 std::optional<Diagnostic> replan_markdown_blocks(const Source& source, Document& document,
                                                  const DirectiveState& override_state,
-                                                 const FormatOptions& options,
-                                                 const Config& config,
+                                                 const FormatOptions& options, const Config& config,
                                                  MarkdownHostByte host_byte) {
     for (const MarkdownBlock& block : document.blocks) {
         if (!carries_markdown_child(block.kind)) {
@@ -49,15 +48,13 @@ std::optional<Diagnostic> replan_markdown_blocks(const Source& source, Document&
 std::optional<Diagnostic> replan_child_document(const Source& source, Document& document,
                                                 std::size_t child_index,
                                                 const DirectiveState& override_state,
-                                                const FormatOptions& options,
-                                                const Config& config,
+                                                const FormatOptions& options, const Config& config,
                                                 MarkdownHostByte host_byte) {
     internal_check(child_index < document.children.size(), "child document index out of range");
     Document& child = document.children[child_index];
     switch (child.kind) {
     case DocumentKind::Markdown:
-        return replan_markdown_document(source, child, override_state, options, config,
-                                        host_byte);
+        return replan_markdown_document(source, child, override_state, options, config, host_byte);
     case DocumentKind::Yaml:
         // The YAML formatter planned the child while parsing it; a parse that
         // does not plan (host bytes 2 and 3) only refreshes the states.

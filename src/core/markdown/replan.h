@@ -24,8 +24,7 @@ namespace tovrin {
 // first error and returns it; the children before it keep their changes.
 std::optional<Diagnostic> replan_markdown_blocks(const Source& source, Document& document,
                                                  const DirectiveState& override_state,
-                                                 const FormatOptions& options,
-                                                 const Config& config,
+                                                 const FormatOptions& options, const Config& config,
                                                  MarkdownHostByte host_byte);
 
 // Re-plans document.children[child_index] by its kind: Markdown recursively,
@@ -34,8 +33,7 @@ std::optional<Diagnostic> replan_markdown_blocks(const Source& source, Document&
 std::optional<Diagnostic> replan_child_document(const Source& source, Document& document,
                                                 std::size_t child_index,
                                                 const DirectiveState& override_state,
-                                                const FormatOptions& options,
-                                                const Config& config,
+                                                const FormatOptions& options, const Config& config,
                                                 MarkdownHostByte host_byte);
 
 // Lays the override over every block state of the Markdown child (changed in

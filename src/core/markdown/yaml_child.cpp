@@ -22,8 +22,7 @@ YamlFormatMode yaml_mode_for_host_byte(MarkdownHostByte host_byte) {
 
 Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint64_t start,
                                                  std::uint64_t end, FormatOptions& options,
-                                                 const Config& config,
-                                                 MarkdownHostByte host_byte) {
+                                                 const Config& config, MarkdownHostByte host_byte) {
     return format_yaml_region(source, start, end, options, config,
                               yaml_mode_for_host_byte(host_byte));
 }

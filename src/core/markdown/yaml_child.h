@@ -24,8 +24,7 @@ YamlFormatMode yaml_mode_for_host_byte(MarkdownHostByte host_byte);
 // format_yaml_region over source.text[start, end) with the host byte's mode.
 Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint64_t start,
                                                  std::uint64_t end, FormatOptions& options,
-                                                 const Config& config,
-                                                 MarkdownHostByte host_byte);
+                                                 const Config& config, MarkdownHostByte host_byte);
 
 // A copy of the Config whose document template pairs are a copy of `pairs`;
 // every other setting is copied unchanged.

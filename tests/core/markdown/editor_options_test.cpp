@@ -126,8 +126,7 @@ TEST(FrontMatterEditorOptions, ReadsTheOptionsOfEitherPath) {
         {"keys are case-sensitive", "Editor_Options:\n  markdown:\n    wrap: 80\n", "none"},
         {"quoted keys", "\"editor_options\":\n  'markdown':\n    \"wrap\": 80\n",
          "wrap=80 canonical=- footnotes=- widths=-"},
-        {"two wrap keys, later valid",
-         "editor_options:\n  markdown:\n    wrap: 60\n    wrap: 70\n",
+        {"two wrap keys, later valid", "editor_options:\n  markdown:\n    wrap: 60\n    wrap: 70\n",
          "wrap=70 canonical=- footnotes=- widths=-"},
         // A later invalid value unsets what an earlier valid one set.
         {"two wrap keys, later invalid",
@@ -220,8 +219,7 @@ TEST(FrontMatterEditorOptions, AliasesAreNotFollowed) {
          "editor:\n  markdown:\n    wrap: 50\n",
          "wrap=50 canonical=- footnotes=- widths=-"},
         // An alias for markdown ends both walks.
-        {"alias as markdown",
-         "base: &b\n  wrap: 40\neditor_options:\n  markdown: *b\n", "none"},
+        {"alias as markdown", "base: &b\n  wrap: 40\neditor_options:\n  markdown: *b\n", "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,8 +243,7 @@ TEST(FrontMatterEditorOptions, AnOptionsNodeThatIsNoMappingSetsNothing) {
         read_editor_options(front_matter.source, *front_matter.document.yaml, path);
     EXPECT_EQ(describe(options), "wrap=- canonical=- footnotes=- widths=-");
     const std::array<std::string_view, 2> missing{"editor", "markdown"};
-    EXPECT_FALSE(
-        read_editor_options(front_matter.source, *front_matter.document.yaml, missing));
+    EXPECT_FALSE(read_editor_options(front_matter.source, *front_matter.document.yaml, missing));
 }
 
 TEST(FrontMatterEditorOptions, ScalarText) {
@@ -258,10 +255,12 @@ TEST(FrontMatterEditorOptions, ScalarText) {
     const auto& items = std::get<YamlBlockSequence>(root.payload).items;
     ASSERT_EQ(items.size(), 7U);
     const std::string_view text = front_matter.source.text;
-    auto item_text = [&](std::size_t i) { return yaml_node_text(text, model.nodes, items[i].value); };
+    auto item_text = [&](std::size_t i) {
+        return yaml_node_text(text, model.nodes, items[i].value);
+    };
     EXPECT_EQ(item_text(0), "plain");
     EXPECT_EQ(item_text(1), "single"); // trimmed again inside the quotes
-    EXPECT_EQ(item_text(2), "\"x\""); // one pair of quotes only
+    EXPECT_EQ(item_text(2), "\"x\"");  // one pair of quotes only
     EXPECT_EQ(item_text(3), "\\t");    // no escape is decoded
     EXPECT_EQ(item_text(4), "");
     EXPECT_FALSE(item_text(5).has_value());
