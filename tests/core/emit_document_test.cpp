@@ -1,6 +1,7 @@
 #include "core/emit_document.h"
 
 #include "core/options.h"
+#include "core/wrap/render.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
 #include "support/internal_error_matchers.h"
@@ -570,6 +571,54 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     block.kind.normalized_opener = "``` r\n";
     push_block(built.document, std::move(block));
     EXPECT_EQ(emitted(built, false), "```r\nx<-1  \n```\n");
+}
+
+// A Markdown document held by a wrap plan (a list item's content) is written
+// by the assembly, with the prefix before each of its lines; one that fails
+// is written as it was read.
+TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
+    for (const bool fails : {false, true}) {
+        const std::string text = fails ? "***\n```\n" : "***\n`a  `\n";
+        auto nested = std::make_unique<EmbeddedMarkdownResult>();
+        nested->kind = EmbeddedMarkdownKind::Document;
+        nested->source = std::make_shared<const Source>(source_from_text(text));
+        Built inner{std::make_shared<Source>(*nested->source),
+                    new_document(DocumentKind::Markdown, 0, text.size())};
+        add_block(inner, 0, 0, BlockVariant::ThematicBreak, MarkdownBlockCategory::ThematicBreak);
+        if (fails) {
+            // A code block without fences of its own whose Markdown child is
+            // a closing fence.
+            MarkdownBlock block;
+            block.kind.variant = BlockVariant::FencedCode;
+            block.kind.has_child = true;
+            block.kind.fence_length = 3;
+            block.kind.opener_start = block.kind.body_start = 4;
+            block.kind.body_end = block.kind.closer_end = 8;
+            block.start = 4;
+            block.end = 8;
+            block.kind.child = push_child_document(inner.document,
+                                                   new_document(DocumentKind::Markdown, 4, 8));
+            push_block(inner.document, std::move(block));
+        } else {
+            add_block(inner, 1, 1, BlockVariant::DirectiveComment,
+                      MarkdownBlockCategory::Verbatim, skip_state(inner.document));
+        }
+        nested->document = std::make_unique<Document>(std::move(inner.document));
+        WrapPiece piece;
+        piece.kind = WrapPieceKind::NestedDocumentResult;
+        piece.line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
+        piece.document = std::move(nested);
+        WrapResult result;
+        result.pieces.push_back(std::move(piece));
+        RenderedText out;
+        emit_wrap_plan(result, "", out);
+        if (fails) {
+            EXPECT_EQ(out.text, "  ***\n  ```\n");
+        } else {
+            EXPECT_EQ(out.text, "  ---\n  `a  `\n");
+            EXPECT_EQ(out.protected_ranges, (std::vector<ByteRange>{{8, 14}}));
+        }
+    }
 }
 
 } // namespace

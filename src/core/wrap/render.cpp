@@ -7,9 +7,11 @@
 // from a prepared text, so they stay ascending in the writer.
 #include "core/wrap/render.h"
 
+#include "core/emit_document.h"
 #include "core/lines.h"
 #include "core/markdown.h"
 #include "core/wrap/paragraph_prep.h"
+#include "plugins/registry.h"
 
 #include <algorithm>
 #include <optional>
@@ -143,11 +145,20 @@ void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
         return;
     }
     case EmbeddedMarkdownKind::Document:
-        // A whole planned document is written by the document's output
-        // assembly, which does not exist yet; until that call replaces this
-        // one, the nested text is written as it was read (never a made-up
-        // formatting). Notes of outside formatters run inside it must then
-        // reach the file's notes rather than a throw-away registry.
+        // Written with a registry of its own; a document that cannot be
+        // written (or is missing) is written as it was read.
+        if (document.document && document.source) {
+            const FormatterRegistry registry;
+            auto nested = emit_document(*document.source, *document.document,
+                                        document.document_options, registry, false, false);
+            if (nested) {
+                write_prefixed_lines(writer, piece.line_prefix, nested->text,
+                                     nested->protected_ranges, nested->end_mark);
+                return;
+            }
+        }
+        write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
+        return;
     case EmbeddedMarkdownKind::Verbatim:
         write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
         return;
