@@ -4,9 +4,10 @@
 // HTML blocks, comments, indented code, table-like lines). Every operation
 // takes the Source, zero-based line indexes and a limit, the exclusive index
 // of the last line of the region being parsed, and reads no line at or after
-// the limit. Each is one forward scan from its first line; a scan that runs
-// far is one whose block then covers the lines it read, so that the parser
-// calling these once per block start stays linear.
+// the limit. Each is one forward scan from its first line. A raw block covers
+// the lines its scan read; a table test that reads far and finds no table
+// stops only at a line that no later start of that kind reads past, so the
+// parser asking at every line stays linear.
 #pragma once
 
 #include "core/source.h"
