@@ -55,7 +55,8 @@ const std::vector<CorpusFile>& corpus_files() {
     static const std::vector<CorpusFile> files = [] {
         std::vector<fs::path> paths;
         std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(markdown_corpus_directory(), error)) {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(markdown_corpus_directory(), error)) {
             if (entry.is_regular_file() && is_markdown_path(entry.path())) {
                 paths.push_back(entry.path());
             }
@@ -127,20 +128,28 @@ BENCHMARK(BM_MarkdownReadCorpus)->Unit(benchmark::kMillisecond);
 
 // ---- A generated document ------------------------------------------------
 
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        words.push_back(text.substr(0, space));
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return words;
+}
+
 // A small deterministic generator, so that every run measures the same text.
 struct WordPicker {
     std::uint64_t state = 0x9E3779B97F4A7C15ULL;
 
     std::string_view next() {
-        static constexpr std::string_view kWords[] = {
-            "the",     "formatter", "reads",  "each",    "block",      "of",      "a",        "document",
-            "and",     "writes",    "it",     "back",    "with",       "lines",   "filled",   "to",
-            "width",   "*quietly*", "`code`", "tables",  "**strong**", "quotes",  "lists",    "headings",
-            "e.g.",    "values",    "stay",   "as",      "written",    "when",    "nothing",  "changes",
-            "[link](https://example.com/docs/page)", "café", "naïve", "über", "one", "two", "three", "words",
-        };
+        static const std::vector<std::string_view> words = split_words(
+            "the formatter reads each block of a document and writes it back with lines filled to "
+            "width *quietly* `code` tables **strong** quotes lists headings e.g. values stay as "
+            "written when nothing changes [link](https://example.com/docs/page) café naïve über "
+            "one two three words");
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return kWords[(state >> 33) % std::size(kWords)];
+        return words[(state >> 33) % words.size()];
     }
 
     // A sentence of `count` words ending in a full stop, no space after it.
@@ -182,8 +191,9 @@ struct WordPicker {
 
 // A Markdown text of at least `bytes` bytes.
 std::string generated_markdown(std::size_t bytes) {
-    std::string out = "---\ntitle: \"A generated document\"\nauthor: bench\ntags: [markdown, bench]\n"
-                      "output:\n  html_document:\n    toc: true\n---\n\n# A generated document\n\n";
+    std::string out =
+        "---\ntitle: \"A generated document\"\nauthor: bench\ntags: [markdown, bench]\n"
+        "output:\n  html_document:\n    toc: true\n---\n\n# A generated document\n\n";
     WordPicker words;
     for (long section = 0; out.size() < bytes; ++section) {
         out += "## Section ";
@@ -303,7 +313,8 @@ void BM_MarkdownCorpusMinimalReader(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t read_files = 0;
         std::size_t bytes = 0;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(markdown_corpus_directory())) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(markdown_corpus_directory())) {
             if (!entry.is_regular_file() || !is_markdown_path(entry.path())) {
                 continue;
             }

@@ -136,7 +136,8 @@ std::optional<std::string> code_fence_language(std::string_view info) {
         return std::nullopt;
     }
     if (text.starts_with(kCodeCellMarker)) {
-        if (const std::optional<std::string_view> word = first_word(text.substr(kCodeCellMarker.size()))) {
+        if (const std::optional<std::string_view> word =
+                first_word(text.substr(kCodeCellMarker.size()))) {
             if (std::optional<std::string> language = normalize_fence_language(*word)) {
                 return language;
             }
@@ -151,7 +152,8 @@ std::optional<std::string> code_fence_language(std::string_view info) {
                 continue;
             }
             if (word.front() == '.') {
-                if (std::optional<std::string> language = normalize_fence_language(word.substr(1))) {
+                if (std::optional<std::string> language =
+                        normalize_fence_language(word.substr(1))) {
                     return language;
                 }
             } else if (!fallback) {

@@ -15,6 +15,7 @@
 #include "core/wrap/inline/scanner.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tovrin {
@@ -87,7 +88,8 @@ bool too_long(const OpenerLine& line, const FormatOptions& options) {
 // The header with its options moved to "#| key: value" lines, or nothing when
 // any part of it falls outside the simple form (the rewrite is all or none).
 // R values are copied as written apart from the spellings of true and false.
-std::optional<std::string> chunk_header_rewrite(std::string_view inner, std::string_view terminator) {
+std::optional<std::string> chunk_header_rewrite(std::string_view inner,
+                                                std::string_view terminator) {
     std::vector<std::string_view> pieces;
     std::size_t piece_start = 0;
     for (std::size_t comma = inner.find(','); comma != std::string_view::npos;
@@ -98,8 +100,8 @@ std::optional<std::string> chunk_header_rewrite(std::string_view inner, std::str
     pieces.push_back(trim_unicode_white_space(inner.substr(piece_start)));
 
     const std::string_view engine = without_leading_dots(pieces.front());
-    if (engine.empty() || contains_white_space(engine) || engine.front() == '#' || contains(engine, '=') ||
-        pieces.size() < 2) {
+    if (engine.empty() || contains_white_space(engine) || engine.front() == '#' ||
+        contains(engine, '=') || pieces.size() < 2) {
         return std::nullopt;
     }
     std::string rewritten = "{";
@@ -113,7 +115,8 @@ std::optional<std::string> chunk_header_rewrite(std::string_view inner, std::str
         }
         const std::string_view key = trim_unicode_white_space(option.substr(0, equals));
         std::string_view value = trim_unicode_white_space(option.substr(equals + 1));
-        if (value.empty() || contains_white_space(value) || value.find_first_of("[]{}") != std::string_view::npos) {
+        if (value.empty() || contains_white_space(value) ||
+            value.find_first_of("[]{}") != std::string_view::npos) {
             return std::nullopt;
         }
         if (key.empty()) {
@@ -141,29 +144,21 @@ std::optional<std::string> chunk_header_rewrite(std::string_view inner, std::str
 // The attribute block without classes already named, and with the engine or
 // language word registered as a name, or nothing when no word is kept.
 std::optional<std::string> cleaned_attribute_block(std::string_view inner) {
-    std::vector<std::string> seen;
+    // A set, so that a hostile line of many classes stays linear.
+    std::unordered_set<std::string> seen;
     std::vector<std::string_view> kept;
-    const auto was_seen = [&seen](const std::string& name) {
-        for (const std::string& other : seen) {
-            if (other == name) {
-                return true;
-            }
-        }
-        return false;
-    };
     for (std::string_view word : split_white_space_words(inner)) {
         if (word.front() == '.') {
-            std::string name = ascii_lower_copy(word.substr(1));
-            if (!was_seen(name)) {
-                seen.push_back(std::move(name));
+            if (seen.insert(ascii_lower_copy(word.substr(1))).second) {
                 kept.push_back(word);
             }
         } else if (kept.empty()) {
             kept.push_back(word);
             if (word.front() != '#' && !contains(word, '=')) {
-                seen.push_back(ascii_lower_copy(word));
+                seen.insert(ascii_lower_copy(word));
             }
-        } else if (word.front() == '#' || contains(word, '=') || !was_seen(ascii_lower_copy(word))) {
+        } else if (word.front() == '#' || contains(word, '=') ||
+                   !seen.contains(ascii_lower_copy(word))) {
             kept.push_back(word);
         }
     }
@@ -184,7 +179,8 @@ std::optional<std::string> without_language_class(std::string_view info) {
     if (language.front() == '#' || language.front() == '{' || contains(language, '=')) {
         return std::nullopt;
     }
-    const std::size_t after_language = static_cast<std::size_t>(language.data() + language.size() - info.data());
+    const std::size_t after_language =
+        static_cast<std::size_t>(language.data() + language.size() - info.data());
     const std::string_view block = trim_unicode_white_space(info.substr(after_language));
     if (!is_block_text(block)) {
         return std::nullopt;
@@ -219,7 +215,8 @@ bool qualifies_for_spacing(std::string_view info) {
         return true;
     }
     if (is_block_text(info)) {
-        const std::vector<std::string_view> words = split_white_space_words(info.substr(1, info.size() - 2));
+        const std::vector<std::string_view> words =
+            split_white_space_words(info.substr(1, info.size() - 2));
         if (!words.empty()) {
             const std::string_view engine = without_leading_dots(words.front());
             if (!engine.empty() && engine.front() != '#' && !contains(engine, '=')) {
@@ -257,7 +254,8 @@ std::optional<std::string> spacing_only(const OpenerLine& line) {
 } // namespace
 
 std::optional<std::string> normalize_fence_opener(const Source& source, std::size_t line_index,
-                                                  bool normalize_spacing, const FormatOptions& options) {
+                                                  bool normalize_spacing,
+                                                  const FormatOptions& options) {
     if (line_index >= source.lines.size()) {
         return std::nullopt;
     }

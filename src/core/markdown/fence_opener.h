@@ -20,6 +20,7 @@ namespace tovrin {
 // exactly as written. normalize_spacing allows joining the words of a plain
 // info string with single spaces; only the wrap mode of options is read.
 std::optional<std::string> normalize_fence_opener(const Source& source, std::size_t line_index,
-                                                  bool normalize_spacing, const FormatOptions& options);
+                                                  bool normalize_spacing,
+                                                  const FormatOptions& options);
 
 } // namespace tovrin

@@ -24,7 +24,7 @@ TEST(FenceInfo, ReadsTheInfoStringOfOpenersOnly) {
         {"~~~", ""},
         {"~~~~~~  ", ""},
         {"```` {r, echo=FALSE}\t", "{r, echo=FALSE}"},
-        {"``` a ` b", "a ` b"},     // backticks in the info are allowed here
+        {"``` a ` b", "a ` b"},            // backticks in the info are allowed here
         {"```\xC2\xA0r\xE3\x80\x80", "r"}, // trimmed of Unicode white space
         {"`~~", std::nullopt},
         {"", std::nullopt},
@@ -57,8 +57,9 @@ TEST(FenceInfoWords, CleansBracesThenCommasInOrder) {
 
 TEST(IsRawAttribute, NeedsBracesAroundAnEqualsSignAndAName) {
     const std::string_view accepted[] = {"{=html}", "{ =latex }", "{=open_xml-2}", "{=a}"};
-    const std::string_view refused[] = {"{=}",     "{=c++}",   "{html}", "{}",  "{",  "=html",
-                                        " {=html}", "{=ht ml}", "{= html}", "{==html}", "{=html}x"};
+    const std::string_view refused[] = {"{=}",      "{=c++}",   "{html}",   "{}",
+                                        "{",        "=html",    " {=html}", "{=ht ml}",
+                                        "{= html}", "{==html}", "{=html}x"};
     for (std::string_view text : accepted) {
         EXPECT_TRUE(is_raw_attribute(text)) << text;
     }
@@ -113,7 +114,7 @@ TEST(CodeFenceLanguage, ReadsEveryInfoForm) {
         {"{r .python}", "python"},
         {"{.python .numberLines}", "python"},
         {"{#id echo=TRUE}", std::nullopt},
-        {"{. r}", "r"},          // a class with no name gives nothing, the bare word remains
+        {"{. r}", "r"}, // a class with no name gives nothing, the bare word remains
         {"{}", std::nullopt},
         {"{ }", std::nullopt},
         // raw content has no language
@@ -132,12 +133,13 @@ TEST(CodeFenceLanguage, ReadsEveryInfoForm) {
 }
 
 TEST(SplitWhiteSpaceWords, SplitsAtUnicodeWhiteSpaceRuns) {
-    EXPECT_EQ(split_white_space_words(" a \xC2\x85 b\xE2\x80\xA8" "c "),
+    EXPECT_EQ(split_white_space_words(" a \u0085 b\u2028c "),
               (std::vector<std::string_view>{"a", "b", "c"}));
-    EXPECT_EQ(split_white_space_words("\xC2\xA0\t"), std::vector<std::string_view>{});
-    EXPECT_EQ(split_white_space_words("\xC3\xA9t\xC3\xA9"), std::vector<std::string_view>{"\xC3\xA9t\xC3\xA9"});
-    EXPECT_TRUE(contains_white_space("a\xE3\x80\x80" "b"));
-    EXPECT_FALSE(contains_white_space("a\xC2\xA9" "b"));
+    EXPECT_EQ(split_white_space_words("\u00A0\t"), std::vector<std::string_view>{});
+    EXPECT_EQ(split_white_space_words("\u00E9t\u00E9"),
+              std::vector<std::string_view>{"\u00E9t\u00E9"});
+    EXPECT_TRUE(contains_white_space("a\u3000b"));
+    EXPECT_FALSE(contains_white_space("a\u00A9b"));
 }
 
 } // namespace

@@ -38,11 +38,11 @@ TEST(NormalizeFenceOpener, TidiesSpacingAfterTheFence) {
     const Case cases[] = {
         {"```  python\n", "``` python\n"},
         {"``` {r}\n", "```{r}\n"},
-        {"```   foo\n", "``` foo\n"},          // any first word is a language
-        {"```\t{=html}\n", "```{=html}\n"},     // raw-content marker
+        {"```   foo\n", "``` foo\n"},                 // any first word is a language
+        {"```\t{=html}\n", "```{=html}\n"},           // raw-content marker
         {"~~~~ \xC2\xA0python  \n", "~~~~ python\n"}, // Unicode white space, trailing spaces go too
-        {"   ```  python\n", "   ``` python\n"}, // indentation kept as read
-        {"``` {#fig .R}\n", "```{#fig .R}\n"},   // first word is an id, the class names the language
+        {"   ```  python\n", "   ``` python\n"},      // indentation kept as read
+        {"``` {#fig .R}\n", "```{#fig .R}\n"}, // first word is an id, the class names the language
         // Left as read: spacing already uniform, info directly after the fence
         // (its trailing spaces stay), or an info that names nothing.
         {"``` python\n", std::nullopt},
@@ -58,13 +58,13 @@ TEST(NormalizeFenceOpener, TidiesSpacingAfterTheFence) {
 TEST(NormalizeFenceOpener, DropsRepeatedClassesInAttributeBlocks) {
     const Case cases[] = {
         {"```{.python  .python   #main}\n", "```{.python #main}\n"},
-        {"``` {r .r}\n", "```{r}\n"},            // the engine word registers its name
+        {"``` {r .r}\n", "```{r}\n"}, // the engine word registers its name
         {"```{.Python .python}\n", "```{.Python}\n"},
-        {"```{.r r}\n", "```{.r}\n"},            // a later bare word repeating a class goes
+        {"```{.r r}\n", "```{.r}\n"}, // a later bare word repeating a class goes
         {"```{#id .r R x=1 x=1 #id}\n", "```{#id .r x=1 x=1 #id}\n"}, // ids and key=value stay
-        {"```{r, .r}\n", std::nullopt},          // "r," is not the name r
+        {"```{r, .r}\n", std::nullopt},                               // "r," is not the name r
         {"```{r   echo=TRUE}\n", "```{r echo=TRUE}\n"},
-        {"```{.r title='a  b' .r}\n", std::nullopt}, // quotes: left alone
+        {"```{.r title='a  b' .r}\n", std::nullopt},               // quotes: left alone
         {"``` {.r title=\"a\" .r}\n", "```{.r title=\"a\" .r}\n"}, // ...apart from the spacing
         {"```{}\n", std::nullopt},
     };
@@ -104,12 +104,14 @@ TEST(NormalizeFenceOpener, RewritesLongChunkHeadersIntoOptionLines) {
     constexpr WrapMode k20{WrapKind::Column, 20};
     const Case cases[] = {
         {"```{r, echo=FALSE, fig.width=7}\n", "```{r}\n#| echo: false\n#| fig.width: 7\n", k20},
-        {"``` {r, echo=FALSE, fig.width=7}\r\n", "```{r}\r\n#| echo: false\r\n#| fig.width: 7\r\n", k20},
+        {"``` {r, echo=FALSE, fig.width=7}\r\n", "```{r}\r\n#| echo: false\r\n#| fig.width: 7\r\n",
+         k20},
         {"  ````{r, echo = TRUE}\n", "  ````{r}\n#| echo: true\n", k20},
         {"```{.r, a=1}\n", "```{r}\n#| a: 1\n", {WrapKind::Column, 5}},
         // R values are copied as written, apart from the spellings of true and false
         {"```{r, a=T, b=yes, c=True, d=False, e=TRUE, f=false, g=NA}\n",
-         "```{r}\n#| a: T\n#| b: yes\n#| c: true\n#| d: false\n#| e: true\n#| f: false\n#| g: NA\n", k20},
+         "```{r}\n#| a: T\n#| b: yes\n#| c: true\n#| d: false\n#| e: true\n#| f: false\n#| g: NA\n",
+         k20},
         {"```{python, my_key-2.x=c(1,2)}\n", std::nullopt, k20}, // the value's comma splits it
         {"```{python, my_key-2.x=c(1)}\n", "```{python}\n#| my_key-2.x: c(1)\n", k20},
         // Refused forms stay as read (or only lose the space after the fence)
@@ -136,7 +138,8 @@ TEST(NormalizeFenceOpener, ChunkHeaderLengthCountsCharactersOfTheWholeLine) {
     const std::string_view line = "  ```{r, a=\xC3\xA9}\n";
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 13}), std::nullopt);
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 12}), "  ```{r}\n#| a: \xC3\xA9\n");
-    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::SentenceColumn, 12}), "  ```{r}\n#| a: \xC3\xA9\n");
+    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::SentenceColumn, 12}),
+              "  ```{r}\n#| a: \xC3\xA9\n");
 
     // Paragraph and sentence modes measure against 72 whatever the prose width.
     const std::string header72 = "```{r, " + std::string(62, 'k') + "=1}\n";
@@ -146,7 +149,8 @@ TEST(NormalizeFenceOpener, ChunkHeaderLengthCountsCharactersOfTheWholeLine) {
         FormatOptions options;
         options.wrap = {kind, 0};
         options.prose_width = 10;
-        EXPECT_EQ(normalize_fence_opener(source_from_text(header72), 0, true, options), std::nullopt);
+        EXPECT_EQ(normalize_fence_opener(source_from_text(header72), 0, true, options),
+                  std::nullopt);
         EXPECT_EQ(normalize_fence_opener(source_from_text(header73), 0, true, options),
                   "```{r}\n#| " + std::string(63, 'k') + ": 1\n");
     }
@@ -155,7 +159,8 @@ TEST(NormalizeFenceOpener, ChunkHeaderLengthCountsCharactersOfTheWholeLine) {
 TEST(NormalizeFenceOpener, LastLineWithoutTerminatorIsNeverSplit) {
     const std::string_view text = "```\n```{r, echo=FALSE, fig.width=7}";
     EXPECT_EQ(normalize_line(text, 1, true, {WrapKind::Column, 5}), std::nullopt);
-    EXPECT_EQ(normalize_line("``` {r, echo=FALSE}", 0, true, {WrapKind::Column, 5}), "```{r, echo=FALSE}");
+    EXPECT_EQ(normalize_line("``` {r, echo=FALSE}", 0, true, {WrapKind::Column, 5}),
+              "```{r, echo=FALSE}");
     EXPECT_EQ(normalize_line("x\r``` python\r", 1), std::nullopt);
     EXPECT_EQ(normalize_line("x\r```  python\r", 1), "``` python\r");
 }
