@@ -130,6 +130,7 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
                        // Trailing blank lines at the region's end belong to the list.
                        {"- a\n\n\n", 3, true},
                        {"- a\n  b\n\n \n", 4, true},
+                       {"- a\r\n\r\n  b\r\n\r\n- c\r\n", 3, true},
                        // A marker alone: content column right after it.
                        {"-\n\n  b\n", 3, true},
                    },

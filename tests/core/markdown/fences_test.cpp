@@ -75,6 +75,7 @@ TEST(CodeFenceClosingLine, NeedsTheSameCharacterAtLeastAsOftenAndNothingAfter) {
         // An info string on the opener does not matter; the first closer wins.
         {"```python\nx = 1\n```\n```\n", 2},
         {"```\n", std::nullopt},
+        {"```\r\ncode\r\n```\r\n", 2},
     };
     for (const ClosingCase& c : cases) {
         const Source source = source_from_text(c.text);
