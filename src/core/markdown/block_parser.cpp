@@ -264,7 +264,8 @@ std::uint64_t shortcode_end(std::string_view text, std::uint64_t from, std::uint
     return end;
 }
 
-// Row 18: "{{<" or "{{%" after at most three bytes of leading whitespace.
+// A shortcode opener: "{{<" or "{{%" after at most three bytes of leading
+// whitespace.
 std::optional<std::uint64_t> shortcode_opener_end(const MarkdownParse& parse,
                                                   std::string_view text) {
     const std::uint64_t line_start = parse.source.lines[parse.line].start;
@@ -376,18 +377,18 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     const std::size_t limit = parse.end_line;
     const std::string_view text = parse_line_text(parse, line);
 
-    // Row 0: inside a fmt: off region nothing else is looked at.
+    // Inside a fmt: off region nothing else is looked at.
     if (parse.tracker.off) {
         parse_fmt_off_lines(parse);
         return LineOutcome::Next;
     }
-    // Row 1.
+    // A blank line is no target: pending directives keep waiting.
     if (is_blank(text)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
         return LineOutcome::Next;
     }
-    // Row 2.
+    // A fmt: directive comment.
     {
         Expected<DirectiveLineOutcome, Diagnostic> directive = parse_directive_line(parse);
         if (!directive) {
@@ -407,18 +408,18 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         }
         return LineOutcome::Next;
     };
-    // Row 3.
+    // Indented code.
     if (is_indented_code_line(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
         return done();
     }
-    // Row 4.
+    // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
         result = parse_fenced_div(parse, fence.colon_count);
         return done();
     }
-    // Rows 5 to 8.
+    // Grid, multiline and simple tables; definition lists.
     if (is_grid_table_start(source, line, limit)) {
         result = push_planned(parse, MarkdownBlockCategory::Table, PlanType::Table,
                               grid_table_end(source, line, limit), true);
@@ -441,13 +442,13 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                               PlanType::DefinitionList, extent.end, extent.can_plan);
         return done();
     }
-    // Row 9.
+    // An HTML block.
     if (html_block_tag(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
         return done();
     }
-    // Rows 10 and 11.
+    // Headings: a setext text line before an ATX line.
     if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
         BlockKind kind;
         kind.variant = BlockVariant::SetextHeading;
@@ -468,13 +469,13 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1);
         return done();
     }
-    // Row 12.
+    // A thematic break.
     if (is_thematic_break(text)) {
         push_line_block(parse, BlockVariant::ThematicBreak, MarkdownBlockCategory::ThematicBreak,
                         line + 1, DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
-    // Rows 13 to 16.
+    // Pipe tables, lists, block quotes and footnote definitions.
     if (is_pipe_table_start(source, line, limit)) {
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
                               pipe_table_end(source, line, limit), true);
@@ -500,7 +501,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
     const std::optional<std::string_view> short_rest = after_short_indent(text);
-    // Row 17: an HTML comment, closed on its line or by the first later line
+    // An HTML comment, closed on its line or by the first later line
     // holding "-->", else running to the region's end.
     if (rest.size() > 3 && rest.starts_with("<!--")) {
         const std::size_t end_line = text.find("-->") != std::string_view::npos
@@ -510,42 +511,42 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                         end_line, DirectiveTargetKind::None);
         return LineOutcome::Next;
     }
-    // Row 18.
+    // A shortcode.
     if (const std::optional<std::uint64_t> opener_end = shortcode_opener_end(parse, text)) {
         push_shortcode(parse, *opener_end);
         return LineOutcome::Next;
     }
-    // Row 19.
+    // Display math and LaTeX environments.
     if (short_rest && (short_rest->starts_with("$$") || short_rest->starts_with("\\[") ||
                        short_rest->starts_with("\\begin{"))) {
         push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::DisplayMath,
                         raw_block_end(source, line, limit), DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
-    // Row 20.
+    // Link reference definitions.
     if (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) {
         push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::LinkReferenceDefinition,
                         raw_block_end(source, line, limit), DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
-    // Row 21.
+    // Any other line that cannot continue a paragraph.
     if (line_interrupts_paragraph(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
         return done();
     }
-    // Row 22.
+    // A template line.
     if (is_template_line(text, parse.config.template_line_delimiters)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, line + 1,
                         DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
-    // Row 23.
+    // A code fence.
     if (const std::optional<FenceOpener> opener = fence_opener(text)) {
         result = parse_code_fence(parse, *opener);
         return done();
     }
-    // Row 24.
+    // Anything else begins a paragraph.
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph,
                           paragraph_end(source, line, limit,
                                         parse.config.template_line_delimiters),
