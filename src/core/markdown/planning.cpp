@@ -30,7 +30,8 @@
 namespace tovrin {
 namespace {
 
-constexpr std::string_view kUnsupportedTarget = "fmt: markdown targets an unsupported Markdown block";
+constexpr std::string_view kUnsupportedTarget =
+    "fmt: markdown targets an unsupported Markdown block";
 
 bool is_table(PlanType type) {
     return type == PlanType::PipeTable || type == PlanType::Table;
@@ -217,9 +218,9 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
-    slot.verbatim = record.first_gate ||
-                    has_unsafe_template_markup(record.template_cache, text, planned_variant(type),
-                                               state.delimiters);
+    slot.verbatim =
+        record.first_gate || has_unsafe_template_markup(record.template_cache, text,
+                                                        planned_variant(type), state.delimiters);
     if (!slot.verbatim) {
         record.plan = run_planner(type, text);
         if (render_now) {
@@ -303,7 +304,8 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
                 refresh_planned_block(text, block, *type, document, scope,
                                       document.plans[number - 1], document.plan_work[number - 1]);
             } else {
-                PlannedBlock planned = plan_wrapped_block(source, block, state, options, *type, true);
+                PlannedBlock planned =
+                    plan_wrapped_block(source, block, state, options, *type, true);
                 store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
             }
             if (is_table(*type)) {

@@ -1,22 +1,21 @@
-#include "core/markdown/planning.h"
-
 #include "core/document.h"
 #include "core/emit.h"
 #include "core/internal_error.h"
-#include "core/options.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/heading_line.h"
 #include "core/markdown/multiline_start.h"
+#include "core/markdown/planning.h"
 #include "core/markdown/yaml_child.h"
+#include "core/options.h"
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -113,7 +112,10 @@ TEST(PushPlannedBlock, TargetedBlocksThatCannotBeFormattedAreErrorsAtTheirStart)
         // A list the parser found unsafe to plan.
         {"unplannable list", "intro\n  - a\n  - b\n", PlanType::List, false},
         // The first gate rejects a no-break space.
-        {"gated paragraph", "intro\n  a\xC2\xA0" "b\n", PlanType::Paragraph, true},
+        {"gated paragraph",
+         "intro\n  a\xC2\xA0"
+         "b\n",
+         PlanType::Paragraph, true},
         {"gated table", "intro\n  | a\xC2\xA0| b |\n  |---|---|\n", PlanType::PipeTable, true},
         // An unclosed template tag holding a non-ASCII letter fails the gate too.
         {"unclosed tag", "intro\n  caf\xC3\xA9 {{ x\n", PlanType::Paragraph, true},
@@ -125,10 +127,9 @@ TEST(PushPlannedBlock, TargetedBlocksThatCannotBeFormattedAreErrorsAtTheirStart)
         const std::uint32_t targeted =
             add_state(document, state_with([](DirectiveState& s) { s.markdown = TriState::Yes; }));
         const std::uint64_t start = source.lines[1].start;
-        const auto error = push_planned_block(source, document, targeted,
-                                              markdown_category(MarkdownBlockCategory::Paragraph),
-                                              start, source.text.size(), c.type, FormatOptions{},
-                                              c.plannable);
+        const auto error = push_planned_block(
+            source, document, targeted, markdown_category(MarkdownBlockCategory::Paragraph), start,
+            source.text.size(), c.type, FormatOptions{}, c.plannable);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message, kUnsupported);
         EXPECT_EQ(error->severity, Severity::Error);
@@ -145,10 +146,9 @@ TEST(PushPlannedBlock, TargetedBlockIsRenderedAtOnce) {
     Document document = document_over(source);
     const std::uint32_t targeted =
         add_state(document, state_with([](DirectiveState& s) { s.markdown = TriState::Yes; }));
-    const auto error = push_planned_block(source, document, targeted,
-                                          markdown_category(MarkdownBlockCategory::Paragraph), 0,
-                                          source.text.size(), PlanType::Paragraph,
-                                          column_options(20), true);
+    const auto error = push_planned_block(
+        source, document, targeted, markdown_category(MarkdownBlockCategory::Paragraph), 0,
+        source.text.size(), PlanType::Paragraph, column_options(20), true);
     ASSERT_FALSE(error.has_value());
     ASSERT_EQ(document.blocks.size(), 1U);
     EXPECT_EQ(document.blocks[0].kind.variant, BlockVariant::Paragraph);
@@ -201,7 +201,8 @@ TEST(PushPlannedBlock, UntargetedBlocksAreAppendedWithoutPlan) {
 TEST(PlanMarkdownItems, GatesSkipStatesAndDirectiveComments) {
     // Block 0: a paragraph the first gate rejects; 1: the target of fmt: skip;
     // 2: a directive comment; 3: an ordinary paragraph.
-    const std::string text = "a\xC2\xA0" "b c\n\nskipped  words\n\n<!-- fmt: skip -->\n\n" +
+    const std::string text = "a\xC2\xA0"
+                             "b c\n\nskipped  words\n\n<!-- fmt: skip -->\n\n" +
                              std::string(kLongParagraph);
     const Source source = source_from_text(text);
     Document document = document_over(source);
@@ -284,20 +285,21 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     // The state's wrap mode is part of the scope.
     document.plans[0].rendered = sentinel_result();
     const std::uint32_t unwrapped = add_state(document, state_with([](DirectiveState& s) {
-        s.table = TriState::Yes;
-        s.wrap = WrapMode{WrapKind::Paragraph, 0};
-    }));
+                                                  s.table = TriState::Yes;
+                                                  s.wrap = WrapMode{WrapKind::Paragraph, 0};
+                                              }));
     document.blocks[0].state = unwrapped;
     plan_markdown_items(source, document, column_options(40));
     EXPECT_EQ(written(source, document, 0), kLongParagraph);
 
     // Other template pairs: gates and plan again, even with the same scope.
     document.plans[0].rendered = sentinel_result();
-    const std::uint32_t other_pairs = add_state(document, state_with([](DirectiveState& s) {
-        s.table = TriState::Yes;
-        s.wrap = WrapMode{WrapKind::Paragraph, 0};
-        s.delimiters.push_back(DelimiterPair{"<%", "%>"});
-    }));
+    const std::uint32_t other_pairs =
+        add_state(document, state_with([](DirectiveState& s) {
+                      s.table = TriState::Yes;
+                      s.wrap = WrapMode{WrapKind::Paragraph, 0};
+                      s.delimiters.push_back(DelimiterPair{"<%", "%>"});
+                  }));
     document.blocks[0].state = other_pairs;
     plan_markdown_items(source, document, column_options(40));
     EXPECT_EQ(written(source, document, 0), kLongParagraph);
@@ -317,8 +319,8 @@ TEST(PlanMarkdownItems, NewPairsThatRejectTheBlockDropTheOldRendering) {
     ASSERT_NE(written(source, document, 0), text);
 
     document.blocks[0].state = add_state(document, state_with([](DirectiveState& s) {
-        s.delimiters.push_back(DelimiterPair{"<%", "%>"});
-    }));
+                                             s.delimiters.push_back(DelimiterPair{"<%", "%>"});
+                                         }));
     plan_markdown_items(source, document, column_options(10));
     EXPECT_TRUE(slot_of(document, 0)->verbatim);
     EXPECT_FALSE(slot_of(document, 0)->rendered.has_value());
@@ -411,8 +413,7 @@ TEST(HeadingPlans, LinesAreRebuilt) {
         {"no final break", "#  Title", false, false, "# Title"},
         {"attribute block", "# Title   {#id   .cls}\n", false, false, "# Title {#id .cls}\n"},
         {"canonical emphasis", "# an _emphasis_\n", false, true, "# an *emphasis*\n"},
-        {"emphasis kept without canonical", "# an _emphasis_\n", false, false,
-         "# an _emphasis_\n"},
+        {"emphasis kept without canonical", "# an _emphasis_\n", false, false, "# an _emphasis_\n"},
         {"template expression", "#  Hello {{ name }}\n", false, false, ""},
         {"setext template expression", "Hello {{ name }}\n---\n", true, false, ""},
     };
@@ -443,8 +444,8 @@ TEST(HeadingPlans, CanonicalFromTheBlockState) {
     const Source source = source_from_text("# an _emphasis_\n");
     Document document = document_over(source);
     MarkdownBlock block = atx_block(source, 0);
-    block.state = add_state(document,
-                            state_with([](DirectiveState& s) { s.canonical = TriState::Yes; }));
+    block.state =
+        add_state(document, state_with([](DirectiveState& s) { s.canonical = TriState::Yes; }));
     push_block(document, std::move(block));
     plan_markdown_items(source, document, FormatOptions{});
     EXPECT_EQ(written(source, document, 0), "# an *emphasis*\n");
@@ -593,18 +594,13 @@ TEST(TakeFirstBlockPlan, MovesTheRenderedValueOut) {
     EXPECT_FALSE(taken->pieces.empty());
     EXPECT_FALSE(document.plans[0].rendered.has_value());
 
-    const Source gated = source_from_text("a\xC2\xA0" "b\n");
+    const Source gated = source_from_text("a\xC2\xA0"
+                                          "b\n");
     Document verbatim = document_over(gated);
     push_block(verbatim, block_of(BlockVariant::Paragraph, 0, gated.text.size()));
     plan_markdown_items(gated, verbatim, FormatOptions{});
     EXPECT_FALSE(take_first_block_plan(verbatim).has_value());
 }
-
-} // namespace
-} // namespace tovrin
-
-namespace tovrin {
-namespace {
 
 // --- parsed, then planned ---------------------------------------------------
 
@@ -631,10 +627,10 @@ constexpr std::string_view kNarrowParagraph =
     "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n";
 
 TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
-    const Source source = source_from_text(
-        "Title\n-----\n\n" + std::string(kLongParagraph) +
-        "\n|a|b|\n|-|-|\n|1|2|\n\n#   Head  ##\n\n<!-- fmt: skip -->\n" +
-        std::string(kLongParagraph));
+    const Source source =
+        source_from_text("Title\n-----\n\n" + std::string(kLongParagraph) +
+                         "\n|a|b|\n|-|-|\n|1|2|\n\n#   Head  ##\n\n<!-- fmt: skip -->\n" +
+                         std::string(kLongParagraph));
     auto parsed = parse(source, column_options(20));
     ASSERT_TRUE(parsed.has_value());
     FormatOptions options = column_options(20);
@@ -642,7 +638,8 @@ TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
     EXPECT_EQ(write_planned(source, *parsed),
               "## Title\n\n" + std::string(kNarrowParagraph) +
                   "\n| a   | b   |\n| --- | --- |\n| 1   | 2   |\n\n# Head\n\n"
-                  "<!-- fmt: skip -->\n" + std::string(kLongParagraph));
+                  "<!-- fmt: skip -->\n" +
+                  std::string(kLongParagraph));
     reset_document_plans(*parsed);
     EXPECT_TRUE(parsed->plan_work.empty());
 }
@@ -679,8 +676,8 @@ TEST(ParsedThenPlanned, SkipFileKeepsEverything) {
 }
 
 TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
-    const Source source =
-        source_from_text("---\ntitle: x\n---\n\n::: note\n" + std::string(kLongParagraph) + ":::\n");
+    const Source source = source_from_text("---\ntitle: x\n---\n\n::: note\n" +
+                                           std::string(kLongParagraph) + ":::\n");
     auto parsed = parse(source, column_options(20));
     ASSERT_TRUE(parsed.has_value());
     FormatOptions options = column_options(20);
@@ -697,10 +694,11 @@ TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
 }
 
 TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
-    const Source source = source_from_text("a: !md |\n  " + std::string(kLongParagraph) +
-                                           "b: plain\n");
+    const Source source =
+        source_from_text("a: !md |\n  " + std::string(kLongParagraph) + "b: plain\n");
     FormatOptions yaml_options = column_options(20);
-    auto region = format_yaml_child(source, 0, source.text.size(), yaml_options, default_config(), 0);
+    auto region =
+        format_yaml_child(source, 0, source.text.size(), yaml_options, default_config(), 0);
     ASSERT_TRUE(region.has_value());
     ASSERT_TRUE(region->has_markdown_plans);
     ASSERT_EQ(region->children.size(), 1U);
