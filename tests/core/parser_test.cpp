@@ -112,9 +112,12 @@ TEST(FormatDocument, RefusesUtf16BeforeLookingAtTheKind) {
                   diagnostic_with_path(diagnostic_from_message("unsupported encoding: UTF-16 BOM"),
                                        "notes.txt"));
     }
-    const auto single = format_document("a.md", "\xFF", DocumentKind::Markdown, FormatOptions{},
-                                        default_config(), RunOptions{});
-    EXPECT_TRUE(single.has_value());
+    // One byte FF is no byte-order mark: the kind test answers instead. (The
+    // readers refuse invalid UTF-8 before a text gets here.)
+    const auto single = format_document("a.txt", "\xFF", DocumentKind::Unsupported,
+                                        FormatOptions{}, default_config(), RunOptions{});
+    ASSERT_FALSE(single.has_value());
+    EXPECT_EQ(single.error().message, "unsupported file type");
 }
 
 TEST(FormatDocument, RefusesKindsThatAreNotFormatted) {
