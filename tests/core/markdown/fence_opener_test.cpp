@@ -95,6 +95,8 @@ TEST(NormalizeFenceOpener, SpacingFlagOnlyJoinsTheWordsOfAPlainInfo) {
         {"```   #x   y\n", std::nullopt},
         {"```python  x\n", std::nullopt},
         {"```  {r .r}\n", "```{r}\n"}, // block clean-up does not depend on the flag
+        {"``` python {.python   .x}\n", "``` python {.x}\n"}, // nor does the language class
+        {"``` python {.x   .y}\n", std::nullopt}, // nothing to drop: the block stays as read
     };
     expect_cases(joined, true);
     expect_cases(kept, false);
