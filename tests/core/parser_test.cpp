@@ -1,8 +1,10 @@
 #include "core/options.h"
 #include "core/parser.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,55 @@ TEST(FormatDocument, ReportsWhetherTheOutputDiffers) {
     EXPECT_EQ(result->output, "key: value\n");
     EXPECT_FALSE(result->changed);
     EXPECT_TRUE(result->notes.empty());
+}
+
+Expected<FormattedDocument, Diagnostic> format_markdown(std::string text,
+                                                        RunOptions run_options = {}) {
+    return format_document("doc.md", std::move(text), DocumentKind::Markdown, FormatOptions{},
+                           default_config(), run_options);
+}
+
+TEST(FormatDocument, FormatsMarkdownAndTellsWhetherItChanged) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"# Title #\n\ntext  \n", "# Title\n\ntext\n", true},
+        {"# Title\n\ntext\n", "# Title\n\ntext\n", false},
+        {"a\r\n\r\n\r\nb  ", "a\r\n\r\nb\r\n", true},
+        {"<!-- fmt: skip file -->\n# Title #  ", "<!-- fmt: skip file -->\n# Title #  ", false},
+        {"---\nfmt:   1\n---\n", "---\nfmt: 1\n---\n", true},
+        {"", "", false},
+    };
+    for (const auto& [input, output, changed] : cases) {
+        const auto result = format_markdown(input);
+        ASSERT_TRUE(result.has_value()) << input;
+        EXPECT_EQ(result->output, output) << input;
+        EXPECT_EQ(result->changed, changed) << input;
+        EXPECT_TRUE(result->notes.empty());
+    }
+}
+
+TEST(FormatDocument, MarkdownErrorsCarryThePathAndTheirPosition) {
+    const auto result = format_markdown("text\n\n<!-- fmt: markdown -->\n<div>\n</div>\n");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "fmt: markdown targets an unsupported Markdown block");
+    EXPECT_EQ(result.error().path, std::filesystem::path("doc.md"));
+    EXPECT_EQ(result.error().line, 4u);
+}
+
+TEST(FormatDocument, VerifiesMarkdownOutputThatOpensWithAFenceLine) {
+    RunOptions verify;
+    verify.verify = true;
+    // The breaks become "---" lines, which read back as front matter.
+    const auto broken = format_markdown("***\ntext\n\n***\n", verify);
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error(), diagnostic_with_path(
+                                  diagnostic_from_message("formatter changed the YAML value"),
+                                  "doc.md"));
+    // Without --verify the same text is written; with it, front matter that
+    // keeps its values passes.
+    EXPECT_TRUE(format_markdown("***\ntext\n\n***\n").has_value());
+    const auto front = format_markdown("---\na:   [1,2]\n---\ntext  \n", verify);
+    ASSERT_TRUE(front.has_value());
+    EXPECT_TRUE(front->changed);
 }
 
 TEST(SourceSizeLimit, AcceptsTheLargestSpanAndNothingMore) {
