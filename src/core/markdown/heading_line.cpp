@@ -37,10 +37,23 @@ std::string_view final_line_ending(std::string_view text) {
     return {};
 }
 
+// Whether an ATX line with this text would take its final "#" run for a
+// closing sequence: the run stands alone or after a space or tab.
+bool ends_like_closing_sequence(std::string_view text) {
+    std::size_t run = text.size();
+    while (run > 0 && text[run - 1] == '#') {
+        --run;
+    }
+    if (run == text.size()) {
+        return false;
+    }
+    return run == 0 || text[run - 1] == ' ' || text[run - 1] == '\t';
+}
+
 } // namespace
 
-std::string rebuild_heading_line(const Source& source, const MarkdownBlock& block,
-                                 const FormatOptions& options) {
+std::optional<std::string> rebuild_heading_line(const Source& source, const MarkdownBlock& block,
+                                                const FormatOptions& options) {
     const BlockKind& kind = block.kind;
     const bool atx = kind.variant == BlockVariant::AtxHeading;
     if (!atx && kind.variant != BlockVariant::SetextHeading) {
@@ -60,6 +73,9 @@ std::string rebuild_heading_line(const Source& source, const MarkdownBlock& bloc
         heading = canonicalize_emphasis(heading, {}, 0);
     }
     heading = normalize_heading_text(heading);
+    if (ends_like_closing_sequence(heading)) {
+        return std::nullopt;
+    }
     if (!heading.empty()) {
         line += ' ';
         line += heading;

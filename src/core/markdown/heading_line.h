@@ -9,14 +9,18 @@
 #include "core/parser.h"
 #include "core/source.h"
 
+#include <optional>
 #include <string>
 
 namespace tovrin {
 
 // The rebuilt line of an AtxHeading or SetextHeading block; any other kind
 // is an internal error. With options.canonical set, "_" emphasis in the text
-// is written with "*".
-std::string rebuild_heading_line(const Source& source, const MarkdownBlock& block,
-                                 const FormatOptions& options);
+// is written with "*". Nothing when the rebuilt line would not read back as
+// the same heading: a text that ends in a blank and a run of "#" (a setext
+// heading "Title #", or the ATX "# a # #" whose text is "a #") would lose that
+// run as a closing sequence, so such a heading keeps its source text.
+std::optional<std::string> rebuild_heading_line(const Source& source, const MarkdownBlock& block,
+                                                const FormatOptions& options);
 
 } // namespace tovrin

@@ -146,10 +146,14 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
     BlockPlanRecord record;
     record.options = scope;
     record.state = block.state;
-    if (holds_template_expression(block_text(source, block), state)) {
-        slot.verbatim = true;
+    std::optional<std::string> line;
+    if (!holds_template_expression(block_text(source, block), state)) {
+        line = rebuild_heading_line(source, block, scope);
+    }
+    if (line) {
+        slot.rendered = single_text_piece(*line);
     } else {
-        slot.rendered = single_text_piece(rebuild_heading_line(source, block, scope));
+        slot.verbatim = true;
     }
     store_block_plan(document, index, std::move(slot), std::move(record));
 }

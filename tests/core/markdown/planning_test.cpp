@@ -415,6 +415,10 @@ TEST(HeadingPlans, LinesAreRebuilt) {
         {"canonical emphasis", "# an _emphasis_\n", false, true, "# an *emphasis*\n"},
         {"emphasis kept without canonical", "# an _emphasis_\n", false, false, "# an _emphasis_\n"},
         {"template expression", "#  Hello {{ name }}\n", false, false, ""},
+        // The text's final "#" run would become a closing sequence.
+        {"setext text ending in a run", "Title #\n---\n", true, false, ""},
+        {"ATX text ending in a run", "# a # #\n", false, false, ""},
+        {"setext text of hashes alone", "\\#\n===\n", true, false, "# \\#\n"},
         {"setext template expression", "Hello {{ name }}\n---\n", true, false, ""},
     };
     for (const Case& c : cases) {
