@@ -112,6 +112,7 @@ TEST(CodeFenceLanguage, ReadsEveryInfoForm) {
         {"{r echo=TRUE}", "r"},
         {"{#fig .R}", "r"},
         {"{r .python}", "python"},
+        {"{r python}", "r"}, // the first bare word stays the fallback
         {"{.python .numberLines}", "python"},
         {"{#id echo=TRUE}", std::nullopt},
         {"{. r}", "r"}, // a class with no name gives nothing, the bare word remains
