@@ -21,10 +21,13 @@
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace tovrin {
 
@@ -366,6 +369,88 @@ BlockResult parse_code_fence(MarkdownParse& parse, const FenceOpener& opener) {
     return std::nullopt;
 }
 
+// --- Lists ----------------------------------------------------------------
+
+// The character that closes a list marker: the bullet, or the "." or ")"
+// after a number. Lists that differ in it are different lists.
+char list_marker_kind(std::string_view text) {
+    std::size_t spaces = 0;
+    while (spaces < text.size() && spaces < 3 && text[spaces] == ' ') {
+        ++spaces;
+    }
+    const std::string_view rest = text.substr(spaces);
+    const std::optional<std::uint64_t> length = parse_list_marker(rest);
+    if (!length) {
+        return 0;
+    }
+    std::string_view marker = rest.substr(0, static_cast<std::size_t>(*length));
+    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
+        marker.remove_suffix(1);
+    }
+    return marker.empty() ? 0 : marker.back();
+}
+
+// A list block. A blank line between two items ends a list block, yet the
+// lists on both sides are one list to a reader of the file: rewriting the
+// bullets of one and not of the other, or of two lists that differ in their
+// markers, would change that. So such a group of lists, found at its first
+// list, is planned only when every list in it can be and all share one
+// marker kind; otherwise each is kept as read.
+BlockResult parse_list(MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    const std::size_t limit = parse.end_line;
+    if (parse.list_group_next < parse.list_group.size() &&
+        parse.list_group[parse.list_group_next].first == line) {
+        const std::size_t end = parse.list_group[parse.list_group_next++].second;
+        return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end,
+                            parse.list_group_can_plan);
+    }
+    parse.list_group.clear();
+    parse.list_group_next = 0;
+    const char kind = list_marker_kind(parse_line_text(parse, line));
+    bool can_plan = true;
+    std::size_t start = line;
+    while (true) {
+        const ContainerExtent extent = list_extent(parse.source, start, limit);
+        parse.list_group.emplace_back(start, extent.end);
+        can_plan = can_plan && extent.can_plan &&
+                   list_marker_kind(parse_line_text(parse, start)) == kind;
+        std::size_t next = extent.end;
+        while (next < limit && is_blank(parse_line_text(parse, next))) {
+            ++next;
+        }
+        if (next == extent.end || next >= limit ||
+            !list_marker_after_indent(parse_line_text(parse, next))) {
+            break;
+        }
+        start = next;
+    }
+    parse.list_group_can_plan = can_plan;
+    const std::size_t end = parse.list_group[parse.list_group_next++].second;
+    return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end, can_plan);
+}
+
+// Whether the blocks before the current line, past blank lines, end with a
+// list: an indented paragraph there may belong to the list's last item.
+bool follows_list(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    std::size_t index = blocks.size();
+    while (index > 0 && blocks[index - 1].category.category ==
+                            static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
+        --index;
+    }
+    return index > 0 && blocks[index - 1].category.category ==
+                            static_cast<std::uint8_t>(MarkdownBlockCategory::List);
+}
+
+bool directly_after_paragraph(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    return !blocks.empty() &&
+           blocks.back().category.category ==
+               static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph) &&
+           blocks.back().end == parse_line_start(parse, parse.line);
+}
+
 // --- The dispatch ---------------------------------------------------------
 
 enum class LineOutcome : std::uint8_t { Next, SkipFile };
@@ -471,8 +556,13 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A thematic break.
     if (is_thematic_break(text)) {
-        push_line_block(parse, BlockVariant::ThematicBreak, MarkdownBlockCategory::ThematicBreak,
-                        line + 1, DirectiveTargetKind::Block);
+        // Directly under a paragraph line the break's own characters matter:
+        // rewritten as "---" it would underline a heading.
+        push_line_block(parse,
+                        directly_after_paragraph(parse) ? BlockVariant::Verbatim
+                                                        : BlockVariant::ThematicBreak,
+                        MarkdownBlockCategory::ThematicBreak, line + 1,
+                        DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
     // Pipe tables, lists, block quotes and footnote definitions.
@@ -482,9 +572,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (list_marker_after_indent(text)) {
-        const ContainerExtent extent = list_extent(source, line, limit);
-        result = push_planned(parse, MarkdownBlockCategory::List, PlanType::List, extent.end,
-                              extent.can_plan);
+        result = parse_list(parse);
         return done();
     }
     if (is_blockquote_marker(text)) {
@@ -546,11 +634,27 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result = parse_code_fence(parse, *opener);
         return done();
     }
+    // A pipe table whose rows do not start with "|" is kept as read.
+    if (is_loose_pipe_table_start(source, line, limit)) {
+        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
+                              pipe_table_end(source, line, limit), false);
+        return done();
+    }
     // Anything else begins a paragraph.
-    result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph,
-                          paragraph_end(source, line, limit,
-                                        parse.config.template_line_delimiters),
-                          true);
+    const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;
+    const std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    if (end_line < limit && continues_into_setext_heading(source, end_line, limit, pairs)) {
+        // The underline makes every line of the paragraph heading text, which
+        // a one-line heading cannot hold: kept as read.
+        result = push_unformattable(parse, BlockVariant::Verbatim,
+                                    MarkdownBlockCategory::SetextHeading, end_line + 2);
+        return done();
+    }
+    // An indented paragraph after a list may continue the list's last item;
+    // written as read it keeps its place there.
+    const bool indented = trim_unicode_white_space_start(text).size() != text.size();
+    result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
+                          !(indented && follows_list(parse)));
     return done();
 }
 

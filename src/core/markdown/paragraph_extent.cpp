@@ -55,7 +55,42 @@ bool may_start_other_block(char c) {
     }
 }
 
+bool is_delimiter_row(std::string_view text) {
+    const std::string_view trimmed = trim_unicode_white_space(text);
+    bool pipe = false;
+    bool dash = false;
+    for (const char c : trimmed) {
+        if (c == '|') {
+            pipe = true;
+        } else if (c == '-') {
+            dash = true;
+        } else if (c != ':' && c != ' ' && c != '\t') {
+            return false;
+        }
+    }
+    return pipe && dash;
+}
+
 } // namespace
+
+bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size_t limit) {
+    return line + 1 < limit &&
+           line_content_text(source, line).find('|') != std::string_view::npos &&
+           is_delimiter_row(line_content_text(source, line + 1));
+}
+
+bool continues_into_setext_heading(const Source& source, std::size_t line, std::size_t limit,
+                                   std::span<const DelimiterPair> template_pairs) {
+    if (!parse_setext_heading(source, line, limit)) {
+        return false;
+    }
+    const std::string_view text = line_content_text(source, line);
+    return !is_blockquote_marker(text) && !html_block_tag(text) &&
+           !line_interrupts_paragraph(text) && !is_thematic_break(text) &&
+           !fenced_div_fence(text).is_opener && !is_template_line(text, template_pairs) &&
+           !is_grid_table_start(source, line, limit) && !is_pipe_table_start(source, line, limit) &&
+           !is_loose_pipe_table_start(source, line, limit);
+}
 
 bool line_ends_paragraph(const Source& source, std::size_t line, std::size_t limit,
                          std::span<const DelimiterPair> template_pairs) {
@@ -83,6 +118,9 @@ bool line_ends_paragraph(const Source& source, std::size_t line, std::size_t lim
         return true;
     }
     if (line_interrupts_paragraph(text) || is_template_line(text, template_pairs)) {
+        return true;
+    }
+    if (is_loose_pipe_table_start(source, line, limit)) {
         return true;
     }
     return fence_opener(text).has_value();
@@ -115,7 +153,7 @@ bool paragraph_line_is_plain(const Source& source, std::size_t line, std::size_t
     if (line + 1 < limit) {
         const std::string_view next = line_content_text(source, line + 1);
         const std::string_view next_rest = trim_unicode_white_space_start(next);
-        if (is_dash_line(trim_unicode_white_space(next)) ||
+        if (is_dash_line(trim_unicode_white_space(next)) || is_delimiter_row(next) ||
             only_hyphens_and_equals(trim_unicode_white_space(next)) ||
             next_rest.starts_with(':') || next_rest.starts_with('~')) {
             return false;

@@ -13,6 +13,17 @@
 
 namespace tovrin {
 
+// A pipe table whose rows need not start with "|": line `line` holds a "|"
+// and the next line is a delimiter row of "|", "-", ":" and blanks with at
+// least one "|" and one "-". Such a table is kept as read.
+bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size_t limit);
+
+// Whether line `line` is the last text line of a heading whose text began on
+// an earlier paragraph line: the next line underlines it, and nothing about
+// the line itself would end a paragraph.
+bool continues_into_setext_heading(const Source& source, std::size_t line, std::size_t limit,
+                                   std::span<const DelimiterPair> template_pairs);
+
 // Whether line `line` (below limit) ends the paragraph before it, by the full
 // list of tests. `template_pairs` are the template-line delimiter pairs.
 bool line_ends_paragraph(const Source& source, std::size_t line, std::size_t limit,

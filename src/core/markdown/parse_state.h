@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tovrin {
 
@@ -29,6 +31,12 @@ struct MarkdownParse {
     std::size_t first_line = 0; // the region's first line index
     std::size_t end_line = 0;   // E: the first line index past the region
     std::size_t line = 0;       // the line being dispatched
+    // Lists separated only by blank lines read as one list elsewhere: they
+    // are planned together or all kept as read. The extents of such a group,
+    // found at its first list, wait here for their turn.
+    std::vector<std::pair<std::size_t, std::size_t>> list_group{}; // (first line, end line)
+    std::size_t list_group_next = 0;
+    bool list_group_can_plan = false;
 };
 
 // A line's content, without its terminator.
