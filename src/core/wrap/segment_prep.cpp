@@ -145,7 +145,7 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
         // Trailing spaces on the paragraph's last line are trailing blanks,
         // not a hard break: written as one, they would show a backslash.
         if (line_end == text.size() && hard_break.kind == HardBreakKind::SpaceBackslash &&
-            !line->content.ends_with('\\')) {
+            !trim_trailing_spaces_and_tabs(line->content).ends_with('\\')) {
             hard_break = LineHardBreak{trim_trailing_spaces_and_tabs(line->content), HardBreakKind::None};
         }
         if (hard_break.kind != HardBreakKind::None) {
