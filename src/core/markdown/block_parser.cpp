@@ -212,13 +212,14 @@ bool holds_template_expression(const MarkdownParse& parse, std::uint32_t state,
 }
 
 // A heading over lines [parse.line, end_line): rebuilt unless it holds a
-// template expression, which is written as read.
+// template expression or must keep its text, which is written as read.
 BlockResult push_heading(MarkdownParse& parse, BlockKind kind, MarkdownBlockCategory category,
-                         std::size_t end_line) {
+                         std::size_t end_line, bool keep_as_read) {
     const std::uint64_t start = parse_line_start(parse, parse.line);
     const std::uint64_t end = parse_line_span_end(parse, end_line - 1);
     const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
-    if (holds_template_expression(parse, state, range_text(parse.source.text, start, end))) {
+    if (keep_as_read ||
+        holds_template_expression(parse, state, range_text(parse.source.text, start, end))) {
         if (auto error = check_markdown_target(parse, state, start)) {
             return error;
         }
@@ -443,6 +444,31 @@ bool follows_list(const MarkdownParse& parse) {
                             static_cast<std::uint8_t>(MarkdownBlockCategory::List);
 }
 
+// Whether the block right before the current line (no blank line between)
+// is one whose last line a following text line could continue: anything
+// but a blank line, a heading, a break, a closed fence or div, front matter
+// or a comment.
+bool follows_open_text(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line)) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(blocks.back().category.category)) {
+    case MarkdownBlockCategory::Blank:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::SetextHeading:
+    case MarkdownBlockCategory::ThematicBreak:
+    case MarkdownBlockCategory::CodeFence:
+    case MarkdownBlockCategory::FencedDiv:
+    case MarkdownBlockCategory::FrontMatter:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::DirectiveComment:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool directly_after_paragraph(const MarkdownParse& parse) {
     const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
     return !blocks.empty() &&
@@ -540,8 +566,11 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         kind.content_start = heading->content_start;
         kind.content_end = heading->content_end;
         kind.level = static_cast<std::uint64_t>(heading->level);
+        // A text line right under another block may continue that block's
+        // text for other readers, making the heading longer than its line.
+        const bool adjacent = follows_open_text(parse);
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
-                              line + 2);
+                              line + 2, adjacent);
         return done();
     }
     if (const std::optional<AtxHeading> heading = parse_atx_heading(source, line)) {
@@ -551,7 +580,8 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         kind.marker_end = heading->marker_end;
         kind.content_start = heading->content_start;
         kind.content_end = heading->content_end;
-        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1);
+        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
+                              false);
         return done();
     }
     // A thematic break.
