@@ -233,6 +233,25 @@ TEST(WrapStabilityProperty, CorpusParagraphsFormatTheSameTwice) {
     std::cout << "[ corpus ] " << paragraphs << " paragraphs formatted twice\n";
 }
 
+// Paragraphs that once read differently on the second run, with what the
+// first run writes in the mode paragraph (the whole text when left as read).
+TEST(WrapStabilityProperty, OnceUnstableParagraphsFormatTheSameTwice) {
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    const std::pair<std::string, std::string> cases[] = {
+        {"*c\n>*[\ta*\n", "*c\n>*[\ta*\n"},     // a continuation line opens a quote
+        {"x *c\nd*[\ta*\n", "x *c\nd*[\ta*\n"}, // an unclosed "[" keeps it as read
+        {"x\t\\\t\ny\n", "x\\\ny\n"},          // a backslash before a trailing TAB
+        {"<a\t>\n", "<a\t>\n"},                    // an escape would undo the tag
+        {"_[ _[_a_\n", "_[ _[_a_\n"},
+        {"_~~_~~_b_\n", "_~~_~~_b_\n"},
+        {"*~`_(-\t#a}_a\n", "*~`_(-\t#a}_a\n"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(format_paragraph(text, {WrapKind::Paragraph, 0}, true, pairs), expected) << shown(text);
+        EXPECT_EQ(check_stable(text, "fixture", pairs), 0u);
+    }
+}
+
 // Short texts over Markdown punctuation, blanks and two letters, shaped like
 // a paragraph: no blank line, not indented as code. The sample is fixed; set
 // TOVRIN_STABILITY_SAMPLES for a longer run.
