@@ -28,12 +28,12 @@ bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
            hard_break.content.data() + hard_break.content.size() < unblanked.data() + unblanked.size();
 }
 
-// Whether some line's content ends in two spaces or in a backslash: only then
-// can joined lines hold a hard break.
+// Whether some line's content ends in two spaces or in a backslash (perhaps
+// before trailing blanks): only then can joined lines hold a hard break.
 bool has_hard_break_candidate(std::string_view text) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (line->content.ends_with("  ") || line->content.ends_with('\\')) {
+        if (line->content.ends_with("  ") || trim_trailing_spaces_and_tabs(line->content).ends_with('\\')) {
             return true;
         }
     }
