@@ -431,19 +431,6 @@ BlockResult parse_list(MarkdownParse& parse) {
     return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end, can_plan);
 }
 
-// Whether the blocks before the current line, past blank lines, end with a
-// list: an indented paragraph there may belong to the list's last item.
-bool follows_list(const MarkdownParse& parse) {
-    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
-    std::size_t index = blocks.size();
-    while (index > 0 && blocks[index - 1].category.category ==
-                            static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
-        --index;
-    }
-    return index > 0 && blocks[index - 1].category.category ==
-                            static_cast<std::uint8_t>(MarkdownBlockCategory::List);
-}
-
 // Whether the block right before the current line (no blank line between)
 // is one whose last line a following text line could continue: anything
 // but a blank line, a heading, a break, a closed fence or div, front matter
@@ -680,11 +667,11 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     MarkdownBlockCategory::SetextHeading, end_line + 2);
         return done();
     }
-    // An indented paragraph after a list may continue the list's last item;
+    // An indented paragraph after a list may continue one of its items;
     // written as read it keeps its place there.
     const bool indented = trim_unicode_white_space_start(text).size() != text.size();
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && follows_list(parse)));
+                          !(indented && parse.after_list));
     return done();
 }
 
@@ -782,9 +769,19 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         return std::move(parse.document);
     }
     while (parse.line < parse.end_line) {
+        const std::string_view text = parse_line_text(parse, parse.line);
+        const std::size_t blocks_before = parse.document.blocks.size();
         Expected<LineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
             return unexpected(std::move(outcome.error()));
+        }
+        if (parse.document.blocks.size() > blocks_before) {
+            if (parse.document.blocks.back().category.category ==
+                static_cast<std::uint8_t>(MarkdownBlockCategory::List)) {
+                parse.after_list = true;
+            } else if (!text.empty() && trim_unicode_white_space_start(text).size() == text.size()) {
+                parse.after_list = false; // a block at the margin ends every list
+            }
         }
         if (*outcome == LineOutcome::SkipFile) {
             return std::move(parse.document);

@@ -37,6 +37,9 @@ struct MarkdownParse {
     std::vector<std::pair<std::size_t, std::size_t>> list_group{}; // (first line, end line)
     std::size_t list_group_next = 0;
     bool list_group_can_plan = false;
+    // A list came before, with nothing but blank or indented lines since:
+    // an indented paragraph here may belong to one of its items.
+    bool after_list = false;
 };
 
 // A line's content, without its terminator.
