@@ -64,6 +64,7 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
     if (atx) {
         line += range_text(text, kind.marker_start, kind.marker_end);
     } else {
+        internal_check(kind.level == 1 || kind.level == 2, "setext heading level out of range");
         line.append(kind.level, '#');
     }
 

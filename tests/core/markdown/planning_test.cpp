@@ -418,7 +418,7 @@ TEST(HeadingPlans, LinesAreRebuilt) {
         // The text's final "#" run would become a closing sequence.
         {"setext text ending in a run", "Title #\n---\n", true, false, ""},
         {"ATX text ending in a run", "# a # #\n", false, false, ""},
-        {"setext text of hashes alone", "\\#\n===\n", true, false, "# \\#\n"},
+        {"setext text of an escaped hash", "\\#\n===\n", true, false, "# \\#\n"},
         {"setext template expression", "Hello {{ name }}\n---\n", true, false, ""},
     };
     for (const Case& c : cases) {
