@@ -11,7 +11,6 @@
 #include "core/lines.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
-#include "core/utf8.h"
 #include "core/wrap/render.h"
 #include "core/yaml/emit_document.h"
 
