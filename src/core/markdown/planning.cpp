@@ -169,6 +169,15 @@ std::uint64_t plan_number(const Document& document, std::size_t index) {
     return number;
 }
 
+// Only the slot and the record's options, state and first gate outlive a
+// block's turn in planning.
+void drop_plan_work(Document& document, std::size_t index) {
+    if (const std::uint64_t number = plan_number(document, index)) {
+        document.plan_work[number - 1].plan.reset();
+        document.plan_work[number - 1].template_cache.reset();
+    }
+}
+
 bool owns_child(const BlockKind& kind) {
     switch (kind.variant) {
     case BlockVariant::FencedCode:
@@ -294,15 +303,16 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
         const MarkdownBlock& block = document.blocks[i];
         const DirectiveState& state = state_at(document, block.state);
-        if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment) {
-            if (const std::uint64_t number = plan_number(document, i)) {
-                document.plan_work[number - 1].plan.reset();
-                document.plan_work[number - 1].template_cache.reset();
-            }
+        const std::optional<PlanType> type = plan_type_of(block.kind.variant);
+        const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
+                             block.kind.variant == BlockVariant::SetextHeading;
+        if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
+            (!type && !heading)) {
+            drop_plan_work(document, i);
             continue;
         }
         const FormatOptions scope = markdown_options_for_state(options, state);
-        if (const std::optional<PlanType> type = plan_type_of(block.kind.variant)) {
+        if (type) {
             const std::string_view text = block_text(source, block);
             if (const std::uint64_t number = plan_number(document, i)) {
                 refresh_planned_block(text, block, *type, document, scope,
@@ -325,16 +335,10 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
                     slot.rendered = single_text_piece(formatted);
                 }
             }
-        } else if (block.kind.variant == BlockVariant::AtxHeading ||
-                   block.kind.variant == BlockVariant::SetextHeading) {
+        } else {
             plan_heading(source, document, i, scope);
         }
-        // Only the slot and the record's options, state and first gate
-        // outlive the block's turn.
-        if (const std::uint64_t number = plan_number(document, i)) {
-            document.plan_work[number - 1].plan.reset();
-            document.plan_work[number - 1].template_cache.reset();
-        }
+        drop_plan_work(document, i);
     }
 }
 
