@@ -391,6 +391,14 @@ char list_marker_kind(std::string_view text) {
     return marker.empty() ? 0 : marker.back();
 }
 
+bool directly_after_paragraph(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    return !blocks.empty() &&
+           blocks.back().category.category ==
+               static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph) &&
+           blocks.back().end == parse_line_start(parse, parse.line);
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -409,7 +417,9 @@ BlockResult parse_list(MarkdownParse& parse) {
     parse.list_group.clear();
     parse.list_group_next = 0;
     const char kind = list_marker_kind(parse_line_text(parse, line));
-    bool can_plan = true;
+    // A list right under a paragraph line is that paragraph's text to readers
+    // that need a blank line before a list; its markers must stay as written.
+    bool can_plan = !directly_after_paragraph(parse);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
@@ -456,13 +466,6 @@ bool follows_open_text(const MarkdownParse& parse) {
     }
 }
 
-bool directly_after_paragraph(const MarkdownParse& parse) {
-    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
-    return !blocks.empty() &&
-           blocks.back().category.category ==
-               static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph) &&
-           blocks.back().end == parse_line_start(parse, parse.line);
-}
 
 // --- The dispatch ---------------------------------------------------------
 
