@@ -399,12 +399,15 @@ bool directly_after_paragraph(const MarkdownParse& parse) {
            blocks.back().end == parse_line_start(parse, parse.line);
 }
 
+bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
-// markers, would change that. So such a group of lists, found at its first
-// list, is planned only when every list in it can be and all share one
-// marker kind; otherwise each is kept as read.
+// markers, would change that. So such a group of bullet lists, or of
+// numbered lists, found at its first list, is planned only when every list
+// in it can be and all share one marker character; otherwise each is kept
+// as read.
 BlockResult parse_list(MarkdownParse& parse) {
     const std::size_t line = parse.line;
     const std::size_t limit = parse.end_line;
@@ -431,8 +434,9 @@ BlockResult parse_list(MarkdownParse& parse) {
             ++next;
         }
         if (next == extent.end || next >= limit ||
-            !list_marker_after_indent(parse_line_text(parse, next))) {
-            break;
+            !list_marker_after_indent(parse_line_text(parse, next)) ||
+            is_bullet(list_marker_kind(parse_line_text(parse, next))) != is_bullet(kind)) {
+            break; // a bullet list and a numbered one are never one list
         }
         start = next;
     }
