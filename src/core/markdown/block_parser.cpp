@@ -411,6 +411,13 @@ bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
 BlockResult parse_list(MarkdownParse& parse) {
     const std::size_t line = parse.line;
     const std::size_t limit = parse.end_line;
+    // A member of the group may have been read as another block (a list
+    // line over a dash line starts a table): its turn is passed over, so
+    // that every list of the group is looked at once.
+    while (parse.list_group_next < parse.list_group.size() &&
+           parse.list_group[parse.list_group_next].first < line) {
+        ++parse.list_group_next;
+    }
     if (parse.list_group_next < parse.list_group.size() &&
         parse.list_group[parse.list_group_next].first == line) {
         const std::size_t end = parse.list_group[parse.list_group_next++].second;

@@ -415,6 +415,9 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         {"unclosed fence", "```\n" + repeated("a\n", count),
          {"Verbatim/Verbatim 0-" + std::to_string(count + 1)}},
         {"unclosed divs", repeated("::: d\n", count), {"Verbatim/FencedDiv 0-" + n}},
+        // Every second list of this group is read as a simple table.
+        {"list groups broken by tables", repeated("- a\n\n- b\n--- ---\n\n", count / 4),
+         {}},
         {"fmt: off to the end", "<!-- fmt: off -->\n" + repeated("# a\n", count),
          {"DirectiveComment/DirectiveComment 0-1",
           "DirectiveComment/Verbatim 1-" + std::to_string(count + 1)}},
@@ -423,7 +426,11 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         const Source source = source_from_text(c.text);
         Expected<Document, Diagnostic> document = parse_text(source);
         ASSERT_TRUE(document.has_value()) << c.name;
-        EXPECT_EQ(describe(source, *document), c.blocks) << c.name;
+        if (!c.blocks.empty()) {
+            EXPECT_EQ(describe(source, *document), c.blocks) << c.name;
+        } else {
+            EXPECT_EQ(document->blocks.back().end, source.text.size()) << c.name;
+        }
     }
 
 }
