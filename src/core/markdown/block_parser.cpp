@@ -427,9 +427,7 @@ BlockResult parse_list(MarkdownParse& parse) {
     parse.list_group.clear();
     parse.list_group_next = 0;
     const char kind = list_marker_kind(parse_line_text(parse, line));
-    // A list right under a paragraph line is that paragraph's text to readers
-    // that need a blank line before a list; its markers must stay as written.
-    bool can_plan = !directly_after_paragraph(parse);
+    bool can_plan = true;
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
