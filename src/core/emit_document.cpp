@@ -163,7 +163,9 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
     write_output_text(assembly.writer, kind.normalized_opener ? std::string_view(*kind.normalized_opener)
                                                               : opener);
     if (!kind.has_child) {
-        write_output_text(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
+        // Copied untouched: blanks at the end of a code line are part of
+        // what the block shows, also on its last line.
+        append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
     } else {
         auto child =
             emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);

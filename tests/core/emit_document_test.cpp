@@ -326,12 +326,16 @@ MarkdownBlock fenced_code(const Source& source, std::size_t opener, std::size_t 
 }
 
 TEST(EmitDocument, FencedCodeWritesOpenerBodyAndCloser) {
-    Built built = build("```py  \nx = 1\n```\n~~~\nraw\n~~~\n");
+    // The body keeps its trailing blanks; the fences lose theirs.
+    Built built = build("```py  \nx = 1  \n```\n~~~ \nraw \n~~~  \n");
     MarkdownBlock normalised = fenced_code(*built.source, 0, 2, 3, U'`');
     normalised.kind.normalized_opener = "``` py\n";
     push_block(built.document, std::move(normalised));
     push_block(built.document, fenced_code(*built.source, 3, 5, 3, U'~'));
-    EXPECT_EQ(emitted(built), "``` py\nx = 1\n```\n~~~\nraw\n~~~\n");
+    auto result = emit(built);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "``` py\nx = 1  \n```\n~~~\nraw \n~~~\n");
+    EXPECT_EQ(result->protected_ranges, (std::vector<ByteRange>{{7, 15}, {23, 28}}));
 }
 
 TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceFails) {
