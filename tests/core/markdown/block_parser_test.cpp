@@ -472,6 +472,7 @@ TEST(MarkdownBlockParserTest, PlainParagraphLinesNeverStopAParagraph) {
         "i. x",   "Table: c",   "---",     "===",     "- x",      ": def",    "~ def",
         "   ~~~", "\xEF\xBB\xBF# h", "<div>", "{a}",  "x | y",    "--- ---",  "\xE3\x80\x80text",
         "",       "   ",        "(a) x",   "+",       "#. x",     "*a*",      "text  ",
+        "--|--",  "| --- |",    "a | b",
     };
     const std::vector<DelimiterPair> pairs = {DelimiterPair{"{", "}"}};
     for (const std::string_view first : lines) {
