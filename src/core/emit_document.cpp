@@ -142,7 +142,8 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
     const BlockKind& kind = block.kind;
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_front_matter_fence(assembly, opener, true);
-    auto child = emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    auto child =
+        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
     if (!child) {
         return std::move(child.error());
     }
@@ -160,8 +161,8 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
 EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
     const BlockKind& kind = block.kind;
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.body_start);
-    write_output_text(assembly.writer, kind.normalized_opener ? std::string_view(*kind.normalized_opener)
-                                                              : opener);
+    write_output_text(assembly.writer,
+                      kind.normalized_opener ? std::string_view(*kind.normalized_opener) : opener);
     if (!kind.has_child) {
         // Copied untouched: blanks at the end of a code line are part of
         // what the block shows, also on its last line.
@@ -198,8 +199,8 @@ EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_yaml_body(Assembly& assembly) {
-    auto emitted =
-        emit_yaml_document(assembly.source, assembly.document, assembly.options, &assembly.registry);
+    auto emitted = emit_yaml_document(assembly.source, assembly.document, assembly.options,
+                                      &assembly.registry);
     if (!emitted) {
         return std::move(emitted.error());
     }
@@ -230,7 +231,8 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
     write_output_text(assembly.writer, opener);
-    auto child = emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    auto child =
+        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
     if (!child) {
         return std::move(child.error());
     }
@@ -245,7 +247,8 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
     write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
-    write_output_text(assembly.writer, optional_span_text(assembly.source.text, kind.closer_indent));
+    write_output_text(assembly.writer,
+                      optional_span_text(assembly.source.text, kind.closer_indent));
     write_output_text(assembly.writer, closer);
     return std::nullopt;
 }
@@ -350,10 +353,10 @@ EmitStatus write_blocks(Assembly& assembly) {
             write_output_text(assembly.writer,
                               line_ending_or(block_text(assembly, block), assembly.writer.newline));
         }
-        const bool plan_keeps_source =
-            i < document.plan_index.size() && document.plan_index[i] != 0 &&
-            document.plan_index[i] <= document.plans.size() &&
-            document.plans[document.plan_index[i] - 1].verbatim;
+        const bool plan_keeps_source = i < document.plan_index.size() &&
+                                       document.plan_index[i] != 0 &&
+                                       document.plan_index[i] <= document.plans.size() &&
+                                       document.plans[document.plan_index[i] - 1].verbatim;
         if (is_markdown_category(block, MarkdownBlockCategory::Shortcode)) {
             append_protected(assembly.writer, block_text(assembly, block));
         } else if (is_skipped(document, block) ||
@@ -406,8 +409,10 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
         options.newline = std::string(newline_text(text_source.newline));
     }
     internal_check(document.start <= document.end, "document range reversed");
-    Assembly assembly{text_source, document, options, registry, inside_fenced_div,
-                      new_output_writer(options.newline, trim, document.end - document.start)};
+    Assembly assembly{
+        text_source,       document,
+        options,           registry,
+        inside_fenced_div, new_output_writer(options.newline, trim, document.end - document.start)};
     if (auto error = write_blocks(assembly)) {
         return unexpected(std::move(*error));
     }
@@ -464,7 +469,8 @@ std::optional<Diagnostic> check_fence_body(const Source& source, std::string_vie
         if (indent > 3) {
             continue;
         }
-        const std::size_t run_end = std::min(content.find_first_not_of(fence, indent), content.size());
+        const std::size_t run_end =
+            std::min(content.find_first_not_of(fence, indent), content.size());
         if (run_end - indent < fence_length || run_end == indent) {
             continue;
         }

@@ -1,5 +1,4 @@
 #include "core/emit_document.h"
-
 #include "core/options.h"
 #include "core/wrap/render.h"
 #include "core/yaml/plan_context.h"
@@ -192,9 +191,8 @@ TEST(EmitDocument, BlankRunsBetweenPlannedParagraphsBecomeOneBreak) {
         for (std::size_t line = 1; line < last; ++line) {
             add_block(built, line, line, BlockVariant::Verbatim, MarkdownBlockCategory::Blank);
         }
-        const BlockVariant variant = c.second == MarkdownBlockCategory::List
-                                         ? BlockVariant::List
-                                         : BlockVariant::Paragraph;
+        const BlockVariant variant =
+            c.second == MarkdownBlockCategory::List ? BlockVariant::List : BlockVariant::Paragraph;
         const std::uint32_t state = c.second_skipped ? skip_state(built.document) : 0;
         const std::size_t second = add_block(built, last, last, variant, c.second, state);
         if (!c.second_skipped) {
@@ -206,12 +204,12 @@ TEST(EmitDocument, BlankRunsBetweenPlannedParagraphsBecomeOneBreak) {
 
 TEST(FindBridgedParagraph, NeedsPlannedParagraphsOnBothSidesOfTheBlankRun) {
     Built built = build("p\n\n\nq\n\n# h\n");
-    const std::size_t p = add_block(built, 0, 0, BlockVariant::Paragraph,
-                                    MarkdownBlockCategory::Paragraph);
+    const std::size_t p =
+        add_block(built, 0, 0, BlockVariant::Paragraph, MarkdownBlockCategory::Paragraph);
     add_block(built, 1, 1, BlockVariant::Verbatim, MarkdownBlockCategory::Blank);
     add_block(built, 2, 2, BlockVariant::Verbatim, MarkdownBlockCategory::Blank);
-    const std::size_t q = add_block(built, 3, 3, BlockVariant::Paragraph,
-                                    MarkdownBlockCategory::Paragraph);
+    const std::size_t q =
+        add_block(built, 3, 3, BlockVariant::Paragraph, MarkdownBlockCategory::Paragraph);
     add_block(built, 4, 4, BlockVariant::Verbatim, MarkdownBlockCategory::Blank);
     add_block(built, 5, 5, BlockVariant::AtxHeading, MarkdownBlockCategory::AtxHeading);
     EXPECT_EQ(find_bridged_paragraph(built.document, 1), q);
@@ -348,8 +346,8 @@ TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceFails) {
         MarkdownBlock block = fenced_code(*built.source, 1, 3, length, U'`');
         block.kind.has_child = true;
         block.kind.child = push_child_document(
-            built.document, new_document(DocumentKind::Markdown, block.kind.body_start,
-                                         block.kind.body_end));
+            built.document,
+            new_document(DocumentKind::Markdown, block.kind.body_start, block.kind.body_end));
         push_block(built.document, std::move(block));
         auto result = emit(built);
         if (length == 3) {
@@ -391,8 +389,7 @@ TEST(CheckFenceBody, FindsLinesThatWouldCloseTheFence) {
     }
 }
 
-MarkdownBlock fenced_div(Built& built, std::size_t opener, std::size_t closer,
-                         Document child) {
+MarkdownBlock fenced_div(Built& built, std::size_t opener, std::size_t closer, Document child) {
     const Source& source = *built.source;
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FencedDiv;
@@ -412,36 +409,32 @@ TEST(EmitDocument, AdjacentNestedDivsGetABlankLineBetweenThem) {
     // An outer div holding two inner divs that touch.
     Built built = build("::: outer\n::: a\nx  \n:::\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
     const Source& source = *built.source;
-    Built inner{built.source, new_document(DocumentKind::Markdown, line_end(source, 0),
-                                           line_start(source, 7))};
+    Built inner{built.source,
+                new_document(DocumentKind::Markdown, line_end(source, 0), line_start(source, 7))};
     push_block(inner.document, fenced_div(inner, 1, 3,
-                                          new_document(DocumentKind::Markdown,
-                                                       line_end(source, 1),
+                                          new_document(DocumentKind::Markdown, line_end(source, 1),
                                                        line_start(source, 3))));
     push_block(inner.document, fenced_div(inner, 4, 6,
-                                          new_document(DocumentKind::Markdown,
-                                                       line_end(source, 4),
+                                          new_document(DocumentKind::Markdown, line_end(source, 4),
                                                        line_start(source, 6))));
     push_block(built.document, fenced_div(built, 0, 7, std::move(inner.document)));
     // The top-level div after it touches too but is not inside a div.
     push_block(built.document, fenced_div(built, 8, 10,
-                                          new_document(DocumentKind::Markdown,
-                                                       line_end(source, 8),
+                                          new_document(DocumentKind::Markdown, line_end(source, 8),
                                                        line_start(source, 10))));
-    EXPECT_EQ(emitted(built),
-              "::: outer\n::: a\nx\n:::\n\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
+    EXPECT_EQ(emitted(built), "::: outer\n::: a\nx\n:::\n\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
 }
 
 TEST(EmitDocument, ChildErrorEndsTheWholeDocument) {
     Built built = build("::: d\n~~~md\n~~~~\n~~~\n:::\n");
     const Source& source = *built.source;
-    Built inner{built.source, new_document(DocumentKind::Markdown, line_end(source, 0),
-                                           line_start(source, 4))};
+    Built inner{built.source,
+                new_document(DocumentKind::Markdown, line_end(source, 0), line_start(source, 4))};
     MarkdownBlock code = fenced_code(source, 1, 3, 3, U'~');
     code.kind.has_child = true;
-    code.kind.child = push_child_document(
-        inner.document,
-        new_document(DocumentKind::Markdown, code.kind.body_start, code.kind.body_end));
+    code.kind.child =
+        push_child_document(inner.document, new_document(DocumentKind::Markdown,
+                                                         code.kind.body_start, code.kind.body_end));
     push_block(inner.document, std::move(code));
     push_block(built.document, fenced_div(built, 0, 4, std::move(inner.document)));
     auto result = emit(built);
@@ -600,12 +593,12 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
             block.kind.body_end = block.kind.closer_end = 8;
             block.start = 4;
             block.end = 8;
-            block.kind.child = push_child_document(inner.document,
-                                                   new_document(DocumentKind::Markdown, 4, 8));
+            block.kind.child =
+                push_child_document(inner.document, new_document(DocumentKind::Markdown, 4, 8));
             push_block(inner.document, std::move(block));
         } else {
-            add_block(inner, 1, 1, BlockVariant::DirectiveComment,
-                      MarkdownBlockCategory::Verbatim, skip_state(inner.document));
+            add_block(inner, 1, 1, BlockVariant::DirectiveComment, MarkdownBlockCategory::Verbatim,
+                      skip_state(inner.document));
         }
         nested->document = std::make_unique<Document>(std::move(inner.document));
         WrapPiece piece;

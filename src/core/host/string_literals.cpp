@@ -26,7 +26,8 @@ std::optional<std::string> python_string_prefix(std::string_view text) {
     if (quote == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string prefix(text.substr(string_prefix_start(text, quote), quote - string_prefix_start(text, quote)));
+    std::string prefix(
+        text.substr(string_prefix_start(text, quote), quote - string_prefix_start(text, quote)));
     for (char& c : prefix) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');

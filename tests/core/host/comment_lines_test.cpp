@@ -9,13 +9,10 @@ namespace {
 
 TEST(LastNonblankLineEnd, EndsAfterTheBreakOfTheLastLineWithContent) {
     const std::pair<std::string, std::size_t> cases[] = {
-        {"a\n\n  ", 2},
-        {"a", 1},
-        {"", 0},
-        {"  \n\t\n", 0},
-        {"a\r\n\r\n", 3},          // after the line feed of CR LF
-        {"a\rb\r \r", 4},          // a lone CR breaks lines too
-        {"x\n\xE3\x80\x80\n", 2},  // an ideographic space is blank
+        {"a\n\n  ", 2},           {"a", 1},         {"", 0},
+        {"  \n\t\n", 0},          {"a\r\n\r\n", 3}, // after the line feed of CR LF
+        {"a\rb\r \r", 4},                           // a lone CR breaks lines too
+        {"x\n\xE3\x80\x80\n", 2},                   // an ideographic space is blank
         {"x\n y \nz", 7},
     };
     for (const auto& [text, expected] : cases) {

@@ -17,7 +17,7 @@ TEST(PythonStringPrefix, ReadsTheLettersBeforeTheTripleQuoteLowerCased) {
         {"doc = b'''", "b"},
         {"'", std::nullopt},
         {"\"", std::nullopt},
-        {"r'''a''' + u\"\"\"", "u"}, // double quotes win over single ones
+        {"r'''a''' + u\"\"\"", "u"},        // double quotes win over single ones
         {"x = \"\"\"a\"\"\" r\"\"\"", "r"}, // the last triple quote counts
         {"(\"\"\"", ""},
     };
