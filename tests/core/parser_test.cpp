@@ -116,8 +116,8 @@ TEST(FormatDocument, RefusesUtf16BeforeLookingAtTheKind) {
     }
     // One byte FF is no byte-order mark: the kind test answers instead. (The
     // readers refuse invalid UTF-8 before a text gets here.)
-    const auto single = format_document("a.txt", "\xFF", DocumentKind::Unsupported,
-                                        FormatOptions{}, default_config(), RunOptions{});
+    const auto single = format_document("a.txt", "\xFF", DocumentKind::Unsupported, FormatOptions{},
+                                        default_config(), RunOptions{});
     ASSERT_FALSE(single.has_value());
     EXPECT_EQ(single.error().message, "unsupported file type");
 }
@@ -177,9 +177,9 @@ TEST(FormatDocument, VerifiesMarkdownOutputThatOpensWithAFenceLine) {
     // The breaks become "---" lines, which read back as front matter.
     const auto broken = format_markdown("***\ntext\n\n***\n", verify);
     ASSERT_FALSE(broken.has_value());
-    EXPECT_EQ(broken.error(), diagnostic_with_path(
-                                  diagnostic_from_message("formatter changed the YAML value"),
-                                  "doc.md"));
+    EXPECT_EQ(broken.error(),
+              diagnostic_with_path(diagnostic_from_message("formatter changed the YAML value"),
+                                   "doc.md"));
     // Without --verify the same text is written; with it, front matter that
     // keeps its values passes.
     EXPECT_TRUE(format_markdown("***\ntext\n\n***\n").has_value());
