@@ -391,14 +391,6 @@ char list_marker_kind(std::string_view text) {
     return marker.empty() ? 0 : marker.back();
 }
 
-bool directly_after_paragraph(const MarkdownParse& parse) {
-    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
-    return !blocks.empty() &&
-           blocks.back().category.category ==
-               static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph) &&
-           blocks.back().end == parse_line_start(parse, parse.line);
-}
-
 bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
 
 // A list block. A blank line between two items ends a list block, yet the
@@ -475,6 +467,16 @@ bool follows_open_text(const MarkdownParse& parse) {
     }
 }
 
+
+// Whether a block other than a blank line ends right where the current line
+// starts.
+bool directly_after_block(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    return !blocks.empty() &&
+           blocks.back().category.category !=
+               static_cast<std::uint8_t>(MarkdownBlockCategory::Blank) &&
+           blocks.back().end == parse_line_start(parse, parse.line);
+}
 
 // --- The dispatch ---------------------------------------------------------
 
@@ -585,11 +587,11 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A thematic break.
     if (is_thematic_break(text)) {
-        // Directly under a paragraph line the break's own characters matter:
-        // rewritten as "---" it would underline a heading.
+        // Directly under any other block the break's own characters matter:
+        // rewritten as "---" it could underline that block's last line.
         push_line_block(parse,
-                        directly_after_paragraph(parse) ? BlockVariant::Verbatim
-                                                        : BlockVariant::ThematicBreak,
+                        directly_after_block(parse) ? BlockVariant::Verbatim
+                                                    : BlockVariant::ThematicBreak,
                         MarkdownBlockCategory::ThematicBreak, line + 1,
                         DirectiveTargetKind::Block);
         return LineOutcome::Next;

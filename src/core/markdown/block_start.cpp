@@ -187,28 +187,20 @@ bool is_thematic_break(std::string_view line) {
     while (line.substr(0, 3) == "\xEF\xBB\xBF") {
         line.remove_prefix(3);
     }
-    const std::string_view text = trim_unicode_white_space(line);
-    if (text.empty()) {
-        return false;
-    }
+    // Only spaces and TABs may surround the markers: with any other
+    // whitespace the line is paragraph text.
     char marker = 0;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
+    for (const char c : line) {
         if (c == '*' || c == '-' || c == '_') {
             if (marker != 0 && c != marker) {
                 return false;
             }
             marker = c;
             ++count;
-            ++i;
-            continue;
-        }
-        const DecodedChar decoded = decode_utf8_char(text, i);
-        if (!is_unicode_white_space(decoded.code_point)) {
+        } else if (!is_blank(c)) {
             return false;
         }
-        i += decoded.length;
     }
     return count >= 3;
 }

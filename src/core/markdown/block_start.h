@@ -51,8 +51,8 @@ struct AtxHeading {
 // byte-order mark counts toward the indentation of at most three.
 std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t line_index);
 
-// Three or more of one of "*", "-", "_" with only whitespace between them,
-// after any leading U+FEFF characters; no indentation limit.
+// Three or more of one of "*", "-", "_" with only spaces and TABs around and
+// between them, after any leading U+FEFF characters; no indentation limit.
 bool is_thematic_break(std::string_view line);
 
 struct FencedDivFence {

@@ -157,6 +157,42 @@ std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size
     return g;
 }
 
+// Only a line of paragraph text can become heading text: a break, a quote,
+// a comment, an HTML line, a link reference or footnote definition, or any
+// other line that starts its own block keeps its meaning above an underline.
+bool is_paragraph_text_line(std::string_view text) {
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    if (is_thematic_break(text) || is_blockquote_marker(text) || is_footnote_definition(text) ||
+        rest.starts_with("<!--") || line_interrupts_paragraph(text)) {
+        return false;
+    }
+    return !(rest.starts_with("[") && rest.find("]:") != std::string_view::npos);
+}
+
+// 1 for a run of "=", 2 for a run of "-", 0 for any other line. The run
+// follows at most three spaces and only spaces and TABs follow it; deeper or
+// other whitespace makes the line paragraph text.
+int setext_underline_level(std::string_view line) {
+    std::size_t pos = 0;
+    while (pos < line.size() && pos < 4 && line[pos] == ' ') {
+        ++pos;
+    }
+    if (pos > 3 || pos == line.size() || (line[pos] != '=' && line[pos] != '-')) {
+        return 0;
+    }
+    const char marker = line[pos];
+    while (pos < line.size() && line[pos] == marker) {
+        ++pos;
+    }
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        ++pos;
+    }
+    if (pos != line.size()) {
+        return 0;
+    }
+    return marker == '=' ? 1 : 2;
+}
+
 } // namespace
 
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
@@ -248,19 +284,11 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
     const std::string_view text = line_at(source, a);
     if (is_blank_line(text) || peek_markdown_directive(text).has_value() ||
         parse_atx_heading(source, a).has_value() || fence_opener(text).has_value() ||
-        list_marker_after_indent(text)) {
+        list_marker_after_indent(text) || !is_paragraph_text_line(text)) {
         return std::nullopt;
     }
-    const std::string_view underline = trim_unicode_white_space(line_at(source, a + 1));
-    if (underline.empty()) {
-        return std::nullopt;
-    }
-    int level = 0;
-    if (underline.find_first_not_of('=') == std::string_view::npos) {
-        level = 1;
-    } else if (underline.find_first_not_of('-') == std::string_view::npos) {
-        level = 2;
-    } else {
+    const int level = setext_underline_level(line_at(source, a + 1));
+    if (level == 0) {
         return std::nullopt;
     }
     std::string_view content = text;

@@ -46,6 +46,9 @@ struct SetextHeading {
     int level = 1; // 1 for "=", 2 for "-"
 };
 
+// Line a is paragraph text (no line that starts a block of its own) and line
+// a + 1 is a run of "=" or "-" after at most three spaces, followed by
+// nothing but spaces and TABs.
 std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
                                                   std::size_t limit);
 

@@ -156,7 +156,13 @@ TEST(BlockStartTest, ThematicBreaks) {
         {"        * * *", true},
         {"***a", false},
         {"\xEF\xBB\xBF\xEF\xBB\xBF - - -", true},
-        {"*\xC2\xA0*\xE3\x80\x80*", true},
+        // Only spaces and TABs separate the markers; other whitespace makes
+        // the line text.
+        {"*\xC2\xA0*\xE3\x80\x80*", false},
+        {"-\xC2\xA0-\xC2\xA0-", false},
+        {"\xE3\x80\x80***", false},
+        {"***\xC2\xA0", false},
+        {"*\t*  *\t", true},
     };
     for (const BoolCase& c : cases) {
         EXPECT_EQ(is_thematic_break(c.line), c.expected) << c.line;

@@ -130,9 +130,27 @@ TEST(MultilineStartTest, SetextHeadings) {
     const std::vector<Case> cases = {
         {"Title\n===", 1, "Title"},
         {"Title\n-", 2, "Title"},
-        {"  \tTitle \xC2\xA0\n==", 1, "Title"},
+        {"  Title \xC2\xA0\n==", 1, "Title"},
+        {"  \tTitle\n==", std::nullopt, ""}, // indented code
         {"\xEF\xBB\xBFTitle\n==", 1, "Title"},
-        {"Title\n            ===   ", 1, "Title"},
+        {"Title\n   ===   \t", 1, "Title"},
+        // The underline: at most three spaces before the run, only spaces
+        // and TABs after it.
+        {"Title\n            ===   ", std::nullopt, ""},
+        {"Title\n    ---", std::nullopt, ""},
+        {"Title\n\t---", std::nullopt, ""},
+        {"Title\n\xE3\x80\x80---", std::nullopt, ""},
+        {"Title\n---\xC2\xA0", std::nullopt, ""},
+        // Lines that start a block of their own are no heading text.
+        {"***\n---", std::nullopt, ""},
+        {"> foo\n---", std::nullopt, ""},
+        {"  > q\n===", std::nullopt, ""},
+        {"<!-- c -->\n===", std::nullopt, ""},
+        {"<div\n===", std::nullopt, ""},
+        {"<div>\n---", std::nullopt, ""},
+        {"[a]: /url\n===", std::nullopt, ""},
+        {"[^1]: a\n===", std::nullopt, ""},
+        {"$$\n---", std::nullopt, ""},
         {"Title\n=-=", std::nullopt, ""},
         {"Title\n= =", std::nullopt, ""},
         {"- item\n---", std::nullopt, ""},
