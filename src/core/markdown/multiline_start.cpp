@@ -193,6 +193,38 @@ int setext_underline_level(std::string_view line) {
     return marker == '=' ? 1 : 2;
 }
 
+bool is_raw_text_tag(std::string_view name) {
+    for (const std::string_view raw : {"pre", "script", "style", "textarea"}) {
+        if (equals_ignoring_ascii_case(name, raw)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A processing instruction, CDATA section or declaration (after at most three
+// spaces) runs to the first line holding its closer, blank lines included.
+std::optional<std::string_view> special_html_block_closer(std::string_view line) {
+    std::size_t spaces = 0;
+    while (spaces < line.size() && spaces < 4 && line[spaces] == ' ') {
+        ++spaces;
+    }
+    if (spaces > 3) {
+        return std::nullopt;
+    }
+    const std::string_view rest = line.substr(spaces);
+    if (rest.starts_with("<?")) {
+        return "?>";
+    }
+    if (rest.starts_with("<![CDATA[")) {
+        return "]]>";
+    }
+    if (rest.size() > 2 && rest.starts_with("<!") && is_ascii_letter(rest[2])) {
+        return ">";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
@@ -338,12 +370,23 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         return g;
     }
     if (const std::optional<std::string> tag = html_block_tag(first)) {
+        // pre, script, style and textarea run to their end tag; any other
+        // HTML block also ends at the first blank line, so a tag without an
+        // end tag (img, br, input...) does not swallow the rest of the file.
+        const bool raw_text = is_raw_text_tag(*tag);
         for (std::size_t g = least; g < limit; ++g) {
-            if (find_html_end_tag(line_at(source, g), *tag)) {
+            const std::string_view text = line_at(source, g);
+            if (!raw_text && is_blank_line(text)) {
+                return g;
+            }
+            if (find_html_end_tag(text, *tag)) {
                 return g + 1;
             }
         }
         return limit;
+    }
+    if (const std::optional<std::string_view> closer = special_html_block_closer(first)) {
+        return find_line_containing(source, a, limit, *closer);
     }
     if (is_open_tag_line(first)) {
         return find_line_containing(source, least, limit, ">");

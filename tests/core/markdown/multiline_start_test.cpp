@@ -205,6 +205,20 @@ TEST(MultilineStartTest, RawBlockExtents) {
         // HTML blocks run through the end tag, open tags through the first ">".
         {"<div>\ntext\n</DIV>\nafter", 3},
         {"<div>\ntext", 2},
+        // A tag with no end tag ends at the first blank line, unless it is
+        // one of the raw-text tags.
+        {"<img src=\"x\">\ntext\n\nafter\n</img>", 2},
+        {"<div>\n\ntext\n</div>", 1},
+        {"<pre>\n\ncode\n</pre>\nafter", 4},
+        {"<SCRIPT>\n\nx\n</script>", 4},
+        {"<textarea>\n\nx", 3},
+        // Processing instructions, CDATA and declarations run to their closer.
+        {"<?php\n\na   b\n?>\nafter", 4},
+        {"   <?php echo 1; ?>\nafter", 1},
+        {"<![CDATA[\n\nx\n]]>\nafter", 4},
+        {"<!DOCTYPE\n\nhtml>\nafter", 3},
+        {"<!DOCTYPE html>\nafter", 1},
+        {"<?x\n\ny", 3},
         {"<div\nclass=x\n>\nafter", 3},
         {"<div\nclass=x", 2},
         // Display math and LaTeX environments.
