@@ -108,11 +108,25 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
         return FrontMatterOutcome::None;
     }
     std::optional<std::size_t> closing;
+    std::optional<std::size_t> dots; // the first "..." line
     for (std::size_t line = parse.first_line + 1; line < parse.end_line; ++line) {
-        if (trim_trailing_spaces_and_tabs(parse_line_text(parse, line)) == "---") {
+        const std::string_view text = trim_trailing_spaces_and_tabs(parse_line_text(parse, line));
+        if (text == "---") {
             closing = line;
             break;
         }
+        if (text == "..." && !dots) {
+            dots = line;
+        }
+    }
+    if (!closing && dots) {
+        // Metadata closed by "..." is front matter to pandoc: written as read.
+        const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+        push_markdown_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FrontMatter,
+                            parse_line_start(parse, parse.first_line),
+                            parse_line_span_end(parse, *dots), state);
+        parse.line = *dots + 1;
+        return FrontMatterOutcome::Taken;
     }
     if (!closing) {
         return FrontMatterOutcome::None;
