@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kCodeCellMarker = "{code-cell}";
 
-bool is_block_text(std::string_view text) {
-    return text.size() >= 2 && text.front() == '{' && text.back() == '}';
-}
-
 bool is_raw_name_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
@@ -32,6 +28,10 @@ std::optional<std::string_view> first_word(std::string_view text) {
 }
 
 } // namespace
+
+bool is_block_text(std::string_view text) {
+    return text.size() >= 2 && text.front() == '{' && text.back() == '}';
+}
 
 std::vector<std::string_view> split_white_space_words(std::string_view text) {
     std::vector<std::string_view> words;

@@ -24,6 +24,9 @@ std::optional<std::string_view> fence_info(std::string_view line);
 // of braces or commas gives an empty word. Views into the info string.
 std::vector<std::string_view> fence_info_words(std::string_view info);
 
+// Whether the text is an attribute block: "{" first, "}" last.
+bool is_block_text(std::string_view text);
+
 // Whether the (already trimmed) text is a raw-content marker such as {=html}:
 // braces around an "=" and a name of ASCII letters, digits, "_" and "-".
 bool is_raw_attribute(std::string_view text);

@@ -31,10 +31,6 @@ struct OpenerLine {
     std::string_view info; // rest trimmed
 };
 
-bool is_block_text(std::string_view text) {
-    return text.size() >= 2 && text.front() == '{' && text.back() == '}';
-}
-
 bool has_quote(std::string_view text) {
     return text.find_first_of("\"'") != std::string_view::npos;
 }
@@ -301,7 +297,9 @@ std::optional<std::string> normalize_fence_opener(const Source& source, std::siz
     if (std::optional<std::string> trimmed = without_language_class(line.info)) {
         return rebuild(line, *trimmed);
     }
-    if (normalize_spacing) {
+    // Spaces inside a quoted value are part of the value: such an info keeps
+    // its inner spacing.
+    if (normalize_spacing && !has_quote(line.info)) {
         const std::string joined = join_words(split_white_space_words(line.info));
         if (joined != line.info) {
             return rebuild(line, joined);

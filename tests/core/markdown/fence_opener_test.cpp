@@ -89,6 +89,9 @@ TEST(NormalizeFenceOpener, SpacingFlagOnlyJoinsTheWordsOfAPlainInfo) {
         {"```  python   extra  words\n", "``` python extra words\n"},
         {"```   #x   y\n", "``` #x y\n"},
         {"```python  x\n", "```python x\n"},
+        // A quoted value keeps its spaces: only the spacing after the fence.
+        {"```python   title=\"a  b\"\n", std::nullopt},
+        {"```  python   title='a  b'\n", "``` python   title='a  b'\n"},
     };
     const Case kept[] = {
         {"```  python   extra  words\n", "``` python   extra  words\n"},
