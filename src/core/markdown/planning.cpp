@@ -12,6 +12,7 @@
 #include "core/internal_error.h"
 #include "core/markdown/heading_line.h"
 #include "core/markdown/scope_options.h"
+#include "core/unicode.h"
 #include "core/wrap/definition_planner.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/gates.h"
@@ -296,6 +297,78 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
     document.plan_index[block_index] = document.plans.size();
 }
 
+namespace {
+
+bool is_list_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::List);
+}
+
+bool is_blank_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank);
+}
+
+// Whether the list's first item has a bullet rather than a number.
+bool starts_with_bullet(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
+    return !text.empty() && (text.front() == '-' || text.front() == '*' || text.front() == '+');
+}
+
+// Whether the block is written from its source text.
+bool written_as_read(const Document& document, std::size_t index) {
+    const std::uint64_t number = plan_number(document, index);
+    if (number == 0 || state_at(document, document.blocks[index].state).skip == TriState::Yes) {
+        return true;
+    }
+    const BlockPlanSlot& slot = document.plans[number - 1];
+    return slot.verbatim || !slot.rendered;
+}
+
+// A blank line between two items ends a list block, yet the lists on both
+// sides are one list to a reader when both have bullets or both numbers.
+// Rewriting the bullets or the looseness of some of them and not of the
+// others would split that list, so a group with any list written as read is
+// written as read whole.
+void keep_list_groups_whole(const Source& source, Document& document) {
+    std::size_t i = 0;
+    while (i < document.blocks.size()) {
+        if (!is_list_block(document.blocks[i])) {
+            ++i;
+            continue;
+        }
+        const bool bullets = starts_with_bullet(source, document.blocks[i]);
+        std::vector<std::size_t> members{i};
+        bool any_read = written_as_read(document, i);
+        std::size_t next = i + 1;
+        while (true) {
+            std::size_t after = next;
+            while (after < document.blocks.size() && is_blank_block(document.blocks[after])) {
+                ++after;
+            }
+            if (after == document.blocks.size() || !is_list_block(document.blocks[after]) ||
+                starts_with_bullet(source, document.blocks[after]) != bullets) {
+                break;
+            }
+            members.push_back(after);
+            any_read = any_read || written_as_read(document, after);
+            next = after + 1;
+        }
+        if (any_read && members.size() > 1) {
+            for (const std::size_t member : members) {
+                if (const std::uint64_t number = plan_number(document, member)) {
+                    BlockPlanSlot& slot = document.plans[number - 1];
+                    slot.verbatim = true;
+                    slot.rendered.reset();
+                }
+            }
+        }
+        i = next;
+    }
+}
+
+} // namespace
+
 void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options) {
     if (document.skip) {
         return;
@@ -340,6 +413,7 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
         }
         drop_plan_work(document, i);
     }
+    keep_list_groups_whole(source, document);
 }
 
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,

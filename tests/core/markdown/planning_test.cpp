@@ -697,6 +697,35 @@ TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
     EXPECT_EQ(write_planned(source, child), kNarrowParagraph);
 }
 
+// Lists split by blank lines read as one list: when the planner keeps one of
+// them as read, the others keep their bullets too; a numbered list beside a
+// bullet list is a list of its own.
+TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
+    struct Case {
+        const char* name;
+        std::string_view input;
+        std::string_view output;
+    };
+    const std::vector<Case> cases{
+        {"task continuation short of its box", "* a\n\n* [x] done and\n  more\n",
+         "* a\n\n* [x] done and\n  more\n"},
+        {"heading inside the last item", "* a\n\n* b\n  # h\n\n1. x\n",
+         "* a\n\n* b\n  # h\n\n1. x\n"},
+        {"numbered list kept apart", "* a\n\n* b\n\n1. x\n   # h\n", "- a\n\n- b\n\n1. x\n   # h\n"},
+        {"every list planned", "* a\n\n* b\n  c\n", "- a\n\n- b c\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string_view text : {c.input, c.output}) {
+            const Source source = source_from_text(std::string(text));
+            auto parsed = parse(source, column_options(72));
+            ASSERT_TRUE(parsed.has_value()) << c.name;
+            FormatOptions options = column_options(72);
+            plan_markdown_document(source, *parsed, options, true);
+            EXPECT_EQ(write_planned(source, *parsed), c.output) << c.name;
+        }
+    }
+}
+
 TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
     const Source source =
         source_from_text("a: !md |\n  " + std::string(kLongParagraph) + "b: plain\n");
