@@ -297,9 +297,26 @@ WrapPlan plan_list_block(std::string_view text) {
     if (!sibling_markers_agree(lines)) {
         return no_plan();
     }
-    auto nested_start = [&](std::size_t index) {
-        return indented_nested_block(lines[index].content);
-    };
+    // An item line left of the text of the item before it is a sibling
+    // item, never a nested block, even when it is indented (" * b" after
+    // "* a", or a first item indented by a space): cut out as a nested
+    // document it would keep its bullet while the others change theirs.
+    std::vector<IndentedNestedBlock> starts(lines.size());
+    std::optional<std::size_t> item_column;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view content = lines[index].content;
+        const std::size_t spaces = leading_spaces(content);
+        const std::string_view rest = trim_unicode_white_space_start(content.substr(spaces));
+        const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+        if (marker && (!item_column || spaces < *item_column)) {
+            item_column = static_cast<std::size_t>(
+                trim_unicode_white_space_start(rest.substr(*marker)).data() - content.data());
+            starts[index] = IndentedNestedBlock{false, spaces};
+        } else {
+            starts[index] = indented_nested_block(content);
+        }
+    }
+    auto nested_start = [&](std::size_t index) { return starts[index]; };
 
     bool any_nested = false;
     for (std::size_t index = 0; index < lines.size() && !any_nested; ++index) {

@@ -44,6 +44,10 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"nested lists under two items may differ", "- a\n  * b\n- c\n  + d\n", kColumn72,
          "- a\n  * b\n- c\n  + d\n"},
         {"bullet and number side by side", "- a\n1. b\n", kColumn72, "- a\n1. b\n"},
+        // An indented item left of the text before it is an item, not a nested block.
+        {"indented first item continued short of its text", " * d\n  (e).\n", kColumn72,
+         std::nullopt},
+        {"sibling indented by one space", "* a\n * b\n", kColumn72, "- a\n - b\n"},
         {"ordered markers kept", "1) a\n   b\n10) c\n", kColumn72, "1) a b\n10) c\n"},
         {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12),
          "10) aaa bbb\n    ccc\n"},
