@@ -376,7 +376,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         const bool raw_text = is_raw_text_tag(*tag);
         for (std::size_t g = least; g < limit; ++g) {
             const std::string_view text = line_at(source, g);
-            if (!raw_text && is_blank_line(text)) {
+            if (!raw_text && text.find_first_not_of(" \t") == std::string_view::npos) {
                 return g;
             }
             if (find_html_end_tag(text, *tag)) {

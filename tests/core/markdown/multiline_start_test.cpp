@@ -209,6 +209,8 @@ TEST(MultilineStartTest, RawBlockExtents) {
         // one of the raw-text tags.
         {"<img src=\"x\">\ntext\n\nafter\n</img>", 2},
         {"<div>\n\ntext\n</div>", 1},
+        {"<div>\n \t\ntext\n</div>", 1},
+        {"<div>\n\xE3\x80\x80\ntext\n</div>", 4}, // that line is not blank
         {"<pre>\n\ncode\n</pre>\nafter", 4},
         {"<SCRIPT>\n\nx\n</script>", 4},
         {"<textarea>\n\nx", 3},
