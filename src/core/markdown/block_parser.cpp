@@ -438,8 +438,10 @@ BlockResult parse_list(MarkdownParse& parse) {
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
+        // Numbered markers are written as read, so only different bullets,
+        // which would all become "-", join lists that were apart.
         can_plan = can_plan && extent.can_plan &&
-                   list_marker_kind(parse_line_text(parse, start)) == kind;
+                   (!is_bullet(kind) || list_marker_kind(parse_line_text(parse, start)) == kind);
         std::size_t next = extent.end;
         while (next < limit && is_blank(parse_line_text(parse, next))) {
             ++next;
@@ -797,18 +799,18 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         return std::move(parse.document);
     }
     while (parse.line < parse.end_line) {
-        const std::string_view text = parse_line_text(parse, parse.line);
         const std::size_t blocks_before = parse.document.blocks.size();
         Expected<LineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
             return unexpected(std::move(outcome.error()));
         }
         if (parse.document.blocks.size() > blocks_before) {
+            // Once a list has been seen, an indented paragraph may belong to
+            // one of its items even past blocks at the margin (a lazy line
+            // continues an item without ending it), so it stays as read.
             if (parse.document.blocks.back().category.category ==
                 static_cast<std::uint8_t>(MarkdownBlockCategory::List)) {
                 parse.after_list = true;
-            } else if (!text.empty() && trim_unicode_white_space_start(text).size() == text.size()) {
-                parse.after_list = false; // a block at the margin ends every list
             }
         }
         if (*outcome == LineOutcome::SkipFile) {
