@@ -325,36 +325,63 @@ bool written_as_read(const Document& document, std::size_t index) {
     return slot.verbatim || !slot.rendered;
 }
 
-// A blank line between two items ends a list block, yet the lists on both
-// sides are one list to a reader when both have bullets or both numbers.
-// Rewriting the bullets or the looseness of some of them and not of the
-// others would split that list, so a group with any list written as read is
-// written as read whole.
+bool is_paragraph_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph);
+}
+
+// A "*" or "+" list right under a paragraph line, with no blank line between,
+// is paragraph text to pandoc: rewriting its bullet to "-" would change that
+// text, so it is written as read.
+bool star_list_under_paragraph(const Source& source, const Document& document, std::size_t index) {
+    const MarkdownBlock& block = document.blocks[index];
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
+    return index > 0 && is_paragraph_block(document.blocks[index - 1]) &&
+           document.blocks[index - 1].end == block.start && !text.empty() &&
+           (text.front() == '*' || text.front() == '+');
+}
+
+// A blank line between two items ends a list block, and so does an
+// unindented line that only continues an item's text (a lazy line, read as
+// a paragraph block), yet the lists on both sides are one list to a reader
+// when both have bullets or both numbers. Rewriting the bullets or the
+// looseness of some of them and not of the others would split that list, so
+// a group with any list written as read is written as read whole.
 void keep_list_groups_whole(const Source& source, Document& document) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const auto kept_as_read = [&](std::size_t index) {
+        return written_as_read(document, index) ||
+               star_list_under_paragraph(source, document, index);
+    };
     std::size_t i = 0;
-    while (i < document.blocks.size()) {
-        if (!is_list_block(document.blocks[i])) {
+    while (i < blocks.size()) {
+        if (!is_list_block(blocks[i])) {
             ++i;
             continue;
         }
-        const bool bullets = starts_with_bullet(source, document.blocks[i]);
+        const bool bullets = starts_with_bullet(source, blocks[i]);
         std::vector<std::size_t> members{i};
-        bool any_read = written_as_read(document, i);
+        bool any_read = kept_as_read(i);
         std::size_t next = i + 1;
         while (true) {
             std::size_t after = next;
-            while (after < document.blocks.size() && is_blank_block(document.blocks[after])) {
+            // Lazy lines right under the list, then blank lines.
+            while (after < blocks.size() && is_paragraph_block(blocks[after]) &&
+                   blocks[after].start == blocks[after - 1].end) {
                 ++after;
             }
-            if (after == document.blocks.size() || !is_list_block(document.blocks[after]) ||
-                starts_with_bullet(source, document.blocks[after]) != bullets) {
+            while (after < blocks.size() && is_blank_block(blocks[after])) {
+                ++after;
+            }
+            if (after == blocks.size() || !is_list_block(blocks[after]) ||
+                starts_with_bullet(source, blocks[after]) != bullets) {
                 break;
             }
             members.push_back(after);
-            any_read = any_read || written_as_read(document, after);
+            any_read = any_read || kept_as_read(after);
             next = after + 1;
         }
-        if (any_read && members.size() > 1) {
+        if (any_read) {
             for (const std::size_t member : members) {
                 if (const std::uint64_t number = plan_number(document, member)) {
                     BlockPlanSlot& slot = document.plans[number - 1];

@@ -713,6 +713,11 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
          "* a\n\n* b\n  # h\n\n1. x\n"},
         {"numbered list kept apart", "* a\n\n* b\n\n1. x\n   # h\n", "- a\n\n- b\n\n1. x\n   # h\n"},
         {"every list planned", "* a\n\n* b\n  c\n", "- a\n\n- b c\n"},
+        // A "*" list right under a paragraph line is paragraph text to pandoc.
+        {"star list under a paragraph", "two things:\n* a\n* b\n", "two things:\n* a\n* b\n"},
+        {"dash list under a paragraph", "two things:\n- a\n- b  c\n", "two things:\n- a\n- b c\n"},
+        {"list continued past a lazy line", "text:\n* a\nlazy\n\n* b\n",
+         "text:\n* a\nlazy\n\n* b\n"},
     };
     for (const Case& c : cases) {
         for (const std::string_view text : {c.input, c.output}) {
