@@ -9,6 +9,7 @@
 #include "core/host/string_literals.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/markdown/block_start.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/wrap/render.h"
@@ -99,6 +100,59 @@ void append_protected(OutputWriter& writer, std::string_view text) {
     writer.end_mark = writer.text.size();
 }
 
+// Appends code written as read: protected, so that no writer trims the
+// blanks that end its lines, yet the output still gets its final line break.
+void append_protected_code(OutputWriter& writer, std::string_view text) {
+    const std::size_t start = writer.text.size();
+    writer.text.append(text);
+    if (!text.empty()) {
+        writer.protected_ranges.push_back(ByteRange{start, writer.text.size()});
+    }
+    writer.blank_mark = writer.text.size();
+}
+
+// The first line of the text, without its line break.
+std::string_view first_line_of(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+// A block kept as read that is code to a Markdown reader: indented code (four
+// columns of indentation) or a code fence that never closes.
+bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
+    if (block.kind.variant != BlockVariant::Verbatim ||
+        !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
+        return false;
+    }
+    const std::string_view line = first_line_of(text);
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    if (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) {
+        return trim_unicode_white_space(line).size() != 0;
+    }
+    return fence_opener(line).has_value();
+}
+
+// Whether the text's last line ends with a line break after trailing
+// blanks that end in two spaces and follow other text on that line: a hard
+// line break when the next line continues the paragraph.
+bool ends_in_hard_break(std::string_view text) {
+    const std::string_view ending = line_ending_of(text);
+    const std::string_view body = text.substr(0, text.size() - ending.size());
+    const std::size_t last = body.find_last_not_of(" \t");
+    return !ending.empty() && body.ends_with("  ") && last != std::string_view::npos &&
+           body[last] != '\n' && body[last] != '\r';
+}
+
+// A container whose items or lines may hold code. Kept as read, it is
+// copied protected: trailing blanks on its code lines are content, and a
+// container rendered in one run (its nested text written as read, protected)
+// and kept as read in the next must come out the same.
+bool is_code_container(const MarkdownBlock& block) {
+    return is_markdown_category(block, MarkdownBlockCategory::List) ||
+           is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
+           is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
+           is_markdown_category(block, MarkdownBlockCategory::DefinitionList);
+}
+
 Document& child_of(Assembly& assembly, std::uint64_t index) {
     internal_check(index < assembly.document.children.size(), "child document index out of range");
     return assembly.document.children[index];
@@ -114,13 +168,24 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
     return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
 }
 
+// Writes a block's source text as it was read; only code and containers
+// that may hold code keep their trailing blanks.
+void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
+    const std::string_view text = block_text(assembly, block);
+    if (is_code_container(block) || is_verbatim_code(block, text)) {
+        append_protected_code(assembly.writer, text);
+    } else {
+        write_output_text(assembly.writer, text);
+    }
+}
+
 void write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
     const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
     if (!slot.rendered) {
-        write_output_text(assembly.writer, block_text(assembly, block));
+        write_as_read(assembly, block);
         return;
     }
     EmittedText rendered;
@@ -277,6 +342,8 @@ FormatOptions hashpipe_options(const Assembly& assembly, const MarkdownBlock& bl
 EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
     switch (block.kind.variant) {
     case BlockVariant::Verbatim:
+        write_as_read(assembly, block);
+        return std::nullopt;
     case BlockVariant::DirectiveComment:
     case BlockVariant::Raw:
         write_output_text(assembly.writer, block_text(assembly, block));
@@ -327,6 +394,22 @@ bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
            !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n");
 }
 
+// A quote whose last line ends in a hard line break, directly followed by a
+// line that is not blank: that line continues the quote's paragraph lazily,
+// so the break is real. A plan would drop it as the end of the paragraph;
+// the quote is written as read instead (protected, so the break stays).
+bool quote_breaks_into_lazy_line(const Assembly& assembly, std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = assembly.document.blocks;
+    const MarkdownBlock& block = blocks[index];
+    if (block.kind.variant != BlockVariant::BlockQuote || index + 1 >= blocks.size()) {
+        return false;
+    }
+    const MarkdownBlock& next = blocks[index + 1];
+    return next.start == block.end && !is_markdown_category(next, MarkdownBlockCategory::Blank) &&
+           !trim_unicode_white_space(first_line_of(block_text(assembly, next))).empty() &&
+           ends_in_hard_break(block_text(assembly, block));
+}
+
 EmitStatus write_blocks(Assembly& assembly) {
     Document& document = assembly.document;
     const bool markdown = document.kind == DocumentKind::Markdown;
@@ -366,8 +449,8 @@ EmitStatus write_blocks(Assembly& assembly) {
             } else {
                 write_output_text(assembly.writer, block_text(assembly, block));
             }
-        } else if (plan_keeps_source) {
-            write_output_text(assembly.writer, block_text(assembly, block));
+        } else if (plan_keeps_source || quote_breaks_into_lazy_line(assembly, i)) {
+            write_as_read(assembly, block);
         } else if (auto error = write_block_by_kind(assembly, block, i)) {
             return error;
         }

@@ -88,7 +88,7 @@ TEST(EmitDocument, CopiesTextAroundBlocksAndEndsWithTheDominantLineBreak) {
     // Text that no block covers is copied; with trimming, spaces before each
     // break go and a last line without break gets the source's line ending.
     const std::pair<std::string, std::string> cases[] = {
-        {"a  \nb  ", "a\nb\n"},
+        {"a \t\nb  ", "a\nb\n"},
         {"a\r\nb \t", "a\r\nb\r\n"},
         {"a\rb", "a\rb\r"},
         {"one  ", "one\n"}, // no break at all: the options' newline
@@ -243,6 +243,81 @@ TEST(EmitDocument, PlannedBlocksAreWrittenFromTheirPlan) {
               add_block(built, 2, 2, BlockVariant::Paragraph, MarkdownBlockCategory::Paragraph),
               std::move(code));
     EXPECT_EQ(emitted(built), "# a\ntext\n`c  `\n");
+}
+
+// How a block is written as read: through the trimming writer, or whole.
+enum class AsRead { VerbatimBlock, NoRendering, GateKept };
+
+// Code kept as read, and containers that may hold code, keep the blanks that
+// end their lines (content of the rendered code); other text kept as read is
+// trimmed except for hard line breaks. The output formats to itself.
+TEST(EmitDocument, CodeAndContainersWrittenAsReadKeepTrailingBlanks) {
+    using C = MarkdownBlockCategory;
+    const struct {
+        std::string text;
+        C category;
+        AsRead how;
+        std::string written;
+    } cases[] = {
+        {"    x <- 1  \n    y  \n", C::Verbatim, AsRead::VerbatimBlock, "    x <- 1  \n    y  \n"},
+        {"  \tcode \n", C::Verbatim, AsRead::VerbatimBlock, "  \tcode \n"},
+        {"    code  ", C::Verbatim, AsRead::VerbatimBlock, "    code  \n"}, // still ends in a break
+        {"```\nnot closed  \n", C::Verbatim, AsRead::VerbatimBlock, "```\nnot closed  \n"},
+        {"<div> \n</div>  \n", C::Verbatim, AsRead::VerbatimBlock, "<div>\n</div>\n"},
+        {"<p>a  \nb</p> \n", C::Verbatim, AsRead::VerbatimBlock, "<p>a  \nb</p>\n"},
+        {"- a\n\n    ```\n    x %>% \n    ```\n", C::List, AsRead::VerbatimBlock,
+         "- a\n\n    ```\n    x %>% \n    ```\n"},
+        {"* a \n\n      code \n", C::List, AsRead::NoRendering, "* a \n\n      code \n"},
+        {"> ```\n> x  \n> ```\n", C::BlockQuote, AsRead::GateKept, "> ```\n> x  \n> ```\n"},
+        {"Usage :  \n`enable()`  \nnext \n", C::Paragraph, AsRead::NoRendering,
+         "Usage :  \n`enable()`  \nnext\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& text : {c.text, c.written}) {
+            Built built = build(text);
+            const std::size_t last = built.source->lines.size() - 1;
+            const BlockVariant variant = c.how == AsRead::VerbatimBlock ? BlockVariant::Verbatim
+                                         : c.category == C::Paragraph   ? BlockVariant::Paragraph
+                                         : c.category == C::List        ? BlockVariant::List
+                                                                        : BlockVariant::BlockQuote;
+            const std::size_t index = add_block(built, 0, last, variant, c.category);
+            if (c.how != AsRead::VerbatimBlock) {
+                give_plan(built.document, index,
+                          c.how == AsRead::GateKept ? std::optional(text_result("stale\n"))
+                                                    : std::nullopt,
+                          c.how == AsRead::GateKept);
+            }
+            EXPECT_EQ(emitted(built), c.written) << text;
+        }
+    }
+}
+
+// A quote whose last line ends in a hard break, directly followed by a lazy
+// continuation line: the break joins the quote's paragraph to that line, so
+// the quote is written as read with it. A plan would drop it.
+TEST(EmitDocument, QuoteEndingInAHardBreakBeforeALazyLineIsWrittenAsRead) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"> a  \n> b  \nc\n", "> a  \n> b  \nc\n"},
+        {"> a  \n> b \nc\n", "> a \\\n> b\nc\n"},      // one space: no break to keep
+        {"> a  \n> b  \n\nc\n", "> a \\\n> b\n\nc\n"}, // a blank line ends the paragraph
+    };
+    for (const auto& [text, expected] : cases) {
+        Built built = build(text);
+        const bool blank = text.find("\n\n") != std::string::npos;
+        give_plan(
+            built.document,
+            add_block(built, 0, 1, BlockVariant::BlockQuote, MarkdownBlockCategory::BlockQuote),
+            text_result("> a \\\n> b\n"));
+        if (blank) {
+            add_block(built, 2, 2, BlockVariant::Verbatim, MarkdownBlockCategory::Blank);
+        }
+        const std::size_t lazy = blank ? 3 : 2;
+        give_plan(
+            built.document,
+            add_block(built, lazy, lazy, BlockVariant::Paragraph, MarkdownBlockCategory::Paragraph),
+            text_result("c\n"));
+        EXPECT_EQ(emitted(built), expected) << text;
+    }
 }
 
 TEST(EmitDocument, PlannedBlockWithoutPlanIsAnInternalError) {
@@ -407,7 +482,7 @@ MarkdownBlock fenced_div(Built& built, std::size_t opener, std::size_t closer, D
 
 TEST(EmitDocument, AdjacentNestedDivsGetABlankLineBetweenThem) {
     // An outer div holding two inner divs that touch.
-    Built built = build("::: outer\n::: a\nx  \n:::\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
+    Built built = build("::: outer\n::: a\nx \t\n:::\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
     const Source& source = *built.source;
     Built inner{built.source,
                 new_document(DocumentKind::Markdown, line_end(source, 0), line_start(source, 7))};

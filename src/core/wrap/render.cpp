@@ -131,8 +131,16 @@ void write_prefixed_lines(RenderedText& writer, const NestedLinePrefix& prefix,
     }
 }
 
+// Writes a nested text as it was read, its lines protected: what it holds
+// may be code, whose trailing blanks are content, and what was read is never
+// trimmed on the way into the parent's writer.
+void write_nested_as_read(RenderedText& writer, const NestedLinePrefix& prefix,
+                          std::string_view nested) {
+    const std::vector<ByteRange> whole{ByteRange{0, nested.size()}};
+    write_prefixed_lines(writer, prefix, nested, whole, 0);
+}
+
 void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
-    static const std::vector<ByteRange> no_ranges;
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
@@ -157,10 +165,10 @@ void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
                 return;
             }
         }
-        write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
+        write_nested_as_read(writer, piece.line_prefix, source_text);
         return;
     case EmbeddedMarkdownKind::Verbatim:
-        write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
+        write_nested_as_read(writer, piece.line_prefix, source_text);
         return;
     }
 }
