@@ -315,6 +315,13 @@ bool starts_with_bullet(const Source& source, const MarkdownBlock& block) {
     return !text.empty() && (text.front() == '-' || text.front() == '*' || text.front() == '+');
 }
 
+// The spaces and TABs that start the block.
+std::size_t leading_blanks(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = block_text(source, block);
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? text.size() : first;
+}
+
 // Whether the block is written from its source text.
 bool written_as_read(const Document& document, std::size_t index) {
     const std::uint64_t number = plan_number(document, index);
@@ -330,15 +337,25 @@ bool is_paragraph_block(const MarkdownBlock& block) {
            block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph);
 }
 
-// A "*" or "+" list right under a paragraph line, with no blank line between,
-// is paragraph text to pandoc: rewriting its bullet to "-" would change that
-// text, so it is written as read.
+// A "*" or "+" list right under a paragraph at the margin, with no blank
+// line between, is paragraph text to pandoc: rewriting its bullet to "-"
+// would change that text, so it is written as read. An indented paragraph or
+// a lazy line right under a list belongs to a list item, where a new item
+// may start without a blank line.
 bool star_list_under_paragraph(const Source& source, const Document& document, std::size_t index) {
-    const MarkdownBlock& block = document.blocks[index];
-    const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
-    return index > 0 && is_paragraph_block(document.blocks[index - 1]) &&
-           document.blocks[index - 1].end == block.start && !text.empty() &&
-           (text.front() == '*' || text.front() == '+');
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
+        blocks[index - 1].end != blocks[index].start) {
+        return false;
+    }
+    const std::string_view above = block_text(source, blocks[index - 1]);
+    if (above.empty() || above.front() == ' ' || above.front() == '\t' ||
+        (index > 1 && is_list_block(blocks[index - 2]) &&
+         blocks[index - 2].end == blocks[index - 1].start)) {
+        return false;
+    }
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
+    return !text.empty() && (text.front() == '*' || text.front() == '+');
 }
 
 // A blank line between two items ends a list block, and so does an
@@ -365,12 +382,14 @@ void keep_list_groups_whole(const Source& source, Document& document) {
         std::size_t next = i + 1;
         while (true) {
             std::size_t after = next;
-            // Lazy lines right under the list, then blank lines.
-            while (after < blocks.size() && is_paragraph_block(blocks[after]) &&
-                   blocks[after].start == blocks[after - 1].end) {
-                ++after;
-            }
-            while (after < blocks.size() && is_blank_block(blocks[after])) {
+            // Blank lines, lazy lines right under a list or a paragraph and
+            // indented paragraphs, which continue an item.
+            while (after < blocks.size() &&
+                   (is_blank_block(blocks[after]) ||
+                    (is_paragraph_block(blocks[after]) &&
+                     ((!is_blank_block(blocks[after - 1]) &&
+                       blocks[after].start == blocks[after - 1].end) ||
+                      leading_blanks(source, blocks[after]) > 0)))) {
                 ++after;
             }
             if (after == blocks.size() || !is_list_block(blocks[after]) ||
@@ -378,7 +397,11 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                 break;
             }
             members.push_back(after);
-            any_read = any_read || kept_as_read(after);
+            // A first item indented past the group's first list may be a
+            // nested item of the list before, whose other items that list
+            // keeps as read.
+            any_read = any_read || kept_as_read(after) ||
+                       leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]);
             next = after + 1;
         }
         if (any_read) {

@@ -718,6 +718,13 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         {"dash list under a paragraph", "two things:\n- a\n- b  c\n", "two things:\n- a\n- b c\n"},
         {"list continued past a lazy line", "text:\n* a\nlazy\n\n* b\n",
          "text:\n* a\nlazy\n\n* b\n"},
+        {"new item right under an indented paragraph of an item",
+         "* a\n\n  * b\n\n  para\n* c\n", "* a\n\n  * b\n\n  para\n* c\n"},
+        {"nested items split by a blank line", "* a\n  * b\n\n  * c\n",
+         "* a\n  * b\n\n  * c\n"},
+        {"indented first list of a group", "  * a\n\n  * b\n", "  - a\n\n  - b\n"},
+        {"paragraph at the margin ends the group", "* a\n\n* [x] b\n  c\n\ntext\n\n* d\n",
+         "* a\n\n* [x] b\n  c\n\ntext\n\n- d\n"},
     };
     for (const Case& c : cases) {
         for (const std::string_view text : {c.input, c.output}) {
