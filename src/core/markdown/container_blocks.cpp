@@ -11,6 +11,7 @@
 
 #include "core/internal_error.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
@@ -39,18 +40,10 @@ bool is_blank(std::string_view line) {
     return trim_unicode_white_space_start(line).empty();
 }
 
-bool is_ascii_whitespace(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // The first non-blank line in [from, limit), or limit when there is none.
 // Callers ask once per run of blank lines and then jump past the run or stop.
 std::size_t next_nonblank(const Source& source, std::size_t from, std::size_t limit) {
-    std::size_t i = from;
-    while (i < limit && is_blank(line_at(source, i))) {
-        ++i;
-    }
-    return i;
+    return next_nonblank_line(source, from, limit).value_or(limit);
 }
 
 bool is_code_fence_opener(std::string_view text) {
@@ -71,14 +64,14 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 bool is_definition_line(std::string_view line) {
     const std::size_t marker = indentation(line);
     return marker <= 3 && marker + 1 < line.size() && (line[marker] == ':' || line[marker] == '~') &&
-           is_ascii_whitespace(line[marker + 1]);
+           is_blank_byte(line[marker + 1]);
 }
 
 // The text column of a definition line: where the text after the marker and
 // its ASCII whitespace starts (the line's length when nothing follows).
 std::size_t definition_text_column(std::string_view line) {
     std::size_t column = std::min(indentation(line) + 1, line.size());
-    while (column < line.size() && is_ascii_whitespace(line[column])) {
+    while (column < line.size() && is_blank_byte(line[column])) {
         ++column;
     }
     return column;
