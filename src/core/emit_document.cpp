@@ -354,6 +354,10 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         write_output_text(assembly.writer, block_text(assembly, block));
         return std::nullopt;
     case BlockVariant::ThematicBreak:
+        // A break that holds the file's byte-order mark keeps it.
+        if (block_text(assembly, block).starts_with("\xEF\xBB\xBF")) {
+            write_output_text(assembly.writer, block_text(assembly, block).substr(0, 3));
+        }
         write_output_text(assembly.writer, assembly.options.horizontal_rule);
         write_output_text(assembly.writer, line_ending_of(block_text(assembly, block)));
         return std::nullopt;

@@ -332,6 +332,7 @@ TEST(EmitDocument, ThematicBreakIsTheRuleTextWithItsOwnLineEnding) {
         {"* * *  \r\n", "---\r\n"},
         {"a\r\n___", "a\r\n---\r\n"}, // the last line gets the file's line ending
         {"___", "---\n"},
+        {"\xEF\xBB\xBF***\n", "\xEF\xBB\xBF---\n"}, // the file's byte-order mark stays
     };
     for (const auto& [text, expected] : cases) {
         Built built = build(text);

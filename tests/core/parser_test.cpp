@@ -174,15 +174,13 @@ TEST(FormatDocument, MarkdownErrorsCarryThePathAndTheirPosition) {
 TEST(FormatDocument, VerifiesMarkdownOutputThatOpensWithAFenceLine) {
     RunOptions verify;
     verify.verify = true;
-    // The breaks become "---" lines, which read back as front matter.
-    const auto broken = format_markdown("***\ntext\n\n***\n", verify);
-    ASSERT_FALSE(broken.has_value());
-    EXPECT_EQ(broken.error(),
-              diagnostic_with_path(diagnostic_from_message("formatter changed the YAML value"),
-                                   "doc.md"));
-    // Without --verify the same text is written; with it, front matter that
-    // keeps its values passes.
-    EXPECT_TRUE(format_markdown("***\ntext\n\n***\n").has_value());
+    // Breaks written as "---" would read back as front matter: a break on
+    // the first line keeps the breaks as read, and the output verifies.
+    const auto breaks = format_markdown("***\ntext\n\n***\n", verify);
+    ASSERT_TRUE(breaks.has_value());
+    EXPECT_EQ(breaks->output, "***\ntext\n\n***\n");
+    EXPECT_FALSE(breaks->changed);
+    // Front matter that keeps its values passes.
     const auto front = format_markdown("---\na:   [1,2]\n---\ntext  \n", verify);
     ASSERT_TRUE(front.has_value());
     EXPECT_TRUE(front->changed);

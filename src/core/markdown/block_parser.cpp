@@ -286,12 +286,9 @@ std::uint64_t shortcode_end(std::string_view text, std::uint64_t from, std::uint
 // whitespace.
 std::optional<std::uint64_t> shortcode_opener_end(const MarkdownParse& parse,
                                                   std::string_view text) {
-    const std::uint64_t line_start = parse.source.lines[parse.line].start;
-    std::uint64_t skipped = 0;
-    if (parse.line == 0 && text.starts_with(kByteOrderMark)) {
-        skipped = kByteOrderMark.size();
-    }
-    const std::optional<std::string_view> rest = after_short_indent(text.substr(skipped));
+    // The text starts where the region does (after a byte-order mark).
+    const std::uint64_t line_start = parse_line_start(parse, parse.line);
+    const std::optional<std::string_view> rest = after_short_indent(text);
     if (!rest || !(rest->starts_with("{{<") || rest->starts_with("{{%"))) {
         return std::nullopt;
     }
@@ -432,7 +429,7 @@ BlockResult parse_list(MarkdownParse& parse) {
     }
     parse.list_group.clear();
     parse.list_group_next = 0;
-    const char kind = list_marker_kind(parse_line_text(parse, line));
+    const char kind = list_marker_kind(region_line_text(parse, line));
     bool can_plan = true;
     std::size_t start = line;
     while (true) {
@@ -441,7 +438,7 @@ BlockResult parse_list(MarkdownParse& parse) {
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan = can_plan && extent.can_plan &&
-                   (!is_bullet(kind) || list_marker_kind(parse_line_text(parse, start)) == kind);
+                   (!is_bullet(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
         std::size_t next = extent.end;
         while (next < limit && is_blank(parse_line_text(parse, next))) {
             ++next;
@@ -484,14 +481,35 @@ bool follows_open_text(const MarkdownParse& parse) {
 }
 
 
-// Whether a block other than a blank line ends right where the current line
-// starts.
+// Whether the line above the current one, inside the region, holds text:
+// whatever block it ends (a shortcode may stop before its line does), the
+// current line sits directly under it.
 bool directly_after_block(const MarkdownParse& parse) {
-    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
-    return !blocks.empty() &&
-           blocks.back().category.category !=
-               static_cast<std::uint8_t>(MarkdownBlockCategory::Blank) &&
-           blocks.back().end == parse_line_start(parse, parse.line);
+    return parse.line > parse.first_line && !is_blank(parse_line_text(parse, parse.line - 1));
+}
+
+// A break on the region's first line opens front matter once written as
+// "---" (for many readers also with a blank line under it); a break right
+// over a text line may open a metadata block anywhere to pandoc. The next
+// break written as "---", or one already so, would close it.
+bool break_may_open_metadata(const MarkdownParse& parse) {
+    const std::size_t next = parse.line + 1;
+    return parse.line == parse.first_line ||
+           (next < parse.source.lines.size() &&
+            !is_blank(line_content_text(parse.source, next)));
+}
+
+// Once any break of the region could open metadata, every break is written
+// as read: no rewrite can then make a new pair of "---" lines.
+void keep_breaks_as_read(MarkdownParse& parse) {
+    if (!parse.breaks_as_read) {
+        return;
+    }
+    for (MarkdownBlock& block : parse.document.blocks) {
+        if (block.kind.variant == BlockVariant::ThematicBreak) {
+            block.kind.variant = BlockVariant::Verbatim;
+        }
+    }
 }
 
 // --- The dispatch ---------------------------------------------------------
@@ -503,7 +521,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     const Source& source = parse.source;
     const std::size_t line = parse.line;
     const std::size_t limit = parse.end_line;
-    const std::string_view text = parse_line_text(parse, line);
+    const std::string_view text = region_line_text(parse, line);
 
     // Inside a fmt: off region nothing else is looked at.
     if (parse.tracker.off) {
@@ -603,6 +621,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A thematic break.
     if (is_thematic_break(text)) {
+        parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
         // Directly under any other block the break's own characters matter:
         // rewritten as "---" it could underline that block's last line.
         push_line_block(parse,
@@ -790,6 +809,13 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
                              [&](const LineRecord& record) { return record.start < end; }) -
         lines.begin());
     parse.line = parse.first_line;
+    if (start == 0 && end >= kByteOrderMark.size() && parse.first_line == 0 &&
+        parse_line_text(parse, 0).starts_with(kByteOrderMark)) {
+        // The byte-order mark stays between the region's start and its first
+        // block, copied as read; every test on the first line reads the text
+        // after it.
+        parse.start = kByteOrderMark.size();
+    }
 
     Expected<FrontMatterOutcome, Diagnostic> front_matter = parse_front_matter(parse);
     if (!front_matter) {
@@ -817,6 +843,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             return std::move(parse.document);
         }
     }
+    keep_breaks_as_read(parse);
     if (BlockResult error = finish_parse(parse)) {
         return unexpected(std::move(*error));
     }

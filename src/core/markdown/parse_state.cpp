@@ -2,12 +2,22 @@
 
 #include "core/internal_error.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tovrin {
 
 std::string_view parse_line_text(const MarkdownParse& parse, std::size_t line) {
     return line_content_text(parse.source, line);
+}
+
+std::string_view region_line_text(const MarkdownParse& parse, std::size_t line) {
+    std::string_view text = line_content_text(parse.source, line);
+    const std::uint64_t line_start = parse.source.lines[line].start;
+    if (line_start < parse.start) {
+        text.remove_prefix(std::min<std::size_t>(parse.start - line_start, text.size()));
+    }
+    return text;
 }
 
 std::uint64_t parse_line_start(const MarkdownParse& parse, std::size_t line) {

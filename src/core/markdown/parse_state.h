@@ -40,10 +40,18 @@ struct MarkdownParse {
     // A list came before, with nothing but blank or indented lines since:
     // an indented paragraph here may belong to one of its items.
     bool after_list = false;
+    // A thematic break stands where a "---" line would open metadata: on the
+    // region's first line, or right over a line that is not blank. Every
+    // break of the region is then written as read, so that rewriting breaks
+    // can never pair two of them into a metadata block.
+    bool breaks_as_read = false;
 };
 
 // A line's content, without its terminator.
 std::string_view parse_line_text(const MarkdownParse& parse, std::size_t line);
+// The part of a line's content inside the region: the first line of a region
+// that starts within it (after a byte-order mark) loses what comes before.
+std::string_view region_line_text(const MarkdownParse& parse, std::size_t line);
 // The offset where a line starts, and where its span ends (after its
 // terminator); for the end line itself, the region's end.
 std::uint64_t parse_line_start(const MarkdownParse& parse, std::size_t line);

@@ -8,6 +8,7 @@
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/options.h"
+#include "core/parser.h"
 #include "core/source.h"
 
 #include <algorithm>
@@ -99,15 +100,43 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          "# Title\n\ntext\n",
          {"AtxHeading/AtxHeading 0-1", "Verbatim/Blank 1-2", "Paragraph/Paragraph 2-3"}},
         {"setext", "Title\n=====\n", {"SetextHeading/SetextHeading 0-2"}},
+        // A break on the first line keeps every break of the region as read.
         {"stars above dashes are two breaks", "***\n---\n",
-         {"ThematicBreak/ThematicBreak 0-1", "Verbatim/ThematicBreak 1-2"}},
-        {"lone rule", "---\n", {"ThematicBreak/ThematicBreak 0-1"}},
+         {"Verbatim/ThematicBreak 0-1", "Verbatim/ThematicBreak 1-2"}},
+        {"lone rule", "---\n", {"Verbatim/ThematicBreak 0-1"}},
         {"unclosed front matter is a break",
          "---\ntext\n",
-         {"ThematicBreak/ThematicBreak 0-1", "Paragraph/Paragraph 1-2"}},
+         {"Verbatim/ThematicBreak 0-1", "Paragraph/Paragraph 1-2"}},
         {"indented opener is no front matter",
          " ---\nx\n---\n",
-         {"ThematicBreak/ThematicBreak 0-1", "SetextHeading/SetextHeading 1-3"}},
+         {"Verbatim/ThematicBreak 0-1", "SetextHeading/SetextHeading 1-3"}},
+        {"first-line break and a later one",
+         "***\ntitle: x\n\n___\n",
+         {"Verbatim/ThematicBreak 0-1", "Paragraph/Paragraph 1-2", "Verbatim/Blank 2-3",
+          "Verbatim/ThematicBreak 3-4"}},
+        {"first-line break over a blank line",
+         "***\n\ntext\n\n___\n",
+         {"Verbatim/ThematicBreak 0-1", "Verbatim/Blank 1-2", "Paragraph/Paragraph 2-3",
+          "Verbatim/Blank 3-4", "Verbatim/ThematicBreak 4-5"}},
+        {"break over a text line keeps the region's breaks",
+         "a\n\n***\n\nb\n\n___\nc\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Verbatim/ThematicBreak 2-3",
+          "Verbatim/Blank 3-4", "Paragraph/Paragraph 4-5", "Verbatim/Blank 5-6",
+          "Verbatim/ThematicBreak 6-7", "Paragraph/Paragraph 7-8"}},
+        {"break directly under a rule line", "===\n___\n",
+         {"Verbatim/Verbatim 0-1", "Verbatim/ThematicBreak 1-2"}},
+        {"break directly under display math", "x\n\n$$\ny\n$$\n***\n\n___\n\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Raw/DisplayMath 2-5",
+          "Verbatim/ThematicBreak 5-6", "Verbatim/Blank 6-7", "ThematicBreak/ThematicBreak 7-8",
+          "Verbatim/Blank 8-9"}},
+        {"break directly under a shortcode", "x\n\n{{< sc >}}\n***\n\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Raw/Shortcode 2-@13",
+          "Verbatim/ThematicBreak 3-4", "Verbatim/Blank 4-5"}},
+        // The lines after a byte-order mark are read as if it were not there.
+        {"mark before indented code", "\xEF\xBB\xBF    code\n", {"Verbatim/Verbatim 0-1"}},
+        {"mark before a div", "\xEF\xBB\xBF::: a\ntext\n:::\n", {"FencedDiv/FencedDiv 0-3"}},
+        {"mark before a break", "\xEF\xBB\xBF***\n", {"Verbatim/ThematicBreak 0-1"}},
+        {"mark before a list", "\xEF\xBB\xBF* a\n* b\n", {"List/List 0-2"}},
         {"front matter",
          "---\ntitle: x\n---\ntext\n",
          {"FrontMatter/FrontMatter 0-3", "Paragraph/Paragraph 3-4"}},
@@ -234,6 +263,67 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         ASSERT_TRUE(document.has_value()) << c.name << ": " << document.error().message;
         EXPECT_EQ(describe(source, *document), c.blocks) << c.name;
         EXPECT_EQ(document->plan_index.size(), document->blocks.size()) << c.name;
+    }
+}
+
+// Whole files through the formatter: the output, which formats to itself
+// and passes --verify. Breaks must never become a pair of "---" lines that
+// reads as metadata, nor underline the line above them; a byte-order mark
+// hides nothing from the recognisers and stays in place.
+TEST(MarkdownBlockParserTest, BreaksAndByteOrderMarksFormatAsTheyRead) {
+    struct Case {
+        std::string_view input;
+        std::string_view output;
+        std::string_view rule = "---";
+    };
+    const Case cases[] = {
+        {"***\ntitle: Notes\n\n___\n", "***\ntitle: Notes\n\n___\n"},
+        {"***\n\ntitle: Notes\n\n___\n", "***\n\ntitle: Notes\n\n___\n"},
+        {"---\ntitle: Notes\n\n***\n", "---\ntitle: Notes\n\n***\n"},
+        {"::: a\n***\ntitle: Notes\n\n___\n:::\n", "::: a\n***\ntitle: Notes\n\n___\n:::\n"},
+        {"Text\n\n***\ntitle: x\n\n___\n", "Text\n\n***\ntitle: x\n\n___\n"},
+        {"Text\n\n***\n\nMore\n\n___\n", "Text\n\n---\n\nMore\n\n---\n"},
+        {"Text\n\n---\n\nMore\n", "Text\n\n***\n\nMore\n", "***"},
+        {"Text\n\n---\ntitle: x\n\n---\n", "Text\n\n---\ntitle: x\n\n---\n", "***"},
+        {"===\n___\n", "===\n___\n"},
+        {"$$\nx\n$$\n***\n", "$$\nx\n$$\n***\n"},
+        {"{{< sc >}}\n***\n", "{{< sc >}}\n***\n"},
+        {"\xEF\xBB\xBF***\n", "\xEF\xBB\xBF***\n"},
+        {"\xEF\xBB\xBF***\ntitle: x\n\n___\n", "\xEF\xBB\xBF***\ntitle: x\n\n___\n"},
+        {"\xEF\xBB\xBF    code  \n", "\xEF\xBB\xBF    code  \n"},
+        {"\xEF\xBB\xBF::: a\ntext\n:::\n", "\xEF\xBB\xBF::: a\ntext\n:::\n"},
+        {"\xEF\xBB\xBF{{< sc >}}\n***\n", "\xEF\xBB\xBF{{< sc >}}\n***\n"},
+        {"\xEF\xBB\xBF* a\n* b\n", "\xEF\xBB\xBF- a\n- b\n"},
+        {"\xEF\xBB\xBF---\nt:   1\n---\n", "\xEF\xBB\xBF---\nt: 1\n---\n"},
+    };
+    RunOptions verify;
+    verify.verify = true;
+    for (const Case& c : cases) {
+        FormatOptions options;
+        options.horizontal_rule = std::string(c.rule);
+        const auto first = format_document("doc.md", std::string(c.input), DocumentKind::Markdown,
+                                           options, default_config(), verify);
+        ASSERT_TRUE(first.has_value()) << c.input << ": " << first.error().message;
+        EXPECT_EQ(first->output, c.output) << c.input;
+        const auto second = format_document("doc.md", first->output, DocumentKind::Markdown,
+                                            options, default_config(), verify);
+        ASSERT_TRUE(second.has_value()) << c.input << ": " << second.error().message;
+        EXPECT_EQ(second->output, first->output) << c.input;
+    }
+}
+
+// The byte-order mark lies before the first block, never inside it.
+TEST(MarkdownBlockParserTest, ByteOrderMarkStaysBeforeTheFirstBlock) {
+    for (const std::string_view text :
+         {"\xEF\xBB\xBF***\n", "\xEF\xBB\xBFtext\n", "\xEF\xBB\xBF    code\n",
+          "\xEF\xBB\xBF---\na: 1\n---\n", "\xEF\xBB\xBF---\na: 1\n...\n",
+          "\xEF\xBB\xBF{{< sc >}}\n"}) {
+        const Source source = source_from_text(std::string(text));
+        Expected<Document, Diagnostic> document = parse_text(source);
+        ASSERT_TRUE(document.has_value()) << text;
+        ASSERT_FALSE(document->blocks.empty()) << text;
+        EXPECT_EQ(document->start, 0u) << text;
+        EXPECT_EQ(document->blocks.front().start, 3u) << text;
     }
 }
 
