@@ -16,8 +16,14 @@ namespace tovrin {
 
 namespace {
 
+// A line's content; on the first line of the text a byte-order mark is not
+// part of what the tests read, as Markdown readers ignore it there.
 std::string_view line_at(const Source& source, std::size_t index) {
-    return line_content_text(source, index);
+    std::string_view text = line_content_text(source, index);
+    if (index == 0 && source.bom && text.size() > 2 && text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    return text;
 }
 
 bool is_blank_line(std::string_view text) {
@@ -331,8 +337,7 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
         content.remove_prefix(1);
     }
     content = trim_unicode_white_space_end(content);
-    const std::size_t start =
-        source.lines[a].start + static_cast<std::size_t>(content.data() - text.data());
+    const std::size_t start = static_cast<std::size_t>(content.data() - source.text.data());
     return SetextHeading{start, start + content.size(), level};
 }
 

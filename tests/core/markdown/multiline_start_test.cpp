@@ -182,6 +182,19 @@ TEST(MultilineStartTest, SetextHeadings) {
     EXPECT_FALSE(parse_setext_heading(source, 2, 3).has_value());
 }
 
+// A byte-order mark before the first line is no part of the text the tests
+// read: an HTML block, a table or a heading there is recognised as without it.
+TEST(MultilineStartTest, ByteOrderMarkOnTheFirstLineIsSkipped) {
+    const Source html = source_from_text("\xEF\xBB\xBF<div>\nA  b\n   c\n</div>\nafter\n");
+    EXPECT_EQ(raw_block_end(html, 0, html.lines.size()), 4u);
+    const Source table = source_from_text("\xEF\xBB\xBF| a | b |\n|---|---|\n| 1 | 2 |\n");
+    EXPECT_TRUE(is_pipe_table_start(table, 0, table.lines.size()));
+    const Source heading = source_from_text("\xEF\xBB\xBF Title\n===\n");
+    const std::optional<SetextHeading> setext = parse_setext_heading(heading, 0, 2);
+    ASSERT_TRUE(setext.has_value());
+    EXPECT_EQ(range_text(heading.text, setext->content_start, setext->content_end), "Title");
+}
+
 TEST(MultilineStartTest, LineScans) {
     const Source source = source_from_text("a\n\n \xE3\x80\x80\nb>\nc>\n");
     EXPECT_EQ(next_nonblank_line(source, 1, 5), std::optional<std::size_t>(3));
