@@ -158,6 +158,43 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
+// The code fence that opens an item's text right after its marker.
+std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column > line.size()) {
+        return std::nullopt;
+    }
+    return fence_opener(line.substr(item.content_column));
+}
+
+// The line after fenced code that opens at line `at` inside a list item whose
+// text begins at `column`: the line after its closing fence (at most three
+// spaces past the column, a run of at least the opener's length of its
+// character, then only whitespace), else the first non-blank line left of the
+// column, which ends the item and with it the code, else limit.
+std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t limit,
+                            std::size_t column, const FenceOpener& fence) {
+    for (std::size_t i = at + 1; i < limit; ++i) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line)) {
+            continue;
+        }
+        const std::size_t r = indentation(line);
+        if (r < column) {
+            return i;
+        }
+        if (r - column > 3 || line[r] != fence.fence_char) {
+            continue;
+        }
+        const std::string_view rest = line.substr(r);
+        const std::size_t run_end = rest.find_first_not_of(fence.fence_char);
+        const std::size_t run = run_end == std::string_view::npos ? rest.size() : run_end;
+        if (run >= fence.run_length && is_blank(rest.substr(run))) {
+            return i + 1;
+        }
+    }
+    return limit;
+}
+
 bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     const std::string_view first = line_at(source, a);
     const std::size_t base_indent = indentation(first);
@@ -348,21 +385,43 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     check_block_start(source, a, 1, limit, "list");
     const std::size_t base_indent = indentation(line_at(source, a)); // I
     ListItem item = list_item_at(line_at(source, a));
-    std::size_t i = a + 1;
+    // Code fenced in an item is skipped whole: its blank lines and the
+    // marker-like lines after them are code, not the list's end.
+    std::size_t i = a;
+    if (const auto fence = item_text_fence(line_at(source, a), item)) {
+        i = fenced_code_end(source, a, limit, item.content_column, *fence);
+    } else {
+        ++i;
+    }
     std::size_t end = limit;
     while (i < limit) {
         const std::string_view line = line_at(source, i);
         if (list_marker_after_indent(line)) {
             item = list_item_at(line);
-            ++i;
+            if (const auto fence = item_text_fence(line, item)) {
+                i = fenced_code_end(source, i, limit, item.content_column, *fence);
+            } else {
+                ++i;
+            }
             continue;
         }
         if (!is_blank(line)) {
-            if (indentation(line) <= base_indent) {
+            const std::size_t r = indentation(line);
+            if (r <= base_indent) {
                 end = i;
                 break;
             }
-            ++i;
+            // A fence at the item's text (up to three spaces further) opens
+            // code; one left of it belongs to an enclosing item, whose text
+            // column is taken as the fence's own.
+            const bool in_item = item.has_content && r >= item.content_column;
+            const std::optional<FenceOpener> fence =
+                in_item && r - item.content_column > 3 ? std::nullopt : fence_opener(line.substr(r));
+            if (fence) {
+                i = fenced_code_end(source, i, limit, in_item ? item.content_column : r, *fence);
+            } else {
+                ++i;
+            }
             continue;
         }
         const std::size_t next = next_nonblank(source, i, limit);

@@ -1,6 +1,8 @@
 #include "core/markdown/container_blocks.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,36 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
                        {"- a\n\u00a0\u00a0b\n", 2, false},
                    },
                    list_extent);
+}
+
+// Fenced code in an item runs to its closing fence or to the item's end; a
+// blank line and a marker line inside it are code and never end the list.
+TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"3. a\n   ```text\n   x\n\n   - b c\n   ```\n", 6},
+        {"1. a\n   ```\n   x\n\n   - y\n   ```\n2. b\n", 7},
+        // Unclosed: the code runs to the region's end, or to the first line
+        // left of the item's text, which may start the next item.
+        {"3. a\n   ```text\n\n   - b c\n", 4},
+        {"- a\n  ```\n\n  - b\n- c\n\n  - d\n", 5},
+        {"- a\n  ```\n\n  - b\ntext\n", 4},
+        // A fence right after the marker.
+        {"- ```\n  x\n\n  - y\n  ```\n- b\n", 6},
+        // Only a run of the opener's character, at least as long, closes it.
+        {"- a\n  ~~~\n\n  - b\n  ```\n  ~~~\n", 6},
+        {"- a\n  ````\n  ```\n\n  - b\n  ````\n", 6},
+        {"- a\n  ```\n  ``` x\n\n  - b\n  ```\n", 6},
+        // A closing run four spaces past the item's text is code.
+        {"- a\n  ```\n      ```\n\n  - b\n  ```\n", 6},
+        // Four spaces past the item's text is indented code, not a fence.
+        {"- a\n\n      ```\n\n  - b\n", 3},
+        // After the closing fence the walk goes on as before.
+        {"- a\n  ```\n  ```\n\n  - b\n", 3},
+    };
+    for (const auto& [text, end] : cases) {
+        const Source source = source_from_text(text);
+        EXPECT_EQ(list_extent(source, 0, source.lines.size()).end, end) << text;
+    }
 }
 
 TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {

@@ -96,6 +96,13 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
          "- code:\n  ```\n  x\n\n  ```\n- next\n"},
         {"unclosed fence runs to the end", "- a\n  ~~~~\n  ~~~\n", kColumn72,
          "- a\n  ~~~~\n  ~~~\n"},
+        // Lines after a blank line inside a fence are code, even a marker line.
+        {"marker line after a blank line in a fence",
+         "3. Update.\n   ```text\n   a\n\n   - aaa bbb ccc ddd\n   ```\n4. eee fff\n", column(12),
+         "3. Update.\n   ```text\n   a\n\n   - aaa bbb ccc ddd\n   ```\n4. eee fff\n"},
+        // An unclosed fence keeps the rest of the list as read.
+        {"unclosed fence before a later item",
+         "3. Update.\n   ```text\n\n   - aaa bbb ccc ddd\n4. eee fff ggg\n", column(12), std::nullopt},
         {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72,
          std::nullopt},
     };
