@@ -14,6 +14,34 @@ void truncate_output(std::string& text, std::size_t length) {
     text.resize(length);
 }
 
+// Whether the line from position on, up to its break or the end of text,
+// holds something other than spaces and tabs.
+bool line_has_content(std::string_view text, std::size_t position) {
+    for (; position < text.size(); ++position) {
+        const char c = text[position];
+        if (c == '\n' || c == '\r') {
+            return false;
+        }
+        if (c != ' ' && c != '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the blank run at the end of the output, just before a line break,
+// is a hard line break to a Markdown reader: it ends with two spaces, its
+// line holds something else before it, and the line after the break
+// (next_line on in text) is not blank. Dropping it would join the lines.
+bool keeps_hard_break(const OutputWriter& writer, std::string_view text, std::size_t next_line) {
+    const std::string& out = writer.text;
+    if (writer.blank_mark == 0 || out.size() < writer.blank_mark + 2 || !out.ends_with("  ")) {
+        return false;
+    }
+    const char before = out[writer.blank_mark - 1];
+    return before != '\n' && before != '\r' && line_has_content(text, next_line);
+}
+
 } // namespace
 
 OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity) {
@@ -53,7 +81,8 @@ void write_output_text(OutputWriter& writer, std::string_view text) {
             internal_error("internal error: entered unreachable code");
         }
         track_trailing_blank(writer, text.substr(position, brk - position));
-        if (writer.text.size() >= writer.blank_mark) {
+        if (writer.text.size() >= writer.blank_mark &&
+            !keeps_hard_break(writer, text, brk + break_length)) {
             truncate_output(writer.text, writer.blank_mark);
         }
         writer.text.append(text.substr(brk, break_length));

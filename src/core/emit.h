@@ -1,7 +1,7 @@
 // The output writer documents are emitted through. In trim mode it drops the
-// spaces and tabs that would end an output line while keeping every line break
-// as given, and it keeps a list of protected output ranges (text copied
-// verbatim) that trimming never touches.
+// spaces and tabs that would end an output line (but not those of a hard line
+// break) while keeping every line break as given, and it keeps a list of protected output ranges
+// (text copied verbatim) that trimming never touches.
 #pragma once
 
 #include "core/source.h"
@@ -36,7 +36,9 @@ struct OutputWriter {
 // An empty writer whose buffer is reserved once for the expected output size.
 OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity);
 
-// Appends text; in trim mode spaces and tabs before each line break go.
+// Appends text; in trim mode spaces and tabs before each line break go,
+// except a hard line break: a run ending in two spaces after other text on
+// its line, when the line after the break, in the same text, is not blank.
 void write_output_text(OutputWriter& writer, std::string_view text);
 
 // Appends text unchanged and moves blank_mark past its last character that is

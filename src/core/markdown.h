@@ -193,4 +193,17 @@ struct EmbeddedMarkdownResult {
 // The YAML formatter's name for the same record: a node's Markdown plan.
 using EmbeddedMarkdownPlan = EmbeddedMarkdownResult;
 
+// Appends the block to the document's blocks and 0 (no plan) to its
+// plan_index, so that the two lists keep the same length.
+void push_block(Document& document, MarkdownBlock block);
+
+// Appends the child to the document's children and returns its index, which
+// the caller stores in the block's `child` field.
+std::uint64_t push_child_document(Document& document, Document child);
+
+// A deep copy of a block kind: owned texts (the normalised opener, the
+// formatter name, an owned marker) are duplicated; a marker that is a span of
+// the source stays a span.
+BlockKind clone_markdown_block(const BlockKind& kind);
+
 } // namespace tovrin

@@ -1,6 +1,9 @@
 #include "core/parser.h"
 
 #include "core/document.h"
+#include "core/emit_document.h"
+#include "core/markdown/block_parser.h"
+#include "core/markdown/planning.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
@@ -18,14 +21,9 @@ bool is_formatted_kind(DocumentKind kind) {
     return kind != DocumentKind::Unsupported;
 }
 
-// Lays out a document of a kind other than YAML. The Markdown and
-// host-language formatters plug in here; until they exist such a document is
-// written as read.
-std::string emit_formatted_text(const Source& source, DocumentKind /*kind*/,
-                                const FormatOptions& /*options*/,
-                                const FormatterRegistry& /*registry*/) {
-    return source.text;
-}
+// The host byte of a Markdown file formatted by the pipeline: its YAML is
+// pre-scanned for pass-through and planned.
+constexpr MarkdownHostByte kMarkdownFileHostByte = 1;
 
 Diagnostic error_for(const std::filesystem::path& path, std::string_view message) {
     return diagnostic_with_path(diagnostic_from_message(message), path);
@@ -111,6 +109,44 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     return result;
 }
 
+// A Markdown file: parsed, planned (unless "fmt: skip file" holds), written
+// with trailing blanks trimmed, and verified on request when its output holds
+// YAML.
+Expected<FormattedDocument, Diagnostic>
+format_markdown_text(const std::filesystem::path& path, const Source& source,
+                     const FormatOptions& options, const Config& config,
+                     const FormatterRegistry& registry, const RunOptions& run_options) {
+    auto document = parse_markdown_blocks(source, 0, source.text.size(), options, config,
+                                          kMarkdownFileHostByte);
+    if (!document) {
+        return unexpected(diagnostic_with_path(std::move(document.error()), path));
+    }
+    if (!document->skip) {
+        // Planning may change the options it is given; emission starts again
+        // from the merged ones.
+        FormatOptions planning = options;
+        plan_markdown_document(source, *document, planning, true);
+    }
+    reset_document_plans(*document);
+    auto emitted = emit_document(source, *document, options, registry, false, true);
+    if (!emitted) {
+        return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
+    }
+    FormattedDocument result;
+    result.output = std::move(emitted->text);
+    result.changed = result.output != source.text;
+    if (run_options.verify && result.changed &&
+        verification_applies(*document, DocumentKind::Markdown, result.output)) {
+        auto passes = verify_formatted_output(std::move(*document), source.text, result.output,
+                                              DocumentKind::Markdown, options, config);
+        if (!passes) {
+            return unexpected(diagnostic_with_path(std::move(passes.error()), path));
+        }
+    }
+    result.notes = take_formatter_reports(registry);
+    return result;
+}
+
 } // namespace
 
 bool format_options_equal(const FormatOptions& a, const FormatOptions& b) {
@@ -178,9 +214,14 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return format_yaml_text(path, source, merged, config, registry, run_options);
     }
 
+    if (kind == DocumentKind::Markdown) {
+        return format_markdown_text(path, source, merged, config, registry, run_options);
+    }
+
+    // Python and R files are written as read until their parser exists.
     FormattedDocument result;
-    result.output = emit_formatted_text(source, kind, merged, registry);
-    result.changed = result.output != source.text;
+    result.output = source.text;
+    result.changed = false;
     result.notes = take_formatter_reports(registry);
     return result;
 }

@@ -21,7 +21,7 @@ TEST(OutputWriter, TrimsBlanksBeforeLineBreaksAndKeepsEachBreak) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"a", "  ", "\n"}, "a\n"},
         {{"a \t", "\r\n"}, "a\r\n"},
-        {{"a  \rb"}, "a\rb"},
+        {{"a \t\rb"}, "a\rb"},
         {{"   \n"}, "\n"},
         {{"x\t\n \ny  \r\n"}, "x\n\ny\r\n"},
         {{"keep  "}, "keep  "}, // no break yet: blanks wait for the next one
@@ -30,6 +30,34 @@ TEST(OutputWriter, TrimsBlanksBeforeLineBreaksAndKeepsEachBreak) {
     for (const auto& [pieces, expected] : cases) {
         EXPECT_EQ(write_all(true, pieces), expected);
     }
+}
+
+// Two spaces that end a line before another line are a hard line break to a
+// Markdown reader; trimming them would join the lines. Every other trailing
+// run still goes, and writing the output again changes nothing.
+TEST(OutputWriter, KeepsHardLineBreaksBeforeAnotherLine) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"Usage :  \n`enable(x)`  \nnext\n"}, "Usage :  \n`enable(x)`  \nnext\n"},
+        {{"a \t  \r\nb"}, "a \t  \r\nb"}, // tabs before the two spaces stay too
+        {{"a  \rb"}, "a  \rb"},
+        {{"a  ", "\nb"}, "a  \nb"},  // the break and the next line in one text
+        {{"a  \t\nb"}, "a\nb"},      // a tab last: no hard break
+        {{"a \nb"}, "a\nb"},         // one space: no hard break
+        {{"a  \n"}, "a\n"},          // nothing after the break
+        {{"a  \n", "b"}, "a\nb"},    // the next line comes in another text
+        {{"a  \n \t\nb"}, "a\n\nb"}, // a blank line follows
+        {{"   \nb"}, "\nb"},         // a blank line is no break
+        {{"a\n  \nb  \r\n\n"}, "a\n\nb\r\n\n"},
+    };
+    for (const auto& [pieces, expected] : cases) {
+        const std::string written = write_all(true, pieces);
+        EXPECT_EQ(written, expected) << pieces.front();
+        EXPECT_EQ(write_all(true, {written}), written) << pieces.front();
+    }
+    // After a protected stretch the break is judged the same way.
+    OutputWriter writer = new_output_writer("\n", true, 0);
+    write_protected_text(writer, RenderedText{"`x`  \nnext \n", {{0, 3}}, 0});
+    EXPECT_EQ(writer.text, "`x`  \nnext\n");
 }
 
 TEST(OutputWriter, KeepsEverythingWithTrimOff) {

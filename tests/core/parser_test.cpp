@@ -1,8 +1,10 @@
 #include "core/options.h"
 #include "core/parser.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,9 +114,12 @@ TEST(FormatDocument, RefusesUtf16BeforeLookingAtTheKind) {
                   diagnostic_with_path(diagnostic_from_message("unsupported encoding: UTF-16 BOM"),
                                        "notes.txt"));
     }
-    const auto single = format_document("a.md", "\xFF", DocumentKind::Markdown, FormatOptions{},
+    // One byte FF is no byte-order mark: the kind test answers instead. (The
+    // readers refuse invalid UTF-8 before a text gets here.)
+    const auto single = format_document("a.txt", "\xFF", DocumentKind::Unsupported, FormatOptions{},
                                         default_config(), RunOptions{});
-    EXPECT_TRUE(single.has_value());
+    ASSERT_FALSE(single.has_value());
+    EXPECT_EQ(single.error().message, "unsupported file type");
 }
 
 TEST(FormatDocument, RefusesKindsThatAreNotFormatted) {
@@ -132,6 +137,53 @@ TEST(FormatDocument, ReportsWhetherTheOutputDiffers) {
     EXPECT_EQ(result->output, "key: value\n");
     EXPECT_FALSE(result->changed);
     EXPECT_TRUE(result->notes.empty());
+}
+
+Expected<FormattedDocument, Diagnostic> format_markdown(std::string text,
+                                                        RunOptions run_options = {}) {
+    return format_document("doc.md", std::move(text), DocumentKind::Markdown, FormatOptions{},
+                           default_config(), run_options);
+}
+
+TEST(FormatDocument, FormatsMarkdownAndTellsWhetherItChanged) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"# Title #\n\ntext  \n", "# Title\n\ntext\n", true},
+        {"# Title\n\ntext\n", "# Title\n\ntext\n", false},
+        {"a\r\n\r\n\r\nb  ", "a\r\n\r\nb\r\n", true},
+        {"<!-- fmt: skip file -->\n# Title #  ", "<!-- fmt: skip file -->\n# Title #  ", false},
+        {"---\nfmt:   1\n---\n", "---\nfmt: 1\n---\n", true},
+        {"", "", false},
+    };
+    for (const auto& [input, output, changed] : cases) {
+        const auto result = format_markdown(input);
+        ASSERT_TRUE(result.has_value()) << input;
+        EXPECT_EQ(result->output, output) << input;
+        EXPECT_EQ(result->changed, changed) << input;
+        EXPECT_TRUE(result->notes.empty());
+    }
+}
+
+TEST(FormatDocument, MarkdownErrorsCarryThePathAndTheirPosition) {
+    const auto result = format_markdown("text\n\n<!-- fmt: markdown -->\n<div>\n</div>\n");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "fmt: markdown targets an unsupported Markdown block");
+    EXPECT_EQ(result.error().path, std::filesystem::path("doc.md"));
+    EXPECT_EQ(result.error().line, 4u);
+}
+
+TEST(FormatDocument, VerifiesMarkdownOutputThatOpensWithAFenceLine) {
+    RunOptions verify;
+    verify.verify = true;
+    // Breaks written as "---" would read back as front matter: a break on
+    // the first line keeps the breaks as read, and the output verifies.
+    const auto breaks = format_markdown("***\ntext\n\n***\n", verify);
+    ASSERT_TRUE(breaks.has_value());
+    EXPECT_EQ(breaks->output, "***\ntext\n\n***\n");
+    EXPECT_FALSE(breaks->changed);
+    // Front matter that keeps its values passes.
+    const auto front = format_markdown("---\na:   [1,2]\n---\ntext  \n", verify);
+    ASSERT_TRUE(front.has_value());
+    EXPECT_TRUE(front->changed);
 }
 
 TEST(SourceSizeLimit, AcceptsTheLargestSpanAndNothingMore) {

@@ -1,15 +1,761 @@
+// The Markdown block parser reads a region line by line. Each line either
+// starts a block, whose extent is worked out before the parser moves on, or
+// is taken into the paragraph being read. The tests on a line run in a fixed
+// order, the first that holds decides; every scan ahead belongs to the block
+// that then covers the lines it read, so the parse stays linear in the
+// region's size.
 #include "core/markdown/block_parser.h"
 
+#include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/markdown/block_start.h"
+#include "core/markdown/container_blocks.h"
+#include "core/markdown/directive_lines.h"
+#include "core/markdown/editor_options.h"
+#include "core/markdown/fences.h"
+#include "core/markdown/multiline_start.h"
+#include "core/markdown/nesting.h"
+#include "core/markdown/paragraph_extent.h"
+#include "core/markdown/parse_state.h"
+#include "core/markdown/planning.h"
+#include "core/markdown/scope_options.h"
+#include "core/markdown/yaml_child.h"
+#include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace tovrin {
 
-Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::uint64_t start,
-                                                     std::uint64_t end,
-                                                     const FormatOptions& options,
-                                                     const Config& /*config*/,
-                                                     MarkdownHostByte /*host_byte*/) {
-    internal_check(start <= end && end <= source.text.size(), "Markdown range outside its source");
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+using BlockResult = std::optional<Diagnostic>; // an error that ends the parse
+
+bool is_blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
+
+// The text after leading whitespace of at most three bytes; nothing when the
+// indentation is deeper.
+std::optional<std::string_view> after_short_indent(std::string_view text) {
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    if (text.size() - rest.size() > 3) {
+        return std::nullopt;
+    }
+    return rest;
+}
+
+std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Indented code: a TAB first, 1 to 3 spaces and a TAB, or three spaces and
+// a fourth space or TAB.
+bool is_indented_code_line(std::string_view text) {
+    std::size_t spaces = 0;
+    while (spaces < text.size() && spaces < 3 && text[spaces] == ' ') {
+        ++spaces;
+    }
+    if (spaces < text.size() && text[spaces] == '\t') {
+        return true;
+    }
+    return spaces == 3 && text.size() > 3 && text[3] == ' ';
+}
+
+DirectiveState initial_tracker_state(const Config& config) {
+    DirectiveState state = initial_directive_state();
+    state.delimiters = config.template_delimiters;
+    return state;
+}
+
+void setup_newline(FormatOptions& options, const Source& source) {
+    switch (source.newline) {
+    case NewlineStyle::Lf:
+        options.newline = "\n";
+        break;
+    case NewlineStyle::Crlf:
+        options.newline = "\r\n";
+        break;
+    case NewlineStyle::Cr:
+        options.newline = "\r";
+        break;
+    case NewlineStyle::None:
+        break;
+    }
+}
+
+// --- Front matter ---------------------------------------------------------
+
+bool is_front_matter_fence(std::string_view text) {
+    if (text.size() > 2 && text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return trim_trailing_spaces_and_tabs(text) == "---";
+}
+
+enum class FrontMatterOutcome : std::uint8_t { None, Taken, SkipFile };
+
+Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse) {
+    if (parse.end_line - parse.first_line < 2 ||
+        !is_front_matter_fence(parse_line_text(parse, parse.first_line))) {
+        return FrontMatterOutcome::None;
+    }
+    std::optional<std::size_t> closing;
+    std::optional<std::size_t> dots; // the first "..." line
+    for (std::size_t line = parse.first_line + 1; line < parse.end_line; ++line) {
+        const std::string_view text = trim_trailing_spaces_and_tabs(parse_line_text(parse, line));
+        if (text == "---") {
+            closing = line;
+            break;
+        }
+        if (text == "..." && !dots) {
+            dots = line;
+        }
+    }
+    if (!closing && dots) {
+        // Metadata closed by "..." is front matter to pandoc: written as read.
+        const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+        push_markdown_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FrontMatter,
+                            parse_line_start(parse, parse.first_line),
+                            parse_line_span_end(parse, *dots), state);
+        parse.line = *dots + 1;
+        return FrontMatterOutcome::Taken;
+    }
+    if (!closing) {
+        return FrontMatterOutcome::None;
+    }
+    const std::uint64_t opener_start = parse_line_start(parse, parse.first_line);
+    const std::uint64_t opener_end = parse_line_span_end(parse, parse.first_line);
+    const std::uint64_t closer_start = parse_line_start(parse, *closing);
+    const std::uint64_t closer_end = parse_line_span_end(parse, *closing);
+
+    FormatOptions yaml_options = parse.options;
+    Expected<Document, Diagnostic> child = format_yaml_child(
+        parse.source, opener_end, closer_start, yaml_options, parse.config, parse.host_byte);
+    if (!child) {
+        return unexpected(std::move(child.error()));
+    }
+    if (child->skip) {
+        parse.document.skip = true;
+        return FrontMatterOutcome::SkipFile;
+    }
+    std::optional<EditorOptions> editor_options;
+    if (parse.options.read_front_matter_options) {
+        editor_options = front_matter_editor_options(parse.source, *child);
+    }
+    const std::uint64_t child_index = push_child_document(parse.document, std::move(*child));
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    MarkdownBlock block;
+    block.kind.variant = BlockVariant::FrontMatter;
+    block.kind.opener_start = opener_start;
+    block.kind.opener_end = opener_end;
+    block.kind.closer_start = closer_start;
+    block.kind.closer_end = closer_end;
+    block.kind.child = child_index;
+    block.start = opener_start;
+    block.end = closer_end;
+    block.state = state;
+    block.category = BlockCategory{BlockFamily::Markdown,
+                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter)};
+    push_block(parse.document, std::move(block));
+    if (editor_options) {
+        // Every later block of the region takes the options through its state.
+        push_directive(parse.tracker, parse.document, editor_options_directive(*editor_options),
+                       false);
+    }
+    parse.line = *closing + 1;
+    return FrontMatterOutcome::Taken;
+}
+
+// --- Simple blocks --------------------------------------------------------
+
+// A block written as read that a fmt: markdown directive may not target.
+BlockResult push_unformattable(MarkdownParse& parse, BlockVariant variant,
+                               MarkdownBlockCategory category, std::size_t end_line) {
+    const std::uint64_t start = parse_line_start(parse, parse.line);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    if (auto error = check_markdown_target(parse, state, start)) {
+        return error;
+    }
+    push_markdown_block(parse, variant, category, start, parse_line_span_end(parse, end_line - 1),
+                        state);
+    parse.line = end_line;
+    return std::nullopt;
+}
+
+// A block that accepts any state and is written as read.
+void push_line_block(MarkdownParse& parse, BlockVariant variant, MarkdownBlockCategory category,
+                     std::size_t end_line, DirectiveTargetKind target) {
+    const std::uint64_t start = parse_line_start(parse, parse.line);
+    const std::uint32_t state = take_block_state(parse, target);
+    push_markdown_block(parse, variant, category, start, parse_line_span_end(parse, end_line - 1),
+                        state);
+    parse.line = end_line;
+}
+
+BlockResult push_planned(MarkdownParse& parse, MarkdownBlockCategory category, PlanType type,
+                         std::size_t end_line, bool can_plan) {
+    const std::uint64_t start = parse_line_start(parse, parse.line);
+    const std::uint64_t end = parse_line_span_end(parse, end_line - 1);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    if (auto error = push_planned_block(
+            parse.source, parse.document, state,
+            BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)}, start, end,
+            type, parse.options, can_plan)) {
+        return error;
+    }
+    parse.line = end_line;
+    return std::nullopt;
+}
+
+bool holds_template_expression(const MarkdownParse& parse, std::uint32_t state,
+                               std::string_view text) {
+    for (const DelimiterPair& pair : parse.document.states[state].delimiters) {
+        if (contains_template_expression(text, pair)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A heading over lines [parse.line, end_line): rebuilt unless it holds a
+// template expression or must keep its text, which is written as read.
+BlockResult push_heading(MarkdownParse& parse, BlockKind kind, MarkdownBlockCategory category,
+                         std::size_t end_line, bool keep_as_read) {
+    const std::uint64_t start = parse_line_start(parse, parse.line);
+    const std::uint64_t end = parse_line_span_end(parse, end_line - 1);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    if (keep_as_read ||
+        holds_template_expression(parse, state, range_text(parse.source.text, start, end))) {
+        if (auto error = check_markdown_target(parse, state, start)) {
+            return error;
+        }
+        push_markdown_block(parse, BlockVariant::Verbatim, category, start, end, state);
+    } else {
+        MarkdownBlock block;
+        block.kind = std::move(kind);
+        block.start = start;
+        block.end = end;
+        block.state = state;
+        block.category = BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)};
+        push_block(parse.document, std::move(block));
+    }
+    parse.line = end_line;
+    return std::nullopt;
+}
+
+// The exclusive end offset of a shortcode whose three opening characters end
+// at `from`: after its closing delimiter, or the region's end. Quoted
+// stretches hide closing delimiters.
+std::uint64_t shortcode_end(std::string_view text, std::uint64_t from, std::uint64_t end,
+                            char kind) {
+    std::uint64_t at = from;
+    char quote = 0;
+    while (at < end) {
+        const char c = text[at];
+        if (quote != 0) {
+            if (c == '\\' && quote != '`') {
+                at += 2; // the escaped character is ordinary
+                continue;
+            }
+            if (c == quote) {
+                quote = 0;
+            }
+            ++at;
+            continue;
+        }
+        if (c == kind && at + 3 <= end && text[at + 1] == '}' && text[at + 2] == '}') {
+            return at + 3;
+        }
+        if (c == '"' || c == '\'' || c == '`') {
+            quote = c;
+        }
+        ++at;
+    }
+    return end;
+}
+
+// A shortcode opener: "{{<" or "{{%" after at most three bytes of leading
+// whitespace.
+std::optional<std::uint64_t> shortcode_opener_end(const MarkdownParse& parse,
+                                                  std::string_view text) {
+    // The text starts where the region does (after a byte-order mark).
+    const std::uint64_t line_start = parse_line_start(parse, parse.line);
+    const std::optional<std::string_view> rest = after_short_indent(text);
+    if (!rest || !(rest->starts_with("{{<") || rest->starts_with("{{%"))) {
+        return std::nullopt;
+    }
+    return line_start + (text.size() - rest->size()) + 3;
+}
+
+void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
+    const char kind = parse.source.text[opener_end - 1]; // "<" or "%"
+    const std::uint64_t block_end =
+        shortcode_end(parse.source.text, opener_end, parse.end, kind == '<' ? '>' : '%');
+    const std::uint64_t start = parse_line_start(parse, parse.line);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    push_markdown_block(parse, BlockVariant::Raw, MarkdownBlockCategory::Shortcode, start,
+                        block_end, state);
+    // Parsing goes on after the line that holds the delimiter's last byte.
+    std::size_t line = parse.line;
+    while (line < parse.end_line && parse.source.lines[line].line().end_offset() < block_end) {
+        ++line;
+    }
+    parse.line = std::min(line + 1, parse.end_line);
+}
+
+// --- Fenced divs and code fences ------------------------------------------
+
+BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
+    const std::optional<std::size_t> closing =
+        fenced_div_closing_line(parse.source, parse.line, parse.end_line, colon_count);
+    if (!closing) {
+        return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
+                                  parse.end_line);
+    }
+    const std::uint64_t opener_start = parse_line_start(parse, parse.line);
+    const std::uint64_t opener_end = parse_line_span_end(parse, parse.line);
+    const std::uint64_t closer_start = parse_line_start(parse, *closing);
+    const std::uint64_t closer_end = parse_line_span_end(parse, *closing);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    const DirectiveState& settings = parse.document.states[state];
+    const FormatOptions child_options = markdown_options_for_state(parse.options, settings);
+    const Config child_config = child_format_options(parse.config, settings.delimiters);
+    Expected<Document, Diagnostic> child =
+        parse_markdown_blocks(parse.source, opener_end, closer_start, child_options, child_config,
+                              parse.host_byte);
+    if (!child) {
+        return std::move(child.error());
+    }
+    MarkdownBlock block;
+    block.kind.variant = BlockVariant::FencedDiv;
+    block.kind.opener_start = opener_start;
+    block.kind.opener_end = opener_end;
+    block.kind.closer_start = closer_start;
+    block.kind.closer_end = closer_end;
+    block.kind.child = push_child_document(parse.document, std::move(*child));
+    block.start = opener_start;
+    block.end = closer_end;
+    block.state = state;
+    block.category = BlockCategory{BlockFamily::Markdown,
+                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FencedDiv)};
+    push_block(parse.document, std::move(block));
+    parse.line = *closing + 1;
+    return std::nullopt;
+}
+
+// Code blocks are written as read for now: a closed fence keeps its opener
+// and body as they are, an unclosed one is plain verbatim text.
+BlockResult parse_code_fence(MarkdownParse& parse, const FenceOpener& opener) {
+    const std::optional<std::size_t> closing =
+        code_fence_closing_line(parse.source, parse.line, parse.end_line, opener);
+    if (!closing) {
+        return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                  parse.end_line);
+    }
+    const std::uint64_t opener_start = parse_line_start(parse, parse.line);
+    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+    MarkdownBlock block;
+    block.kind.variant = BlockVariant::FencedCode;
+    block.kind.has_child = false;
+    block.kind.fence_length = opener.run_length;
+    block.kind.fence_char = static_cast<char32_t>(opener.fence_char);
+    block.kind.opener_start = opener_start;
+    block.kind.body_start = parse_line_span_end(parse, parse.line);
+    block.kind.body_end = parse_line_start(parse, *closing);
+    block.kind.closer_end = parse_line_span_end(parse, *closing);
+    block.start = opener_start;
+    block.end = block.kind.closer_end;
+    block.state = state;
+    block.category = BlockCategory{BlockFamily::Markdown,
+                                   static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence)};
+    push_block(parse.document, std::move(block));
+    parse.line = *closing + 1;
+    return std::nullopt;
+}
+
+// --- Lists ----------------------------------------------------------------
+
+// The character that closes a list marker: the bullet, or the "." or ")"
+// after a number. Lists that differ in it are different lists.
+char list_marker_kind(std::string_view text) {
+    std::size_t spaces = 0;
+    while (spaces < text.size() && spaces < 3 && text[spaces] == ' ') {
+        ++spaces;
+    }
+    const std::string_view rest = text.substr(spaces);
+    const std::optional<std::uint64_t> length = parse_list_marker(rest);
+    if (!length) {
+        return 0;
+    }
+    std::string_view marker = rest.substr(0, static_cast<std::size_t>(*length));
+    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
+        marker.remove_suffix(1);
+    }
+    return marker.empty() ? 0 : marker.back();
+}
+
+bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
+
+// A list block. A blank line between two items ends a list block, yet the
+// lists on both sides are one list to a reader of the file: rewriting the
+// bullets of one and not of the other, or of two lists that differ in their
+// markers, would change that. So such a group of bullet lists, or of
+// numbered lists, found at its first list, is planned only when every list
+// in it can be and all share one marker character; otherwise each is kept
+// as read.
+BlockResult parse_list(MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    const std::size_t limit = parse.end_line;
+    // A member of the group may have been read as another block (a list
+    // line over a dash line starts a table): its turn is passed over, so
+    // that every list of the group is looked at once.
+    while (parse.list_group_next < parse.list_group.size() &&
+           parse.list_group[parse.list_group_next].first < line) {
+        ++parse.list_group_next;
+    }
+    if (parse.list_group_next < parse.list_group.size() &&
+        parse.list_group[parse.list_group_next].first == line) {
+        const std::size_t end = parse.list_group[parse.list_group_next++].second;
+        return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end,
+                            parse.list_group_can_plan);
+    }
+    parse.list_group.clear();
+    parse.list_group_next = 0;
+    const char kind = list_marker_kind(region_line_text(parse, line));
+    bool can_plan = true;
+    std::size_t start = line;
+    while (true) {
+        const ContainerExtent extent = list_extent(parse.source, start, limit);
+        parse.list_group.emplace_back(start, extent.end);
+        // Numbered markers are written as read, so only different bullets,
+        // which would all become "-", join lists that were apart.
+        can_plan = can_plan && extent.can_plan &&
+                   (!is_bullet(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
+        std::size_t next = extent.end;
+        while (next < limit && is_blank(parse_line_text(parse, next))) {
+            ++next;
+        }
+        if (next == extent.end || next >= limit ||
+            !list_marker_after_indent(parse_line_text(parse, next)) ||
+            is_bullet(list_marker_kind(parse_line_text(parse, next))) != is_bullet(kind)) {
+            break; // a bullet list and a numbered one are never one list
+        }
+        start = next;
+    }
+    parse.list_group_can_plan = can_plan;
+    const std::size_t end = parse.list_group[parse.list_group_next++].second;
+    return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end, can_plan);
+}
+
+// Whether the block right before the current line (no blank line between)
+// is one whose last line a following text line could continue: anything
+// but a blank line, a heading, a break, a closed fence or div, front matter
+// or a comment.
+bool follows_open_text(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line)) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(blocks.back().category.category)) {
+    case MarkdownBlockCategory::Blank:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::SetextHeading:
+    case MarkdownBlockCategory::ThematicBreak:
+    case MarkdownBlockCategory::CodeFence:
+    case MarkdownBlockCategory::FencedDiv:
+    case MarkdownBlockCategory::FrontMatter:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::DirectiveComment:
+        return false;
+    default:
+        return true;
+    }
+}
+
+
+// Whether the line above the current one, inside the region, holds text:
+// whatever block it ends (a shortcode may stop before its line does), the
+// current line sits directly under it.
+bool directly_after_block(const MarkdownParse& parse) {
+    return parse.line > parse.first_line && !is_blank(parse_line_text(parse, parse.line - 1));
+}
+
+// A break on the region's first line opens front matter once written as
+// "---" (for many readers also with a blank line under it); a break right
+// over a text line may open a metadata block anywhere to pandoc. The next
+// break written as "---", or one already so, would close it.
+bool break_may_open_metadata(const MarkdownParse& parse) {
+    const std::size_t next = parse.line + 1;
+    return parse.line == parse.first_line ||
+           (next < parse.source.lines.size() &&
+            !is_blank(line_content_text(parse.source, next)));
+}
+
+// Once any break of the region could open metadata, every break is written
+// as read: no rewrite can then make a new pair of "---" lines.
+void keep_breaks_as_read(MarkdownParse& parse) {
+    if (!parse.breaks_as_read) {
+        return;
+    }
+    for (MarkdownBlock& block : parse.document.blocks) {
+        if (block.kind.variant == BlockVariant::ThematicBreak) {
+            block.kind.variant = BlockVariant::Verbatim;
+        }
+    }
+}
+
+// --- The dispatch ---------------------------------------------------------
+
+enum class LineOutcome : std::uint8_t { Next, SkipFile };
+
+// Tests the current line in the fixed order and reads the block it starts.
+Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
+    const Source& source = parse.source;
+    const std::size_t line = parse.line;
+    const std::size_t limit = parse.end_line;
+    const std::string_view text = region_line_text(parse, line);
+
+    // Inside a fmt: off region nothing else is looked at.
+    if (parse.tracker.off) {
+        parse_fmt_off_lines(parse);
+        return LineOutcome::Next;
+    }
+    // A blank line is no target: pending directives keep waiting.
+    if (is_blank(text)) {
+        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
+                        DirectiveTargetKind::None);
+        return LineOutcome::Next;
+    }
+    // A fmt: directive comment.
+    {
+        Expected<DirectiveLineOutcome, Diagnostic> directive = parse_directive_line(parse);
+        if (!directive) {
+            return unexpected(std::move(directive.error()));
+        }
+        if (*directive == DirectiveLineOutcome::SkipFile) {
+            return LineOutcome::SkipFile;
+        }
+        if (*directive == DirectiveLineOutcome::Taken) {
+            return LineOutcome::Next;
+        }
+    }
+    BlockResult result;
+    const auto done = [&]() -> Expected<LineOutcome, Diagnostic> {
+        if (result) {
+            return unexpected(std::move(*result));
+        }
+        return LineOutcome::Next;
+    };
+    // Indented code.
+    if (is_indented_code_line(text)) {
+        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                    raw_block_end(source, line, limit));
+        return done();
+    }
+    // A fenced div.
+    if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
+        result = parse_fenced_div(parse, fence.colon_count);
+        return done();
+    }
+    // Grid, multiline and simple tables; definition lists.
+    if (is_grid_table_start(source, line, limit)) {
+        result = push_planned(parse, MarkdownBlockCategory::Table, PlanType::Table,
+                              grid_table_end(source, line, limit), true);
+        return done();
+    }
+    if (const MultilineTableStart table = is_multiline_table_start(source, line, limit);
+        table.found) {
+        result = push_planned(parse, MarkdownBlockCategory::Table, PlanType::Table,
+                              multiline_table_end(table), true);
+        return done();
+    }
+    if (is_simple_table_start(source, line, limit)) {
+        result = push_planned(parse, MarkdownBlockCategory::Table, PlanType::Table,
+                              simple_table_end(source, line, limit), true);
+        return done();
+    }
+    if (is_definition_list_start(source, line, limit)) {
+        const ContainerExtent extent = definition_list_extent(source, line, limit);
+        result = push_planned(parse, MarkdownBlockCategory::DefinitionList,
+                              PlanType::DefinitionList, extent.end, extent.can_plan);
+        return done();
+    }
+    // An HTML block.
+    if (html_block_tag(text)) {
+        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                    raw_block_end(source, line, limit));
+        return done();
+    }
+    // Headings: a setext text line before an ATX line.
+    if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
+        BlockKind kind;
+        kind.variant = BlockVariant::SetextHeading;
+        kind.content_start = heading->content_start;
+        kind.content_end = heading->content_end;
+        kind.level = static_cast<std::uint64_t>(heading->level);
+        // A text line right under another block may continue that block's
+        // text for other readers, making the heading longer than its line.
+        const bool adjacent = follows_open_text(parse);
+        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
+                              line + 2, adjacent);
+        return done();
+    }
+    if (const std::optional<AtxHeading> heading = parse_atx_heading(source, line)) {
+        BlockKind kind;
+        kind.variant = BlockVariant::AtxHeading;
+        kind.marker_start = heading->marker_start;
+        kind.marker_end = heading->marker_end;
+        kind.content_start = heading->content_start;
+        kind.content_end = heading->content_end;
+        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
+                              false);
+        return done();
+    }
+    // A thematic break.
+    if (is_thematic_break(text)) {
+        parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
+        // Directly under any other block the break's own characters matter:
+        // rewritten as "---" it could underline that block's last line.
+        push_line_block(parse,
+                        directly_after_block(parse) ? BlockVariant::Verbatim
+                                                    : BlockVariant::ThematicBreak,
+                        MarkdownBlockCategory::ThematicBreak, line + 1,
+                        DirectiveTargetKind::Block);
+        return LineOutcome::Next;
+    }
+    // Pipe tables, lists, block quotes and footnote definitions.
+    if (is_pipe_table_start(source, line, limit)) {
+        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
+                              pipe_table_end(source, line, limit), true);
+        return done();
+    }
+    if (list_marker_after_indent(text)) {
+        result = parse_list(parse);
+        return done();
+    }
+    if (is_blockquote_marker(text)) {
+        const ContainerExtent extent = block_quote_extent(source, line, limit);
+        result = push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote,
+                              extent.end, extent.can_plan);
+        return done();
+    }
+    if (is_footnote_definition(text)) {
+        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition,
+                              PlanType::Paragraph, footnote_definition_end(source, line, limit),
+                              true);
+        return done();
+    }
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const std::optional<std::string_view> short_rest = after_short_indent(text);
+    // An HTML comment, closed on its line or by the first later line
+    // holding "-->", else running to the region's end.
+    if (rest.size() > 3 && rest.starts_with("<!--")) {
+        const std::size_t end_line = text.find("-->") != std::string_view::npos
+                                         ? line + 1
+                                         : find_line_containing(source, line + 1, limit, "-->");
+        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
+                        end_line, DirectiveTargetKind::None);
+        return LineOutcome::Next;
+    }
+    // A shortcode.
+    if (const std::optional<std::uint64_t> opener_end = shortcode_opener_end(parse, text)) {
+        push_shortcode(parse, *opener_end);
+        return LineOutcome::Next;
+    }
+    // Display math and LaTeX environments.
+    if (short_rest && (short_rest->starts_with("$$") || short_rest->starts_with("\\[") ||
+                       short_rest->starts_with("\\begin{"))) {
+        push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::DisplayMath,
+                        raw_block_end(source, line, limit), DirectiveTargetKind::Block);
+        return LineOutcome::Next;
+    }
+    // Link reference definitions.
+    if (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) {
+        push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::LinkReferenceDefinition,
+                        raw_block_end(source, line, limit), DirectiveTargetKind::Block);
+        return LineOutcome::Next;
+    }
+    // Any other line that cannot continue a paragraph.
+    if (line_interrupts_paragraph(text)) {
+        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                    raw_block_end(source, line, limit));
+        return done();
+    }
+    // A template line.
+    if (is_template_line(text, parse.config.template_line_delimiters)) {
+        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, line + 1,
+                        DirectiveTargetKind::Block);
+        return LineOutcome::Next;
+    }
+    // A code fence.
+    if (const std::optional<FenceOpener> opener = fence_opener(text)) {
+        result = parse_code_fence(parse, *opener);
+        return done();
+    }
+    // A pipe table whose rows do not start with "|" is kept as read.
+    if (is_loose_pipe_table_start(source, line, limit)) {
+        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
+                              pipe_table_end(source, line, limit), false);
+        return done();
+    }
+    // Anything else begins a paragraph.
+    const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;
+    const std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    if (end_line < limit && continues_into_setext_heading(source, end_line, limit, pairs)) {
+        // The underline makes every line of the paragraph heading text, which
+        // a one-line heading cannot hold: kept as read.
+        result = push_unformattable(parse, BlockVariant::Verbatim,
+                                    MarkdownBlockCategory::SetextHeading, end_line + 2);
+        return done();
+    }
+    // An indented paragraph after a list may continue one of its items;
+    // written as read it keeps its place there.
+    const bool indented = trim_unicode_white_space_start(text).size() != text.size();
+    result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
+                          !(indented && parse.after_list));
+    return done();
+}
+
+// --- Finishing ------------------------------------------------------------
+
+BlockResult finish_parse(MarkdownParse& parse) {
+    for (const PendingDirective& pending : parse.tracker.pending) {
+        if (pending.message) {
+            const std::uint64_t offset = parse.end == 0 ? 0 : parse.end - 1;
+            return parse_error_at(parse, offset, std::string(*pending.message));
+        }
+    }
+    if (parse.document.skip) {
+        return std::nullopt;
+    }
+    Document& document = parse.document;
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        const MarkdownBlock& block = document.blocks[index];
+        const std::optional<PlanType> type = plan_type_of(block.kind.variant);
+        if (!type || (index < document.plan_index.size() && document.plan_index[index] != 0)) {
+            continue;
+        }
+        const DirectiveState& state = document.states[block.state];
+        if (state.skip == TriState::Yes) {
+            continue;
+        }
+        PlannedBlock planned =
+            plan_wrapped_block(parse.source, block, state, parse.options, *type, false);
+        store_block_plan(document, index, std::move(planned.slot), std::move(planned.record));
+    }
+    return std::nullopt;
+}
+
+// The region as one block written as read, for a parse nested too deeply.
+Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatOptions& options) {
     Document document = new_document(DocumentKind::Markdown, start, end);
     document.options = options;
     if (start < end) {
@@ -17,13 +763,91 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         block.kind.variant = BlockVariant::Verbatim;
         block.start = start;
         block.end = end;
-        block.state = 0;
         block.category = BlockCategory{BlockFamily::Markdown,
                                        static_cast<std::uint8_t>(MarkdownBlockCategory::Verbatim)};
-        document.blocks.push_back(std::move(block));
-        document.plan_index.push_back(0);
+        push_block(document, std::move(block));
     }
     return document;
+}
+
+} // namespace
+
+Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::uint64_t start,
+                                                     std::uint64_t end,
+                                                     const FormatOptions& options,
+                                                     const Config& config,
+                                                     MarkdownHostByte host_byte) {
+    internal_check(start <= end && end <= source.text.size(), "Markdown range outside its source");
+    const MarkdownNestingGuard nesting;
+    FormatOptions parse_options = options;
+    setup_newline(parse_options, source);
+    if (nesting.too_deep()) {
+        return verbatim_document(start, end, parse_options);
+    }
+
+    MarkdownParse parse{source,
+                        config,
+                        parse_options,
+                        host_byte,
+                        new_document(DocumentKind::Markdown, start, end),
+                        new_directive_tracker(initial_tracker_state(config))};
+    parse.document.options = parse_options;
+    parse.start = start;
+    parse.end = end;
+    if (start == end) {
+        return std::move(parse.document);
+    }
+    const auto& lines = source.lines;
+    parse.first_line = static_cast<std::size_t>(
+        std::partition_point(lines.begin(), lines.end(),
+                             [&](const LineRecord& record) {
+                                 return record.line().end_offset() <= start;
+                             }) -
+        lines.begin());
+    parse.end_line = static_cast<std::size_t>(
+        std::partition_point(lines.begin(), lines.end(),
+                             [&](const LineRecord& record) { return record.start < end; }) -
+        lines.begin());
+    parse.line = parse.first_line;
+    if (start == 0 && end >= kByteOrderMark.size() && parse.first_line == 0 &&
+        parse_line_text(parse, 0).starts_with(kByteOrderMark)) {
+        // The byte-order mark stays between the region's start and its first
+        // block, copied as read; every test on the first line reads the text
+        // after it.
+        parse.start = kByteOrderMark.size();
+    }
+
+    Expected<FrontMatterOutcome, Diagnostic> front_matter = parse_front_matter(parse);
+    if (!front_matter) {
+        return unexpected(std::move(front_matter.error()));
+    }
+    if (*front_matter == FrontMatterOutcome::SkipFile) {
+        return std::move(parse.document);
+    }
+    while (parse.line < parse.end_line) {
+        const std::size_t blocks_before = parse.document.blocks.size();
+        Expected<LineOutcome, Diagnostic> outcome = dispatch_line(parse);
+        if (!outcome) {
+            return unexpected(std::move(outcome.error()));
+        }
+        if (parse.document.blocks.size() > blocks_before) {
+            // Once a list has been seen, an indented paragraph may belong to
+            // one of its items even past blocks at the margin (a lazy line
+            // continues an item without ending it), so it stays as read.
+            if (parse.document.blocks.back().category.category ==
+                static_cast<std::uint8_t>(MarkdownBlockCategory::List)) {
+                parse.after_list = true;
+            }
+        }
+        if (*outcome == LineOutcome::SkipFile) {
+            return std::move(parse.document);
+        }
+    }
+    keep_breaks_as_read(parse);
+    if (BlockResult error = finish_parse(parse)) {
+        return unexpected(std::move(*error));
+    }
+    return std::move(parse.document);
 }
 
 } // namespace tovrin

@@ -18,6 +18,8 @@
 #include "core/markdown.h"
 #include "core/utf8.h"
 #include "core/wrap.h"
+#include "core/wrap/inline/composite.h"
+#include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/markdown_marker.h"
@@ -173,6 +175,21 @@ std::string_view first_written_line(const WrapPiece& piece, std::string_view pre
     return first_line_of(scratch);
 }
 
+// Whether an inline construct starts at the first byte of the text. An
+// escape written before it would turn it into plain text (an escaped "<a>"
+// is no tag), change what the paragraph says, and read differently on the
+// next run; such a paragraph is left as read instead of escaped.
+bool construct_at_start(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    InlineScanner scanner(text);
+    if (inline_construct_at(scanner, 0)) {
+        return true;
+    }
+    return (text.front() == '[' || text.starts_with("![")) && link_span_at(scanner, 0, true).has_value();
+}
+
 // Whether a nested paragraph's first written line opens a block that the
 // segment's first source line did not: joining "1." with the next line, or
 // cutting "--- x" after "---", would put a list or a rule inside the list item
@@ -211,6 +228,9 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
                                   starts_block_marker(paragraph.text);
+        if (piece.escape_first_line && construct_at_start(paragraph.text)) {
+            return std::nullopt;
+        }
         if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
             return std::nullopt;
         }
@@ -374,6 +394,9 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                     LineIterator lines{text, 0};
                     const std::optional<SourceLine> first = next_source_line(lines);
                     piece.escape_first_line = first && starts_block_marker(first->content);
+                    if (piece.escape_first_line && construct_at_start(prepared)) {
+                        return false;
+                    }
                 }
                 if (later_sub_line_breaks(text)) {
                     return false;

@@ -239,10 +239,56 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
     }
 }
 
+// One rewrite of the text.
+std::string canonicalize_once(std::string_view text, std::span<const ByteRange> ranges,
+                              std::uint64_t offset) {
+    std::string out;
+    out.reserve(text.size());
+    canonicalize_into(out, text, ranges, offset, 0);
+    return out;
+}
+
+// Where the inline constructs of a text start and end, read left to right as
+// whitespace collapsing reads them.
+std::vector<ByteRange> construct_outline(std::string_view text, std::span<const ByteRange> ranges,
+                                         std::uint64_t offset) {
+    InlineScanner scanner(text, ranges, offset);
+    std::vector<ByteRange> outline;
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        const std::optional<std::uint64_t> end = inline_construct_at(scanner, p);
+        if (end && *end > p) {
+            outline.push_back(ByteRange{p, *end});
+            p = *end;
+            continue;
+        }
+        p += char_length_at(text, p);
+    }
+    return outline;
+}
+
+// The text with each line break (CR LF, LF or CR) one space.
+std::string line_breaks_as_spaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+            continue;
+        }
+        out.push_back(text[k] == '\r' || text[k] == '\n' ? ' ' : text[k]);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string normalize_heading_text(std::string_view text) {
-    const std::string_view heading = trim_ascii_whitespace_start(trim_ascii_whitespace_end(text));
+    // The result is one line. The text of a heading written over several
+    // lines is read as that line from the start: an attribute block refused
+    // for holding a line break would be accepted on the next run over the
+    // output.
+    const std::string one_line = line_breaks_as_spaces(text);
+    const std::string_view heading = trim_ascii_whitespace_start(trim_ascii_whitespace_end(one_line));
     if (heading.empty() || heading.back() != '}') {
         return collapse_inline_whitespace(heading);
     }
@@ -272,9 +318,27 @@ std::string normalize_heading_text(std::string_view text) {
 
 std::string canonicalize_emphasis(std::string_view text, std::span<const ByteRange> verbatim_ranges,
                                   std::uint64_t offset) {
-    std::string out;
-    out.reserve(text.size());
-    canonicalize_into(out, text, verbatim_ranges, offset, 0);
+    std::string out = canonicalize_once(text, verbatim_ranges, offset);
+    if (out == text) {
+        return out;
+    }
+    // The inside of an emphasis is rewritten as a text of its own, ending at
+    // the closer. An underscore or a "~~" inside it that pairs with one
+    // beyond the closer ("_[ _[_a_", "_~~_~~_b_") is read differently once
+    // the outer runs are asterisks, and a second run over the output would
+    // rewrite more. Markup that overlaps like that is left as written.
+    // Asterisks can also pair with an asterisk that was no emphasis before
+    // ("*~`_a_b" would open at its first byte): then the text no longer
+    // reads as it did, and is left as written.
+    if (canonicalize_once(out, verbatim_ranges, offset) != out) {
+        return std::string(text);
+    }
+    const std::vector<ByteRange> before = construct_outline(text, verbatim_ranges, offset);
+    const std::vector<ByteRange> after = construct_outline(out, verbatim_ranges, offset);
+    if (!std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                    [](const ByteRange& a, const ByteRange& b) { return a.start == b.start && a.end == b.end; })) {
+        return std::string(text);
+    }
     return out;
 }
 

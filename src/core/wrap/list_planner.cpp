@@ -122,6 +122,61 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
     return end;
 }
 
+bool is_bullet(char kind) {
+    return kind == '-' || kind == '*' || kind == '+';
+}
+
+// The character that ends an item's marker: the bullet, or the "." or ")"
+// after a number.
+char marker_kind(std::string_view marker) {
+    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
+        marker.remove_suffix(1);
+    }
+    return marker.empty() ? '\0' : marker.back();
+}
+
+// Whether sibling bullet items share their bullet. Items with different
+// bullets ("*" then "-") are separate lists to a reader; once their bullets
+// are all rewritten to "-" they would read as one. Numbered markers are kept
+// as written, so their delimiters need no test.
+// An item is a sibling of an earlier one when it starts left of that item's
+// text but not left of its parent's text; lines inside code blocks may be
+// taken for items too, which only makes the answer more cautious.
+bool sibling_markers_agree(std::span<const SourceLine> lines) {
+    struct Open {
+        std::size_t content_column;
+        char kind;
+    };
+    std::vector<Open> open;
+    for (const SourceLine& line : lines) {
+        const std::size_t spaces = leading_spaces(line.content);
+        const std::string_view rest = trim_unicode_white_space_start(line.content.substr(spaces));
+        const std::optional<std::uint64_t> length = parse_list_marker(rest);
+        if (!length) {
+            continue;
+        }
+        const char kind = marker_kind(rest.substr(0, static_cast<std::size_t>(*length)));
+        const std::size_t content_column =
+            static_cast<std::size_t>(trim_unicode_white_space_start(rest.substr(*length)).data() -
+                                     line.content.data());
+        while (!open.empty() && spaces < open.back().content_column) {
+            const bool inside_parent = open.size() == 1 || spaces >= open[open.size() - 2].content_column;
+            if (inside_parent) {
+                if (open.back().kind != kind && is_bullet(kind) && is_bullet(open.back().kind)) {
+                    return false;
+                }
+                open.back().content_column = content_column;
+                break;
+            }
+            open.pop_back();
+        }
+        if (open.empty() || spaces >= open.back().content_column) {
+            open.push_back({content_column, kind});
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
@@ -167,6 +222,10 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                         quote_start = index;
                     }
                 } else if (quote_start) {
+                    return no_plan();
+                } else if (continuation_starts_block(line.content.substr(width))) {
+                    // A heading, rule, HTML block or setext underline inside
+                    // the item would be joined into its text.
                     return no_plan();
                 } else {
                     pieces.push_back({line.content.substr(std::min(spaces, item->text_offset)),
@@ -235,9 +294,29 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
 WrapPlan plan_list_block(std::string_view text) {
     const std::vector<SourceLine> lines = split_source_lines(text);
     const std::span<const SourceLine> all(lines);
-    auto nested_start = [&](std::size_t index) {
-        return indented_nested_block(lines[index].content);
-    };
+    if (!sibling_markers_agree(lines)) {
+        return no_plan();
+    }
+    // An item line left of the text of the item before it is a sibling
+    // item, never a nested block, even when it is indented (" * b" after
+    // "* a", or a first item indented by a space): cut out as a nested
+    // document it would keep its bullet while the others change theirs.
+    std::vector<IndentedNestedBlock> starts(lines.size());
+    std::optional<std::size_t> item_column;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view content = lines[index].content;
+        const std::size_t spaces = leading_spaces(content);
+        const std::string_view rest = trim_unicode_white_space_start(content.substr(spaces));
+        const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+        if (marker && (!item_column || spaces < *item_column)) {
+            item_column = static_cast<std::size_t>(
+                trim_unicode_white_space_start(rest.substr(*marker)).data() - content.data());
+            starts[index] = IndentedNestedBlock{false, spaces};
+        } else {
+            starts[index] = indented_nested_block(content);
+        }
+    }
+    auto nested_start = [&](std::size_t index) { return starts[index]; };
 
     bool any_nested = false;
     for (std::size_t index = 0; index < lines.size() && !any_nested; ++index) {

@@ -49,6 +49,31 @@ std::string_view final_line_break(std::string_view text) {
     return {};
 }
 
+// Where the line break read at the backslash at p ends, before the line's
+// terminator: an unescaped backslash that ends its line, or that only a TAB
+// or one space follows (see detect_hard_break). Trailing spaces make their own
+// break, the backslash before them being text.
+std::optional<std::size_t> backslash_break_end(std::string_view text, std::size_t p) {
+    if (text[p] != '\\' || !ends_with_odd_backslash_run(text.substr(0, p + 1))) {
+        return std::nullopt;
+    }
+    std::size_t end = p + 1;
+    while (end < text.size() && is_space_or_tab(text[end])) {
+        ++end;
+    }
+    if (end < text.size() && !is_line_break_byte(text[end])) {
+        return std::nullopt;
+    }
+    std::size_t spaces = 0;
+    while (end - spaces > p + 1 && text[end - spaces - 1] == ' ') {
+        ++spaces;
+    }
+    if (spaces >= 2) {
+        return std::nullopt;
+    }
+    return end;
+}
+
 // Writes one stretch of the input that scan_line_end classified as `kind`
 // (blanks, perhaps a hard-break backslash, perhaps one line break) under the
 // behaviour; `reaches_end` tells that nothing of the input follows it.
@@ -85,7 +110,7 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
         out += line_break;
         return;
     }
-    std::string_view blanks = before_break;
+    std::string_view blanks = trim_trailing_spaces_and_tabs(before_break);
     if (!blanks.empty() && blanks.back() == '\\') {
         blanks.remove_suffix(1);
     }
@@ -208,7 +233,7 @@ struct Writer {
             if (is_blank_byte(c)) {
                 break;
             }
-            if (c == '\\' && (stop + 1 == input.size() || is_line_break_byte(input[stop + 1]))) {
+            if (c == '\\' && backslash_break_end(input, stop)) {
                 break;
             }
             ++stop;
@@ -480,14 +505,17 @@ LineHardBreak detect_hard_break(std::string_view line) {
     // An even run of backslashes is escaped backslashes, no hard break. The
     // content stays a slice of the line even when it is empty: callers
     // measure offsets with it.
-    if (ends_with_odd_backslash_run(line)) {
-        if (line.size() == 1) {
-            return LineHardBreak{line.substr(0, 0), HardBreakKind::Backslash};
+    const auto backslash_break = [](std::string_view ended) {
+        if (ended.size() == 1) {
+            return LineHardBreak{ended.substr(0, 0), HardBreakKind::Backslash};
         }
-        const std::string_view content = trim_trailing_spaces_and_tabs(line.substr(0, line.size() - 1));
+        const std::string_view content = trim_trailing_spaces_and_tabs(ended.substr(0, ended.size() - 1));
         const HardBreakKind kind =
-            line[line.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
+            ended[ended.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
         return LineHardBreak{content, kind};
+    };
+    if (ends_with_odd_backslash_run(line)) {
+        return backslash_break(line);
     }
     std::size_t spaces = 0;
     while (spaces < line.size() && line[line.size() - 1 - spaces] == ' ') {
@@ -496,6 +524,13 @@ LineHardBreak detect_hard_break(std::string_view line) {
     const std::string_view trimmed = trim_unicode_white_space(line);
     if (!trimmed.empty() && spaces >= 2) {
         return LineHardBreak{trim_trailing_spaces_and_tabs(line), HardBreakKind::SpaceBackslash};
+    }
+    // A backslash followed by a TAB or one space ends the line once those
+    // trailing blanks are dropped, and is then read as a hard break; it is
+    // one from the start, so that the next run reads the line the same.
+    const std::string_view unblanked = trim_trailing_spaces_and_tabs(line);
+    if (ends_with_odd_backslash_run(unblanked)) {
+        return backslash_break(unblanked);
     }
     return LineHardBreak{trimmed, HardBreakKind::None};
 }
@@ -510,9 +545,8 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
     std::size_t line_break = p;
     if (p < text.size()) {
         const char c = text[p];
-        if (c == '\\' && (p + 1 == text.size() || is_line_break_byte(text[p + 1])) &&
-            ends_with_odd_backslash_run(text.substr(0, p + 1))) {
-            line_break = p + 1;
+        if (const std::optional<std::size_t> end = backslash_break_end(text, p)) {
+            line_break = *end;
         } else if (!is_line_break_byte(c)) {
             if (p > start) {
                 return LineEnd{p, HardBreakKind::None};

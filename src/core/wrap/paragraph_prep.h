@@ -92,7 +92,9 @@ struct LineHardBreak {
 
 // The hard break that ends one line (given without its terminator) and the
 // line's content without it: a final unescaped backslash, or two or more
-// trailing spaces. Lines without a hard break come back trimmed of White_Space.
+// trailing spaces, or else an unescaped backslash that only TABs and fewer
+// than two trailing spaces follow (those trimmed, it ends the line). Lines
+// without a hard break come back trimmed of White_Space.
 LineHardBreak detect_hard_break(std::string_view line);
 
 struct LineEnd {

@@ -7,9 +7,11 @@
 // from a prepared text, so they stay ascending in the writer.
 #include "core/wrap/render.h"
 
+#include "core/emit_document.h"
 #include "core/lines.h"
 #include "core/markdown.h"
 #include "core/wrap/paragraph_prep.h"
+#include "plugins/registry.h"
 
 #include <algorithm>
 #include <optional>
@@ -129,8 +131,16 @@ void write_prefixed_lines(RenderedText& writer, const NestedLinePrefix& prefix,
     }
 }
 
+// Writes a nested text as it was read, its lines protected: what it holds
+// may be code, whose trailing blanks are content, and what was read is never
+// trimmed on the way into the parent's writer.
+void write_nested_as_read(RenderedText& writer, const NestedLinePrefix& prefix,
+                          std::string_view nested) {
+    const std::vector<ByteRange> whole{ByteRange{0, nested.size()}};
+    write_prefixed_lines(writer, prefix, nested, whole, 0);
+}
+
 void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
-    static const std::vector<ByteRange> no_ranges;
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
@@ -143,13 +153,22 @@ void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
         return;
     }
     case EmbeddedMarkdownKind::Document:
-        // A whole planned document is written by the document's output
-        // assembly, which does not exist yet; until that call replaces this
-        // one, the nested text is written as it was read (never a made-up
-        // formatting). Notes of outside formatters run inside it must then
-        // reach the file's notes rather than a throw-away registry.
+        // Written with a registry of its own; a document that cannot be
+        // written (or is missing) is written as it was read.
+        if (document.document && document.source) {
+            const FormatterRegistry registry;
+            auto nested = emit_document(*document.source, *document.document,
+                                        document.document_options, registry, false, false);
+            if (nested) {
+                write_prefixed_lines(writer, piece.line_prefix, nested->text,
+                                     nested->protected_ranges, nested->end_mark);
+                return;
+            }
+        }
+        write_nested_as_read(writer, piece.line_prefix, source_text);
+        return;
     case EmbeddedMarkdownKind::Verbatim:
-        write_prefixed_lines(writer, piece.line_prefix, source_text, no_ranges, 0);
+        write_nested_as_read(writer, piece.line_prefix, source_text);
         return;
     }
 }

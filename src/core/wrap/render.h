@@ -2,9 +2,9 @@
 // hard-break suffixes and line endings, paragraphs kept with their own line
 // breaks, verbatim text, nested results, and nested Markdown documents with a
 // prefix before each of their lines. Every stretch of output copied from a
-// no-split range (code spans, inline math, template tags) is recorded as a
-// protected output range, so that trimming trailing blanks when the rendered
-// text goes into an OutputWriter (write_protected_text) never touches it.
+// no-split range (code spans, inline math, template tags), and every line of a
+// nested text written as read, is recorded as a protected output range, so that trimming trailing
+// blanks when the rendered text goes into an OutputWriter (write_protected_text) never touches it.
 #pragma once
 
 #include "core/emit.h"

@@ -20,12 +20,20 @@ namespace tovrin {
 
 namespace {
 
-// Whether some line's content ends in two spaces or in a backslash: only then
-// can joined lines hold a hard break.
+// Whether a line's hard break is its final backslash (the backslash is then
+// not part of the break's content) rather than its trailing spaces.
+bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
+    const std::string_view unblanked = trim_trailing_spaces_and_tabs(line);
+    return ends_with_odd_backslash_run(unblanked) &&
+           hard_break.content.data() + hard_break.content.size() < unblanked.data() + unblanked.size();
+}
+
+// Whether some line's content ends in two spaces or in a backslash (perhaps
+// before trailing blanks): only then can joined lines hold a hard break.
 bool has_hard_break_candidate(std::string_view text) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (line->content.ends_with("  ") || line->content.ends_with('\\')) {
+        if (line->content.ends_with("  ") || trim_trailing_spaces_and_tabs(line->content).ends_with('\\')) {
             return true;
         }
     }
@@ -144,8 +152,9 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
         LineHardBreak hard_break = detect_hard_break(line->content);
         // Trailing spaces on the paragraph's last line are trailing blanks,
         // not a hard break: written as one, they would show a backslash.
+        // (A break made by a backslash, perhaps before trailing blanks, stays.)
         if (line_end == text.size() && hard_break.kind == HardBreakKind::SpaceBackslash &&
-            !line->content.ends_with('\\')) {
+            !made_by_backslash(line->content, hard_break)) {
             hard_break = LineHardBreak{trim_trailing_spaces_and_tabs(line->content), HardBreakKind::None};
         }
         if (hard_break.kind != HardBreakKind::None) {

@@ -37,27 +37,6 @@ bool state_reaches_nested_markdown(const DirectiveState& state) {
            state.footnotes != TriState::Unset || !state.delimiters.empty();
 }
 
-FormatOptions markdown_options_for_state(const FormatOptions& options,
-                                         const DirectiveState& state) {
-    FormatOptions nested = options;
-    if (state.wrap) {
-        nested.wrap = *state.wrap;
-    }
-    if (state.table_widths != TriState::Unset) {
-        nested.table_widths =
-            state.table_widths == TriState::Yes ? TableWidths::Preserve : TableWidths::Fit;
-    }
-    if (state.canonical != TriState::Unset) {
-        nested.canonical = state.canonical == TriState::Yes;
-    }
-    if (options.preserve_footnotes) {
-        nested.format_footnotes = false;
-    } else if (state.footnotes != TriState::Unset) {
-        nested.format_footnotes = state.footnotes == TriState::Yes;
-    }
-    return nested;
-}
-
 void refresh_yaml_directive_states(YamlPlanContext& context, const DirectiveState& overrides) {
     std::vector<std::uint32_t> refreshed;
     refreshed.reserve(context.model.nodes.size());

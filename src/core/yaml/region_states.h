@@ -10,6 +10,7 @@
 #include "core/diagnostic.h"
 #include "core/directives/state.h"
 #include "core/document.h"
+#include "core/markdown/scope_options.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace tovrin {
-
-// The options of Markdown held in a YAML block scalar governed by the state:
-// the region's options with the state's wrap mode, table widths, canonical
-// and footnotes settings where set; footnote formatting is off whenever the
-// options preserve footnotes.
-FormatOptions markdown_options_for_state(const FormatOptions& options, const DirectiveState& state);
 
 // The state sets markdown, wrap, table widths, canonical or footnotes, or
 // holds a delimiter pair: nested Markdown must be re-planned with it.

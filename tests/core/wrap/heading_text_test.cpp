@@ -88,6 +88,40 @@ TEST(CanonicalizeEmphasis, UnderscoreEmphasisBecomesAsterisks) {
     }
 }
 
+// Written once, the text reads back the same: a second rewrite changes
+// nothing. Markup that overlaps an emphasis, or that the new asterisks would
+// pair with, is left as written.
+TEST(CanonicalizeEmphasis, OverlappingMarkupIsLeftAsWritten) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"_[ _[_a_", "_[ _[_a_"},   // an inner "_" pairs beyond the closer
+        {"_~~_~~_b_", "_~~_~~_b_"}, // an inner "~~" pairs beyond the closer
+        {"*~`_(-\t#a}_a", "*~`_(-\t#a}_a"}, // the first "*" would close on the new one
+        {"_a_ _[ _[_a_", "_a_ _[ _[_a_"},
+        {"_a_ and _b_", "*a* and *b*"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string once = canonicalize_emphasis(text, {}, 0);
+        EXPECT_EQ(once, expected) << text;
+        EXPECT_EQ(canonicalize_emphasis(once, {}, 0), once) << text;
+    }
+}
+
+// A heading read over several lines, and rewritten again from its output,
+// comes back the same.
+TEST(NormalizeHeadingText, OutputIsAFixedPoint) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"*c\n>*[\ta*", "*c >*[ a*"},
+        {"*{-\n}\t", "* {-}"},
+        {"a {#x\r\n.y}", "a {#x .y}"},
+        {"`a\nb` c", "`a b` c"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string once = normalize_heading_text(text);
+        EXPECT_EQ(once, expected) << text;
+        EXPECT_EQ(normalize_heading_text(once), once) << text;
+    }
+}
+
 TEST(CanonicalizeEmphasis, VerbatimRangesAreInTheOuterCoordinates) {
     const std::string text = "x _a_ y";
     const std::vector<ByteRange> at_two = {{2, 5}};
@@ -122,11 +156,15 @@ std::string nested_emphasis(int levels, int rewritten) {
     return open + "x" + close;
 }
 
-TEST(CanonicalizeEmphasis, DeepNestingIsRewrittenToABoundAndThenCopied) {
+// Nesting deeper than the bound is copied as written; the levels above it,
+// once asterisks, would let the next run rewrite the levels below, so the
+// whole text stays as written.
+TEST(CanonicalizeEmphasis, DeepNestingIsLeftAsWritten) {
     EXPECT_EQ(canonicalize_emphasis(nested_emphasis(3, 0), {}, 0), nested_emphasis(3, 3));
+    const int bound = static_cast<int>(kMaxEmphasisNesting);
+    EXPECT_EQ(canonicalize_emphasis(nested_emphasis(bound, 0), {}, 0), nested_emphasis(bound, bound));
     const std::string deep = nested_emphasis(40, 0);
-    EXPECT_EQ(canonicalize_emphasis(deep, {}, 0),
-              nested_emphasis(40, static_cast<int>(kMaxEmphasisNesting)));
+    EXPECT_EQ(canonicalize_emphasis(deep, {}, 0), deep);
 }
 
 } // namespace

@@ -35,7 +35,19 @@ struct Case {
 
 TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
     const std::vector<Case> cases{
-        {"bullets become dashes", "* one\n  two\n+ three\n", kColumn72, "- one two\n- three\n"},
+        {"bullets become dashes", "* one\n  two\n* three\n", kColumn72, "- one two\n- three\n"},
+        // Different bullets make different lists, which one bullet would join.
+        {"sibling bullets differ", "* a\n* b\n- c\n", kColumn72, std::nullopt},
+        {"plus after dash", "- a\n+ b\n", kColumn72, std::nullopt},
+        {"sibling left of the text differs", " * a\n- b\n", kColumn72, std::nullopt},
+        {"nested bullets differ", "- a\n  * b\n  - c\n", kColumn72, std::nullopt},
+        {"nested lists under two items may differ", "- a\n  * b\n- c\n  + d\n", kColumn72,
+         "- a\n  * b\n- c\n  + d\n"},
+        {"bullet and number side by side", "- a\n1. b\n", kColumn72, "- a\n1. b\n"},
+        // An indented item left of the text before it is an item, not a nested block.
+        {"indented first item continued short of its text", " * d\n  (e).\n", kColumn72,
+         std::nullopt},
+        {"sibling indented by one space", "* a\n * b\n", kColumn72, "- a\n - b\n"},
         {"ordered markers kept", "1) a\n   b\n10) c\n", kColumn72, "1) a b\n10) c\n"},
         {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12),
          "10) aaa bbb\n    ccc\n"},
@@ -57,15 +69,24 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"empty item", "-\n- b\n", kColumn72, "-\n- b\n"},
         {"no marker at all", "text\n", kColumn72, std::nullopt},
         {"line breaks kept under none", "* a\n  b\n", kNone, "- a b\n"},
-        {"crlf", "* a\r\n  b\r\n+ c\r\n", kColumn72, "- a b\r\n- c\r\n"},
+        {"crlf", "* a\r\n  b\r\n* c\r\n", kColumn72, "- a b\r\n- c\r\n"},
         {"quote inside an item", "- a\n  > q\n  > r\n", kColumn72, "- a\n  > q r\n"},
         {"quote one space too deep", "- a\n   > q\n", kColumn72, std::nullopt},
         {"text after a quote in the item", "- a\n  > q\n  more\n", kColumn72, std::nullopt},
         {"paragraph after a quote in the item", "- a\n  > q\n\n  more\n", kColumn72, std::nullopt},
         {"item after a quote", "- a\n  > q\n\n- b\n", kColumn72, "- a\n  > q\n\n- b\n"},
         {"item text opening a heading", "- # h\n  more\n", kColumn72, std::nullopt},
+        // A line at the item's text that opens a block is not item text.
+        {"rule in an item", "- a\n  ***\n", kColumn72, std::nullopt},
+        {"heading in an item", "- a\n  # h\n", kColumn72, std::nullopt},
+        {"html in an item", "- a\n  <div>\n", kColumn72, std::nullopt},
+        {"dash rule after item text", "- a\n  b\n  ---\n", kColumn72, std::nullopt},
+        {"rule in a numbered item", "1. a\n   ***\n", kColumn72, std::nullopt},
+        {"setext underline under a further paragraph", "- a\n\n  b\n  ===\n", kColumn72,
+         std::nullopt},
+        {"heading one space past the text", "- a\n   # h\n", kColumn72, std::nullopt},
         {"further paragraph opening a quote", "- a\n\n  > q\n", kColumn72, std::nullopt},
-        {"empty task box", "+ [ ]\n- b\n", kColumn72, "- [ ]\n- b\n"},
+        {"empty task box", "+ [ ]\n+ b\n", kColumn72, "- [ ]\n- b\n"},
         {"box needs whitespace after it", "- [x]y z\n", kColumn72, "- [x]y z\n"},
         {"nested list as a document", "- a\n  - b\n  - c\n- d\n", kColumn72,
          "- a\n  - b\n  - c\n- d\n"},
@@ -75,6 +96,13 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
          "- code:\n  ```\n  x\n\n  ```\n- next\n"},
         {"unclosed fence runs to the end", "- a\n  ~~~~\n  ~~~\n", kColumn72,
          "- a\n  ~~~~\n  ~~~\n"},
+        // Lines after a blank line inside a fence are code, even a marker line.
+        {"marker line after a blank line in a fence",
+         "3. Update.\n   ```text\n   a\n\n   - aaa bbb ccc ddd\n   ```\n4. eee fff\n", column(12),
+         "3. Update.\n   ```text\n   a\n\n   - aaa bbb ccc ddd\n   ```\n4. eee fff\n"},
+        // An unclosed fence keeps the rest of the list as read.
+        {"unclosed fence before a later item",
+         "3. Update.\n   ```text\n\n   - aaa bbb ccc ddd\n4. eee fff ggg\n", column(12), std::nullopt},
         {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72,
          std::nullopt},
     };
@@ -86,7 +114,7 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
 // A continuation line that would open a block once re-filled is never
 // written at a line start; the words are moved or the list stays as read.
 TEST(ListPlannerTest, ContinuationLinesNeverStartABlock) {
-    const std::string_view text = "- aaa bbb\n  # c\n";
+    const std::string_view text = "- aaa bbb # c\n";
     std::size_t planned = 0;
     for (std::uint64_t width = 4; width < 16; ++width) {
         const std::optional<std::string> out = rendered(text, column(width));

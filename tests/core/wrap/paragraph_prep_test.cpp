@@ -60,6 +60,14 @@ TEST(DetectHardBreak, ClassifiesOneLine) {
         {"word\\\\", "word\\\\", HardBreakKind::None},
         {"word\\\\\\", "word\\\\", HardBreakKind::Backslash},
         {"word \\\\  ", "word \\\\", HardBreakKind::SpaceBackslash},
+        // A backslash before a TAB or one space ends the line once those are
+        // trimmed: it is the hard break it becomes. Two spaces are the break.
+        {"word\\\t", "word", HardBreakKind::Backslash},
+        {"word\t\\ ", "word", HardBreakKind::Backslash},
+        {"word \\\t ", "word", HardBreakKind::SpaceBackslash},
+        {"\\\t", "", HardBreakKind::Backslash},
+        {"word\\  ", "word\\", HardBreakKind::SpaceBackslash},
+        {"word\\\\\t", "word\\\\", HardBreakKind::None},
     };
     for (const Case& c : cases) {
         const LineHardBreak result = detect_hard_break(c.line);
@@ -99,6 +107,12 @@ TEST(ScanLineEnd, FindsBlankStretchesAndLineEnds) {
         // Only an unescaped backslash ends a line.
         {"a\\\\\nb", 2, std::nullopt},
         {"a\\\\\\\nb", 3, LineEnd{5, HardBreakKind::Backslash}},
+        // A backslash followed by trailing blanks ends its line too, unless
+        // two spaces make the break.
+        {"a\\\t\nb", 1, LineEnd{4, HardBreakKind::Backslash}},
+        {"a\t\\ \nb", 1, LineEnd{5, HardBreakKind::Backslash}},
+        {"a\\  \nb", 1, std::nullopt},
+        {"a\\  \nb", 2, LineEnd{5, HardBreakKind::SpaceBackslash}},
         {"a ", 1, LineEnd{2, HardBreakKind::None}},
         {"a", 1, std::nullopt},
         {"", 0, std::nullopt},

@@ -77,6 +77,15 @@ std::string trimmed(const RenderedText& text) {
     return writer.text;
 }
 
+// The protected stretches of rendered output, joined.
+std::string protected_text(const RenderedText& text) {
+    std::string joined;
+    for (const ByteRange& range : text.protected_ranges) {
+        joined += text.text.substr(range.start, range.end - range.start);
+    }
+    return joined;
+}
+
 TEST(WrapRenderWrappedLines, PrefixesEscapesBreaksAndEndings) {
     // "one two three four": words at 0-3, 4-7, 8-13, 14-18.
     const std::string_view prepared = "one two three four";
@@ -113,15 +122,16 @@ TEST(WrapRenderWrappedLines, PrefixesEscapesBreaksAndEndings) {
 }
 
 TEST(WrapRenderProtectedRanges, CodeSpansKeepTrailingBlanksThroughTrimming) {
-    // A code span whose first line ends in two spaces, inside a list item.
-    const std::string_view prepared = "see `a  \nb` end  ";
+    // A code span whose first line ends in blanks, inside a list item (a
+    // tab last, so that plain text would lose them: no hard break).
+    const std::string_view prepared = "see `a \t\nb` end  ";
     WrapPiece piece = wrapped_lines(prepared, {{0, 3}, {4, 11}, {12, 15}}, {3}, "- ", "  ", "\n");
     piece.no_split = {{4, 11}};
     const RenderedText out = rendered(result_of(std::move(piece)));
-    EXPECT_EQ(out.text, "- see `a  \n  b` end\n");
+    EXPECT_EQ(out.text, "- see `a \t\n  b` end\n");
     // Clipped to each written stretch, moved past the prefixes.
     EXPECT_EQ(out.protected_ranges, (std::vector<ByteRange>{{6, 11}, {13, 15}}));
-    EXPECT_EQ(trimmed(out), "- see `a  \n  b` end\n");
+    EXPECT_EQ(trimmed(out), "- see `a \t\n  b` end\n");
     RenderedText unprotected = out;
     unprotected.protected_ranges.clear();
     EXPECT_EQ(trimmed(unprotected), "- see `a\n  b` end\n");
@@ -211,7 +221,35 @@ TEST(WrapRenderNestedDocuments, LinePrefixesForBlankAndNonBlankLines) {
             const RenderedText out =
                 rendered(result_of(nested_document(c.nested, std::move(prefix), kind)));
             EXPECT_EQ(out.text, c.written) << c.nested;
-            EXPECT_TRUE(out.protected_ranges.empty());
+            // What is written as read is protected line by line; the
+            // prefixes and an added ending are not.
+            EXPECT_EQ(protected_text(out), c.nested);
+        }
+    }
+}
+
+// A code fence in a list item written as read keeps the blanks that end its
+// lines through a trimming writer: they are part of the rendered code.
+TEST(WrapRenderNestedDocuments, TextWrittenAsReadKeepsTrailingBlanksThroughTrimming) {
+    const NestedLinePrefix indent{NestedLinePrefixKind::Indent, 4, {}, {}};
+    const NestedLinePrefix quote{NestedLinePrefixKind::QuotePrefix, 0, "", {}};
+    const struct {
+        std::string_view nested;
+        const NestedLinePrefix& prefix;
+        std::string_view written;
+    } cases[] = {
+        {"```{r}\nx %>% \n  nest(a) \n```\n", indent,
+         "    ```{r}\n    x %>% \n      nest(a) \n    ```\n"},
+        {"text\n\n    code  \n", quote, "> text\n>\n>     code  \n"},
+    };
+    for (const auto& c : cases) {
+        for (const EmbeddedMarkdownKind kind :
+             {EmbeddedMarkdownKind::Verbatim, EmbeddedMarkdownKind::Document}) {
+            NestedLinePrefix prefix = c.prefix;
+            const RenderedText out =
+                rendered(result_of(nested_document(c.nested, std::move(prefix), kind)));
+            EXPECT_EQ(out.text, c.written) << c.nested;
+            EXPECT_EQ(trimmed(out), c.written) << c.nested;
         }
     }
 }

@@ -6,18 +6,28 @@
 // joined line; no two words may run together. Under the mode none a plain
 // paragraph keeps its lines. The corpus lives outside the
 // repository; without it the test is skipped.
+//
+// Formatting is stable: every corpus paragraph, and a generated set of short
+// hostile paragraphs over the bytes of Markdown punctuation, formatted in
+// every mode with canonical emphasis on and off, reads back unchanged when
+// its output is formatted again with the same options; the heading rewrites
+// are held to the same on the generated texts.
 #include "core/wrap/executor.h"
 
 #include "core/options.h"
 #include "core/utf8.h"
 #include "core/wrap.h"
+#include "core/wrap/heading_text.h"
+#include "core/wrap/paragraph_planner.h"
 #include "core/wrap/protected_spans.h"
 #include "support/markdown_paragraphs.h"
 #include "support/wrap_result_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +149,166 @@ TEST(WrapCorpusProperty, EveryModeKeepsTheWordsAndStartsNoBlock) {
               << counts.as_read_by_mode[1] << ", sentence " << counts.as_read_by_mode[2] << ", column 20 "
               << counts.as_read_by_mode[3] << ", sentence:40 " << counts.as_read_by_mode[4] << ")\n";
     EXPECT_GT(counts.wrapped, counts.as_read);
+}
+
+
+const WrapMode kStabilityModes[] = {{WrapKind::None, 0},      {WrapKind::Paragraph, 0}, {WrapKind::Sentence, 0},
+                                    {WrapKind::Column, 20},   {WrapKind::Column, 72},   {WrapKind::SentenceColumn, 40}};
+
+// The block as the paragraph path writes it: planned, executed and rendered,
+// or as read when the executor gives nothing.
+std::string format_paragraph(const std::string& text, const WrapMode& mode, bool canonical,
+                             const std::vector<DelimiterPair>& pairs) {
+    WrapPlan plan = plan_paragraph(text);
+    FormatOptions options;
+    options.wrap = mode;
+    options.canonical = canonical;
+    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, pairs);
+    return result ? testing::wrap_result_text(*result, text) : text;
+}
+
+std::string shown(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    }
+    return out;
+}
+
+// Formats the paragraph (text with its final line break) in every mode, with
+// and without canonical emphasis, and once more from the output; counts the
+// texts whose second output differs. An internal error ends the whole run.
+std::size_t check_stable(const std::string& text, const std::string& label, const std::vector<DelimiterPair>& pairs) {
+    std::size_t unstable = 0;
+    for (const WrapMode& mode : kStabilityModes) {
+        for (const bool canonical : {false, true}) {
+            const std::string once = format_paragraph(text, mode, canonical, pairs);
+            const std::string twice = format_paragraph(once, mode, canonical, pairs);
+            if (twice != once) {
+                ++unstable;
+                ADD_FAILURE() << label << " (mode " << static_cast<int>(mode.kind) << "/" << mode.width
+                              << (canonical ? ", canonical" : "") << "): [" << shown(text) << "] -> [" << shown(once)
+                              << "] -> [" << shown(twice) << "]";
+            }
+        }
+    }
+    return unstable;
+}
+
+// Every tenth corpus paragraph by default (all of them take minutes under
+// the sanitizers); TOVRIN_STABILITY_FULL=1 checks every one.
+std::size_t corpus_stride() {
+    const char* full = std::getenv("TOVRIN_STABILITY_FULL");
+    return full != nullptr && std::string_view(full) == "1" ? 1 : 10;
+}
+
+TEST(WrapStabilityProperty, CorpusParagraphsFormatTheSameTwice) {
+    const auto files = testing::corpus_markdown_files();
+    if (files.empty()) {
+        GTEST_SKIP() << "no corpus at " << testing::corpus_markdown_root();
+    }
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    const std::size_t stride = corpus_stride();
+    std::size_t seen = 0;
+    std::size_t paragraphs = 0;
+    std::size_t unstable = 0;
+    for (const auto& [path, text] : files) {
+        if (!is_valid_utf8(text)) {
+            continue;
+        }
+        std::size_t index = 0;
+        for (std::string paragraph : testing::markdown_paragraphs(text)) {
+            if (seen++ % stride != 0) {
+                ++index;
+                continue;
+            }
+            paragraph += '\n';
+            ++paragraphs;
+            unstable += check_stable(paragraph, path.filename().string() + " #" + std::to_string(index++), pairs);
+            if (unstable > 20) {
+                FAIL() << "too many unstable paragraphs";
+            }
+        }
+    }
+    std::cout << "[ corpus ] " << paragraphs << " paragraphs formatted twice\n";
+}
+
+// Paragraphs that once read differently on the second run, with what the
+// first run writes in the mode paragraph (the whole text when left as read).
+TEST(WrapStabilityProperty, OnceUnstableParagraphsFormatTheSameTwice) {
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    const std::pair<std::string, std::string> cases[] = {
+        {"*c\n>*[\ta*\n", "*c\n>*[\ta*\n"},     // a continuation line opens a quote
+        {"x *c\nd*[\ta*\n", "x *c\nd*[\ta*\n"}, // an unclosed "[" keeps it as read
+        {"x\t\\\t\ny\n", "x\\\ny\n"},          // a backslash before a trailing TAB
+        {"<a\t>\n", "<a\t>\n"},                    // an escape would undo the tag
+        {"_[ _[_a_\n", "_[ _[_a_\n"},
+        {"_~~_~~_b_\n", "_~~_~~_b_\n"},
+        {"*~`_(-\t#a}_a\n", "*~`_(-\t#a}_a\n"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(format_paragraph(text, {WrapKind::Paragraph, 0}, true, pairs), expected) << shown(text);
+        EXPECT_EQ(check_stable(text, "fixture", pairs), 0u);
+    }
+}
+
+// Short texts over Markdown punctuation, blanks and two letters, shaped like
+// a paragraph: no blank line, not indented as code. The sample is fixed; set
+// TOVRIN_STABILITY_SAMPLES for a longer run.
+std::vector<std::string> hostile_paragraphs(std::size_t count) {
+    static constexpr std::string_view kAlphabet = "*_[]()`~<>!\\ \t\n#>-|{}ab$";
+    std::mt19937 random(20261215);
+    std::vector<std::string> texts;
+    while (texts.size() < count) {
+        const std::size_t length = 1 + random() % 12;
+        std::string text;
+        for (std::size_t k = 0; k < length; ++k) {
+            text += kAlphabet[random() % kAlphabet.size()];
+        }
+        bool blank_line = false;
+        LineIterator lines{text, 0};
+        while (const std::optional<SourceLine> line = next_source_line(lines)) {
+            blank_line = blank_line || testing::is_blank_line(line->content);
+        }
+        if (blank_line || text.starts_with('\t') || text.starts_with("    ") || text.ends_with('\n')) {
+            continue;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::size_t stability_samples() {
+    const char* configured = std::getenv("TOVRIN_STABILITY_SAMPLES");
+    return configured ? static_cast<std::size_t>(std::strtoull(configured, nullptr, 10)) : 5000;
+}
+
+TEST(WrapStabilityProperty, HostileParagraphsFormatTheSameTwice) {
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    std::size_t unstable = 0;
+    for (const std::string& text : hostile_paragraphs(stability_samples())) {
+        unstable += check_stable(text + "\n", "generated", pairs);
+        if (unstable > 20) {
+            FAIL() << "too many unstable paragraphs";
+        }
+    }
+}
+
+// Each heading rewrite is a fixed point on its own output, and so is the
+// pair a heading line goes through (emphasis, then the heading text) on text
+// of one line. Over several lines (a setext heading) emphasis refused for its
+// line break is found once the text is one line, so there the heading text
+// must be made one line before emphasis is rewritten.
+TEST(WrapStabilityProperty, HostileHeadingTextsRewriteTheSameTwice) {
+    for (const std::string& text : hostile_paragraphs(stability_samples())) {
+        const std::string normalized = normalize_heading_text(text);
+        EXPECT_EQ(normalize_heading_text(normalized), normalized) << "[" << shown(text) << "]";
+        const std::string canonical = canonicalize_emphasis(text, {}, 0);
+        EXPECT_EQ(canonicalize_emphasis(canonical, {}, 0), canonical) << "[" << shown(text) << "]";
+        const std::string one_line = normalize_heading_text(canonicalize_emphasis(normalized, {}, 0));
+        EXPECT_EQ(normalize_heading_text(canonicalize_emphasis(one_line, {}, 0)), one_line)
+            << "canonical: [" << shown(text) << "]";
+    }
 }
 
 } // namespace

@@ -60,27 +60,6 @@ TEST(YamlDocumentRecords, MarkersBecomeRecords) {
     }
 }
 
-TEST(YamlRegionStates, MarkdownOptionsFollowTheState) {
-    FormatOptions options;
-    DirectiveState state = initial_directive_state();
-    EXPECT_TRUE(format_options_equal(markdown_options_for_state(options, state), options));
-
-    state.wrap = WrapMode{WrapKind::Sentence, 0};
-    state.table_widths = TriState::Yes;
-    state.canonical = TriState::Yes;
-    state.footnotes = TriState::No;
-    const FormatOptions nested = markdown_options_for_state(options, state);
-    EXPECT_EQ(nested.wrap.kind, WrapKind::Sentence);
-    EXPECT_EQ(nested.table_widths, TableWidths::Preserve);
-    EXPECT_TRUE(nested.canonical);
-    EXPECT_FALSE(nested.format_footnotes);
-
-    // Preserved footnotes stay unformatted whatever the state asks.
-    options.preserve_footnotes = true;
-    state.footnotes = TriState::Yes;
-    EXPECT_FALSE(markdown_options_for_state(options, state).format_footnotes);
-}
-
 // A parsed YAML child as a Markdown host would hold it.
 Document parsed_child(const Source& source) {
     FormatOptions options;

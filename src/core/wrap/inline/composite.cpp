@@ -100,6 +100,25 @@ std::string collapse_inline_whitespace_within(std::string_view text, std::uint32
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
+    // Constructs are asked for on the text with its line breaks already
+    // spaces, as the result will read: a construct refused only because it
+    // holds a line break (emphasis, link text) is one once the break is a
+    // space, and recognised on the text as written it would shift the
+    // boundaries of its neighbours between this run and the next one over
+    // the result. A line break inside a code span or an HTML element reads
+    // as a space too, so nothing changes what the text says.
+    std::string flat;
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        flat.reserve(text.size());
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const char c = text[k];
+            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+                continue; // CR LF is one break, one space
+            }
+            flat.push_back(c == '\r' || c == '\n' ? ' ' : c);
+        }
+        text = flat;
+    }
     // The walk below is as long as the text; with the budget spent, links
     // nested in it are no longer validated, which only matters on hostile text.
     spend_work_budget(*budget, text.size());

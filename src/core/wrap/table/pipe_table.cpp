@@ -255,7 +255,9 @@ void render_pipe_row(std::string& out, const std::vector<std::string>& cells,
     out += newline;
 }
 
-std::string format_pipe_table(std::string_view text, const FormatOptions& options) {
+namespace {
+
+std::string lay_out_pipe_table(std::string_view text, const FormatOptions& options) {
     TableLineEnding ending = table_line_ending(text, options);
 
     std::vector<std::vector<std::string>> rows;
@@ -321,6 +323,73 @@ std::string format_pipe_table(std::string_view text, const FormatOptions& option
         trim_line_ending(out);
     }
     return out;
+}
+
+
+// The length of each alignment mark of the delimiter row (the second line),
+// colons included: pandoc's relative column widths are these lengths over
+// their sum.
+std::vector<std::uint64_t> delimiter_mark_lengths(std::string_view text) {
+    LineIterator lines{text, 0};
+    std::optional<SourceLine> line = next_source_line(lines);
+    if (line) {
+        line = next_source_line(lines);
+    }
+    std::vector<std::uint64_t> lengths;
+    if (!line) {
+        return lengths;
+    }
+    for (const CellRange& range : split_pipe_row(line->content)) {
+        lengths.push_back(trim_unicode_white_space(
+                              line->content.substr(range.start, range.end - range.start))
+                              .size());
+    }
+    return lengths;
+}
+
+// Whether two sets of mark lengths give every column the same share.
+bool same_relative_widths(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    std::uint64_t total_a = 0;
+    std::uint64_t total_b = 0;
+    for (std::size_t column = 0; column < a.size(); ++column) {
+        total_a += a[column];
+        total_b += b[column];
+    }
+    if (total_a == 0 || total_b == 0) {
+        return false;
+    }
+    for (std::size_t column = 0; column < a.size(); ++column) {
+        if (a[column] * total_b != b[column] * total_a) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string format_pipe_table(std::string_view text, const FormatOptions& options) {
+    std::string out = lay_out_pipe_table(text, options);
+    if (out == text) {
+        return out;
+    }
+    // pandoc sizes the columns of a table with a line wider than its column
+    // width by the lengths of the alignment marks, and leaves the widths
+    // unset otherwise. The new layout must read the same way, or the table
+    // stays as read.
+    TableLineReach source_reach = table_line_reach(text);
+    TableLineReach out_reach = table_line_reach(out);
+    if (source_reach == TableLineReach::Narrow && out_reach == TableLineReach::Narrow) {
+        return out;
+    }
+    if (source_reach == TableLineReach::Wide && out_reach == TableLineReach::Wide &&
+        same_relative_widths(delimiter_mark_lengths(text), delimiter_mark_lengths(out))) {
+        return out;
+    }
+    return std::string(text);
 }
 
 } // namespace tovrin

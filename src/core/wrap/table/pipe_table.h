@@ -24,7 +24,10 @@ struct CellRange {
 };
 
 // The laid-out table, or a copy of text when it is left as read. text is the
-// block's source text, whole lines with their terminators.
+// block's source text, whole lines with their terminators. When the source or
+// the laid-out table has a line wider than kPandocTableColumns, pandoc gives
+// the columns widths from the alignment marks: a layout that would change
+// their shares, or whether they are given at all, leaves the table as read.
 std::string format_pipe_table(std::string_view text, const FormatOptions& options);
 
 // The normalised cells of the iterator's next line; nothing when no line is

@@ -8,6 +8,8 @@
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
 
+#include <algorithm>
+
 namespace tovrin {
 
 TableAlignment alignment_from_colons(std::string_view mark) {
@@ -78,6 +80,37 @@ std::uint64_t char_display_width_sum(std::string_view text) {
 
 void append_spaces(std::string& out, std::uint64_t count) {
     out.append(static_cast<std::size_t>(count), ' ');
+}
+
+TableLineReach table_line_reach(std::string_view text) {
+    bool surely_narrow = true;
+    LineIterator lines{text, 0};
+    while (std::optional<SourceLine> line = next_source_line(lines)) {
+        std::string_view content = line->content;
+        std::string_view visible = trim_unicode_white_space(content);
+        if (visible.empty()) {
+            continue;
+        }
+        // Trailing white space never counts; indentation may. The lower
+        // measure leaves out indentation and counts characters of no width
+        // as nothing, the upper one keeps indentation, counts each TAB as
+        // four columns and takes the larger of the two width measures.
+        std::string_view kept = content.substr(
+            0, static_cast<std::size_t>(visible.data() - content.data()) + visible.size());
+        std::uint64_t lower =
+            std::min<std::uint64_t>(string_display_width(visible), char_display_width_sum(visible));
+        if (lower > kPandocTableColumns) {
+            return TableLineReach::Wide;
+        }
+        auto tabs = static_cast<std::uint64_t>(std::count(kept.begin(), kept.end(), '\t'));
+        std::uint64_t upper =
+            std::max<std::uint64_t>(string_display_width(kept), char_display_width_sum(kept)) +
+            4 * tabs;
+        if (upper > kPandocTableColumns) {
+            surely_narrow = false;
+        }
+    }
+    return surely_narrow ? TableLineReach::Narrow : TableLineReach::Unsure;
 }
 
 } // namespace tovrin

@@ -57,4 +57,20 @@ std::uint64_t char_display_width_sum(std::string_view text);
 // Appends count spaces.
 void append_spaces(std::string& out, std::uint64_t count);
 
+// The line length past which pandoc (at its default column width) gives a
+// pipe table relative column widths; a multiline table's column widths are
+// measured against it too.
+inline constexpr std::uint64_t kPandocTableColumns = 72;
+
+// How the lines of a table reach against kPandocTableColumns: some line is
+// surely wider, every line surely fits, or it depends on how indentation,
+// TABs or zero-width characters are counted.
+enum class TableLineReach : std::uint8_t {
+    Narrow,
+    Wide,
+    Unsure,
+};
+
+TableLineReach table_line_reach(std::string_view text);
+
 } // namespace tovrin

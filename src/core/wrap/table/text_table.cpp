@@ -264,7 +264,7 @@ bool is_dash_line(std::string_view line) {
     return words >= 2;
 }
 
-bool is_rule_line(std::string_view line) {
+bool is_table_rule_line(std::string_view line) {
     std::string_view trimmed = trim_unicode_white_space(line);
     if (trimmed.size() < 3) {
         return false;
@@ -369,7 +369,7 @@ std::optional<std::string> render_grid_rows(std::string_view text,
     std::vector<std::optional<std::vector<std::string>>> rows(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
         std::string_view content = lines[line];
-        if (is_blank_line(content) || is_dash_line(content) || is_rule_line(content)) {
+        if (is_blank_line(content) || is_dash_line(content) || is_table_rule_line(content)) {
             continue;
         }
         std::vector<std::uint64_t> offsets = column_offsets(content, columns);

@@ -44,7 +44,7 @@ bool is_dash_segment(std::string_view text);
 bool is_dash_line(std::string_view line);
 
 // Trimmed of White_Space: at least 3 characters, all "-" or "=".
-bool is_rule_line(std::string_view line);
+bool is_table_rule_line(std::string_view line);
 
 // One raw cell per column: from the column's start to the next column's
 // start, the last to the line's end. Cells keep their spaces.

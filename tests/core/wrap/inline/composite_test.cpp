@@ -55,6 +55,24 @@ TEST(CollapseInlineWhitespace, CollapsesBlanksOutsideConstructs) {
     }
 }
 
+// Constructs are read as the collapsed text will read them, line breaks
+// already spaces, so that collapsing the result again changes nothing: an
+// emphasis refused for holding a line break must not shift its neighbours.
+TEST(CollapseInlineWhitespace, ResultIsAFixedPoint) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"*c\n>*[\ta*", "*c >*[ a*"},
+        {"[a\nb](u)\t*x*", "[a b](u) *x*"},
+        {"`a\r\nb`  c", "`a b` c"}, // a line break in a code span reads as a space
+        {"*a\nb*\tc", "*a b* c"},
+        {"_a\n_b\t_", "_a _b _"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string once = collapse_inline_whitespace(text);
+        EXPECT_EQ(once, expected) << text;
+        EXPECT_EQ(collapse_inline_whitespace(once), once) << text;
+    }
+}
+
 TEST(CollapseInlineWhitespace, LeavesCollapsedTextAsItIs) {
     // A form feed alone does not ask for collapsing, nor does a single space.
     for (const std::string text : {"a b", "a\fb", "a\u00a0\u00a0b", "x"}) {

@@ -26,8 +26,9 @@ struct TableCase {
 };
 
 const TableCase kCases[] = {
-    // Grid tables.
-    {"GridFit", false,
+    // Grid tables. pandoc sizes the columns by the border segments, so a
+    // layout that changes them leaves the table as read.
+    {"GridFitThatResizesColumnsIsKept", false,
      "+---------------+------------+\n"
      "| Fruit         | Price      |\n"
      "+:==============+===========:+\n"
@@ -36,6 +37,23 @@ const TableCase kCases[] = {
      "+---------------+------------+\n"
      "| Oranges       | 2.10       |\n"
      "+---------------+------------+\n",
+     "+---------------+------------+\n"
+     "| Fruit         | Price      |\n"
+     "+:==============+===========:+\n"
+     "| Bananas       |  1.34      |\n"
+     "|   ripe  ones  |            |\n"
+     "+---------------+------------+\n"
+     "| Oranges       | 2.10       |\n"
+     "+---------------+------------+\n"},
+    {"GridFitAtTheSourceWidthsLaysOutCells", false,
+     "+-----------+-------+\n"
+     "|  Fruit    |  Price|\n"
+     "+:==========+======:+\n"
+     "| Bananas   |  1.34 |\n"
+     "|  ripe ones|       |\n"
+     "+-----------+-------+\n"
+     "| Oranges   |2.10   |\n"
+     "+-----------+-------+\n",
      "+-----------+-------+\n"
      "| Fruit     | Price |\n"
      "+:==========+======:+\n"
@@ -52,7 +70,10 @@ const TableCase kCases[] = {
     {"GridFirstBorderOfEqualsIsDrawnWithDashes", false, "+===+\n| a |\n+===+\n| b |\n+---+\n",
      "+---+\n| a |\n+===+\n| b |\n+---+\n"},
     {"GridCellFillingItsWidthGetsNoSpace", true, "+---+\n|abc|\n+---+\n", "+---+\n|abc|\n+---+\n"},
-    {"GridWideCharacters", false, "+---+\n| \xE5\x90\x8D |\n+---+\n| a |\n+---+\n",
+    {"GridWideCharactersThatWidenAColumnAreKept", false,
+     "+---+\n| \xE5\x90\x8D |\n+---+\n| a |\n+---+\n",
+     "+---+\n| \xE5\x90\x8D |\n+---+\n| a |\n+---+\n"},
+    {"GridWideCharacters", false, "+----+\n|\xE5\x90\x8D  |\n+----+\n|  a |\n+----+\n",
      "+----+\n| \xE5\x90\x8D |\n+----+\n| a  |\n+----+\n"},
     {"GridCanonicalCells", false, "+-----+\n| _a_ |\n+-----+\n", "+-----+\n| _a_ |\n+-----+\n"},
     {"GridEscapedPipeHasOneCellTooMany", false, "+---+---+\n| a\\|b | c |\n+---+---+\n",
@@ -114,8 +135,10 @@ const TableCase kCases[] = {
      "ab  cd\n---  --- \nab\xE5\x90\x8D"
      "x\n"},
 
-    // Multiline tables.
-    {"MultilineFit", false,
+    // Multiline tables. pandoc sizes the columns by where the runs of the
+    // dash line start and how long the last one is, so a layout that moves
+    // them leaves the table as read.
+    {"MultilineFitThatMovesColumnsIsKept", false,
      "-------------------------------------------------------------\n"
      " Centered   Default           Right Left\n"
      "  Header    Aligned         Aligned Aligned\n"
@@ -127,6 +150,29 @@ const TableCase kCases[] = {
      "                                    the blank line between\n"
      "                                    rows.\n"
      "-------------------------------------------------------------\n",
+     "-------------------------------------------------------------\n"
+     " Centered   Default           Right Left\n"
+     "  Header    Aligned         Aligned Aligned\n"
+     "----------- ------- --------------- -------------------------\n"
+     "   First    row                12.0 Example of a row that\n"
+     "                                    spans multiple lines.\n"
+     "\n"
+     "  Second    row                 5.0 Here's another one. Note\n"
+     "                                    the blank line between\n"
+     "                                    rows.\n"
+     "-------------------------------------------------------------\n"},
+    {"MultilineFitAtTheSourceColumns", false,
+     "--------------------\n"
+     "Centered  Default    Right  Left\n"
+     " Header   Aligned  Aligned  Aligned\n"
+     "--------  -------  -------  ------------------------\n"
+     " First    row         12.0  Example  of a row that\n"
+     "                            spans multiple lines.\n"
+     "\n"
+     " Second   row          5.0  Here's another one. Note\n"
+     "                            the blank line between\n"
+     "                            rows.\n"
+     "--------------------\n",
      "----------------------------------------------------\n"
      "Centered  Default    Right  Left\n"
      " Header   Aligned  Aligned  Aligned\n"
@@ -140,22 +186,35 @@ const TableCase kCases[] = {
      "----------------------------------------------------\n"},
     {"MultilineHeaderLinesShortestDecides", false,
      "----------\nabcd  cd\nab    c\n----  ----\nx     y\n----------\n",
+     "----------\nabcd  cd\nab    c\n----  ----\nx     y\n----------\n"},
+    {"MultilineAtTheSourceColumnsPlacesCells", false,
+     "---------\nabcd  cd\nab    c\n----  ---\nx       y\n---------\n",
      "---------\nabcd  cd\nab    c\n----  ---\nx     y\n---------\n"},
+    {"MultilineLastRunLengthCounts", false,
+     "----------\nabcd  cd\nab    c\n----  -----\nx       y\n----------\n",
+     "----------\nabcd  cd\nab    c\n----  -----\nx       y\n----------\n"},
     // The wider header line comes first: with the dashes flush with it, it
     // would decide on the next run and read as no alignment.
     {"MultilineDashesReachPastTheDecidingHeaderLine", false,
      "--------------------\n   Aligned  Left\n     Right  x\n----------  ---------\n         1  a\n"
      "--------------------\n",
-     "--------------\n Aligned  Left\n   Right  x\n--------  ----\n       1  a\n--------------\n"},
+     "--------------------\n   Aligned  Left\n     Right  x\n----------  ---------\n         1  a\n"
+     "--------------------\n"},
+    // Rule lines are no part of the sizing: they are redrawn.
     {"MultilineRulesOfEqualsStayEquals", false,
      "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
      "========\nab   cd\n---  ---\nx    y\n\nz    w\n========\n"},
     {"MultilinePreserveCopiesRules", true,
      "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n",
      "==========\nab   cd\n---  ---\nx    y\n\nz    w\n==========\n"},
+    // Without a blank line pandoc reads a headerless table as a simple one,
+    // which it does not size.
     {"HeaderlessTakesAlignmentsFromFirstBodyLine", false,
      "------  ----\n  a     b\nc       dd\n------  ----\n",
      "---  ---\n a   b\n c   dd\n---  ---\n"},
+    {"HeaderlessWithABlankLineIsSizedAndKept", false,
+     "------  ----\n  a     b\n\nc       dd\n------  ----\n",
+     "------  ----\n  a     b\n\nc       dd\n------  ----\n"},
     {"HeaderlessPreserve", true, "------  ----\n  a     b\nc       dd\n------  ----\n",
      "------  ----\n  a     b\n  c     dd\n------  ----\n"},
 
@@ -232,9 +291,9 @@ TEST(DashLines, SegmentsLinesAndRules) {
     EXPECT_TRUE(is_dash_line(" ---  :--: "));
     EXPECT_FALSE(is_dash_line("------"));
     EXPECT_FALSE(is_dash_line("--- --"));
-    EXPECT_TRUE(is_rule_line("  ====-- "));
-    EXPECT_FALSE(is_rule_line("--"));
-    EXPECT_FALSE(is_rule_line("--- ---"));
+    EXPECT_TRUE(is_table_rule_line("  ====-- "));
+    EXPECT_FALSE(is_table_rule_line("--"));
+    EXPECT_FALSE(is_table_rule_line("--- ---"));
 }
 
 TEST(SplitDashLine, GivesColumnsAtByteOffsets) {

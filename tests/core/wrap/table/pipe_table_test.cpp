@@ -11,6 +11,16 @@ namespace {
 
 enum class Layout { Fit, Preserve, GitForm, Canonical, PreserveGitForm };
 
+// Runs of ten for the wide tables below.
+#define TEN_A "aaaaaaaaaa"
+#define TEN_B "bbbbbbbbbb"
+#define TEN_DASHES "----------"
+#define TEN_SPACES "          "
+#define SEVENTY_A TEN_A TEN_A TEN_A TEN_A TEN_A TEN_A TEN_A
+#define SEVENTY_B TEN_B TEN_B TEN_B TEN_B TEN_B TEN_B TEN_B
+#define SIXTY_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES
+#define SIXTY_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES
+
 FormatOptions options_for(Layout layout) {
     FormatOptions options;
     const bool preserve = layout == Layout::Preserve || layout == Layout::PreserveGitForm;
@@ -73,6 +83,34 @@ const TableCase kCases[] = {
     {"HeaderWiderThanDelimiterIsKept", Layout::Fit, "|a|b|c|\n|-|-|\n|d|e|\n",
      "|a|b|c|\n|-|-|\n|d|e|\n"},
     {"ShortBodyRowIsKept", Layout::Fit, "|a|b|\n|-|-|\n|d|\n", "|a|b|\n|-|-|\n|d|\n"},
+
+    // A line wider than 72 columns makes pandoc size the columns by the
+    // lengths of the alignment marks: the layout must keep their shares, or
+    // give no table a wide line that had none, else the table stays as read.
+    {"WideTableWhoseMarksWouldChangeSharesIsKept", Layout::Fit,
+     "| a | b | c |\n| --- | --- | --- |\n| " SEVENTY_A " | x | y |\n",
+     "| a | b | c |\n| --- | --- | --- |\n| " SEVENTY_A " | x | y |\n"},
+    {"NarrowTableWhoseLayoutWouldBeWideIsKept", Layout::Fit,
+     "|a|b|\n|-|-|\n|" TEN_A TEN_A TEN_A TEN_A "|x|\n|y|" TEN_B TEN_B TEN_B TEN_B "|\n",
+     "|a|b|\n|-|-|\n|" TEN_A TEN_A TEN_A TEN_A "|x|\n|y|" TEN_B TEN_B TEN_B TEN_B "|\n"},
+    {"WideTableWithProportionalMarksIsLaidOut", Layout::Fit,
+     "|h|k|\n|-------|-|\n|" SEVENTY_A "|" TEN_B "|\n",
+     "| h" TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES "          | k          |\n"
+     "| " TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES " | "
+     TEN_DASHES " |\n"
+     "| " SEVENTY_A " | " TEN_B " |\n"},
+    // ":-" and "--" are equal shares, as ":" and 69 dashes and 70 dashes are.
+    {"WideTableCountsColonsInItsMarks", Layout::Fit,
+     "|a|b|\n|:-|--|\n|" SEVENTY_A "|" SEVENTY_B "|\n",
+     "| a" SIXTY_SPACES "          | b" SIXTY_SPACES "          |\n"
+     "| :" SIXTY_DASHES "--------- | " SIXTY_DASHES TEN_DASHES " |\n"
+     "| " SEVENTY_A " | " SEVENTY_B " |\n"},
+    {"GitFormOfAWideTableWithEqualMarks", Layout::GitForm,
+     "|a|b|\n|---|---|\n|" SEVENTY_A "|x|\n", "| a | b |\n| --- | --- |\n| " SEVENTY_A " | x |\n"},
+    {"GitFormThatChangesTheMarksOfAWideTableIsKept", Layout::GitForm,
+     "|a|b|\n|:-|-|\n|" SEVENTY_A "|x|\n", "|a|b|\n|:-|-|\n|" SEVENTY_A "|x|\n"},
+    {"PreserveKeepsTheMarksOfAWideTable", Layout::Preserve,
+     "|  a|b  |\n|---|--:|\n|" SEVENTY_A "|x  |\n", "| a | b |\n|---|--:|\n|" SEVENTY_A "| x |\n"},
 
     {"PreserveKeepsEachCellsWidth", Layout::Preserve, "|  a|b  |\n|---|---|\n|  a|b  |\n",
      "| a | b |\n|---|---|\n| a | b |\n"},

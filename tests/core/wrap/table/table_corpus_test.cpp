@@ -151,7 +151,7 @@ Rows grid_rows(std::string_view raw) {
         dash_lines.size() == 3 && dash_lines[0] == 0 ? dash_lines[1] : dash_lines[0];
     const std::vector<TableColumn> columns = *split_dash_line(lines[column_line]);
     for (std::string_view line : lines) {
-        if (is_blank(line) || is_dash_line(line) || is_rule_line(line)) {
+        if (is_blank(line) || is_dash_line(line) || is_table_rule_line(line)) {
             continue;
         }
         std::vector<std::string> row;

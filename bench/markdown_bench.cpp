@@ -1,0 +1,342 @@
+// Markdown files formatted end to end, as `tovrin format` formats them, on one
+// thread: the Markdown files of the real-world corpus and a generated 10 MB
+// document with front matter, headings, paragraphs, lists, quotes, tables and
+// code; each against reading the same bytes. Figures are bytes per second of
+// one thread. Then the whole Markdown corpus as a check run with one worker
+// and with one per available processor, against a plain single-threaded
+// reader of the same files.
+//
+// The corpus is read from $TOVRIN_CORPUS/md (default /tmp/tovrin-corpus/md;
+// build it with ../shared/corpus/build.sh); its benchmarks are skipped when
+// there is none.
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "core/parser.h"
+#include "platform/processors.h"
+#include "workspace/workspace.h"
+#include "yaml_generated.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNoCorpus = "no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS";
+
+fs::path markdown_corpus_directory() {
+    const char* root = std::getenv("TOVRIN_CORPUS");
+    return fs::path(root != nullptr ? root : "/tmp/tovrin-corpus") / "md";
+}
+
+bool is_markdown_path(const fs::path& path) {
+    return tovrin::document_kind_for_path(path) == tovrin::DocumentKind::Markdown;
+}
+
+struct CorpusFile {
+    fs::path path;
+    std::string text;
+};
+
+// The corpus's files that the format command treats as Markdown, in a
+// stable order; empty without a corpus.
+const std::vector<CorpusFile>& corpus_files() {
+    static const std::vector<CorpusFile> files = [] {
+        std::vector<fs::path> paths;
+        std::error_code error;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(markdown_corpus_directory(), error)) {
+            if (entry.is_regular_file() && is_markdown_path(entry.path())) {
+                paths.push_back(entry.path());
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<CorpusFile> read;
+        for (const fs::path& path : paths) {
+            read.push_back(CorpusFile{path, tovrin::bench::read_whole_file(path)});
+        }
+        return read;
+    }();
+    return files;
+}
+
+std::int64_t total_bytes(const std::vector<CorpusFile>& files) {
+    std::int64_t bytes = 0;
+    for (const CorpusFile& file : files) {
+        bytes += static_cast<std::int64_t>(file.text.size());
+    }
+    return bytes;
+}
+
+// Formats one text the way the format command does with its defaults; the
+// copy of the text is part of the cost, as the command reads into a buffer
+// of its own.
+bool format_text(const fs::path& path, const std::string& text, const tovrin::Config& config) {
+    auto formatted = tovrin::format_document(path, text, tovrin::DocumentKind::Markdown,
+                                             tovrin::FormatOptions{}, config, tovrin::RunOptions{});
+    benchmark::DoNotOptimize(formatted);
+    return formatted.has_value();
+}
+
+void BM_MarkdownFormatCorpus(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return;
+    }
+    const tovrin::Config config = tovrin::default_config();
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        failed = 0;
+        for (const CorpusFile& file : files) {
+            failed += format_text(file.path, file.text, config) ? 0 : 1;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["failed"] = static_cast<double>(failed);
+}
+BENCHMARK(BM_MarkdownFormatCorpus)->Unit(benchmark::kMillisecond);
+
+// Reading the same files from disk (from the page cache after the first
+// round): the floor that formatting is measured against.
+void BM_MarkdownReadCorpus(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return;
+    }
+    for (auto _ : state) {
+        for (const CorpusFile& file : files) {
+            benchmark::DoNotOptimize(tovrin::bench::read_whole_file(file.path));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+}
+BENCHMARK(BM_MarkdownReadCorpus)->Unit(benchmark::kMillisecond);
+
+// ---- A generated document ------------------------------------------------
+
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        words.push_back(text.substr(0, space));
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return words;
+}
+
+// A small deterministic generator, so that every run measures the same text.
+struct WordPicker {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+
+    std::string_view next() {
+        static const std::vector<std::string_view> words = split_words(
+            "the formatter reads each block of a document and writes it back with lines filled to "
+            "width *quietly* `code` tables **strong** quotes lists headings e.g. values stay as "
+            "written when nothing changes [link](https://example.com/docs/page) café naïve über "
+            "one two three words");
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return words[(state >> 33) % words.size()];
+    }
+
+    // A sentence of `count` words ending in a full stop, no space after it.
+    void sentence(std::string& out, int count) {
+        for (int index = 0; index < count; ++index) {
+            std::string_view word = next();
+            if (index == 0 && word.size() > 1 && word[0] >= 'a' && word[0] <= 'z') {
+                out += static_cast<char>(word[0] - 'a' + 'A');
+                word.remove_prefix(1);
+            }
+            out += word;
+            out += index + 1 == count ? "." : " ";
+        }
+    }
+
+    // Prose broken into source lines of about `line_width` bytes.
+    void prose(std::string& out, std::string_view prefix, int sentences, std::size_t line_width) {
+        std::string text;
+        for (int index = 0; index < sentences; ++index) {
+            if (index > 0) {
+                text += ' ';
+            }
+            sentence(text, 6 + static_cast<int>(state % 11));
+        }
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = std::min(text.size(), start + line_width);
+            if (end < text.size()) {
+                const std::size_t space = text.find(' ', end);
+                end = space == std::string::npos ? text.size() : space;
+            }
+            out += prefix;
+            out.append(text, start, end - start);
+            out += '\n';
+            start = end + 1;
+        }
+    }
+};
+
+// A Markdown text of at least `bytes` bytes.
+std::string generated_markdown(std::size_t bytes) {
+    std::string out =
+        "---\ntitle: \"A generated document\"\nauthor: bench\ntags: [markdown, bench]\n"
+        "output:\n  html_document:\n    toc: true\n---\n\n# A generated document\n\n";
+    WordPicker words;
+    for (long section = 0; out.size() < bytes; ++section) {
+        out += "## Section ";
+        out += std::to_string(section);
+        out += "\n\n";
+        words.prose(out, "", 5, 100); // lines longer than the column: refilled
+        out += '\n';
+        words.prose(out, "", 3, 50); // short lines: joined
+        out += "\n- ";
+        words.sentence(out, 9);
+        out += "\n- ";
+        words.sentence(out, 14);
+        out += "\n  - ";
+        words.sentence(out, 7);
+        out += "\n- [ ] a task\n\n1. ";
+        words.sentence(out, 8);
+        out += "\n2. ";
+        words.sentence(out, 20);
+        out += "\n\n";
+        words.prose(out, "> ", 3, 70);
+        out += "\n| Name | Count | Note |\n|:-----|------:|:----:|\n";
+        for (int row = 0; row < 4; ++row) {
+            out += "| item ";
+            out += std::to_string(section * 4 + row);
+            out += " | ";
+            out += std::to_string(row * 37 % 101);
+            out += " | ";
+            out += words.next();
+            out += " |\n";
+        }
+        out += "\n### Details\n\n```python\ndef f(x):\n    return x * 2\n```\n\n";
+        words.prose(out, "", 2, 80);
+        out += "\n***\n\n";
+    }
+    return out;
+}
+
+// Kept in a temporary file so that its read can be measured too.
+const fs::path& generated_file() {
+    static const fs::path path = [] {
+        const fs::path file = fs::temp_directory_path() / "tovrin-bench-generated-10mb.md";
+        std::ofstream out(file, std::ios::binary);
+        out << generated_markdown(std::size_t{10} << 20);
+        return file;
+    }();
+    return path;
+}
+
+void BM_MarkdownFormatGenerated10MB(benchmark::State& state) {
+    const std::string text = tovrin::bench::read_whole_file(generated_file());
+    const tovrin::Config config = tovrin::default_config();
+    for (auto _ : state) {
+        if (!format_text(generated_file(), text, config)) {
+            state.SkipWithError("the generated file must format");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_MarkdownFormatGenerated10MB)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownReadGenerated10MB(benchmark::State& state) {
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = tovrin::bench::read_whole_file(generated_file());
+        bytes = static_cast<std::int64_t>(text.size());
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+BENCHMARK(BM_MarkdownReadGenerated10MB)->Unit(benchmark::kMillisecond);
+
+// ---- The whole corpus through the workspace ------------------------------
+
+// A check run (nothing is written) over the corpus directory, as
+// `tovrin format --check` runs it, with the given number of workers.
+void BM_MarkdownCorpusCheckRun(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return;
+    }
+    tovrin::FormatSummary summary;
+    for (auto _ : state) {
+        auto report = tovrin::run_workspace_with_workers(
+            {markdown_corpus_directory()}, tovrin::FormatOptions{}, tovrin::WorkspaceMode::Check,
+            std::nullopt, tovrin::RunOptions{}, static_cast<std::size_t>(state.range(0)));
+        // Files of other kinds in the directory are counted as skipped, unread.
+        if (!report || report->summary.scanned - report->summary.skipped != files.size()) {
+            state.SkipWithError("the run did not go through every Markdown file of the corpus");
+            return;
+        }
+        summary = report->summary;
+        benchmark::DoNotOptimize(report);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+    state.counters["files"] = static_cast<double>(summary.scanned - summary.skipped);
+    state.counters["changed"] = static_cast<double>(summary.formatted);
+    state.counters["failed"] = static_cast<double>(summary.failed);
+}
+BENCHMARK(BM_MarkdownCorpusCheckRun)
+    ->Arg(1)
+    ->Arg(static_cast<std::int64_t>(tovrin::available_processors()))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What any tool has to do at least: walk the directory and read each of the
+// same files whole, on one thread, with nothing kept.
+void BM_MarkdownCorpusMinimalReader(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return;
+    }
+    std::string buffer(1 << 16, '\0');
+    for (auto _ : state) {
+        std::size_t read_files = 0;
+        std::size_t bytes = 0;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(markdown_corpus_directory())) {
+            if (!entry.is_regular_file() || !is_markdown_path(entry.path())) {
+                continue;
+            }
+            const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0) {
+                continue;
+            }
+            ssize_t count = 0;
+            while ((count = ::read(descriptor, buffer.data(), buffer.size())) > 0) {
+                bytes += static_cast<std::size_t>(count);
+            }
+            ::close(descriptor);
+            ++read_files;
+        }
+        if (read_files != files.size()) {
+            state.SkipWithError("the reader did not find every Markdown file of the corpus");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+}
+BENCHMARK(BM_MarkdownCorpusMinimalReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

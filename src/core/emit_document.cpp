@@ -1,0 +1,572 @@
+// Output assembly of a parsed document. The blocks are written in order with
+// the source text between them copied; each block kind has its writer below.
+// Child documents are written by a recursive call into their own writer and
+// then put into this one, so that every call trims (or not) only what it
+// wrote itself and protected stretches survive every level.
+#include "core/emit_document.h"
+
+#include "core/host/comment_lines.h"
+#include "core/host/string_literals.h"
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/markdown/block_start.h"
+#include "core/markdown/scope_options.h"
+#include "core/unicode.h"
+#include "core/wrap/render.h"
+#include "core/yaml/emit_document.h"
+
+#include <string>
+
+namespace tovrin {
+namespace {
+
+using EmitStatus = std::optional<Diagnostic>;
+
+// The break that ends the text: "\r\n", "\n", "\r", or empty.
+std::string_view line_ending_of(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return text.substr(text.size() - 2);
+    }
+    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        return text.substr(text.size() - 1);
+    }
+    return {};
+}
+
+std::string_view line_ending_or(std::string_view text, std::string_view fallback) {
+    const std::string_view ending = line_ending_of(text);
+    return ending.empty() ? fallback : ending;
+}
+
+bool ends_with_line_break(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// Gives a non-empty child text that stops mid-line the break of the line
+// that opened its block.
+void ensure_line_break(std::string& text, std::string_view ending) {
+    if (!text.empty() && !ends_with_line_break(text)) {
+        text.append(ending);
+    }
+}
+
+bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
+bool is_planned_paragraph(const MarkdownBlock& block) {
+    return block.kind.variant == BlockVariant::Paragraph &&
+           is_markdown_category(block, MarkdownBlockCategory::Paragraph);
+}
+
+const DirectiveState& state_of(const Document& document, const MarkdownBlock& block) {
+    internal_check(block.state < document.states.size(), "block state index out of range");
+    return document.states[block.state];
+}
+
+bool is_skipped(const Document& document, const MarkdownBlock& block) {
+    return state_of(document, block).skip == TriState::Yes;
+}
+
+// Everything one call works with: the document's text, its options and
+// registry, and the writer.
+struct Assembly {
+    const Source& source;
+    Document& document;
+    const FormatOptions& options;
+    const FormatterRegistry& registry;
+    bool inside_fenced_div = false;
+    OutputWriter writer;
+};
+
+std::string_view source_range(const Assembly& assembly, std::uint64_t start, std::uint64_t end) {
+    return range_text(assembly.source.text, start, end);
+}
+
+std::string_view block_text(const Assembly& assembly, const MarkdownBlock& block) {
+    return source_range(assembly, block.start, block.end);
+}
+
+// Appends text that no writer may change and that must not be extended:
+// both marks move to its end.
+void append_protected(OutputWriter& writer, std::string_view text) {
+    const std::size_t start = writer.text.size();
+    writer.text.append(text);
+    if (!text.empty()) {
+        writer.protected_ranges.push_back(ByteRange{start, writer.text.size()});
+    }
+    writer.blank_mark = writer.text.size();
+    writer.end_mark = writer.text.size();
+}
+
+// Appends code written as read: protected, so that no writer trims the
+// blanks that end its lines, yet the output still gets its final line break.
+void append_protected_code(OutputWriter& writer, std::string_view text) {
+    const std::size_t start = writer.text.size();
+    writer.text.append(text);
+    if (!text.empty()) {
+        writer.protected_ranges.push_back(ByteRange{start, writer.text.size()});
+    }
+    writer.blank_mark = writer.text.size();
+}
+
+// The first line of the text, without its line break.
+std::string_view first_line_of(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+// A block kept as read that is code to a Markdown reader: indented code (four
+// columns of indentation) or a code fence that never closes.
+bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
+    if (block.kind.variant != BlockVariant::Verbatim ||
+        !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
+        return false;
+    }
+    const std::string_view line = first_line_of(text);
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    if (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) {
+        return trim_unicode_white_space(line).size() != 0;
+    }
+    return fence_opener(line).has_value();
+}
+
+// Whether the text's last line ends with a line break after trailing
+// blanks that end in two spaces and follow other text on that line: a hard
+// line break when the next line continues the paragraph.
+bool ends_in_hard_break(std::string_view text) {
+    const std::string_view ending = line_ending_of(text);
+    const std::string_view body = text.substr(0, text.size() - ending.size());
+    const std::size_t last = body.find_last_not_of(" \t");
+    return !ending.empty() && body.ends_with("  ") && last != std::string_view::npos &&
+           body[last] != '\n' && body[last] != '\r';
+}
+
+// A container whose items or lines may hold code. Kept as read, it is
+// copied protected: trailing blanks on its code lines are content, and a
+// container rendered in one run (its nested text written as read, protected)
+// and kept as read in the next must come out the same.
+bool is_code_container(const MarkdownBlock& block) {
+    return is_markdown_category(block, MarkdownBlockCategory::List) ||
+           is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
+           is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
+           is_markdown_category(block, MarkdownBlockCategory::DefinitionList);
+}
+
+Document& child_of(Assembly& assembly, std::uint64_t index) {
+    internal_check(index < assembly.document.children.size(), "child document index out of range");
+    return assembly.document.children[index];
+}
+
+Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
+                                             const FormatOptions& options, bool inside_fenced_div) {
+    return emit_document(assembly.source, child_of(assembly, block.kind.child), options,
+                         assembly.registry, inside_fenced_div, false);
+}
+
+FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block) {
+    return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
+}
+
+// Writes a block's source text as it was read; only code and containers
+// that may hold code keep their trailing blanks.
+void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
+    const std::string_view text = block_text(assembly, block);
+    if (is_code_container(block) || is_verbatim_code(block, text)) {
+        append_protected_code(assembly.writer, text);
+    } else {
+        write_output_text(assembly.writer, text);
+    }
+}
+
+void write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
+    const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
+    internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
+    internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
+    const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
+    if (!slot.rendered) {
+        write_as_read(assembly, block);
+        return;
+    }
+    EmittedText rendered;
+    emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered);
+    write_protected_text(assembly.writer, rendered);
+}
+
+// "---" with the line ending of the fence's own line; an opening fence keeps
+// a byte-order mark it was written with.
+void write_front_matter_fence(Assembly& assembly, std::string_view fence, bool allow_bom) {
+    if (allow_bom && fence.starts_with("\xEF\xBB\xBF")) {
+        write_output_text(assembly.writer, fence.substr(0, 3));
+    }
+    write_output_text(assembly.writer, "---");
+    write_output_text(assembly.writer, line_ending_of(fence));
+}
+
+EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
+    write_front_matter_fence(assembly, opener, true);
+    auto child =
+        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    if (!child) {
+        return std::move(child.error());
+    }
+    ensure_line_break(child->text, line_ending_of(opener));
+    internal_check(child->text.empty() || ends_with_line_break(child->text),
+                   "verbatim line block must end at a line boundary");
+    // The YAML is written exactly as its emitter made it.
+    assembly.writer.text.append(child->text);
+    assembly.writer.blank_mark = assembly.writer.text.size();
+    write_front_matter_fence(assembly, source_range(assembly, kind.closer_start, kind.closer_end),
+                             false);
+    return std::nullopt;
+}
+
+EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    const std::string_view opener = source_range(assembly, kind.opener_start, kind.body_start);
+    write_output_text(assembly.writer,
+                      kind.normalized_opener ? std::string_view(*kind.normalized_opener) : opener);
+    if (!kind.has_child) {
+        // Copied untouched: blanks at the end of a code line are part of
+        // what the block shows, also on its last line.
+        append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
+    } else {
+        auto child =
+            emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+        if (!child) {
+            return std::move(child.error());
+        }
+        ensure_line_break(child->text, line_ending_or(opener, assembly.writer.newline));
+        if (auto error = check_fence_body(assembly.source, child->text, kind.fence_length,
+                                          kind.fence_char, kind.opener_start)) {
+            return error;
+        }
+        write_protected_text(assembly.writer, *child);
+    }
+    write_output_text(assembly.writer, source_range(assembly, kind.body_end, kind.closer_end));
+    return std::nullopt;
+}
+
+EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
+    write_output_text(assembly.writer, opener);
+    auto child = emit_child(assembly, block, child_options(assembly, block), true);
+    if (!child) {
+        return std::move(child.error());
+    }
+    ensure_line_break(child->text, line_ending_or(opener, assembly.writer.newline));
+    write_protected_text(assembly.writer, *child);
+    write_output_text(assembly.writer, source_range(assembly, kind.closer_start, kind.closer_end));
+    return std::nullopt;
+}
+
+EmitStatus write_yaml_body(Assembly& assembly) {
+    auto emitted = emit_yaml_document(assembly.source, assembly.document, assembly.options,
+                                      &assembly.registry);
+    if (!emitted) {
+        return std::move(emitted.error());
+    }
+    write_output_text(assembly.writer, emitted->text);
+    return std::nullopt;
+}
+
+// A backslash that Python or R would read as an escape in a string that is
+// not raw. The delimiter decides: a Python prefix without "r", or a lone R
+// quote character.
+std::optional<std::string_view> backslash_error(std::string_view opener, std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> prefix = python_string_prefix(opener);
+    if (prefix && (prefix->empty() || *prefix == "f")) {
+        return "non-raw Python Markdown strings must not contain backslashes";
+    }
+    const std::string_view quote = trim_unicode_white_space(opener);
+    if (quote == "\"" || quote == "'") {
+        return "non-raw R Markdown strings must not contain backslashes";
+    }
+    return std::nullopt;
+}
+
+EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
+    const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
+    write_output_text(assembly.writer, opener);
+    auto child =
+        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    if (!child) {
+        return std::move(child.error());
+    }
+    const std::string& text = child->text;
+    const std::string_view delimiter = trim_unicode_white_space(closer);
+    if (!delimiter.empty() && text.find(delimiter) != std::string::npos) {
+        return diagnostic_at_offset_str(assembly.source, block.start,
+                                        "formatted Markdown conflicts with string delimiter");
+    }
+    if (const auto message = backslash_error(opener, text)) {
+        return diagnostic_at_offset_str(assembly.source, block.start, *message);
+    }
+    const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
+    write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
+    write_output_text(assembly.writer,
+                      optional_span_text(assembly.source.text, kind.closer_indent));
+    write_output_text(assembly.writer, closer);
+    return std::nullopt;
+}
+
+EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
+                                const FormatOptions& options) {
+    auto child = emit_child(assembly, block, options, assembly.inside_fenced_div);
+    if (!child) {
+        return std::move(child.error());
+    }
+    const std::string_view marker = block.kind.marker.text(assembly.source.text);
+    write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
+    return std::nullopt;
+}
+
+// The YAML of "#|" lines takes only the compact setting from its state.
+FormatOptions hashpipe_options(const Assembly& assembly, const MarkdownBlock& block) {
+    FormatOptions options = assembly.options;
+    const TriState compact = state_of(assembly.document, block).compact;
+    if (compact != TriState::Unset) {
+        options.compact = compact == TriState::Yes;
+    }
+    return options;
+}
+
+EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
+    switch (block.kind.variant) {
+    case BlockVariant::Verbatim:
+        write_as_read(assembly, block);
+        return std::nullopt;
+    case BlockVariant::DirectiveComment:
+    case BlockVariant::Raw:
+        write_output_text(assembly.writer, block_text(assembly, block));
+        return std::nullopt;
+    // Code for an outside formatter is written as read: no formatter runner
+    // exists yet to hand it to.
+    case BlockVariant::EmbeddedCode:
+        write_output_text(assembly.writer, block_text(assembly, block));
+        return std::nullopt;
+    case BlockVariant::ThematicBreak:
+        // A break that holds the file's byte-order mark keeps it.
+        if (block_text(assembly, block).starts_with("\xEF\xBB\xBF")) {
+            write_output_text(assembly.writer, block_text(assembly, block).substr(0, 3));
+        }
+        write_output_text(assembly.writer, assembly.options.horizontal_rule);
+        write_output_text(assembly.writer, line_ending_of(block_text(assembly, block)));
+        return std::nullopt;
+    case BlockVariant::AtxHeading:
+    case BlockVariant::SetextHeading:
+    case BlockVariant::Paragraph:
+    case BlockVariant::PipeTable:
+    case BlockVariant::Table:
+    case BlockVariant::List:
+    case BlockVariant::DefinitionList:
+    case BlockVariant::BlockQuote:
+        write_planned_block(assembly, block, index);
+        return std::nullopt;
+    case BlockVariant::FrontMatter:
+        return write_front_matter(assembly, block);
+    case BlockVariant::FencedCode:
+        return write_fenced_code(assembly, block);
+    case BlockVariant::FencedDiv:
+        return write_fenced_div(assembly, block);
+    case BlockVariant::YamlDocument:
+        return write_yaml_body(assembly);
+    case BlockVariant::HostMarkdownString:
+        return write_host_markdown_string(assembly, block);
+    case BlockVariant::HostCommentMarkdown:
+        return write_prefixed_child(assembly, block, child_options(assembly, block));
+    case BlockVariant::HashpipeYaml:
+        return write_prefixed_child(assembly, block, hashpipe_options(assembly, block));
+    }
+    internal_error("internal error: entered unreachable code: block kind");
+}
+
+// Directly adjacent nested divs get a blank line between them.
+bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
+                             const MarkdownBlock& block) {
+    const std::string_view out = assembly.writer.text;
+    return assembly.inside_fenced_div && previous_was_div &&
+           block.kind.variant == BlockVariant::FencedDiv && out.ends_with('\n') &&
+           !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n");
+}
+
+// A quote whose last line ends in a hard line break, directly followed by a
+// line that is not blank: that line continues the quote's paragraph lazily,
+// so the break is real. A plan would drop it as the end of the paragraph;
+// the quote is written as read instead (protected, so the break stays).
+bool quote_breaks_into_lazy_line(const Assembly& assembly, std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = assembly.document.blocks;
+    const MarkdownBlock& block = blocks[index];
+    if (block.kind.variant != BlockVariant::BlockQuote || index + 1 >= blocks.size()) {
+        return false;
+    }
+    const MarkdownBlock& next = blocks[index + 1];
+    return next.start == block.end && !is_markdown_category(next, MarkdownBlockCategory::Blank) &&
+           !trim_unicode_white_space(first_line_of(block_text(assembly, next))).empty() &&
+           ends_in_hard_break(block_text(assembly, block));
+}
+
+EmitStatus write_blocks(Assembly& assembly) {
+    Document& document = assembly.document;
+    const bool markdown = document.kind == DocumentKind::Markdown;
+    std::uint64_t position = document.start;
+    bool previous_was_div = false;
+    std::size_t i = 0;
+    while (i < document.blocks.size()) {
+        if (const auto paragraph = find_bridged_paragraph(document, i)) {
+            const MarkdownBlock& blank = document.blocks[i];
+            if (position < blank.start) {
+                write_output_text(assembly.writer, source_range(assembly, position, blank.start));
+            }
+            write_output_text(assembly.writer,
+                              line_ending_or(block_text(assembly, blank), assembly.writer.newline));
+            i = *paragraph;
+            position = document.blocks[i - 1].end;
+            previous_was_div = false;
+            continue;
+        }
+        const MarkdownBlock& block = document.blocks[i];
+        if (position < block.start) {
+            write_output_text(assembly.writer, source_range(assembly, position, block.start));
+        } else if (separates_adjacent_divs(assembly, previous_was_div, block)) {
+            write_output_text(assembly.writer,
+                              line_ending_or(block_text(assembly, block), assembly.writer.newline));
+        }
+        const bool plan_keeps_source = i < document.plan_index.size() &&
+                                       document.plan_index[i] != 0 &&
+                                       document.plan_index[i] <= document.plans.size() &&
+                                       document.plans[document.plan_index[i] - 1].verbatim;
+        if (is_markdown_category(block, MarkdownBlockCategory::Shortcode)) {
+            append_protected(assembly.writer, block_text(assembly, block));
+        } else if (is_skipped(document, block) ||
+                   block.kind.variant == BlockVariant::DirectiveComment) {
+            if (markdown) {
+                append_protected(assembly.writer, block_text(assembly, block));
+            } else {
+                write_output_text(assembly.writer, block_text(assembly, block));
+            }
+        } else if (plan_keeps_source || quote_breaks_into_lazy_line(assembly, i)) {
+            write_as_read(assembly, block);
+        } else if (auto error = write_block_by_kind(assembly, block, i)) {
+            return error;
+        }
+        position = block.end;
+        previous_was_div = block.kind.variant == BlockVariant::FencedDiv;
+        ++i;
+    }
+    if (position < document.end) {
+        write_output_text(assembly.writer, source_range(assembly, position, document.end));
+    }
+    return std::nullopt;
+}
+
+bool is_hashpipe_line(std::string_view content) {
+    const std::string_view text = trim_unicode_white_space_start(content);
+    return text.starts_with("#|") || text.starts_with("#@");
+}
+
+} // namespace
+
+Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
+                                                FormatOptions options,
+                                                const FormatterRegistry& registry,
+                                                bool inside_fenced_div, bool trim) {
+    const Source& text_source = document.source ? *document.source : source;
+    if (document.skip) {
+        EmittedText result;
+        result.text = std::string(range_text(text_source.text, document.start, document.end));
+        if (document.kind == DocumentKind::Markdown && !result.text.empty()) {
+            result.protected_ranges.push_back(ByteRange{0, result.text.size()});
+            result.end_mark = result.text.size();
+        }
+        return result;
+    }
+    if (!format_options_equal(document.options, FormatOptions{})) {
+        options = document.options;
+    }
+    if (text_source.newline != NewlineStyle::None) {
+        options.newline = std::string(newline_text(text_source.newline));
+    }
+    internal_check(document.start <= document.end, "document range reversed");
+    Assembly assembly{
+        text_source,       document,
+        options,           registry,
+        inside_fenced_div, new_output_writer(options.newline, trim, document.end - document.start)};
+    if (auto error = write_blocks(assembly)) {
+        return unexpected(std::move(*error));
+    }
+    if (trim) {
+        finish_output(assembly.writer);
+    }
+    return rendered_text_of(std::move(assembly.writer));
+}
+
+HashpipeSplit split_hashpipe_header(std::string_view text) {
+    LineIterator lines{text, 0};
+    std::size_t header_end = 0;
+    while (const auto line = next_source_line(lines)) {
+        if (!is_hashpipe_line(line->content)) {
+            break;
+        }
+        header_end = line->start + line->line.size();
+    }
+    return HashpipeSplit{text.substr(0, header_end), text.substr(header_end)};
+}
+
+std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const auto is_blank = [](const MarkdownBlock& block) {
+        return is_markdown_category(block, MarkdownBlockCategory::Blank);
+    };
+    const auto is_open_paragraph = [&document](const MarkdownBlock& block) {
+        return is_planned_paragraph(block) && !is_skipped(document, block);
+    };
+    if (index == 0 || index >= blocks.size() || !is_blank(blocks[index]) ||
+        !is_open_paragraph(blocks[index - 1])) {
+        return std::nullopt;
+    }
+    std::size_t next = index;
+    while (next < blocks.size() && is_blank(blocks[next])) {
+        ++next;
+    }
+    if (next < blocks.size() && is_open_paragraph(blocks[next])) {
+        return next;
+    }
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> check_fence_body(const Source& source, std::string_view text,
+                                           std::uint64_t fence_length, char32_t fence_char,
+                                           std::size_t position) {
+    // Fences are made of backticks or tildes, both single bytes.
+    internal_check(fence_char < 0x80, "fence character outside ASCII");
+    const char fence = static_cast<char>(fence_char);
+    LineIterator lines{text, 0};
+    while (const auto line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        const std::size_t indent = std::min(content.find_first_not_of(' '), content.size());
+        if (indent > 3) {
+            continue;
+        }
+        const std::size_t run_end =
+            std::min(content.find_first_not_of(fence, indent), content.size());
+        if (run_end - indent < fence_length || run_end == indent) {
+            continue;
+        }
+        if (trim_unicode_white_space(content.substr(run_end)).empty()) {
+            return diagnostic_at_offset_str(source, position,
+                                            "formatted code fence would contain closing fence");
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tovrin

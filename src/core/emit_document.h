@@ -1,0 +1,60 @@
+// Writes a parsed Markdown, Python or R Document back out as text: the source
+// between and around its blocks copied, each block written by its kind, every
+// child document written by a recursive call, and a YAML body handed to the
+// YAML emitter. Text the formatter must not touch (skipped blocks, fmt: off
+// regions, shortcodes) is recorded as protected output, so that no writer
+// trims it, also not when a parent writes it again.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/document.h"
+#include "core/emit.h"
+#include "core/expected.h"
+#include "core/parser.h"
+#include "core/source.h"
+#include "plugins/registry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tovrin {
+
+// The written form of a document: its text, the stretches of it that must be
+// written unchanged, and the end of its last protected or complete piece.
+using EmittedText = RenderedText;
+
+// The document's output. `source` is the text the document's byte range lies
+// in (a document with its own Source is read from that one instead);
+// `options` is a working copy. `inside_fenced_div` is on for the content of a
+// fenced div; `trim` drops trailing spaces and tabs and gives the output a
+// final line break (on only for a Markdown file written by the pipeline).
+// Errors carry no path and stand at the offending offset.
+Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
+                                                FormatOptions options,
+                                                const FormatterRegistry& registry,
+                                                bool inside_fenced_div, bool trim);
+
+// The leading lines of text that begin, after white space, with "#|" or "#@"
+// (each with its line break), and what follows them.
+struct HashpipeSplit {
+    std::string_view header;
+    std::string_view rest;
+};
+
+HashpipeSplit split_hashpipe_header(std::string_view text);
+
+// When block `index` starts a run of blank Markdown blocks that lies between
+// two planned paragraphs, neither of them skipped: the index of the paragraph
+// after the run. The run is then written as one line break.
+std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index);
+
+// "formatted code fence would contain closing fence" at the line and column of
+// `position` in `source` when a line of `text` would close a fence of
+// `fence_length` times `fence_char`; nothing otherwise.
+std::optional<Diagnostic> check_fence_body(const Source& source, std::string_view text,
+                                           std::uint64_t fence_length, char32_t fence_char,
+                                           std::size_t position);
+
+} // namespace tovrin

@@ -1,0 +1,444 @@
+// Extents of tables, footnote definitions, block quotes, definition lists and
+// lists, and the can-plan walks of the last three.
+//
+// Linear time: a blank line inside a block sends the walk to the next
+// non-blank line once per run of blank lines, and the walk then either jumps
+// past the run or stops before it; no line is looked at again from each line
+// of a run. The list's multi-line inline spans are computed once per list and
+// walked with a cursor that only moves forward, since lines are asked about
+// in text order.
+#include "core/markdown/container_blocks.h"
+
+#include "core/internal_error.h"
+#include "core/markdown/block_start.h"
+#include "core/markdown/multiline_start.h"
+#include "core/unicode.h"
+#include "core/wrap/gates.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/markdown_marker.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+namespace {
+
+std::string_view line_at(const Source& source, std::size_t index) {
+    return line_content_text(source, index);
+}
+
+// Bytes of leading Unicode whitespace.
+std::size_t indentation(std::string_view line) {
+    return line.size() - trim_unicode_white_space_start(line).size();
+}
+
+bool is_blank(std::string_view line) {
+    return trim_unicode_white_space_start(line).empty();
+}
+
+// The first non-blank line in [from, limit), or limit when there is none.
+// Callers ask once per run of blank lines and then jump past the run or stop.
+std::size_t next_nonblank(const Source& source, std::size_t from, std::size_t limit) {
+    return next_nonblank_line(source, from, limit).value_or(limit);
+}
+
+bool is_code_fence_opener(std::string_view text) {
+    return fence_opener(text).has_value();
+}
+
+// Text that a planner could not keep inside the block's prose.
+bool breaks_prose(std::string_view text) {
+    return line_interrupts_paragraph(text) || is_code_fence_opener(text);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A definition line: at most three bytes of leading whitespace, ":" or "~",
+// then at least one ASCII whitespace character.
+bool is_definition_line(std::string_view line) {
+    const std::size_t marker = indentation(line);
+    return marker <= 3 && marker + 1 < line.size() && (line[marker] == ':' || line[marker] == '~') &&
+           is_blank_byte(line[marker + 1]);
+}
+
+// The text column of a definition line: where the text after the marker and
+// its ASCII whitespace starts (the line's length when nothing follows).
+std::size_t definition_text_column(std::string_view line) {
+    std::size_t column = std::min(indentation(line) + 1, line.size());
+    while (column < line.size() && is_blank_byte(line[column])) {
+        ++column;
+    }
+    return column;
+}
+
+void check_block_start(const Source& source, std::size_t a, std::size_t lines_needed, std::size_t limit,
+                       std::string_view what) {
+    if (limit > source.lines.size() || a + lines_needed > limit) {
+        internal_error(std::string(what) + " starts too close to its region's end");
+    }
+}
+
+// The current item of a list walk: its content column C, whether it has
+// content (H) and its task checkbox window.
+struct ListItem {
+    std::size_t content_column = 0;
+    bool has_content = false;
+    std::optional<TaskCheckboxSpan> checkbox;
+};
+
+ListItem list_item_at(std::string_view line) {
+    ListItem item;
+    if (const auto content = list_item_content(line)) {
+        item.content_column = *content;
+        item.has_content = true;
+    }
+    item.checkbox = task_checkbox_span(line);
+    return item;
+}
+
+// The list's multi-line inline spans as a sorted union of byte ranges of the
+// list's text, asked about at positions that never decrease.
+class SpanCursor {
+public:
+    explicit SpanCursor(std::string_view text) {
+        InlineScanner scanner(text);
+        MultilineInlineSpans spans(scanner);
+        while (const auto span = multiline_inline_spans_next(spans)) {
+            if (span->first < span->second) {
+                ranges_.push_back(*span);
+            }
+        }
+        // Two phases each give their spans in text order; the union of both
+        // is what membership needs.
+        std::sort(ranges_.begin(), ranges_.end());
+        std::vector<OffsetPair> merged;
+        for (const OffsetPair& range : ranges_) {
+            if (!merged.empty() && range.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
+            }
+        }
+        ranges_ = std::move(merged);
+    }
+
+    // Whether position lies inside a range; positions must not decrease
+    // from one call to the next.
+    bool contains(std::uint64_t position) {
+        while (next_ < ranges_.size() && ranges_[next_].second <= position) {
+            ++next_;
+        }
+        return next_ < ranges_.size() && ranges_[next_].first <= position;
+    }
+
+private:
+    std::vector<OffsetPair> ranges_;
+    std::size_t next_ = 0;
+};
+
+// Step 6 of the list walk: text after the indentation that opens a block a
+// list item keeps as nested structure.
+bool opens_nested_block(std::string_view rest) {
+    if (is_code_fence_opener(rest) || line_interrupts_paragraph(rest) || is_blockquote_marker(rest) ||
+        list_marker_after_indent(rest)) {
+        return true;
+    }
+    const std::string_view text = trim_unicode_white_space_start(rest);
+    for (const std::string_view opener : {"|", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}) {
+        if (starts_with(text, opener)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The code fence that opens an item's text right after its marker.
+std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column > line.size()) {
+        return std::nullopt;
+    }
+    return fence_opener(line.substr(item.content_column));
+}
+
+// The line after fenced code that opens at line `at` inside a list item whose
+// text begins at `column`: the line after its closing fence (at most three
+// spaces past the column, a run of at least the opener's length of its
+// character, then only whitespace), else the first non-blank line left of the
+// column, which ends the item and with it the code, else limit.
+std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t limit,
+                            std::size_t column, const FenceOpener& fence) {
+    for (std::size_t i = at + 1; i < limit; ++i) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line)) {
+            continue;
+        }
+        const std::size_t r = indentation(line);
+        if (r < column) {
+            return i;
+        }
+        if (r - column > 3 || line[r] != fence.fence_char) {
+            continue;
+        }
+        const std::string_view rest = line.substr(r);
+        const std::size_t run_end = rest.find_first_not_of(fence.fence_char);
+        const std::size_t run = run_end == std::string_view::npos ? rest.size() : run_end;
+        if (run >= fence.run_length && is_blank(rest.substr(run))) {
+            return i + 1;
+        }
+    }
+    return limit;
+}
+
+bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
+    const std::string_view first = line_at(source, a);
+    const std::size_t base_indent = indentation(first);
+    const std::size_t code_indent = base_indent + 4; // I4
+    ListItem item = list_item_at(first);
+    const std::size_t list_start = source.lines[a].start;
+    std::optional<SpanCursor> spans;
+    const auto inside_span = [&](std::uint64_t position) {
+        if (!spans) {
+            const std::size_t list_end = source.lines[end - 1].line().end_offset();
+            spans.emplace(range_text(source.text, list_start, list_end));
+        }
+        return spans->contains(position);
+    };
+
+    for (std::size_t i = a + 1; i < end; ++i) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line)) {
+            continue;
+        }
+        if (list_marker_after_indent(line)) {
+            item = list_item_at(line);
+            continue;
+        }
+        if (is_blockquote_marker(line)) {
+            const auto quoted = strip_quote_markers(line);
+            if (!quoted || list_marker_after_indent(*quoted) || breaks_prose(*quoted)) {
+                return false;
+            }
+            continue;
+        }
+        const std::size_t r = indentation(line);
+        if (r == item.content_column && item.has_content) {
+            const std::string_view rest = line.substr(r);
+            if (!parse_list_marker(rest) && !breaks_prose(rest)) {
+                continue;
+            }
+        }
+        if (item.checkbox && r >= item.checkbox->from && r < item.checkbox->to) {
+            continue;
+        }
+        if (r < code_indent && !breaks_prose(line)) {
+            continue;
+        }
+        if (item.has_content && r >= item.content_column && opens_nested_block(line.substr(r))) {
+            continue;
+        }
+        if (list_marker_after_indent(trim_unicode_white_space_start(line))) {
+            return false;
+        }
+        const std::uint64_t line_offset = source.lines[i].start - list_start;
+        if (inside_span(line_offset) || inside_span(line_offset + r)) {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "grid table");
+    return raw_block_end(source, a, limit);
+}
+
+std::size_t multiline_table_end(const MultilineTableStart& start) {
+    if (!start.found) {
+        internal_error("multiline table without a start");
+    }
+    return start.end;
+}
+
+std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "simple table");
+    std::size_t i = a + 2;
+    while (i < limit) {
+        const std::string_view text = trim_unicode_white_space_start(line_at(source, i));
+        // A blank line or a caption ends the table and stays out of it.
+        if (text.empty() || text.front() == ':' || starts_with(text, "Table:")) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "pipe table");
+    std::size_t i = a + 2;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (is_blank(line) || line.find('|') == std::string_view::npos) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "footnote definition");
+    std::size_t i = a + 1;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (!is_blank(line)) {
+            if (indentation(line) < 2) {
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        // After blank lines only a line indented like code continues it.
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit || indentation(line_at(source, next)) < 4) {
+            return i;
+        }
+        i = next + 1;
+    }
+    return i;
+}
+
+ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "block quote");
+    ContainerExtent extent{a, true};
+    std::size_t i = a;
+    // The first line is a quote line by the parser's own test.
+    do {
+        const std::string_view line = line_at(source, i);
+        if (extent.can_plan && !strip_quote_markers(line)) {
+            extent.can_plan = false;
+        }
+        ++i;
+    } while (i < limit && is_blockquote_marker(line_at(source, i)));
+    extent.end = i;
+    return extent;
+}
+
+ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 2, limit, "definition list");
+    // Line a + 1 is a definition line by the parser's own test.
+    std::size_t column = definition_text_column(line_at(source, a + 1)); // D
+    std::size_t i = a + 2;
+    while (i < limit) {
+        if (!is_blank(line_at(source, i))) {
+            ++i;
+            continue;
+        }
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit) {
+            break;
+        }
+        const std::string_view line = line_at(source, next);
+        if (indentation(line) >= column) {
+            i = next + 1;
+        } else if (is_definition_line(line)) {
+            column = definition_text_column(line);
+            i = next + 1;
+        } else if (is_definition_list_start(source, next, limit)) {
+            // A new term; its definition line follows it.
+            column = definition_text_column(line_at(source, next + 1));
+            i = next + 2;
+        } else {
+            break;
+        }
+    }
+    ContainerExtent extent{i, true};
+    for (std::size_t k = a; k < i && extent.can_plan; ++k) {
+        const std::string_view line = line_at(source, k);
+        if (is_blank(line)) {
+            continue;
+        }
+        // A definition is judged by its text after the marker, an indented
+        // line by its text after the indentation, any other line whole.
+        const std::size_t indent = indentation(line);
+        std::string_view examined = line;
+        if (is_definition_line(line)) {
+            examined = trim_unicode_white_space_start(line.substr(indent + 1));
+        } else if (indent > 3) {
+            examined = line.substr(indent);
+        }
+        extent.can_plan = !breaks_prose(examined);
+    }
+    return extent;
+}
+
+ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit) {
+    check_block_start(source, a, 1, limit, "list");
+    const std::size_t base_indent = indentation(line_at(source, a)); // I
+    ListItem item = list_item_at(line_at(source, a));
+    // Code fenced in an item is skipped whole: its blank lines and the
+    // marker-like lines after them are code, not the list's end.
+    std::size_t i = a;
+    if (const auto fence = item_text_fence(line_at(source, a), item)) {
+        i = fenced_code_end(source, a, limit, item.content_column, *fence);
+    } else {
+        ++i;
+    }
+    std::size_t end = limit;
+    while (i < limit) {
+        const std::string_view line = line_at(source, i);
+        if (list_marker_after_indent(line)) {
+            item = list_item_at(line);
+            if (const auto fence = item_text_fence(line, item)) {
+                i = fenced_code_end(source, i, limit, item.content_column, *fence);
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (!is_blank(line)) {
+            const std::size_t r = indentation(line);
+            if (r <= base_indent) {
+                end = i;
+                break;
+            }
+            // A fence at the item's text (up to three spaces further) opens
+            // code; one left of it belongs to an enclosing item, whose text
+            // column is taken as the fence's own.
+            const bool in_item = item.has_content && r >= item.content_column;
+            const std::optional<FenceOpener> fence =
+                in_item && r - item.content_column > 3 ? std::nullopt : fence_opener(line.substr(r));
+            if (fence) {
+                i = fenced_code_end(source, i, limit, in_item ? item.content_column : r, *fence);
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        const std::size_t next = next_nonblank(source, i, limit);
+        if (next == limit) {
+            // Trailing blank lines at the region's end belong to the list.
+            end = limit;
+            break;
+        }
+        const std::string_view following = line_at(source, next);
+        if (list_marker_after_indent(following) || !item.has_content ||
+            indentation(following) < item.content_column) {
+            end = i;
+            break;
+        }
+        i = next;
+    }
+    return ContainerExtent{end, list_can_plan(source, a, end)};
+}
+
+} // namespace tovrin

@@ -1,0 +1,54 @@
+// The extents of the Markdown blocks that are handed to planning as a whole:
+// grid, multiline, simple and pipe tables, footnote definitions, block
+// quotes, definition lists and lists, and for the last three whether the
+// planners can handle their content at all (the can-plan flag). Each
+// function takes the Source, the block's first line index a and the
+// exclusive end line of the region being parsed, reads no line at or after
+// that end, and returns the block's exclusive end line. They are pure: the
+// block parser makes the blocks.
+//
+// Every walk is one forward pass over the block's lines; a run of blank
+// lines is looked past once, so the cost is linear in the lines the block
+// covers plus the blank lines after it.
+#pragma once
+
+#include "core/markdown/multiline_start.h"
+#include "core/source.h"
+
+#include <cstddef>
+
+namespace tovrin {
+
+struct ContainerExtent {
+    std::size_t end = 0;   // exclusive end line
+    bool can_plan = false; // the planners can handle the block's content
+};
+
+// A grid table starting with its top border at line a.
+std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit);
+
+// A multiline table: the end its start recogniser found (start.found holds).
+std::size_t multiline_table_end(const MultilineTableStart& start);
+
+// A simple table: header line a, dash line a + 1, then every non-blank line
+// that is no caption line and does not start with ":".
+std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t limit);
+
+// A pipe table: header line a, delimiter line a + 1, then every non-blank
+// line that contains "|".
+std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limit);
+
+// A footnote definition "[^" ... "]:" at line a with its indented
+// continuation lines.
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit);
+
+// A block quote: line a and the directly following quote lines.
+ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::size_t limit);
+
+// A definition list: term line a, definition line a + 1, and what follows.
+ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit);
+
+// A list whose first item line is a.
+ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit);
+
+} // namespace tovrin

@@ -1,0 +1,28 @@
+// Where a fenced div and a fenced code block close. Both take the Source,
+// the opening line index a and the exclusive end line of the region, read no
+// line at or after that end, and give the closing line's index, or nothing
+// when the construct is unclosed. Each is one forward pass.
+#pragma once
+
+#include "core/markdown/block_start.h"
+#include "core/source.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace tovrin {
+
+// The line that closes the fenced div opened at line a by a fence of
+// colon_count colons. Opening fences of at least colon_count colons nest;
+// a line of at least colon_count colons and nothing else (whitespace
+// trimmed) closes one level.
+std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::size_t a,
+                                                   std::size_t limit, std::size_t colon_count);
+
+// The line that closes the code fence opened at line a: at most three
+// spaces, a run of at least opener.run_length of opener.fence_char, then
+// only whitespace.
+std::optional<std::size_t> code_fence_closing_line(const Source& source, std::size_t a,
+                                                   std::size_t limit, const FenceOpener& opener);
+
+} // namespace tovrin

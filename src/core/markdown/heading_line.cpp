@@ -1,0 +1,88 @@
+// Rebuilding the line of a heading (see heading_line.h).
+#include "core/markdown/heading_line.h"
+
+#include "core/internal_error.h"
+#include "core/wrap/heading_text.h"
+
+#include <string_view>
+
+namespace tovrin {
+namespace {
+
+bool is_ascii_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim_ascii_whitespace(std::string_view text) {
+    while (!text.empty() && is_ascii_whitespace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_ascii_whitespace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The line break that ends the block's text, empty when it has none.
+std::string_view final_line_ending(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return "\r\n";
+    }
+    if (text.ends_with('\n')) {
+        return "\n";
+    }
+    if (text.ends_with('\r')) {
+        return "\r";
+    }
+    return {};
+}
+
+// Whether an ATX line with this text would take its final "#" run for a
+// closing sequence: the run stands alone or after a space or tab.
+bool ends_like_closing_sequence(std::string_view text) {
+    std::size_t run = text.size();
+    while (run > 0 && text[run - 1] == '#') {
+        --run;
+    }
+    if (run == text.size()) {
+        return false;
+    }
+    return run == 0 || text[run - 1] == ' ' || text[run - 1] == '\t';
+}
+
+} // namespace
+
+std::optional<std::string> rebuild_heading_line(const Source& source, const MarkdownBlock& block,
+                                                const FormatOptions& options) {
+    const BlockKind& kind = block.kind;
+    const bool atx = kind.variant == BlockVariant::AtxHeading;
+    if (!atx && kind.variant != BlockVariant::SetextHeading) {
+        internal_error("internal error: entered unreachable code: heading plan");
+    }
+    const std::string_view text = source.text;
+    std::string line(range_text(text, block.start, atx ? kind.marker_start : kind.content_start));
+    if (atx) {
+        line += range_text(text, kind.marker_start, kind.marker_end);
+    } else {
+        internal_check(kind.level == 1 || kind.level == 2, "setext heading level out of range");
+        line.append(kind.level, '#');
+    }
+
+    std::string heading(
+        trim_ascii_whitespace(range_text(text, kind.content_start, kind.content_end)));
+    if (options.canonical) {
+        heading = canonicalize_emphasis(heading, {}, 0);
+    }
+    heading = normalize_heading_text(heading);
+    if (ends_like_closing_sequence(heading)) {
+        return std::nullopt;
+    }
+    if (!heading.empty()) {
+        line += ' ';
+        line += heading;
+    }
+    line += final_line_ending(range_text(text, block.start, block.end));
+    return line;
+}
+
+} // namespace tovrin

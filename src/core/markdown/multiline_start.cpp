@@ -1,0 +1,432 @@
+// Block starts that look past their first line, and the extents of raw
+// blocks. Every loop here walks forward from its first line and stops at the
+// first line that settles the answer; none starts over from a later line.
+#include "core/markdown/multiline_start.h"
+
+#include "core/directives/lenient.h"
+#include "core/markdown/block_start.h"
+#include "core/unicode.h"
+#include "core/wrap/inline/scanner.h"
+#include "core/wrap/markdown_marker.h"
+#include "core/wrap/table/text_table.h"
+
+#include <string>
+
+namespace tovrin {
+
+namespace {
+
+// A line's content; on the first line of the text a byte-order mark is not
+// part of what the tests read, as Markdown readers ignore it there.
+std::string_view line_at(const Source& source, std::size_t index) {
+    std::string_view text = line_content_text(source, index);
+    if (index == 0 && source.bom && text.size() > 2 && text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    return text;
+}
+
+bool is_blank_line(std::string_view text) {
+    return trim_unicode_white_space(text).empty();
+}
+
+// Leading whitespace removed, the text starts with prefix.
+bool starts_after_indent(std::string_view text, std::string_view prefix) {
+    return trim_unicode_white_space_start(text).starts_with(prefix);
+}
+
+bool starts_with_blank(std::string_view text) {
+    return !text.empty() && (text[0] == ' ' || text[0] == '\t');
+}
+
+std::size_t leading_whitespace_bytes(std::string_view text) {
+    return text.size() - trim_unicode_white_space_start(text).size();
+}
+
+// A multiline table with a full line on top (at least 3 bytes of "-" and "=",
+// is_table_rule_line): header lines, a dash line, body lines and a full
+// closing line.
+MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
+    std::size_t header_lines = 0;
+    std::size_t g = a + 1;
+    for (; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        if (is_blank_line(text)) {
+            return {};
+        }
+        if (is_dash_line(text)) {
+            if (header_lines == 0) {
+                return {};
+            }
+            break;
+        }
+        if (is_table_rule_line(text)) {
+            return {};
+        }
+        ++header_lines;
+    }
+    if (g == limit) {
+        return {};
+    }
+    bool body_text = false;
+    for (++g; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        if (is_table_rule_line(text)) {
+            return {body_text, g + 1};
+        }
+        body_text = body_text || !is_blank_line(text);
+    }
+    return {};
+}
+
+MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
+    MultilineTableStart remembered;
+    for (std::size_t g = a + 1; g < limit; ++g) {
+        if (!is_dash_line(line_at(source, g))) {
+            continue;
+        }
+        if (remembered.found) {
+            return {true, g + 1};
+        }
+        if (g + 1 == limit) {
+            return {true, limit};
+        }
+        if (is_blank_line(line_at(source, g + 1))) {
+            return {true, g + 1};
+        }
+        remembered = {true, g + 1};
+    }
+    return remembered;
+}
+
+// Lines after a that join a raw block by the rule for the kind of line a.
+enum class JoinRule {
+    GridRows,        // "+" rows and rule lines
+    PipeRows,        // "|" rows
+    IndentedByBlank, // captions and link reference definitions
+    Always,          // a dash line
+    IndentedCode,    // four bytes of indentation on both lines
+    None,
+};
+
+JoinRule join_rule_for(std::string_view first) {
+    if (starts_after_indent(first, "+") || is_rule_line(first)) {
+        return JoinRule::GridRows;
+    }
+    if (first.starts_with("|")) {
+        return JoinRule::PipeRows;
+    }
+    if (first.starts_with("Table:") || first.starts_with(":")) {
+        return JoinRule::IndentedByBlank;
+    }
+    if (first.starts_with("[") && first.find("]:") != std::string_view::npos) {
+        return JoinRule::IndentedByBlank;
+    }
+    if (is_dash_line(first)) {
+        return JoinRule::Always;
+    }
+    if (leading_whitespace_bytes(first) >= 4) {
+        return JoinRule::IndentedCode;
+    }
+    return JoinRule::None;
+}
+
+bool joins(JoinRule rule, std::string_view text) {
+    switch (rule) {
+    case JoinRule::GridRows:
+        return starts_after_indent(text, "+") || starts_after_indent(text, "|") ||
+               is_rule_line(text);
+    case JoinRule::PipeRows:
+        return starts_after_indent(text, "|");
+    case JoinRule::IndentedByBlank:
+        return starts_with_blank(text);
+    case JoinRule::Always:
+        return true;
+    case JoinRule::IndentedCode:
+        return leading_whitespace_bytes(text) >= 4;
+    case JoinRule::None:
+        return false;
+    }
+    return false;
+}
+
+std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
+    const JoinRule rule = join_rule_for(line_at(source, a));
+    std::size_t g = a + 1;
+    while (g < limit) {
+        const std::string_view text = line_at(source, g);
+        if (is_blank_line(text) || !joins(rule, text)) {
+            break;
+        }
+        ++g;
+    }
+    return g;
+}
+
+// Only a line of paragraph text can become heading text: a break, a quote,
+// a comment, an HTML line, a link reference or footnote definition, or any
+// other line that starts its own block keeps its meaning above an underline.
+bool is_paragraph_text_line(std::string_view text) {
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    if (is_thematic_break(text) || is_blockquote_marker(text) || is_footnote_definition(text) ||
+        rest.starts_with("<!--") || line_interrupts_paragraph(text)) {
+        return false;
+    }
+    return !(rest.starts_with("[") && rest.find("]:") != std::string_view::npos);
+}
+
+// 1 for a run of "=", 2 for a run of "-", 0 for any other line. The run
+// follows at most three spaces and only spaces and TABs follow it; deeper or
+// other whitespace makes the line paragraph text.
+int setext_underline_level(std::string_view line) {
+    std::size_t pos = 0;
+    while (pos < line.size() && pos < 4 && line[pos] == ' ') {
+        ++pos;
+    }
+    if (pos > 3 || pos == line.size() || (line[pos] != '=' && line[pos] != '-')) {
+        return 0;
+    }
+    const char marker = line[pos];
+    while (pos < line.size() && line[pos] == marker) {
+        ++pos;
+    }
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        ++pos;
+    }
+    if (pos != line.size()) {
+        return 0;
+    }
+    return marker == '=' ? 1 : 2;
+}
+
+bool is_raw_text_tag(std::string_view name) {
+    for (const std::string_view raw : {"pre", "script", "style", "textarea"}) {
+        if (equals_ignoring_ascii_case(name, raw)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A processing instruction, CDATA section or declaration (after at most three
+// spaces) runs to the first line holding its closer, blank lines included.
+std::optional<std::string_view> special_html_block_closer(std::string_view line) {
+    std::size_t spaces = 0;
+    while (spaces < line.size() && spaces < 4 && line[spaces] == ' ') {
+        ++spaces;
+    }
+    if (spaces > 3) {
+        return std::nullopt;
+    }
+    const std::string_view rest = line.substr(spaces);
+    if (rest.starts_with("<?")) {
+        return "?>";
+    }
+    if (rest.starts_with("<![CDATA[")) {
+        return "]]>";
+    }
+    if (rest.size() > 2 && rest.starts_with("<!") && is_ascii_letter(rest[2])) {
+        return ">";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit || !starts_after_indent(line_at(source, a), "|")) {
+        return false;
+    }
+    std::string_view row = trim_unicode_white_space(line_at(source, a + 1));
+    if (row.starts_with("|")) {
+        row.remove_prefix(1);
+    }
+    if (row.ends_with("|")) {
+        row.remove_suffix(1);
+    }
+    row = trim_unicode_white_space(row);
+    return !row.empty() && row.find_first_not_of("\t :|-") == std::string_view::npos &&
+           row.find('-') != std::string_view::npos;
+}
+
+bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit) {
+        return false;
+    }
+    const std::string_view header = trim_unicode_white_space_start(line_at(source, a));
+    if (header.empty() || trim_unicode_white_space_end(header).empty()) {
+        return false;
+    }
+    if (header.starts_with("Table:") || header.starts_with(":")) {
+        return false;
+    }
+    return is_dash_line(trim_unicode_white_space(line_at(source, a + 1)));
+}
+
+bool is_grid_table_start(const Source& source, std::size_t a, std::size_t limit) {
+    const GridBorder top = grid_border(line_at(source, a));
+    if (!top.is_border || a + 1 >= limit) {
+        return false;
+    }
+    const std::string_view second = line_at(source, a + 1);
+    const GridBorder second_border = grid_border(second);
+    if ((second_border.is_border && second_border.segments == top.segments) ||
+        !starts_after_indent(second, "|") || a + 2 >= limit) {
+        return false;
+    }
+    for (std::size_t g = a + 2; g < limit; ++g) {
+        const std::string_view text = line_at(source, g);
+        const GridBorder border = grid_border(text);
+        if (border.is_border && border.segments == top.segments) {
+            return true;
+        }
+        if (!starts_after_indent(text, "|")) {
+            return false;
+        }
+    }
+    return false;
+}
+
+MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a,
+                                             std::size_t limit) {
+    if (a + 2 >= limit) {
+        return {};
+    }
+    const std::string_view first = line_at(source, a);
+    if (is_table_rule_line(first)) {
+        return full_top_line_table(source, a, limit);
+    }
+    if (is_dash_line(first)) {
+        return dash_top_line_table(source, a, limit);
+    }
+    return {};
+}
+
+bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit) {
+    if (a + 1 >= limit || is_blank_line(line_at(source, a))) {
+        return false;
+    }
+    const std::string_view next = line_at(source, a + 1);
+    const std::string_view marker = trim_unicode_white_space_start(next);
+    if (marker.size() < 2 || next.size() - marker.size() > 3) {
+        return false;
+    }
+    return (marker[0] == ':' || marker[0] == '~') && is_blank_byte(marker[1]);
+}
+
+std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
+                                                  std::size_t limit) {
+    if (a + 1 >= limit) {
+        return std::nullopt;
+    }
+    const std::string_view text = line_at(source, a);
+    if (is_blank_line(text) || peek_markdown_directive(text).has_value() ||
+        parse_atx_heading(source, a).has_value() || fence_opener(text).has_value() ||
+        list_marker_after_indent(text) || !is_paragraph_text_line(text)) {
+        return std::nullopt;
+    }
+    const int level = setext_underline_level(line_at(source, a + 1));
+    if (level == 0) {
+        return std::nullopt;
+    }
+    std::string_view content = text;
+    if (content.size() > 2 && content.starts_with("\xEF\xBB\xBF")) {
+        content.remove_prefix(3);
+    }
+    while (!content.empty() && is_blank_byte(content[0])) {
+        content.remove_prefix(1);
+    }
+    content = trim_unicode_white_space_end(content);
+    const std::size_t start = static_cast<std::size_t>(content.data() - source.text.data());
+    return SetextHeading{start, start + content.size(), level};
+}
+
+std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t from,
+                                              std::size_t to) {
+    for (std::size_t g = from; g < to; ++g) {
+        if (!is_blank_line(line_at(source, g))) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
+                                 std::string_view needle) {
+    for (std::size_t g = from; g < to; ++g) {
+        if (line_at(source, g).find(needle) != std::string_view::npos) {
+            return g + 1;
+        }
+    }
+    return to;
+}
+
+std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
+    const std::size_t least = a + 1;
+    if (least >= limit) {
+        return least;
+    }
+    const std::string_view first = line_at(source, a);
+    if (is_simple_table_start(source, a, limit)) {
+        std::size_t g = least;
+        while (g < limit && !is_blank_line(line_at(source, g))) {
+            ++g;
+        }
+        return g;
+    }
+    if (const std::optional<std::string> tag = html_block_tag(first)) {
+        // pre, script, style and textarea run to their end tag; any other
+        // HTML block also ends at the first blank line, so a tag without an
+        // end tag (img, br, input...) does not swallow the rest of the file.
+        const bool raw_text = is_raw_text_tag(*tag);
+        for (std::size_t g = least; g < limit; ++g) {
+            const std::string_view text = line_at(source, g);
+            if (!raw_text && text.find_first_not_of(" \t") == std::string_view::npos) {
+                return g;
+            }
+            if (find_html_end_tag(text, *tag)) {
+                return g + 1;
+            }
+        }
+        return limit;
+    }
+    if (const std::optional<std::string_view> closer = special_html_block_closer(first)) {
+        return find_line_containing(source, a, limit, *closer);
+    }
+    if (is_open_tag_line(first)) {
+        return find_line_containing(source, least, limit, ">");
+    }
+    const std::string_view q = trim_unicode_white_space_start(first);
+    if (q.starts_with("$$")) {
+        if (q.find("$$", 2) != std::string_view::npos) {
+            return least;
+        }
+        for (std::size_t g = least; g < limit; ++g) {
+            if (starts_after_indent(line_at(source, g), "$$")) {
+                return g + 1;
+            }
+        }
+        return limit;
+    }
+    if (q.starts_with("\\[")) {
+        return find_line_containing(source, a, limit, "\\]");
+    }
+    if (q.starts_with("\\begin{")) {
+        const std::size_t close = q.find('}', 7);
+        if (close != std::string_view::npos && close > 7) {
+            std::string marker = "\\end{";
+            marker.append(q.substr(7, close - 7));
+            marker.push_back('}');
+            if (q.find(marker) != std::string_view::npos) {
+                return least;
+            }
+            return find_line_containing(source, least, limit, marker);
+        }
+    }
+    if (q.starts_with("<!--") && q.find("-->") == std::string_view::npos) {
+        return find_line_containing(source, least, limit, "-->");
+    }
+    return generic_raw_block_end(source, a, limit);
+}
+
+} // namespace tovrin

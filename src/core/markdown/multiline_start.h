@@ -1,0 +1,68 @@
+// Markdown block starts that need more than one line (pipe, simple, grid and
+// multiline tables, definition lists, setext headings) and the extent of a
+// raw block (link definitions, captions, display math, LaTeX environments,
+// HTML blocks, comments, indented code, table-like lines). Every operation
+// takes the Source, zero-based line indexes and a limit, the exclusive index
+// of the last line of the region being parsed, and reads no line at or after
+// the limit. Each is one forward scan from its first line. A raw block covers
+// the lines its scan read; a table test that reads far and finds no table
+// stops only at a line that no later start of that kind reads past, so the
+// parser asking at every line stays linear.
+#pragma once
+
+#include "core/source.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace tovrin {
+
+// Line a starts with "|" and line a + 1 is a delimiter row.
+bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit);
+
+// Line a is a header (not a caption) and line a + 1 a dash line.
+bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limit);
+
+// Line a is a grid border, followed by "|" rows up to a border with the same
+// number of segments.
+bool is_grid_table_start(const Source& source, std::size_t a, std::size_t limit);
+
+struct MultilineTableStart {
+    bool found = false;
+    std::size_t end = 0; // exclusive end line of the table when found
+};
+
+MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a,
+                                             std::size_t limit);
+
+// Line a is a definition-list term: line a + 1 holds ":" or "~" and ASCII
+// whitespace after at most three bytes of indentation.
+bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit);
+
+struct SetextHeading {
+    std::size_t content_start = 0; // absolute offsets into the Source text
+    std::size_t content_end = 0;
+    int level = 1; // 1 for "=", 2 for "-"
+};
+
+// Line a is paragraph text (no line that starts a block of its own) and line
+// a + 1 is a run of "=" or "-" after at most three spaces, followed by
+// nothing but spaces and TABs.
+std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
+                                                  std::size_t limit);
+
+// The first non-blank line in [from, to).
+std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t from,
+                                              std::size_t to);
+
+// The index after the first line in [from, to) that contains needle; to when
+// none does.
+std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
+                                 std::string_view needle);
+
+// The exclusive end line of the raw block that starts at line a; at least
+// a + 1.
+std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);
+
+} // namespace tovrin

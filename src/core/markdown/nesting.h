@@ -1,0 +1,32 @@
+// The bound on how deeply Markdown parses nest: a list in a quote in a list
+// parses its inner regions again, and a hostile file could nest without end.
+// Every Markdown parse holds a guard for its duration; a parse entered deeper
+// than the bound gives its region back as one block written as read, so the
+// stack stays small whatever the input.
+#pragma once
+
+#include <cstddef>
+
+namespace tovrin {
+
+inline constexpr std::size_t kMaxMarkdownNestingDepth = 100;
+
+// Counts the Markdown parses open on this thread while it lives.
+class MarkdownNestingGuard {
+public:
+    MarkdownNestingGuard();
+    ~MarkdownNestingGuard();
+    MarkdownNestingGuard(const MarkdownNestingGuard&) = delete;
+    MarkdownNestingGuard& operator=(const MarkdownNestingGuard&) = delete;
+
+    // This parse lies deeper than kMaxMarkdownNestingDepth.
+    bool too_deep() const;
+
+private:
+    std::size_t depth_; // the depth of this parse, 1 for the outermost
+};
+
+// The number of Markdown parses open on this thread.
+std::size_t markdown_nesting_depth();
+
+} // namespace tovrin

@@ -1,0 +1,72 @@
+// The working state of one Markdown block parse, shared by the modules that
+// read its lines: the document being built, the directive tracker of the
+// region, and where the parse stands in the line table.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/directives/tracker.h"
+#include "core/document.h"
+#include "core/markdown/block_parser.h"
+#include "core/options.h"
+#include "core/source.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovrin {
+
+struct MarkdownParse {
+    const Source& source;
+    const Config& config;
+    FormatOptions options; // the caller's, with the source's newline
+    MarkdownHostByte host_byte = 0;
+    Document document;
+    DirectiveTracker tracker;
+    std::uint64_t start = 0; // the region's byte range
+    std::uint64_t end = 0;
+    std::size_t first_line = 0; // the region's first line index
+    std::size_t end_line = 0;   // E: the first line index past the region
+    std::size_t line = 0;       // the line being dispatched
+    // Lists separated only by blank lines read as one list elsewhere: they
+    // are planned together or all kept as read. The extents of such a group,
+    // found at its first list, wait here for their turn.
+    std::vector<std::pair<std::size_t, std::size_t>> list_group{}; // (first line, end line)
+    std::size_t list_group_next = 0;
+    bool list_group_can_plan = false;
+    // A list came before, with nothing but blank or indented lines since:
+    // an indented paragraph here may belong to one of its items.
+    bool after_list = false;
+    // A thematic break stands where a "---" line would open metadata: on the
+    // region's first line, or right over a line that is not blank. Every
+    // break of the region is then written as read, so that rewriting breaks
+    // can never pair two of them into a metadata block.
+    bool breaks_as_read = false;
+};
+
+// A line's content, without its terminator.
+std::string_view parse_line_text(const MarkdownParse& parse, std::size_t line);
+// The part of a line's content inside the region: the first line of a region
+// that starts within it (after a byte-order mark) loses what comes before.
+std::string_view region_line_text(const MarkdownParse& parse, std::size_t line);
+// The offset where a line starts, and where its span ends (after its
+// terminator); for the end line itself, the region's end.
+std::uint64_t parse_line_start(const MarkdownParse& parse, std::size_t line);
+std::uint64_t parse_line_span_end(const MarkdownParse& parse, std::size_t line);
+
+// Pushes a Markdown-family block over [start, end) with the given state.
+void push_markdown_block(MarkdownParse& parse, BlockVariant variant,
+                         MarkdownBlockCategory category, std::uint64_t start, std::uint64_t end,
+                         std::uint32_t state);
+
+// The block state for a target: 0 for a block, 255 for a line that leaves
+// pending directives pending.
+std::uint32_t take_block_state(MarkdownParse& parse, DirectiveTargetKind target);
+
+// An error of the parse at a byte offset of the source.
+Diagnostic parse_error_at(const MarkdownParse& parse, std::uint64_t offset, std::string message);
+
+} // namespace tovrin

@@ -1,0 +1,555 @@
+// Planning of a parsed Markdown document (see planning.h).
+//
+// A planned block keeps one slot (what the output assembly writes) and one
+// working record (the wrap plan, the gate results and the options the slot
+// was rendered with). The record lets a block planned while it was parsed go
+// through the final pass without being planned or rendered twice: it is
+// rendered again only when the settings of its scope or its template pairs
+// changed since.
+#include "core/markdown/planning.h"
+
+#include "core/directives/tokens.h"
+#include "core/internal_error.h"
+#include "core/markdown/heading_line.h"
+#include "core/markdown/scope_options.h"
+#include "core/unicode.h"
+#include "core/wrap/definition_planner.h"
+#include "core/wrap/executor.h"
+#include "core/wrap/gates.h"
+#include "core/wrap/list_planner.h"
+#include "core/wrap/paragraph_planner.h"
+#include "core/wrap/quote_planner.h"
+#include "core/wrap/table/pipe_table.h"
+#include "core/wrap/table/table_dispatch.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+constexpr std::string_view kUnsupportedTarget =
+    "fmt: markdown targets an unsupported Markdown block";
+
+bool is_table(PlanType type) {
+    return type == PlanType::PipeTable || type == PlanType::Table;
+}
+
+const DirectiveState& state_at(const Document& document, std::uint32_t index) {
+    internal_check(index < document.states.size(), "directive state index out of range");
+    return document.states[index];
+}
+
+std::string_view block_text(const Source& source, const MarkdownBlock& block) {
+    return range_text(source.text, block.start, block.end);
+}
+
+// The wrap plan of the type's planner; nothing for tables, which are
+// formatted whole, and for a planner that gives up.
+std::optional<WrapPlan> run_planner(PlanType type, std::string_view text) {
+    WrapPlan plan;
+    switch (type) {
+    case PlanType::Paragraph:
+        plan = plan_paragraph(text);
+        break;
+    case PlanType::List:
+        plan = plan_list_block(text);
+        break;
+    case PlanType::DefinitionList:
+        plan = plan_definition_list(text);
+        break;
+    case PlanType::BlockQuote:
+        plan = plan_block_quote(text);
+        break;
+    case PlanType::PipeTable:
+    case PlanType::Table:
+        return std::nullopt;
+    }
+    if (plan.form == WrapPlanForm::NoPlan) {
+        return std::nullopt;
+    }
+    return plan;
+}
+
+std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view text,
+                                 const FormatOptions& scope, const DirectiveState& state) {
+    if (!plan) {
+        return std::nullopt;
+    }
+    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters);
+}
+
+// A rendered value of one text piece, or of none for the empty text.
+WrapResult single_text_piece(const std::string& text) {
+    WrapResult result;
+    if (!text.empty()) {
+        WrapPiece piece;
+        piece.kind = WrapPieceKind::TextPiece;
+        piece.text = TextFragment::owned(text);
+        result.pieces.push_back(std::move(piece));
+    }
+    return result;
+}
+
+bool holds_template_expression(std::string_view text, const DirectiveState& state) {
+    for (const DelimiterPair& pair : state.delimiters) {
+        if (contains_template_expression(text, pair)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Brings the slot of a block planned earlier up to date with the block's
+// current state and scope options.
+void refresh_planned_block(std::string_view text, const MarkdownBlock& block, PlanType type,
+                           const Document& document, const FormatOptions& scope,
+                           BlockPlanSlot& slot, BlockPlanRecord& record) {
+    const DirectiveState& state = state_at(document, block.state);
+    const bool recompute =
+        record.state != block.state &&
+        !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
+    if (recompute) {
+        record.template_cache.reset();
+        record.plan.reset();
+        record.first_gate = block_must_stay_verbatim(text, state.delimiters);
+        slot.verbatim = record.first_gate ||
+                        has_unsafe_template_markup(record.template_cache, text,
+                                                   planned_variant(type), state.delimiters);
+        if (slot.verbatim) {
+            // A value rendered under the old pairs must not outlive the gate
+            // that now keeps the source text.
+            slot.rendered.reset();
+        }
+    }
+    // The plan is needed only to render; a block whose rendering still
+    // stands is not planned again (its plan was dropped after its last turn).
+    const bool render_again =
+        !record.options || !format_options_equal(*record.options, scope) || recompute;
+    if (!slot.verbatim && render_again) {
+        if (!record.plan) {
+            record.plan = run_planner(type, text);
+        }
+        slot.rendered = render(record.plan, text, scope, state);
+        record.options = scope;
+    }
+    record.state = block.state;
+}
+
+void plan_heading(const Source& source, Document& document, std::size_t index,
+                  const FormatOptions& scope) {
+    const MarkdownBlock& block = document.blocks[index];
+    const DirectiveState& state = state_at(document, block.state);
+    BlockPlanSlot slot;
+    BlockPlanRecord record;
+    record.options = scope;
+    record.state = block.state;
+    std::optional<std::string> line;
+    if (!holds_template_expression(block_text(source, block), state)) {
+        line = rebuild_heading_line(source, block, scope);
+    }
+    if (line) {
+        slot.rendered = single_text_piece(*line);
+    } else {
+        slot.verbatim = true;
+    }
+    store_block_plan(document, index, std::move(slot), std::move(record));
+}
+
+// The one-based plan index of a block, 0 when it has none.
+std::uint64_t plan_number(const Document& document, std::size_t index) {
+    if (index >= document.plan_index.size()) {
+        return 0;
+    }
+    const std::uint64_t number = document.plan_index[index];
+    internal_check(number <= document.plans.size() && number <= document.plan_work.size(),
+                   "block plan index out of range");
+    return number;
+}
+
+// Only the slot and the record's options, state and first gate outlive a
+// block's turn in planning.
+void drop_plan_work(Document& document, std::size_t index) {
+    if (const std::uint64_t number = plan_number(document, index)) {
+        document.plan_work[number - 1].plan.reset();
+        document.plan_work[number - 1].template_cache.reset();
+    }
+}
+
+bool owns_child(const BlockKind& kind) {
+    switch (kind.variant) {
+    case BlockVariant::FencedCode:
+        return kind.has_child;
+    case BlockVariant::FrontMatter:
+    case BlockVariant::FencedDiv:
+    case BlockVariant::HostMarkdownString:
+    case BlockVariant::HostCommentMarkdown:
+    case BlockVariant::HashpipeYaml:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void plan_child(const Source& source, Document& document, std::uint64_t child,
+                FormatOptions options) {
+    internal_check(child < document.children.size(), "child document index out of range");
+    plan_markdown_document(source, document.children[child], options, true);
+}
+
+} // namespace
+
+BlockVariant planned_variant(PlanType type) {
+    return static_cast<BlockVariant>(static_cast<std::uint8_t>(BlockVariant::Paragraph) +
+                                     static_cast<std::uint8_t>(type));
+}
+
+std::optional<PlanType> plan_type_of(BlockVariant variant) {
+    const auto number = static_cast<std::uint8_t>(variant);
+    const auto first = static_cast<std::uint8_t>(BlockVariant::Paragraph);
+    const auto last = static_cast<std::uint8_t>(BlockVariant::BlockQuote);
+    if (number < first || number > last) {
+        return std::nullopt;
+    }
+    return static_cast<PlanType>(number - first);
+}
+
+PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
+                                const DirectiveState& state, const FormatOptions& options,
+                                PlanType type, bool render_now) {
+    const std::string_view text = block_text(source, block);
+    const FormatOptions scope = markdown_options_for_state(options, state);
+
+    PlannedBlock planned;
+    BlockPlanRecord& record = planned.record;
+    record.first_gate = block_must_stay_verbatim(text, state.delimiters);
+    if (render_now) {
+        record.options = scope;
+    }
+    record.state = block.state;
+
+    BlockPlanSlot& slot = planned.slot;
+    slot.verbatim =
+        record.first_gate || has_unsafe_template_markup(record.template_cache, text,
+                                                        planned_variant(type), state.delimiters);
+    if (!slot.verbatim) {
+        record.plan = run_planner(type, text);
+        if (render_now) {
+            slot.rendered = render(record.plan, text, scope, state);
+        }
+    }
+    return planned;
+}
+
+std::optional<Diagnostic> push_planned_block(const Source& source, Document& document,
+                                             std::uint32_t state, BlockCategory category,
+                                             std::uint64_t start, std::uint64_t end, PlanType type,
+                                             const FormatOptions& options, bool plannable) {
+    MarkdownBlock block;
+    block.kind.variant = planned_variant(type);
+    block.start = start;
+    block.end = end;
+    block.state = state;
+    block.category = BlockCategory{BlockFamily::Markdown, category.category};
+
+    const DirectiveState& block_state = state_at(document, state);
+    const bool targeted = block_state.markdown == TriState::Yes;
+    if (targeted) {
+        if (!plannable) {
+            return diagnostic_at_offset_str(source, start, kUnsupportedTarget);
+        }
+        PlannedBlock planned = plan_wrapped_block(source, block, block_state, options, type, true);
+        if (planned.slot.verbatim || (!planned.slot.rendered && !is_table(type))) {
+            return diagnostic_at_offset_str(source, start, kUnsupportedTarget);
+        }
+        push_block(document, std::move(block));
+        store_block_plan(document, document.blocks.size() - 1, std::move(planned.slot),
+                         std::move(planned.record));
+        return std::nullopt;
+    }
+    if (!plannable) {
+        block.kind.variant = BlockVariant::Verbatim;
+    }
+    push_block(document, std::move(block));
+    return std::nullopt;
+}
+
+void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
+                      BlockPlanRecord record) {
+    internal_check(block_index < document.blocks.size(), "block index out of range");
+    internal_check(document.plans.size() == document.plan_work.size(),
+                   "block plans and their records out of step");
+    if (document.plan_index.size() <= block_index) {
+        document.plan_index.resize(block_index + 1, 0);
+    }
+    const std::uint64_t number = document.plan_index[block_index];
+    if (number != 0) {
+        internal_check(number <= document.plans.size(), "block plan index out of range");
+        document.plans[number - 1] = std::move(slot);
+        document.plan_work[number - 1] = std::move(record);
+        return;
+    }
+    document.plans.push_back(std::move(slot));
+    document.plan_work.push_back(std::move(record));
+    document.plan_index[block_index] = document.plans.size();
+}
+
+namespace {
+
+bool is_list_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::List);
+}
+
+bool is_blank_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank);
+}
+
+// Whether the list's first item has a bullet rather than a number.
+bool starts_with_bullet(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
+    return !text.empty() && (text.front() == '-' || text.front() == '*' || text.front() == '+');
+}
+
+// The spaces and TABs that start the block.
+std::size_t leading_blanks(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = block_text(source, block);
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? text.size() : first;
+}
+
+// Whether the block is written from its source text.
+bool written_as_read(const Document& document, std::size_t index) {
+    const std::uint64_t number = plan_number(document, index);
+    if (number == 0 || state_at(document, document.blocks[index].state).skip == TriState::Yes) {
+        return true;
+    }
+    const BlockPlanSlot& slot = document.plans[number - 1];
+    return slot.verbatim || !slot.rendered;
+}
+
+bool is_paragraph_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph);
+}
+
+// A "*" or "+" list right under a paragraph at the margin, with no blank
+// line between, is paragraph text to pandoc: rewriting its bullet to "-"
+// would change that text, so it is written as read. An indented paragraph or
+// a lazy line right under a list belongs to a list item, where a new item
+// may start without a blank line.
+bool star_list_under_paragraph(const Source& source, const Document& document, std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
+        blocks[index - 1].end != blocks[index].start) {
+        return false;
+    }
+    const std::string_view above = block_text(source, blocks[index - 1]);
+    if (above.empty() || above.front() == ' ' || above.front() == '\t' ||
+        (index > 1 && is_list_block(blocks[index - 2]) &&
+         blocks[index - 2].end == blocks[index - 1].start)) {
+        return false;
+    }
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
+    return !text.empty() && (text.front() == '*' || text.front() == '+');
+}
+
+// A blank line between two items ends a list block, and so does an
+// unindented line that only continues an item's text (a lazy line, read as
+// a paragraph block), yet the lists on both sides are one list to a reader
+// when both have bullets or both numbers. Rewriting the bullets or the
+// looseness of some of them and not of the others would split that list, so
+// a group with any list written as read is written as read whole.
+void keep_list_groups_whole(const Source& source, Document& document) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const auto kept_as_read = [&](std::size_t index) {
+        return written_as_read(document, index) ||
+               star_list_under_paragraph(source, document, index);
+    };
+    std::size_t i = 0;
+    while (i < blocks.size()) {
+        if (!is_list_block(blocks[i])) {
+            ++i;
+            continue;
+        }
+        const bool bullets = starts_with_bullet(source, blocks[i]);
+        std::vector<std::size_t> members{i};
+        bool any_read = kept_as_read(i);
+        std::size_t next = i + 1;
+        while (true) {
+            std::size_t after = next;
+            // Blank lines, lazy lines right under a list or a paragraph and
+            // indented paragraphs, which continue an item.
+            while (after < blocks.size() &&
+                   (is_blank_block(blocks[after]) ||
+                    (is_paragraph_block(blocks[after]) &&
+                     ((!is_blank_block(blocks[after - 1]) &&
+                       blocks[after].start == blocks[after - 1].end) ||
+                      leading_blanks(source, blocks[after]) > 0)))) {
+                ++after;
+            }
+            if (after == blocks.size() || !is_list_block(blocks[after]) ||
+                starts_with_bullet(source, blocks[after]) != bullets) {
+                break;
+            }
+            members.push_back(after);
+            // A first item indented past the group's first list may be a
+            // nested item of the list before, whose other items that list
+            // keeps as read.
+            any_read = any_read || kept_as_read(after) ||
+                       leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]);
+            next = after + 1;
+        }
+        if (any_read) {
+            for (const std::size_t member : members) {
+                if (const std::uint64_t number = plan_number(document, member)) {
+                    BlockPlanSlot& slot = document.plans[number - 1];
+                    slot.verbatim = true;
+                    slot.rendered.reset();
+                }
+            }
+        }
+        i = next;
+    }
+}
+
+} // namespace
+
+void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options) {
+    if (document.skip) {
+        return;
+    }
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+        const MarkdownBlock& block = document.blocks[i];
+        const DirectiveState& state = state_at(document, block.state);
+        const std::optional<PlanType> type = plan_type_of(block.kind.variant);
+        const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
+                             block.kind.variant == BlockVariant::SetextHeading;
+        if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
+            (!type && !heading)) {
+            drop_plan_work(document, i);
+            continue;
+        }
+        const FormatOptions scope = markdown_options_for_state(options, state);
+        if (type) {
+            const std::string_view text = block_text(source, block);
+            if (const std::uint64_t number = plan_number(document, i)) {
+                refresh_planned_block(text, block, *type, document, scope,
+                                      document.plans[number - 1], document.plan_work[number - 1]);
+            } else {
+                PlannedBlock planned =
+                    plan_wrapped_block(source, block, state, options, *type, true);
+                store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
+            }
+            if (is_table(*type)) {
+                const std::uint64_t number = plan_number(document, i);
+                if (number == 0) {
+                    internal_error("planned table");
+                }
+                BlockPlanSlot& slot = document.plans[number - 1];
+                if (!slot.verbatim) {
+                    const std::string formatted = *type == PlanType::PipeTable
+                                                      ? format_pipe_table(text, scope)
+                                                      : format_grid_table(text, scope);
+                    slot.rendered = single_text_piece(formatted);
+                }
+            }
+        } else {
+            plan_heading(source, document, i, scope);
+        }
+        drop_plan_work(document, i);
+    }
+    keep_list_groups_whole(source, document);
+}
+
+void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
+                            bool top_level) {
+    // A document written exactly as read needs no plan, nor do its children.
+    if (document.skip) {
+        return;
+    }
+    // A document that owns its text (Markdown taken out of a host-language
+    // string) is planned against it; its offsets mean nothing in the caller's.
+    const Source& own_source = top_level && document.source ? *document.source : source;
+    if (top_level) {
+        if (!format_options_equal(document.options, FormatOptions{})) {
+            options = document.options;
+        }
+        if (own_source.newline != NewlineStyle::None) {
+            options.newline = std::string(newline_text(own_source.newline));
+        }
+    }
+
+    plan_markdown_items(own_source, document, FormatOptions(options));
+
+    const bool yaml_holds_markdown = document.yaml.has_value() && document.has_markdown_plans;
+    // Flow scalars that YAML planning chose to format as Markdown (the
+    // MarkdownScalar render plan) are to be planned here, node by node in
+    // node order, with the options overlaid by each node's state. Their
+    // planner does not exist yet; until it does the YAML writer copies those
+    // scalars as read.
+
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+        const MarkdownBlock& block = document.blocks[i];
+        if (!owns_child(block.kind)) {
+            continue;
+        }
+        const DirectiveState& state = state_at(document, block.state);
+        if (state.skip == TriState::Yes) {
+            continue;
+        }
+        plan_child(own_source, document, block.kind.child,
+                   markdown_options_for_state(options, state));
+    }
+    if (yaml_holds_markdown) {
+        // Block scalars holding a nested Markdown document.
+        for (std::size_t n = 0; n < document.yaml->nodes.size(); ++n) {
+            const YamlNode& node = document.yaml->nodes[n];
+            if (node.plan.kind != RenderPlanKind::NestedDocument ||
+                !std::holds_alternative<YamlScalar>(node.payload)) {
+                continue;
+            }
+            const DirectiveState& state = state_at(document, node.state);
+            plan_child(own_source, document, node.plan.document,
+                       markdown_options_for_state(options, state));
+        }
+    }
+}
+
+void reset_document_plans(Document& document) {
+    // Iterative, so that a deep tree of nested documents costs no stack.
+    std::vector<Document*> pending{&document};
+    while (!pending.empty()) {
+        Document* current = pending.back();
+        pending.pop_back();
+        current->plan_work.clear();
+        current->plan_work.shrink_to_fit();
+        for (Document& child : current->children) {
+            pending.push_back(&child);
+        }
+    }
+}
+
+std::optional<WrapResult> take_first_block_plan(Document& document) {
+    if (document.blocks.empty()) {
+        return std::nullopt;
+    }
+    if (document.plan_index.empty() || document.plan_index[0] == 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t number = document.plan_index[0];
+    internal_check(number <= document.plans.size(), "block plan index out of range");
+    BlockPlanSlot& slot = document.plans[number - 1];
+    if (slot.verbatim) {
+        return std::nullopt;
+    }
+    std::optional<WrapResult> rendered = std::move(slot.rendered);
+    slot.rendered.reset();
+    return rendered;
+}
+
+} // namespace tovrin

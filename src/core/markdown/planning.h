@@ -1,0 +1,85 @@
+// Planning of a parsed Markdown document: every prose block gets a wrap plan
+// rendered with the settings of its scope, every table one formatted text,
+// every heading a rebuilt line, and child documents are planned in turn. What
+// is stored here (one slot per planned block) is what the output assembly
+// writes; a block without a rendered value is written as it was read.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/directives/state.h"
+#include "core/document.h"
+#include "core/markdown.h"
+#include "core/parser.h"
+#include "core/source.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tovrin {
+
+// The planned block kinds, in the order of their variants Paragraph to
+// BlockQuote.
+enum class PlanType : std::uint8_t {
+    Paragraph = 0, // paragraph or footnote definition
+    PipeTable = 1,
+    Table = 2, // grid, multiline or simple table
+    List = 3,
+    DefinitionList = 4,
+    BlockQuote = 5,
+};
+
+// The block variant of a plan type.
+BlockVariant planned_variant(PlanType type);
+
+// The plan type of a planned variant; nothing for the other variants.
+std::optional<PlanType> plan_type_of(BlockVariant variant);
+
+// A block's slot with the working record beside it.
+struct PlannedBlock {
+    BlockPlanSlot slot;
+    BlockPlanRecord record;
+};
+
+// Plans one block with the settings of its scope (the options with `state`
+// laid over them): the gates, then the planner of the type, then, when
+// `render` is set, the wrap executor. Tables get no wrap plan here.
+PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
+                                const DirectiveState& state, const FormatOptions& options,
+                                PlanType type, bool render);
+
+// Appends a block of a planned kind over [start, end) of the source. A block
+// that "fmt: markdown" targets is planned and rendered at once and must
+// render, otherwise the error "fmt: markdown targets an unsupported Markdown
+// block" is returned at its start and nothing is appended. An untargeted
+// block is appended without a plan, as its planned kind when `plannable`,
+// else as Verbatim.
+std::optional<Diagnostic> push_planned_block(const Source& source, Document& document,
+                                             std::uint32_t state, BlockCategory category,
+                                             std::uint64_t start, std::uint64_t end, PlanType type,
+                                             const FormatOptions& options, bool plannable);
+
+// Stores the plan of block `block_index`, replacing the one it had.
+void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
+                      BlockPlanRecord record);
+
+// Plans the blocks of one document, without its children. Nothing happens
+// for a document whose skip-file flag is set.
+void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options);
+
+// Plans a parsed document and, recursively, its child documents. With
+// `top_level` set the document's own source and stored options are used when
+// it has them, and `options` takes the newline of the source (a document with
+// the skip-file flag returns at once); cleared, source and options are used
+// as given (a YAML document holding Markdown in its scalars).
+void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
+                            bool top_level);
+
+// Empties the planning records of the document and all its descendants once
+// planning is over; only the slots stay. No planning may run after it.
+void reset_document_plans(Document& document);
+
+// Moves the rendered value of block 0 out of its slot when it has one and is
+// not verbatim.
+std::optional<WrapResult> take_first_block_plan(Document& document);
+
+} // namespace tovrin
