@@ -28,7 +28,7 @@ namespace tovrin {
 namespace {
 
 std::string_view line_at(const Source& source, std::size_t index) {
-    return line_content_text(source, index);
+    return block_line_text(source, index);
 }
 
 // Bytes of leading Unicode whitespace.

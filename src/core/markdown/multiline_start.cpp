@@ -16,14 +16,8 @@ namespace tovrin {
 
 namespace {
 
-// A line's content; on the first line of the text a byte-order mark is not
-// part of what the tests read, as Markdown readers ignore it there.
 std::string_view line_at(const Source& source, std::size_t index) {
-    std::string_view text = line_content_text(source, index);
-    if (index == 0 && source.bom && text.size() > 2 && text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
-    return text;
+    return block_line_text(source, index);
 }
 
 bool is_blank_line(std::string_view text) {
@@ -232,6 +226,14 @@ std::optional<std::string_view> special_html_block_closer(std::string_view line)
 }
 
 } // namespace
+
+std::string_view block_line_text(const Source& source, std::size_t index) {
+    std::string_view text = line_content_text(source, index);
+    if (index == 0 && source.bom && text.size() > 2 && text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    return text;
+}
 
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
     if (a + 1 >= limit || !starts_after_indent(line_at(source, a), "|")) {

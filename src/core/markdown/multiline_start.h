@@ -18,6 +18,10 @@
 
 namespace tovrin {
 
+// The content of a line as the block tests read it: on the first line of
+// the text a byte-order mark is not part of it, as Markdown readers ignore it.
+std::string_view block_line_text(const Source& source, std::size_t index);
+
 // Line a starts with "|" and line a + 1 is a delimiter row.
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit);
 

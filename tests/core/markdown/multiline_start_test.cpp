@@ -189,6 +189,10 @@ TEST(MultilineStartTest, ByteOrderMarkOnTheFirstLineIsSkipped) {
     EXPECT_EQ(raw_block_end(html, 0, html.lines.size()), 4u);
     const Source table = source_from_text("\xEF\xBB\xBF| a | b |\n|---|---|\n| 1 | 2 |\n");
     EXPECT_TRUE(is_pipe_table_start(table, 0, table.lines.size()));
+    const Source definition = source_from_text("\xEF\xBB\xBFTerm\n: text\n");
+    EXPECT_TRUE(is_definition_list_start(definition, 0, definition.lines.size()));
+    EXPECT_EQ(block_line_text(definition, 0), "Term");
+    EXPECT_EQ(block_line_text(definition, 1), ": text");
     const Source heading = source_from_text("\xEF\xBB\xBF Title\n===\n");
     const std::optional<SetextHeading> setext = parse_setext_heading(heading, 0, 2);
     ASSERT_TRUE(setext.has_value());
