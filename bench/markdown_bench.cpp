@@ -12,6 +12,7 @@
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/parser.h"
+#include "file_bench.h"
 #include "platform/processors.h"
 #include "workspace/workspace.h"
 #include "yaml_generated.h"
@@ -19,12 +20,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -243,27 +242,12 @@ const fs::path& generated_file() {
 }
 
 void BM_MarkdownFormatGenerated10MB(benchmark::State& state) {
-    const std::string text = tovrin::bench::read_whole_file(generated_file());
-    const tovrin::Config config = tovrin::default_config();
-    for (auto _ : state) {
-        if (!format_text(generated_file(), text, config)) {
-            state.SkipWithError("the generated file must format");
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(text.size()));
+    tovrin::bench::measure_file_formatting(state, generated_file(), tovrin::DocumentKind::Markdown);
 }
 BENCHMARK(BM_MarkdownFormatGenerated10MB)->Unit(benchmark::kMillisecond);
 
 void BM_MarkdownReadGenerated10MB(benchmark::State& state) {
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = tovrin::bench::read_whole_file(generated_file());
-        bytes = static_cast<std::int64_t>(text.size());
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    tovrin::bench::measure_file_reading(state, generated_file());
 }
 BENCHMARK(BM_MarkdownReadGenerated10MB)->Unit(benchmark::kMillisecond);
 
@@ -309,31 +293,14 @@ void BM_MarkdownCorpusMinimalReader(benchmark::State& state) {
         state.SkipWithError(kNoCorpus);
         return;
     }
-    std::string buffer(1 << 16, '\0');
     for (auto _ : state) {
-        std::size_t read_files = 0;
-        std::size_t bytes = 0;
-        for (const fs::directory_entry& entry :
-             fs::recursive_directory_iterator(markdown_corpus_directory())) {
-            if (!entry.is_regular_file() || !is_markdown_path(entry.path())) {
-                continue;
-            }
-            const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (descriptor < 0) {
-                continue;
-            }
-            ssize_t count = 0;
-            while ((count = ::read(descriptor, buffer.data(), buffer.size())) > 0) {
-                bytes += static_cast<std::size_t>(count);
-            }
-            ::close(descriptor);
-            ++read_files;
-        }
-        if (read_files != files.size()) {
+        const tovrin::bench::TreeRead read =
+            tovrin::bench::read_tree_minimal(markdown_corpus_directory(), is_markdown_path);
+        if (read.files != files.size()) {
             state.SkipWithError("the reader did not find every Markdown file of the corpus");
             return;
         }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(read.bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
 }

@@ -2,15 +2,14 @@
 // (formatting them changes nothing), with one worker and with one per
 // available processor; and, as the floor to compare them with, a minimal
 // single-threaded reader that walks the same tree and reads every file.
+#include "file_bench.h"
 #include "platform/processors.h"
 #include "workspace/workspace.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -68,29 +67,13 @@ BENCHMARK(BM_WorkspaceCheckRun)
 // whole, on one thread, with nothing kept.
 void BM_MinimalReader(benchmark::State& state) {
     const fs::path& root = generated_tree();
-    std::string buffer(1 << 16, '\0');
     for (auto _ : state) {
-        std::size_t files = 0;
-        std::size_t bytes = 0;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file()) {
-                continue;
-            }
-            const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (descriptor < 0) {
-                continue;
-            }
-            ssize_t count = 0;
-            while ((count = ::read(descriptor, buffer.data(), buffer.size())) > 0) {
-                bytes += static_cast<std::size_t>(count);
-            }
-            ::close(descriptor);
-            ++files;
-        }
-        if (files != 20000) {
+        const tovrin::bench::TreeRead read =
+            tovrin::bench::read_tree_minimal(root, [](const fs::path&) { return true; });
+        if (read.files != 20000) {
             state.SkipWithError("the reader did not find 20,000 files");
         }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(read.bytes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/parser.h"
+#include "file_bench.h"
 #include "yaml_generated.h"
 
 #include <cstdint>
@@ -51,8 +52,7 @@ std::int64_t total_bytes(const std::vector<CorpusFile>& files) {
 // of its own.
 bool format_text(const fs::path& path, const std::string& text, const tovrin::Config& config) {
     auto formatted = tovrin::format_document(path, text, tovrin::DocumentKind::Yaml,
-                                             tovrin::FormatOptions{}, config,
-                                             tovrin::RunOptions{});
+                                             tovrin::FormatOptions{}, config, tovrin::RunOptions{});
     benchmark::DoNotOptimize(formatted);
     return formatted.has_value();
 }
@@ -107,27 +107,12 @@ const fs::path& generated_file() {
 }
 
 void BM_YamlFormatGenerated10MB(benchmark::State& state) {
-    const std::string text = tovrin::bench::read_whole_file(generated_file());
-    const tovrin::Config config = tovrin::default_config();
-    for (auto _ : state) {
-        if (!format_text(generated_file(), text, config)) {
-            state.SkipWithError("the generated file must format");
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(text.size()));
+    tovrin::bench::measure_file_formatting(state, generated_file(), tovrin::DocumentKind::Yaml);
 }
 BENCHMARK(BM_YamlFormatGenerated10MB)->Unit(benchmark::kMillisecond);
 
 void BM_YamlReadGenerated10MB(benchmark::State& state) {
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = tovrin::bench::read_whole_file(generated_file());
-        bytes = static_cast<std::int64_t>(text.size());
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    tovrin::bench::measure_file_reading(state, generated_file());
 }
 BENCHMARK(BM_YamlReadGenerated10MB)->Unit(benchmark::kMillisecond);
 
