@@ -9,14 +9,13 @@
 #include "core/directives/tokens.h"
 #include "core/expected.h"
 #include "core/markdown/parse_state.h"
+#include "core/markdown/planning.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace tovrin {
 
-inline constexpr std::string_view kUnsupportedMarkdownTarget =
-    "fmt: markdown targets an unsupported Markdown block";
 inline constexpr std::string_view kTemplateDelimitersNeedScope =
     "fmt: template.delimiters needs explicit scope";
 

@@ -31,9 +31,6 @@
 namespace tovrin {
 namespace {
 
-constexpr std::string_view kUnsupportedTarget =
-    "fmt: markdown targets an unsupported Markdown block";
-
 bool is_table(PlanType type) {
     return type == PlanType::PipeTable || type == PlanType::Table;
 }
@@ -259,11 +256,11 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
     const bool targeted = block_state.markdown == TriState::Yes;
     if (targeted) {
         if (!plannable) {
-            return diagnostic_at_offset_str(source, start, kUnsupportedTarget);
+            return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
         PlannedBlock planned = plan_wrapped_block(source, block, block_state, options, type, true);
         if (planned.slot.verbatim || (!planned.slot.rendered && !is_table(type))) {
-            return diagnostic_at_offset_str(source, start, kUnsupportedTarget);
+            return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
         push_block(document, std::move(block));
         store_block_plan(document, document.blocks.size() - 1, std::move(planned.slot),

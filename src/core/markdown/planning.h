@@ -14,8 +14,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tovrin {
+
+// The error of a block that a "fmt: markdown" directive targets but that
+// cannot be formatted as Markdown.
+inline constexpr std::string_view kUnsupportedMarkdownTarget =
+    "fmt: markdown targets an unsupported Markdown block";
 
 // The planned block kinds, in the order of their variants Paragraph to
 // BlockQuote.
