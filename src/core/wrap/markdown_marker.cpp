@@ -220,6 +220,23 @@ bool starts_block_marker(std::string_view text) {
            parse_list_marker(rest).has_value();
 }
 
+namespace {
+
+// A list marker with nothing after it ("R." closing a sentence, "2)"):
+// pandoc reads it at a line start as an empty list item.
+bool is_lone_list_marker(std::string_view trimmed) {
+    constexpr std::size_t kLongestMarker = 24; // longer words are never a marker
+    if (trimmed.size() > kLongestMarker) {
+        return false;
+    }
+    std::string probe(trimmed);
+    probe += ' ';
+    const std::optional<std::uint64_t> length = parse_list_marker(probe);
+    return length.has_value() && *length >= trimmed.size();
+}
+
+} // namespace
+
 bool continuation_starts_block(std::string_view text) {
     if (starts_block_marker(text)) {
         return true;
@@ -242,6 +259,9 @@ bool continuation_starts_block(std::string_view text) {
     const std::string_view trimmed = trim_unicode_white_space(rest);
     if (trimmed.empty()) {
         return false;
+    }
+    if (is_lone_list_marker(trimmed)) {
+        return true;
     }
     const auto only = [trimmed](std::string_view set) {
         return trimmed.find_first_not_of(set) == std::string_view::npos;

@@ -269,10 +269,10 @@ TEST(ExecutorLimits, ColumnHardBreakRestartsAtTheFirstLimit) {
     EXPECT_EQ(wrapped(plan, text, column(10)), "12345aa bb \\\ncc dd\nee ff\n");
     // Sentence-column: the first sentence of each run uses the first limit,
     // later sentences the continuation limit.
-    const std::string_view sentences = "aa bb cc. dd ee ff gg.  \nhh ii jj.";
+    const std::string_view sentences = "aa bb kk. dd ee ff gg.  \nhh ii jj.";
     WrapPlan sentence_plan = prefixed_plan(sentences, "123456", "");
     EXPECT_EQ(wrapped(sentence_plan, sentences, sentence_column(12)),
-              "123456aa bb\ncc.\ndd ee ff gg. \\\nhh ii\njj.\n");
+              "123456aa bb\nkk.\ndd ee ff gg. \\\nhh ii\njj.\n");
 }
 
 TEST(ExecutorPieces, LineEndingsAndEscapes) {

@@ -171,15 +171,17 @@ TEST(FillLines, NoLineEndsInAnUnescapedBackslash) {
 }
 
 TEST(FillLines, TheHardBreakCountsInTheBlockStartTest) {
-    // "1." alone opens no list; written with a hard break after it, it does.
-    for (const std::string_view suffix : {" \\", "\\"}) {
+    // "1." at a line start opens a list alone (an empty item) and with a
+    // hard break after it; glued to a backslash it would not, but each line
+    // is judged as it fills, before the suffix is known, so that is refused
+    // too. A word that is no marker fills.
+    for (const std::string_view suffix : {" \\", "\\", ""}) {
         Fill fill("aaaa 1.");
-        const bool filled = fill.fill(4, 4, suffix);
-        EXPECT_EQ(filled, suffix == "\\") << suffix;
+        EXPECT_FALSE(fill.fill(4, 4, suffix)) << suffix;
     }
-    Fill fill("aaaa 1.");
-    ASSERT_TRUE(fill.fill(4, 4));
-    EXPECT_EQ(fill.rendered(), Lines({"aaaa", "1."}));
+    Fill fill("aaaa 1.x");
+    ASSERT_TRUE(fill.fill(4, 4, " \\"));
+    EXPECT_EQ(fill.rendered(), Lines({"aaaa", "1.x \\"}));
 }
 
 TEST(FillLines, FirstLineOfASegmentIsNeverRefused) {

@@ -168,8 +168,10 @@ TEST(LineStartsBlockMarker, JoinsTheWordsWithSingleSpacesIntoTheBuffer) {
     EXPECT_FALSE(line_starts_block_marker(prose, buffer));
     // A lone "--" would underline the line before it.
     EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"--"}, buffer));
-    // A single word "1." is no marker, but followed by a word it is.
-    EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{"1."}, buffer));
+    // "1." is a marker followed by a word and alone on its line (an empty
+    // item), not when glued to a word.
+    EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"1."}, buffer));
+    EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{"1.x"}, buffer));
     EXPECT_TRUE(line_starts_block_marker(std::vector<std::string_view>{"1.", "x"}, buffer));
     EXPECT_FALSE(line_starts_block_marker(std::vector<std::string_view>{}, buffer));
     EXPECT_EQ(buffer, "");
@@ -255,6 +257,13 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"{{ value }}", false},
         {"#hashtag", false},
         {"plain words", false},
+        // A list marker alone on its line is an empty item to pandoc.
+        {"R.", true},
+        {"iv)", true},
+        {"12.", true},
+        {"  B.  ", true},
+        {"R.C.", false},
+        {"etc.", false},
         {"e.g. this", false},
         {"C++ code", false},
         {"", false},
