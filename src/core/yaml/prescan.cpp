@@ -21,6 +21,18 @@ bool blank_or_end(std::string_view content, std::size_t position) {
     return position >= content.size() || is_scan_blank(content[position]);
 }
 
+// A ":" followed by a blank; or one that ends content holding a quote,
+// which the colon scan may have taken for the opening of a quoted string.
+bool has_stray_separator(std::string_view content) {
+    if (content.find(": ") != std::string_view::npos) {
+        return true;
+    }
+    while (!content.empty() && is_scan_blank(content.back())) {
+        content.remove_suffix(1);
+    }
+    return content.ends_with(':') && content.find_first_of("'\"") != std::string_view::npos;
+}
+
 bool is_opening(char c) {
     return c == '[' || c == '{';
 }
@@ -384,8 +396,10 @@ private:
             column < content.size() &&
             (content[column] == '-' || content[column] == '?' || content[column] == ':') &&
             blank_or_end(content, column + 1);
-        if (!indicator_line && !colon &&
-            content.substr(column).find(": ") != std::string_view::npos) {
+        // A ":" that ends the line separates a key too: "don't:" is a key
+        // to a YAML reader, while the colon scan reads its apostrophe as
+        // opening a quote and finds no colon.
+        if (!indicator_line && !colon && has_stray_separator(content.substr(column))) {
             return hit(10);
         }
         // 11: unsupported content after an item dash.

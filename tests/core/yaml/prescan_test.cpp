@@ -90,6 +90,11 @@ TEST(YamlPrescan, TableOfCases) {
         // 10: stray ": ".
         {"separator glued to a key", "key:value: x\n", 10},
         {"one-line flow passes", "x [a : b]\n", 0},
+        // An apostrophe in a key hides its colon from the scan.
+        {"key with an apostrophe ending its line", "don't:\n", 10},
+        {"key with quotes inside ending its line", "a's \"b\": \t\n", 10},
+        {"apostrophe in a value", "a: don't\n", 0},
+        {"colons inside a key without quotes", "a:\n  pkg:::fun:\n    b: 1\n", 0},
         // 11: items.
         {"item holding an explicit plain key", "- ? a\n", 11},
         {"item holding an explicit flow key", "- ? [a]\n", 0},
