@@ -10,6 +10,8 @@
 #include "core/options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "json_to_yaml/json5_to_yaml.h"
+#include "json_to_yaml/json_to_yaml.h"
 #include "platform/console.h"
 #include "workspace/format_command.h"
 
@@ -55,16 +57,36 @@ bool is_blank_line(std::string_view line) {
     return trim_unicode_white_space(line).empty();
 }
 
+// The flow form of one strict JSON value and a line feed, appended to yaml.
+std::optional<Diagnostic> append_json_flow_line(std::string& yaml, std::string_view text,
+                                                std::size_t line_offset) {
+    auto tree = parse_json_value(text, line_offset);
+    if (!tree) {
+        return std::move(tree.error());
+    }
+    write_json_flow(yaml, *tree);
+    yaml += '\n';
+    return std::nullopt;
+}
+
 Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_view text) {
     switch (kind) {
+    case JsonFamilyKind::Json: {
+        // JSON never carries comments, so it is always written in flow form.
+        std::string yaml;
+        if (auto error = append_json_flow_line(yaml, text, 0)) {
+            return unexpected(std::move(*error));
+        }
+        return yaml;
+    }
     case JsonFamilyKind::JsonLines:
         return json_lines_to_yaml(text);
-    case JsonFamilyKind::Json:
     case JsonFamilyKind::Jsonc:
+        return read_jsonc_text(text);
     case JsonFamilyKind::Json5:
-        break;
+        return read_json5_text(text);
     }
-    internal_error("the JSON readers are not built yet");
+    internal_error("unknown JSON family kind");
 }
 
 FormatOptions to_yaml_format_options(std::uint64_t line_width, std::uint64_t prose_width,
@@ -127,7 +149,7 @@ Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
         return unexpected(diagnostic_from_message("invalid JSON Lines: expected a JSON value"));
     }
     std::string yaml;
-    std::uint64_t index = 0;
+    std::size_t index = 0;
     std::size_t start = 0;
     // Each pass takes one line; text after the last line feed is a line only
     // when it is not empty.
@@ -144,7 +166,12 @@ Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
             blank.line = index + 1;
             return unexpected(std::move(blank));
         }
-        internal_error("the JSON readers are not built yet");
+        // Records are read untrimmed and always written in flow form: JSON
+        // Lines carries no comments.
+        yaml += "---\n";
+        if (auto error = append_json_flow_line(yaml, line, index)) {
+            return unexpected(std::move(*error));
+        }
         start = next;
         ++index;
     }
