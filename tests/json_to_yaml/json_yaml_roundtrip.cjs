@@ -1,0 +1,248 @@
+// Round trip of to-yaml against an independent YAML 1.2 reader: every JSON
+// file given (or found under a given directory) is run through
+// `tovrin to-yaml`, and the YAML it prints must read back as the same data:
+// the same mappings with the same keys in the same order, the same sequences,
+// strings, booleans and nulls, and every number as a plain scalar whose text
+// is the number's text in the JSON file. A JSON object with a repeated key
+// must be refused instead.
+//
+// Usage: node json_yaml_roundtrip.cjs TOVRIN PATH...
+// Exit status: 0 all agree, 1 a mismatch, 77 skipped (no YAML reader).
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const childProcess = require('child_process');
+
+const SKIP = 77;
+
+function loadYaml() {
+    const candidates = ['yaml', '/usr/share/nodejs/yaml', '/usr/lib/nodejs/yaml'];
+    for (const candidate of candidates) {
+        try {
+            return require(candidate);
+        } catch (error) {
+            // try the next place
+        }
+    }
+    return null;
+}
+
+// A strict JSON reader that keeps what JSON.parse throws away: the text of
+// each number and every key of an object, repeated ones included. Only called
+// on texts JSON.parse accepts, so it reports no errors of its own.
+const NUMBER = /-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?/y;
+
+function readJson(text) {
+    let at = 0;
+    const ws = () => {
+        while (at < text.length && ' \t\n\r'.includes(text[at])) at++;
+    };
+    const value = () => {
+        ws();
+        const c = text[at];
+        if (c === '{') {
+            at++;
+            const members = [];
+            ws();
+            if (text[at] === '}') {
+                at++;
+                return { kind: 'object', members };
+            }
+            for (;;) {
+                ws();
+                const key = string();
+                ws();
+                at++; // ':'
+                members.push([key, value()]);
+                ws();
+                if (text[at++] === '}') return { kind: 'object', members };
+            }
+        }
+        if (c === '[') {
+            at++;
+            const elements = [];
+            ws();
+            if (text[at] === ']') {
+                at++;
+                return { kind: 'array', elements };
+            }
+            for (;;) {
+                elements.push(value());
+                ws();
+                if (text[at++] === ']') return { kind: 'array', elements };
+            }
+        }
+        if (c === '"') return { kind: 'string', text: string() };
+        for (const word of ['true', 'false', 'null']) {
+            if (text.startsWith(word, at)) {
+                at += word.length;
+                return word === 'null' ? { kind: 'null' } : { kind: 'bool', value: word === 'true' };
+            }
+        }
+        NUMBER.lastIndex = at;
+        const match = NUMBER.exec(text);
+        at += match[0].length;
+        return { kind: 'number', text: match[0] };
+    };
+    const string = () => {
+        const start = at;
+        at++;
+        while (text[at] !== '"') at += text[at] === '\\' ? 2 : 1;
+        at++;
+        return JSON.parse(text.slice(start, at));
+    };
+    return value();
+}
+
+function repeatedKey(json) {
+    if (json.kind === 'object') {
+        const seen = new Set();
+        for (const [key, member] of json.members) {
+            if (seen.has(key)) return key;
+            seen.add(key);
+            const inner = repeatedKey(member);
+            if (inner !== null) return inner;
+        }
+    } else if (json.kind === 'array') {
+        for (const element of json.elements) {
+            const inner = repeatedKey(element);
+            if (inner !== null) return inner;
+        }
+    }
+    return null;
+}
+
+// Where the YAML node differs from the JSON value, or null when it does not.
+function difference(YAML, json, node, where) {
+    const scalarText = () => (node.srcToken && node.srcToken.source) || '';
+    switch (json.kind) {
+    case 'object': {
+        if (!YAML.isMap(node)) return `${where}: expected a mapping`;
+        if (node.items.length !== json.members.length) {
+            return `${where}: ${node.items.length} keys instead of ${json.members.length}`;
+        }
+        for (let i = 0; i < json.members.length; i++) {
+            const [key, member] = json.members[i];
+            const pair = node.items[i];
+            if (!YAML.isScalar(pair.key) || pair.key.value !== key) {
+                return `${where}: key ${i} is ${JSON.stringify(YAML.isScalar(pair.key) ? pair.key.value : '(not a scalar)')} instead of ${JSON.stringify(key)}`;
+            }
+            const inner = difference(YAML, member, pair.value, `${where}.${key}`);
+            if (inner) return inner;
+        }
+        return null;
+    }
+    case 'array': {
+        if (!YAML.isSeq(node)) return `${where}: expected a sequence`;
+        if (node.items.length !== json.elements.length) {
+            return `${where}: ${node.items.length} elements instead of ${json.elements.length}`;
+        }
+        for (let i = 0; i < json.elements.length; i++) {
+            const inner = difference(YAML, json.elements[i], node.items[i], `${where}[${i}]`);
+            if (inner) return inner;
+        }
+        return null;
+    }
+    case 'string':
+        if (!YAML.isScalar(node) || node.value !== json.text) {
+            return `${where}: expected the string ${JSON.stringify(json.text)}, got ${JSON.stringify(YAML.isScalar(node) ? node.value : null)}`;
+        }
+        return null;
+    case 'number':
+        if (!YAML.isScalar(node) || typeof node.value !== 'number' || node.type !== 'PLAIN' ||
+            scalarText() !== json.text) {
+            return `${where}: expected the number ${json.text}, got ${JSON.stringify(scalarText())}`;
+        }
+        return null;
+    case 'bool':
+        if (!YAML.isScalar(node) || node.value !== json.value) return `${where}: expected ${json.value}`;
+        return null;
+    case 'null':
+        if (!YAML.isScalar(node) || node.value !== null) return `${where}: expected null`;
+        return null;
+    }
+    return `${where}: unknown JSON value`;
+}
+
+function jsonFiles(start, found) {
+    let stat;
+    try {
+        stat = fs.lstatSync(start);
+    } catch (error) {
+        return; // a corpus directory this machine lacks
+    }
+    if (stat.isDirectory()) {
+        for (const name of fs.readdirSync(start).sort()) {
+            jsonFiles(path.join(start, name), found);
+        }
+    } else if (stat.isFile() && start.endsWith('.json')) {
+        found.push(start);
+    }
+}
+
+function main() {
+    const [tovrin, ...roots] = process.argv.slice(2);
+    const YAML = loadYaml();
+    if (!YAML) {
+        console.log('skipped: the YAML 1.2 reader (Debian package node-yaml) is not installed');
+        return SKIP;
+    }
+    const files = [];
+    for (const root of roots) jsonFiles(root, files);
+
+    let checked = 0;
+    let refused = 0;
+    let notStrict = 0;
+    const failures = [];
+    for (const file of files) {
+        const text = fs.readFileSync(file, 'utf8');
+        try {
+            JSON.parse(text);
+        } catch (error) {
+            notStrict++; // not strict JSON (a byte-order mark, comments): out of scope here
+            continue;
+        }
+        const json = readJson(text);
+        const run = childProcess.spawnSync(tovrin, ['to-yaml', '--stdin-file-path', 'data.json'], {
+            input: text,
+            encoding: 'utf8',
+            maxBuffer: 1 << 30,
+        });
+        const key = repeatedKey(json);
+        if (key !== null) {
+            refused++;
+            const expected = 'duplicate key in JSON object: ' + key;
+            if (run.status !== 1 || run.stdout !== '' || !run.stderr.includes(expected)) {
+                failures.push(`${file}: a repeated key ${JSON.stringify(key)} was not refused (status ${run.status}): ${run.stderr}`);
+            }
+            continue;
+        }
+        if (run.status !== 0) {
+            failures.push(`${file}: status ${run.status}: ${run.stderr}`);
+            continue;
+        }
+        const documents = YAML.parseAllDocuments(run.stdout, { version: '1.2', keepSourceTokens: true });
+        if (!Array.isArray(documents) || documents.length !== 1) {
+            failures.push(`${file}: the output is not one YAML document`);
+            continue;
+        }
+        const document = documents[0];
+        if (document.errors.length > 0) {
+            failures.push(`${file}: the YAML reader refused the output: ${document.errors[0].message}`);
+            continue;
+        }
+        const found = difference(YAML, json, document.contents, '$');
+        if (found) failures.push(`${file}: ${found}`);
+        checked++;
+    }
+    console.log(`${files.length} JSON files: ${checked} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON`);
+    for (const failure of failures) console.log('FAIL ' + failure);
+    if (files.length === 0) {
+        console.log('no JSON file found');
+        return 1;
+    }
+    return failures.length === 0 ? 0 : 1;
+}
+
+process.exitCode = main();
