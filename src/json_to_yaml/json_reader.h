@@ -85,8 +85,14 @@ enum class JsonDialect : std::uint8_t {
     Jsonc,  // comments and trailing commas allowed, comments collected
 };
 
+enum class JsonReadErrorKind : std::uint8_t {
+    Syntax,       // text is the reader's message for this kind of fault
+    DuplicateKey, // text is the whole message: "duplicate key in JSON object: " and the key
+};
+
 struct JsonReadError {
-    std::string text;       // the reader's message for this kind of error
+    JsonReadErrorKind kind = JsonReadErrorKind::Syntax;
+    std::string text;
     std::size_t offset = 0; // byte where the error starts
     std::size_t line = 1;   // 1 + line feeds before offset
     std::size_t column = 1; // 1 + characters since the last line feed
@@ -99,8 +105,10 @@ struct JsonReadResult {
 };
 
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any
-// character with the Unicode White_Space property. Comment texts point into
-// text, which must outlive the result.
+// character with the Unicode White_Space property. An object holding the same
+// key twice is refused at the second key. Nesting deeper than 256 levels is
+// refused ("Maximum nesting depth exceeded"). Comment texts point into text,
+// which must outlive the result.
 Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect);
 
 } // namespace tovrin
