@@ -61,6 +61,20 @@ void write_ascii_control_escape(std::string& out, unsigned char c) {
     }
 }
 
+// Bytes that may start something to escape; every other byte is copied as
+// part of a run.
+bool may_need_escape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0xC2 || c == 0xE2 || c == 0xEF;
+}
+
+// The end of the run of bytes from i on that are copied unchanged.
+std::size_t plain_run_end(std::string_view text, std::size_t i) {
+    while (i < text.size() && !may_need_escape(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 void write_double_quoted_scalar(std::string& out, std::string_view text) {
@@ -99,8 +113,9 @@ void write_double_quoted_scalar(std::string& out, std::string_view text) {
             }
             i += 3;
         } else {
-            out += static_cast<char>(c);
-            ++i;
+            const std::size_t run_end = plain_run_end(text, i + 1);
+            out.append(text.substr(i, run_end - i));
+            i = run_end;
         }
     }
     out += '"';
@@ -150,8 +165,11 @@ void write_yaml_comment_line(std::string& out, std::string_view text, std::size_
                 write_hex_escape(out, 'u', special, 4);
                 i += 3;
             } else {
-                out += static_cast<char>(c);
-                ++i;
+                // A quote or backslash needs no escape in a comment; the run
+                // stops there and goes on from the next byte.
+                const std::size_t run_end = plain_run_end(trimmed, i + 1);
+                out.append(trimmed.substr(i, run_end - i));
+                i = run_end;
             }
         }
     }
