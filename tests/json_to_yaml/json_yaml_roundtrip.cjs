@@ -181,7 +181,47 @@ function jsonFiles(start, found) {
     }
 }
 
-function main() {
+// Runs to-yaml on one text; resolves to its status and output.
+function runToYaml(tovrin, text) {
+    return new Promise((resolve) => {
+        const child = childProcess.spawn(tovrin, ['to-yaml', '--stdin-file-path', 'data.json']);
+        const stdout = [];
+        const stderr = [];
+        child.stdout.on('data', (chunk) => stdout.push(chunk));
+        child.stderr.on('data', (chunk) => stderr.push(chunk));
+        child.on('error', (error) => resolve({ status: null, stdout: '', stderr: String(error) }));
+        child.on('close', (status) => resolve({
+            status,
+            stdout: Buffer.concat(stdout).toString('utf8'),
+            stderr: Buffer.concat(stderr).toString('utf8'),
+        }));
+        child.stdin.on('error', () => {}); // a refused input may close its end early
+        child.stdin.end(text);
+    });
+}
+
+// What is wrong with the run of one file, or null.
+function check(YAML, file, text, run) {
+    const json = readJson(text);
+    const key = repeatedKey(json);
+    if (key !== null) {
+        const expected = 'duplicate key in JSON object: ' + key;
+        if (run.status !== 1 || run.stdout !== '' || !run.stderr.includes(expected)) {
+            return `a repeated key ${JSON.stringify(key)} was not refused (status ${run.status}): ${run.stderr}`;
+        }
+        return null;
+    }
+    if (run.status !== 0) return `status ${run.status}: ${run.stderr}`;
+    const documents = YAML.parseAllDocuments(run.stdout, { version: '1.2', keepSourceTokens: true });
+    if (!Array.isArray(documents) || documents.length !== 1) return 'the output is not one YAML document';
+    const document = documents[0];
+    if (document.errors.length > 0) {
+        return `the YAML reader refused the output: ${document.errors[0].message}`;
+    }
+    return difference(YAML, json, document.contents, '$');
+}
+
+async function main() {
     const [tovrin, ...roots] = process.argv.slice(2);
     const YAML = loadYaml();
     if (!YAML) {
@@ -190,59 +230,45 @@ function main() {
     }
     const files = [];
     for (const root of roots) jsonFiles(root, files);
-
-    let checked = 0;
-    let refused = 0;
-    let notStrict = 0;
-    const failures = [];
-    for (const file of files) {
-        const text = fs.readFileSync(file, 'utf8');
-        try {
-            JSON.parse(text);
-        } catch (error) {
-            notStrict++; // not strict JSON (a byte-order mark, comments): out of scope here
-            continue;
-        }
-        const json = readJson(text);
-        const run = childProcess.spawnSync(tovrin, ['to-yaml', '--stdin-file-path', 'data.json'], {
-            input: text,
-            encoding: 'utf8',
-            maxBuffer: 1 << 30,
-        });
-        const key = repeatedKey(json);
-        if (key !== null) {
-            refused++;
-            const expected = 'duplicate key in JSON object: ' + key;
-            if (run.status !== 1 || run.stdout !== '' || !run.stderr.includes(expected)) {
-                failures.push(`${file}: a repeated key ${JSON.stringify(key)} was not refused (status ${run.status}): ${run.stderr}`);
-            }
-            continue;
-        }
-        if (run.status !== 0) {
-            failures.push(`${file}: status ${run.status}: ${run.stderr}`);
-            continue;
-        }
-        const documents = YAML.parseAllDocuments(run.stdout, { version: '1.2', keepSourceTokens: true });
-        if (!Array.isArray(documents) || documents.length !== 1) {
-            failures.push(`${file}: the output is not one YAML document`);
-            continue;
-        }
-        const document = documents[0];
-        if (document.errors.length > 0) {
-            failures.push(`${file}: the YAML reader refused the output: ${document.errors[0].message}`);
-            continue;
-        }
-        const found = difference(YAML, json, document.contents, '$');
-        if (found) failures.push(`${file}: ${found}`);
-        checked++;
-    }
-    console.log(`${files.length} JSON files: ${checked} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON`);
-    for (const failure of failures) console.log('FAIL ' + failure);
     if (files.length === 0) {
         console.log('no JSON file found');
         return 1;
     }
+
+    const inputs = [];
+    let notStrict = 0;
+    for (const file of files) {
+        const text = fs.readFileSync(file, 'utf8');
+        try {
+            JSON.parse(text);
+            inputs.push({ file, text });
+        } catch (error) {
+            notStrict++; // not strict JSON (a byte-order mark, comments): out of scope here
+        }
+    }
+
+    // A few runs at a time: each start of the program costs more than most
+    // of the files it reads.
+    const failures = [];
+    let refused = 0;
+    let next = 0;
+    const worker = async () => {
+        while (next < inputs.length) {
+            const { file, text } = inputs[next++];
+            const run = await runToYaml(tovrin, text);
+            const found = check(YAML, file, text, run);
+            if (found) failures.push(`${file}: ${found}`);
+            else if (run.status === 1) refused++;
+        }
+    };
+    await Promise.all([worker(), worker(), worker(), worker()]);
+
+    const equal = inputs.length - refused - failures.length;
+    console.log(`${files.length} JSON files: ${equal} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON, ${failures.length} failed`);
+    for (const failure of failures.sort()) console.log('FAIL ' + failure);
     return failures.length === 0 ? 0 : 1;
 }
 
-process.exitCode = main();
+main().then((status) => {
+    process.exitCode = status;
+});
