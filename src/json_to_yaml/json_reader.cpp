@@ -110,11 +110,9 @@ public:
     }
 
 private:
-    bool fail(std::string text, std::size_t offset,
-              JsonReadErrorKind kind = JsonReadErrorKind::Syntax) {
+    bool fail(std::string text, std::size_t offset) {
         if (!error_) {
             error_ = JsonReadError{};
-            error_->kind = kind;
             error_->text = std::move(text);
             error_->offset = offset;
         }
@@ -534,8 +532,7 @@ private:
             property.name_end = token_.end;
             // Two equal keys would make a YAML mapping that readers refuse.
             if (!names.insert(property.name).second) {
-                return fail("duplicate key in JSON object: " + property.name,
-                            property.name_start, JsonReadErrorKind::DuplicateKey);
+                return fail("duplicate key in JSON object: " + property.name, property.name_start);
             }
             if (!next()) {
                 return false;

@@ -85,14 +85,8 @@ enum class JsonDialect : std::uint8_t {
     Jsonc,  // comments and trailing commas allowed, comments collected
 };
 
-enum class JsonReadErrorKind : std::uint8_t {
-    Syntax,       // text is the reader's message for this kind of fault
-    DuplicateKey, // text is the whole message: "duplicate key in JSON object: " and the key
-};
-
 struct JsonReadError {
-    JsonReadErrorKind kind = JsonReadErrorKind::Syntax;
-    std::string text;
+    std::string text;       // the reader's message for this kind of fault
     std::size_t offset = 0; // byte where the error starts
     std::size_t line = 1;   // 1 + line feeds before offset
     std::size_t column = 1; // 1 + characters since the last line feed
@@ -106,7 +100,8 @@ struct JsonReadResult {
 
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any
 // character with the Unicode White_Space property. An object holding the same
-// key twice is refused at the second key. Nesting deeper than 256 levels is
+// key twice is refused at the second key ("duplicate key in JSON object: "
+// and the key). Nesting deeper than 256 levels is
 // refused ("Maximum nesting depth exceeded"). Comment texts point into text,
 // which must outlive the result.
 Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect);

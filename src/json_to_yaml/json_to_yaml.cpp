@@ -25,10 +25,8 @@ Diagnostic error_at(std::string message, std::size_t line, std::size_t column) {
 
 Diagnostic reader_error(const JsonReadError& error, std::string_view label,
                         std::size_t line_offset) {
-    std::string message = error.kind == JsonReadErrorKind::DuplicateKey
-                              ? error.text
-                              : "invalid " + std::string(label) + ": " + error.text;
-    return error_at(std::move(message), line_offset + error.line, error.column);
+    return error_at("invalid " + std::string(label) + ": " + error.text, line_offset + error.line,
+                    error.column);
 }
 
 Diagnostic no_value_error(std::string_view label, std::size_t line_offset) {

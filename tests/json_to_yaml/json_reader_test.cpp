@@ -209,7 +209,6 @@ TEST(JsonReader, RefusesTheSecondOfTwoEqualKeysAtItsPosition) {
         Expected<JsonReadResult, JsonReadError> read =
             read_json("{\"a\": 1,\n  \"b\": {\"a\": 2},\n  \"\\u0061\": 3}", dialect);
         ASSERT_FALSE(read.has_value());
-        EXPECT_EQ(read.error().kind, JsonReadErrorKind::DuplicateKey);
         EXPECT_EQ(read.error().text, "duplicate key in JSON object: a");
         EXPECT_EQ(read.error().line, 3U);
         EXPECT_EQ(read.error().column, 3U);

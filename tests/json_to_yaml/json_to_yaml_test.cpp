@@ -59,7 +59,7 @@ TEST(ParseJsonValue, MessagesCarryTheLabelAndTheRecordsLine) {
         {"[1, 2", 2, "invalid JSON: Unterminated array", 3, 1},
         {"\n  [1 // c\n]", 0, "invalid JSON: Comments are not allowed", 2, 6},
         {"  {\"x\": tru}", 4, "invalid JSON: Unexpected word", 5, 9},
-        {R"({"id": 1, "id": 2})", 2, "duplicate key in JSON object: id", 3, 11},
+        {R"({"id": 1, "id": 2})", 2, "invalid JSON: duplicate key in JSON object: id", 3, 11},
         {std::string(257, '[') + std::string(257, ']'), 0,
          "invalid JSON: nesting exceeds 256 levels", 1, 257},
         {"\r" + std::string(300, '['), 3, "invalid JSON: nesting exceeds 256 levels", 5, 257},
@@ -166,7 +166,7 @@ TEST(ReadJsoncText, LineBreaksInsideCommentsBecomeLineFeeds) {
         {"", 0, "invalid JSONC: expected a JSON value", 1, 1},
         {"/* only */\n", 0, "invalid JSONC: expected a JSON value", 1, 1},
         {"{\"a\": 1, 'b': 2}", 0, "invalid JSONC: Single-quoted strings are not allowed", 1, 10},
-        {"// x\r[{\"k\": 1, /* y */ \"k\": 2}]", 0, "duplicate key in JSON object: k", 2, 19},
+        {"// x\r[{\"k\": 1, /* y */ \"k\": 2}]", 0, "invalid JSONC: duplicate key in JSON object: k", 2, 19},
         {"/*\r*/" + std::string(257, '['), 0, "invalid JSONC: nesting exceeds 256 levels", 2, 259},
     };
     for (const ErrorCase& c : cases) {
