@@ -53,7 +53,8 @@ bool is_low_surrogate(char32_t c) {
 
 } // namespace
 
-Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw, std::size_t offset) {
+Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw,
+                                                            std::size_t offset) {
     std::string out;
     out.reserve(raw.size());
     std::size_t at = 0;
@@ -83,12 +84,24 @@ Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw
                 ++at;
             }
             break;
-        case U'b': out += '\b'; break;
-        case U'f': out += '\f'; break;
-        case U'n': out += '\n'; break;
-        case U'r': out += '\r'; break;
-        case U't': out += '\t'; break;
-        case U'v': out += '\v'; break;
+        case U'b':
+            out += '\b';
+            break;
+        case U'f':
+            out += '\f';
+            break;
+        case U'n':
+            out += '\n';
+            break;
+        case U'r':
+            out += '\r';
+            break;
+        case U't':
+            out += '\t';
+            break;
+        case U'v':
+            out += '\v';
+            break;
         case U'0':
             if (at < raw.size() && is_decimal_digit(raw[at])) {
                 return fail("legacy numeric escape sequences are not supported", backslash);
@@ -148,7 +161,8 @@ Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw
     return out;
 }
 
-Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view raw, std::size_t offset) {
+Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view raw,
+                                                                std::size_t offset) {
     std::string out;
     out.reserve(raw.size());
     std::size_t at = 0;

@@ -13,10 +13,12 @@ namespace tovrin {
 
 // `raw` is the text between the quotes; `offset` is where it starts in the
 // tokenizer's text. Errors stand at the escape's backslash.
-Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw, std::size_t offset);
+Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw,
+                                                            std::size_t offset);
 
 // `raw` is an unquoted key as written; `offset` is where it starts. Errors
 // stand at the character or escape concerned.
-Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view raw, std::size_t offset);
+Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view raw,
+                                                                std::size_t offset);
 
 } // namespace tovrin

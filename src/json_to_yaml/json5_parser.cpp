@@ -31,12 +31,14 @@ bool is_number_kind(Json5TokenKind kind) {
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::vector<Json5Token>& tokens) : text_(text), tokens_(tokens) {}
+    Parser(std::string_view text, const std::vector<Json5Token>& tokens)
+        : text_(text), tokens_(tokens) {}
 
     Expected<Json5Ast, Json5SyntaxError> run() {
         ast_.before = skip_trivia();
         if (at_end()) {
-            return unexpected(Json5SyntaxError{"Unexpected EOF. Was expecting value.", text_.size()});
+            return unexpected(
+                Json5SyntaxError{"Unexpected EOF. Was expecting value.", text_.size()});
         }
         const std::optional<std::size_t> root = value(0);
         if (!root) {
@@ -46,9 +48,10 @@ public:
         ast_.after = skip_trivia();
         if (!at_end()) {
             const Json5Token& token = tokens_[pos_];
-            return unexpected(Json5SyntaxError{
-                "Unexpected " + std::string(json5_token_kind_name(token.kind)) + " token after value",
-                token.start});
+            return unexpected(Json5SyntaxError{"Unexpected " +
+                                                   std::string(json5_token_kind_name(token.kind)) +
+                                                   " token after value",
+                                               token.start});
         }
         return std::move(ast_);
     }
@@ -115,7 +118,8 @@ private:
                 return fail("Only one unary operator is allowed", next.start);
             }
             if (!is_number_kind(next.kind)) {
-                return fail("Unary operations not allowed for value " + shown_text(next), token.start);
+                return fail("Unary operations not allowed for value " + shown_text(next),
+                            token.start);
             }
             ++pos_;
             const std::optional<std::size_t> number = value(depth);
@@ -129,19 +133,40 @@ private:
         }
         Json5AstKind kind = Json5AstKind::Null;
         switch (token.kind) {
-        case Json5TokenKind::Integer: kind = Json5AstKind::Integer; break;
-        case Json5TokenKind::Float: kind = Json5AstKind::Float; break;
-        case Json5TokenKind::Exponent: kind = Json5AstKind::Exponent; break;
-        case Json5TokenKind::Hexadecimal: kind = Json5AstKind::Hexadecimal; break;
-        case Json5TokenKind::Infinity: kind = Json5AstKind::Infinity; break;
-        case Json5TokenKind::NaN: kind = Json5AstKind::NaN; break;
-        case Json5TokenKind::Null: kind = Json5AstKind::Null; break;
+        case Json5TokenKind::Integer:
+            kind = Json5AstKind::Integer;
+            break;
+        case Json5TokenKind::Float:
+            kind = Json5AstKind::Float;
+            break;
+        case Json5TokenKind::Exponent:
+            kind = Json5AstKind::Exponent;
+            break;
+        case Json5TokenKind::Hexadecimal:
+            kind = Json5AstKind::Hexadecimal;
+            break;
+        case Json5TokenKind::Infinity:
+            kind = Json5AstKind::Infinity;
+            break;
+        case Json5TokenKind::NaN:
+            kind = Json5AstKind::NaN;
+            break;
+        case Json5TokenKind::Null:
+            kind = Json5AstKind::Null;
+            break;
         case Json5TokenKind::True:
-        case Json5TokenKind::False: kind = Json5AstKind::Boolean; break;
-        case Json5TokenKind::DoubleQuotedString: kind = Json5AstKind::DoubleQuotedString; break;
-        case Json5TokenKind::SingleQuotedString: kind = Json5AstKind::SingleQuotedString; break;
+        case Json5TokenKind::False:
+            kind = Json5AstKind::Boolean;
+            break;
+        case Json5TokenKind::DoubleQuotedString:
+            kind = Json5AstKind::DoubleQuotedString;
+            break;
+        case Json5TokenKind::SingleQuotedString:
+            kind = Json5AstKind::SingleQuotedString;
+            break;
         default:
-            return fail("Unexpected token of type " + std::string(json5_token_kind_name(token.kind)) + ": " +
+            return fail("Unexpected token of type " +
+                            std::string(json5_token_kind_name(token.kind)) + ": " +
                             shown_text(token),
                         token.start);
         }
@@ -179,7 +204,8 @@ private:
                 ++pos_;
                 break;
             }
-            if (key.kind != Json5TokenKind::Name && key.kind != Json5TokenKind::DoubleQuotedString &&
+            if (key.kind != Json5TokenKind::Name &&
+                key.kind != Json5TokenKind::DoubleQuotedString &&
                 key.kind != Json5TokenKind::SingleQuotedString) {
                 return fail("Invalid token for unquoted key (" + std::to_string(key.end) + ", " +
                                 shown_text(key) + ") at",

@@ -42,9 +42,9 @@ struct Json5AstNode {
     std::size_t token = 0; // the value's token; a container's opening bracket
     // A sign before a number: Plus, Minus, or Eof for none.
     Json5TokenKind sign = Json5TokenKind::Eof;
-    Json5Run after_open;           // containers: the run after "{" or "["
-    std::size_t first_item = 0;    // containers: items [first_item, first_item + item_count)
-    std::size_t item_count = 0;    //   of Json5Ast::items, in source order
+    Json5Run after_open;        // containers: the run after "{" or "["
+    std::size_t first_item = 0; // containers: items [first_item, first_item + item_count)
+    std::size_t item_count = 0; //   of Json5Ast::items, in source order
 };
 
 // An array element or an object member.

@@ -8,7 +8,13 @@ namespace tovrin {
 
 namespace {
 
-enum class ScanState : unsigned char { Normal, SingleQuoted, DoubleQuoted, LineComment, BlockComment };
+enum class ScanState : unsigned char {
+    Normal,
+    SingleQuoted,
+    DoubleQuoted,
+    LineComment,
+    BlockComment
+};
 
 constexpr std::string_view kLineFeed = "\n";
 constexpr std::string_view kEscapedLineSeparator = "\\u2028";
@@ -21,7 +27,8 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
     // How far the tokenizer's text has moved against the input so far.
     std::ptrdiff_t shift = 0;
     auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
-        const std::size_t output_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift);
+        const std::size_t output_start =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift);
         replacements.push_back(
             Json5Replacement{at, at + length, output_start, output_start + with.size(), with});
         shift += static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(length);
@@ -52,11 +59,13 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
         case ScanState::SingleQuoted:
         case ScanState::DoubleQuoted:
             if (separator) {
-                replace(at, decoded.length, c == 0x2028 ? kEscapedLineSeparator : kEscapedParagraphSeparator);
+                replace(at, decoded.length,
+                        c == 0x2028 ? kEscapedLineSeparator : kEscapedParagraphSeparator);
             } else if (c == U'\\') {
                 at += decoded.length;
                 if (at < text.size()) {
-                    const bool crlf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+                    const bool crlf =
+                        text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
                     at += crlf ? 2 : decode_utf8_char(text, at).length;
                 }
                 continue;
@@ -106,7 +115,8 @@ std::string apply_json5_replacements(std::string_view text,
     return out;
 }
 
-std::size_t map_json5_offset(std::size_t offset, const std::vector<Json5Replacement>& replacements) {
+std::size_t map_json5_offset(std::size_t offset,
+                             const std::vector<Json5Replacement>& replacements) {
     std::ptrdiff_t shift = 0;
     for (const Json5Replacement& r : replacements) {
         if (offset < r.output_start) {
@@ -152,13 +162,15 @@ Diagnostic json5_error(std::string_view text, std::size_t offset, std::string_vi
     return diagnostic;
 }
 
-Diagnostic json5_error_mapped(std::string_view text, const std::vector<Json5Replacement>& replacements,
-                              std::size_t offset, std::string_view message) {
+Diagnostic json5_error_mapped(std::string_view text,
+                              const std::vector<Json5Replacement>& replacements, std::size_t offset,
+                              std::string_view message) {
     return json5_error(text, map_json5_offset(offset, replacements), message);
 }
 
-Diagnostic json5_error_owned(std::string_view text, const std::vector<Json5Replacement>& replacements,
-                             std::size_t offset, std::string message) {
+Diagnostic json5_error_owned(std::string_view text,
+                             const std::vector<Json5Replacement>& replacements, std::size_t offset,
+                             std::string message) {
     return json5_error_mapped(text, replacements, offset, message);
 }
 

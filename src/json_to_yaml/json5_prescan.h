@@ -40,11 +40,13 @@ std::size_t map_json5_offset(std::size_t offset, const std::vector<Json5Replacem
 Diagnostic json5_error(std::string_view text, std::size_t offset, std::string_view message);
 
 // The same for an offset in the tokenizer's text.
-Diagnostic json5_error_mapped(std::string_view text, const std::vector<Json5Replacement>& replacements,
-                              std::size_t offset, std::string_view message);
+Diagnostic json5_error_mapped(std::string_view text,
+                              const std::vector<Json5Replacement>& replacements, std::size_t offset,
+                              std::string_view message);
 
 // The same, taking over a message made elsewhere.
-Diagnostic json5_error_owned(std::string_view text, const std::vector<Json5Replacement>& replacements,
-                             std::size_t offset, std::string message);
+Diagnostic json5_error_owned(std::string_view text,
+                             const std::vector<Json5Replacement>& replacements, std::size_t offset,
+                             std::string message);
 
 } // namespace tovrin

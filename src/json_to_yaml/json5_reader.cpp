@@ -101,7 +101,8 @@ TokenPassResult run_token_pass(std::string_view text, const std::vector<Json5Tok
 void move_signs_past_trivia(std::vector<Json5Token>& tokens) {
     std::size_t i = 0;
     while (i < tokens.size()) {
-        if (!is_sign(tokens[i].kind) || i + 1 >= tokens.size() || !is_json5_trivia(tokens[i + 1].kind)) {
+        if (!is_sign(tokens[i].kind) || i + 1 >= tokens.size() ||
+            !is_json5_trivia(tokens[i + 1].kind)) {
             ++i;
             continue;
         }
@@ -196,17 +197,26 @@ private:
     const Json5Ast& ast_;
 
     bool fail(const Json5SyntaxError& syntax_error) {
-        error = json5_error_mapped(input_, replacements_, syntax_error.offset, syntax_error.message);
+        error =
+            json5_error_mapped(input_, replacements_, syntax_error.offset, syntax_error.message);
         return false;
     }
 
     static std::string number_text(const Json5AstNode& node, std::string_view written) {
         std::string text;
         switch (node.kind) {
-        case Json5AstKind::Infinity: text = ".inf"; break;
-        case Json5AstKind::NaN: text = ".nan"; break;
-        case Json5AstKind::Hexadecimal: text = normalize_json5_hexadecimal(written); break;
-        default: text = normalize_json5_decimal(written); break;
+        case Json5AstKind::Infinity:
+            text = ".inf";
+            break;
+        case Json5AstKind::NaN:
+            text = ".nan";
+            break;
+        case Json5AstKind::Hexadecimal:
+            text = normalize_json5_hexadecimal(written);
+            break;
+        default:
+            text = normalize_json5_decimal(written);
+            break;
         }
         if (node.sign != Json5TokenKind::Minus || node.kind == Json5AstKind::NaN) {
             return text;
@@ -254,14 +264,16 @@ private:
             Expected<std::string, Json5SyntaxError> key =
                 key_token.kind == Json5TokenKind::Name
                     ? decode_json5_identifier(key_text, key_token.start)
-                    : decode_json5_string(key_text.substr(1, key_text.size() - 2), key_token.start + 1);
+                    : decode_json5_string(key_text.substr(1, key_text.size() - 2),
+                                          key_token.start + 1);
             if (!key) {
                 return fail(key.error());
             }
             Json5Member& member = out.members.emplace_back();
             member.key = std::move(*key);
             if (!seen.insert(member.key).second) {
-                return fail(Json5SyntaxError{"duplicate key in JSON object: " + member.key, key_token.start});
+                return fail(Json5SyntaxError{"duplicate key in JSON object: " + member.key,
+                                             key_token.start});
             }
             if (!convert(item.value, member.value)) {
                 return false;
@@ -297,22 +309,23 @@ Expected<Json5ReadResult, Diagnostic> parse_json5_document(std::string_view inpu
 
     Expected<std::vector<Json5Token>, Json5SyntaxError> tokenized = tokenize_json5(text);
     if (!tokenized) {
-        return unexpected(
-            json5_error_owned(input, replacements, tokenized.error().offset, std::move(tokenized.error().message)));
+        return unexpected(json5_error_owned(input, replacements, tokenized.error().offset,
+                                            std::move(tokenized.error().message)));
     }
     std::vector<Json5Token>& tokens = *tokenized;
 
     const TokenPassResult pass = run_token_pass(text, tokens);
     if (pass.error_offset) {
-        return unexpected(json5_error_mapped(input, replacements, *pass.error_offset, pass.error_message));
+        return unexpected(
+            json5_error_mapped(input, replacements, *pass.error_offset, pass.error_message));
     }
     move_signs_past_trivia(tokens);
     turn_keyword_keys_into_names(tokens);
 
     Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens);
     if (!parsed) {
-        return unexpected(
-            json5_error_owned(input, replacements, parsed.error().offset, std::move(parsed.error().message)));
+        return unexpected(json5_error_owned(input, replacements, parsed.error().offset,
+                                            std::move(parsed.error().message)));
     }
     const Json5Ast& ast = *parsed;
 

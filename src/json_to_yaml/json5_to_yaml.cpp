@@ -110,7 +110,8 @@ void write_json5_flow(std::string& out, const Json5Value& value) {
 }
 
 void write_json5_key(std::string& out, std::string_view key) {
-    const bool reserved = equals_ignoring_ascii_case(key, "true") || equals_ignoring_ascii_case(key, "false") ||
+    const bool reserved = equals_ignoring_ascii_case(key, "true") ||
+                          equals_ignoring_ascii_case(key, "false") ||
                           equals_ignoring_ascii_case(key, "null");
     if (!reserved && is_json5_identifier_name(key)) {
         out += key;

@@ -13,30 +13,54 @@ namespace tovrin {
 
 std::string_view json5_token_kind_name(Json5TokenKind kind) {
     switch (kind) {
-    case Json5TokenKind::LeftBrace: return "LeftBrace";
-    case Json5TokenKind::RightBrace: return "RightBrace";
-    case Json5TokenKind::LeftBracket: return "LeftBracket";
-    case Json5TokenKind::RightBracket: return "RightBracket";
-    case Json5TokenKind::Comma: return "Comma";
-    case Json5TokenKind::Colon: return "Colon";
-    case Json5TokenKind::Name: return "Name";
-    case Json5TokenKind::SingleQuotedString: return "SingleQuotedString";
-    case Json5TokenKind::DoubleQuotedString: return "DoubleQuotedString";
-    case Json5TokenKind::BlockComment: return "BlockComment";
-    case Json5TokenKind::LineComment: return "LineComment";
-    case Json5TokenKind::Whitespace: return "Whitespace";
-    case Json5TokenKind::True: return "True";
-    case Json5TokenKind::False: return "False";
-    case Json5TokenKind::Null: return "Null";
-    case Json5TokenKind::Integer: return "Integer";
-    case Json5TokenKind::Float: return "Float";
-    case Json5TokenKind::Infinity: return "Infinity";
-    case Json5TokenKind::NaN: return "NaN";
-    case Json5TokenKind::Exponent: return "Exponent";
-    case Json5TokenKind::Hexadecimal: return "Hexadecimal";
-    case Json5TokenKind::Plus: return "Plus";
-    case Json5TokenKind::Minus: return "Minus";
-    case Json5TokenKind::Eof: return "EOF";
+    case Json5TokenKind::LeftBrace:
+        return "LeftBrace";
+    case Json5TokenKind::RightBrace:
+        return "RightBrace";
+    case Json5TokenKind::LeftBracket:
+        return "LeftBracket";
+    case Json5TokenKind::RightBracket:
+        return "RightBracket";
+    case Json5TokenKind::Comma:
+        return "Comma";
+    case Json5TokenKind::Colon:
+        return "Colon";
+    case Json5TokenKind::Name:
+        return "Name";
+    case Json5TokenKind::SingleQuotedString:
+        return "SingleQuotedString";
+    case Json5TokenKind::DoubleQuotedString:
+        return "DoubleQuotedString";
+    case Json5TokenKind::BlockComment:
+        return "BlockComment";
+    case Json5TokenKind::LineComment:
+        return "LineComment";
+    case Json5TokenKind::Whitespace:
+        return "Whitespace";
+    case Json5TokenKind::True:
+        return "True";
+    case Json5TokenKind::False:
+        return "False";
+    case Json5TokenKind::Null:
+        return "Null";
+    case Json5TokenKind::Integer:
+        return "Integer";
+    case Json5TokenKind::Float:
+        return "Float";
+    case Json5TokenKind::Infinity:
+        return "Infinity";
+    case Json5TokenKind::NaN:
+        return "NaN";
+    case Json5TokenKind::Exponent:
+        return "Exponent";
+    case Json5TokenKind::Hexadecimal:
+        return "Hexadecimal";
+    case Json5TokenKind::Plus:
+        return "Plus";
+    case Json5TokenKind::Minus:
+        return "Minus";
+    case Json5TokenKind::Eof:
+        return "EOF";
     }
     return "EOF";
 }
@@ -111,18 +135,29 @@ private:
     std::size_t token_at(std::size_t at) {
         const char c = text_[at];
         switch (c) {
-        case '{': return push(Json5TokenKind::LeftBrace, at, at + 1);
-        case '}': return push(Json5TokenKind::RightBrace, at, at + 1);
-        case '[': return push(Json5TokenKind::LeftBracket, at, at + 1);
-        case ']': return push(Json5TokenKind::RightBracket, at, at + 1);
-        case ',': return push(Json5TokenKind::Comma, at, at + 1);
-        case ':': return push(Json5TokenKind::Colon, at, at + 1);
-        case '+': return push(Json5TokenKind::Plus, at, at + 1);
-        case '-': return push(Json5TokenKind::Minus, at, at + 1);
-        case '/': return comment(at);
+        case '{':
+            return push(Json5TokenKind::LeftBrace, at, at + 1);
+        case '}':
+            return push(Json5TokenKind::RightBrace, at, at + 1);
+        case '[':
+            return push(Json5TokenKind::LeftBracket, at, at + 1);
+        case ']':
+            return push(Json5TokenKind::RightBracket, at, at + 1);
+        case ',':
+            return push(Json5TokenKind::Comma, at, at + 1);
+        case ':':
+            return push(Json5TokenKind::Colon, at, at + 1);
+        case '+':
+            return push(Json5TokenKind::Plus, at, at + 1);
+        case '-':
+            return push(Json5TokenKind::Minus, at, at + 1);
+        case '/':
+            return comment(at);
         case '"':
-        case '\'': return string(at);
-        default: break;
+        case '\'':
+            return string(at);
+        default:
+            break;
         }
         if (is_digit(c) || c == '.') {
             return number(at);
@@ -198,7 +233,8 @@ private:
                 continue;
             }
             if (b == '\n' || b == '\r') {
-                return fail("Unexpected line terminator without continuation in string literal at", end);
+                return fail("Unexpected line terminator without continuation in string literal at",
+                            end);
             }
             ++end;
         }
@@ -312,8 +348,8 @@ private:
                     return fail("invalid unicode escape value: \\u" + digits, end);
                 }
                 if (first && !is_json5_identifier_start(value)) {
-                    return fail("Illegal identifier start from unicode escape sequence: \\u" + digits,
-                                end);
+                    return fail(
+                        "Illegal identifier start from unicode escape sequence: \\u" + digits, end);
                 }
                 if (!first && !is_json5_identifier_part(value)) {
                     return fail("invalid unicode escape: \\u" + digits, end);

@@ -9,11 +9,11 @@
 #include "json_to_yaml/json5_reader.h"
 #include "json_to_yaml/json5_tokenizer.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -43,8 +43,13 @@ TEST(Json5Decode, IdentifierErrorsStandAtTheCharacterOrEscape) {
     }
     // Letters of every kind, combining marks, digits and connectors after the
     // first character; U+200C and U+200D only after it.
-    const std::string_view valid[] = {"\xC7\x85x", "\xE1\x9B\xAE", "a\xCC\x81" "1\xE2\x80\xBF", "x\xE2\x80\x8C",
-                                      "\\u0024\\u005F", "\xE3\x81\x82"};
+    const std::string_view valid[] = {"\xC7\x85x",
+                                      "\xE1\x9B\xAE",
+                                      "a\xCC\x81"
+                                      "1\xE2\x80\xBF",
+                                      "x\xE2\x80\x8C",
+                                      "\\u0024\\u005F",
+                                      "\xE3\x81\x82"};
     for (std::string_view raw : valid) {
         EXPECT_TRUE(decode_json5_identifier(raw, 0).has_value()) << raw;
     }
@@ -69,7 +74,8 @@ TEST(Json5Prescan, OffsetsMapBackAcrossReplacements) {
     }
     // A backslash keeps the separator after it; in comments separators are
     // line breaks; U+0085 is refused only between tokens.
-    Expected<std::vector<Json5Replacement>, Diagnostic> kept = prescan_json5("'\\\xE2\x80\xA8' /* \xC2\x85 */");
+    Expected<std::vector<Json5Replacement>, Diagnostic> kept =
+        prescan_json5("'\\\xE2\x80\xA8' /* \xC2\x85 */");
     ASSERT_TRUE(kept.has_value());
     EXPECT_TRUE(kept->empty());
     EXPECT_EQ(apply_json5_replacements("/*\xE2\x80\xA8*/ //\xE2\x80\xA9",
@@ -93,10 +99,16 @@ TEST(Json5Comments, RunsAreCutIntoLines) {
         {"/* a\n * b\n */", {"a", "b", ""}},
         {"/* a\n * b\n*/", {"a", "b"}},
         {"/*\n\n*/", {"", ""}},
-        {"/* a\rb\r\nc\xC2\x85" "d\xE2\x80\xA8" "e\xE2\x80\xA9" "f */", {"a", "b", "c", "d", "e", "f"}},
+        {"/* a\rb\r\nc\xC2\x85"
+         "d\xE2\x80\xA8"
+         "e\xE2\x80\xA9"
+         "f */",
+         {"a", "b", "c", "d", "e", "f"}},
         {"/* ** x ** */", {"* x **"}},
         {"/*\t*\tx\t*/", {"x"}},
-        {"// a \n  //b\r// \xE2\x80\x83" "c\xC2\xA0", {"a", "b", "c"}},
+        {"// a \n  //b\r// \xE2\x80\x83"
+         "c\xC2\xA0",
+         {"a", "b", "c"}},
         {"//", {""}},
         {"  \n ", {}},
         {"/* open", {"open"}},

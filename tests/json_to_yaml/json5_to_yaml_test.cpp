@@ -2,10 +2,10 @@
 // comments and their places, and every refusal with its position.
 #include "json_to_yaml/json5_to_yaml.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -41,7 +41,9 @@ TEST(Json5ToYaml, ValuesWithoutCommentsAreOneFlowLine) {
         {"'plain'", "\"plain\"\n"},
         {"\"yes\"", "\"yes\"\n"},
         // Whitespace of every kind between tokens, a byte-order mark among it.
-        {"\xEF\xBB\xBF[\t1,\v\f\xC2\xA0" "2\xE3\x80\x80]", "[1,2]\n"},
+        {"\xEF\xBB\xBF[\t1,\v\f\xC2\xA0"
+         "2\xE3\x80\x80]",
+         "[1,2]\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(project(c.input), c.expected) << c.input;
@@ -124,13 +126,21 @@ TEST(Json5ToYaml, StringEscapesAreResolved) {
         {"'a\\\nb'", "\"ab\"\n"},
         {"'a\\\r\nb'", "\"ab\"\n"},
         {"'a\\\rb'", "\"ab\"\n"},
-        {"'a\\\xE2\x80\xA8" "b'", "\"ab\"\n"},
+        {"'a\\\xE2\x80\xA8"
+         "b'",
+         "\"ab\"\n"},
         {R"("\uD83D\uDE00")", "\"\xF0\x9F\x98\x80\"\n"},
         {R"("\xe9")", "\"\xC3\xA9\"\n"},
         // A raw line separator in a string stands for itself.
-        {"'a\xE2\x80\xA8" "b'", "\"a\\Lb\"\n"},
-        {"'a\xE2\x80\xA9" "b'", "\"a\\Pb\"\n"},
-        {"'a\xC2\x85" "b'", "\"a\\Nb\"\n"},
+        {"'a\xE2\x80\xA8"
+         "b'",
+         "\"a\\Lb\"\n"},
+        {"'a\xE2\x80\xA9"
+         "b'",
+         "\"a\\Pb\"\n"},
+        {"'a\xC2\x85"
+         "b'",
+         "\"a\\Nb\"\n"},
         {"\"it's\"", "\"it's\"\n"},
         {"'say \"hi\"'", "\"say \\\"hi\\\"\"\n"},
     };
@@ -142,9 +152,15 @@ TEST(Json5ToYaml, StringEscapesAreResolved) {
 TEST(Json5ToYaml, LineSeparatorsOutsideStringsAreLineBreaks) {
     // Between elements U+2028 is whitespace; in a line comment it ends the
     // comment, so what follows is read again.
-    EXPECT_EQ(project("[1,\xE2\x80\xA8" "2]"), "[1,2]\n");
-    EXPECT_EQ(project("[1, // one\xE2\x80\xA9" "2]"), "- 1\n# one\n- 2\n");
-    EXPECT_EQ(project("/* a\xE2\x80\xA8" "b */ 1"), "# a\n# b\n1\n");
+    EXPECT_EQ(project("[1,\xE2\x80\xA8"
+                      "2]"),
+              "[1,2]\n");
+    EXPECT_EQ(project("[1, // one\xE2\x80\xA9"
+                      "2]"),
+              "- 1\n# one\n- 2\n");
+    EXPECT_EQ(project("/* a\xE2\x80\xA8"
+                      "b */ 1"),
+              "# a\n# b\n1\n");
 }
 
 TEST(Json5ToYaml, WorkedExampleKeepsItsComments) {
@@ -204,9 +220,12 @@ TEST(Json5ToYaml, CommentsStandNextToWhatTheyWereNextTo) {
 TEST(Json5ToYaml, FmtCommentsNeverBecomeDirectives) {
     EXPECT_EQ(project("// fmt: off\n1"), "# [json5] fmt: off\n1\n");
     EXPECT_EQ(project("/* fmt: off */1"), "# [json5] fmt: off\n1\n");
-    EXPECT_EQ(project("//\xC2\xA0" "fmt: off\n1"), "# [json5] fmt: off\n1\n");
+    EXPECT_EQ(project("//\xC2\xA0"
+                      "fmt: off\n1"),
+              "# [json5] fmt: off\n1\n");
     // The guard looks past any Unicode whitespace that a block comment keeps.
-    const std::string block = project("/*\xC2\xA0" "fmt: off */1");
+    const std::string block = project("/*\xC2\xA0"
+                                      "fmt: off */1");
     EXPECT_NE(block.find("[json5]"), std::string::npos) << block;
 }
 
@@ -221,7 +240,8 @@ TEST(Json5ToYaml, ErrorsCarryTheirMessageAndInputPosition) {
         {"  // c\n", "2:1: invalid JSON5: Unexpected EOF. Was expecting value."},
         {"'abc", "1:1: invalid JSON5: Unterminated string starting at"},
         {"['a\\", "1:2: invalid JSON5: Unterminated string starting at"},
-        {"['a\nb']", "1:4: invalid JSON5: Unexpected line terminator without continuation in string literal at"},
+        {"['a\nb']", "1:4: invalid JSON5: Unexpected line terminator without continuation in "
+                     "string literal at"},
         {"[01]", "1:2: invalid JSON5: Octal literals are forbidden"},
         {"[.]", "1:2: invalid JSON5: Lone decimal is an invalid number literal"},
         {"[1, .", "1:5: invalid JSON5: Lone decimal is an invalid literal"},
@@ -240,7 +260,8 @@ TEST(Json5ToYaml, ErrorsCarryTheirMessageAndInputPosition) {
         {"[#]", "1:2: invalid JSON5: Invalid character '#'"},
         {"{\\x: 1}", "1:2: invalid JSON5: Invalid identifier start"},
         {"{a\\x: 1}", "1:3: invalid JSON5: Invalid unquoted key1"},
-        {"{\\u0030: 1}", "1:2: invalid JSON5: Illegal identifier start from unicode escape sequence: \\u0030"},
+        {"{\\u0030: 1}",
+         "1:2: invalid JSON5: Illegal identifier start from unicode escape sequence: \\u0030"},
         {"{a\\uD800: 1}", "1:3: invalid JSON5: invalid unicode escape value: \\uD800"},
         {"{a\\u0020: 1}", "1:3: invalid JSON5: invalid unicode escape: \\u0020"},
         {"{a\\u12", "1:3: invalid JSON5: Incomplete unicode escape"},
@@ -265,7 +286,8 @@ TEST(Json5ToYaml, ErrorsCarryTheirMessageAndInputPosition) {
         {"1 2", "1:3: invalid JSON5: Unexpected Integer token after value"},
         {"{} ]", "1:4: invalid JSON5: Unexpected RightBracket token after value"},
         // String escapes, at the backslash.
-        {R"('\x41\u0042\103')", "1:12: invalid JSON5: legacy numeric escape sequences are not supported"},
+        {R"('\x41\u0042\103')",
+         "1:12: invalid JSON5: legacy numeric escape sequences are not supported"},
         {R"("\01")", "1:2: invalid JSON5: legacy numeric escape sequences are not supported"},
         {R"("a\9")", "1:3: invalid JSON5: legacy numeric escape sequences are not supported"},
         {R"("\x4")", "1:2: invalid JSON5: invalid hexadecimal escape sequence"},
@@ -273,7 +295,8 @@ TEST(Json5ToYaml, ErrorsCarryTheirMessageAndInputPosition) {
         {R"("\u12x4")", "1:2: invalid JSON5: invalid Unicode escape sequence"},
         {R"("\uDC00")", "1:2: invalid JSON5: lone low surrogate in Unicode escape sequence"},
         {R"("\uD800x")", "1:2: invalid JSON5: lone high surrogate in Unicode escape sequence"},
-        {R"("\uD800\u0041")", "1:8: invalid JSON5: invalid low surrogate in Unicode escape sequence"},
+        {R"("\uD800\u0041")",
+         "1:8: invalid JSON5: invalid low surrogate in Unicode escape sequence"},
         {R"("\uD800\u00")", "1:8: invalid JSON5: invalid low surrogate in Unicode escape sequence"},
         {R"({'\x': 1})", "1:3: invalid JSON5: invalid hexadecimal escape sequence"},
         // Duplicate keys, at the second key, after decoding.
@@ -295,13 +318,15 @@ TEST(Json5ToYaml, ErrorPositionsAreThoseOfTheInputText) {
         // Replaced separators inside strings take six bytes in the
         // tokenizer's text and one character (a line break) in the input.
         {"['\xE2\x80\xA8\xE2\x80\xA8', #]", "3:4: invalid JSON5: Invalid character '#'"},
-        {"'\xE2\x80\xA8x\\9'", "2:2: invalid JSON5: legacy numeric escape sequences are not supported"},
+        {"'\xE2\x80\xA8x\\9'",
+         "2:2: invalid JSON5: legacy numeric escape sequences are not supported"},
         {"'\xC3\xA9\xE2\x80\xA8\xC3\xA9\xE2\x80\xA9\xC3\xA9\\9'",
          "3:2: invalid JSON5: legacy numeric escape sequences are not supported"},
         {"[// c\xE2\x80\xA8 #]", "2:2: invalid JSON5: Invalid character '#'"},
         // The unquoted-key message counts the end offset in the tokenizer's
         // text, its position is the input's.
-        {"{'\xE2\x80\xA8': 1, 2: 3}", "2:7: invalid JSON5: Invalid token for unquoted key (15, 2) at"},
+        {"{'\xE2\x80\xA8': 1, 2: 3}",
+         "2:7: invalid JSON5: Invalid token for unquoted key (15, 2) at"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(project(c.input), c.expected) << c.input;
