@@ -3,7 +3,7 @@
 // and stored contiguously once the container is closed.
 #include "json_to_yaml/json5_parser.h"
 
-#include "core/utf8.h"
+#include "json_to_yaml/json5_tokenizer.h"
 
 #include <optional>
 #include <string>
@@ -11,9 +11,6 @@
 namespace tovrin {
 
 namespace {
-
-// Longer token texts are cut in messages.
-constexpr std::size_t kMessageTextLimit = 40;
 
 bool is_number_kind(Json5TokenKind kind) {
     switch (kind) {
@@ -80,15 +77,7 @@ private:
     }
 
     std::string shown_text(const Json5Token& token) const {
-        std::string_view shown = json5_token_text(text_, token);
-        if (shown.size() <= kMessageTextLimit) {
-            return std::string(shown);
-        }
-        std::size_t cut = kMessageTextLimit;
-        while (!is_char_boundary(shown, cut)) {
-            --cut;
-        }
-        return std::string(shown.substr(0, cut)) + "...";
+        return json5_message_text(json5_token_text(text_, token));
     }
 
     std::size_t add_node(Json5AstNode node) {

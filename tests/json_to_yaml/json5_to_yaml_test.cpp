@@ -23,8 +23,8 @@ std::string project(std::string_view json5) {
 }
 
 struct Case {
-    std::string_view input;
-    std::string_view expected;
+    std::string input;
+    std::string expected;
 };
 
 TEST(Json5ToYaml, ValuesWithoutCommentsAreOneFlowLine) {
@@ -284,6 +284,13 @@ TEST(Json5ToYaml, ErrorsCarryTheirMessageAndInputPosition) {
         {"[-]", "1:2: invalid JSON5: Unary operations not allowed for value ]"},
         {"-", "1:2: invalid JSON5: Unexpected EOF. Was expecting value."},
         {"1 2", "1:3: invalid JSON5: Unexpected Integer token after value"},
+        // Source text in messages stays on one line and is cut when long.
+        {"[\x01]", "1:2: invalid JSON5: Invalid character '\\u0001'"},
+        {"[-\"a\\\nb\"]",
+         "1:2: invalid JSON5: Unary operations not allowed for value \"a\\\\u000Ab\""},
+        {"[-'" + std::string(50, 'x') + "']",
+         "1:2: invalid JSON5: Unary operations not allowed for value '" + std::string(39, 'x') +
+             "..."},
         {"{} ]", "1:4: invalid JSON5: Unexpected RightBracket token after value"},
         // String escapes, at the backslash.
         {R"('\x41\u0042\103')",
