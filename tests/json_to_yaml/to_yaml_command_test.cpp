@@ -55,7 +55,7 @@ TEST(JsonLinesFraming, OneFlowDocumentPerRecordOrOneErrorAtItsLine) {
         {"{}", "---\n{}\n", "", 1, 1},
         {"{}\n", "---\n{}\n", "", 1, 1},
         {"{\"a\": 1}\r\n[1, 2]\r\n", "---\n{\"a\":1}\n---\n[1,2]\n", "", 1, 1},
-        {"1\n\"x\"\nnull", "---\n1\n---\n\"x\"\nnull\n", "", 1, 1},
+        {"1\n\"x\"\nnull", "---\n1\n---\n\"x\"\n---\nnull\n", "", 1, 1},
         // A carriage return that does not end a line stays in the record,
         // where the reader sees it as white space around the value.
         {"1\r\r\n", "---\n1\n", "", 1, 1},
