@@ -87,16 +87,27 @@ TEST(JsonLinesFraming, OneFlowDocumentPerRecordOrOneErrorAtItsLine) {
     }
 }
 
-TEST(JsonLinesFraming, ManyRecordsStayLinear) {
+TEST(JsonLinesFraming, LargeInputsNeitherCrashNorSlowDown) {
     std::string input;
     std::string yaml;
     for (int i = 0; i < 100000; ++i) {
         input += "[" + std::to_string(i) + "]\n";
         yaml += "---\n[" + std::to_string(i) + "]\n";
     }
-    auto result = json_lines_to_yaml(input);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, yaml);
+    auto many = json_lines_to_yaml(input);
+    ASSERT_TRUE(many.has_value());
+    EXPECT_EQ(*many, yaml);
+
+    const std::string long_string(10 * 1024 * 1024, 'x');
+    auto long_record = json_lines_to_yaml("1\n\"" + long_string + "\"\n");
+    ASSERT_TRUE(long_record.has_value());
+    EXPECT_EQ(*long_record, "---\n1\n---\n\"" + long_string + "\"\n");
+
+    auto deep = json_lines_to_yaml("[]\n[]\n" + std::string(100000, '[') + "\n");
+    ASSERT_FALSE(deep.has_value());
+    EXPECT_EQ(deep.error().message, "invalid JSON: nesting exceeds 256 levels");
+    EXPECT_EQ(deep.error().line, 3u);
+    EXPECT_EQ(deep.error().column, 257u);
 }
 
 } // namespace
