@@ -120,6 +120,25 @@ TEST(Json5Comments, RunsAreCutIntoLines) {
     }
 }
 
+// Lower-case hexadecimal digits of a decimal number, by repeated division.
+std::string decimal_to_hex(std::string decimal) {
+    std::string hex;
+    while (!(decimal.size() == 1 && decimal[0] == '0')) {
+        std::string quotient;
+        unsigned remainder = 0;
+        for (const char c : decimal) {
+            remainder = remainder * 10 + static_cast<unsigned>(c - '0');
+            if (!quotient.empty() || remainder >= 16) {
+                quotient += static_cast<char>('0' + remainder / 16);
+            }
+            remainder %= 16;
+        }
+        hex.insert(hex.begin(), "0123456789abcdef"[remainder]);
+        decimal = quotient.empty() ? "0" : quotient;
+    }
+    return hex.empty() ? "0" : hex;
+}
+
 TEST(Json5Numbers, NegativeHexadecimalOfAnyLength) {
     EXPECT_EQ(negative_hex_to_decimal("0x0"), "-0");
     EXPECT_EQ(negative_hex_to_decimal("0x000"), "-0");
@@ -127,6 +146,22 @@ TEST(Json5Numbers, NegativeHexadecimalOfAnyLength) {
     EXPECT_EQ(negative_hex_to_decimal("0xDE0B6B3A7640000"), "-1000000000000000000");
     EXPECT_EQ(negative_hex_to_decimal("0x" + std::string(40, 'f')),
               "-1461501637330902918203684832716283019655932542975");
+    // Long numbers go through the split-and-join path; the decimal text is
+    // checked by turning it back into hexadecimal by long division.
+    for (const std::size_t length : {65u, 200u, 777u, 3000u}) {
+        std::string hex;
+        unsigned state = static_cast<unsigned>(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            hex += "0123456789abcdef"[(state >> 16) & 15u];
+        }
+        hex[0] = 'f';
+        const std::string decimal = negative_hex_to_decimal("0x" + hex).substr(1);
+        ASSERT_NE(decimal.front(), '0');
+        EXPECT_EQ(decimal_to_hex(decimal), hex) << length;
+    }
+    EXPECT_EQ(decimal_to_hex(negative_hex_to_decimal("0x1" + std::string(500, '0')).substr(1)),
+              "1" + std::string(500, '0'));
     EXPECT_THROW(negative_hex_to_decimal("0X1"), InternalError);
     EXPECT_THROW(negative_hex_to_decimal("0x1g"), InternalError);
 }

@@ -384,6 +384,11 @@ TEST(Json5ToYaml, HostileInputsStayFastAndSafe) {
     comments += "]";
     const std::string many = project(comments);
     EXPECT_EQ(many.substr(0, 16), "# c\n# d\n- -1\n# c");
+    // A negative hexadecimal number of 100,000 digits: 16^100000 - 1 has
+    // 120,412 decimal digits.
+    const std::string hex = project("-0x" + std::string(100000, 'f'));
+    EXPECT_EQ(hex.size(), 1 + 120412 + 1);
+    EXPECT_EQ(hex.substr(0, 5), "-9960");
     // An error deep in a long text with many replacements.
     std::string separators = "[";
     for (int i = 0; i < 100000; ++i) {
