@@ -236,9 +236,12 @@ async function main() {
     }
 
     const inputs = [];
+    const seen = new Set();
     let notStrict = 0;
     for (const file of files) {
         const text = fs.readFileSync(file, 'utf8');
+        if (seen.has(text)) continue; // packages often ship the same file twice
+        seen.add(text);
         try {
             JSON.parse(text);
             inputs.push({ file, text });
@@ -264,7 +267,7 @@ async function main() {
     await Promise.all([worker(), worker(), worker(), worker()]);
 
     const equal = inputs.length - refused - failures.length;
-    console.log(`${files.length} JSON files: ${equal} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON, ${failures.length} failed`);
+    console.log(`${files.length} JSON files, ${inputs.length + notStrict} different: ${equal} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON, ${failures.length} failed`);
     for (const failure of failures.sort()) console.log('FAIL ' + failure);
     return failures.length === 0 ? 0 : 1;
 }
