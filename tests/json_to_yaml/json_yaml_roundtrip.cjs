@@ -182,9 +182,11 @@ function jsonFiles(start, found) {
 }
 
 // Runs to-yaml on one text; resolves to its status and output.
-function runToYaml(tovrin, text) {
+function runToYaml(tovrin, directory, text) {
     return new Promise((resolve) => {
-        const child = childProcess.spawn(tovrin, ['to-yaml', '--stdin-file-path', 'data.json']);
+        const child = childProcess.spawn(tovrin, ['to-yaml', '--stdin-file-path', 'data.json'], {
+            cwd: directory,
+        });
         const stdout = [];
         const stderr = [];
         child.stdout.on('data', (chunk) => stdout.push(chunk));
@@ -222,7 +224,8 @@ function check(YAML, file, text, run) {
 }
 
 async function main() {
-    const [tovrin, ...roots] = process.argv.slice(2);
+    const [given, ...roots] = process.argv.slice(2);
+    const tovrin = path.resolve(given); // the runs happen in another directory
     const YAML = loadYaml();
     if (!YAML) {
         console.log('skipped: the YAML 1.2 reader (Debian package node-yaml) is not installed');
@@ -250,6 +253,8 @@ async function main() {
         }
     }
 
+    // The runs happen in an empty directory, so that no tovrin.toml applies.
+    const directory = fs.mkdtempSync(path.join(require('os').tmpdir(), 'tovrin-read-back-'));
     // A few runs at a time: each start of the program costs more than most
     // of the files it reads.
     const failures = [];
@@ -258,13 +263,14 @@ async function main() {
     const worker = async () => {
         while (next < inputs.length) {
             const { file, text } = inputs[next++];
-            const run = await runToYaml(tovrin, text);
+            const run = await runToYaml(tovrin, directory, text);
             const found = check(YAML, file, text, run);
             if (found) failures.push(`${file}: ${found}`);
             else if (run.status === 1) refused++;
         }
     };
     await Promise.all([worker(), worker(), worker(), worker()]);
+    fs.rmdirSync(directory);
 
     const equal = inputs.length - refused - failures.length;
     console.log(`${files.length} JSON files, ${inputs.length + notStrict} different: ${equal} read back equal, ${refused} refused for a repeated key, ${notStrict} not strict JSON, ${failures.length} failed`);
