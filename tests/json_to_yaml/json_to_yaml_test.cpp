@@ -197,6 +197,65 @@ TEST(JsoncCommentCursor, WritesEachCommentOnceWhateverTheLookups) {
     EXPECT_EQ(out, "x\n  # a\n# b\n");
 }
 
+// Splits JSON text into its tokens (strings, punctuation, words and numbers),
+// dropping the whitespace between them.
+std::vector<std::string> json_tokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        std::size_t end = i + 1;
+        if (c == ' ' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            while (text[end] != '"') {
+                end += text[end] == '\\' ? 2 : 1;
+            }
+            ++end;
+        } else if (std::string_view("{}[]:,").find(c) == std::string_view::npos) {
+            while (end < text.size() && std::string_view("{}[]:, \n").find(text[end]) == std::string_view::npos) {
+                ++end;
+            }
+        }
+        tokens.emplace_back(text.substr(i, end - i));
+        i = end;
+    }
+    return tokens;
+}
+
+TEST(ReadJsoncText, WritesEveryCommentExactlyOnceAndInSourceOrder) {
+    const std::string json = R"({"a": {"b": [1, [], {}, [2, {"c": null}]], "d": {}}, "e": [[[]]],
+        "f": "s", "g": [{"h": true}, "x"], "i": {"j": {"k": [false]}}})";
+    const std::vector<std::string> tokens = json_tokens(json);
+    // Three comment forms, cycled, in every gap between tokens and at both ends.
+    const std::vector<std::string> forms = {"/* cN */", "// cN\n", "/*\n * cN\n */"};
+    std::string text;
+    std::size_t count = 0;
+    auto add_comment = [&] {
+        std::string comment = forms[count % forms.size()];
+        comment.replace(comment.find('N'), 1, std::to_string(count));
+        text += comment;
+        ++count;
+    };
+    for (const std::string& token : tokens) {
+        add_comment();
+        text += token;
+    }
+    add_comment();
+    const std::string yaml = jsonc(text);
+    std::size_t previous = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string marker = "# c" + std::to_string(n) + "\n";
+        const std::size_t at = yaml.find(marker);
+        ASSERT_NE(at, std::string::npos) << marker << yaml;
+        EXPECT_EQ(yaml.find(marker, at + 1), std::string::npos) << marker << yaml;
+        EXPECT_GE(at, previous) << marker << yaml;
+        previous = at;
+    }
+}
+
 TEST(ReadJsoncText, HostileInputsStayLinear) {
     // 100,000 nested brackets are refused by the pre-scan, whatever their kind.
     for (const std::string open : {"[", "{\"a\":", "// c\n["}) {
