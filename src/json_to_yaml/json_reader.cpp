@@ -17,11 +17,9 @@
 namespace tovrin {
 
 const JsonCommentGroup* JsonCommentMap::group_at(std::size_t position) const {
-    const auto found =
-        std::lower_bound(keys.begin(), keys.end(), position,
-                         [](const std::pair<std::size_t, std::size_t>& key, std::size_t wanted) {
-                             return key.first < wanted;
-                         });
+    const auto found = std::lower_bound(keys.begin(), keys.end(), position,
+                                        [](const std::pair<std::size_t, std::size_t>& key,
+                                           std::size_t wanted) { return key.first < wanted; });
     if (found == keys.end() || found->first != position) {
         return nullptr;
     }
@@ -158,7 +156,8 @@ private:
                     return true;
                 }
                 pos_ += decoded.length;
-            } else if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '/' || text_[pos_ + 1] == '*')) {
+            } else if (c == '/' && pos_ + 1 < n &&
+                       (text_[pos_ + 1] == '/' || text_[pos_ + 1] == '*')) {
                 if (dialect_ == JsonDialect::Strict) {
                     return fail("Comments are not allowed", pos_);
                 }
@@ -223,16 +222,26 @@ private:
         }
         const char c = text_[pos_];
         switch (c) {
-        case '{': return single(TokenKind::OpenBrace);
-        case '}': return single(TokenKind::CloseBrace);
-        case '[': return single(TokenKind::OpenBracket);
-        case ']': return single(TokenKind::CloseBracket);
-        case ':': return single(TokenKind::Colon);
-        case ',': return single(TokenKind::Comma);
-        case '"': return read_string();
-        case '\'': return fail("Single-quoted strings are not allowed", pos_);
-        case '+': return fail("Unary plus on numbers is not allowed", pos_);
-        default: break;
+        case '{':
+            return single(TokenKind::OpenBrace);
+        case '}':
+            return single(TokenKind::CloseBrace);
+        case '[':
+            return single(TokenKind::OpenBracket);
+        case ']':
+            return single(TokenKind::CloseBracket);
+        case ':':
+            return single(TokenKind::Colon);
+        case ',':
+            return single(TokenKind::Comma);
+        case '"':
+            return read_string();
+        case '\'':
+            return fail("Single-quoted strings are not allowed", pos_);
+        case '+':
+            return fail("Unary plus on numbers is not allowed", pos_);
+        default:
+            break;
         }
         if (c == '-' || is_ascii_digit(c)) {
             return read_number();
@@ -265,12 +274,12 @@ private:
         if (static_cast<unsigned char>(c) >= 0x80) {
             const DecodedChar decoded = decode_utf8_char(text_, at);
             const char32_t cp = decoded.code_point;
-            const bool continues = cp == 0x200C || cp == 0x200D ||
-                                   is_word_continue_category(general_category(cp));
+            const bool continues =
+                cp == 0x200C || cp == 0x200D || is_word_continue_category(general_category(cp));
             return continues ? decoded.length : 0;
         }
-        return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) ||
-                c == '_' || c == '$')
+        return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '_' ||
+                c == '$')
                    ? 1
                    : 0;
     }
@@ -289,9 +298,7 @@ private:
         return true;
     }
 
-    bool digit_at(std::size_t at) const {
-        return at < text_.size() && is_ascii_digit(text_[at]);
-    }
+    bool digit_at(std::size_t at) const { return at < text_.size() && is_ascii_digit(text_[at]); }
 
     void skip_digits() {
         while (digit_at(pos_)) {
@@ -415,21 +422,39 @@ private:
             const char escape = text_[pos_ + 1];
             char decoded = 0;
             switch (escape) {
-            case '"': decoded = '"'; break;
-            case '\\': decoded = '\\'; break;
-            case '/': decoded = '/'; break;
-            case 'b': decoded = '\b'; break;
-            case 'f': decoded = '\f'; break;
-            case 'n': decoded = '\n'; break;
-            case 'r': decoded = '\r'; break;
-            case 't': decoded = '\t'; break;
+            case '"':
+                decoded = '"';
+                break;
+            case '\\':
+                decoded = '\\';
+                break;
+            case '/':
+                decoded = '/';
+                break;
+            case 'b':
+                decoded = '\b';
+                break;
+            case 'f':
+                decoded = '\f';
+                break;
+            case 'n':
+                decoded = '\n';
+                break;
+            case 'r':
+                decoded = '\r';
+                break;
+            case 't':
+                decoded = '\t';
+                break;
             case 'u':
                 if (!read_unicode_escape(pos_, out)) {
                     return false;
                 }
                 continue;
-            case '\'': return fail("Invalid escape in double quote string", pos_);
-            default: return fail("Invalid escape", pos_);
+            case '\'':
+                return fail("Invalid escape in double quote string", pos_);
+            default:
+                return fail("Invalid escape", pos_);
             }
             out += decoded;
             pos_ += 2;
@@ -449,12 +474,18 @@ private:
     // The error for a token that cannot start a value.
     bool refuse_as_value() {
         switch (token_.kind) {
-        case TokenKind::CloseBrace: return fail("Unexpected close brace", token_.start);
-        case TokenKind::CloseBracket: return fail("Unexpected close bracket", token_.start);
-        case TokenKind::Colon: return fail("Unexpected colon", token_.start);
-        case TokenKind::Comma: return fail("Unexpected comma", token_.start);
-        case TokenKind::Word: return fail("Unexpected word", token_.start);
-        default: return fail("Unexpected token", token_.start);
+        case TokenKind::CloseBrace:
+            return fail("Unexpected close brace", token_.start);
+        case TokenKind::CloseBracket:
+            return fail("Unexpected close bracket", token_.start);
+        case TokenKind::Colon:
+            return fail("Unexpected colon", token_.start);
+        case TokenKind::Comma:
+            return fail("Unexpected comma", token_.start);
+        case TokenKind::Word:
+            return fail("Unexpected word", token_.start);
+        default:
+            return fail("Unexpected token", token_.start);
         }
     }
 
@@ -511,20 +542,27 @@ private:
         }
         while (true) {
             switch (token_.kind) {
-            case TokenKind::End: return fail("Unterminated object", open);
+            case TokenKind::End:
+                return fail("Unterminated object", open);
             case TokenKind::CloseBrace:
                 if (comma && dialect_ == JsonDialect::Strict) {
                     return fail("Trailing commas are not allowed", *comma);
                 }
                 result_.tree.values[index].end = token_.end;
                 return next();
-            case TokenKind::String: break;
-            case TokenKind::Comma: return fail("Unexpected comma", token_.start);
+            case TokenKind::String:
+                break;
+            case TokenKind::Comma:
+                return fail("Unexpected comma", token_.start);
             case TokenKind::Number:
-            case TokenKind::Word: return fail("Expected string for object property", token_.start);
-            case TokenKind::Colon: return fail("Unexpected colon", token_.start);
-            case TokenKind::CloseBracket: return fail("Unexpected close bracket", token_.start);
-            default: return fail("Unexpected token in object", token_.start);
+            case TokenKind::Word:
+                return fail("Expected string for object property", token_.start);
+            case TokenKind::Colon:
+                return fail("Unexpected colon", token_.start);
+            case TokenKind::CloseBracket:
+                return fail("Unexpected close bracket", token_.start);
+            default:
+                return fail("Unexpected token in object", token_.start);
             }
             JsonProperty property;
             property.name = std::move(token_.text);
@@ -560,10 +598,14 @@ private:
                     return false;
                 }
                 break;
-            case TokenKind::CloseBrace: break;
-            case TokenKind::End: return fail("Unterminated object", open);
-            case TokenKind::CloseBracket: return fail("Unexpected close bracket", token_.start);
-            case TokenKind::Colon: return fail("Unexpected colon", token_.start);
+            case TokenKind::CloseBrace:
+                break;
+            case TokenKind::End:
+                return fail("Unterminated object", open);
+            case TokenKind::CloseBracket:
+                return fail("Unexpected close bracket", token_.start);
+            case TokenKind::Colon:
+                return fail("Unexpected colon", token_.start);
             default:
                 if (starts_value(token_.kind)) {
                     return fail("Expected comma", token_.start);
@@ -582,14 +624,16 @@ private:
         }
         while (true) {
             switch (token_.kind) {
-            case TokenKind::End: return fail("Unterminated array", open);
+            case TokenKind::End:
+                return fail("Unterminated array", open);
             case TokenKind::CloseBracket:
                 if (comma && dialect_ == JsonDialect::Strict) {
                     return fail("Trailing commas are not allowed", *comma);
                 }
                 result_.tree.values[index].end = token_.end;
                 return next();
-            default: break;
+            default:
+                break;
             }
             std::size_t element = 0;
             if (!parse_value(depth, element)) {
@@ -604,10 +648,14 @@ private:
                     return false;
                 }
                 break;
-            case TokenKind::CloseBracket: break;
-            case TokenKind::End: return fail("Unterminated array", open);
-            case TokenKind::CloseBrace: return fail("Unexpected close brace", token_.start);
-            case TokenKind::Colon: return fail("Unexpected colon", token_.start);
+            case TokenKind::CloseBracket:
+                break;
+            case TokenKind::End:
+                return fail("Unterminated array", open);
+            case TokenKind::CloseBrace:
+                return fail("Unexpected close brace", token_.start);
+            case TokenKind::Colon:
+                return fail("Unexpected colon", token_.start);
             default:
                 if (starts_value(token_.kind)) {
                     return fail("Expected comma", token_.start);

@@ -30,7 +30,8 @@ Diagnostic reader_error(const JsonReadError& error, std::string_view label,
 }
 
 Diagnostic no_value_error(std::string_view label, std::size_t line_offset) {
-    return error_at("invalid " + std::string(label) + ": expected a JSON value", line_offset + 1, 1);
+    return error_at("invalid " + std::string(label) + ": expected a JSON value", line_offset + 1,
+                    1);
 }
 
 bool starts_line_separator(std::string_view text, std::size_t i) {
@@ -69,8 +70,8 @@ std::string_view normalise_comment_line_breaks(std::string_view text, std::strin
             if (c == '"') {
                 state = NormaliseState::String;
             } else if (c == '/' && i + 1 < n && (text[i + 1] == '/' || text[i + 1] == '*')) {
-                state = text[i + 1] == '/' ? NormaliseState::LineComment
-                                           : NormaliseState::BlockComment;
+                state =
+                    text[i + 1] == '/' ? NormaliseState::LineComment : NormaliseState::BlockComment;
                 ++i;
             }
             ++i;
@@ -276,10 +277,18 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input) {
 void write_json_flow(std::string& out, const JsonTree& tree, std::size_t index) {
     const JsonValue& value = tree.at(index);
     switch (value.kind) {
-    case JsonValueKind::String: write_double_quoted_scalar(out, value.text); return;
-    case JsonValueKind::Number: out += value.text; return;
-    case JsonValueKind::Boolean: out += value.boolean ? "true" : "false"; return;
-    case JsonValueKind::Null: out += "null"; return;
+    case JsonValueKind::String:
+        write_double_quoted_scalar(out, value.text);
+        return;
+    case JsonValueKind::Number:
+        out += value.text;
+        return;
+    case JsonValueKind::Boolean:
+        out += value.boolean ? "true" : "false";
+        return;
+    case JsonValueKind::Null:
+        out += "null";
+        return;
     case JsonValueKind::Object: {
         out += '{';
         bool first = true;

@@ -48,16 +48,36 @@ bool c1_control_at(std::string_view text, std::size_t offset) {
 
 void write_ascii_control_escape(std::string& out, unsigned char c) {
     switch (c) {
-    case 0x00: out += "\\0"; return;
-    case 0x07: out += "\\a"; return;
-    case 0x08: out += "\\b"; return;
-    case 0x09: out += "\\t"; return;
-    case 0x0A: out += "\\n"; return;
-    case 0x0B: out += "\\v"; return;
-    case 0x0C: out += "\\f"; return;
-    case 0x0D: out += "\\r"; return;
-    case 0x1B: out += "\\e"; return;
-    default: write_hex_escape(out, 'u', c, 4); return;
+    case 0x00:
+        out += "\\0";
+        return;
+    case 0x07:
+        out += "\\a";
+        return;
+    case 0x08:
+        out += "\\b";
+        return;
+    case 0x09:
+        out += "\\t";
+        return;
+    case 0x0A:
+        out += "\\n";
+        return;
+    case 0x0B:
+        out += "\\v";
+        return;
+    case 0x0C:
+        out += "\\f";
+        return;
+    case 0x0D:
+        out += "\\r";
+        return;
+    case 0x1B:
+        out += "\\e";
+        return;
+    default:
+        write_hex_escape(out, 'u', c, 4);
+        return;
     }
 }
 

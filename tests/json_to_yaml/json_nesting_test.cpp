@@ -43,9 +43,10 @@ TEST(JsonNesting, CountsOnlyBracketsThatAreStructure) {
         "[\"\\\"" + deep + "\"]", // an escaped quote does not end the string
         "/*" + deep + "*/ []",
         "// " + deep + "\n[]",
-        "// x\r" + nested(256),          // a carriage return ends a line comment
-        "]]]]]" + nested(256),           // the depth never goes below zero
-        std::string(256, '[') + "]" + std::string(255, ']') + nested(256), // closed ones do not add up
+        "// x\r" + nested(256), // a carriage return ends a line comment
+        "]]]]]" + nested(256),  // the depth never goes below zero
+        std::string(256, '[') + "]" + std::string(255, ']') +
+            nested(256), // closed ones do not add up
     };
     for (const std::string& text : shallow) {
         EXPECT_FALSE(prescan_json_nesting(text, "JSON", 0).has_value()) << text.substr(0, 20);
@@ -88,7 +89,8 @@ TEST(JsonNesting, PlacesTheErrorWithEveryLineBreakAndTheLineOffset) {
 }
 
 TEST(JsonNesting, HostileInputsStayLinear) {
-    const std::optional<Diagnostic> deep = prescan_json_nesting(std::string(100000, '['), "JSON", 0);
+    const std::optional<Diagnostic> deep =
+        prescan_json_nesting(std::string(100000, '['), "JSON", 0);
     ASSERT_TRUE(deep.has_value());
     EXPECT_EQ(deep->column, 257U);
     // Every bracket at the limit's edge: open and close 100,000 times.
@@ -102,7 +104,8 @@ TEST(JsonNesting, HostileInputsStayLinear) {
     for (int i = 0; i < 1000000; ++i) {
         long_prefix += "[]\r\n\xE2\x80\xA8";
     }
-    const std::optional<Diagnostic> late = prescan_json_nesting(long_prefix + nested(257), "JSON", 0);
+    const std::optional<Diagnostic> late =
+        prescan_json_nesting(long_prefix + nested(257), "JSON", 0);
     ASSERT_TRUE(late.has_value());
     EXPECT_EQ(late->line, 2000001U);
 }

@@ -57,7 +57,8 @@ TEST(JsonReader, KeepsRangesNumberTextsAndDecodedStrings) {
 }
 
 TEST(JsonReader, AcceptsEveryUnicodeWhiteSpaceBetweenTokensAndRawControlsInStrings) {
-    const std::string text = "\xC2\xA0[\xE2\x80\xA8" "1,\xE3\x80\x80\x0B\x0C\xC2\x85 2\xE2\x80\xAF]\xE2\x81\x9F";
+    const std::string text = "\xC2\xA0[\xE2\x80\xA8"
+                             "1,\xE3\x80\x80\x0B\x0C\xC2\x85 2\xE2\x80\xAF]\xE2\x81\x9F";
     const JsonReadResult result = read_ok(text);
     ASSERT_TRUE(result.has_value);
     EXPECT_EQ(result.tree.root_value().elements.size(), 2U);
@@ -160,10 +161,14 @@ TEST(JsonReader, StrictErrorsWithTheirPositions) {
             {"\"\\u12\"", "Expected four hex digits", 1, 2},
             {"\"\\uZZZZ\"", "Expected four hex digits", 1, 2},
             {"\"\\ud800\\u12\"", "Expected four hex digits", 1, 8},
-            {"\"\\ud800\"", "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
-            {"\"x\\uDC00\"", "Invalid unicode escape sequence. '\\uDC00' is not a valid UTF8 character", 1, 3},
-            {"\"\\ud800\\u0041\"", "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
-            {"\"\\ud800\\n\"", "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
+            {"\"\\ud800\"",
+             "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
+            {"\"x\\uDC00\"",
+             "Invalid unicode escape sequence. '\\uDC00' is not a valid UTF8 character", 1, 3},
+            {"\"\\ud800\\u0041\"",
+             "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
+            {"\"\\ud800\\n\"",
+             "Invalid unicode escape sequence. '\\ud800' is not a valid UTF8 character", 1, 2},
             {"\"\\x41\"", "Invalid escape", 1, 2},
             {"\"\\0\"", "Invalid escape", 1, 2},
             {"\"a\\\nb\"", "Invalid escape", 1, 3},
@@ -249,8 +254,8 @@ TEST(JsonReader, GroupsCommentsUnderBothNeighbouringTokens) {
         std::size_t count;
     };
     // Before "[": keys 0 and 6. After ",": keys 9 and 23 (the "2"). After "]": keys 25 and the end.
-    const std::vector<Lookup> lookups = {{0, 0, 1}, {6, 0, 1}, {9, 1, 2}, {23, 1, 2},
-                                         {25, 3, 2}, {text.size(), 3, 2}};
+    const std::vector<Lookup> lookups = {{0, 0, 1},  {6, 0, 1},  {9, 1, 2},
+                                         {23, 1, 2}, {25, 3, 2}, {text.size(), 3, 2}};
     for (const Lookup& lookup : lookups) {
         const JsonCommentGroup* group = map.group_at(lookup.position);
         ASSERT_NE(group, nullptr) << lookup.position;
@@ -289,7 +294,8 @@ TEST(JsonReader, HostileInputsStayLinear) {
         object += "\"k" + std::to_string(i) + "\":0,";
     }
     EXPECT_EQ(read_ok(object + "\"z\":0}").tree.root_value().properties.size(), 100'001U);
-    Expected<JsonReadResult, JsonReadError> duplicate = read_json(object + "\"k5\":0}", JsonDialect::Strict);
+    Expected<JsonReadResult, JsonReadError> duplicate =
+        read_json(object + "\"k5\":0}", JsonDialect::Strict);
     ASSERT_FALSE(duplicate.has_value());
     EXPECT_EQ(duplicate.error().text, "duplicate key in JSON object: k5");
 }

@@ -134,10 +134,15 @@ TEST(ReadJsoncText, SplitsBlockCommentsIntoLines) {
         {"/* note */ 1", "# note\n1\n"},
         {"/**/ 1", "#\n1\n"},
         {"/***/ 1", "#\n1\n"},
-        {"/** a\r\n  ** b\r c\xC2\x85" "d\xE2\x80\xA9" "e\n*/ 1", "# a\n# * b\n# c\n# d\n# e\n1\n"},
+        {"/** a\r\n  ** b\r c\xC2\x85"
+         "d\xE2\x80\xA9"
+         "e\n*/ 1",
+         "# a\n# * b\n# c\n# d\n# e\n1\n"},
         {"/* a\n\n b */ 1", "# a\n#\n# b\n1\n"},
         {"/* a\n*/ 1", "# a\n1\n"},
-        {"/* a\xE2\x80\xA8" "b */ 1", "# a\n# b\n1\n"},
+        {"/* a\xE2\x80\xA8"
+         "b */ 1",
+         "# a\n# b\n1\n"},
         {"/* \tkeeps\ta tab\x01 */ 1", "# keeps\ta tab\\x01\n1\n"},
     };
     for (const auto& [text, expected] : cases) {
@@ -146,27 +151,32 @@ TEST(ReadJsoncText, SplitsBlockCommentsIntoLines) {
 }
 
 TEST(ReadJsoncText, CommentsThatLookLikeDirectivesAreLabelled) {
-    EXPECT_EQ(jsonc("// fmt: skip\n//fmt:off\n// FMT: off\n/* fmt: on */\n// \xC2\xA0" "fmt: off\n1"),
+    EXPECT_EQ(jsonc("// fmt: skip\n//fmt:off\n// FMT: off\n/* fmt: on */\n// \xC2\xA0"
+                    "fmt: off\n1"),
               "# [jsonc] fmt: skip\n# [jsonc] fmt:off\n# FMT: off\n# [jsonc] fmt: on\n"
-              "# [jsonc] \xC2\xA0" "fmt: off\n1\n");
+              "# [jsonc] \xC2\xA0"
+              "fmt: off\n1\n");
 }
 
 TEST(ReadJsoncText, LineBreaksInsideCommentsBecomeLineFeeds) {
     // A lone carriage return ends a line comment: what follows is read.
     EXPECT_EQ(jsonc("[1, // one\r2]"), "- 1\n# one\n- 2\n");
-    EXPECT_EQ(jsonc("[1, // one\xE2\x80\xA8" "2]"), "- 1\n# one\n- 2\n");
+    EXPECT_EQ(jsonc("[1, // one\xE2\x80\xA8"
+                    "2]"),
+              "- 1\n# one\n- 2\n");
     // Outside comments nothing changes: a CR in a string stays, CR LF lines stay.
-    EXPECT_EQ(jsonc("[\"a\rb // c\xE2\x80\xA8\", // d\r\n2]"),
-              "- \"a\\rb // c\\L\"\n# d\n- 2\n");
+    EXPECT_EQ(jsonc("[\"a\rb // c\xE2\x80\xA8\", // d\r\n2]"), "- \"a\\rb // c\\L\"\n# d\n- 2\n");
     // Positions after a replaced break count it as a line.
     const std::vector<ErrorCase> cases = {
         {"/* a\r b */ [1 2]", 0, "invalid JSONC: Expected comma", 2, 10},
         {"// a\xE2\x80\xA8[1 2]", 0, "invalid JSONC: Expected comma", 2, 4},
-        {"\"\r\" // a\r\n[1 2]", 0, "invalid JSONC: Text cannot contain more than one JSON value", 2, 1},
+        {"\"\r\" // a\r\n[1 2]", 0, "invalid JSONC: Text cannot contain more than one JSON value",
+         2, 1},
         {"", 0, "invalid JSONC: expected a JSON value", 1, 1},
         {"/* only */\n", 0, "invalid JSONC: expected a JSON value", 1, 1},
         {"{\"a\": 1, 'b': 2}", 0, "invalid JSONC: Single-quoted strings are not allowed", 1, 10},
-        {"// x\r[{\"k\": 1, /* y */ \"k\": 2}]", 0, "invalid JSONC: duplicate key in JSON object: k", 2, 19},
+        {"// x\r[{\"k\": 1, /* y */ \"k\": 2}]", 0,
+         "invalid JSONC: duplicate key in JSON object: k", 2, 19},
         {"/*\r*/" + std::string(257, '['), 0, "invalid JSONC: nesting exceeds 256 levels", 2, 259},
     };
     for (const ErrorCase& c : cases) {
@@ -215,7 +225,8 @@ std::vector<std::string> json_tokens(std::string_view text) {
             }
             ++end;
         } else if (std::string_view("{}[]:,").find(c) == std::string_view::npos) {
-            while (end < text.size() && std::string_view("{}[]:, \n").find(text[end]) == std::string_view::npos) {
+            while (end < text.size() &&
+                   std::string_view("{}[]:, \n").find(text[end]) == std::string_view::npos) {
                 ++end;
             }
         }

@@ -53,7 +53,8 @@ TEST(DoubleQuotedScalar, EscapesEveryCharacterAYamlReaderWouldNotKeep) {
         {"\xEF\xBF\xBE", R"("\uFFFE")"},
         {"\xEF\xBF\xBF", R"("\uFFFF")"},
         // Neighbours of the escaped characters stay as they are.
-        {"\xC2\xA1\xE2\x80\xA7\xEF\xBF\xBD\xF0\x9F\x98\x80", "\"\xC2\xA1\xE2\x80\xA7\xEF\xBF\xBD\xF0\x9F\x98\x80\""},
+        {"\xC2\xA1\xE2\x80\xA7\xEF\xBF\xBD\xF0\x9F\x98\x80",
+         "\"\xC2\xA1\xE2\x80\xA7\xEF\xBF\xBD\xF0\x9F\x98\x80\""},
         {"a'b # c: d", R"("a'b # c: d")"},
         {"say \"hi\"\n\tC:\\", R"("say \"hi\"\n\tC:\\")"},
     };
@@ -96,15 +97,28 @@ TEST(YamlCommentLine, LabelsEveryTextAYamlReaderWouldTakeForADirective) {
         {"fmt:off", "# [jsonc] fmt:off\n"},
         {"fmt:", "# [jsonc] fmt:\n"},
         // White_Space beyond spaces and tabs is trimmed by the YAML reader too.
-        {"\xC2\xA0" "fmt: off", "# [jsonc] \xC2\xA0" "fmt: off\n"},
-        {"\xE3\x80\x80" "fmt: off", "# [jsonc] \xE3\x80\x80" "fmt: off\n"},
-        {"\xE2\x80\x83\xC2\x85" "fmt: on", "# [jsonc] \xE2\x80\x83\\x85fmt: on\n"},
-        {"\x0B" "fmt: off", "# [jsonc] \\x0Bfmt: off\n"},
+        {"\xC2\xA0"
+         "fmt: off",
+         "# [jsonc] \xC2\xA0"
+         "fmt: off\n"},
+        {"\xE3\x80\x80"
+         "fmt: off",
+         "# [jsonc] \xE3\x80\x80"
+         "fmt: off\n"},
+        {"\xE2\x80\x83\xC2\x85"
+         "fmt: on",
+         "# [jsonc] \xE2\x80\x83\\x85fmt: on\n"},
+        {"\x0B"
+         "fmt: off",
+         "# [jsonc] \\x0Bfmt: off\n"},
         // Not directives: other case, something before it, a mark that is not White_Space.
         {"FMT: off", "# FMT: off\n"},
         {"see fmt: off", "# see fmt: off\n"},
         {"fmt off", "# fmt off\n"},
-        {"\xEF\xBB\xBF" "fmt: off", "# \xEF\xBB\xBF" "fmt: off\n"},
+        {"\xEF\xBB\xBF"
+         "fmt: off",
+         "# \xEF\xBB\xBF"
+         "fmt: off\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(comment_line(c.input), c.expected) << c.input;
