@@ -4,6 +4,7 @@
 #include "json_to_yaml/json5_parser.h"
 
 #include "json_to_yaml/json5_tokenizer.h"
+#include "json_to_yaml/message_text.h"
 
 #include <optional>
 #include <string>
@@ -77,7 +78,7 @@ private:
     }
 
     std::string shown_text(const Json5Token& token) const {
-        return json5_message_text(json5_token_text(text_, token));
+        return message_text(json5_token_text(text_, token));
     }
 
     std::size_t add_node(Json5AstNode node) {

@@ -11,6 +11,7 @@
 #include "json_to_yaml/json5_parser.h"
 #include "json_to_yaml/json5_prescan.h"
 #include "json_to_yaml/json5_tokenizer.h"
+#include "json_to_yaml/message_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -272,7 +273,7 @@ private:
             Json5Member& member = out.members.emplace_back();
             member.key = std::move(*key);
             if (!seen.insert(member.key).second) {
-                return fail(Json5SyntaxError{"duplicate key in JSON object: " + member.key,
+                return fail(Json5SyntaxError{"duplicate key in JSON object: " + message_text(member.key),
                                              key_token.start});
             }
             if (!convert(item.value, member.value)) {

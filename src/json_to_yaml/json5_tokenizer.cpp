@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/json5_identifier.h"
+#include "json_to_yaml/message_text.h"
 
 #include <string>
 
@@ -65,40 +66,10 @@ std::string_view json5_token_kind_name(Json5TokenKind kind) {
     return "EOF";
 }
 
-std::string json5_message_text(std::string_view source) {
-    std::size_t cut = source.size();
-    if (cut > kJson5MessageTextLimit) {
-        cut = kJson5MessageTextLimit;
-        while (!is_char_boundary(source, cut)) {
-            --cut;
-        }
-    }
-    std::string out;
-    std::size_t at = 0;
-    while (at < cut) {
-        const DecodedChar decoded = decode_utf8_char(source, at);
-        const char32_t c = decoded.code_point;
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                out += kHex[(c >> shift) & 0xF];
-            }
-        } else {
-            out.append(source.substr(at, decoded.length));
-        }
-        at += decoded.length;
-    }
-    if (cut < source.size()) {
-        out += "...";
-    }
-    return out;
-}
-
 std::string json5_quoted_char(std::string_view text, std::size_t offset) {
     std::string out = "'";
     if (offset < text.size()) {
-        out += json5_message_text(text.substr(offset, decode_utf8_char(text, offset).length));
+        out += message_text(text.substr(offset, decode_utf8_char(text, offset).length));
     }
     out += "'";
     return out;

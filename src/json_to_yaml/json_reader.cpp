@@ -9,6 +9,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/json_nesting.h"
+#include "json_to_yaml/message_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -570,7 +571,8 @@ private:
             property.name_end = token_.end;
             // Two equal keys would make a YAML mapping that readers refuse.
             if (!names.insert(property.name).second) {
-                return fail("duplicate key in JSON object: " + property.name, property.name_start);
+                return fail("duplicate key in JSON object: " + message_text(property.name),
+                            property.name_start);
             }
             if (!next()) {
                 return false;

@@ -1,5 +1,7 @@
 #include "json_to_yaml/json_to_yaml.h"
 
+#include "json_to_yaml/json5_to_yaml.h"
+
 #include <string>
 #include <vector>
 
@@ -186,6 +188,33 @@ TEST(ReadJsoncText, LineBreaksInsideCommentsBecomeLineFeeds) {
         EXPECT_EQ(yaml.error().line, c.line) << c.text;
         EXPECT_EQ(yaml.error().column, c.column) << c.text;
         EXPECT_FALSE(yaml.error().path.has_value());
+    }
+}
+
+TEST(DuplicateKeyMessage, ShowsTheKeyOnOneShortLineInEveryDialect) {
+    // The key is written as a JSON escape so that each dialect reads the same
+    // decoded key; the message must neither break the line, nor pass control
+    // characters to the terminal, nor grow with the key.
+    const std::string long_key(10'000, 'k');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\\nb", "a\\u000Ab"},
+        {"\\u001B[31mred", "\\u001B[31mred"},
+        {"x\\u2028y\\u0085z", "x\\u2028y\\u0085z"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {long_key, std::string(40, 'k') + "..."},
+    };
+    for (const auto& [key, shown] : cases) {
+        const std::string text = "{\"" + key + "\": 1, \"" + key + "\": 2}";
+        const std::string expected = "duplicate key in JSON object: " + shown;
+        Expected<JsonTree, Diagnostic> json = parse_json_value(text, 0);
+        ASSERT_FALSE(json.has_value()) << key;
+        EXPECT_EQ(json.error().message, "invalid JSON: " + expected);
+        Expected<std::string, Diagnostic> jsonc = read_jsonc_text(text);
+        ASSERT_FALSE(jsonc.has_value()) << key;
+        EXPECT_EQ(jsonc.error().message, "invalid JSONC: " + expected);
+        Expected<std::string, Diagnostic> json5 = read_json5_text(text);
+        ASSERT_FALSE(json5.has_value()) << key;
+        EXPECT_EQ(json5.error().message, "invalid JSON5: " + expected);
     }
 }
 
