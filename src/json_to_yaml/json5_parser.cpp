@@ -29,8 +29,9 @@ bool is_number_kind(Json5TokenKind kind) {
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::vector<Json5Token>& tokens)
-        : text_(text), tokens_(tokens) {}
+    Parser(std::string_view text, const std::vector<Json5Token>& tokens,
+           const std::vector<Json5Replacement>& replacements)
+        : text_(text), tokens_(tokens), replacements_(replacements) {}
 
     Expected<Json5Ast, Json5SyntaxError> run() {
         ast_.before = skip_trivia();
@@ -57,6 +58,7 @@ public:
 private:
     std::string_view text_;
     const std::vector<Json5Token>& tokens_;
+    const std::vector<Json5Replacement>& replacements_;
     std::size_t pos_ = 0;
     Json5Ast ast_;
     std::vector<Json5AstItem> pending_items_;
@@ -197,7 +199,8 @@ private:
             if (key.kind != Json5TokenKind::Name &&
                 key.kind != Json5TokenKind::DoubleQuotedString &&
                 key.kind != Json5TokenKind::SingleQuotedString) {
-                return fail("Invalid token for unquoted key (" + std::to_string(key.end) + ", " +
+                return fail("Invalid token for unquoted key (" + std::to_string(map_json5_offset(key.end, replacements_)) +
+                                ", " +
                                 shown_text(key) + ") at",
                             key.start);
             }
@@ -292,9 +295,10 @@ private:
 
 } // namespace
 
-Expected<Json5Ast, Json5SyntaxError> parse_json5_tokens(std::string_view text,
-                                                        const std::vector<Json5Token>& tokens) {
-    return Parser(text, tokens).run();
+Expected<Json5Ast, Json5SyntaxError>
+parse_json5_tokens(std::string_view text, const std::vector<Json5Token>& tokens,
+                   const std::vector<Json5Replacement>& replacements) {
+    return Parser(text, tokens, replacements).run();
 }
 
 } // namespace tovrin

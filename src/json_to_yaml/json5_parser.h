@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/expected.h"
+#include "json_to_yaml/json5_prescan.h"
 #include "json_to_yaml/json5_tokens.h"
 
 #include <cstddef>
@@ -66,10 +67,12 @@ struct Json5Ast {
     Json5Run after;
 };
 
-// Parses the tokens of `text`. A sign must stand directly before a number
-// token; keys are names and strings; nesting beyond kJson5MaxNesting is
-// refused.
-Expected<Json5Ast, Json5SyntaxError> parse_json5_tokens(std::string_view text,
-                                                        const std::vector<Json5Token>& tokens);
+// Parses the tokens of `text`, the input with `replacements` made. A sign
+// must stand directly before a number token; keys are names and strings;
+// nesting beyond kJson5MaxNesting is refused. Error offsets are in `text`,
+// but an offset written into a message is mapped back to the input.
+Expected<Json5Ast, Json5SyntaxError>
+parse_json5_tokens(std::string_view text, const std::vector<Json5Token>& tokens,
+                   const std::vector<Json5Replacement>& replacements);
 
 } // namespace tovrin

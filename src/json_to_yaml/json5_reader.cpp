@@ -323,7 +323,7 @@ Expected<Json5ReadResult, Diagnostic> parse_json5_document(std::string_view inpu
     move_signs_past_trivia(tokens);
     turn_keyword_keys_into_names(tokens);
 
-    Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens);
+    Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens, replacements);
     if (!parsed) {
         return unexpected(json5_error_owned(input, replacements, parsed.error().offset,
                                             std::move(parsed.error().message)));

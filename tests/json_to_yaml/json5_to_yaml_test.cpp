@@ -330,10 +330,12 @@ TEST(Json5ToYaml, ErrorPositionsAreThoseOfTheInputText) {
         {"'\xC3\xA9\xE2\x80\xA8\xC3\xA9\xE2\x80\xA9\xC3\xA9\\9'",
          "3:2: invalid JSON5: legacy numeric escape sequences are not supported"},
         {"[// c\xE2\x80\xA8 #]", "2:2: invalid JSON5: Invalid character '#'"},
-        // The unquoted-key message counts the end offset in the tokenizer's
-        // text, its position is the input's.
+        // The unquoted-key message names the key's end offset in the input
+        // too, whether a separator became one byte or six before it.
         {"{'\xE2\x80\xA8': 1, 2: 3}",
-         "2:7: invalid JSON5: Invalid token for unquoted key (15, 2) at"},
+         "2:7: invalid JSON5: Invalid token for unquoted key (12, 2) at"},
+        {"{\xE2\x80\xA8\xE2\x80\xA9 12: 2}",
+         "3:2: invalid JSON5: Invalid token for unquoted key (10, 12) at"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(project(c.input), c.expected) << c.input;
