@@ -13,8 +13,4 @@ namespace tovrin {
 // source line, each without its margin (spaces, tabs, one "*").
 void split_comment_lines(std::string_view run, std::vector<std::string>& lines);
 
-// Appends one block comment line: spaces and tabs removed at both ends, then
-// one leading "*", then spaces and tabs again.
-void normalize_block_comment_line(std::string_view text, std::vector<std::string>& lines);
-
 } // namespace tovrin

@@ -2,6 +2,7 @@
 #include "json_to_yaml/json5_decode.h"
 
 #include "core/utf8.h"
+#include "json_to_yaml/hex_digits.h"
 #include "json_to_yaml/json5_identifier.h"
 
 #include <optional>
@@ -9,19 +10,6 @@
 namespace tovrin {
 
 namespace {
-
-std::optional<unsigned> hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned>(c - 'A' + 10);
-    }
-    return std::nullopt;
-}
 
 // The value of `count` hexadecimal digits at `at`, when all are there.
 std::optional<char32_t> read_hex(std::string_view raw, std::size_t at, std::size_t count) {

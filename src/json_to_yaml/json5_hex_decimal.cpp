@@ -4,10 +4,12 @@
 #include "json_to_yaml/json5_hex_decimal.h"
 
 #include "core/internal_error.h"
+#include "json_to_yaml/hex_digits.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tovrin {
@@ -25,16 +27,11 @@ constexpr std::size_t kPlainConversionDigits = 64;
 constexpr std::size_t kPlainMultiplicationLimbs = 40;
 
 unsigned hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
+    const std::optional<unsigned> value = hex_digit_value(c);
+    if (!value) {
+        internal_error("JSON5 hexadecimal numbers contain only hexadecimal digits");
     }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned>(c - 'A' + 10);
-    }
-    internal_error("JSON5 hexadecimal numbers contain only hexadecimal digits");
+    return *value;
 }
 
 void trim(Limbs& a) {

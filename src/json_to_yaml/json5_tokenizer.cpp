@@ -5,9 +5,12 @@
 
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "json_to_yaml/hex_digits.h"
 #include "json_to_yaml/json5_identifier.h"
+#include "json_to_yaml/line_breaks.h"
 #include "json_to_yaml/message_text.h"
 
+#include <optional>
 #include <string>
 
 namespace tovrin {
@@ -83,20 +86,6 @@ bool is_json5_whitespace(char32_t c) {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool is_hex_digit(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned hex_value(char c) {
-    if (is_digit(c)) {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    return static_cast<unsigned>(c - 'A' + 10);
 }
 
 class Tokenizer {
@@ -192,9 +181,7 @@ private:
                 if (b == '\n' || b == '\r') {
                     break;
                 }
-                // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-                if (b == '\xE2' && byte(end + 1) == '\x80' &&
-                    (byte(end + 2) == '\xA8' || byte(end + 2) == '\xA9')) {
+                if (starts_line_separator(text_, end)) {
                     break;
                 }
                 ++end;
@@ -337,12 +324,13 @@ private:
                 }
                 char32_t value = 0;
                 for (std::size_t i = end + 2; i < end + 6; ++i) {
-                    if (!is_hex_digit(text_[i])) {
+                    const std::optional<unsigned> digit = hex_digit_value(text_[i]);
+                    if (!digit) {
                         return fail("Invalid hex digit " + json5_quoted_char(text_, i) +
                                         " in unicode escape",
                                     end);
                     }
-                    value = value * 16 + hex_value(text_[i]);
+                    value = value * 16 + *digit;
                 }
                 const std::string digits(text_.substr(end + 2, 4));
                 if (value >= 0xD800 && value <= 0xDFFF) {

@@ -4,6 +4,8 @@
 // out of the count; balance and everything else is the reader's business.
 #include "json_to_yaml/json_nesting.h"
 
+#include "json_to_yaml/line_breaks.h"
+
 #include <string>
 
 namespace tovrin {
@@ -16,6 +18,7 @@ enum class ScanState { Normal, String, LineComment, BlockComment };
 // CR LF (once), U+2028 or U+2029 and a column counts characters.
 void position_of(std::string_view text, std::size_t offset, std::size_t& line,
                  std::size_t& column) {
+    const std::string_view before = text.substr(0, offset);
     line = 1;
     std::size_t line_start = 0;
     std::size_t i = 0;
@@ -26,8 +29,7 @@ void position_of(std::string_view text, std::size_t offset, std::size_t& line,
             length = 1;
         } else if (c == '\r') {
             length = (i + 1 < offset && text[i + 1] == '\n') ? 2 : 1;
-        } else if (c == 0xE2 && i + 2 < offset && text[i + 1] == '\x80' &&
-                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+        } else if (starts_line_separator(before, i)) {
             length = 3;
         }
         if (length == 0) {

@@ -8,6 +8,8 @@
 
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "json_to_yaml/hex_digits.h"
+#include "json_to_yaml/json5_identifier.h"
 #include "json_to_yaml/json_nesting.h"
 #include "json_to_yaml/message_text.h"
 
@@ -52,37 +54,6 @@ struct Token {
 
 bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool is_hex_digit(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned hex_value(char c) {
-    if (is_ascii_digit(c)) {
-        return static_cast<unsigned>(c - '0');
-    }
-    return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
-bool is_letter_category(GeneralCategory category) {
-    switch (category) {
-    case GeneralCategory::Lu:
-    case GeneralCategory::Ll:
-    case GeneralCategory::Lt:
-    case GeneralCategory::Lm:
-    case GeneralCategory::Lo:
-    case GeneralCategory::Nl:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_word_continue_category(GeneralCategory category) {
-    return is_letter_category(category) || category == GeneralCategory::Mn ||
-           category == GeneralCategory::Mc || category == GeneralCategory::Nd ||
-           category == GeneralCategory::Pc;
 }
 
 class Reader {
@@ -261,28 +232,16 @@ private:
         return true;
     }
 
+    // Words are read as JSON5 identifiers are, so that a misspelt literal
+    // is reported whole.
     bool starts_word(std::size_t at) const {
-        const char c = text_[at];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return is_letter_category(general_category(decode_utf8_char(text_, at).code_point));
-        }
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+        return is_json5_identifier_start(decode_utf8_char(text_, at).code_point);
     }
 
     // The length of the word character at `at`, or 0.
     std::size_t word_continue_length(std::size_t at) const {
-        const char c = text_[at];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            const DecodedChar decoded = decode_utf8_char(text_, at);
-            const char32_t cp = decoded.code_point;
-            const bool continues =
-                cp == 0x200C || cp == 0x200D || is_word_continue_category(general_category(cp));
-            return continues ? decoded.length : 0;
-        }
-        return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '_' ||
-                c == '$')
-                   ? 1
-                   : 0;
+        const DecodedChar decoded = decode_utf8_char(text_, at);
+        return is_json5_identifier_part(decoded.code_point) ? decoded.length : 0;
     }
 
     bool read_word() {
@@ -356,10 +315,11 @@ private:
         }
         unsigned value = 0;
         for (std::size_t k = 0; k < 4; ++k) {
-            if (!is_hex_digit(text_[at + k])) {
+            const std::optional<unsigned> digit = hex_digit_value(text_[at + k]);
+            if (!digit) {
                 return std::nullopt;
             }
-            value = value * 16 + hex_value(text_[at + k]);
+            value = value * 16 + *digit;
         }
         return value;
     }

@@ -5,11 +5,14 @@
 // comment lines matter here.
 #include "json_to_yaml/json_to_yaml.h"
 
+#include "json_to_yaml/comment_lines.h"
 #include "json_to_yaml/json_nesting.h"
+#include "json_to_yaml/line_breaks.h"
 #include "json_to_yaml/yaml_text_writers.h"
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tovrin {
 
@@ -32,11 +35,6 @@ Diagnostic reader_error(const JsonReadError& error, std::string_view label,
 Diagnostic no_value_error(std::string_view label, std::size_t line_offset) {
     return error_at("invalid " + std::string(label) + ": expected a JSON value", line_offset + 1,
                     1);
-}
-
-bool starts_line_separator(std::string_view text, std::size_t i) {
-    return i + 2 < text.size() && text[i] == '\xE2' && text[i + 1] == '\x80' &&
-           (text[i + 2] == '\xA8' || text[i + 2] == '\xA9');
 }
 
 enum class NormaliseState { Normal, String, LineComment, BlockComment };
@@ -174,58 +172,11 @@ bool is_written_in_flow(const JsonValue& value) {
            is_empty_container(value);
 }
 
-std::string_view trim_spaces_and_tabs(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// One line of a block comment: its margin and one leading "*" go.
-void write_block_comment_piece(std::string& out, std::string_view piece, std::size_t indent) {
-    std::string_view line = trim_spaces_and_tabs(piece);
-    if (line.starts_with('*')) {
-        line.remove_prefix(1);
-    }
-    write_yaml_comment_line(out, line, indent, "jsonc");
-}
-
-// The length of the line break at i: LF, CR, CR LF, U+0085, U+2028 or
-// U+2029; 0 when none starts there.
-std::size_t line_break_length(std::string_view text, std::size_t i) {
-    const char c = text[i];
-    if (c == '\n') {
-        return 1;
-    }
-    if (c == '\r') {
-        return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    }
-    if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') {
-        return 2;
-    }
-    return starts_line_separator(text, i) ? 3 : 0;
-}
-
 void write_block_comment(std::string& out, std::string_view text, std::size_t indent) {
-    if (text.empty()) {
-        write_yaml_comment_line(out, text, indent, "jsonc");
-        return;
-    }
-    std::size_t piece_start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t length = line_break_length(text, i);
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        write_block_comment_piece(out, text.substr(piece_start, i - piece_start), indent);
-        i += length;
-        piece_start = i;
-    }
-    if (piece_start < text.size()) {
-        write_block_comment_piece(out, text.substr(piece_start), indent);
+    std::vector<std::string_view> lines;
+    split_block_comment_lines(text, lines);
+    for (const std::string_view line : lines) {
+        write_yaml_comment_line(out, line, indent, "jsonc");
     }
 }
 

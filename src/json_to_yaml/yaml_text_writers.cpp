@@ -6,6 +6,8 @@
 #include "json_to_yaml/yaml_text_writers.h"
 
 #include "core/unicode.h"
+#include "json_to_yaml/comment_lines.h"
+#include "json_to_yaml/line_breaks.h"
 
 namespace tovrin {
 
@@ -31,7 +33,7 @@ char32_t three_byte_special_at(std::string_view text, std::size_t offset) {
     const unsigned char b0 = byte_at(text, offset);
     const unsigned char b1 = byte_at(text, offset + 1);
     const unsigned char b2 = byte_at(text, offset + 2);
-    if (b0 == 0xE2 && b1 == 0x80 && (b2 == 0xA8 || b2 == 0xA9)) {
+    if (starts_line_separator(text, offset)) {
         return b2 == 0xA8 ? 0x2028 : 0x2029;
     }
     if (b0 == 0xEF && b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF)) {
@@ -142,14 +144,6 @@ void write_double_quoted_scalar(std::string& out, std::string_view text) {
 }
 
 namespace {
-
-std::string_view trim_spaces_and_tabs(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A YAML reader trims every White_Space character after "#" before it looks
 // for "fmt:", so the guard must see the text the same way: a no-break space
