@@ -12,6 +12,8 @@ packages=(
     libtomlplusplus-dev
     libutf8proc-dev
     nlohmann-json3-dev
+    # Test only: the YAML 1.2 reader that reads to-yaml's output back.
+    node-yaml
 )
 
 missing=()

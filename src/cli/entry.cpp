@@ -4,6 +4,7 @@
 #include "cli/definitions.h"
 #include "cli/help.h"
 #include "cli/prescan.h"
+#include "json_to_yaml/to_yaml_command.h"
 #include "platform/console.h"
 #include "workspace/format_command.h"
 
@@ -47,8 +48,9 @@ int dispatch(const ParsedCommandLine& parsed) {
     if (const auto* format = std::get_if<FormatArgs>(&parsed.command)) {
         return run_format_command(*format, parsed.wrap_from_command_line);
     }
-    if (std::holds_alternative<ToYamlArgs>(parsed.command)) {
-        return command_not_available("to-yaml");
+    if (const auto* to_yaml = std::get_if<ToYamlArgs>(&parsed.command)) {
+        return run_to_yaml_command(to_yaml->stdin_file_path, to_yaml->config, to_yaml->line_width,
+                                   to_yaml->prose_width, to_yaml->indent_width, to_yaml->compact);
     }
     return command_not_available("git-filter");
 }

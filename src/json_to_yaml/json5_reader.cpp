@@ -1,0 +1,345 @@
+// Reads a JSON5 text into a Json5Document: pre-scan, tokenizer, token pass,
+// sign move and keyword keys, parser, then the conversion of the syntax tree
+// with its comment runs into comment lines.
+#include "json_to_yaml/json5_reader.h"
+
+#include "core/internal_error.h"
+#include "core/utf8.h"
+#include "json_to_yaml/json5_comments.h"
+#include "json_to_yaml/json5_decode.h"
+#include "json_to_yaml/json5_numbers.h"
+#include "json_to_yaml/json5_parser.h"
+#include "json_to_yaml/json5_prescan.h"
+#include "json_to_yaml/json5_tokenizer.h"
+#include "json_to_yaml/message_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+namespace tovrin {
+
+namespace {
+
+bool is_sign(Json5TokenKind kind) {
+    return kind == Json5TokenKind::Plus || kind == Json5TokenKind::Minus;
+}
+
+bool is_keyword(Json5TokenKind kind) {
+    switch (kind) {
+    case Json5TokenKind::True:
+    case Json5TokenKind::False:
+    case Json5TokenKind::Null:
+    case Json5TokenKind::Infinity:
+    case Json5TokenKind::NaN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TokenPassResult {
+    bool has_comments = false;
+    std::optional<std::size_t> error_offset; // in the tokenizer's text
+    std::string_view error_message;
+};
+
+// Refuses nesting beyond the limit and a sign followed, across trivia only, by
+// another sign; notes whether any comment was seen.
+TokenPassResult run_token_pass(std::string_view text, const std::vector<Json5Token>& tokens) {
+    TokenPassResult result;
+    std::size_t depth = 0;
+    bool after_sign = false;
+    for (const Json5Token& token : tokens) {
+        switch (token.kind) {
+        case Json5TokenKind::LeftBrace:
+        case Json5TokenKind::LeftBracket:
+            ++depth;
+            if (depth > kJson5MaxNesting) {
+                result.error_offset = token.start;
+                result.error_message = "nesting exceeds 256 levels";
+                return result;
+            }
+            after_sign = false;
+            break;
+        case Json5TokenKind::RightBrace:
+        case Json5TokenKind::RightBracket:
+            if (depth > 0) {
+                --depth;
+            }
+            after_sign = false;
+            break;
+        case Json5TokenKind::BlockComment:
+            // The tokenizer's block comment tokens already run through "*/".
+            internal_check(token.end - token.start >= 4 && text.substr(token.end - 2, 2) == "*/",
+                           "JSON5 block comment tokens cover their closing delimiter");
+            result.has_comments = true;
+            break;
+        case Json5TokenKind::LineComment:
+            result.has_comments = true;
+            break;
+        case Json5TokenKind::Whitespace:
+            break;
+        case Json5TokenKind::Plus:
+        case Json5TokenKind::Minus:
+            if (after_sign) {
+                result.error_offset = token.start;
+                result.error_message = "Only one unary operator is allowed";
+                return result;
+            }
+            after_sign = true;
+            break;
+        default:
+            after_sign = false;
+            break;
+        }
+    }
+    return result;
+}
+
+// Moves every sign that trivia follows behind that trivia, so that it stands
+// directly before its number and the trivia counts as the run before it.
+void move_signs_past_trivia(std::vector<Json5Token>& tokens) {
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        if (!is_sign(tokens[i].kind) || i + 1 >= tokens.size() ||
+            !is_json5_trivia(tokens[i + 1].kind)) {
+            ++i;
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < tokens.size() && is_json5_trivia(tokens[next].kind)) {
+            ++next;
+        }
+        std::rotate(tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                    tokens.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    tokens.begin() + static_cast<std::ptrdiff_t>(next));
+        i = next + 1;
+    }
+}
+
+// true, false, null, Infinity and NaN directly before a colon are keys.
+void turn_keyword_keys_into_names(std::vector<Json5Token>& tokens) {
+    bool colon_follows = false;
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        Json5Token& token = tokens[i];
+        if (is_json5_trivia(token.kind)) {
+            continue;
+        }
+        if (colon_follows && is_keyword(token.kind)) {
+            token.kind = Json5TokenKind::Name;
+        }
+        colon_follows = token.kind == Json5TokenKind::Colon;
+    }
+}
+
+class Converter {
+public:
+    Converter(std::string_view input, std::string_view text, const std::vector<Json5Token>& tokens,
+              const std::vector<Json5Replacement>& replacements, const Json5Ast& ast)
+        : input_(input), text_(text), tokens_(tokens), replacements_(replacements), ast_(ast) {}
+
+    std::optional<Diagnostic> error;
+
+    void run_lines(const Json5Run& run, std::vector<std::string>& lines) const {
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            if (is_json5_comment(tokens_[i].kind)) {
+                split_comment_lines(json5_token_text(text_, tokens_[i]), lines);
+            }
+        }
+    }
+
+    // Converts a node; false when an error was recorded.
+    bool convert(std::size_t index, Json5Value& out) {
+        const Json5AstNode& node = ast_.nodes[index];
+        const Json5Token& token = tokens_[node.token];
+        const std::string_view written = json5_token_text(text_, token);
+        switch (node.kind) {
+        case Json5AstKind::Null:
+            out.kind = Json5Kind::Null;
+            return true;
+        case Json5AstKind::Boolean:
+            out.kind = Json5Kind::Bool;
+            out.boolean = token.kind == Json5TokenKind::True;
+            return true;
+        case Json5AstKind::Infinity:
+        case Json5AstKind::NaN:
+        case Json5AstKind::Hexadecimal:
+        case Json5AstKind::Integer:
+        case Json5AstKind::Float:
+        case Json5AstKind::Exponent:
+            out.kind = Json5Kind::Number;
+            out.text = number_text(node, written);
+            return true;
+        case Json5AstKind::DoubleQuotedString:
+        case Json5AstKind::SingleQuotedString: {
+            Expected<std::string, Json5SyntaxError> decoded =
+                decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+            if (!decoded) {
+                return fail(decoded.error());
+            }
+            out.kind = Json5Kind::String;
+            out.text = std::move(*decoded);
+            return true;
+        }
+        case Json5AstKind::Array:
+            return convert_array(node, out);
+        case Json5AstKind::Object:
+            return convert_object(node, out);
+        }
+        return true;
+    }
+
+private:
+    std::string_view input_;
+    std::string_view text_;
+    const std::vector<Json5Token>& tokens_;
+    const std::vector<Json5Replacement>& replacements_;
+    const Json5Ast& ast_;
+
+    bool fail(const Json5SyntaxError& syntax_error) {
+        error =
+            json5_error_mapped(input_, replacements_, syntax_error.offset, syntax_error.message);
+        return false;
+    }
+
+    static std::string number_text(const Json5AstNode& node, std::string_view written) {
+        std::string text;
+        switch (node.kind) {
+        case Json5AstKind::Infinity:
+            text = ".inf";
+            break;
+        case Json5AstKind::NaN:
+            text = ".nan";
+            break;
+        case Json5AstKind::Hexadecimal:
+            text = normalize_json5_hexadecimal(written);
+            break;
+        default:
+            text = normalize_json5_decimal(written);
+            break;
+        }
+        if (node.sign != Json5TokenKind::Minus || node.kind == Json5AstKind::NaN) {
+            return text;
+        }
+        if (node.kind == Json5AstKind::Hexadecimal) {
+            return negative_hex_to_decimal(text);
+        }
+        return "-" + text;
+    }
+
+    bool convert_array(const Json5AstNode& node, Json5Value& out) {
+        out.kind = Json5Kind::Array;
+        std::vector<std::string> pending;
+        run_lines(node.after_open, pending);
+        out.elements.reserve(node.item_count);
+        for (std::size_t i = 0; i < node.item_count; ++i) {
+            const Json5AstItem& item = ast_.items[node.first_item + i];
+            Json5Element& element = out.elements.emplace_back();
+            if (!convert(item.value, element.value)) {
+                return false;
+            }
+            element.leading_lines = std::move(pending);
+            pending.clear();
+            run_lines(item.after_value, element.trailing_lines);
+            if (item.has_comma) {
+                run_lines(item.after_comma, pending);
+            }
+        }
+        out.inner_lines = std::move(pending);
+        return true;
+    }
+
+    bool convert_object(const Json5AstNode& node, Json5Value& out) {
+        out.kind = Json5Kind::Object;
+        std::vector<std::string> pending;
+        run_lines(node.after_open, pending);
+        out.members.reserve(node.item_count);
+        // Views into the members' keys, which stay put: the vector was
+        // reserved to its final size.
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t i = 0; i < node.item_count; ++i) {
+            const Json5AstItem& item = ast_.items[node.first_item + i];
+            const Json5Token& key_token = tokens_[item.key_token];
+            const std::string_view key_text = json5_token_text(text_, key_token);
+            Expected<std::string, Json5SyntaxError> key =
+                key_token.kind == Json5TokenKind::Name
+                    ? decode_json5_identifier(key_text, key_token.start)
+                    : decode_json5_string(key_text.substr(1, key_text.size() - 2),
+                                          key_token.start + 1);
+            if (!key) {
+                return fail(key.error());
+            }
+            Json5Member& member = out.members.emplace_back();
+            member.key = std::move(*key);
+            if (!seen.insert(member.key).second) {
+                return fail(Json5SyntaxError{"duplicate key in JSON object: " + message_text(member.key),
+                                             key_token.start});
+            }
+            if (!convert(item.value, member.value)) {
+                return false;
+            }
+            member.leading_lines = std::move(pending);
+            pending.clear();
+            run_lines(item.after_key, member.leading_lines);
+            run_lines(item.after_colon, member.leading_lines);
+            run_lines(item.after_value, member.trailing_lines);
+            if (item.has_comma) {
+                run_lines(item.after_comma, pending);
+            }
+        }
+        out.inner_lines = std::move(pending);
+        return true;
+    }
+};
+
+} // namespace
+
+Expected<Json5ReadResult, Diagnostic> parse_json5_document(std::string_view input) {
+    internal_check(is_valid_utf8(input), "JSON5 input is valid UTF-8");
+    Expected<std::vector<Json5Replacement>, Diagnostic> prescanned = prescan_json5(input);
+    if (!prescanned) {
+        return unexpected(std::move(prescanned.error()));
+    }
+    const std::vector<Json5Replacement>& replacements = *prescanned;
+    std::string replaced;
+    if (!replacements.empty()) {
+        replaced = apply_json5_replacements(input, replacements);
+    }
+    const std::string_view text = replacements.empty() ? input : std::string_view(replaced);
+
+    Expected<std::vector<Json5Token>, Json5SyntaxError> tokenized = tokenize_json5(text);
+    if (!tokenized) {
+        return unexpected(json5_error_owned(input, replacements, tokenized.error().offset,
+                                            std::move(tokenized.error().message)));
+    }
+    std::vector<Json5Token>& tokens = *tokenized;
+
+    const TokenPassResult pass = run_token_pass(text, tokens);
+    if (pass.error_offset) {
+        return unexpected(
+            json5_error_mapped(input, replacements, *pass.error_offset, pass.error_message));
+    }
+    move_signs_past_trivia(tokens);
+    turn_keyword_keys_into_names(tokens);
+
+    Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens, replacements);
+    if (!parsed) {
+        return unexpected(json5_error_owned(input, replacements, parsed.error().offset,
+                                            std::move(parsed.error().message)));
+    }
+    const Json5Ast& ast = *parsed;
+
+    Converter converter(input, text, tokens, replacements, ast);
+    Json5ReadResult result;
+    result.has_comments = pass.has_comments;
+    Json5Document& document = result.document;
+    if (!converter.convert(ast.root, document.root)) {
+        return unexpected(std::move(*converter.error));
+    }
+    converter.run_lines(ast.before, document.leading_lines);
+    converter.run_lines(ast.after, document.trailing_lines);
+    return result;
+}
+
+} // namespace tovrin

@@ -1,0 +1,23 @@
+// Splits a JSON5 text into tokens, whitespace and comments included, in
+// order. Strings are only delimited here (their escapes are resolved later);
+// unquoted names have their "\u" escapes checked here.
+#pragma once
+
+#include "core/expected.h"
+#include "json_to_yaml/json5_tokens.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin {
+
+// Every token of a valid UTF-8 text, or the first refusal.
+Expected<std::vector<Json5Token>, Json5SyntaxError> tokenize_json5(std::string_view text);
+
+// A character for a message, shown as message_text shows it, in single
+// quotes.
+std::string json5_quoted_char(std::string_view text, std::size_t offset);
+
+} // namespace tovrin

@@ -1,0 +1,109 @@
+// A JSON and JSONC reader that keeps what the YAML projection needs and
+// common readers drop: the byte range of every value and property name, each
+// number's text as written, and the comments grouped by the tokens around
+// them.
+#pragma once
+
+#include "core/expected.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovrin {
+
+enum class JsonValueKind : std::uint8_t {
+    String,
+    Number,
+    Boolean,
+    Null,
+    Object,
+    Array,
+};
+
+struct JsonProperty {
+    std::string name; // decoded
+    std::size_t name_start = 0;
+    std::size_t name_end = 0;
+    std::size_t value = 0; // index into JsonTree::values
+};
+
+// One value. Byte range [start, end) in the text read; containers span from
+// their opening to their closing bracket.
+struct JsonValue {
+    JsonValueKind kind = JsonValueKind::Null;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string text;                     // String: decoded; Number: as written
+    bool boolean = false;                 // Boolean
+    std::vector<JsonProperty> properties; // Object, in source order
+    std::vector<std::size_t> elements;    // Array: indices into JsonTree::values
+};
+
+struct JsonTree {
+    std::vector<JsonValue> values;
+    std::size_t root = 0;
+
+    const JsonValue& at(std::size_t index) const { return values[index]; }
+    const JsonValue& root_value() const { return values[root]; }
+};
+
+enum class JsonCommentKind : std::uint8_t { Line, Block };
+
+struct JsonComment {
+    JsonCommentKind kind = JsonCommentKind::Line;
+    std::string_view text; // without delimiters; points into the text read
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The comments standing together between two tokens, comments[first] to
+// comments[first + count - 1].
+struct JsonCommentGroup {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+// Comment groups reachable by two keys each: the end of the token before them
+// (0 at the start of the text) and the start of the token after them (the
+// text's length after the last token).
+struct JsonCommentMap {
+    std::vector<JsonComment> comments;
+    std::vector<JsonCommentGroup> groups;
+    std::vector<std::pair<std::size_t, std::size_t>> keys; // (position, group), ascending
+
+    bool empty() const { return comments.empty(); }
+    // The group keyed at position, or nullptr.
+    const JsonCommentGroup* group_at(std::size_t position) const;
+};
+
+enum class JsonDialect : std::uint8_t {
+    Strict, // every relaxation refused, comments not collected
+    Jsonc,  // comments and trailing commas allowed, comments collected
+};
+
+struct JsonReadError {
+    std::string text;       // the reader's message for this kind of fault
+    std::size_t offset = 0; // byte where the error starts
+    std::size_t line = 1;   // 1 + line feeds before offset
+    std::size_t column = 1; // 1 + characters since the last line feed
+};
+
+struct JsonReadResult {
+    bool has_value = false; // false when the text holds only whitespace and comments
+    JsonTree tree;
+    JsonCommentMap comments; // Jsonc only
+};
+
+// Reads one value from valid UTF-8 text. Whitespace between tokens is any
+// character with the Unicode White_Space property. An object holding the same
+// key twice is refused at the second key ("duplicate key in JSON object: "
+// and the key). Nesting deeper than 256 levels is
+// refused ("Maximum nesting depth exceeded"). Comment texts point into text,
+// which must outlive the result.
+Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect);
+
+} // namespace tovrin

@@ -1,0 +1,46 @@
+// JSON, JSON Lines records and JSONC written as YAML text: flow form on one
+// line for a value without comments, block form with "#" comment lines for
+// JSONC that holds comments.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/expected.h"
+#include "json_to_yaml/json_reader.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+// Reads one strict JSON value (a whole file, or one JSON Lines record whose
+// zero-based line number is line_offset). Errors have no path.
+Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size_t line_offset);
+
+// The YAML text of a JSONC text (ending with a line feed), or its error
+// without path.
+Expected<std::string, Diagnostic> read_jsonc_text(std::string_view text);
+
+// Appends the flow form of a value, without spaces: {"a":[1,true]}.
+void write_json_flow(std::string& out, const JsonTree& tree, std::size_t value);
+inline void write_json_flow(std::string& out, const JsonTree& tree) {
+    write_json_flow(out, tree, tree.root);
+}
+
+// Which comments of one JSONC document have been written: every comment that
+// ends at or before last_written_end has.
+struct JsoncCommentCursor {
+    const JsonCommentMap* map = nullptr;
+    std::size_t last_written_end = 0;
+};
+
+// Appends, as comment lines at indent, the comments of the group keyed at
+// position that were not written before.
+void write_jsonc_comments(JsoncCommentCursor& cursor, std::string& out, std::size_t position,
+                          std::size_t indent);
+
+// Appends the block form of a value with its comments.
+void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t value,
+                       std::size_t indent, JsoncCommentCursor& cursor);
+
+} // namespace tovrin

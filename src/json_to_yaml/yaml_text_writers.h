@@ -1,0 +1,24 @@
+// Writers of YAML text pieces shared by the JSON-family projections: the
+// double-quoted scalar that carries any string exactly, and the "#" comment
+// line that can never turn into a live fmt: directive.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+// Appends text (valid UTF-8) as a YAML double-quoted scalar, escaping what a
+// YAML reader would otherwise fold, drop or refuse.
+void write_double_quoted_scalar(std::string& out, std::string_view text);
+
+// Appends one comment line: indent spaces, "#", and when the text is not
+// blank a space and the text trimmed of spaces and tabs, control and
+// line-breaking characters escaped, and "[label] " put in front of a text
+// that a YAML reader would take for a fmt: directive. Ends with a line feed.
+// label is "jsonc" or "json5".
+void write_yaml_comment_line(std::string& out, std::string_view text, std::size_t indent,
+                             std::string_view label);
+
+} // namespace tovrin
