@@ -10,6 +10,14 @@
 namespace tovrin {
 namespace {
 
+std::string repeat_line(std::string_view line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text.append(line);
+    }
+    return text;
+}
+
 TEST(CommonIndent, KeepsTheLongestSharedLeadingWhiteSpaceOfNonBlankLines) {
     const std::pair<std::string, std::string> cases[] = {
         {"    a\n  b\n", "  "},
@@ -132,6 +140,27 @@ TEST(PrefixAllLines, GivesEmptyLinesThePrefixWithoutItsTrailingSpace) {
     for (const auto& [text, prefix, expected] : cases) {
         EXPECT_EQ(prefix_all_lines(text, prefix), expected) << text;
     }
+}
+
+TEST(CommentBlockExtent, ConsumesLongRunsInOnePass) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text.append(i % 2 == 0 ? "# a\n" : "  #| x\n#| y\n");
+    }
+    const Source source = source_from_text(text);
+    std::size_t line = 0;
+    std::size_t blocks = 0;
+    while (line < source.lines.size()) {
+        const auto extent = comment_block_extent(source, line, source.lines.size());
+        ASSERT_TRUE(extent.has_value());
+        while (line < source.lines.size() && source.lines[line].start < extent->end) {
+            ++line;
+        }
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 100000u);
+    const Source hashes = source_from_text(repeat_line("#\n", 100000));
+    EXPECT_EQ(comment_block_extent(hashes, 0, hashes.lines.size())->end, hashes.text.size());
 }
 
 } // namespace

@@ -266,5 +266,48 @@ TEST(StringBodyStart, StartsAfterTheOpenerOrOnTheNextLine) {
     EXPECT_EQ(string_body_start(source, 4, 35), std::nullopt); // no line break
 }
 
+// Asks both questions at every line, as the host parser does, and checks
+// that the answers stay inside the text.
+std::size_t scan_every_line(const std::string& text, HostLanguage host) {
+    const Source source = source_from_text(text);
+    const ClosingLineIndex closers = index_closing_lines(source, host);
+    std::size_t found = 0;
+    for (std::size_t line = 0; line < source.lines.size(); ++line) {
+        const auto skip = skip_string_literal(source, line, source.lines.size(), host, closers);
+        const auto literal = markdown_string_candidate(source, line, source.lines.size(), host, closers);
+        for (const ByteRange range : {skip.value_or(ByteRange{}), literal ? literal->string : ByteRange{}}) {
+            EXPECT_LE(range.start, range.end);
+            EXPECT_LE(range.end, source.text.size());
+        }
+        found += (skip ? 1 : 0) + (literal ? 1 : 0);
+    }
+    return found;
+}
+
+std::string repeat(std::string_view line, std::size_t times) {
+    std::string text;
+    text.reserve(line.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text.append(line);
+    }
+    return text;
+}
+
+// Each of these would take hours if a line's question walked the rest of the
+// file: the openers never close, or close only at the very end.
+TEST(HostStringLiterals, LongGeneratedInputsStayLinear) {
+    constexpr std::size_t kLines = 100000;
+    EXPECT_EQ(scan_every_line(repeat("x = \"\"\"abc\n", kLines), HostLanguage::Python), 0u);
+    EXPECT_EQ(scan_every_line(repeat("x = b'''\n", kLines), HostLanguage::Python), 0u);
+    EXPECT_EQ(scan_every_line("x = \"\"\"\n" + repeat("y = 1\n", kLines), HostLanguage::Python), 0u);
+    EXPECT_EQ(scan_every_line(repeat("x <- \"a\n", kLines), HostLanguage::R), 0u);
+    EXPECT_EQ(scan_every_line(repeat("x <- r\"---(\n", kLines), HostLanguage::R), 0u);
+    EXPECT_EQ(scan_every_line(repeat("x <- r\"abc(\n", kLines) + ")abc\"\n", HostLanguage::R), kLines);
+    EXPECT_EQ(scan_every_line(repeat("x <- r\"(a\n", kLines) + "a)\"\n", HostLanguage::R), kLines);
+    // Long lines of openers.
+    EXPECT_EQ(scan_every_line(repeat("r\"", kLines) + "(\n" + repeat("R\"-(x ", kLines), HostLanguage::R), 0u);
+    EXPECT_EQ(scan_every_line(repeat("'a' ", kLines) + "\n", HostLanguage::Python), 0u);
+}
+
 } // namespace
 } // namespace tovrin
