@@ -298,5 +298,41 @@ TEST(HostFilesProperty, RCodeOutsideFormattedPlacesNeverChanges) {
     check_files(r_files(), HostLanguage::R, "R");
 }
 
+std::string repeat(std::string_view line, std::size_t times) {
+    std::string text;
+    text.reserve(line.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text.append(line);
+    }
+    return text;
+}
+
+// Whole files built to make a line-by-line reader quadratic: each must come
+// back (unchanged where nothing is formatted) in one pass over its lines.
+TEST(HostFilesProperty, LongGeneratedFilesFormatInOnePass) {
+    constexpr std::size_t kLines = 100000;
+    const std::pair<HostLanguage, std::string> unchanged[] = {
+        {HostLanguage::Python, "x = \"\"\"\n" + repeat("y = 1\n", kLines)},
+        {HostLanguage::Python, repeat("x = \"\"\"abc\n", kLines)},
+        {HostLanguage::Python, repeat("#\n", kLines)},
+        {HostLanguage::Python, repeat("x = 1  # fmt: off\n", kLines)},
+        {HostLanguage::R, repeat("x <- r\"(\n", kLines)},
+        {HostLanguage::R, repeat("x <- 'a\n", kLines)},
+        {HostLanguage::R, "# fmt: off\n" + repeat("x <- \"\"\"\n", kLines)},
+    };
+    for (const auto& [host, text] : unchanged) {
+        const DocumentKind kind = host == HostLanguage::Python ? DocumentKind::Python : DocumentKind::R;
+        const auto result = format_document("long", text, kind, FormatOptions{}, default_config(), RunOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().message << "\n" << text.substr(0, 40);
+        EXPECT_EQ(result->output, text) << text.substr(0, 40);
+    }
+    const std::string comments = "x = 1\n\n# fmt: markdown\n" + repeat("# word\n", kLines) + "y = 2\n";
+    const auto result =
+        format_document("long.py", comments, DocumentKind::Python, FormatOptions{}, default_config(), RunOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_TRUE(result->output.starts_with("x = 1\n\n# fmt: markdown\n# word word"));
+    EXPECT_TRUE(result->output.ends_with(" word\ny = 2\n"));
+}
+
 } // namespace
 } // namespace tovrin
