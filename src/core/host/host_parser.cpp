@@ -58,18 +58,9 @@ std::uint64_t line_end(const HostParse& parse, std::size_t line) {
     return std::min<std::uint64_t>(parse.source.lines[line].line().end_offset(), parse.end);
 }
 
-// The index of the line that holds the offset.
-std::size_t line_holding(const HostParse& parse, std::uint64_t offset) {
-    const std::vector<LineRecord>& lines = parse.source.lines;
-    const auto after = std::partition_point(
-        lines.begin(), lines.end(), [&](const LineRecord& record) { return record.start <= offset; });
-    internal_check(after != lines.begin(), "offset before the first line");
-    return static_cast<std::size_t>(after - lines.begin()) - 1;
-}
-
 // The line after the one that holds the last byte of the range.
 std::size_t line_after(const HostParse& parse, ByteRange range) {
-    return line_holding(parse, range.end > range.start ? range.end - 1 : range.start) + 1;
+    return line_holding(parse.source, range.end > range.start ? range.end - 1 : range.start) + 1;
 }
 
 void push_host_block(HostParse& parse, BlockVariant variant, HostBlockCategory category,

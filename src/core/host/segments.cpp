@@ -115,15 +115,6 @@ std::uint64_t marker_width(const MarkedLines& marked) {
                                                 : marked.marker);
 }
 
-// The index of the line that holds the offset.
-std::size_t line_holding(const Source& source, std::uint64_t offset) {
-    const auto after = std::partition_point(
-        source.lines.begin(), source.lines.end(),
-        [&](const LineRecord& record) { return record.start <= offset; });
-    internal_check(after != source.lines.begin(), "offset before the first line");
-    return static_cast<std::size_t>(after - source.lines.begin()) - 1;
-}
-
 // The body of a string literal without its trailing blank lines, with the
 // indentation its lines share and where that indentation lies.
 struct StringBody {
@@ -147,6 +138,14 @@ Diagnostic error_at(const Source& source, std::uint64_t offset, std::string_view
 }
 
 } // namespace
+
+std::size_t line_holding(const Source& source, std::uint64_t offset) {
+    const auto after = std::partition_point(
+        source.lines.begin(), source.lines.end(),
+        [&](const LineRecord& record) { return record.start <= offset; });
+    internal_check(after != source.lines.begin(), "offset before the first line");
+    return static_cast<std::size_t>(after - source.lines.begin()) - 1;
+}
 
 FormatOptions host_markdown_segment_options(const FormatOptions& options,
                                             const DirectiveState& state, std::uint64_t cut) {

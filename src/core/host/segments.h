@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "core/source.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ inline constexpr HostPass kHostVerifyPass = 2;
 inline constexpr std::string_view kHostMarkdownNoTarget = "fmt: markdown has no target";
 inline constexpr std::string_view kHashpipeNoTarget = "hashpipe YAML has no target";
 inline constexpr std::string_view kUnknownEmbeddedFormatter = "unknown embedded formatter: ";
+
+// The index of the line of the source that holds the offset (bisection of
+// the line table).
+std::size_t line_holding(const Source& source, std::uint64_t offset);
 
 // The options of a Markdown segment: the document's options with the state's
 // wrap mode (narrowed by `cut` characters for the column kinds), table widths,
