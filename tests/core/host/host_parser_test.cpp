@@ -280,6 +280,13 @@ TEST(FormatHostFile, ChangesOnlyTheFormattedSegments) {
         {"f-string braces are Python's", DocumentKind::Python,
          "# fmt: markdown\ns = f\"\"\"\n{name}   is   {{here}}.\n\"\"\"\n",
          "# fmt: markdown\ns = f\"\"\"\n{name} is {{here}}.\n\"\"\"\n"},
+        {"a file-wide wrap re-plans a docstring read before it", DocumentKind::Python,
+         "# fmt: markdown\n\"\"\"\nOne two three four five six seven eight nine ten eleven "
+         "twelve.\n\"\"\"\n\n# fmt: wrap=30\n",
+         "# fmt: markdown\n\"\"\"\nOne two three four five six\nseven eight nine ten eleven\n"
+         "twelve.\n\"\"\"\n\n# fmt: wrap=30\n"},
+        {"chunk options under fmt: skip are kept", DocumentKind::Python,
+         "# fmt: skip\n#| a:   1\n#| b:   2\n", "# fmt: skip\n#| a:   1\n#| b:   2\n"},
         {"code without segments", DocumentKind::Python,
          "import os  \n\nclass A:\n    '''x'''\n    # comment   here\n",
          "import os  \n\nclass A:\n    '''x'''\n    # comment   here\n"},
