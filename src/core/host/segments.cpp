@@ -67,7 +67,7 @@ MarkerSplit split_hashpipe_marker(std::string_view content) {
     return std::pair{line->prefix, line->content};
 }
 
-// Takes the block marker off every line of text[start, end). A bare marker
+// Takes the block marker off every line of the text. A bare marker
 // (no text, no space after it) stands for the block marker; any other line
 // must carry exactly the block marker. Nothing when the lines disagree.
 template <typename Split>
