@@ -3,6 +3,8 @@
 // goes back into its comments and strings.
 #include "core/host/comment_lines.h"
 
+#include <algorithm>
+
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/unicode.h"

@@ -71,7 +71,7 @@ struct RRawOpener {
     friend bool operator==(const RRawOpener&, const RRawOpener&) = default;
 };
 
-// The first R raw string opener of one line (r"(", R'[--, ...) before any comment.
+// The first R raw string opener of one line (r"(", R'--[, ...) before any comment.
 std::optional<RRawOpener> parse_r_raw_opener(std::string_view text);
 
 // An R raw literal opening on the line and closed by a later line that begins
