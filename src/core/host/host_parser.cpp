@@ -44,7 +44,9 @@ struct HostParse {
     bool comment_target = true;
 };
 
-bool is_blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
+bool is_blank(std::string_view text) {
+    return trim_unicode_white_space(text).empty();
+}
 
 std::string_view line_content(const HostParse& parse, std::size_t line) {
     return line_content_text(parse.source, line);
@@ -158,8 +160,8 @@ std::optional<Diagnostic> step_over_literal(HostParse& parse, ByteRange literal)
         return error_at(parse, literal.start, *message);
     }
     const std::uint32_t state = take_state(parse, DirectiveTargetKind::None);
-    push_host_block(parse, BlockVariant::Verbatim, HostBlockCategory::VerbatimRegion,
-                    literal.start, literal.end, state);
+    push_host_block(parse, BlockVariant::Verbatim, HostBlockCategory::VerbatimRegion, literal.start,
+                    literal.end, state);
     parse.line = line_after(parse, literal);
     return std::nullopt;
 }
@@ -215,8 +217,8 @@ std::optional<Diagnostic> replan_host_children(HostParse& parse,
         internal_check(block.kind.child < document.children.size(),
                        "child document index out of range");
         if (std::optional<Diagnostic> error = replan_markdown_document(
-                parse.source, document.children[block.kind.child], override_state, options,
-                config, parse.pass == kHostVerifyPass ? 3 : 1)) {
+                parse.source, document.children[block.kind.child], override_state, options, config,
+                parse.pass == kHostVerifyPass ? 3 : 1)) {
             return error;
         }
     }
@@ -289,13 +291,13 @@ bool is_formatted_f_string(const HostParse& parse, const MarkdownBlock& block) {
 
 // A segment whose builder failed, but which the template pass would write as
 // read anyway, is written as read instead of failing the file.
-std::optional<Diagnostic> keep_or_fail(HostParse& parse, Diagnostic error, HostBlockCategory category,
-                                       ByteRange range, std::uint32_t state, bool f_string) {
+std::optional<Diagnostic> keep_or_fail(HostParse& parse, Diagnostic error,
+                                       HostBlockCategory category, ByteRange range,
+                                       std::uint32_t state, bool f_string) {
     if (f_string || !holds_template_markup(parse, range.start, range.end, state)) {
         return error;
     }
-    push_host_block(parse, BlockVariant::DirectiveComment, category, range.start, range.end,
-                    state);
+    push_host_block(parse, BlockVariant::DirectiveComment, category, range.start, range.end, state);
     return std::nullopt;
 }
 
@@ -317,18 +319,18 @@ std::optional<Diagnostic> parse_hashpipe_run(HostParse& parse, HostSegmentContex
 
 std::optional<Diagnostic> parse_comment_block(HostParse& parse, HostSegmentContext& context,
                                               ByteRange block) {
-    const std::uint32_t state = take_state(
-        parse, parse.comment_target ? DirectiveTargetKind::Block : DirectiveTargetKind::None);
+    const std::uint32_t state = take_state(parse, parse.comment_target ? DirectiveTargetKind::Block
+                                                                       : DirectiveTargetKind::None);
     parse.line = line_after(parse, block);
     if (parse.document.states[state].markdown != TriState::Yes) {
-        push_host_block(parse, BlockVariant::Verbatim, HostBlockCategory::CommentBlock,
-                        block.start, block.end, state);
+        push_host_block(parse, BlockVariant::Verbatim, HostBlockCategory::CommentBlock, block.start,
+                        block.end, state);
         return std::nullopt;
     }
     if (std::optional<Diagnostic> error =
             build_host_comment_markdown(context, block.start, block.end, state)) {
-        return keep_or_fail(parse, std::move(*error), HostBlockCategory::CommentBlock, block,
-                            state, false);
+        return keep_or_fail(parse, std::move(*error), HostBlockCategory::CommentBlock, block, state,
+                            false);
     }
     return std::nullopt;
 }
@@ -385,8 +387,7 @@ void keep_template_segments(HostParse& parse) {
 } // namespace
 
 Expected<Document, Diagnostic> parse_host_document(const Source& source, std::uint64_t end,
-                                                   HostLanguage host,
-                                                   const FormatOptions& options,
+                                                   HostLanguage host, const FormatOptions& options,
                                                    const Config& config, HostPass pass) {
     internal_check(end <= source.text.size(), "host region outside its source");
     const DocumentKind kind = host == HostLanguage::Python ? DocumentKind::Python : DocumentKind::R;
@@ -449,7 +450,8 @@ Expected<Document, Diagnostic> parse_host_document(const Source& source, std::ui
             }
         }
         if (const std::optional<HostStringCandidate> candidate = candidate_at(parse, line)) {
-            if (std::optional<Diagnostic> error = parse_string_literal(parse, context, *candidate)) {
+            if (std::optional<Diagnostic> error =
+                    parse_string_literal(parse, context, *candidate)) {
                 return unexpected(std::move(*error));
             }
             continue;

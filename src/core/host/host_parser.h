@@ -22,8 +22,7 @@ namespace tovrin {
 // or the first error. Pass 2 (verification) parses Markdown children as a
 // re-parse and YAML children without planning.
 Expected<Document, Diagnostic> parse_host_document(const Source& source, std::uint64_t end,
-                                                   HostLanguage host,
-                                                   const FormatOptions& options,
+                                                   HostLanguage host, const FormatOptions& options,
                                                    const Config& config, HostPass pass);
 
 } // namespace tovrin

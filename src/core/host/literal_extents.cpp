@@ -5,10 +5,10 @@
 // read as plain characters, so no input can exhaust the stack.
 #include "core/host/literal_extents.h"
 
+#include "core/lines.h"
+
 #include <algorithm>
 #include <string>
-
-#include "core/lines.h"
 
 namespace tovrin {
 namespace {
@@ -86,7 +86,8 @@ private:
         for (char& c : prefix) {
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
-        const bool preceded_by_name = start > 0 && is_identifier_byte(text_[start - 1], HostLanguage::Python);
+        const bool preceded_by_name =
+            start > 0 && is_identifier_byte(text_[start - 1], HostLanguage::Python);
         if (!is_python_prefix(prefix) || preceded_by_name) {
             start = quote;
             prefix.clear();
@@ -99,7 +100,8 @@ private:
     // text (or of the line, for a one-line string) when it is not closed.
     std::size_t string_end(std::size_t quote, bool formatted, int depth) {
         const char q = text_[quote];
-        const bool triple = text_.size() - quote >= 3 && text_[quote + 1] == q && text_[quote + 2] == q;
+        const bool triple =
+            text_.size() - quote >= 3 && text_[quote + 1] == q && text_[quote + 2] == q;
         const std::size_t delimiter = triple ? 3 : 1;
         std::size_t position = quote + delimiter;
         while (position < text_.size()) {
@@ -130,7 +132,8 @@ private:
         if (text_[position] != q) {
             return false;
         }
-        return !triple || (text_.size() - position >= 3 && text_[position + 1] == q && text_[position + 2] == q);
+        return !triple || (text_.size() - position >= 3 && text_[position + 1] == q &&
+                           text_[position + 2] == q);
     }
 
     // Past the replacement field whose expression starts at `position`; it
@@ -196,10 +199,17 @@ std::optional<std::size_t> r_raw_end(std::string_view text, std::size_t letter) 
     }
     char closing = 0;
     switch (text[bracket]) {
-    case '(': closing = ')'; break;
-    case '[': closing = ']'; break;
-    case '{': closing = '}'; break;
-    default: return std::nullopt;
+    case '(':
+        closing = ')';
+        break;
+    case '[':
+        closing = ']';
+        break;
+    case '{':
+        closing = '}';
+        break;
+    default:
+        return std::nullopt;
     }
     std::string closer(1, closing);
     closer.append(bracket - letter - 2, '-');
@@ -265,8 +275,9 @@ std::vector<ByteRange> host_literal_extents(std::string_view text, HostLanguage 
 }
 
 bool offset_inside_literal(const std::vector<ByteRange>& extents, std::size_t offset) {
-    const auto after = std::upper_bound(extents.begin(), extents.end(), offset,
-                                        [](std::size_t value, const ByteRange& range) { return value < range.start; });
+    const auto after = std::upper_bound(
+        extents.begin(), extents.end(), offset,
+        [](std::size_t value, const ByteRange& range) { return value < range.start; });
     if (after == extents.begin()) {
         return false;
     }
@@ -275,8 +286,9 @@ bool offset_inside_literal(const std::vector<ByteRange>& extents, std::size_t of
 }
 
 bool is_whole_literal(const std::vector<ByteRange>& extents, ByteRange range) {
-    const auto found = std::lower_bound(extents.begin(), extents.end(), range.start,
-                                        [](const ByteRange& extent, std::size_t value) { return extent.start < value; });
+    const auto found = std::lower_bound(
+        extents.begin(), extents.end(), range.start,
+        [](const ByteRange& extent, std::size_t value) { return extent.start < value; });
     return found != extents.end() && *found == range;
 }
 

@@ -22,7 +22,9 @@ namespace {
 
 // The Markdown host byte of a segment parse: a file being formatted, or the
 // formatted output parsed again.
-MarkdownHostByte markdown_host_byte(HostPass pass) { return pass == kHostVerifyPass ? 3 : 1; }
+MarkdownHostByte markdown_host_byte(HostPass pass) {
+    return pass == kHostVerifyPass ? 3 : 1;
+}
 
 MarkdownBlock host_block(BlockVariant variant, HostBlockCategory category, std::uint64_t start,
                          std::uint64_t end, std::uint32_t state) {
@@ -128,8 +130,8 @@ StringBody cut_string_body(const Source& source, const HostStringCandidate& cand
     StringBody cut;
     cut.text = body.substr(0, last_nonblank_line_end(body));
     cut.indent = common_indent(cut.text);
-    cut.indent_span = first_line_indent_span(source.text, candidate.body.start,
-                                             candidate.body.end, cut.text, cut.indent.size());
+    cut.indent_span = first_line_indent_span(source.text, candidate.body.start, candidate.body.end,
+                                             cut.text, cut.indent.size());
     return cut;
 }
 
@@ -140,9 +142,9 @@ Diagnostic error_at(const Source& source, std::uint64_t offset, std::string_view
 } // namespace
 
 std::size_t line_holding(const Source& source, std::uint64_t offset) {
-    const auto after = std::partition_point(
-        source.lines.begin(), source.lines.end(),
-        [&](const LineRecord& record) { return record.start <= offset; });
+    const auto after =
+        std::partition_point(source.lines.begin(), source.lines.end(),
+                             [&](const LineRecord& record) { return record.start <= offset; });
     internal_check(after != source.lines.begin(), "offset before the first line");
     return static_cast<std::size_t>(after - source.lines.begin()) - 1;
 }
@@ -150,8 +152,8 @@ std::size_t line_holding(const Source& source, std::uint64_t offset) {
 FormatOptions host_markdown_segment_options(const FormatOptions& options,
                                             const DirectiveState& state, std::uint64_t cut) {
     FormatOptions scoped = markdown_options_for_state(options, state);
-    const bool column = scoped.wrap.kind == WrapKind::Column ||
-                        scoped.wrap.kind == WrapKind::SentenceColumn;
+    const bool column =
+        scoped.wrap.kind == WrapKind::Column || scoped.wrap.kind == WrapKind::SentenceColumn;
     internal_check(!column || scoped.wrap.width != 0,
                    "Markdown wrap column width must be positive");
     scoped.wrap = wrap_mode_for_indent(scoped.wrap, cut);
@@ -183,9 +185,8 @@ Expected<Document, Diagnostic> format_host_markdown(std::string text, const Form
         child_config.template_delimiters = config.embedded_markdown_delimiters;
         child_config.embedded_markdown_delimiters = config.embedded_markdown_delimiters;
     }
-    Expected<Document, Diagnostic> child =
-        parse_markdown_blocks(source, 0, source.text.size(), options, child_config,
-                              markdown_host_byte(pass));
+    Expected<Document, Diagnostic> child = parse_markdown_blocks(
+        source, 0, source.text.size(), options, child_config, markdown_host_byte(pass));
     if (!child) {
         return unexpected(std::move(child.error()));
     }

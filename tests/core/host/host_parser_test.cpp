@@ -2,15 +2,14 @@
 // errors of bad input at their positions, and, through the pipeline, that
 // only the formatted segments of a file change.
 #include "core/host/host_parser.h"
-
 #include "core/options.h"
 #include "core/parser.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -118,7 +117,8 @@ TEST(ParseHostDocument, CommentBlocksAreTargetedOnlyBeforeAnyCode) {
     EXPECT_EQ(direct.document->children[0].source->text, "A  title\n\ntext\n");
 
     // Code in between: the directive waits for the next string literal.
-    const Parsed after_code = parse("# fmt: markdown\nx = 1\n# comment\ns = \"\"\"\nText\n\"\"\"\n");
+    const Parsed after_code =
+        parse("# fmt: markdown\nx = 1\n# comment\ns = \"\"\"\nText\n\"\"\"\n");
     ASSERT_TRUE(after_code.document);
     EXPECT_EQ(describe(after_code)[1], "verbatim/0 # comment\n");
     EXPECT_EQ(describe(after_code)[2], "md-string/2 \"\"\"\nText\n\"\"\"");
@@ -145,8 +145,8 @@ TEST(ParseHostDocument, OffRegionsEndOnlyAtAFmtOnOutsideStrings) {
 }
 
 TEST(ParseHostDocument, RRawStringsAreSteppedOverWhole) {
-    const Parsed parsed = parse("x <- r\"(\n# not a comment\n  end )\" ; y <- 1\n# comment\n",
-                                HostLanguage::R);
+    const Parsed parsed =
+        parse("x <- r\"(\n# not a comment\n  end )\" ; y <- 1\n# comment\n", HostLanguage::R);
     ASSERT_TRUE(parsed.document);
     const std::vector<std::string> expected = {
         "verbatim/3 r\"(\n# not a comment\n  end )\"",
@@ -195,8 +195,8 @@ TEST(ParseHostDocument, BadInputGivesOneErrorAtItsPosition) {
         {"one-line literal stepped over", HostLanguage::Python,
          "# fmt: markdown\ns = \"\"\"x\"\"\"\n", "fmt: markdown has no target", 2, 5},
         {"line reading sees no whole literal", HostLanguage::Python,
-         "# fmt: markdown\ns = \"\"\"\nq: \"\"\" here\n\"\"\"\n", "fmt: markdown has no target",
-         2, 5},
+         "# fmt: markdown\ns = \"\"\"\nq: \"\"\" here\n\"\"\"\n", "fmt: markdown has no target", 2,
+         5},
         {"Python backslash", HostLanguage::Python, "# fmt: markdown\n\"\"\"\na \\n b\n\"\"\"\n",
          "non-raw Python Markdown strings must not contain backslashes", 3, 1},
         {"R backslash", HostLanguage::R, "# fmt: markdown\nx <- \"\na \\n b\n\"\n",
@@ -213,8 +213,8 @@ TEST(ParseHostDocument, BadInputGivesOneErrorAtItsPosition) {
          "#| # fmt: bogus=1\n#| a: 1\n", "invalid fmt directive option: bogus=1", 1, 1},
         {"unknown formatter", HostLanguage::Python, "# fmt: nosuch\ns = \"\"\"\ncode\n\"\"\"\n",
          "unknown embedded formatter: nosuch", 3, 1},
-        {"malformed directive", HostLanguage::Python, "x = 1\n  # fmt: markdown bogus=1\n",
-         nullptr, 2, 3},
+        {"malformed directive", HostLanguage::Python, "x = 1\n  # fmt: markdown bogus=1\n", nullptr,
+         2, 3},
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.text, c.host);
@@ -324,7 +324,8 @@ TEST(FormatHostFile, OutputErrorsStandAtTheString) {
 TEST(FormatHostFile, VerifyReparsesTheYamlOfChunkOptions) {
     RunOptions run;
     run.verify = true;
-    auto formatted = format_host("#| a:   [1,   2]\n#| b:   'x'\nx = 1\n", DocumentKind::Python, run);
+    auto formatted =
+        format_host("#| a:   [1,   2]\n#| b:   'x'\nx = 1\n", DocumentKind::Python, run);
     ASSERT_TRUE(formatted.has_value()) << formatted.error().message;
     EXPECT_TRUE(formatted->changed);
     EXPECT_EQ(formatted->output, "#| a: [1, 2]\n#| b: x\nx = 1\n");

@@ -1,10 +1,10 @@
 // Where string literals lie as Python and R read them.
 #include "core/host/literal_extents.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -26,33 +26,54 @@ TEST(HostLiteralExtents, ReadLiteralsAsTheLanguageDoes) {
         std::vector<std::string> literals;
     };
     const std::vector<Case> cases = {
-        {"triple quote closing mid-line", HostLanguage::Python,
-         "x = \"\"\"doc\n#| a: 1\nend.\"\"\" + 'b'\n", {"\"\"\"doc\n#| a: 1\nend.\"\"\"", "'b'"}},
-        {"prefix letters belong to the literal", HostLanguage::Python, "x = Rb'''a''' + f\"b\"\n",
+        {"triple quote closing mid-line",
+         HostLanguage::Python,
+         "x = \"\"\"doc\n#| a: 1\nend.\"\"\" + 'b'\n",
+         {"\"\"\"doc\n#| a: 1\nend.\"\"\"", "'b'"}},
+        {"prefix letters belong to the literal",
+         HostLanguage::Python,
+         "x = Rb'''a''' + f\"b\"\n",
          {"Rb'''a'''", "f\"b\""}},
         {"a name before a quote is no prefix", HostLanguage::Python, "x = name'a'\n", {"'a'"}},
-        {"escaped quotes do not close", HostLanguage::Python, "s = 'it\\'s' \"\\\"\"\n",
+        {"escaped quotes do not close",
+         HostLanguage::Python,
+         "s = 'it\\'s' \"\\\"\"\n",
          {"'it\\'s'", "\"\\\"\""}},
-        {"raw strings still skip an escaped quote", HostLanguage::Python, "s = r'a\\'b'\n",
+        {"raw strings still skip an escaped quote",
+         HostLanguage::Python,
+         "s = r'a\\'b'\n",
          {"r'a\\'b'"}},
-        {"one-line string ends at its line", HostLanguage::Python, "s = 'open\n# comment\n",
+        {"one-line string ends at its line",
+         HostLanguage::Python,
+         "s = 'open\n# comment\n",
          {"'open"}},
-        {"backslash continues a one-line string", HostLanguage::Python, "s = 'a\\\nb'\n",
+        {"backslash continues a one-line string",
+         HostLanguage::Python,
+         "s = 'a\\\nb'\n",
          {"'a\\\nb'"}},
         {"quotes in comments are no literals", HostLanguage::Python, "# don't\nx = 1 # \"\n", {}},
-        {"f-string with nested quotes", HostLanguage::Python, "s = f\"{d[\"k\"]}\" + 'x'\n",
+        {"f-string with nested quotes",
+         HostLanguage::Python,
+         "s = f\"{d[\"k\"]}\" + 'x'\n",
          {"f\"{d[\"k\"]}\"", "'x'"}},
-        {"unterminated triple quote runs to the end", HostLanguage::Python, "s = '''\n# a\n",
+        {"unterminated triple quote runs to the end",
+         HostLanguage::Python,
+         "s = '''\n# a\n",
          {"'''\n# a\n"}},
-        {"R strings span lines", HostLanguage::R, "x <- 'a\n# b\n' ; y <- \"c\"\n",
+        {"R strings span lines",
+         HostLanguage::R,
+         "x <- 'a\n# b\n' ; y <- \"c\"\n",
          {"'a\n# b\n'", "\"c\""}},
-        {"R raw strings with dashes", HostLanguage::R, "x <- r\"-(a )\" b)-\" ; 'c'\n",
+        {"R raw strings with dashes",
+         HostLanguage::R,
+         "x <- r\"-(a )\" b)-\" ; 'c'\n",
          {"r\"-(a )\" b)-\"", "'c'"}},
         {"R raw brackets", HostLanguage::R, "r'[x]' R\"{y}\"\n", {"r'[x]'", "R\"{y}\""}},
-        {"an identifier ending in r is no raw opener", HostLanguage::R, "bar\"(x)\"\n",
+        {"an identifier ending in r is no raw opener",
+         HostLanguage::R,
+         "bar\"(x)\"\n",
          {"\"(x)\""}},
-        {"R backticked names hide quotes and hashes", HostLanguage::R, "`a'#b` <- 'c'\n",
-         {"'c'"}},
+        {"R backticked names hide quotes and hashes", HostLanguage::R, "`a'#b` <- 'c'\n", {"'c'"}},
         {"R comments hide quotes", HostLanguage::R, "# it's\nx <- 1\n", {}},
     };
     for (const Case& c : cases) {

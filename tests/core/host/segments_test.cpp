@@ -1,14 +1,13 @@
 // The settings a host segment's child is formatted with, and the parse of a
 // Markdown segment's text.
-#include "core/host/segments.h"
-
 #include "core/directives/state.h"
+#include "core/host/segments.h"
 #include "core/options.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -23,23 +22,47 @@ TEST(HostMarkdownSegmentOptions, NarrowColumnKindsByTheCutCharacters) {
     };
     const std::vector<Case> cases = {
         {"two-character marker", {WrapKind::Column, 40}, std::nullopt, 2, {WrapKind::Column, 38}},
-        {"eight-space indentation", {WrapKind::Column, 40}, std::nullopt, 8,
+        {"eight-space indentation",
+         {WrapKind::Column, 40},
+         std::nullopt,
+         8,
          {WrapKind::Column, 32}},
-        {"marker wider than the column", {WrapKind::Column, 40}, std::nullopt, 50,
+        {"marker wider than the column",
+         {WrapKind::Column, 40},
+         std::nullopt,
+         50,
          {WrapKind::Column, 1}},
-        {"marker as wide as the column", {WrapKind::Column, 4}, std::nullopt, 4,
+        {"marker as wide as the column",
+         {WrapKind::Column, 4},
+         std::nullopt,
+         4,
          {WrapKind::Column, 1}},
-        {"sentences at a column", {WrapKind::SentenceColumn, 40}, std::nullopt, 2,
+        {"sentences at a column",
+         {WrapKind::SentenceColumn, 40},
+         std::nullopt,
+         2,
          {WrapKind::SentenceColumn, 38}},
-        {"no width to narrow", {WrapKind::Paragraph, 72}, std::nullopt, 2,
+        {"no width to narrow",
+         {WrapKind::Paragraph, 72},
+         std::nullopt,
+         2,
          {WrapKind::Paragraph, 72}},
-        {"the state's mode wins and is narrowed", {WrapKind::Column, 40},
-         WrapMode{WrapKind::Column, 60}, 4, {WrapKind::Column, 56}},
-        {"the state's mode without width", {WrapKind::Column, 40}, WrapMode{WrapKind::None, 72},
-         4, {WrapKind::None, 72}},
+        {"the state's mode wins and is narrowed",
+         {WrapKind::Column, 40},
+         WrapMode{WrapKind::Column, 60},
+         4,
+         {WrapKind::Column, 56}},
+        {"the state's mode without width",
+         {WrapKind::Column, 40},
+         WrapMode{WrapKind::None, 72},
+         4,
+         {WrapKind::None, 72}},
         // Narrowed to the default width: the child's options then equal the
         // defaults, and planning takes the caller's options instead.
-        {"narrowed to the default", {WrapKind::Column, 74}, std::nullopt, 2,
+        {"narrowed to the default",
+         {WrapKind::Column, 74},
+         std::nullopt,
+         2,
          {WrapKind::Column, 72}},
     };
     for (const Case& c : cases) {
@@ -104,13 +127,12 @@ TEST(HostYamlSegmentOptions, NarrowTheLineWidthAndTakeOnlyCompact) {
 
 TEST(FormatHostMarkdown, TheChildOwnsItsText) {
     const Config config = default_config();
-    auto child = format_host_markdown("Some *text*.\n", FormatOptions{}, config, kHostFormatPass,
-                                      false);
+    auto child =
+        format_host_markdown("Some *text*.\n", FormatOptions{}, config, kHostFormatPass, false);
     ASSERT_TRUE(child.has_value());
     ASSERT_TRUE(child->source.has_value());
     EXPECT_EQ(child->source->text, "Some *text*.\n");
     EXPECT_EQ(child->kind, DocumentKind::Markdown);
-
 }
 
 } // namespace
