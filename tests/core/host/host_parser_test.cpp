@@ -329,6 +329,14 @@ TEST(FormatHostFile, VerifyReparsesTheYamlOfChunkOptions) {
     ASSERT_TRUE(formatted.has_value()) << formatted.error().message;
     EXPECT_TRUE(formatted->changed);
     EXPECT_EQ(formatted->output, "#| a: [1, 2]\n#| b: x\nx = 1\n");
+
+    // Front matter inside a targeted docstring is YAML too.
+    auto docstring =
+        format_host("# fmt: markdown\nx <- \"\n---\ntitle:   'A'\n---\n\nText   here.\n\"\n",
+                    DocumentKind::R, run);
+    ASSERT_TRUE(docstring.has_value()) << docstring.error().message;
+    EXPECT_EQ(docstring->output,
+              "# fmt: markdown\nx <- \"\n---\ntitle: A\n---\n\nText here.\n\"\n");
 }
 
 // Hostile shapes stay linear and never fail on their own.
