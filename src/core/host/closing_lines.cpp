@@ -2,9 +2,9 @@
 // records where each kind of closing delimiter begins a line or occurs.
 #include "core/host/closing_lines.h"
 
-#include <algorithm>
-
 #include "core/unicode.h"
+
+#include <algorithm>
 
 namespace tovrin {
 namespace {

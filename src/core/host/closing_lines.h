@@ -4,6 +4,9 @@
 // end of the file (a file of unterminated openers stays linear).
 #pragma once
 
+#include "core/host/host_language.h"
+#include "core/source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,9 +14,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "core/host/host_language.h"
-#include "core/source.h"
 
 namespace tovrin {
 
@@ -44,8 +44,7 @@ ClosingLineIndex index_closing_lines(const Source& source, HostLanguage host);
 // quote or an R raw closer).
 std::optional<std::size_t> next_line_beginning_with(const ClosingLineIndex& index,
                                                     std::string_view delimiter,
-                                                    std::size_t after_line,
-                                                    std::size_t line_limit);
+                                                    std::size_t after_line, std::size_t line_limit);
 
 // The first offset at or after `from` and before `before` where the R raw
 // closer occurs anywhere in the text.

@@ -3,11 +3,11 @@
 // goes back into its comments and strings.
 #include "core/host/comment_lines.h"
 
-#include <algorithm>
-
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/unicode.h"
+
+#include <algorithm>
 
 namespace tovrin {
 namespace {
@@ -75,7 +75,8 @@ std::optional<ByteRange> comment_block_extent(const Source& source, std::size_t 
     for (std::size_t line = line_index + 1; line < limit; ++line) {
         const std::string_view content = line_content(source, line);
         const std::string_view rest = trim_unicode_white_space_start(content);
-        if (rest.empty() || rest.front() != '#' || parse_hashpipe_line(content).has_value() != hashpipe) {
+        if (rest.empty() || rest.front() != '#' ||
+            parse_hashpipe_line(content).has_value() != hashpipe) {
             break;
         }
         last = line;

@@ -5,12 +5,12 @@
 // of formatted text.
 #pragma once
 
+#include "core/source.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "core/source.h"
 
 namespace tovrin {
 

@@ -88,8 +88,8 @@ std::optional<std::size_t> r_body_start(const Source& source, std::size_t line,
     return line_end(source, line);
 }
 
-HostStringCandidate make_candidate(std::size_t start, std::size_t body_start, std::size_t closer_start,
-                                   std::size_t closer_end) {
+HostStringCandidate make_candidate(std::size_t start, std::size_t body_start,
+                                   std::size_t closer_start, std::size_t closer_end) {
     HostStringCandidate candidate;
     candidate.string = ByteRange{start, closer_end};
     candidate.opener = ByteRange{start, body_start};
@@ -169,7 +169,8 @@ std::optional<ByteRange> python_skip(const Source& source, std::size_t line, std
         return ByteRange{open, content_start + again + 3};
     }
     const std::size_t prefix_start = string_prefix_start(content, triple->position);
-    if (is_candidate_prefix(ascii_lower(content.substr(prefix_start, triple->position - prefix_start)))) {
+    if (is_candidate_prefix(
+            ascii_lower(content.substr(prefix_start, triple->position - prefix_start)))) {
         return std::nullopt;
     }
     if (!string_body_start(source, line, open + 3)) {
@@ -198,10 +199,11 @@ std::pair<bool, std::optional<ByteRange>> r_raw_skip(const Source& source, std::
     // first line past the limit also ends in the content of its line.
     std::size_t before = content_start + content.size();
     if (line_limit > line + 1) {
-        before = line_limit < source.lines.size() ? source.lines[line_limit].start : source.text.size();
+        before =
+            line_limit < source.lines.size() ? source.lines[line_limit].start : source.text.size();
     }
-    const auto found =
-        next_raw_closer_offset(closers, opener->closing, content_start + opener->body_start, before);
+    const auto found = next_raw_closer_offset(closers, opener->closing,
+                                              content_start + opener->body_start, before);
     if (!found) {
         return {false, std::nullopt};
     }
@@ -215,8 +217,8 @@ std::pair<bool, std::optional<ByteRange>> r_raw_skip(const Source& source, std::
 
 // The loose rule: r"marker( at the end of a line, closed by a later line
 // that is exactly )marker".
-std::optional<ByteRange> r_loose_skip(const Source& source, std::size_t line, std::size_t line_limit,
-                                      const ClosingLineIndex& closers) {
+std::optional<ByteRange> r_loose_skip(const Source& source, std::size_t line,
+                                      std::size_t line_limit, const ClosingLineIndex& closers) {
     const std::string_view content = line_content(source, line);
     if (content.empty()) {
         return std::nullopt;
@@ -270,7 +272,8 @@ std::optional<TripleQuote> find_triple_quote(std::string_view text) {
         if (text.size() - position >= 3) {
             const std::string_view three = text.substr(position, 3);
             if (three == "\"\"\"" || three == "'''") {
-                return TripleQuote{position, c == '"' ? std::string_view("\"\"\"") : std::string_view("'''")};
+                return TripleQuote{position,
+                                   c == '"' ? std::string_view("\"\"\"") : std::string_view("'''")};
             }
         }
         if (is_quote(c)) {
@@ -380,11 +383,20 @@ std::optional<RRawOpener> parse_r_raw_opener(std::string_view text) {
             }
             char closing_bracket = 0;
             switch (text[after_dashes]) {
-            case '(': closing_bracket = ')'; break;
-            case '[': closing_bracket = ']'; break;
-            case '{': closing_bracket = '}'; break;
-            case '|': closing_bracket = '|'; break;
-            default: break;
+            case '(':
+                closing_bracket = ')';
+                break;
+            case '[':
+                closing_bracket = ']';
+                break;
+            case '{':
+                closing_bracket = '}';
+                break;
+            case '|':
+                closing_bracket = '|';
+                break;
+            default:
+                break;
             }
             if (closing_bracket != 0) {
                 const std::size_t dashes = after_dashes - (p + 2);
@@ -404,7 +416,8 @@ std::optional<RRawOpener> parse_r_raw_opener(std::string_view text) {
     }
 }
 
-std::optional<HostStringCandidate> r_raw_string_segment(const Source& source, std::size_t line_index,
+std::optional<HostStringCandidate> r_raw_string_segment(const Source& source,
+                                                        std::size_t line_index,
                                                         std::size_t line_limit,
                                                         const ClosingLineIndex& closers) {
     const auto opener = parse_r_raw_opener(line_content(source, line_index));
@@ -415,7 +428,8 @@ std::optional<HostStringCandidate> r_raw_string_segment(const Source& source, st
     if (!body_start) {
         return std::nullopt;
     }
-    const auto closing_line = next_line_beginning_with(closers, opener->closing, line_index, line_limit);
+    const auto closing_line =
+        next_line_beginning_with(closers, opener->closing, line_index, line_limit);
     if (!closing_line) {
         return std::nullopt;
     }
@@ -424,11 +438,9 @@ std::optional<HostStringCandidate> r_raw_string_segment(const Source& source, st
                           closer_start, closer_start + opener->closing.size());
 }
 
-std::optional<HostStringCandidate> markdown_string_candidate(const Source& source,
-                                                             std::size_t line_index,
-                                                             std::size_t line_limit,
-                                                             HostLanguage host,
-                                                             const ClosingLineIndex& closers) {
+std::optional<HostStringCandidate>
+markdown_string_candidate(const Source& source, std::size_t line_index, std::size_t line_limit,
+                          HostLanguage host, const ClosingLineIndex& closers) {
     if (host == HostLanguage::Python) {
         return python_candidate(source, line_index, line_limit, closers);
     }

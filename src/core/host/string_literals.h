@@ -5,15 +5,15 @@
 // when its closing delimiter is the first thing on a later line.
 #pragma once
 
+#include "core/host/closing_lines.h"
+#include "core/host/host_language.h"
+#include "core/source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "core/host/closing_lines.h"
-#include "core/host/host_language.h"
-#include "core/source.h"
 
 namespace tovrin {
 
@@ -30,7 +30,7 @@ struct HostStringCandidate {
     ByteRange body;   // includes the white space before the closer on its line
     ByteRange closer;
     std::optional<std::string_view> backslash_message; // absent for raw literals
-    std::uint8_t f_string = 0;                          // 1 for a Python prefix holding "f"
+    std::uint8_t f_string = 0;                         // 1 for a Python prefix holding "f"
 
     friend bool operator==(const HostStringCandidate&, const HostStringCandidate&) = default;
 };
@@ -76,16 +76,15 @@ std::optional<RRawOpener> parse_r_raw_opener(std::string_view text);
 
 // An R raw literal opening on the line and closed by a later line that begins
 // with its closing delimiter.
-std::optional<HostStringCandidate> r_raw_string_segment(const Source& source, std::size_t line_index,
+std::optional<HostStringCandidate> r_raw_string_segment(const Source& source,
+                                                        std::size_t line_index,
                                                         std::size_t line_limit,
                                                         const ClosingLineIndex& closers);
 
 // A literal starting on the line that may hold Markdown.
-std::optional<HostStringCandidate> markdown_string_candidate(const Source& source,
-                                                             std::size_t line_index,
-                                                             std::size_t line_limit,
-                                                             HostLanguage host,
-                                                             const ClosingLineIndex& closers);
+std::optional<HostStringCandidate>
+markdown_string_candidate(const Source& source, std::size_t line_index, std::size_t line_limit,
+                          HostLanguage host, const ClosingLineIndex& closers);
 
 // A literal starting on the line that is never a candidate and is stepped
 // over whole: its range in the source text.

@@ -1,11 +1,10 @@
 #include "core/host/comment_lines.h"
+#include "core/internal_error.h"
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "core/internal_error.h"
 
 namespace tovrin {
 namespace {
@@ -24,14 +23,19 @@ TEST(CommonIndent, KeepsTheLongestSharedLeadingWhiteSpaceOfNonBlankLines) {
         {"    a\n      b\n", "    "},
         {"  a\nb\n  c", ""},
         {"  a\n \n\n    b", "  "}, // blank lines take no part
-        {"\ta\n  b", ""},            // tabs and spaces are not equated
+        {"\ta\n  b", ""},          // tabs and spaces are not equated
         {"\t a\n\t\tb", "\t"},
         {"", ""},
         {"   \n  \n", ""},
         // U+2002 and U+2003 share their first two bytes: the indent is cut
         // back to whole characters.
-        {" \xE2\x80\x82" "a\n \xE2\x80\x83" "b", " "},
-        {"\xE3\x80\x80" "a\r\n\xE3\x80\x80 b", "\xE3\x80\x80"},
+        {" \xE2\x80\x82"
+         "a\n \xE2\x80\x83"
+         "b",
+         " "},
+        {"\xE3\x80\x80"
+         "a\r\n\xE3\x80\x80 b",
+         "\xE3\x80\x80"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(common_indent(text), expected) << text;
@@ -69,7 +73,8 @@ TEST(CommentBlockExtent, RunsOverCommentLinesOfOneSort) {
         {"stops at a blank line", "# a\n  # b\n\n# c\n", 0, "# a\n  # b\n"},
         {"stops at code", "# a\nx = 1 # b\n", 0, "# a\n"},
         {"stops where hashpipe lines begin", "# a\n#| x: 1\n", 0, "# a\n"},
-        {"hashpipe lines stop at a plain comment", "#| x: 1\n  #| y: 2\n# c\n", 0, "#| x: 1\n  #| y: 2\n"},
+        {"hashpipe lines stop at a plain comment", "#| x: 1\n  #| y: 2\n# c\n", 0,
+         "#| x: 1\n  #| y: 2\n"},
         {"a directive comment belongs to the block", "# a\n# fmt: off\n", 0, "# a\n# fmt: off\n"},
         {"the last line without a break", "x\n# a\r\n# b", 1, "# a\r\n# b"},
         {"a line of white space ends it", "# a\n \t\n# b\n", 0, "# a\n"},
@@ -81,7 +86,8 @@ TEST(CommentBlockExtent, RunsOverCommentLinesOfOneSort) {
         const auto extent = comment_block_extent(source, test.line, source.lines.size());
         ASSERT_EQ(extent.has_value(), test.block.has_value()) << test.name;
         if (extent) {
-            EXPECT_EQ(source.text.substr(extent->start, extent->end - extent->start), *test.block) << test.name;
+            EXPECT_EQ(source.text.substr(extent->start, extent->end - extent->start), *test.block)
+                << test.name;
         }
     }
     const Source source = source_from_text("# a\n# b\n# c\n");
@@ -98,7 +104,8 @@ TEST(FirstLineIndentSpan, CoversTheIndentOfTheFirstNonBlankBodyLine) {
     EXPECT_EQ(first_line_indent_span(text, body_start, body_end, body, 4), new_span(12, 16));
     EXPECT_EQ(first_line_indent_span(text, body_start, body_end, body, 0), new_span(8, 8));
     // The body text may be a prefix of what the source holds there.
-    EXPECT_EQ(first_line_indent_span(text, body_start, body_end, "\n  \n    Te", 2), new_span(12, 14));
+    EXPECT_EQ(first_line_indent_span(text, body_start, body_end, "\n  \n    Te", 2),
+              new_span(12, 14));
     EXPECT_EQ(first_line_indent_span(text, body_start, body_end, "\n  \n", 2), new_span(8, 8));
     EXPECT_THROW(first_line_indent_span(text, body_start, body_end, "other", 2), InternalError);
 }

@@ -7,6 +7,14 @@
 // stays as read, a file without any of them comes back unchanged, and
 // formatting the output again changes nothing. The files are whatever the
 // machine has; without any the test is skipped.
+#include "core/host/host_parser.h"
+#include "core/host/literal_extents.h"
+#include "core/options.h"
+#include "core/parser.h"
+#include "core/source.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,14 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/host/host_parser.h"
-#include "core/host/literal_extents.h"
-#include "core/options.h"
-#include "core/parser.h"
-#include "core/source.h"
-#include "core/unicode.h"
-#include "core/utf8.h"
-
 namespace tovrin {
 namespace {
 
@@ -33,12 +33,13 @@ namespace fs = std::filesystem;
 
 // Packages that process Markdown or YAML themselves are left out.
 bool excluded(const fs::path& path) {
-    static const char* const kParts[] = {"site-packages", "dist-packages", "knitr",    "rmarkdown",
-                                         "markdown",      "yaml",          "commonmark", "xfun",
-                                         "formatR",       "styler",        "lib2to3"};
+    static const char* const kParts[] = {
+        "site-packages", "dist-packages", "knitr",   "rmarkdown", "markdown", "yaml",
+        "commonmark",    "xfun",          "formatR", "styler",    "lib2to3"};
     const std::string text = path.generic_string();
-    return std::any_of(std::begin(kParts), std::end(kParts),
-                       [&](const char* part) { return text.find(std::string("/") + part) != std::string::npos; });
+    return std::any_of(std::begin(kParts), std::end(kParts), [&](const char* part) {
+        return text.find(std::string("/") + part) != std::string::npos;
+    });
 }
 
 void collect(const fs::path& root, std::string_view extension, bool recursive,
@@ -49,13 +50,16 @@ void collect(const fs::path& root, std::string_view extension, bool recursive,
     }
     const auto add = [&](const fs::directory_entry& entry) {
         std::string name = entry.path().extension().string();
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (entry.is_regular_file(error) && name == extension && !excluded(entry.path())) {
             files.push_back(entry.path());
         }
     };
     if (recursive) {
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::recursive_directory_iterator
+                 it(root, fs::directory_options::skip_permission_denied, error),
+             end;
              it != end; it.increment(error)) {
             if (error) {
                 break;
@@ -169,10 +173,12 @@ std::string with_markdown_directives(std::string_view text, HostLanguage host) {
         end = end == std::string_view::npos ? text.size() : end + 1;
         const std::string_view line = text.substr(start, end - start);
         const std::size_t lead = line.find_first_not_of(" \t");
-        const std::string_view rest = lead == std::string_view::npos ? std::string_view() : line.substr(lead);
+        const std::string_view rest =
+            lead == std::string_view::npos ? std::string_view() : line.substr(lead);
         const bool comment = rest.starts_with('#');
         std::size_t letters = 0; // a string prefix of up to two letters
-        while (letters < 2 && letters < rest.size() && std::isalpha(static_cast<unsigned char>(rest[letters]))) {
+        while (letters < 2 && letters < rest.size() &&
+               std::isalpha(static_cast<unsigned char>(rest[letters]))) {
             ++letters;
         }
         const std::string_view after_prefix = rest.substr(letters);
@@ -250,7 +256,8 @@ void check_text(const fs::path& path, const std::string& text, HostLanguage host
     }
     const std::string& output = result->output;
     const Source input_source = source_from_text(text);
-    const auto input = parse_host_document(input_source, text.size(), host, FormatOptions{}, config, 1);
+    const auto input =
+        parse_host_document(input_source, text.size(), host, FormatOptions{}, config, 1);
     ASSERT_TRUE(input.has_value()) << "formatting succeeded but the parse fails";
     std::vector<const MarkdownBlock*> input_blocks;
     const auto input_code = code_between(text, *input, input_blocks);
@@ -277,7 +284,8 @@ void check_text(const fs::path& path, const std::string& text, HostLanguage host
     }
 
     const Source output_source = source_from_text(output);
-    const auto reread = parse_host_document(output_source, output.size(), host, FormatOptions{}, config, 1);
+    const auto reread =
+        parse_host_document(output_source, output.size(), host, FormatOptions{}, config, 1);
     ASSERT_TRUE(reread.has_value()) << "the output does not parse again";
     std::vector<const MarkdownBlock*> output_blocks;
     const auto output_code = code_between(output, *reread, output_blocks);
@@ -319,12 +327,13 @@ void check_files(const std::vector<fs::path>& files, HostLanguage host, const ch
             return;
         }
     }
-    for (const auto& [label, tally] : {std::pair<const char*, const Tally&>{"as read", as_read},
-                                       std::pair<const char*, const Tally&>{"with fmt: markdown", targeted},
-                                       std::pair<const char*, const Tally&>{"with \"#|\" runs", hashpipe}}) {
-        std::cout << name << " files " << label << ": " << tally.files << " checked, " << tally.unchanged
-                  << " without formatted places (unchanged), " << tally.formatted_blocks
-                  << " formatted places, " << tally.changed << " changed";
+    for (const auto& [label, tally] :
+         {std::pair<const char*, const Tally&>{"as read", as_read},
+          std::pair<const char*, const Tally&>{"with fmt: markdown", targeted},
+          std::pair<const char*, const Tally&>{"with \"#|\" runs", hashpipe}}) {
+        std::cout << name << " files " << label << ": " << tally.files << " checked, "
+                  << tally.unchanged << " without formatted places (unchanged), "
+                  << tally.formatted_blocks << " formatted places, " << tally.changed << " changed";
         if (tally.unstable != 0) {
             std::cout << ", " << tally.unstable << " changed again when formatted twice";
         }
@@ -368,14 +377,17 @@ TEST(HostFilesProperty, LongGeneratedFilesFormatInOnePass) {
         {HostLanguage::R, "# fmt: off\n" + repeat("x <- \"\"\"\n", kLines)},
     };
     for (const auto& [host, text] : unchanged) {
-        const DocumentKind kind = host == HostLanguage::Python ? DocumentKind::Python : DocumentKind::R;
-        const auto result = format_document("long", text, kind, FormatOptions{}, default_config(), RunOptions{});
+        const DocumentKind kind =
+            host == HostLanguage::Python ? DocumentKind::Python : DocumentKind::R;
+        const auto result =
+            format_document("long", text, kind, FormatOptions{}, default_config(), RunOptions{});
         ASSERT_TRUE(result.has_value()) << result.error().message << "\n" << text.substr(0, 40);
         EXPECT_EQ(result->output, text) << text.substr(0, 40);
     }
-    const std::string comments = "x = 1\n\n# fmt: markdown\n" + repeat("# word\n", kLines) + "y = 2\n";
-    const auto result =
-        format_document("long.py", comments, DocumentKind::Python, FormatOptions{}, default_config(), RunOptions{});
+    const std::string comments =
+        "x = 1\n\n# fmt: markdown\n" + repeat("# word\n", kLines) + "y = 2\n";
+    const auto result = format_document("long.py", comments, DocumentKind::Python, FormatOptions{},
+                                        default_config(), RunOptions{});
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_TRUE(result->output.starts_with("x = 1\n\n# fmt: markdown\n# word word"));
     EXPECT_TRUE(result->output.ends_with(" word\ny = 2\n"));

@@ -1,3 +1,4 @@
+#include "core/host/closing_lines.h"
 #include "core/host/string_literals.h"
 
 #include <optional>
@@ -5,8 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "core/host/closing_lines.h"
 
 namespace tovrin {
 namespace {
@@ -88,7 +87,8 @@ void check_literal_cases(const std::vector<LiteralCase>& cases, HostLanguage hos
         }
         EXPECT_FALSE(skip.has_value()) << slice(source, skip.value_or(ByteRange{}));
         if (expected.string.empty()) {
-            EXPECT_FALSE(found.has_value()) << slice(source, found.value_or(HostStringCandidate{}).string);
+            EXPECT_FALSE(found.has_value())
+                << slice(source, found.value_or(HostStringCandidate{}).string);
             continue;
         }
         ASSERT_TRUE(found.has_value());
@@ -117,7 +117,8 @@ TEST(PythonStringLiterals, FindCandidatesAndLiteralsToStepOver) {
          candidate("\"\"\"\\\nA\n\"\"\"", "A\n", "\"\"\"")},
         {"upper-case RF prefix", "x = RF\"\"\"\nA\n\"\"\"\n", 0,
          candidate("RF\"\"\"\nA\n\"\"\"", "A\n", "\"\"\"", true, true)},
-        {"fR prefix", "x = fR'''\nA\n'''\n", 0, candidate("fR'''\nA\n'''", "A\n", "'''", true, true)},
+        {"fR prefix", "x = fR'''\nA\n'''\n", 0,
+         candidate("fR'''\nA\n'''", "A\n", "'''", true, true)},
         {"F prefix keeps the backslash message", "x = F\"\"\"\nA\n\"\"\"\n", 0,
          candidate("F\"\"\"\nA\n\"\"\"", "A\n", "\"\"\"", false, true)},
         {"R prefix drops it", "x = R\"\"\"\nA\n\"\"\"\n", 0,
@@ -126,7 +127,8 @@ TEST(PythonStringLiterals, FindCandidatesAndLiteralsToStepOver) {
         {"upper-case unicode prefix closed later", "x = U\"\"\"\nA\n\"\"\"\n", 0,
          skipped("\"\"\"\nA\n\"\"\"")},
         {"Rb prefix closed later", "x = Rb\"\"\"\nA\n\"\"\"\n", 0, skipped("\"\"\"\nA\n\"\"\"")},
-        {"identifier before the quote", "x = name\"\"\"\nA\n\"\"\"\n", 0, skipped("\"\"\"\nA\n\"\"\"")},
+        {"identifier before the quote", "x = name\"\"\"\nA\n\"\"\"\n", 0,
+         skipped("\"\"\"\nA\n\"\"\"")},
         {"bytes prefix never closed", "x = b'''\nA\n", 0, neither()},
         {"closed on its line", "x = \"\"\"one\"\"\" + 1\n", 0, skipped("\"\"\"one\"\"\"")},
         {"closed on its line with a prefix", "x = rb'''one''' # c\n", 0, skipped("'''one'''")},
@@ -167,7 +169,8 @@ TEST(RStringLiterals, FindCandidatesAndLiteralsToStepOver) {
          candidate("r\"(\nText\n)\"", "Text\n", ")\"", true)},
         {"raw with brackets, dashes and single quotes", "x <- R'--[\nText\n  ]--'\n", 0,
          candidate("R'--[\nText\n  ]--'", "Text\n  ", "]--'", true)},
-        {"raw with braces", "x <- r\"{\nA\n}\"\n", 0, candidate("r\"{\nA\n}\"", "A\n", "}\"", true)},
+        {"raw with braces", "x <- r\"{\nA\n}\"\n", 0,
+         candidate("r\"{\nA\n}\"", "A\n", "}\"", true)},
         {"raw with bars", "x <- r'|\nA\n|'\n", 0, candidate("r'|\nA\n|'", "A\n", "|'", true)},
         {"raw closer needs the same dashes and quote", "x <- r\"-(\nA\n)\"\n)--\"\n)-'\n)-\"\n", 0,
          candidate("r\"-(\nA\n)\"\n)--\"\n)-'\n)-\"", "A\n)\"\n)--\"\n)-'\n", ")-\"", true)},
@@ -179,9 +182,12 @@ TEST(RStringLiterals, FindCandidatesAndLiteralsToStepOver) {
         {"raw closer first found mid-line although a later line begins with it",
          "x <- r\"(\na)\"\n)\"\n", 0, skipped("r\"(\na)\"")},
         {"raw opener after a comment sign", "x <- 1 # r\"(\nA\n)\"\n", 0, neither()},
-        {"loose raw form", "x <- r\"abc(\nA\nabc)\"\n)abc\"\n", 0, skipped("r\"abc(\nA\nabc)\"\n)abc\"")},
-        {"loose raw form indented closer", "x <- R\"m(\nA\n  )m\"  \n", 0, skipped("R\"m(\nA\n  )m\"")},
-        {"loose raw form needs a line that is only its closer", "x <- r\"abc(\nA\n)abc\" + 1\n", 0, neither()},
+        {"loose raw form", "x <- r\"abc(\nA\nabc)\"\n)abc\"\n", 0,
+         skipped("r\"abc(\nA\nabc)\"\n)abc\"")},
+        {"loose raw form indented closer", "x <- R\"m(\nA\n  )m\"  \n", 0,
+         skipped("R\"m(\nA\n  )m\"")},
+        {"loose raw form needs a line that is only its closer", "x <- r\"abc(\nA\n)abc\" + 1\n", 0,
+         neither()},
         {"then the plain rule reads from its quote", "x <- r\"abc(\nA\n)abc\" + 1\n\"\n", 0,
          candidate("\"abc(\nA\n)abc\" + 1\n\"", "abc(\nA\n)abc\" + 1\n", "\"")},
     };
@@ -225,12 +231,8 @@ TEST(FindTripleQuote, PassesOverCommentsAndOneLineStrings) {
 
 TEST(FindRComment, FindsTheFirstHashOutsideQuotes) {
     const std::pair<std::string, std::optional<std::size_t>> cases[] = {
-        {"x # c", 2},
-        {"'#' # c", 4},
-        {"\"a\\\"#\" #", 7},
-        {"\"#", std::nullopt},
-        {"x <- '", std::nullopt},
-        {"x", std::nullopt},
+        {"x # c", 2},          {"'#' # c", 4},           {"\"a\\\"#\" #", 7},
+        {"\"#", std::nullopt}, {"x <- '", std::nullopt}, {"x", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(find_r_comment(text), expected) << text;
@@ -256,8 +258,10 @@ TEST(ParseRRawOpener, ReadsBracketDashesAndQuote) {
 }
 
 TEST(StringBodyStart, StartsAfterTheOpenerOrOnTheNextLine) {
-    // Lines: 0 "a = \"\"\"x", 1 "b = \"\"\"  ", 2 "c = \"\"\"\\", 3 "\"\"\"", 4 "\"\"\"x" (no break).
-    const Source source = source_from_text("a = \"\"\"x\nb = \"\"\"  \nc = \"\"\"\\\n\"\"\"\n\"\"\"x");
+    // Lines: 0 "a = \"\"\"x", 1 "b = \"\"\"  ", 2 "c = \"\"\"\\", 3 "\"\"\"", 4 "\"\"\"x" (no
+    // break).
+    const Source source =
+        source_from_text("a = \"\"\"x\nb = \"\"\"  \nc = \"\"\"\\\n\"\"\"\n\"\"\"x");
     EXPECT_EQ(string_body_start(source, 0, 7), 7u);            // text follows the opener
     EXPECT_EQ(string_body_start(source, 1, 16), 19u);          // only white space follows
     EXPECT_EQ(string_body_start(source, 2, 26), 28u);          // a lone backslash follows
@@ -274,8 +278,10 @@ std::size_t scan_every_line(const std::string& text, HostLanguage host) {
     std::size_t found = 0;
     for (std::size_t line = 0; line < source.lines.size(); ++line) {
         const auto skip = skip_string_literal(source, line, source.lines.size(), host, closers);
-        const auto literal = markdown_string_candidate(source, line, source.lines.size(), host, closers);
-        for (const ByteRange range : {skip.value_or(ByteRange{}), literal ? literal->string : ByteRange{}}) {
+        const auto literal =
+            markdown_string_candidate(source, line, source.lines.size(), host, closers);
+        for (const ByteRange range :
+             {skip.value_or(ByteRange{}), literal ? literal->string : ByteRange{}}) {
             EXPECT_LE(range.start, range.end);
             EXPECT_LE(range.end, source.text.size());
         }
@@ -299,13 +305,17 @@ TEST(HostStringLiterals, LongGeneratedInputsStayLinear) {
     constexpr std::size_t kLines = 100000;
     EXPECT_EQ(scan_every_line(repeat("x = \"\"\"abc\n", kLines), HostLanguage::Python), 0u);
     EXPECT_EQ(scan_every_line(repeat("x = b'''\n", kLines), HostLanguage::Python), 0u);
-    EXPECT_EQ(scan_every_line("x = \"\"\"\n" + repeat("y = 1\n", kLines), HostLanguage::Python), 0u);
+    EXPECT_EQ(scan_every_line("x = \"\"\"\n" + repeat("y = 1\n", kLines), HostLanguage::Python),
+              0u);
     EXPECT_EQ(scan_every_line(repeat("x <- \"a\n", kLines), HostLanguage::R), 0u);
     EXPECT_EQ(scan_every_line(repeat("x <- r\"---(\n", kLines), HostLanguage::R), 0u);
-    EXPECT_EQ(scan_every_line(repeat("x <- r\"abc(\n", kLines) + ")abc\"\n", HostLanguage::R), kLines);
+    EXPECT_EQ(scan_every_line(repeat("x <- r\"abc(\n", kLines) + ")abc\"\n", HostLanguage::R),
+              kLines);
     EXPECT_EQ(scan_every_line(repeat("x <- r\"(a\n", kLines) + "a)\"\n", HostLanguage::R), kLines);
     // Long lines of openers.
-    EXPECT_EQ(scan_every_line(repeat("r\"", kLines) + "(\n" + repeat("R\"-(x ", kLines), HostLanguage::R), 0u);
+    EXPECT_EQ(
+        scan_every_line(repeat("r\"", kLines) + "(\n" + repeat("R\"-(x ", kLines), HostLanguage::R),
+        0u);
     EXPECT_EQ(scan_every_line(repeat("'a' ", kLines) + "\n", HostLanguage::Python), 0u);
 }
 
