@@ -262,6 +262,12 @@ void check_text(const fs::path& path, const std::string& text, HostLanguage host
     std::vector<const MarkdownBlock*> input_blocks;
     const auto input_code = code_between(text, *input, input_blocks);
     tally.formatted_blocks += input_blocks.size();
+    // Seen without the parser: no "#|" and no directive, nothing to format.
+    if (text.find("#|") == std::string::npos && text.find("fmt:") == std::string::npos) {
+        EXPECT_TRUE(input_blocks.empty())
+            << "formatted places in a file without directives or \"#|\"";
+        EXPECT_EQ(output, text) << "a file without directives or \"#|\" changed";
+    }
     if (input_blocks.empty()) {
         EXPECT_EQ(output, text) << "a file without formatted places changed";
         ++tally.unchanged;
