@@ -28,6 +28,11 @@
 namespace tovrin {
 namespace {
 
+struct FileOverride {
+    DirectiveState state;
+    std::size_t blocks_before = 0;
+};
+
 struct HostParse {
     const Source& source;
     const Config& config;
@@ -42,6 +47,9 @@ struct HostParse {
     std::size_t line = 0;
     // Whether a comment block may still be the target of pending directives.
     bool comment_target = true;
+    // The file-wide settings met so far, in order, each with the number of
+    // blocks read before it: the blocks it reaches back to.
+    std::vector<FileOverride> overrides{};
 };
 
 bool is_blank(std::string_view text) {
@@ -198,13 +206,51 @@ Expected<DirectiveScope, Diagnostic> template_delimiters_scope(const HostParse& 
     return unexpected(failure);
 }
 
-// After a file-wide setting, the Markdown children built so far take it.
-// Their options are the document's with the block's state (the width is not
-// narrowed again here).
-std::optional<Diagnostic> replan_host_children(HostParse& parse,
-                                               const DirectiveState& override_state) {
+// A file-wide setting reaches back to the blocks read before it and to the
+// Markdown children built for them. Doing that at every such setting would
+// cost the square of the file, so the settings are gathered while reading
+// and each block takes, once and afterwards, every setting that came after
+// it, laid over one another in order. That gives the same states as laying
+// them over the block one by one (a later value replaces an earlier one;
+// template pairs are added once, in order), and a child's plan depends only
+// on its final states. Returns the first re-planning error.
+std::optional<Diagnostic> settle_file_overrides(HostParse& parse) {
+    if (parse.overrides.empty()) {
+        return std::nullopt;
+    }
     Document& document = parse.document;
-    for (const MarkdownBlock& block : document.blocks) {
+    // combined[k]: the settings from the k-th on, laid over one another.
+    std::vector<DirectiveState> combined(parse.overrides.size());
+    for (std::size_t k = parse.overrides.size(); k-- > 0;) {
+        combined[k] = clone_directive_state(parse.overrides[k].state);
+        if (k + 1 < parse.overrides.size()) {
+            overlay_directive_state_dedup(combined[k], combined[k + 1]);
+        }
+    }
+    // The first setting that came after each block, or none.
+    std::vector<std::size_t> first_after(document.blocks.size(), parse.overrides.size());
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        while (next < parse.overrides.size() && parse.overrides[next].blocks_before <= index) {
+            ++next;
+        }
+        first_after[index] = next;
+    }
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        if (first_after[index] == parse.overrides.size()) {
+            break;
+        }
+        DirectiveState state = clone_directive_state(document.states[document.blocks[index].state]);
+        overlay_directive_state_dedup(state, combined[first_after[index]]);
+        document.blocks[index].state = intern_document_state(document, std::move(state));
+    }
+    // The Markdown children take the settings with the options and template
+    // pairs of their block's settled state (the width is not narrowed again).
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        if (first_after[index] == parse.overrides.size()) {
+            break;
+        }
+        const MarkdownBlock& block = document.blocks[index];
         if (block.kind.variant != BlockVariant::HostMarkdownString &&
             block.kind.variant != BlockVariant::HostCommentMarkdown) {
             continue;
@@ -217,8 +263,8 @@ std::optional<Diagnostic> replan_host_children(HostParse& parse,
         internal_check(block.kind.child < document.children.size(),
                        "child document index out of range");
         if (std::optional<Diagnostic> error = replan_markdown_document(
-                parse.source, document.children[block.kind.child], override_state, options, config,
-                parse.pass == kHostVerifyPass ? 3 : 1)) {
+                parse.source, document.children[block.kind.child], combined[first_after[index]],
+                options, config, parse.pass == kHostVerifyPass ? 3 : 1)) {
             return error;
         }
     }
@@ -252,15 +298,20 @@ Expected<LineOutcome, Diagnostic> parse_directive_line(HostParse& parse) {
     const std::uint32_t state = take_state(parse, DirectiveTargetKind::None);
     push_host_block(parse, BlockVariant::DirectiveComment, HostBlockCategory::DirectiveLine,
                     line_start(parse, line), line_end(parse, line), state);
-    const std::optional<DirectiveState> override_state = directive_settings_override(directive);
-    push_directive(parse.tracker, parse.document, std::move(directive), false);
+    std::optional<DirectiveState> override_state = directive_settings_override(directive);
+    if (override_state) {
+        // The tracker would lay the setting over every block read so far at
+        // once; that is deferred to settle_file_overrides. An empty document
+        // takes the tracker's refresh instead.
+        Document unrefreshed = new_document(parse.document.kind, 0, 0);
+        push_directive(parse.tracker, unrefreshed, std::move(directive), false);
+        parse.overrides.push_back(
+            FileOverride{std::move(*override_state), parse.document.blocks.size()});
+    } else {
+        push_directive(parse.tracker, parse.document, std::move(directive), false);
+    }
     if (parse.document.skip) {
         return LineOutcome::SkipFile;
-    }
-    if (override_state) {
-        if (std::optional<Diagnostic> error = replan_host_children(parse, *override_state)) {
-            return unexpected(std::move(*error));
-        }
     }
     parse.line = line + 1;
     parse.comment_target = true;
@@ -384,6 +435,64 @@ void keep_template_segments(HostParse& parse) {
     }
 }
 
+// Reads the lines of the region into blocks; true when a directive skips
+// the whole file.
+Expected<bool, Diagnostic> read_host_lines(HostParse& parse, HostSegmentContext& context) {
+    while (parse.line < parse.limit) {
+        const std::size_t line = parse.line;
+        if (parse.tracker.off) {
+            parse_off_region(parse);
+            continue;
+        }
+        if (const std::optional<ByteRange> literal = skipped_literal_at(parse, line)) {
+            if (std::optional<Diagnostic> error = step_over_literal(parse, *literal)) {
+                return unexpected(std::move(*error));
+            }
+            continue;
+        }
+        // A line that begins inside a literal is text of that literal, code
+        // to this parser, whatever it looks like.
+        const bool code_text = starts_inside_literal(parse, line);
+        if (!code_text) {
+            Expected<LineOutcome, Diagnostic> directive = parse_directive_line(parse);
+            if (!directive) {
+                return unexpected(std::move(directive.error()));
+            }
+            if (*directive == LineOutcome::SkipFile) {
+                return true;
+            }
+            if (*directive == LineOutcome::Taken) {
+                continue;
+            }
+            if (parse_hashpipe_line(line_content(parse, line))) {
+                if (std::optional<Diagnostic> error = parse_hashpipe_run(parse, context)) {
+                    return unexpected(std::move(*error));
+                }
+                continue;
+            }
+            if (const std::optional<ByteRange> block =
+                    comment_block_extent(parse.source, line, parse.limit)) {
+                if (std::optional<Diagnostic> error = parse_comment_block(parse, context, *block)) {
+                    return unexpected(std::move(*error));
+                }
+                continue;
+            }
+        }
+        if (const std::optional<HostStringCandidate> candidate = candidate_at(parse, line)) {
+            if (std::optional<Diagnostic> error =
+                    parse_string_literal(parse, context, *candidate)) {
+                return unexpected(std::move(*error));
+            }
+            continue;
+        }
+        if (!parse.tracker.pending.empty() && !is_blank(line_content(parse, line))) {
+            parse.comment_target = false;
+        }
+        ++parse.line;
+    }
+    return false;
+}
+
 } // namespace
 
 Expected<Document, Diagnostic> parse_host_document(const Source& source, std::uint64_t end,
@@ -409,57 +518,16 @@ Expected<Document, Diagnostic> parse_host_document(const Source& source, std::ui
         source.lines.begin());
     HostSegmentContext context{source, parse.document, config, pass};
 
-    while (parse.line < parse.limit) {
-        const std::size_t line = parse.line;
-        if (parse.tracker.off) {
-            parse_off_region(parse);
-            continue;
-        }
-        if (const std::optional<ByteRange> literal = skipped_literal_at(parse, line)) {
-            if (std::optional<Diagnostic> error = step_over_literal(parse, *literal)) {
-                return unexpected(std::move(*error));
-            }
-            continue;
-        }
-        // A line that begins inside a literal is text of that literal, code
-        // to this parser, whatever it looks like.
-        const bool code_text = starts_inside_literal(parse, line);
-        if (!code_text) {
-            Expected<LineOutcome, Diagnostic> directive = parse_directive_line(parse);
-            if (!directive) {
-                return unexpected(std::move(directive.error()));
-            }
-            if (*directive == LineOutcome::SkipFile) {
-                return std::move(parse.document);
-            }
-            if (*directive == LineOutcome::Taken) {
-                continue;
-            }
-            if (parse_hashpipe_line(line_content(parse, line))) {
-                if (std::optional<Diagnostic> error = parse_hashpipe_run(parse, context)) {
-                    return unexpected(std::move(*error));
-                }
-                continue;
-            }
-            if (const std::optional<ByteRange> block =
-                    comment_block_extent(source, line, parse.limit)) {
-                if (std::optional<Diagnostic> error = parse_comment_block(parse, context, *block)) {
-                    return unexpected(std::move(*error));
-                }
-                continue;
-            }
-        }
-        if (const std::optional<HostStringCandidate> candidate = candidate_at(parse, line)) {
-            if (std::optional<Diagnostic> error =
-                    parse_string_literal(parse, context, *candidate)) {
-                return unexpected(std::move(*error));
-            }
-            continue;
-        }
-        if (!parse.tracker.pending.empty() && !is_blank(line_content(parse, line))) {
-            parse.comment_target = false;
-        }
-        ++parse.line;
+    Expected<bool, Diagnostic> skip_file = read_host_lines(parse, context);
+    // The file-wide settings read before a failure took effect before it.
+    if (std::optional<Diagnostic> error = settle_file_overrides(parse)) {
+        return unexpected(std::move(*error));
+    }
+    if (!skip_file) {
+        return unexpected(std::move(skip_file.error()));
+    }
+    if (*skip_file) {
+        return std::move(parse.document);
     }
 
     if (const std::optional<std::string_view> message = first_pending_message(parse)) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,110 @@ TEST(FormatHostFile, VerifyReparsesTheYamlOfChunkOptions) {
     ASSERT_TRUE(docstring.has_value()) << docstring.error().message;
     EXPECT_EQ(docstring->output,
               "# fmt: markdown\nx <- \"\n---\ntitle: A\n---\n\nText here.\n\"\n");
+}
+
+std::string repeated(std::string_view block, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += block;
+    }
+    return text;
+}
+
+// A file-wide setting reaches back to every segment read before it; several
+// of them are laid over one another in order, the later value winning.
+TEST(FormatHostFile, FileWideSettingsReachBackInOrder) {
+    const std::string mixed_input =
+        "# fmt: markdown\n"
+        "\"\"\"\n"
+        "Intro   text that is long enough to wrap somewhere when the width is small enough here.\n"
+        "\n"
+        "```yaml\n"
+        "a:   [1, 2, 3]\n"
+        "b: {x: 1, y: 2}\n"
+        "```\n"
+        "\"\"\"\n"
+        "# fmt: markdown\n"
+        "# A comment block   with some words that go on and on for quite a while to wrap.\n"
+        "# - item one\n"
+        "# - item two\n"
+        "x = 1\n"
+        "# fmt: wrap=40 scope=file\n"
+        "# fmt: markdown\n"
+        "'''\n"
+        "Second   docstring with << name >> in it and more words to wrap around the width.\n"
+        "'''\n"
+        "# fmt: template.delimiters \"<<\" \">>\" scope=file\n"
+        "# fmt: markdown\n"
+        "\"\"\"\n"
+        "Third:\n"
+        "\n"
+        "```yaml\n"
+        "k: [1, 2]\n"
+        "```\n"
+        "\"\"\"\n"
+        "# fmt: wrap=sentence scope=file\n"
+        "y = 2\n";
+    // The first docstring ends up under sentence wrapping (the last setting),
+    // not under width 40; the second holds the file-wide template pair.
+    const std::string mixed_output =
+        "# fmt: markdown\n"
+        "\"\"\"\n"
+        "Intro text that is long enough to wrap somewhere when the width is small enough here.\n"
+        "\n"
+        "```yaml\n"
+        "a:   [1, 2, 3]\n"
+        "b: {x: 1, y: 2}\n"
+        "```\n"
+        "\"\"\"\n"
+        "# fmt: markdown\n"
+        "# A comment block with some words that go on and on for quite a while to wrap.\n"
+        "# - item one\n"
+        "# - item two\n"
+        "x = 1\n"
+        "# fmt: wrap=40 scope=file\n"
+        "# fmt: markdown\n"
+        "'''\n"
+        "Second   docstring with << name >> in it and more words to wrap around the width.\n"
+        "'''\n"
+        "# fmt: template.delimiters \"<<\" \">>\" scope=file\n"
+        "# fmt: markdown\n"
+        "\"\"\"\n"
+        "Third:\n"
+        "\n"
+        "```yaml\n"
+        "k: [1, 2]\n"
+        "```\n"
+        "\"\"\"\n"
+        "# fmt: wrap=sentence scope=file\n"
+        "y = 2\n";
+    const char* const wrap_block = "# fmt: markdown\n\"\"\"\nA  b\n\"\"\"\n# fmt: wrap=40\nx=1\n";
+    const char* const file_block =
+        "# fmt: markdown\n\"\"\"\nA b c d e f g h i j k l m n o p q r s t u v w x y z aa bb "
+        "cc dd ee ff\n\"\"\"\n# fmt: wrap=40 scope=file\nx=1\n";
+    const char* const file_block_output =
+        "# fmt: markdown\n\"\"\"\nA b c d e f g h i j k l m n o p q r s t\nu v w x y z aa bb "
+        "cc dd ee ff\n\"\"\"\n# fmt: wrap=40 scope=file\nx=1\n";
+    const std::string wrap_block_output =
+        "# fmt: markdown\n\"\"\"\nA b\n\"\"\"\n# fmt: wrap=40\nx=1\n";
+    // The long inputs once took time growing with the square of their blocks.
+    const struct {
+        const char* name;
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {"mixed settings", mixed_input, mixed_output},
+        {"wrap after each docstring", repeated(wrap_block, 20), repeated(wrap_block_output, 20)},
+        {"file-wide wrap after each docstring", repeated(file_block, 20),
+         repeated(file_block_output, 20)},
+        {"many wraps", repeated(wrap_block, 3000), repeated(wrap_block_output, 3000)},
+        {"many file-wide wraps", repeated(file_block, 2000), repeated(file_block_output, 2000)},
+    };
+    for (const auto& c : cases) {
+        auto formatted = format_host(c.input, DocumentKind::Python);
+        ASSERT_TRUE(formatted.has_value()) << c.name << ": " << formatted.error().message;
+        EXPECT_EQ(formatted->output, c.output) << c.name;
+    }
 }
 
 // Hostile shapes stay linear and never fail on their own.
