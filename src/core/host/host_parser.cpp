@@ -386,10 +386,31 @@ std::optional<Diagnostic> parse_comment_block(HostParse& parse, HostSegmentConte
     return std::nullopt;
 }
 
+// The literal, as the language reads it, that holds the offset or begins
+// after it on the current line; none when it began on an earlier line.
+std::optional<ByteRange> literal_on_line_from(const HostParse& parse, std::uint64_t offset) {
+    const auto found =
+        std::partition_point(parse.literals.begin(), parse.literals.end(),
+                             [&](const ByteRange& literal) { return literal.end <= offset; });
+    if (found == parse.literals.end() || found->start < line_start(parse, parse.line) ||
+        found->start >= line_end(parse, parse.line)) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
 std::optional<Diagnostic> parse_string_literal(HostParse& parse, HostSegmentContext& context,
                                                const HostStringCandidate& candidate) {
     if (!is_whole_literal(parse.literals, candidate.string)) {
-        return step_over_literal(parse, candidate.string);
+        // The language reads this line otherwise: only the literal it sees
+        // from the candidate's start on this line is stepped over, and the
+        // lines after it are read one by one again.
+        if (const std::optional<ByteRange> literal =
+                literal_on_line_from(parse, candidate.string.start)) {
+            return step_over_literal(parse, *literal);
+        }
+        ++parse.line;
+        return std::nullopt;
     }
     const std::uint32_t state = take_state(parse, DirectiveTargetKind::Block);
     parse.line = line_after(parse, candidate.string);

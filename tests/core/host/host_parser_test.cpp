@@ -202,6 +202,10 @@ TEST(ParseHostDocument, BadInputGivesOneErrorAtItsPosition) {
          "non-raw Python Markdown strings must not contain backslashes", 3, 1},
         {"R backslash", HostLanguage::R, "# fmt: markdown\nx <- \"\na \\n b\n\"\n",
          "non-raw R Markdown strings must not contain backslashes", 3, 1},
+        // The quote inside the backticked name opens nothing: the directive
+        // waits on to the end of the file.
+        {"a quote in an R name is no target", HostLanguage::R,
+         "# fmt: markdown\n`a\"b` <- 1\nx <- 2\n\"\n", "fmt: markdown has no target", 4, 2},
         {"space after some hashes only", HostLanguage::Python, "# fmt: markdown\n# a\n#b\n",
          "fmt: markdown has no target", 2, 1},
         {"indentation differs", HostLanguage::Python, "# fmt: markdown\n# a\n  # b\n",
@@ -274,6 +278,11 @@ TEST(FormatHostFile, ChangesOnlyTheFormattedSegments) {
          "def f():\n    \"\"\"Doc\n#| a:   1\n# fmt: markdown\n    end.\"\"\"\n"},
         {"chunk options inside an R string", DocumentKind::R,
          "x <- paste('a\n#| b:   1\nc')\n#| d:   2\n", "x <- paste('a\n#| b:   1\nc')\n#| d: 2\n"},
+        // The line reading takes the quote in the name up to the last line for
+        // one string; the language does not, and what lies between is read.
+        {"a quote in an R name hides nothing", DocumentKind::R,
+         "`a\"b` <- 1\n# fmt: markdown\ny <- '\nhello    world\n'\n\"\n",
+         "`a\"b` <- 1\n# fmt: markdown\ny <- '\nhello world\n'\n\"\n"},
         {"template markup in chunk options that fail", DocumentKind::R,
          "#| # fmt: bogus=1\n#| a:   {{ b }}\n", "#| # fmt: bogus=1\n#| a:   {{ b }}\n"},
         {"template markup in a comment block", DocumentKind::Python,
