@@ -409,6 +409,10 @@ std::optional<Diagnostic> parse_string_literal(HostParse& parse, HostSegmentCont
                 literal_on_line_from(parse, candidate.string.start)) {
             return step_over_literal(parse, *literal);
         }
+        // A line of code: a comment block below it is no longer a target.
+        if (!parse.tracker.pending.empty()) {
+            parse.comment_target = false;
+        }
         ++parse.line;
         return std::nullopt;
     }
