@@ -312,8 +312,11 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
     write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
-    write_output_text(assembly.writer,
-                      optional_span_text(assembly.source.text, kind.closer_indent));
+    // The body's trailing blank lines are part of the string's value and were
+    // not formatted: they come back as read, with the white space before the
+    // closing delimiter.
+    const std::string_view body = source_range(assembly, kind.body_start, kind.body_end);
+    write_output_text(assembly.writer, body.substr(last_nonblank_line_end(body)));
     write_output_text(assembly.writer, closer);
     return std::nullopt;
 }

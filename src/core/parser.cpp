@@ -2,6 +2,7 @@
 
 #include "core/document.h"
 #include "core/emit_document.h"
+#include "core/host/host_parser.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/planning.h"
 #include "core/options.h"
@@ -109,15 +110,27 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     return result;
 }
 
-// A Markdown file: parsed, planned (unless "fmt: skip file" holds), written
-// with trailing blanks trimmed, and verified on request when its output holds
-// YAML.
+// The parse of a Markdown, Python or R file.
+Expected<Document, Diagnostic> parse_block_document(const Source& source, DocumentKind kind,
+                                                    const FormatOptions& options,
+                                                    const Config& config) {
+    if (kind == DocumentKind::Markdown) {
+        return parse_markdown_blocks(source, 0, source.text.size(), options, config,
+                                     kMarkdownFileHostByte);
+    }
+    const HostLanguage host = kind == DocumentKind::Python ? HostLanguage::Python : HostLanguage::R;
+    return parse_host_document(source, source.text.size(), host, options, config,
+                               kHostFormatPass);
+}
+
+// A Markdown, Python or R file: parsed, planned (unless "fmt: skip file"
+// holds), written (trailing blanks trimmed in Markdown only: in code they
+// may mean something), and verified on request when its output holds YAML.
 Expected<FormattedDocument, Diagnostic>
-format_markdown_text(const std::filesystem::path& path, const Source& source,
-                     const FormatOptions& options, const Config& config,
-                     const FormatterRegistry& registry, const RunOptions& run_options) {
-    auto document = parse_markdown_blocks(source, 0, source.text.size(), options, config,
-                                          kMarkdownFileHostByte);
+format_block_text(const std::filesystem::path& path, const Source& source, DocumentKind kind,
+                  const FormatOptions& options, const Config& config,
+                  const FormatterRegistry& registry, const RunOptions& run_options) {
+    auto document = parse_block_document(source, kind, options, config);
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
     }
@@ -128,7 +141,8 @@ format_markdown_text(const std::filesystem::path& path, const Source& source,
         plan_markdown_document(source, *document, planning, true);
     }
     reset_document_plans(*document);
-    auto emitted = emit_document(source, *document, options, registry, false, true);
+    const bool trim = kind == DocumentKind::Markdown;
+    auto emitted = emit_document(source, *document, options, registry, false, trim);
     if (!emitted) {
         return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
     }
@@ -136,9 +150,9 @@ format_markdown_text(const std::filesystem::path& path, const Source& source,
     result.output = std::move(emitted->text);
     result.changed = result.output != source.text;
     if (run_options.verify && result.changed &&
-        verification_applies(*document, DocumentKind::Markdown, result.output)) {
+        verification_applies(*document, kind, result.output)) {
         auto passes = verify_formatted_output(std::move(*document), source.text, result.output,
-                                              DocumentKind::Markdown, options, config);
+                                              kind, options, config);
         if (!passes) {
             return unexpected(diagnostic_with_path(std::move(passes.error()), path));
         }
@@ -214,16 +228,7 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return format_yaml_text(path, source, merged, config, registry, run_options);
     }
 
-    if (kind == DocumentKind::Markdown) {
-        return format_markdown_text(path, source, merged, config, registry, run_options);
-    }
-
-    // Python and R files are written as read until their parser exists.
-    FormattedDocument result;
-    result.output = source.text;
-    result.changed = false;
-    result.notes = take_formatter_reports(registry);
-    return result;
+    return format_block_text(path, source, kind, merged, config, registry, run_options);
 }
 
 } // namespace tovrin

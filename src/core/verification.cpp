@@ -1,6 +1,7 @@
 #include "core/verification.h"
 
 #include "core/document_walk.h"
+#include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/parser.h"
@@ -71,9 +72,14 @@ Expected<Document, Diagnostic> reparse_output(const Source& output, DocumentKind
     case DocumentKind::Markdown:
         return parse_markdown_blocks(output, 0, output.text.size(), working, config,
                                      kVerificationReparse);
+    case DocumentKind::Python:
+    case DocumentKind::R: {
+        const HostLanguage host =
+            kind == DocumentKind::Python ? HostLanguage::Python : HostLanguage::R;
+        return parse_host_document(output, output.text.size(), host, working, config,
+                                   kHostVerifyPass);
+    }
     default:
-        // Python and R files are written as read until their parser exists,
-        // so their output never changes and never comes here.
         internal_error("no verification re-parse for this document kind");
     }
 }

@@ -1,11 +1,121 @@
-// Prefixing and trimming of the lines of formatted text that goes back into
-// the comments and strings of a host-language file.
+// Comment blocks and "#|" lines of a host-language file, indentation of the
+// text inside them, and the prefixing and trimming of the formatted text that
+// goes back into its comments and strings.
 #include "core/host/comment_lines.h"
 
+#include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/unicode.h"
 
+#include <algorithm>
+
 namespace tovrin {
+namespace {
+
+std::string_view line_content(const Source& source, std::size_t line) {
+    const LineRecord& record = source.lines[line];
+    return std::string_view(source.text).substr(record.start, record.content_end - record.start);
+}
+
+bool is_blank(std::string_view text) {
+    return trim_unicode_white_space(text).empty();
+}
+
+std::string_view leading_whitespace_view(std::string_view text) {
+    return text.substr(0, text.size() - trim_unicode_white_space_start(text).size());
+}
+
+} // namespace
+
+std::string leading_whitespace(std::string_view text) {
+    return std::string(leading_whitespace_view(text));
+}
+
+std::string common_indent(std::string_view text) {
+    std::optional<std::string_view> candidate;
+    LineIterator lines{text, 0};
+    while (const auto line = next_source_line(lines)) {
+        if (is_blank(line->content)) {
+            continue;
+        }
+        const std::string_view indent = leading_whitespace_view(line->content);
+        if (!candidate) {
+            candidate = indent;
+        } else {
+            std::size_t shared = 0;
+            while (shared < candidate->size() && shared < indent.size() &&
+                   (*candidate)[shared] == indent[shared]) {
+                ++shared;
+            }
+            // Both runs are white space, so a common byte prefix that ends
+            // inside a multi-byte character can only be cut back to the
+            // character's start.
+            while (shared > 0 && shared < candidate->size() &&
+                   (static_cast<unsigned char>((*candidate)[shared]) & 0xC0) == 0x80) {
+                --shared;
+            }
+            candidate = candidate->substr(0, shared);
+        }
+        if (candidate->empty()) {
+            return {};
+        }
+    }
+    return candidate ? std::string(*candidate) : std::string();
+}
+
+std::optional<ByteRange> comment_block_extent(const Source& source, std::size_t line_index,
+                                              std::size_t line_limit) {
+    const std::string_view first = line_content(source, line_index);
+    if (!trim_unicode_white_space_start(first).starts_with('#')) {
+        return std::nullopt;
+    }
+    const bool hashpipe = parse_hashpipe_line(first).has_value();
+    std::size_t last = line_index;
+    const std::size_t limit = std::min(line_limit, source.lines.size());
+    for (std::size_t line = line_index + 1; line < limit; ++line) {
+        const std::string_view content = line_content(source, line);
+        const std::string_view rest = trim_unicode_white_space_start(content);
+        if (rest.empty() || rest.front() != '#' ||
+            parse_hashpipe_line(content).has_value() != hashpipe) {
+            break;
+        }
+        last = line;
+    }
+    return ByteRange{source.lines[line_index].start, source.lines[last].line().end_offset()};
+}
+
+std::optional<HashpipeLine> parse_hashpipe_line(std::string_view text) {
+    const std::size_t hash = text.find('#');
+    if (hash == std::string_view::npos || !is_blank(text.substr(0, hash))) {
+        return std::nullopt;
+    }
+    if (hash + 1 >= text.size() || text[hash + 1] != '|') {
+        return std::nullopt;
+    }
+    std::size_t prefix_end = hash + 2;
+    if (prefix_end < text.size() && text[prefix_end] == ' ') {
+        ++prefix_end;
+    }
+    return HashpipeLine{text.substr(0, prefix_end), text.substr(prefix_end)};
+}
+
+Span first_line_indent_span(std::string_view source_text, std::size_t body_start,
+                            std::size_t body_end, std::string_view body_text, std::size_t length) {
+    if (length == 0) {
+        return new_span(body_start, body_start);
+    }
+    const std::string_view source_body = range_text(source_text, body_start, body_end);
+    internal_check(source_body.starts_with(body_text),
+                   "assertion failed: source_body.starts_with(body_text)");
+    LineIterator lines{body_text, 0};
+    while (const auto line = next_source_line(lines)) {
+        if (!is_blank(line->content)) {
+            const std::size_t start = body_start + line->start;
+            return new_span(start, start + length);
+        }
+    }
+    return new_span(body_start, body_start);
+}
 
 std::size_t last_nonblank_line_end(std::string_view text) {
     std::size_t end = 0;

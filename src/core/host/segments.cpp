@@ -1,0 +1,305 @@
+// The four segment builders of a host-language file and the shared parse of
+// a Markdown segment. Widths count characters: a marker "# " or an
+// indentation of eight spaces takes that many columns from every line.
+#include "core/host/segments.h"
+
+#include "core/directives/tokens.h"
+#include "core/host/comment_lines.h"
+#include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/markdown/block_parser.h"
+#include "core/markdown/scope_options.h"
+#include "core/utf8.h"
+#include "core/yaml/plan_context.h"
+#include "core/yaml/region.h"
+#include "plugins/registry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tovrin {
+namespace {
+
+// The Markdown host byte of a segment parse: a file being formatted, or the
+// formatted output parsed again.
+MarkdownHostByte markdown_host_byte(HostPass pass) {
+    return pass == kHostVerifyPass ? 3 : 1;
+}
+
+MarkdownBlock host_block(BlockVariant variant, HostBlockCategory category, std::uint64_t start,
+                         std::uint64_t end, std::uint32_t state) {
+    MarkdownBlock block;
+    block.kind.variant = variant;
+    block.start = start;
+    block.end = end;
+    block.state = state;
+    block.category = BlockCategory{BlockFamily::Host, static_cast<std::uint8_t>(category)};
+    return block;
+}
+
+// The marker that every line of a comment block or "#|" run shares, and the
+// text left when each line's marker is taken off.
+struct MarkedLines {
+    std::string_view marker; // into the source text, unless `owned_marker`
+    std::optional<std::string> owned_marker;
+    std::string text;
+};
+
+// A line's marker: its content up to the marker's end, with one following
+// space. Nothing when the line has no marker.
+using MarkerSplit = std::optional<std::pair<std::string_view, std::string_view>>;
+
+MarkerSplit split_comment_marker(std::string_view content) {
+    const std::size_t hash = content.find('#');
+    if (hash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t marker_end = hash + 1;
+    if (marker_end < content.size() && content[marker_end] == ' ') {
+        ++marker_end;
+    }
+    return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+}
+
+MarkerSplit split_hashpipe_marker(std::string_view content) {
+    const std::optional<HashpipeLine> line = parse_hashpipe_line(content);
+    if (!line) {
+        return std::nullopt;
+    }
+    return std::pair{line->prefix, line->content};
+}
+
+// Takes the block marker off every line of the text. A bare marker
+// (no text, no space after it) stands for the block marker; any other line
+// must carry exactly the block marker. Nothing when the lines disagree.
+template <typename Split>
+std::optional<MarkedLines> take_markers(std::string_view text, Split split) {
+    MarkedLines marked;
+    bool first = true;
+    LineIterator lines{text, 0};
+    while (const auto line = next_source_line(lines)) {
+        const MarkerSplit parts = split(line->content);
+        if (!parts) {
+            return std::nullopt;
+        }
+        const auto [marker, rest] = *parts;
+        if (first) {
+            marked.marker = marker;
+            if (rest.empty() && !marker.ends_with(' ')) {
+                marked.owned_marker = std::string(marker) + " ";
+            }
+            first = false;
+        } else if (!(rest.empty() && !marker.ends_with(' '))) {
+            const std::string_view block_marker =
+                marked.owned_marker ? std::string_view(*marked.owned_marker) : marked.marker;
+            if (marker != block_marker) {
+                return std::nullopt;
+            }
+        }
+        marked.text.append(rest);
+        marked.text.append(line->terminator);
+    }
+    if (first) {
+        return std::nullopt;
+    }
+    return marked;
+}
+
+TextFragment marker_fragment(const Source& source, const MarkedLines& marked) {
+    if (marked.owned_marker) {
+        return TextFragment::owned(*marked.owned_marker);
+    }
+    return text_fragment_of(source.text, marked.marker);
+}
+
+std::uint64_t marker_width(const MarkedLines& marked) {
+    return count_utf8_chars(marked.owned_marker ? std::string_view(*marked.owned_marker)
+                                                : marked.marker);
+}
+
+// The body of a string literal without its trailing blank lines, with the
+// indentation its lines share and where that indentation lies.
+struct StringBody {
+    std::string_view text;
+    std::string indent;
+    Span indent_span;
+};
+
+StringBody cut_string_body(const Source& source, const HostStringCandidate& candidate) {
+    const std::string_view body = range_text(source.text, candidate.body.start, candidate.body.end);
+    StringBody cut;
+    cut.text = body.substr(0, last_nonblank_line_end(body));
+    cut.indent = common_indent(cut.text);
+    cut.indent_span = first_line_indent_span(source.text, candidate.body.start, candidate.body.end,
+                                             cut.text, cut.indent.size());
+    return cut;
+}
+
+Diagnostic error_at(const Source& source, std::uint64_t offset, std::string_view message) {
+    return diagnostic_at_offset(source, offset, std::string(message));
+}
+
+} // namespace
+
+std::size_t line_holding(const Source& source, std::uint64_t offset) {
+    const auto after =
+        std::partition_point(source.lines.begin(), source.lines.end(),
+                             [&](const LineRecord& record) { return record.start <= offset; });
+    internal_check(after != source.lines.begin(), "offset before the first line");
+    return static_cast<std::size_t>(after - source.lines.begin()) - 1;
+}
+
+FormatOptions host_markdown_segment_options(const FormatOptions& options,
+                                            const DirectiveState& state, std::uint64_t cut) {
+    FormatOptions scoped = markdown_options_for_state(options, state);
+    const bool column =
+        scoped.wrap.kind == WrapKind::Column || scoped.wrap.kind == WrapKind::SentenceColumn;
+    internal_check(!column || scoped.wrap.width != 0,
+                   "Markdown wrap column width must be positive");
+    scoped.wrap = wrap_mode_for_indent(scoped.wrap, cut);
+    return scoped;
+}
+
+FormatOptions host_yaml_segment_options(const FormatOptions& options, const DirectiveState& state,
+                                        std::uint64_t cut) {
+    FormatOptions scoped = options;
+    scoped.line_width = options.line_width > cut ? options.line_width - cut : 1;
+    if (state.compact != TriState::Unset) {
+        scoped.compact = state.compact == TriState::Yes;
+    }
+    return scoped;
+}
+
+Expected<Document, Diagnostic> format_host_markdown(std::string text, const FormatOptions& options,
+                                                    const Config& config, HostPass pass,
+                                                    bool f_string) {
+    Source source = source_from_text(std::move(text));
+    Config child_config = clone_config(config);
+    if (f_string) {
+        // Braces in an f-string are Python's, not a template language's: a
+        // line enclosed in them is kept whole, nothing else is a template.
+        child_config.template_delimiters.clear();
+        child_config.embedded_markdown_delimiters.clear();
+        child_config.template_line_delimiters = {DelimiterPair{"{", "}"}};
+    } else {
+        child_config.template_delimiters = config.embedded_markdown_delimiters;
+        child_config.embedded_markdown_delimiters = config.embedded_markdown_delimiters;
+    }
+    Expected<Document, Diagnostic> child = parse_markdown_blocks(
+        source, 0, source.text.size(), options, child_config, markdown_host_byte(pass));
+    if (!child) {
+        return unexpected(std::move(child.error()));
+    }
+    child->source = std::move(source);
+    return child;
+}
+
+std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& context,
+                                                      std::uint64_t start, std::uint64_t end,
+                                                      std::uint32_t state) {
+    const Source& source = context.source;
+    const std::optional<MarkedLines> marked =
+        take_markers(range_text(source.text, start, end), split_comment_marker);
+    if (!marked) {
+        return error_at(source, start, kHostMarkdownNoTarget);
+    }
+    const FormatOptions options = host_markdown_segment_options(
+        context.document.options, context.document.states[state], marker_width(*marked));
+    Expected<Document, Diagnostic> child =
+        format_host_markdown(marked->text, options, context.config, context.pass, false);
+    if (!child) {
+        return std::move(child.error());
+    }
+    MarkdownBlock block = host_block(BlockVariant::HostCommentMarkdown,
+                                     HostBlockCategory::CommentBlock, start, end, state);
+    block.kind.marker = marker_fragment(source, *marked);
+    block.kind.child = push_child_document(context.document, std::move(*child));
+    push_block(context.document, std::move(block));
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> build_hashpipe_yaml(HostSegmentContext& context, std::uint64_t start,
+                                              std::uint64_t end, std::uint32_t state) {
+    const Source& source = context.source;
+    const std::optional<MarkedLines> marked =
+        take_markers(range_text(source.text, start, end), split_hashpipe_marker);
+    if (!marked) {
+        return error_at(source, start, kHashpipeNoTarget);
+    }
+    Source yaml = source_from_text(marked->text);
+    FormatOptions options = host_yaml_segment_options(
+        context.document.options, context.document.states[state], marker_width(*marked));
+    const YamlFormatMode mode{0, false, true, context.pass != kHostVerifyPass};
+    Expected<Document, Diagnostic> child =
+        format_yaml_region(yaml, 0, yaml.text.size(), options, context.config, mode);
+    if (!child) {
+        return std::move(child.error());
+    }
+    child->source = std::move(yaml);
+    MarkdownBlock block =
+        host_block(BlockVariant::HashpipeYaml, HostBlockCategory::CommentBlock, start, end, state);
+    block.kind.marker = marker_fragment(source, *marked);
+    block.kind.child = push_child_document(context.document, std::move(*child));
+    push_block(context.document, std::move(block));
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context,
+                                                     const HostStringCandidate& candidate,
+                                                     std::uint32_t state) {
+    const Source& source = context.source;
+    if (candidate.backslash_message &&
+        range_text(source.text, candidate.body.start, candidate.body.end).find('\\') !=
+            std::string_view::npos) {
+        return error_at(source, candidate.body.start, *candidate.backslash_message);
+    }
+    const StringBody body = cut_string_body(source, candidate);
+    const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
+    const FormatOptions options = host_markdown_segment_options(
+        context.document.options, context.document.states[state], count_utf8_chars(body.indent));
+    Expected<Document, Diagnostic> child =
+        format_host_markdown(strip_line_prefix(body.text, body.indent), options, context.config,
+                             context.pass, candidate.f_string != 0);
+    if (!child) {
+        return std::move(child.error());
+    }
+    MarkdownBlock block =
+        host_block(BlockVariant::HostMarkdownString, HostBlockCategory::StringLiteral,
+                   candidate.string.start, candidate.string.end, state);
+    BlockKind& kind = block.kind;
+    kind.indent = body.indent_span;
+    kind.closer_indent = new_span(closing_line.start, candidate.closer.start);
+    kind.opener_start = candidate.opener.start;
+    kind.opener_end = candidate.opener.end;
+    kind.body_start = candidate.body.start;
+    kind.body_end = candidate.body.end;
+    kind.closer_start = candidate.closer.start;
+    kind.closer_end = candidate.closer.end;
+    kind.child = push_child_document(context.document, std::move(*child));
+    push_block(context.document, std::move(block));
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> build_embedded_code(HostSegmentContext& context,
+                                              const HostStringCandidate& candidate,
+                                              std::uint32_t state) {
+    const Source& source = context.source;
+    const DirectiveState& settings = context.document.states[state];
+    internal_check(settings.formatter.has_value(), "embedded code without a formatter name");
+    const std::string name = *settings.formatter;
+    if (!has_formatter(context.config, name)) {
+        return error_at(source, candidate.body.start,
+                        std::string(kUnknownEmbeddedFormatter) + name);
+    }
+    const StringBody body = cut_string_body(source, candidate);
+    MarkdownBlock block = host_block(BlockVariant::EmbeddedCode, HostBlockCategory::StringLiteral,
+                                     candidate.string.start, candidate.string.end, state);
+    block.kind.body_start = candidate.body.start;
+    block.kind.body_end = candidate.body.end;
+    block.kind.formatter = name;
+    block.kind.indent = body.indent_span;
+    push_block(context.document, std::move(block));
+    return std::nullopt;
+}
+
+} // namespace tovrin
