@@ -1,0 +1,49 @@
+// Markdown held in YAML scalars. A flow scalar formatted as Markdown (tagged
+// "!md" or "!markdown", or under `fmt: markdown`) gets its Markdown plan at
+// planning time, made once per distinct option set and kept on the node; the
+// scalar writer later writes it as a "|" block from that plan. A block scalar
+// whose body the parser turned into a nested Markdown Document is written here
+// as its header (">" becomes "|") followed by that document, formatted and
+// re-indented.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/markdown.h"
+#include "core/options.h"
+#include "core/source.h"
+#include "core/yaml/model.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tovrin {
+
+struct FormatterRegistry;
+struct YamlEmitContext;
+
+// Whether a node's stored Markdown plan records that the scalar has no
+// Markdown text (a quoted value whose escapes do not decode). Such a plan
+// holds no source and is never re-planned.
+bool is_no_markdown_text(const EmbeddedMarkdownPlan& plan);
+
+// Computes and stores the node's Markdown plan for the given options, or keeps
+// the stored one when it was made with equal options or records that there is
+// no Markdown text. The text is formatted with the built-in template
+// delimiter pairs only. The node must be a scalar.
+void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options);
+
+// Writes a block scalar planned NestedDocument: its header ("|" for ">"), then
+// the child Document `document_index` of the region, emitted with the nested
+// document's effective options (`options` with the node's state laid over
+// them) and re-indented at the options' indentation width. The error of the
+// nested emission is the result; nothing is appended then.
+std::optional<Diagnostic> emit_markdown_block_scalar(std::string& output,
+                                                     const YamlEmitContext& context,
+                                                     const YamlScalar& scalar,
+                                                     const YamlNode& node,
+                                                     const FormatOptions& options,
+                                                     const FormatterRegistry& registry,
+                                                     std::uint32_t document_index);
+
+} // namespace tovrin
