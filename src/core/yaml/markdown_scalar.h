@@ -33,15 +33,15 @@ bool is_no_markdown_text(const EmbeddedMarkdownPlan& plan);
 // delimiter pairs only. The node must be a scalar.
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options);
 
-// Writes a block scalar planned NestedDocument: its header ("|" for ">"), then
-// the child Document `document_index` of the region, emitted with the nested
+// Writes the block scalar at one-based index `node`, planned NestedDocument:
+// its header ("|" for ">"), then the child Document `document_index` of the
+// region, emitted with the nested
 // document's effective options (`options` with the node's state laid over
 // them) and re-indented at the options' indentation width. The error of the
 // nested emission is the result; nothing is appended then.
 std::optional<Diagnostic> emit_markdown_block_scalar(std::string& output,
                                                      const YamlEmitContext& context,
-                                                     const YamlScalar& scalar,
-                                                     const YamlNode& node,
+                                                     std::uint32_t node,
                                                      const FormatOptions& options,
                                                      const FormatterRegistry& registry,
                                                      std::uint32_t document_index);

@@ -5,7 +5,9 @@
 #include "core/internal_error.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/entry_plan.h"
+#include "core/markdown/scope_options.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_emit.h"
@@ -216,6 +218,14 @@ void choose_render_plan(YamlPlanContext& context, std::uint32_t index) {
         break;
     }
     store_render_plan(context, index, plan);
+    if (plan_is_rendered(plan, RenderStyle::MarkdownScalar)) {
+        plan_markdown_scalar(*context.source, context.model.nodes[index - 1],
+                             markdown_scalar_options(context.options, state));
+    }
+}
+
+FormatOptions markdown_scalar_options(const FormatOptions& options, const DirectiveState& state) {
+    return options_with_state_compact(markdown_options_for_state(options, state), state);
 }
 
 RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node,

@@ -4,15 +4,22 @@
 // the core-tag writer, re-styling of quoted text, quoting of unsafe plain
 // text, and last the scalar's own text with its continuation lines moved.
 // A block scalar keeps its header and has its body re-folded or
-// re-indented. Scalars planned for Markdown or an outside formatter are
-// written as read: neither is available here.
+// re-indented. A scalar formatted as Markdown becomes a "|" block holding
+// the Markdown planned for it; a block scalar holding a nested Markdown
+// document is written with that document. Scalars for an outside formatter
+// are written as read: no formatter is run here.
 #include "core/yaml/scalar_emit.h"
 
+#include "core/emit_document.h"
 #include "core/internal_error.h"
+#include "core/markdown.h"
+#include "core/wrap/render.h"
 #include "core/yaml/block_scalar_emit.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/emit_properties.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_rewrite.h"
 #include "core/yaml/scalar_writers.h"
@@ -38,30 +45,6 @@ std::size_t scalar_text_start(const YamlScalar& scalar) {
 
 bool is_blank_text(std::string_view text) {
     return trim_ascii_blanks(text).empty();
-}
-
-// The scalar as the source has it, from its first property on: the caller
-// has written what stands before it on its line (a key and ": ", or "- "),
-// so the node span, which for a value on a key or item line starts at the
-// line's start, cannot be copied whole. Continuation lines move with the
-// first line.
-void write_scalar_as_read(std::string& output, const YamlEmitContext& context, const YamlNode& node,
-                          const YamlScalar& scalar, std::optional<std::uint64_t> continuation) {
-    const Source& source = *context.source;
-    const std::size_t start = scalar_text_start(scalar);
-    if (scalar.header_line.present()) {
-        output.append(range_text(source.text, start, node.span.end_offset()));
-        return;
-    }
-    const std::string_view text =
-        trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
-    if (has_line_break(text)) {
-        output.append(continuation_indent(
-            text, continuation_base_column(output, source, start, continuation)));
-    } else {
-        output.append(text);
-    }
-    output.append(span_line_ending(source.text, node.span));
 }
 
 // The body of a block scalar whose body already stands at the target column,
@@ -263,17 +246,140 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     push_comment_and_ending(output, source_text, node, scalar);
 }
 
+// A Markdown-tagged scalar whose value is empty: its properties and "".
+void emit_empty_markdown_scalar(std::string& output, const YamlEmitContext& context,
+                                const YamlNode& node, const YamlScalar& scalar) {
+    const Source& source = *context.source;
+    const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
+    const std::string prefix = scalar_properties_text(source, node, properties.content.start);
+    if (!prefix.empty()) {
+        output.append(prefix);
+        output += ' ';
+    }
+    output += "\"\"";
+    push_comment_and_ending(output, source.text, node, scalar);
+}
+
+// The formatted body of a Markdown scalar, from its plan.
+std::string markdown_scalar_body(const EmbeddedMarkdownPlan& plan) {
+    const std::string_view text = plan.source->text;
+    switch (plan.kind) {
+    case EmbeddedMarkdownKind::Pieces: {
+        RenderedText writer;
+        writer.text.reserve(text.size());
+        emit_wrap_plan(plan.pieces, text, writer);
+        return std::move(writer.text);
+    }
+    case EmbeddedMarkdownKind::Document:
+        if (plan.document) {
+            // A registry of its own: no note of the nested document reaches
+            // the file, and an error only means the text is kept.
+            const FormatterRegistry registry;
+            auto emitted = emit_document(*plan.source, *plan.document, plan.document_options,
+                                         registry, false, false);
+            if (emitted) {
+                return std::move(emitted->text);
+            }
+        }
+        return std::string(text);
+    case EmbeddedMarkdownKind::Verbatim:
+        break;
+    }
+    return std::string(text);
+}
+
+// A flow scalar formatted as Markdown: a literal block with clip chomping,
+// its tag and anchor kept before the "|", its body the formatted Markdown
+// one indentation step in (or under the continuation column).
+void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& context,
+                               const YamlNode& node, const YamlScalar& scalar,
+                               const FormatOptions& options,
+                               std::optional<std::uint64_t> continuation) {
+    if (!node.markdown_plan) {
+        internal_error("retained inline Markdown scalar");
+    }
+    const EmbeddedMarkdownPlan& plan = *node.markdown_plan;
+    if (is_no_markdown_text(plan)) {
+        return;
+    }
+    const Source& source = *context.source;
+    const std::string_view line_break = span_line_ending_or(source.text, node.span, options.newline);
+    const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
+    const std::string_view prefix = trim_ascii_blanks(
+        range_text(source.text, scalar.value.begin_offset(), properties.content.start));
+
+    std::string written;
+    written.append(prefix);
+    if (!prefix.empty()) {
+        written += ' ';
+    }
+    if (plan.source->text.empty()) {
+        written += "\"\"";
+        push_trimmed_span(written, source.text, scalar.trailing_comment);
+        written.append(line_break);
+        output.append(written);
+        return;
+    }
+    written += '|';
+    push_trimmed_span(written, source.text, scalar.trailing_comment);
+    written.append(line_break);
+
+    std::string body = markdown_scalar_body(plan);
+    if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
+        body.append(line_break);
+    }
+    const std::uint64_t column =
+        continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
+    // Lines are cut at LF, each keeping its own ending. A blank line gets no
+    // indentation: read back as a block scalar, a line of spaces no longer
+    // than the body column is written empty, and the second run must not
+    // change what the first one wrote.
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find('\n', at);
+        end = end == std::string::npos ? body.size() : end + 1;
+        const std::string_view line = std::string_view(body).substr(at, end - at);
+        std::size_t content_end = line.size();
+        if (line.ends_with("\r\n")) {
+            content_end -= 2;
+        } else if (line.ends_with('\n') || line.ends_with('\r')) {
+            content_end -= 1;
+        }
+        const std::string_view content = line.substr(0, content_end);
+        if (!content.empty()) {
+            push_spaces(written, column);
+            written.append(content);
+        }
+        if (content_end < line.size()) {
+            written.append(line.substr(content_end));
+        } else {
+            written.append(line_break);
+        }
+        at = end;
+    }
+    output.append(written);
+}
+
 } // namespace
 
 std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
                                            std::uint32_t index, const FormatOptions& options) {
     const YamlNode& node = emit_node_at(context, index);
-    if (node.plan.kind == RenderPlanKind::Rendered) {
+    switch (node.plan.kind) {
+    case RenderPlanKind::Rendered:
         emit_yaml_scalar(output, context, index, options, std::nullopt, false);
         return std::nullopt;
+    case RenderPlanKind::NestedDocument: {
+        const FormatterRegistry no_formatters;
+        return emit_markdown_block_scalar(output, context, index, options,
+                                          context.registry ? *context.registry : no_formatters,
+                                          node.plan.document);
     }
-    // Default and Verbatim scalars, and those meant for a nested Markdown
-    // document or an outside formatter (not available): as written.
+    case RenderPlanKind::Default:
+    case RenderPlanKind::Verbatim:
+    case RenderPlanKind::EmbeddedFormatter:
+        // Outside formatters are not run: such a scalar keeps its source.
+        break;
+    }
     output.append(span_text(context.source->text, node.span));
     return std::nullopt;
 }
@@ -290,9 +396,12 @@ void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::
         internal_error("internal error: entered unreachable code: non-scalar YAML render plan "
                        "used for scalar output");
     }
-    if (style != RenderStyle::RenderedScalar) {
-        // Markdown formatting of scalars is not available: as written.
-        write_scalar_as_read(output, context, node, *scalar, continuation_indent);
+    if (style == RenderStyle::EmptyMarkdownScalar) {
+        emit_empty_markdown_scalar(output, context, node, *scalar);
+        return;
+    }
+    if (style == RenderStyle::MarkdownScalar) {
+        emit_markdown_flow_scalar(output, context, node, *scalar, options, continuation_indent);
         return;
     }
     if (scalar->body.present()) {

@@ -3,8 +3,10 @@
 // through emit_yaml_scalar, which runs a fixed chain of rewrites (literal
 // block for awkward quoted text, ">-" for long text, the plain writer, the
 // core-tag writer, re-styling, quoting of unsafe plain text) and falls back
-// to the scalar's own text, re-indented where needed. Scalars planned for
-// Markdown or an outside formatter are written as read.
+// to the scalar's own text, re-indented where needed. A scalar formatted as
+// Markdown is written as a "|" block from its Markdown plan, a block scalar
+// holding a nested Markdown document with that document; scalars for an
+// outside formatter are written as read.
 #pragma once
 
 #include "core/diagnostic.h"
@@ -20,8 +22,9 @@ namespace tovrin {
 
 struct YamlEmitContext;
 
-// Any scalar node, by its plan: Rendered through emit_yaml_scalar, every
-// other plan as its node span's text. Success, or the one error of a nested
+// Any scalar node, by its plan: Rendered through emit_yaml_scalar, a nested
+// Markdown document through emit_markdown_block_scalar, every other plan as
+// its node span's text. Success, or the one error of a nested
 // document or outside formatter.
 std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
                                            std::uint32_t node, const FormatOptions& options);
