@@ -644,6 +644,8 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     block.kind.normalized_opener = "``` r\n";
     push_block(built.document, std::move(block));
     EXPECT_EQ(emitted(built, false), "```r\nx<-1  \n```\n");
+    // Trimmed, its code lines still keep the blanks at their ends.
+    EXPECT_EQ(emitted(built, true), "```r\nx<-1  \n```\n");
 }
 
 // A Markdown document held by a wrap plan (a list item's content) is written

@@ -13,6 +13,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
+#include "core/wrap.h"
 #include "plugins/registry.h"
 
 #include <array>
@@ -31,6 +32,27 @@ constexpr std::array<std::string_view, 21> kKnownPlainLanguages = {
     "text", "rust", "toml",  "java",  "shell", "julia",   "latex",   "output",  "console",
     "mermaid", "powershell",
 };
+
+// Engines whose chunk options may stand in the body as "#|" lines: those
+// whose line comments start with "#". Other engines read option lines only
+// behind their own comment marker ("--|" for SQL, "//|" for C, "%%|" for
+// Mermaid), so a "#|" line would become part of their code.
+constexpr std::array<std::string_view, 13> kHashCommentEngines = {
+    "r",    "python", "bash", "sh",   "zsh",  "shell", "julia",
+    "perl", "ruby",   "toml", "yaml", "yml",  "powershell",
+};
+
+bool takes_hash_option_lines(const std::optional<std::string>& language) {
+    if (!language) {
+        return false;
+    }
+    for (const std::string_view engine : kHashCommentEngines) {
+        if (engine == *language) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool is_yaml_language(std::string_view language) {
     return language == "yml" || language == "yaml";
@@ -159,8 +181,13 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
 
     std::optional<std::string> normalized_opener;
     if (!traits.skip) {
+        // Without wrapping no chunk header is split into option lines.
+        FormatOptions opener_options = child_options;
+        if (!takes_hash_option_lines(traits.language)) {
+            opener_options.wrap = WrapMode{WrapKind::None, 0};
+        }
         normalized_opener =
-            normalize_fence_opener(parse.source, opener_line, traits.supported, child_options);
+            normalize_fence_opener(parse.source, opener_line, traits.supported, opener_options);
     }
     if (!traits.skip && !traits.supported) {
         if (auto error = check_markdown_target(parse, state, opener_start)) {

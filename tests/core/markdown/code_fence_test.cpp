@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/parser.h"
 #include "core/source.h"
+#include "core/verification.h"
 
 #include <string>
 #include <string_view>
@@ -173,6 +174,17 @@ TEST(CodeFenceBlocks, EachFenceBecomesTheBlockItsLanguageAsksFor) {
         {"```   cobol   code\nx\n```\n", "FencedCode opener ``` cobol   code\n"},
         {"```   text   code\nx\n```\n", "FencedCode opener ``` text code\n"},
         {"```{=html}\n<b>\n```\n", "FencedCode"},
+        // Long chunk headers become "#|" lines only for engines that read
+        // "#" comments.
+        {"```{bash, echo=FALSE, eval=TRUE, results=hide, message=FALSE, warning=FALSE}\nls\n```\n",
+         "FencedCode opener ```{bash}\n#| echo: false\n#| eval: true\n#| results: hide\n"
+         "#| message: false\n#| warning: false\n"},
+        {"```  {sql, connection=con, output.var=rows, max.print=20, tab.cap=First, echo=TRUE}\n"
+         "SELECT 1\n```\n",
+         "FencedCode opener ```{sql, connection=con, output.var=rows, max.print=20, "
+         "tab.cap=First, echo=TRUE}\n"},
+        {"```{cobol, echo=FALSE, eval=TRUE, results=hide, message=FALSE, warning=FALSE}\nx\n```\n",
+         "FencedCode"},
         {"````\n```\n````\n", "FencedCode"},
         // Unclosed: verbatim to the region's end.
         {"```yaml\na: [\n", "Verbatim"},
@@ -278,6 +290,39 @@ TEST(CodeFenceBlocks, ChildrenTakeTheSettingsOfTheBlockState) {
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0]->options.wrap.kind, WrapKind::Sentence);
     EXPECT_EQ(children[1]->kind, DocumentKind::Yaml);
+}
+
+// The verification pass re-reads the YAML code blocks of a Markdown output
+// and compares their values, anchors and tags with those of the input.
+TEST(CodeFenceVerification, YamlCodeBlocksMustKeepTheirValues) {
+    const std::string input = "Text\n\n```yaml\na:   1\nb: &x [1,2]\nc: !t 3\n```\n";
+    struct Case {
+        std::string_view output;
+        std::optional<std::string_view> error;
+    };
+    const Case cases[] = {
+        {"Text\n\n```yaml\na: 1\nb: &x [1, 2]\nc: !t 3\n```\n", std::nullopt},
+        {"Text\n\n~~~ {.yaml}\na: 1\nb: &x [1, 2]\nc: !t 3\n~~~\n", std::nullopt},
+        {"Text\n\n```yaml\na: 2\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
+        {"Text\n\n```yaml\na: 1\nb: &y [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
+        {"Text\n\n```yaml\na: 1\nb: &x [1, 2]\nc: 3\n```\n", "formatter changed the YAML value"},
+        {"Text\n\n```text\na: 1\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
+        {"Text\n\n```yaml\na: \"\x01\"\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter produced invalid YAML"},
+    };
+    for (const Case& c : cases) {
+        const Source source = source_from_text(input);
+        Expected<Document, Diagnostic> document = parse_text(source);
+        ASSERT_TRUE(document.has_value());
+        const auto verified = verify_formatted_output(std::move(*document), input, c.output,
+                                                      DocumentKind::Markdown, FormatOptions{},
+                                                      default_config());
+        if (!c.error) {
+            EXPECT_TRUE(verified.has_value()) << c.output << ": " << verified.error().message;
+        } else {
+            ASSERT_FALSE(verified.has_value()) << c.output;
+            EXPECT_EQ(verified.error().message, *c.error) << c.output;
+        }
+    }
 }
 
 std::string repeated(std::string_view piece, std::size_t times) {
