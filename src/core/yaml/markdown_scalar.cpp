@@ -12,6 +12,8 @@
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/scalar_writers.h"
+#include "core/yaml/widths.h"
 #include "core/yaml/scalar_emit.h"
 #include "plugins/registry.h"
 
@@ -23,6 +25,20 @@ namespace tovrin {
 
 bool is_no_markdown_text(const EmbeddedMarkdownPlan& plan) {
     return plan.source == nullptr;
+}
+
+std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
+                                                      const YamlBlockScalarHeader& header) {
+    if (header.explicit_indent) {
+        return header.indent_column + header.indent_digit;
+    }
+    return first_content_line_indent(body);
+}
+
+std::string markdown_block_scalar_text(std::string_view body,
+                                       const YamlBlockScalarHeader& header) {
+    // A body of blank lines holds no text: its lines of spaces are emptied.
+    return reindent_text(body, block_scalar_body_column(body, header).value_or(body.size()), 0);
 }
 
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options) {
@@ -84,8 +100,15 @@ std::optional<Diagnostic> emit_markdown_block_scalar(std::string& output,
     if (!body.empty() && body.back() != '\n' && body.back() != '\r') {
         body.append(span_line_ending(source_text, scalar.header_line));
     }
+    // The document was read without the body's indentation: every line
+    // that is not empty gets it back.
+    internal_check(scalar.header.has_value(), "block scalars have headers");
+    const std::optional<std::uint64_t> column =
+        block_scalar_body_column(span_text(source_text, scalar.body), *scalar.header);
     output.append(header);
-    output.append(write_block_scalar_body(context, index, body, options.indent_width));
+    output.append(reindent_text(
+        body, 0,
+        column ? *column : node_line_indent(*context.source, node, options.indent_width).indent));
     return std::nullopt;
 }
 

@@ -2,9 +2,9 @@
 // "!md" or "!markdown", or under `fmt: markdown`) gets its Markdown plan at
 // planning time, made once per distinct option set and kept on the node; the
 // scalar writer later writes it as a "|" block from that plan. A block scalar
-// whose body the parser turned into a nested Markdown Document is written here
-// as its header (">" becomes "|") followed by that document, formatted and
-// re-indented.
+// whose body the parser turned into a nested Markdown Document (over the body
+// without its indentation) is written here as its header (">" becomes "|")
+// followed by that document, formatted and indented at the body's column.
 #pragma once
 
 #include "core/diagnostic.h"
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrin {
 
@@ -26,6 +27,19 @@ struct YamlEmitContext;
 // Markdown text (a quoted value whose escapes do not decode). Such a plan
 // holds no source and is never re-planned.
 bool is_no_markdown_text(const EmbeddedMarkdownPlan& plan);
+
+// The column of a block scalar's body: with an indentation digit, the
+// header's column plus the digit; otherwise the indentation of the first
+// line that is not blank; nothing when every body line is blank.
+std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
+                                                      const YamlBlockScalarHeader& header);
+
+// The Markdown text of a block scalar's body: its lines without the body
+// column, so that the Markdown reads as the scalar's value does (body lines
+// at column 4 are no indented code); a body of blank lines gives empty
+// lines. It becomes the nested Document's own Source.
+std::string markdown_block_scalar_text(std::string_view body,
+                                       const YamlBlockScalarHeader& header);
 
 // Computes and stores the node's Markdown plan for the given options, or keeps
 // the stored one when it was made with equal options or records that there is

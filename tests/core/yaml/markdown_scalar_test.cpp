@@ -123,6 +123,10 @@ TEST(EmitMarkdownBlockScalar, WritesTheNestedDocumentAtTheBodyColumn) {
          "# fmt: markdown\n- |\n   x y\n\n   - a\n"},
         {"CRLF kept", "k: !md |\r\n  a   b\r\n", "k: !md |\r\n  a b\r\n"},
         {"root scalar", "!md |\n  a   b\n", "!md |\n  a b\n"},
+        {"deeper body with code", "a:\n  b: !md |\n    a   b\n\n        code  x\n",
+         "a:\n  b: !md |\n    a b\n\n        code  x\n"},
+        {"indentation digit", "a:\n  b: !md |4\n       x    y\n", "a:\n  b: !md |4\n      x y\n"},
+        {"body of blank lines", "k: !md |\n\n  \nj: 1\n", "k: !md |\n\n\nj: 1\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(emitted(c.input), c.output) << c.name;
