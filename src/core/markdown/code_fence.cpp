@@ -28,9 +28,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCodeCell = "{code-cell}";
 
 constexpr std::array<std::string_view, 21> kKnownPlainLanguages = {
-    "c",    "sh",   "zsh",   "ojs",   "lua",   "ini",     "sql",     "tex",     "cmd",    "bash",
-    "text", "rust", "toml",  "java",  "shell", "julia",   "latex",   "output",  "console",
-    "mermaid", "powershell",
+    "c",     "sh",    "zsh",   "ojs",    "lua",     "ini",     "sql",
+    "tex",   "cmd",   "bash",  "text",   "rust",    "toml",    "java",
+    "shell", "julia", "latex", "output", "console", "mermaid", "powershell",
 };
 
 // Engines whose chunk options may stand in the body as "#|" lines: those
@@ -38,8 +38,8 @@ constexpr std::array<std::string_view, 21> kKnownPlainLanguages = {
 // behind their own comment marker ("--|" for SQL, "//|" for C, "%%|" for
 // Mermaid), so a "#|" line would become part of their code.
 constexpr std::array<std::string_view, 13> kHashCommentEngines = {
-    "r",    "python", "bash", "sh",   "zsh",  "shell", "julia",
-    "perl", "ruby",   "toml", "yaml", "yml",  "powershell",
+    "r",    "python", "bash", "sh",   "zsh", "shell",      "julia",
+    "perl", "ruby",   "toml", "yaml", "yml", "powershell",
 };
 
 bool takes_hash_option_lines(const std::optional<std::string>& language) {
@@ -198,17 +198,15 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
     std::optional<std::uint64_t> child;
     if (!traits.skip && traits.language) {
         if (is_yaml_language(*traits.language)) {
-            Expected<Document, Diagnostic> yaml =
-                format_yaml_child(parse.source, body_start, body_end, child_options, child_config,
-                                  parse.host_byte);
+            Expected<Document, Diagnostic> yaml = format_yaml_child(
+                parse.source, body_start, body_end, child_options, child_config, parse.host_byte);
             if (!yaml) {
                 return std::move(yaml.error());
             }
             child = push_child_document(parse.document, std::move(*yaml));
         } else if (is_markdown_language(*traits.language)) {
-            Expected<Document, Diagnostic> markdown =
-                parse_markdown_blocks(parse.source, body_start, body_end, child_options,
-                                      child_config, parse.host_byte);
+            Expected<Document, Diagnostic> markdown = parse_markdown_blocks(
+                parse.source, body_start, body_end, child_options, child_config, parse.host_byte);
             if (!markdown) {
                 return std::move(markdown.error());
             }
@@ -224,10 +222,9 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
         block.kind.variant = BlockVariant::EmbeddedCode;
         const std::optional<std::string_view> info =
             fence_info(opener_text(parse.source, opener_line));
-        block.kind.body_start =
-            info && info->starts_with(kCodeCell)
-                ? code_cell_body_start(parse, opener_line, *closing)
-                : body_start;
+        block.kind.body_start = info && info->starts_with(kCodeCell)
+                                    ? code_cell_body_start(parse, opener_line, *closing)
+                                    : body_start;
         block.kind.body_end = body_end;
         block.kind.formatter = *traits.language;
     } else {

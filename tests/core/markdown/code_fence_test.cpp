@@ -2,9 +2,8 @@
 // block each fence becomes (YAML or Markdown child, code for a formatter,
 // code kept as read), the unsupported-target error, the child settings, and
 // generated inputs nested far past the depth bound.
-#include "core/markdown/code_fence.h"
-
 #include "core/markdown/block_parser.h"
+#include "core/markdown/code_fence.h"
 #include "core/markdown/nesting.h"
 #include "core/options.h"
 #include "core/parser.h"
@@ -307,15 +306,16 @@ TEST(CodeFenceVerification, YamlCodeBlocksMustKeepTheirValues) {
         {"Text\n\n```yaml\na: 1\nb: &y [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
         {"Text\n\n```yaml\na: 1\nb: &x [1, 2]\nc: 3\n```\n", "formatter changed the YAML value"},
         {"Text\n\n```text\na: 1\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
-        {"Text\n\n```yaml\na: \"\x01\"\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter produced invalid YAML"},
+        {"Text\n\n```yaml\na: \"\x01\"\nb: &x [1, 2]\nc: !t 3\n```\n",
+         "formatter produced invalid YAML"},
     };
     for (const Case& c : cases) {
         const Source source = source_from_text(input);
         Expected<Document, Diagnostic> document = parse_text(source);
         ASSERT_TRUE(document.has_value());
-        const auto verified = verify_formatted_output(std::move(*document), input, c.output,
-                                                      DocumentKind::Markdown, FormatOptions{},
-                                                      default_config());
+        const auto verified =
+            verify_formatted_output(std::move(*document), input, c.output, DocumentKind::Markdown,
+                                    FormatOptions{}, default_config());
         if (!c.error) {
             EXPECT_TRUE(verified.has_value()) << c.output << ": " << verified.error().message;
         } else {
