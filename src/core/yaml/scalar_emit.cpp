@@ -47,6 +47,34 @@ bool is_blank_text(std::string_view text) {
     return trim_ascii_blanks(text).empty();
 }
 
+// The scalar as the source has it, from its first property on: the caller
+// has written what stands before it on its line (a key and ": ", or "- "),
+// so the node span, which for a value on a key or item line starts at the
+// line's start, cannot be copied whole. Continuation lines move with the
+// first line.
+void write_scalar_as_read(std::string& output, const YamlEmitContext& context, const YamlNode& node,
+                          const YamlScalar& scalar, std::optional<std::uint64_t> continuation) {
+    const Source& source = *context.source;
+    const std::size_t start = scalar_text_start(scalar);
+    const std::string_view text =
+        trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
+    if (has_line_break(text)) {
+        output.append(continuation_indent(
+            text, continuation_base_column(output, source, start, continuation)));
+    } else {
+        output.append(text);
+    }
+    output.append(span_line_ending(source.text, node.span));
+}
+
+// Whether the first line of the text that is not empty starts with white
+// space: under a bare "|" a reader would take that line's indentation for
+// the body's and read the lines after it wrongly.
+bool starts_indented(std::string_view text) {
+    const std::size_t first = text.find_first_not_of("\r\n");
+    return first != std::string_view::npos && (text[first] == ' ' || text[first] == '\t');
+}
+
 // The body of a block scalar whose body already stands at the target column,
 // with lines of 1 to T spaces before its last content line emptied.
 void write_body_at_its_column(std::string& output, std::string_view body, std::uint64_t target) {
@@ -302,6 +330,13 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
     if (is_no_markdown_text(plan)) {
         return;
     }
+    if (plan.kind == EmbeddedMarkdownKind::Verbatim) {
+        // Text the Markdown reader refused (front matter that is no valid
+        // YAML): as a block its body would be read as Markdown again, and
+        // the next run would fail on it. The scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
     const Source& source = *context.source;
     const std::string_view line_break = span_line_ending_or(source.text, node.span, options.newline);
     const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
@@ -325,6 +360,12 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
     written.append(line_break);
 
     std::string body = markdown_scalar_body(plan);
+    if (starts_indented(body)) {
+        // It would need an indentation indicator, counted from a parent
+        // column this writer does not know: the scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
     if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
         body.append(line_break);
     }
