@@ -5,8 +5,8 @@
 // is one whose output is either its plan or its source text, the result is a
 // list of pieces: the rendered plans, and the source between them copied as
 // it was. A block that only the document assembly knows how to write (a rule,
-// a code fence, a div, front matter...) makes the result the whole planned
-// Document instead.
+// a code fence, a div...) makes the result the whole planned Document
+// instead.
 #include "core/markdown/embedded_markdown.h"
 
 #include "core/document.h"
@@ -46,6 +46,16 @@ bool pieces_can_write(const MarkdownBlock& block) {
     default:
         return false;
     }
+}
+
+// Front matter belongs to the start of a file. A fragment whose text
+// happens to start with a "---" line and a later one holds a rule and
+// ordinary text to a Markdown reader; formatting that text as YAML would
+// change what it says, so such a fragment is kept as read.
+bool starts_with_front_matter(const Document& document) {
+    return !document.blocks.empty() && document.blocks.front().category.family == BlockFamily::Markdown &&
+           document.blocks.front().category.category ==
+               static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter);
 }
 
 bool block_skipped(const Document& document, const MarkdownBlock& block) {
@@ -166,6 +176,10 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
         return result;
     }
     Document document = std::move(*parsed);
+    if (starts_with_front_matter(document)) {
+        result.source = std::move(source);
+        return result;
+    }
     if (!document.skip) {
         FormatOptions planning = options;
         plan_markdown_document(*source, document, planning, true);

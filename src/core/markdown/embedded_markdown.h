@@ -4,7 +4,8 @@
 // document of its own; the result is either the rendered pieces of its
 // blocks (with the text between planned blocks kept as it was), the whole
 // planned Document when some block can only be written by the document
-// assembly, or the fragment as read when nothing could be planned.
+// assembly, or the fragment as read when it cannot be parsed or starts with
+// what a file would take for front matter.
 #pragma once
 
 #include "core/markdown.h"

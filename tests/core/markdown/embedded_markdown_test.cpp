@@ -87,6 +87,9 @@ TEST(EmbeddedMarkdown, ResultFormAndWrittenText) {
          "::: note\naaa bbb\nccc\n:::\n"},
         {"skip file", "<!-- fmt: skip file -->\naaa bbb ccc ddd\n", EmbeddedMarkdownKind::Document,
          "<!-- fmt: skip file -->\naaa bbb ccc ddd\n"},
+        // Only a file has front matter: here it is a rule and text.
+        {"front matter", "---\na: 'x'\nb:\n- c\n---\n\naaa bbb ccc\n",
+         EmbeddedMarkdownKind::Verbatim, "---\na: 'x'\nb:\n- c\n---\n\naaa bbb ccc\n"},
         {"parse error", "<!-- fmt: wrap=bogus -->\naaa bbb ccc ddd\n",
          EmbeddedMarkdownKind::Verbatim, "<!-- fmt: wrap=bogus -->\naaa bbb ccc ddd\n"},
     };
