@@ -312,7 +312,7 @@ void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
     parse.line = std::min(line + 1, parse.end_line);
 }
 
-// --- Fenced divs ------------------------------------------
+// --- Fenced divs ----------------------------------------------------------
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     const std::optional<std::size_t> closing =
