@@ -331,9 +331,9 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         return;
     }
     if (plan.kind == EmbeddedMarkdownKind::Verbatim) {
-        // Text the Markdown reader refused (front matter that is no valid
-        // YAML): as a block its body would be read as Markdown again, and
-        // the next run would fail on it. The scalar keeps its source.
+        // Text the Markdown reader refused (an error in its front matter,
+        // say): as a block its body would be read as Markdown again, and the
+        // next run would fail on it. The scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);
         return;
     }
