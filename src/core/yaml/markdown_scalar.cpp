@@ -12,9 +12,9 @@
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/properties.h"
+#include "core/yaml/scalar_emit.h"
 #include "core/yaml/scalar_writers.h"
 #include "core/yaml/widths.h"
-#include "core/yaml/scalar_emit.h"
 #include "plugins/registry.h"
 
 #include <memory>
@@ -35,8 +35,7 @@ std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
     return first_content_line_indent(body);
 }
 
-std::string markdown_block_scalar_text(std::string_view body,
-                                       const YamlBlockScalarHeader& header) {
+std::string markdown_block_scalar_text(std::string_view body, const YamlBlockScalarHeader& header) {
     // A body of blank lines holds no text: its lines of spaces are emptied.
     return reindent_text(body, block_scalar_body_column(body, header).value_or(body.size()), 0);
 }
@@ -58,8 +57,8 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
         return;
     }
     const NodeProperties properties = split_node_properties_in_span(source.text, scalar->value);
-    std::optional<std::string> text = markdown_scalar_text(
-        source.text, properties.content.start, properties.content.end, scalar->style);
+    std::optional<std::string> text = markdown_scalar_text(source.text, properties.content.start,
+                                                           properties.content.end, scalar->style);
     if (!text) {
         // No source: the scalar has no Markdown text, now or later.
         node.markdown_plan = std::make_unique<EmbeddedMarkdownPlan>();
@@ -73,12 +72,10 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
         format_embedded_markdown(std::move(shared), options, pairs));
 }
 
-std::optional<Diagnostic> emit_markdown_block_scalar(std::string& output,
-                                                     const YamlEmitContext& context,
-                                                     std::uint32_t index,
-                                                     const FormatOptions& options,
-                                                     const FormatterRegistry& registry,
-                                                     std::uint32_t document_index) {
+std::optional<Diagnostic>
+emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                           const FormatOptions& options, const FormatterRegistry& registry,
+                           std::uint32_t document_index) {
     const YamlNode& node = emit_node_at(context, index);
     const auto& scalar = std::get<YamlScalar>(node.payload);
     if (!scalar.header_line.present()) {

@@ -38,8 +38,7 @@ std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
 // column, so that the Markdown reads as the scalar's value does (body lines
 // at column 4 are no indented code); a body of blank lines gives empty
 // lines. It becomes the nested Document's own Source.
-std::string markdown_block_scalar_text(std::string_view body,
-                                       const YamlBlockScalarHeader& header);
+std::string markdown_block_scalar_text(std::string_view body, const YamlBlockScalarHeader& header);
 
 // Computes and stores the node's Markdown plan for the given options, or keeps
 // the stored one when it was made with equal options or records that there is
@@ -53,11 +52,9 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
 // document's effective options (`options` with the node's state laid over
 // them) and re-indented at the options' indentation width. The error of the
 // nested emission is the result; nothing is appended then.
-std::optional<Diagnostic> emit_markdown_block_scalar(std::string& output,
-                                                     const YamlEmitContext& context,
-                                                     std::uint32_t node,
-                                                     const FormatOptions& options,
-                                                     const FormatterRegistry& registry,
-                                                     std::uint32_t document_index);
+std::optional<Diagnostic>
+emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
+                           const FormatOptions& options, const FormatterRegistry& registry,
+                           std::uint32_t document_index);
 
 } // namespace tovrin

@@ -3,9 +3,9 @@
 #include "core/yaml/render_plan.h"
 
 #include "core/internal_error.h"
+#include "core/markdown/scope_options.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/entry_plan.h"
-#include "core/markdown/scope_options.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/plan_context.h"

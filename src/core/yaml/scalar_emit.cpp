@@ -338,7 +338,8 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         return;
     }
     const Source& source = *context.source;
-    const std::string_view line_break = span_line_ending_or(source.text, node.span, options.newline);
+    const std::string_view line_break =
+        span_line_ending_or(source.text, node.span, options.newline);
     const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
     const std::string_view prefix = trim_ascii_blanks(
         range_text(source.text, scalar.value.begin_offset(), properties.content.start));

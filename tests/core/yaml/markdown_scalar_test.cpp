@@ -2,11 +2,10 @@
 // option set, with the built-in template pairs only, none for a quoted text
 // that does not decode) and the writing of block scalars holding a nested
 // Markdown document.
-#include "core/yaml/markdown_scalar.h"
-
 #include "core/internal_error.h"
 #include "core/markdown/planning.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/region.h"
 #include "plan_fixture.h"
 #include "plugins/registry.h"
