@@ -5,8 +5,8 @@
 // is one whose output is either its plan or its source text, the result is a
 // list of pieces: the rendered plans, and the source between them copied as
 // it was. A block that only the document assembly knows how to write (a rule,
-// a code fence, a div...) makes the result the whole planned Document
-// instead.
+// a code fence, a div...), or whose source it copies protected from trailing
+// blank trimming, makes the result the whole planned Document instead.
 #include "core/markdown/embedded_markdown.h"
 
 #include "core/document.h"
@@ -63,21 +63,52 @@ bool block_skipped(const Document& document, const MarkdownBlock& block) {
     return document.states[block.state].skip == TriState::Yes;
 }
 
-// The rendered plan of block `index`, moved out of its slot, when the block
-// has a plan that was rendered and not turned down by a gate.
-std::optional<WrapResult> take_block_plan(Document& document, std::size_t index) {
+// The slot of block `index` when it holds a rendered plan that no gate
+// turned down.
+BlockPlanSlot* rendered_slot(Document& document, std::size_t index) {
     if (index >= document.plan_index.size() || document.plan_index[index] == 0) {
-        return std::nullopt;
+        return nullptr;
     }
     const std::uint64_t number = document.plan_index[index];
     internal_check(number <= document.plans.size(), "block plan index out of range");
     BlockPlanSlot& slot = document.plans[number - 1];
-    if (slot.verbatim || !slot.rendered) {
+    return slot.verbatim || !slot.rendered ? nullptr : &slot;
+}
+
+// The rendered plan of block `index`, moved out of its slot, when it has one.
+std::optional<WrapResult> take_block_plan(Document& document, std::size_t index) {
+    BlockPlanSlot* slot = rendered_slot(document, index);
+    if (slot == nullptr) {
         return std::nullopt;
     }
-    std::optional<WrapResult> rendered = std::move(slot.rendered);
-    slot.rendered.reset();
+    std::optional<WrapResult> rendered = std::move(slot->rendered);
+    slot->rendered.reset();
     return rendered;
+}
+
+bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
+// Whether the document assembly copies the block's source protected, so
+// that no trailing blank in it is trimmed: fmt: off regions and directive
+// lines, shortcodes, code and other text kept as read, and containers that
+// may hold code when they keep their source. The pieces form copies source
+// text unprotected, so a fragment holding such a block is written by the
+// assembly instead, and comes out as it would at the top of a file.
+bool copied_protected(Document& document, std::size_t index) {
+    const MarkdownBlock& block = document.blocks[index];
+    if (block_skipped(document, block) || block.kind.variant == BlockVariant::DirectiveComment ||
+        has_category(block, MarkdownBlockCategory::Shortcode) ||
+        has_category(block, MarkdownBlockCategory::Verbatim)) {
+        return true;
+    }
+    const bool container = has_category(block, MarkdownBlockCategory::List) ||
+                           has_category(block, MarkdownBlockCategory::BlockQuote) ||
+                           has_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
+                           has_category(block, MarkdownBlockCategory::DefinitionList);
+    return container && rendered_slot(document, index) == nullptr;
 }
 
 // The break that ends the text, or nothing.
@@ -187,8 +218,9 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
     reset_document_plans(document);
 
     bool needs_document = document.skip;
-    for (const MarkdownBlock& block : document.blocks) {
-        needs_document = needs_document || !pieces_can_write(block);
+    for (std::size_t index = 0; index < document.blocks.size() && !needs_document; ++index) {
+        needs_document =
+            !pieces_can_write(document.blocks[index]) || copied_protected(document, index);
     }
     if (needs_document) {
         result.kind = EmbeddedMarkdownKind::Document;

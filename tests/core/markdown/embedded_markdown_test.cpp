@@ -75,10 +75,14 @@ TEST(EmbeddedMarkdown, ResultFormAndWrittenText) {
          EmbeddedMarkdownKind::Pieces, "aaa bbb\nccc\n\n# Title\n"},
         {"nested list gets the usual marker", "* aaa bbb ccc\n* d\n", EmbeddedMarkdownKind::Pieces,
          "- aaa\n  bbb\n  ccc\n- d\n"},
-        {"text between blocks copied", "aaa\n\n    code  \n\nbbb ccc ddd\n",
-         EmbeddedMarkdownKind::Pieces, "aaa\n\n    code  \n\nbbb ccc\nddd\n"},
-        {"paragraph under fmt: off", "<!-- fmt: off -->\naaa bbb ccc ddd\n<!-- fmt: on -->\n",
-         EmbeddedMarkdownKind::Pieces, "<!-- fmt: off -->\naaa bbb ccc ddd\n<!-- fmt: on -->\n"},
+        {"paragraph kept by a gate copied", "aaa\n\nbbb {{ ccc ddd\n\neee fff ggg\n",
+         EmbeddedMarkdownKind::Pieces, "aaa\n\nbbb {{ ccc ddd\n\neee fff\nggg\n"},
+        // Blocks that the assembly copies protected make a Document, so that
+        // their trailing blanks survive as they do at the top of a file.
+        {"indented code", "aaa\n\n    code  \n\nbbb ccc ddd\n", EmbeddedMarkdownKind::Document,
+         "aaa\n\n    code  \n\nbbb ccc\nddd\n"},
+        {"paragraph under fmt: off", "<!-- fmt: off -->\naaa bbb ccc \n<!-- fmt: on -->\n",
+         EmbeddedMarkdownKind::Document, "<!-- fmt: off -->\naaa bbb ccc \n<!-- fmt: on -->\n"},
         {"thematic break", "aaa bbb ccc\n\n***\n", EmbeddedMarkdownKind::Document,
          "aaa bbb\nccc\n\n---\n"},
         {"code fence", "```\nx  y\n```\n\naaa bbb ccc\n", EmbeddedMarkdownKind::Document,
@@ -129,13 +133,14 @@ TEST(EmbeddedMarkdown, PiecesKeepTheSourceBetweenPlannedBlocks) {
     EXPECT_EQ(heading.pieces.pieces[1].text.text(heading.source->text), "\n");
     EXPECT_EQ(heading.pieces.pieces[2].text.text(heading.source->text), "#  T\n");
 
-    // A paragraph under fmt: off is nothing but source text.
-    EmbeddedMarkdownResult off = format_embedded_markdown(
-        source_of("<!-- fmt: off -->\naaa bbb ccc ddd\n"), column_options(8), kPairs);
-    ASSERT_EQ(off.kind, EmbeddedMarkdownKind::Pieces);
-    for (const WrapPiece& piece : off.pieces.pieces) {
-        EXPECT_EQ(piece.kind, WrapPieceKind::TextPiece);
-    }
+    // A paragraph a gate keeps as read is source text between the plans.
+    EmbeddedMarkdownResult kept = format_embedded_markdown(
+        source_of("aaa\n\nbbb {{ ccc ddd\n"), column_options(8), kPairs);
+    ASSERT_EQ(kept.kind, EmbeddedMarkdownKind::Pieces);
+    ASSERT_EQ(piece_kinds(kept.pieces),
+              (std::vector{WrapPieceKind::NestedPlanResult, WrapPieceKind::TextPiece,
+                           WrapPieceKind::TextPiece}));
+    EXPECT_EQ(kept.pieces.pieces[2].text.text(kept.source->text), "bbb {{ ccc ddd\n");
 }
 
 TEST(EmbeddedMarkdown, ResultCarriesTheCallersSettings) {
