@@ -145,6 +145,8 @@ TEST(EmitMarkdownFlowScalar, BecomesALiteralBlockUnderItsKey) {
          "k: !md |\n  p one\n\n  p two\n"},
         {"under a nested key", "a:\n  k: !md \"x   y\"\n", "a:\n  k: !md |\n    x y\n"},
         {"sequence item", "- !md x   y\n", "- !md |\n  x y\n"},
+        {"item of a sequence begun on an item line", "-   - !md x   y\n",
+         "-\n  - !md |\n    x y\n"},
         {"empty quoted text", "k: !md '' # c\n", "k: !md \"\" # c\n"},
         {"empty value", "k: !md # c\nj: 1\n", "k: !md \"\" # c\nj: 1\n"},
         {"no final line break", "k: !md a   b", "k: !md |\n  a b\n"},
