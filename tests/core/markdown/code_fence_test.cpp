@@ -334,6 +334,15 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return out;
 }
 
+std::size_t count_of(std::string_view text, std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos;
+         at = text.find(piece, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 Expected<FormattedDocument, Diagnostic> format_markdown(std::string text) {
     RunOptions verify;
     verify.verify = true;
@@ -361,7 +370,8 @@ TEST(CodeFenceNesting, HundredThousandLinesOfDivFencesComeBackAsRead) {
     }
     const auto steps = format_markdown(staircase);
     ASSERT_TRUE(steps.has_value()) << steps.error().message;
-    EXPECT_TRUE(steps->changed);
+    // One item in each div's parse, at depths 2 to the bound.
+    EXPECT_EQ(count_of(steps->output, "- item"), kMaxMarkdownNestingDepth - 1);
     const auto again = format_markdown(steps->output);
     ASSERT_TRUE(again.has_value()) << again.error().message;
     EXPECT_EQ(again->output, steps->output);
@@ -381,14 +391,9 @@ TEST(CodeFenceNesting, MarkdownCodeBlocksAndDivsNestedPastTheBoundStopThere) {
     const auto formatted = format_markdown(text);
     ASSERT_TRUE(formatted.has_value()) << formatted.error().message;
     const std::string& out = formatted->output;
-    std::size_t rewritten = 0;
-    for (std::size_t at = out.find("- item"); at != std::string::npos;
-         at = out.find("- item", at + 1)) {
-        ++rewritten;
-    }
     // Each code block and each div opens one more parse; the items sit in
     // the parses of the divs, at depths 3, 5, ... up to the bound.
-    EXPECT_EQ(rewritten, (kMaxMarkdownNestingDepth - 1) / 2);
+    EXPECT_EQ(count_of(out, "- item"), (kMaxMarkdownNestingDepth - 1) / 2);
     EXPECT_EQ(out.size(), text.size());
     const auto again = format_markdown(out);
     ASSERT_TRUE(again.has_value()) << again.error().message;
