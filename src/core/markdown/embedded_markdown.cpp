@@ -48,14 +48,18 @@ bool pieces_can_write(const MarkdownBlock& block) {
     }
 }
 
+bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
 // Front matter belongs to the start of a file. A fragment whose text
 // happens to start with a "---" line and a later one holds a rule and
 // ordinary text to a Markdown reader; formatting that text as YAML would
 // change what it says, so such a fragment is kept as read.
 bool starts_with_front_matter(const Document& document) {
-    return !document.blocks.empty() && document.blocks.front().category.family == BlockFamily::Markdown &&
-           document.blocks.front().category.category ==
-               static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter);
+    return !document.blocks.empty() &&
+           has_category(document.blocks.front(), MarkdownBlockCategory::FrontMatter);
 }
 
 bool block_skipped(const Document& document, const MarkdownBlock& block) {
@@ -84,11 +88,6 @@ std::optional<WrapResult> take_block_plan(Document& document, std::size_t index)
     std::optional<WrapResult> rendered = std::move(slot->rendered);
     slot->rendered.reset();
     return rendered;
-}
-
-bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
-    return block.category.family == BlockFamily::Markdown &&
-           block.category.category == static_cast<std::uint8_t>(category);
 }
 
 // Whether the document assembly copies the block's source protected, so

@@ -1,6 +1,5 @@
-#include "core/markdown/embedded_markdown.h"
-
 #include "core/document.h"
+#include "core/markdown/embedded_markdown.h"
 #include "core/markdown/nesting.h"
 #include "core/wrap.h"
 #include "core/wrap/render.h"
@@ -134,8 +133,8 @@ TEST(EmbeddedMarkdown, PiecesKeepTheSourceBetweenPlannedBlocks) {
     EXPECT_EQ(heading.pieces.pieces[2].text.text(heading.source->text), "#  T\n");
 
     // A paragraph a gate keeps as read is source text between the plans.
-    EmbeddedMarkdownResult kept = format_embedded_markdown(
-        source_of("aaa\n\nbbb {{ ccc ddd\n"), column_options(8), kPairs);
+    EmbeddedMarkdownResult kept =
+        format_embedded_markdown(source_of("aaa\n\nbbb {{ ccc ddd\n"), column_options(8), kPairs);
     ASSERT_EQ(kept.kind, EmbeddedMarkdownKind::Pieces);
     ASSERT_EQ(piece_kinds(kept.pieces),
               (std::vector{WrapPieceKind::NestedPlanResult, WrapPieceKind::TextPiece,
@@ -184,8 +183,8 @@ TEST(EmbeddedMarkdown, DeepNestingStopsAtTheBound) {
     const std::string output =
         written(format_embedded_markdown(source_of(text), column_options(80), kPairs));
     std::size_t formatted = 0;
-    while (formatted < 300 && output.find(std::string(formatted * 2, ' ') + "- x\n") !=
-                                  std::string::npos) {
+    while (formatted < 300 &&
+           output.find(std::string(formatted * 2, ' ') + "- x\n") != std::string::npos) {
         ++formatted;
     }
     // The parse inside the deepest formatted fragment takes the last level.
