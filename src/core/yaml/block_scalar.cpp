@@ -57,15 +57,21 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
     }
 
     std::optional<std::uint32_t> nested_document;
+    const YamlBlockScalarHeader indicators{header.indent_column, header.chomping,
+                                           header.explicit_indent, header.indent_digit};
+    const std::string_view body_text = range_text(text, header.body_start, header.body_end);
+    // The Markdown is the body without its indentation, in a Source of its
+    // own: read in place, a body at column 4 would be indented code. A body
+    // that reaches past the scalar's value (a comment line left of the body
+    // column) has none: the scalar is then an ordinary one, written as read.
+    std::optional<std::string> markdown_text;
     if (markdown) {
+        markdown_text = markdown_block_scalar_text(body_text, indicators);
+    }
+    if (markdown_text) {
         const FormatOptions options =
             markdown_options_for_state(context.options, context.document.states[state_index]);
-        // The Markdown is the body without its indentation, in a Source of
-        // its own: read in place, a body at column 4 would be indented code.
-        const YamlBlockScalarHeader indicators{header.indent_column, header.chomping,
-                                               header.explicit_indent, header.indent_digit};
-        const std::string_view body_text = range_text(text, header.body_start, header.body_end);
-        Source body = source_from_text(markdown_block_scalar_text(body_text, indicators));
+        Source body = source_from_text(std::move(*markdown_text));
         Expected<Document, Diagnostic> parsed =
             parse_markdown_blocks(body, 0, body.text.size(), options, *context.config,
                                   context.plan_while_parsing ? 0 : 2);

@@ -11,12 +11,14 @@
 #include "core/yaml/block_scalar_emit.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_emit.h"
 #include "core/yaml/scalar_writers.h"
 #include "core/yaml/widths.h"
 #include "plugins/registry.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -35,9 +37,26 @@ std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
     return first_content_line_indent(body);
 }
 
-std::string markdown_block_scalar_text(std::string_view body, const YamlBlockScalarHeader& header) {
-    // A body of blank lines holds no text: its lines of spaces are emptied.
-    return reindent_text(body, block_scalar_body_column(body, header).value_or(body.size()), 0);
+std::optional<std::string> markdown_block_scalar_text(std::string_view body,
+                                                      const YamlBlockScalarHeader& header) {
+    const std::optional<std::uint64_t> column = block_scalar_body_column(body, header);
+    if (!column) {
+        // A body of blank lines holds no text: its lines of spaces are emptied.
+        return reindent_text(body, body.size(), 0);
+    }
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = body.size();
+        }
+        const std::string_view line = body.substr(at, end - at);
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        if (!trim_ascii_blanks(line).empty() && spaces < *column) {
+            return std::nullopt;
+        }
+        at = end + 1;
+    }
+    return reindent_text(body, *column, 0);
 }
 
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options) {

@@ -37,8 +37,11 @@ std::optional<std::uint64_t> block_scalar_body_column(std::string_view body,
 // The Markdown text of a block scalar's body: its lines without the body
 // column, so that the Markdown reads as the scalar's value does (body lines
 // at column 4 are no indented code); a body of blank lines gives empty
-// lines. It becomes the nested Document's own Source.
-std::string markdown_block_scalar_text(std::string_view body, const YamlBlockScalarHeader& header);
+// lines. It becomes the nested Document's own Source. Nothing when a line
+// that is not blank stands left of the body column (a comment line after the
+// scalar, which the body span reaches): such a scalar is not read as Markdown.
+std::optional<std::string> markdown_block_scalar_text(std::string_view body,
+                                                      const YamlBlockScalarHeader& header);
 
 // Computes and stores the node's Markdown plan for the given options, or keeps
 // the stored one when it was made with equal options or records that there is

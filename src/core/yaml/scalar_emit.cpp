@@ -367,11 +367,17 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         write_scalar_as_read(output, context, node, scalar, continuation);
         return;
     }
+    const std::uint64_t column =
+        continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
+    if (comment_line_follows_at(source.text, node, column)) {
+        // A comment line after the scalar at or past the body column would
+        // be read as the block's last line: the scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
     if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
         body.append(line_break);
     }
-    const std::uint64_t column =
-        continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
     // Lines are cut at LF, each keeping its own ending. A blank line gets no
     // indentation: read back as a block scalar, a line of spaces no longer
     // than the body column is written empty, and the second run must not

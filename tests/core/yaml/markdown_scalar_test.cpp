@@ -158,6 +158,31 @@ TEST(EmitMarkdownFlowScalar, BecomesALiteralBlockUnderItsKey) {
     }
 }
 
+// Where a "|" block of formatted Markdown would not read back as the same
+// YAML (a comment taken into the text, raw control characters), the scalar
+// keeps its source.
+TEST(EmitMarkdownScalar, KeptWhereABlockWouldChangeTheYaml) {
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {
+        {"comment line left of a block body",
+         "g:\n  - !md |\n      text   here\n    # a comment between\n  - x\n"},
+        {"comment line after a flow scalar", "a: !md \"foo  *x*\"\n  # c\nb: 1\n"},
+        {"comment inside a multi-line plain scalar", "a: !md foo\n  bar   #   c   *y*\nb: 1\n"},
+        {"decoded control characters", "a: !md \"nul\\0x \\a \\e\"\n"},
+        {"decoded byte-order mark", "a: !md \"x\\uFEFFy\"\n"},
+        {"decoded noncharacter", "a: !md \"x  \\uFFFE y\"\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(emitted(c.input), c.input) << c.name;
+    }
+    // A comment line left of the body column ends the block: the body is
+    // formatted.
+    EXPECT_EQ(emitted("a: !md \"foo  *x*\"\n# c\nb: 1\n"), "a: !md |\n  foo *x*\n# c\nb: 1\n");
+}
+
 TEST(EmitMarkdownBlockScalar, AnEmptyBodyIsAnEmptyString) {
     EXPECT_EQ(emitted("k: !md |\nj: 1\n"), "k: !md \"\"\nj: 1\n");
 }
