@@ -94,14 +94,15 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
 std::optional<Diagnostic>
 emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
                            const FormatOptions& options, const FormatterRegistry& registry,
-                           std::uint32_t document_index) {
+                           std::uint32_t document_index,
+                           std::optional<std::uint64_t> continuation) {
     const YamlNode& node = emit_node_at(context, index);
     const auto& scalar = std::get<YamlScalar>(node.payload);
     if (!scalar.header_line.present()) {
         internal_error("block scalars have headers");
     }
     const std::string_view source_text = context.source->text;
-    const std::string header = block_scalar_header(source_text, scalar);
+    std::string header = block_scalar_header(source_text, scalar);
 
     internal_check(document_index < context.document->children.size(),
                    "nested document index out of range");
@@ -117,14 +118,17 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
         body.append(span_line_ending(source_text, scalar.header_line));
     }
     // The document was read without the body's indentation: every line
-    // that is not empty gets it back.
-    internal_check(scalar.header.has_value(), "block scalars have headers");
-    const std::optional<std::uint64_t> column =
-        block_scalar_body_column(span_text(source_text, scalar.body), *scalar.header);
+    // that is not empty gets the writer's body column.
+    std::uint64_t column = 0;
+    if (continuation) {
+        std::optional<std::uint64_t> source_indent;
+        column = block_body_column(header, source_text, node, scalar, options, *continuation,
+                                   source_indent);
+    } else {
+        column = source_block_body_column(context, index, options.indent_width);
+    }
     output.append(header);
-    output.append(reindent_text(
-        body, 0,
-        column ? *column : node_line_indent(*context.source, node, options.indent_width).indent));
+    output.append(write_block_scalar_body(context, index, body, options.indent_width, column));
     return std::nullopt;
 }
 

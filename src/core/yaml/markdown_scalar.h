@@ -51,13 +51,15 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
 
 // Writes the block scalar at one-based index `node`, planned NestedDocument:
 // its header ("|" for ">"), then the child Document `document_index` of the
-// region, emitted with the nested
-// document's effective options (`options` with the node's state laid over
-// them) and re-indented at the options' indentation width. The error of the
-// nested emission is the result; nothing is appended then.
+// region, emitted with the nested document's effective options (`options`
+// with the node's state laid over them) and indented at the writer's body
+// column under `continuation` (block_body_column), or at the source body's
+// column without one. The error of the nested emission is the result;
+// nothing is appended then.
 std::optional<Diagnostic>
 emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
                            const FormatOptions& options, const FormatterRegistry& registry,
-                           std::uint32_t document_index);
+                           std::uint32_t document_index,
+                           std::optional<std::uint64_t> continuation = std::nullopt);
 
 } // namespace tovrin

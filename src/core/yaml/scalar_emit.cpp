@@ -129,30 +129,19 @@ bool replace_indent_digit(std::string& header, char digit) {
     return false;
 }
 
-void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
-                            const YamlNode& node, const YamlScalar& scalar,
-                            const FormatOptions& options,
-                            std::optional<std::uint64_t> continuation) {
-    const std::string_view source_text = context.source->text;
-    std::string header = block_scalar_header(source_text, scalar);
-    const std::string_view body = span_text(source_text, scalar.body);
+} // namespace
+
+std::uint64_t block_body_column(std::string& header, std::string_view source_text,
+                                const YamlNode& node, const YamlScalar& scalar,
+                                const FormatOptions& options, std::uint64_t continuation,
+                                std::optional<std::uint64_t>& source_indent) {
     const bool digit = scalar.header && scalar.header->explicit_indent;
-    if (!continuation) {
-        output.append(header);
-        if (std::optional<std::string> folded =
-                reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
-            output.append(*folded);
-        } else {
-            output.append(body);
-        }
-        return;
-    }
-    std::uint64_t target = *continuation;
+    const std::string_view body = span_text(source_text, scalar.body);
+    std::uint64_t target = continuation;
     if (digit) {
         target = (target >= options.indent_width ? target - options.indent_width : 0) +
                  scalar.header->indent_digit;
     }
-    std::optional<std::uint64_t> source_indent;
     if (digit) {
         source_indent = scalar.header->indent_column + scalar.header->indent_digit;
         // A body moved left onto or past a comment line that follows it
@@ -174,6 +163,31 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
             target = *source_indent;
         }
     }
+    return target;
+}
+
+namespace {
+
+void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
+                            const YamlNode& node, const YamlScalar& scalar,
+                            const FormatOptions& options,
+                            std::optional<std::uint64_t> continuation) {
+    const std::string_view source_text = context.source->text;
+    std::string header = block_scalar_header(source_text, scalar);
+    const std::string_view body = span_text(source_text, scalar.body);
+    if (!continuation) {
+        output.append(header);
+        if (std::optional<std::string> folded =
+                reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
+            output.append(*folded);
+        } else {
+            output.append(body);
+        }
+        return;
+    }
+    std::optional<std::uint64_t> source_indent;
+    const std::uint64_t target =
+        block_body_column(header, source_text, node, scalar, options, *continuation, source_indent);
     output.append(header);
     if (std::optional<std::string> folded =
             reflow_block_scalar_text(source_text, node, options, target)) {
@@ -409,8 +423,9 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
 
 } // namespace
 
-std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
-                                           std::uint32_t index, const FormatOptions& options) {
+std::optional<Diagnostic>
+emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                 const FormatOptions& options, std::optional<std::uint64_t> continuation_indent) {
     const YamlNode& node = emit_node_at(context, index);
     switch (node.plan.kind) {
     case RenderPlanKind::Rendered:
@@ -420,7 +435,7 @@ std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitCo
         const FormatterRegistry no_formatters;
         return emit_markdown_block_scalar(output, context, index, options,
                                           context.registry ? *context.registry : no_formatters,
-                                          node.plan.document);
+                                          node.plan.document, continuation_indent);
     }
     case RenderPlanKind::Default:
     case RenderPlanKind::Verbatim:

@@ -107,7 +107,9 @@ std::string emitted(std::string text, FormatOptions options = FormatOptions{}) {
     return output ? output->text : std::string();
 }
 
-TEST(EmitMarkdownBlockScalar, WritesTheNestedDocumentAtTheBodyColumn) {
+// The body stands at the writer's column, so the collections around it are
+// re-indented as around any other scalar.
+TEST(EmitMarkdownBlockScalar, WritesTheNestedDocumentAtTheWritersColumn) {
     struct Case {
         const char* name;
         const char* input;
@@ -119,7 +121,16 @@ TEST(EmitMarkdownBlockScalar, WritesTheNestedDocumentAtTheBodyColumn) {
         {"chomping and comment kept", "k: !markdown |- # note\n  a   b\n",
          "k: !markdown |- # note\n  a b\n"},
         {"directive on a sequence item", "# fmt: markdown\n- |\n   x    y\n\n   - a\n",
-         "# fmt: markdown\n- |\n   x y\n\n   - a\n"},
+         "# fmt: markdown\n- |\n  x y\n\n  - a\n"},
+        {"file indented by four", "a:\n    b: !md |\n        text   x\n\n            code  y\n    c:   1\n",
+         "a:\n  b: !md |\n    text x\n\n        code  y\n  c: 1\n"},
+        {"item of a sequence begun on an item line", "-   - !md |\n      body   x\n",
+         "-\n  - !md |\n    body x\n"},
+        {"digit counted from the key's new column", "a:\n    b: !md |6\n          x   y\n",
+         "a:\n  b: !md |6\n        x y\n"},
+        {"a comment line at the key's column holds the body at its column",
+         "a:\n    b: !md |\n          x   y\n    # c\n    d: 1\n",
+         "a:\n  b: !md |\n          x y\n    # c\n  d: 1\n"},
         {"CRLF kept", "k: !md |\r\n  a   b\r\n", "k: !md |\r\n  a b\r\n"},
         {"root scalar", "!md |\n  a   b\n", "!md |\n  a b\n"},
         {"deeper body with code", "a:\n  b: !md |\n    a   b\n\n        code  x\n",
