@@ -11,6 +11,7 @@
 #include "core/yaml/plan_context.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_emit.h"
+#include "core/yaml/scalar_rewrite.h"
 #include "core/yaml/table_plan.h"
 #include "core/yaml/typing.h"
 #include "core/yaml/verbatim_layout.h"
@@ -297,6 +298,12 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
                                                 : RenderPlanKind::EmbeddedFormatter);
     }
     if (scalar.nested_document) {
+        // A comment line after the body keeps its source column; were the
+        // key moved left, the comment could stand where a reader no longer
+        // takes it for one. The scalar and its parents keep their layout.
+        if (comment_line_follows_at(source_text, node, 1)) {
+            return plan_of(RenderPlanKind::Verbatim);
+        }
         return RenderPlan{RenderPlanKind::NestedDocument, RenderStyle::Table, *scalar.nested_document};
     }
     if (!check_reindent ||
