@@ -239,11 +239,15 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
             return std::move(child.error());
         }
         ensure_line_break(child->text, line_ending_or(opener, assembly.writer.newline));
-        if (auto error = check_fence_body(assembly.source, child->text, kind.fence_length,
-                                          kind.fence_char, kind.opener_start)) {
-            return error;
+        if (check_fence_body(assembly.source, child->text, kind.fence_length, kind.fence_char,
+                             kind.opener_start)) {
+            // The formatted body would close its own fence early: the block
+            // is written as read instead, which is valid as it stands.
+            append_protected(assembly.writer,
+                             source_range(assembly, kind.body_start, kind.body_end));
+        } else {
+            write_protected_text(assembly.writer, *child);
         }
-        write_protected_text(assembly.writer, *child);
     }
     write_output_text(assembly.writer, source_range(assembly, kind.body_end, kind.closer_end));
     return std::nullopt;
