@@ -191,7 +191,7 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
     // quotes in turn, after the parse that found them has ended; the guard is
     // held across the planning too, so that a hostile nesting of lists and
     // quotes stops at the bound and its inside is written as read.
-    const MarkdownNestingGuard nesting;
+    MarkdownNestingGuard nesting;
     if (nesting.too_deep()) {
         result.source = std::move(source);
         return result;
@@ -199,6 +199,8 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
     Config config = default_config();
     config.template_delimiters.assign(pairs.begin(), pairs.end());
     const FormatOptions parse_options = options;
+    // The fragment's parse is this same level of nesting.
+    nesting.counts_next_parse();
     auto parsed = parse_markdown_blocks(*source, 0, source->text.size(), parse_options, config,
                                         kEmbeddedHostByte);
     if (!parsed) {

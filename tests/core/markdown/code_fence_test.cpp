@@ -370,8 +370,8 @@ TEST(CodeFenceNesting, HundredThousandLinesOfDivFencesComeBackAsRead) {
     }
     const auto steps = format_markdown(staircase);
     ASSERT_TRUE(steps.has_value()) << steps.error().message;
-    // One item in each div's parse, at depths 2 to the bound.
-    EXPECT_EQ(count_of(steps->output, "- item"), kMaxMarkdownNestingDepth - 1);
+    // One item in each div's parse, down to the bound's number of levels.
+    EXPECT_EQ(count_of(steps->output, "- item"), kMaxMarkdownNestingDepth);
     const auto again = format_markdown(steps->output);
     ASSERT_TRUE(again.has_value()) << again.error().message;
     EXPECT_EQ(again->output, steps->output);
@@ -392,8 +392,8 @@ TEST(CodeFenceNesting, MarkdownCodeBlocksAndDivsNestedPastTheBoundStopThere) {
     ASSERT_TRUE(formatted.has_value()) << formatted.error().message;
     const std::string& out = formatted->output;
     // Each code block and each div opens one more parse; the items sit in
-    // the parses of the divs, at depths 3, 5, ... up to the bound.
-    EXPECT_EQ(count_of(out, "- item"), (kMaxMarkdownNestingDepth - 1) / 2);
+    // the parses of the divs, at levels 2, 4, ... up to the bound.
+    EXPECT_EQ(count_of(out, "- item"), kMaxMarkdownNestingDepth / 2);
     EXPECT_EQ(out.size(), text.size());
     const auto again = format_markdown(out);
     ASSERT_TRUE(again.has_value()) << again.error().message;

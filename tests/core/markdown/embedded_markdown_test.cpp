@@ -187,8 +187,9 @@ TEST(EmbeddedMarkdown, DeepNestingStopsAtTheBound) {
            output.find(std::string(formatted * 2, ' ') + "- x\n") != std::string::npos) {
         ++formatted;
     }
-    // The parse inside the deepest formatted fragment takes the last level.
-    EXPECT_EQ(formatted, kMaxMarkdownNestingDepth - 1);
+    // Each fragment is one level, its parse included: the outermost one
+    // and the bound's number of levels inside it are formatted.
+    EXPECT_EQ(formatted, kMaxMarkdownNestingDepth + 1);
     std::string expected;
     for (std::size_t level = 0; level < 300; ++level) {
         expected += std::string(level * 2, ' ') + (level < formatted ? "- x\n" : "* x\n");
