@@ -251,6 +251,36 @@ void BM_MarkdownReadGenerated10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkdownReadGenerated10MB)->Unit(benchmark::kMillisecond);
 
+// ---- Fences nested in one another ---------------------------------------
+
+// N lines of div openers then N closers: each nested parse reads its region
+// once, and the nesting bound stops the descent, so the time grows with N
+// and not with its square.
+void BM_MarkdownNestedDivs(benchmark::State& state) {
+    const auto half = static_cast<std::size_t>(state.range(0));
+    std::string text;
+    for (std::size_t i = 0; i < half; ++i) {
+        text += "::: d\n";
+    }
+    for (std::size_t i = 0; i < half; ++i) {
+        text += ":::\n";
+    }
+    const tovrin::Config config = tovrin::default_config();
+    for (auto _ : state) {
+        auto result =
+            tovrin::format_document("nested.md", text, tovrin::DocumentKind::Markdown,
+                                    tovrin::FormatOptions{}, config, tovrin::RunOptions{});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_MarkdownNestedDivs)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 // ---- The whole corpus through the workspace ------------------------------
 
 // A check run (nothing is written) over the corpus directory, as

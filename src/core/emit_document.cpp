@@ -239,14 +239,37 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
             return std::move(child.error());
         }
         ensure_line_break(child->text, line_ending_or(opener, assembly.writer.newline));
-        if (auto error = check_fence_body(assembly.source, child->text, kind.fence_length,
-                                          kind.fence_char, kind.opener_start)) {
-            return error;
+        if (check_fence_body(assembly.source, child->text, kind.fence_length, kind.fence_char,
+                             kind.opener_start)) {
+            // The formatted body would close its own fence early: the block
+            // is written as read instead, which is valid as it stands.
+            append_protected(assembly.writer,
+                             source_range(assembly, kind.body_start, kind.body_end));
+        } else {
+            write_protected_text(assembly.writer, *child);
         }
-        write_protected_text(assembly.writer, *child);
     }
     write_output_text(assembly.writer, source_range(assembly, kind.body_end, kind.closer_end));
     return std::nullopt;
+}
+
+// Code for an outside formatter is written as read: no formatter runner
+// exists yet to hand it to. Like a code block without a child, its lines
+// after the opener are copied untouched, blanks at their ends included.
+void write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
+    const std::string_view text = block_text(assembly, block);
+    const std::size_t break_at = text.find_first_of("\r\n");
+    if (break_at == std::string_view::npos) {
+        write_output_text(assembly.writer, text);
+        return;
+    }
+    const bool crlf = text.substr(break_at).starts_with("\r\n");
+    const std::size_t opener_end = break_at + (crlf ? 2 : 1);
+    const std::uint64_t body_start = block.start + opener_end;
+    const std::uint64_t body_end = std::max(block.kind.body_end, body_start);
+    write_output_text(assembly.writer, text.substr(0, opener_end));
+    append_protected(assembly.writer, source_range(assembly, body_start, body_end));
+    write_output_text(assembly.writer, source_range(assembly, body_end, block.end));
 }
 
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
@@ -351,10 +374,8 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
     case BlockVariant::Raw:
         write_output_text(assembly.writer, block_text(assembly, block));
         return std::nullopt;
-    // Code for an outside formatter is written as read: no formatter runner
-    // exists yet to hand it to.
     case BlockVariant::EmbeddedCode:
-        write_output_text(assembly.writer, block_text(assembly, block));
+        write_embedded_code(assembly, block);
         return std::nullopt;
     case BlockVariant::ThematicBreak:
         // A break that holds the file's byte-order mark keeps it.

@@ -75,6 +75,14 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     // The region entry has given `options` the text's dominant line ending,
     // which emission writes wherever it creates a line.
     YamlTraceCounters counters = document->yaml_trace;
+    // The Markdown the region holds (flow scalars formatted as Markdown, and
+    // block scalars holding a nested Markdown document) is planned with the
+    // region's own options.
+    if (!document->skip) {
+        FormatOptions planning = options;
+        plan_markdown_document(source, *document, planning, false);
+    }
+    reset_document_plans(*document);
 
     FormattedDocument result;
     std::uint64_t emitted_nodes = 0;

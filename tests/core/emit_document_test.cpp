@@ -412,7 +412,7 @@ TEST(EmitDocument, FencedCodeWritesOpenerBodyAndCloser) {
     EXPECT_EQ(result->protected_ranges, (std::vector<ByteRange>{{7, 15}, {23, 28}}));
 }
 
-TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceFails) {
+TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceIsWrittenAsRead) {
     // The Markdown child is the body as read (no blocks): a line of three
     // backticks inside a four-backtick fence would not close it, but inside
     // a three-backtick fence it would.
@@ -426,15 +426,9 @@ TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceFails) {
             new_document(DocumentKind::Markdown, block.kind.body_start, block.kind.body_end));
         push_block(built.document, std::move(block));
         auto result = emit(built);
-        if (length == 3) {
-            ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error().message, "formatted code fence would contain closing fence");
-            EXPECT_EQ(result.error().line, 2u);
-            EXPECT_EQ(result.error().column, 1u);
-        } else {
-            ASSERT_TRUE(result.has_value());
-            EXPECT_EQ(result->text, "intro\n````md\n```\n````\n");
-        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text, "intro\n" + std::string(length, '`') + "md\n```\n" +
+                                    std::string(length, '`') + "\n");
     }
 }
 
@@ -501,7 +495,7 @@ TEST(EmitDocument, AdjacentNestedDivsGetABlankLineBetweenThem) {
     EXPECT_EQ(emitted(built), "::: outer\n::: a\nx\n:::\n\n::: b\ny\n:::\n:::\n::: c\nz\n:::\n");
 }
 
-TEST(EmitDocument, ChildErrorEndsTheWholeDocument) {
+TEST(EmitDocument, FencedCodeChildInsideADivThatWouldCloseTheFenceIsWrittenAsRead) {
     Built built = build("::: d\n~~~md\n~~~~\n~~~\n:::\n");
     const Source& source = *built.source;
     Built inner{built.source,
@@ -513,11 +507,7 @@ TEST(EmitDocument, ChildErrorEndsTheWholeDocument) {
                                                          code.kind.body_start, code.kind.body_end));
     push_block(inner.document, std::move(code));
     push_block(built.document, fenced_div(built, 0, 4, std::move(inner.document)));
-    auto result = emit(built);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message, "formatted code fence would contain closing fence");
-    EXPECT_EQ(result.error().line, 2u); // the code block's opening line
-    EXPECT_EQ(result.error().path, std::nullopt);
+    EXPECT_EQ(emitted(built), "::: d\n~~~md\n~~~~\n~~~\n:::\n");
 }
 
 TEST(SplitHashpipeHeader, TakesTheLeadingOptionLines) {
@@ -644,23 +634,25 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     block.kind.normalized_opener = "``` r\n";
     push_block(built.document, std::move(block));
     EXPECT_EQ(emitted(built, false), "```r\nx<-1  \n```\n");
+    // Trimmed, its code lines still keep the blanks at their ends.
+    EXPECT_EQ(emitted(built, true), "```r\nx<-1  \n```\n");
 }
 
 // A Markdown document held by a wrap plan (a list item's content) is written
 // by the assembly, with the prefix before each of its lines; one that fails
 // is written as it was read.
 TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
-    for (const bool fails : {false, true}) {
-        const std::string text = fails ? "***\n```\n" : "***\n`a  `\n";
+    for (const bool fence_child : {false, true}) {
+        const std::string text = fence_child ? "***\n```\n" : "***\n`a  `\n";
         auto nested = std::make_unique<EmbeddedMarkdownResult>();
         nested->kind = EmbeddedMarkdownKind::Document;
         nested->source = std::make_shared<const Source>(source_from_text(text));
         Built inner{std::make_shared<Source>(*nested->source),
                     new_document(DocumentKind::Markdown, 0, text.size())};
         add_block(inner, 0, 0, BlockVariant::ThematicBreak, MarkdownBlockCategory::ThematicBreak);
-        if (fails) {
+        if (fence_child) {
             // A code block without fences of its own whose Markdown child is
-            // a closing fence.
+            // a closing fence: the block is written as read, the rest formatted.
             MarkdownBlock block;
             block.kind.variant = BlockVariant::FencedCode;
             block.kind.has_child = true;
@@ -685,8 +677,8 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
         result.pieces.push_back(std::move(piece));
         RenderedText out;
         emit_wrap_plan(result, "", out);
-        if (fails) {
-            EXPECT_EQ(out.text, "  ***\n  ```\n");
+        if (fence_child) {
+            EXPECT_EQ(out.text, "  ---\n  ```\n");
         } else {
             EXPECT_EQ(out.text, "  ---\n  `a  `\n");
             EXPECT_EQ(out.protected_ranges, (std::vector<ByteRange>{{8, 14}}));

@@ -9,6 +9,7 @@
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/code_fence.h"
 #include "core/markdown/container_blocks.h"
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/editor_options.h"
@@ -311,7 +312,7 @@ void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
     parse.line = std::min(line + 1, parse.end_line);
 }
 
-// --- Fenced divs and code fences ------------------------------------------
+// --- Fenced divs ----------------------------------------------------------
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     const std::optional<std::size_t> closing =
@@ -346,36 +347,6 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     block.state = state;
     block.category = BlockCategory{BlockFamily::Markdown,
                                    static_cast<std::uint8_t>(MarkdownBlockCategory::FencedDiv)};
-    push_block(parse.document, std::move(block));
-    parse.line = *closing + 1;
-    return std::nullopt;
-}
-
-// Code blocks are written as read for now: a closed fence keeps its opener
-// and body as they are, an unclosed one is plain verbatim text.
-BlockResult parse_code_fence(MarkdownParse& parse, const FenceOpener& opener) {
-    const std::optional<std::size_t> closing =
-        code_fence_closing_line(parse.source, parse.line, parse.end_line, opener);
-    if (!closing) {
-        return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                  parse.end_line);
-    }
-    const std::uint64_t opener_start = parse_line_start(parse, parse.line);
-    const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
-    MarkdownBlock block;
-    block.kind.variant = BlockVariant::FencedCode;
-    block.kind.has_child = false;
-    block.kind.fence_length = opener.run_length;
-    block.kind.fence_char = static_cast<char32_t>(opener.fence_char);
-    block.kind.opener_start = opener_start;
-    block.kind.body_start = parse_line_span_end(parse, parse.line);
-    block.kind.body_end = parse_line_start(parse, *closing);
-    block.kind.closer_end = parse_line_span_end(parse, *closing);
-    block.start = opener_start;
-    block.end = block.kind.closer_end;
-    block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence)};
     push_block(parse.document, std::move(block));
     parse.line = *closing + 1;
     return std::nullopt;

@@ -19,11 +19,18 @@ public:
     MarkdownNestingGuard(const MarkdownNestingGuard&) = delete;
     MarkdownNestingGuard& operator=(const MarkdownNestingGuard&) = delete;
 
-    // This parse lies deeper than kMaxMarkdownNestingDepth.
+    // This parse lies more than kMaxMarkdownNestingDepth levels inside the
+    // outermost one (the document itself is no level of nesting).
     bool too_deep() const;
+
+    // The next guard made on this thread while this one is the innermost
+    // belongs to the same level and is not counted again: a fragment that
+    // holds a guard across its parse and its planning is one level, not two.
+    void counts_next_parse();
 
 private:
     std::size_t depth_; // the depth of this parse, 1 for the outermost
+    bool counted_;      // this guard raised the depth
 };
 
 // The number of Markdown parses open on this thread.

@@ -21,6 +21,8 @@
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/table/pipe_table.h"
 #include "core/wrap/table/table_dispatch.h"
+#include "core/yaml/markdown_scalar.h"
+#include "core/yaml/render_plan.h"
 
 #include <string>
 #include <string_view>
@@ -484,11 +486,18 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
     plan_markdown_items(own_source, document, FormatOptions(options));
 
     const bool yaml_holds_markdown = document.yaml.has_value() && document.has_markdown_plans;
-    // Flow scalars that YAML planning chose to format as Markdown (the
-    // MarkdownScalar render plan) are to be planned here, node by node in
-    // node order, with the options overlaid by each node's state. Their
-    // planner does not exist yet; until it does the YAML writer copies those
-    // scalars as read.
+    if (yaml_holds_markdown) {
+        // Flow scalars that YAML planning chose to format as Markdown, again
+        // under this document's options; a scalar whose options did not
+        // change keeps its plan.
+        for (YamlNode& node : document.yaml->nodes) {
+            if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar)) {
+                plan_markdown_scalar(
+                    own_source, node,
+                    markdown_scalar_options(options, state_at(document, node.state)));
+            }
+        }
+    }
 
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
         const MarkdownBlock& block = document.blocks[i];

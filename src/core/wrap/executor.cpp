@@ -16,6 +16,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown.h"
+#include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
 #include "core/wrap.h"
 #include "core/wrap/inline/composite.h"
@@ -124,18 +125,15 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
     return true;
 }
 
-// Nested Markdown is not formatted here yet: the nested text is written as it
-// was read, with the segment's line prefix, which is what embedded formatting
-// itself answers when it cannot plan a fragment.
-std::unique_ptr<EmbeddedMarkdownResult> nested_markdown_as_read(const PlanSegment& segment,
-                                                                const ExecutionContext& context) {
-    auto result = std::make_unique<EmbeddedMarkdownResult>();
-    result->kind = EmbeddedMarkdownKind::Verbatim;
-    result->options = context.options;
-    result->options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
-    result->delimiters.assign(context.pairs.begin(), context.pairs.end());
-    result->source = segment.source;
-    return result;
+// The nested text formatted as Markdown of its own, its wrap column narrowed
+// by how far to the right its lines are written.
+std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const PlanSegment& segment,
+                                                               const ExecutionContext& context) {
+    internal_check(segment.source != nullptr, "a nested document segment holds its source");
+    FormatOptions options = context.options;
+    options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
+    return std::make_unique<EmbeddedMarkdownResult>(
+        format_embedded_markdown(segment.source, options, context.pairs));
 }
 
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
@@ -325,7 +323,7 @@ SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text
             outcome.piece->line_prefix.line_ending =
                 normalised_line_ending(segment.line_prefix.line_ending, context.options);
         }
-        outcome.piece->document = nested_markdown_as_read(segment, context);
+        outcome.piece->document = format_nested_markdown(segment, context);
         return outcome;
     }
     case PlanSegmentKind::Paragraph:

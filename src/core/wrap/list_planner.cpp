@@ -12,6 +12,7 @@
 #include "core/wrap/planner_lines.h"
 #include "core/wrap/quote_planner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -349,7 +350,9 @@ WrapPlan plan_list_block(std::string_view text) {
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
             if (is_blank_text(line.content)) {
-                nested += line.terminator;
+                // Keep the whitespace past the indentation: inside a code
+                // fence it is code.
+                nested += line.line.substr(std::min(indent, leading_spaces(line.content)));
             } else if (leading_spaces(line.content) >= indent) {
                 nested += line.line.substr(indent);
             } else {

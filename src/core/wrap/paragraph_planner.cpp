@@ -9,6 +9,7 @@
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/planner_lines.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +76,10 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     bool blank_seen = false;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         if (is_blank_text(line->content)) {
-            body.push_back({line->content.substr(0, 0), line->terminator});
+            // Whitespace past the body's indentation is kept: inside a code
+            // fence it is code.
+            body.push_back({line->content.substr(std::min(n + 4, leading_spaces(line->content))),
+                            line->terminator});
             blank_seen = true;
             continue;
         }

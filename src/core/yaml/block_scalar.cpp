@@ -2,6 +2,7 @@
 
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/region_states.h"
 #include "core/yaml/trivia.h"
@@ -9,6 +10,28 @@
 #include <utility>
 
 namespace tovrin {
+
+namespace {
+
+// An error of the Markdown read from a block scalar's body, moved from the
+// body's own text to where that text stands in the region: the body's first
+// line down, and the removed indentation right on a line that had it.
+Diagnostic body_error_in_region(const Source& region, Diagnostic error, const Source& body,
+                                std::uint64_t body_start, std::uint64_t body_column) {
+    const std::uint64_t first_line = line_column_at(region, body_start).line;
+    if (error.line >= 1 && error.line <= body.lines.size()) {
+        const std::size_t region_line = first_line - 1 + (error.line - 1);
+        const std::size_t body_length = line_content_text(body, error.line - 1).size();
+        if (region_line < region.lines.size() &&
+            line_content_text(region, region_line).size() >= body_length + body_column) {
+            error.column += body_column;
+        }
+    }
+    error.line += first_line - 1;
+    return error;
+}
+
+} // namespace
 
 YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHeader& header) {
     if (std::optional<Diagnostic> error =
@@ -34,15 +57,31 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
     }
 
     std::optional<std::uint32_t> nested_document;
+    const YamlBlockScalarHeader indicators{header.indent_column, header.chomping,
+                                           header.explicit_indent, header.indent_digit};
+    const std::string_view body_text = range_text(text, header.body_start, header.body_end);
+    // The Markdown is the body without its indentation, in a Source of its
+    // own: read in place, a body at column 4 would be indented code. A body
+    // that reaches past the scalar's value (a comment line left of the body
+    // column) has none: the scalar is then an ordinary one, written as read.
+    std::optional<std::string> markdown_text;
     if (markdown) {
+        markdown_text = markdown_block_scalar_text(body_text, indicators);
+    }
+    if (markdown_text) {
         const FormatOptions options =
             markdown_options_for_state(context.options, context.document.states[state_index]);
+        Source body = source_from_text(std::move(*markdown_text));
         Expected<Document, Diagnostic> parsed =
-            parse_markdown_blocks(*context.source, header.body_start, header.body_end, options,
-                                  *context.config, context.plan_while_parsing ? 0 : 2);
+            parse_markdown_blocks(body, 0, body.text.size(), options, *context.config,
+                                  context.plan_while_parsing ? 0 : 2);
         if (!parsed) {
-            return unexpected(std::move(parsed.error()));
+            // The error stands where the body stands in the region.
+            return unexpected(body_error_in_region(
+                *context.source, std::move(parsed.error()), body, header.body_start,
+                block_scalar_body_column(body_text, indicators).value_or(0)));
         }
+        parsed->source = std::move(body);
         internal_check(context.document.children.size() < 4294967295U,
                        "nested document count exceeded u32::MAX");
         nested_document = static_cast<std::uint32_t>(context.document.children.size());

@@ -129,22 +129,30 @@ std::string rewrite_block_scalar_header(std::string_view header_line, std::strin
     return result;
 }
 
-std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
-                                    std::string_view body, std::uint64_t indent_width) {
+std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint32_t index,
+                                       std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (!scalar.body.present()) {
+    if (scalar.header && scalar.header->explicit_indent) {
+        return scalar.header->indent_column + scalar.header->indent_digit;
+    }
+    if (const std::optional<std::uint64_t> indent =
+            first_content_line_indent(span_text(context.source->text, scalar.body))) {
+        return *indent;
+    }
+    return node_line_indent(*context.source, node, indent_width).indent;
+}
+
+std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
+                                    std::string_view body, std::uint64_t indent_width,
+                                    std::optional<std::uint64_t> writer_column) {
+    if (!scalar_payload_of(emit_node_at(context, index)).body.present()) {
         return std::string(body);
     }
-    std::uint64_t column = 0;
-    if (scalar.header && scalar.header->explicit_indent) {
-        column = scalar.header->indent_column + scalar.header->indent_digit;
-    } else if (const std::optional<std::uint64_t> indent =
-                   first_content_line_indent(span_text(context.source->text, scalar.body))) {
-        column = *indent;
-    } else {
-        column = node_line_indent(*context.source, node, indent_width).indent;
+    if (writer_column) {
+        return reindent_text(body, 0, *writer_column);
     }
+    const std::uint64_t column = source_block_body_column(context, index, indent_width);
     return reindent_text(body, column, column);
 }
 

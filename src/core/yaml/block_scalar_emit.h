@@ -8,6 +8,7 @@
 #include "core/yaml/model.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,20 @@ std::string rewrite_block_scalar_header(std::string_view header_line, std::strin
 // ending kept.
 std::string rebuild_header_prefix(std::string_view line);
 
-// The body text re-indented at the block scalar's body column.
+// The column of a source block scalar's body: with an indentation digit the
+// header's column plus the digit, else the indentation of the body's first
+// line that is not blank, else one indentation width past the node's line.
+std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint32_t node,
+                                       std::uint64_t indent_width);
+
+// The body text re-indented at the block scalar's body column. With a
+// `column` (the writer's body column) the body has no indentation of its
+// own, as a formatted nested document has none: every line that is not
+// empty gets the column. Without one the column is the source body's and a
+// line that already starts with that many spaces is not indented twice.
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t node,
-                                    std::string_view body, std::uint64_t indent_width);
+                                    std::string_view body, std::uint64_t indent_width,
+                                    std::optional<std::uint64_t> column = std::nullopt);
 
 // A block scalar after a key and ": " or a "- " that the caller wrote, with
 // a new body: the rebuilt header, then the body.

@@ -2,7 +2,8 @@
 // formatting options of the collection or node being written, the source the
 // spans point into, the Document (its directive states), the region's model
 // and the registry of outside formatters. The model is mutable only because
-// measuring a width fills the nodes' width caches.
+// measuring a width fills the nodes' width caches, the Document because its
+// nested Markdown documents are written through the document assembly.
 #pragma once
 
 #include "core/document.h"
@@ -20,7 +21,7 @@ struct FormatterRegistry;
 struct YamlEmitContext {
     FormatOptions options; // effective options: compact resolved per node
     const Source* source = nullptr;
-    const Document* document = nullptr;
+    Document* document = nullptr; // mutable: nested documents are written from it
     YamlModel* model = nullptr;
     const FormatterRegistry* registry = nullptr; // may be null
 };

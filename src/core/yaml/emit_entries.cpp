@@ -279,7 +279,7 @@ YamlEmitStatus emit_entry_scalar(std::string& output, const YamlEmitContext& out
         emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation, false);
         return std::nullopt;
     }
-    return emit_scalar_node(output, context, scalar, context.options);
+    return emit_scalar_node(output, context, scalar, context.options, continuation_indentation);
 }
 
 YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& context,

@@ -1,6 +1,8 @@
 #include "core/yaml/equivalence.h"
 
 #include "core/internal_error.h"
+#include "core/markdown.h"
+#include "core/yaml/render_plan.h"
 
 #include <utility>
 
@@ -404,8 +406,38 @@ void build_yaml_snapshot(YamlSnapshot& snapshot, Document document, std::uint32_
         snapshot.documents.push_back(entry);
     }
     // Children go in order, each taken over and dropped in turn.
-    for (Document& child : document.children) {
-        build_yaml_snapshot(snapshot, std::move(child), text_index);
+    if (!document.yaml || !document.has_markdown_plans) {
+        for (Document& child : document.children) {
+            build_yaml_snapshot(snapshot, std::move(child), text_index);
+        }
+        return;
+    }
+    // A YAML region's children are the Markdown documents of its block
+    // scalars, in node order. A Markdown flow scalar comes out as a block
+    // scalar whose body is read as Markdown again, so the YAML its planned
+    // Markdown document holds takes its place among them.
+    std::vector<bool> taken(document.children.size(), false);
+    for (YamlNode& node : document.yaml->nodes) {
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        if (scalar == nullptr) {
+            continue;
+        }
+        if (scalar->nested_document && *scalar->nested_document < document.children.size()) {
+            taken[*scalar->nested_document] = true;
+            build_yaml_snapshot(snapshot, std::move(document.children[*scalar->nested_document]),
+                                text_index);
+        } else if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar) && node.markdown_plan &&
+                   node.markdown_plan->kind == EmbeddedMarkdownKind::Document &&
+                   node.markdown_plan->document && node.markdown_plan->source) {
+            Document markdown = std::move(*node.markdown_plan->document);
+            markdown.source = *node.markdown_plan->source;
+            build_yaml_snapshot(snapshot, std::move(markdown), text_index);
+        }
+    }
+    for (std::size_t i = 0; i < document.children.size(); ++i) {
+        if (!taken[i]) {
+            build_yaml_snapshot(snapshot, std::move(document.children[i]), text_index);
+        }
     }
 }
 

@@ -3,19 +3,50 @@
 #include "core/yaml/render_plan.h"
 
 #include "core/internal_error.h"
+#include "core/markdown/scope_options.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/entry_plan.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_emit.h"
+#include "core/yaml/scalar_rewrite.h"
 #include "core/yaml/table_plan.h"
+#include "core/yaml/typing.h"
 #include "core/yaml/verbatim_layout.h"
 #include "core/yaml/widths.h"
 
 namespace tovrin {
 
 namespace {
+
+// Whether the Markdown text of a flow scalar can become the body of a "|"
+// block with the same value. A multi-line plain scalar whose span holds a
+// comment would take the comment into its text; a control character, a
+// byte-order mark or a noncharacter cannot stand raw in a block body.
+bool markdown_text_fits_literal_block(std::string_view source_text, const YamlScalar& scalar,
+                                      const ByteRange& content, std::string_view text) {
+    if (has_non_printable_char(text)) {
+        return false;
+    }
+    if (scalar.style != YamlScalarStyle::Plain) {
+        return true;
+    }
+    // Inside a plain scalar a "#" after white space always starts a comment.
+    const std::string_view written = range_text(source_text, content.start, content.end);
+    if (written.find_first_of("\r\n") == std::string_view::npos) {
+        return true;
+    }
+    for (std::size_t at = written.find('#'); at != std::string_view::npos;
+         at = written.find('#', at + 1)) {
+        if (at > 0 && (written[at - 1] == ' ' || written[at - 1] == '\t' ||
+                       written[at - 1] == '\n' || written[at - 1] == '\r')) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool is_markdown_tag(std::string_view tag) {
     return tag == "!md" || tag == "!markdown";
@@ -216,6 +247,14 @@ void choose_render_plan(YamlPlanContext& context, std::uint32_t index) {
         break;
     }
     store_render_plan(context, index, plan);
+    if (plan_is_rendered(plan, RenderStyle::MarkdownScalar)) {
+        plan_markdown_scalar(*context.source, context.model.nodes[index - 1],
+                             markdown_scalar_options(context.options, state));
+    }
+}
+
+FormatOptions markdown_scalar_options(const FormatOptions& options, const DirectiveState& state) {
+    return options_with_state_compact(markdown_options_for_state(options, state), state);
 }
 
 RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node,
@@ -237,7 +276,10 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
             const std::optional<std::string> text =
                 markdown_scalar_text(source_text, properties.content.start, properties.content.end,
                                      scalar.style);
-            return rendered_plan(text ? RenderStyle::MarkdownScalar : RenderStyle::RenderedScalar);
+            return rendered_plan(text && markdown_text_fits_literal_block(
+                                             source_text, scalar, properties.content, *text)
+                                     ? RenderStyle::MarkdownScalar
+                                     : RenderStyle::RenderedScalar);
         }
         if (scalar.style == YamlScalarStyle::Plain &&
             plain_lines_unsafe(optional_span_text(source_text, scalar.value))) {
@@ -256,6 +298,12 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
                                                 : RenderPlanKind::EmbeddedFormatter);
     }
     if (scalar.nested_document) {
+        // A comment line after the body keeps its source column; were the
+        // key moved left, the comment could stand where a reader no longer
+        // takes it for one. The scalar and its parents keep their layout.
+        if (comment_line_follows_at(source_text, node, 1)) {
+            return plan_of(RenderPlanKind::Verbatim);
+        }
         return RenderPlan{RenderPlanKind::NestedDocument, RenderStyle::Table, *scalar.nested_document};
     }
     if (!check_reindent ||

@@ -26,7 +26,8 @@ bool is_directive_protected(std::string_view source_text,
                             bool search_template_delimiters);
 
 // Decides the node's protection when undecided, then chooses and stores its
-// plan. The index is one-based.
+// plan; a scalar planned MarkdownScalar gets its Markdown plan too. The index
+// is one-based.
 void choose_render_plan(YamlPlanContext& context, std::uint32_t index);
 
 // The plan of a scalar node. With check_reindent, a block scalar is kept
@@ -44,6 +45,11 @@ bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& no
 // The region's options with compact from the state when the state sets it.
 FormatOptions options_with_state_compact(const FormatOptions& options,
                                          const DirectiveState& state);
+
+// The options a Markdown flow scalar is formatted with: the region's options
+// with the state's Markdown settings (markdown_options_for_state) and its
+// compact setting laid over them.
+FormatOptions markdown_scalar_options(const FormatOptions& options, const DirectiveState& state);
 
 // Stores a plan into the node and notes Markdown content in the document.
 void store_render_plan(YamlPlanContext& context, std::uint32_t index, RenderPlan plan);

@@ -4,15 +4,22 @@
 // the core-tag writer, re-styling of quoted text, quoting of unsafe plain
 // text, and last the scalar's own text with its continuation lines moved.
 // A block scalar keeps its header and has its body re-folded or
-// re-indented. Scalars planned for Markdown or an outside formatter are
-// written as read: neither is available here.
+// re-indented. A scalar formatted as Markdown becomes a "|" block holding
+// the Markdown planned for it; a block scalar holding a nested Markdown
+// document is written with that document. Scalars for an outside formatter
+// are written as read: no formatter is run here.
 #include "core/yaml/scalar_emit.h"
 
+#include "core/emit_document.h"
 #include "core/internal_error.h"
+#include "core/markdown.h"
+#include "core/wrap/render.h"
 #include "core/yaml/block_scalar_emit.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/emit_properties.h"
 #include "core/yaml/lex.h"
+#include "core/yaml/markdown_scalar.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_rewrite.h"
 #include "core/yaml/scalar_writers.h"
@@ -49,10 +56,6 @@ void write_scalar_as_read(std::string& output, const YamlEmitContext& context, c
                           const YamlScalar& scalar, std::optional<std::uint64_t> continuation) {
     const Source& source = *context.source;
     const std::size_t start = scalar_text_start(scalar);
-    if (scalar.header_line.present()) {
-        output.append(range_text(source.text, start, node.span.end_offset()));
-        return;
-    }
     const std::string_view text =
         trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
     if (has_line_break(text)) {
@@ -62,6 +65,14 @@ void write_scalar_as_read(std::string& output, const YamlEmitContext& context, c
         output.append(text);
     }
     output.append(span_line_ending(source.text, node.span));
+}
+
+// Whether the first line of the text that is not empty starts with white
+// space: under a bare "|" a reader would take that line's indentation for
+// the body's and read the lines after it wrongly.
+bool starts_indented(std::string_view text) {
+    const std::size_t first = text.find_first_not_of("\r\n");
+    return first != std::string_view::npos && (text[first] == ' ' || text[first] == '\t');
 }
 
 // The body of a block scalar whose body already stands at the target column,
@@ -118,30 +129,19 @@ bool replace_indent_digit(std::string& header, char digit) {
     return false;
 }
 
-void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
-                            const YamlNode& node, const YamlScalar& scalar,
-                            const FormatOptions& options,
-                            std::optional<std::uint64_t> continuation) {
-    const std::string_view source_text = context.source->text;
-    std::string header = block_scalar_header(source_text, scalar);
-    const std::string_view body = span_text(source_text, scalar.body);
+} // namespace
+
+std::uint64_t block_body_column(std::string& header, std::string_view source_text,
+                                const YamlNode& node, const YamlScalar& scalar,
+                                const FormatOptions& options, std::uint64_t continuation,
+                                std::optional<std::uint64_t>& source_indent) {
     const bool digit = scalar.header && scalar.header->explicit_indent;
-    if (!continuation) {
-        output.append(header);
-        if (std::optional<std::string> folded =
-                reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
-            output.append(*folded);
-        } else {
-            output.append(body);
-        }
-        return;
-    }
-    std::uint64_t target = *continuation;
+    const std::string_view body = span_text(source_text, scalar.body);
+    std::uint64_t target = continuation;
     if (digit) {
         target = (target >= options.indent_width ? target - options.indent_width : 0) +
                  scalar.header->indent_digit;
     }
-    std::optional<std::uint64_t> source_indent;
     if (digit) {
         source_indent = scalar.header->indent_column + scalar.header->indent_digit;
         // A body moved left onto or past a comment line that follows it
@@ -163,6 +163,31 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
             target = *source_indent;
         }
     }
+    return target;
+}
+
+namespace {
+
+void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
+                            const YamlNode& node, const YamlScalar& scalar,
+                            const FormatOptions& options,
+                            std::optional<std::uint64_t> continuation) {
+    const std::string_view source_text = context.source->text;
+    std::string header = block_scalar_header(source_text, scalar);
+    const std::string_view body = span_text(source_text, scalar.body);
+    if (!continuation) {
+        output.append(header);
+        if (std::optional<std::string> folded =
+                reflow_block_scalar_text(source_text, node, options, std::nullopt)) {
+            output.append(*folded);
+        } else {
+            output.append(body);
+        }
+        return;
+    }
+    std::optional<std::uint64_t> source_indent;
+    const std::uint64_t target =
+        block_body_column(header, source_text, node, scalar, options, *continuation, source_indent);
     output.append(header);
     if (std::optional<std::string> folded =
             reflow_block_scalar_text(source_text, node, options, target)) {
@@ -263,17 +288,161 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     push_comment_and_ending(output, source_text, node, scalar);
 }
 
+// A Markdown-tagged scalar whose value is empty: its properties and "".
+void emit_empty_markdown_scalar(std::string& output, const YamlEmitContext& context,
+                                const YamlNode& node, const YamlScalar& scalar) {
+    const Source& source = *context.source;
+    const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
+    const std::string prefix = scalar_properties_text(source, node, properties.content.start);
+    if (!prefix.empty()) {
+        output.append(prefix);
+        output += ' ';
+    }
+    output += "\"\"";
+    push_comment_and_ending(output, source.text, node, scalar);
+}
+
+// The formatted body of a Markdown scalar, from its plan.
+std::string markdown_scalar_body(const EmbeddedMarkdownPlan& plan) {
+    const std::string_view text = plan.source->text;
+    switch (plan.kind) {
+    case EmbeddedMarkdownKind::Pieces: {
+        RenderedText writer;
+        writer.text.reserve(text.size());
+        emit_wrap_plan(plan.pieces, text, writer);
+        return std::move(writer.text);
+    }
+    case EmbeddedMarkdownKind::Document:
+        if (plan.document) {
+            // A registry of its own: no note of the nested document reaches
+            // the file, and an error only means the text is kept.
+            const FormatterRegistry registry;
+            auto emitted = emit_document(*plan.source, *plan.document, plan.document_options,
+                                         registry, false, false);
+            if (emitted) {
+                return std::move(emitted->text);
+            }
+        }
+        return std::string(text);
+    case EmbeddedMarkdownKind::Verbatim:
+        break;
+    }
+    return std::string(text);
+}
+
+// A flow scalar formatted as Markdown: a literal block with clip chomping,
+// its tag and anchor kept before the "|", its body the formatted Markdown
+// one indentation step in (or under the continuation column).
+void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& context,
+                               const YamlNode& node, const YamlScalar& scalar,
+                               const FormatOptions& options,
+                               std::optional<std::uint64_t> continuation) {
+    if (!node.markdown_plan) {
+        internal_error("retained inline Markdown scalar");
+    }
+    const EmbeddedMarkdownPlan& plan = *node.markdown_plan;
+    if (is_no_markdown_text(plan)) {
+        return;
+    }
+    if (plan.kind == EmbeddedMarkdownKind::Verbatim) {
+        // Text the Markdown reader refused (an error in its front matter,
+        // say): as a block its body would be read as Markdown again, and the
+        // next run would fail on it. The scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
+    const Source& source = *context.source;
+    const std::string_view line_break =
+        span_line_ending_or(source.text, node.span, options.newline);
+    const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
+    const std::string_view prefix = trim_ascii_blanks(
+        range_text(source.text, scalar.value.begin_offset(), properties.content.start));
+
+    std::string written;
+    written.append(prefix);
+    if (!prefix.empty()) {
+        written += ' ';
+    }
+    if (plan.source->text.empty()) {
+        written += "\"\"";
+        push_trimmed_span(written, source.text, scalar.trailing_comment);
+        written.append(line_break);
+        output.append(written);
+        return;
+    }
+    written += '|';
+    push_trimmed_span(written, source.text, scalar.trailing_comment);
+    written.append(line_break);
+
+    std::string body = markdown_scalar_body(plan);
+    if (starts_indented(body)) {
+        // It would need an indentation indicator, counted from a parent
+        // column this writer does not know: the scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
+    const std::uint64_t column =
+        continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
+    if (comment_line_follows_at(source.text, node, column)) {
+        // A comment line after the scalar at or past the body column would
+        // be read as the block's last line: the scalar keeps its source.
+        write_scalar_as_read(output, context, node, scalar, continuation);
+        return;
+    }
+    if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
+        body.append(line_break);
+    }
+    // Lines are cut at LF, each keeping its own ending. A blank line gets no
+    // indentation: read back as a block scalar, a line of spaces no longer
+    // than the body column is written empty, and the second run must not
+    // change what the first one wrote.
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find('\n', at);
+        end = end == std::string::npos ? body.size() : end + 1;
+        const std::string_view line = std::string_view(body).substr(at, end - at);
+        std::size_t content_end = line.size();
+        if (line.ends_with("\r\n")) {
+            content_end -= 2;
+        } else if (line.ends_with('\n') || line.ends_with('\r')) {
+            content_end -= 1;
+        }
+        const std::string_view content = line.substr(0, content_end);
+        if (!content.empty()) {
+            push_spaces(written, column);
+            written.append(content);
+        }
+        if (content_end < line.size()) {
+            written.append(line.substr(content_end));
+        } else {
+            written.append(line_break);
+        }
+        at = end;
+    }
+    output.append(written);
+}
+
 } // namespace
 
-std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
-                                           std::uint32_t index, const FormatOptions& options) {
+std::optional<Diagnostic>
+emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint32_t index,
+                 const FormatOptions& options, std::optional<std::uint64_t> continuation_indent) {
     const YamlNode& node = emit_node_at(context, index);
-    if (node.plan.kind == RenderPlanKind::Rendered) {
+    switch (node.plan.kind) {
+    case RenderPlanKind::Rendered:
         emit_yaml_scalar(output, context, index, options, std::nullopt, false);
         return std::nullopt;
+    case RenderPlanKind::NestedDocument: {
+        const FormatterRegistry no_formatters;
+        return emit_markdown_block_scalar(output, context, index, options,
+                                          context.registry ? *context.registry : no_formatters,
+                                          node.plan.document, continuation_indent);
     }
-    // Default and Verbatim scalars, and those meant for a nested Markdown
-    // document or an outside formatter (not available): as written.
+    case RenderPlanKind::Default:
+    case RenderPlanKind::Verbatim:
+    case RenderPlanKind::EmbeddedFormatter:
+        // Outside formatters are not run: such a scalar keeps its source.
+        break;
+    }
     output.append(span_text(context.source->text, node.span));
     return std::nullopt;
 }
@@ -290,9 +459,12 @@ void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::
         internal_error("internal error: entered unreachable code: non-scalar YAML render plan "
                        "used for scalar output");
     }
-    if (style != RenderStyle::RenderedScalar) {
-        // Markdown formatting of scalars is not available: as written.
-        write_scalar_as_read(output, context, node, *scalar, continuation_indent);
+    if (style == RenderStyle::EmptyMarkdownScalar) {
+        emit_empty_markdown_scalar(output, context, node, *scalar);
+        return;
+    }
+    if (style == RenderStyle::MarkdownScalar) {
+        emit_markdown_flow_scalar(output, context, node, *scalar, options, continuation_indent);
         return;
     }
     if (scalar->body.present()) {

@@ -879,7 +879,8 @@ bool has_non_printable_char(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const DecodedChar decoded = char_at(text, at);
         const char32_t c = decoded.code_point;
-        if (c != '\t' && c != '\n' && (c < 0x20 || is_c1_or_delete(c))) {
+        if (c != '\t' && c != '\n' &&
+            (c < 0x20 || is_c1_or_delete(c) || is_bom_or_noncharacter(c))) {
             return true;
         }
         at += decoded.length;

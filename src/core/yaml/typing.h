@@ -192,7 +192,8 @@ bool has_explicit_properties(std::string_view source_text, const YamlNode& node)
 bool is_single_printable_line(std::string_view text);
 
 // Whether some character is neither TAB, LF nor printable (CR counts as not
-// printable).
+// printable, and so do U+FEFF, which a reader takes for a byte-order mark,
+// and the noncharacters U+FFFE and U+FFFF).
 bool has_non_printable_char(std::string_view text);
 
 } // namespace tovrin

@@ -88,20 +88,17 @@ private:
     }
 
     // Whether the writers copy a scalar, flow or alias value from its node
-    // span: planned Verbatim, skipped, or (until Markdown and embedded
-    // formatters exist) a Markdown or formatter scalar, written as read.
+    // span: planned Verbatim, skipped, or a formatter scalar (written as
+    // read, no formatter runs here). A block scalar holding Markdown is
+    // written at the writer's column, as a rendered block scalar is.
     bool copied_as_read(const YamlNode& node) const {
         if (context_.document.states[node.state].skip != TriState::No) {
             return true;
         }
         switch (node.plan.kind) {
         case RenderPlanKind::Verbatim:
-        case RenderPlanKind::NestedDocument:
         case RenderPlanKind::EmbeddedFormatter:
             return true;
-        case RenderPlanKind::Rendered:
-            return node.plan.style == RenderStyle::MarkdownScalar ||
-                   node.plan.style == RenderStyle::EmptyMarkdownScalar;
         default:
             return false;
         }

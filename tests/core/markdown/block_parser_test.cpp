@@ -485,7 +485,9 @@ TEST(MarkdownBlockParserTest, NestingBeyondTheBoundIsWrittenAsRead) {
         current = &current->children.at(current->blocks[0].kind.child);
         ++depth;
     }
-    EXPECT_EQ(depth, kMaxMarkdownNestingDepth + 1);
+    // The document and the bound's number of divs nested inside it parse;
+    // the next level is written as read.
+    EXPECT_EQ(depth, kMaxMarkdownNestingDepth + 2);
     ASSERT_EQ(current->blocks.size(), 1u);
     EXPECT_EQ(current->blocks[0].kind.variant, BlockVariant::Verbatim);
     EXPECT_EQ(current->blocks[0].category.category,

@@ -29,6 +29,12 @@ TEST(FencedDivClosingLine, FollowsTheDepthOfFencesWithAtLeastTheOpenersColons) {
         {"::: a\n::: b\n", std::nullopt},
         {"::: a\ntext\n", std::nullopt},
         {"::: a\n::\n", std::nullopt},
+        // Colon lines inside a closed code fence are code.
+        {"::: a\n```\n:::\n```\n:::\n", 4},
+        {"::: a\n~~~~\n:::\n~~~\n::: b\n~~~~\nx\n:::\n", 7},
+        // An unclosed code fence does not hide the div's closer.
+        {"::: a\n```\n:::\n~~~\n", 2},
+        {"::: a\n````\n```\n:::\n", 3},
     };
     for (const ClosingCase& c : cases) {
         const Source source = source_from_text(c.text);
@@ -59,6 +65,19 @@ TEST(FencedDivClosingLine, ManyNestedOpenersThenTheirClosers) {
     EXPECT_EQ(fenced_div_closing_line(source, n - 1, 2 * n, 3), n);
     // One closer short: unclosed.
     EXPECT_EQ(fenced_div_closing_line(source, 0, 2 * n - 1, 3), std::nullopt);
+}
+
+TEST(FencedDivClosingLine, ManyUnclosedCodeFencesInsideADiv) {
+    // Fences of falling length, none closed: each must be read as an
+    // ordinary line without a scan to the end of the div.
+    constexpr std::size_t n = 3000;
+    std::string text = "::: a\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        text += std::string(n + 3 - i, '`') + "x\n";
+    }
+    text += ":::\n";
+    const Source source = source_from_text(std::move(text));
+    EXPECT_EQ(fenced_div_closing_line(source, 0, n + 2, 3), n + 1);
 }
 
 TEST(CodeFenceClosingLine, NeedsTheSameCharacterAtLeastAsOftenAndNothingAfter) {

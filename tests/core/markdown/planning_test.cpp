@@ -755,7 +755,8 @@ TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
     const BlockPlanSlot* slot = slot_of(nested, 0);
     ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(slot->rendered.has_value());
-    EXPECT_EQ(written(source, nested, 0), kNarrowParagraph);
+    ASSERT_TRUE(nested.source.has_value());
+    EXPECT_EQ(written(*nested.source, nested, 0), kNarrowParagraph);
 }
 
 } // namespace

@@ -403,20 +403,20 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     plan.segments[1].plan = std::make_unique<WrapPlan>();
     EXPECT_FALSE(wrapped(plan, block, column(12)).has_value());
 
-    // A nested document is written as read with its line prefix; its options
-    // carry the wrap mode narrowed by its indent.
-    auto source = std::make_shared<const Source>(source_from_text("para\n\n- x\n"));
+    // A nested document is formatted as Markdown of its own, wrapped at the
+    // column narrowed by its indent, and written with its line prefix.
+    auto source = std::make_shared<const Source>(source_from_text("aaa bbb ccc\n\n* x\n"));
     WrapPlan document_plan = new_segment_sequence();
     plan_push_nested_document(document_plan, source, NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}}, 2);
     std::optional<WrapResult> result =
-        wrap_markdown_paragraph(document_plan, "", options_for(column(80)), {});
+        wrap_markdown_paragraph(document_plan, "", options_for(column(12)), {});
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->pieces.size(), 1u);
     const WrapPiece& piece = result->pieces[0];
     EXPECT_EQ(piece.kind, WrapPieceKind::NestedDocumentResult);
-    EXPECT_EQ(piece.document->kind, EmbeddedMarkdownKind::Verbatim);
-    EXPECT_EQ(piece.document->options.wrap, column(78));
-    EXPECT_EQ(wrap_result_text(*result, ""), "  para\n\n  - x\n");
+    EXPECT_EQ(piece.document->kind, EmbeddedMarkdownKind::Pieces);
+    EXPECT_EQ(piece.document->options.wrap, column(10));
+    EXPECT_EQ(wrap_result_text(*result, ""), "  aaa bbb\n  ccc\n\n  - x\n");
     result = wrap_markdown_paragraph(document_plan, "", options_for(kSentence), {});
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->pieces[0].document->options.wrap, kSentence);

@@ -41,8 +41,9 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"plus after dash", "- a\n+ b\n", kColumn72, std::nullopt},
         {"sibling left of the text differs", " * a\n- b\n", kColumn72, std::nullopt},
         {"nested bullets differ", "- a\n  * b\n  - c\n", kColumn72, std::nullopt},
+        // Each nested list is a document of its own and gets the usual marker.
         {"nested lists under two items may differ", "- a\n  * b\n- c\n  + d\n", kColumn72,
-         "- a\n  * b\n- c\n  + d\n"},
+         "- a\n  - b\n- c\n  - d\n"},
         {"bullet and number side by side", "- a\n1. b\n", kColumn72, "- a\n1. b\n"},
         // An indented item left of the text before it is an item, not a nested block.
         {"indented first item continued short of its text", " * d\n  (e).\n", kColumn72,

@@ -95,8 +95,39 @@ TEST(BlockScalar, ChildDocumentCoversTheBody) {
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->children.size(), 1U);
     EXPECT_EQ(parsed->children[0].kind, DocumentKind::Markdown);
-    EXPECT_EQ(parsed->children[0].start, 9U);
-    EXPECT_EQ(parsed->children[0].end, 27U);
+    // The Markdown is the body without its indentation, in a text of its own.
+    const Document& child = parsed->children[0];
+    ASSERT_TRUE(child.source.has_value());
+    EXPECT_EQ(child.source->text, "# Title\n\ntext\n");
+    EXPECT_EQ(child.start, 0U);
+    EXPECT_EQ(child.end, child.source->text.size());
+}
+
+// Read in place, lines at column 4 would be indented code; an indentation
+// digit fixes the column, and deeper lines keep what lies beyond it.
+TEST(BlockScalar, NestedMarkdownLosesTheBodyColumn) {
+    const struct {
+        const char* text;
+        const char* markdown;
+    } cases[] = {
+        {"a:\n  b: !md |\n    text\n\n        code\n", "text\n\n    code\n"},
+        {"- !md >\n    x\n   \n    y\n", "x\n\ny\n"},
+        {"a: !md |2\n   deep\n  x\n", " deep\nx\n"},
+    };
+    for (const auto& c : cases) {
+        Expected<Document, Diagnostic> parsed = parse_yaml_text(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        ASSERT_EQ(parsed->children.size(), 1U) << c.text;
+        ASSERT_TRUE(parsed->children[0].source.has_value());
+        EXPECT_EQ(parsed->children[0].source->text, c.markdown) << c.text;
+    }
+}
+
+// An error in the nested Markdown is reported where it stands in the file.
+TEST(BlockScalar, NestedMarkdownErrorsStandAtTheirPlaceInTheRegion) {
+    EXPECT_EQ(parse_yaml_dump("x: 1\nk:\n  j: !md |\n    text\n\n    <!-- fmt: markdown -->\n"
+                              "    <div>\n    </div>\n"),
+              "error 7:5: fmt: markdown targets an unsupported Markdown block");
 }
 
 TEST(BlockScalar, DirectivesAimedAtBlockScalars) {
@@ -138,7 +169,8 @@ TEST(BlockScalar, MarkdownDirectiveNestsTheBodyWithItsSettings) {
     const Document& child = context.document.children[0];
     EXPECT_FALSE(child.options.format_footnotes);
     EXPECT_EQ(child.options.wrap.kind, WrapKind::None);
-    EXPECT_EQ(child.start, 47U);
+    ASSERT_TRUE(child.source.has_value());
+    EXPECT_EQ(child.source->text, "text\n");
     EXPECT_EQ(dump_yaml_node(region.source.text, context.model, 2),
               "#2 scalar literal str value=@45\"|\" header=2,0 header_line=@43\"  |\\n\" "
               "body=@47\"    text\\n\" markdown=0 span=@43\"  |\\n    text\\n\" st=2");

@@ -318,7 +318,7 @@ TEST(EmitYamlScalar, BlockScalarBodies) {
     });
 }
 
-TEST(EmitScalarNode, PlansOtherThanRenderedAreWrittenAsRead) {
+TEST(EmitScalarNode, DefaultAndOutsideFormatterPlansAreWrittenAsRead) {
     FlowRenderText parsed("k: !md  _text_   # c\nj: |\n  x\n");
     const std::uint32_t value = parsed.at({0});
     parsed.node(value).plan = RenderPlan{};
@@ -326,10 +326,16 @@ TEST(EmitScalarNode, PlansOtherThanRenderedAreWrittenAsRead) {
     EXPECT_FALSE(emit_scalar_node(output, parsed.context, value, parsed.context.options));
     EXPECT_EQ(output, "k: !md  _text_   # c\n"); // Default: the node span
 
+    // A Markdown scalar is written from its Markdown plan, which planning
+    // made; without one the plan was not kept.
     output = "k: ";
     parsed.node(value).plan = RenderPlan{RenderPlanKind::Rendered, RenderStyle::MarkdownScalar, 0};
-    emit_yaml_scalar(output, parsed.context, value, parsed.context.options, 2, false);
-    EXPECT_EQ(output, "k: !md  _text_   # c\n");
+    try {
+        emit_yaml_scalar(output, parsed.context, value, parsed.context.options, 2, false);
+        ADD_FAILURE() << "no internal error";
+    } catch (const InternalError& error) {
+        EXPECT_STREQ(error.what(), "retained inline Markdown scalar");
+    }
 
     const std::uint32_t block = parsed.at({1});
     parsed.node(block).plan = RenderPlan{RenderPlanKind::EmbeddedFormatter, RenderStyle::Table, 0};

@@ -541,10 +541,12 @@ TEST(PrintablePredicates, SeparateControlsFromPrintableText) {
     for (const char* no : {"", " a", "a ", "\ta", "a\tb", "a\nb", "a\rb", "a\x7F", "a\u0085"}) {
         EXPECT_FALSE(is_single_printable_line(no)) << no;
     }
-    for (const char* yes : {"a\rb", "\x01", "a\x7F", "\u0085", "\u009f", "\v"}) {
+    // A byte-order mark or a noncharacter cannot stand raw in a block body.
+    for (const char* yes :
+         {"a\rb", "\x01", "a\x7F", "\u0085", "\u009f", "\v", "a\ufeff", "\uffff", "\ufffe"}) {
         EXPECT_TRUE(has_non_printable_char(yes)) << yes;
     }
-    for (const char* no : {"", "a\tb\nc", "caf\u00e9", "\u00a0\ufeff"}) {
+    for (const char* no : {"", "a\tb\nc", "caf\u00e9", "\u00a0"}) {
         EXPECT_FALSE(has_non_printable_char(no)) << no;
     }
 }
