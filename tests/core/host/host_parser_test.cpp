@@ -399,7 +399,7 @@ TEST(FormatHostFile, FileWideSettingsReachBackInOrder) {
         "Intro text that is long enough to wrap somewhere when the width is small enough here.\n"
         "\n"
         "```yaml\n"
-        "a:   [1, 2, 3]\n"
+        "a: [1, 2, 3]\n"
         "b: {x: 1, y: 2}\n"
         "```\n"
         "\"\"\"\n"
