@@ -5,6 +5,7 @@
 // value tree, whose depth the reader bounds.
 #include "json_to_yaml/json5_to_yaml.h"
 
+#include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_identifier.h"
 #include "json_to_yaml/json5_reader.h"
 #include "json_to_yaml/yaml_text_writers.h"
@@ -14,22 +15,6 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kCommentLabel = "json5";
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lower[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void write_lines(std::string& out, const std::vector<std::string>& lines, std::size_t indent) {
     for (const std::string& line : lines) {

@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "platform/console.h"
@@ -33,22 +34,6 @@ std::string_view final_component(std::string_view path) {
     }
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool equals_ascii_folded(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lower[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A line of a JSON Lines text holding nothing but White_Space. The line is
@@ -129,16 +114,16 @@ std::optional<JsonFamilyKind> json_family_kind_for_path(const fs::path& path) {
     if (extension.empty() || !is_valid_utf8(extension)) {
         return std::nullopt;
     }
-    if (equals_ascii_folded(extension, "json")) {
+    if (equals_ignoring_ascii_case(extension, "json")) {
         return JsonFamilyKind::Json;
     }
-    if (equals_ascii_folded(extension, "jsonl") || equals_ascii_folded(extension, "ndjson")) {
+    if (equals_ignoring_ascii_case(extension, "jsonl") || equals_ignoring_ascii_case(extension, "ndjson")) {
         return JsonFamilyKind::JsonLines;
     }
-    if (equals_ascii_folded(extension, "jsonc")) {
+    if (equals_ignoring_ascii_case(extension, "jsonc")) {
         return JsonFamilyKind::Jsonc;
     }
-    if (equals_ascii_folded(extension, "json5")) {
+    if (equals_ignoring_ascii_case(extension, "json5")) {
         return JsonFamilyKind::Json5;
     }
     return std::nullopt;
