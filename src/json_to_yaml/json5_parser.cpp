@@ -6,8 +6,10 @@
 #include "json_to_yaml/json5_tokenizer.h"
 #include "json_to_yaml/message_text.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrin {
 
@@ -72,6 +74,38 @@ private:
             ++pos_;
         }
         return Json5Run{begin, pos_};
+    }
+
+    enum class ItemEnd : std::uint8_t { MoreFollow, Closed };
+
+    // The rest of an object member or array element from its value on: the
+    // value, its trivia, then "," (more items follow) or the container's
+    // closer; the item is kept either way.
+    std::optional<ItemEnd> finish_item(Json5AstItem item, std::size_t depth, Json5TokenKind closer,
+                                       std::string_view expecting) {
+        const std::optional<std::size_t> parsed = value(depth);
+        if (!parsed) {
+            return std::nullopt;
+        }
+        item.value = *parsed;
+        item.after_value = skip_trivia();
+        if (at_end()) {
+            return fail("Unexpected EOF", text_.size());
+        }
+        const Json5TokenKind next = tokens_[pos_].kind;
+        if (next == Json5TokenKind::Comma) {
+            ++pos_;
+            item.has_comma = true;
+            item.after_comma = skip_trivia();
+            pending_items_.push_back(item);
+            return ItemEnd::MoreFollow;
+        }
+        pending_items_.push_back(item);
+        if (next == closer) {
+            ++pos_;
+            return ItemEnd::Closed;
+        }
+        return fail(std::string(expecting), tokens_[pos_].start);
     }
 
     std::nullopt_t fail(std::string message, std::size_t offset) {
@@ -219,29 +253,14 @@ private:
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting value.", text_.size());
             }
-            const std::optional<std::size_t> member = value(depth);
-            if (!member) {
+            const std::optional<ItemEnd> end = finish_item(item, depth, Json5TokenKind::RightBrace,
+                                                           "Expecting '}' at end of object");
+            if (!end) {
                 return std::nullopt;
             }
-            item.value = *member;
-            item.after_value = skip_trivia();
-            if (at_end()) {
-                return fail("Unexpected EOF", text_.size());
-            }
-            const Json5TokenKind next = tokens_[pos_].kind;
-            if (next == Json5TokenKind::Comma) {
-                ++pos_;
-                item.has_comma = true;
-                item.after_comma = skip_trivia();
-                pending_items_.push_back(item);
-                continue;
-            }
-            pending_items_.push_back(item);
-            if (next == Json5TokenKind::RightBrace) {
-                ++pos_;
+            if (*end == ItemEnd::Closed) {
                 break;
             }
-            return fail("Expecting '}' at end of object", tokens_[pos_].start);
         }
         close_container(node, mark);
         return node;
@@ -264,29 +283,14 @@ private:
                 break;
             }
             Json5AstItem item;
-            const std::optional<std::size_t> element = value(depth);
-            if (!element) {
+            const std::optional<ItemEnd> end = finish_item(item, depth, Json5TokenKind::RightBracket,
+                                                           "Expecting ']' at end of array");
+            if (!end) {
                 return std::nullopt;
             }
-            item.value = *element;
-            item.after_value = skip_trivia();
-            if (at_end()) {
-                return fail("Unexpected EOF", text_.size());
-            }
-            const Json5TokenKind next = tokens_[pos_].kind;
-            if (next == Json5TokenKind::Comma) {
-                ++pos_;
-                item.has_comma = true;
-                item.after_comma = skip_trivia();
-                pending_items_.push_back(item);
-                continue;
-            }
-            pending_items_.push_back(item);
-            if (next == Json5TokenKind::RightBracket) {
-                ++pos_;
+            if (*end == ItemEnd::Closed) {
                 break;
             }
-            return fail("Expecting ']' at end of array", tokens_[pos_].start);
         }
         close_container(node, mark);
         return node;
