@@ -102,6 +102,47 @@ ListItem list_item_at(std::string_view line) {
     return item;
 }
 
+// Whether an item's text stands five or more columns after its marker (tabs
+// stopping every four columns). Markdown readers take such an item as one
+// that starts with indented code; writing the marker with one space would
+// turn that code into a paragraph, so the list is kept as read.
+bool item_starts_with_indented_code(std::string_view line) {
+    const std::size_t start = indentation(line);
+    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
+    if (!marker) {
+        return false;
+    }
+    std::size_t column = 0;
+    std::size_t pos = 0;
+    const auto advance = [&] {
+        column = line[pos] == '\t' ? column + 4 - column % 4 : column + 1;
+        ++pos;
+    };
+    while (pos < start + *marker) {
+        advance();
+    }
+    const std::size_t marker_end = column;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        advance();
+    }
+    return pos < line.size() && !is_blank(line.substr(pos)) && column - marker_end >= 5;
+}
+
+// Whether an item line holds nothing after its marker while the marker needs
+// the white space after it ("1. ", "a) "): written without its trailing
+// blanks the line is no longer an item, and the text below it would be read
+// differently the next time.
+bool empty_item_needs_trailing_blank(std::string_view line) {
+    const std::string_view text = line.substr(indentation(line));
+    const std::optional<std::uint64_t> marker = parse_list_marker(text);
+    return marker && is_blank(text.substr(*marker)) && !parse_list_marker(text.substr(0, *marker));
+}
+
+// An item line that the list cannot be rewritten around.
+bool item_line_blocks_planning(std::string_view line) {
+    return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line);
+}
+
 // The list's multi-line inline spans as a sorted union of byte ranges of the
 // list's text, asked about at positions that never decrease.
 class SpanCursor {
@@ -210,12 +251,18 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         return spans->contains(position);
     };
 
+    if (item_line_blocks_planning(first)) {
+        return false;
+    }
     for (std::size_t i = a + 1; i < end; ++i) {
         const std::string_view line = line_at(source, i);
         if (is_blank(line)) {
             continue;
         }
         if (list_marker_after_indent(line)) {
+            if (item_line_blocks_planning(line)) {
+                return false;
+            }
             item = list_item_at(line);
             continue;
         }

@@ -165,6 +165,26 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
                    list_extent);
 }
 
+// Item lines whose rewritten marker would change what the item holds: text
+// five columns after the marker is code to Markdown readers, and an ordered
+// marker with nothing after it stops being a marker once its trailing blank
+// is trimmed.
+TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
+    expect_extents({
+                       {"-     code\n", 1, false},
+                       {"-    text\n", 1, true},
+                       {"-\t\tcode\n", 1, false},
+                       {"-\ttext\n", 1, true},
+                       {"- a\n1.     code\n", 2, false},
+                       {"  - a\n  -      code\n", 2, false},
+                       {"1. \n", 1, false},
+                       {"1. a\n2. \n", 2, false},
+                       {"- \n", 1, true},
+                       {"-\n", 1, true},
+                   },
+                   list_extent);
+}
+
 // Fenced code in an item runs to its closing fence or to the item's end; a
 // blank line and a marker line inside it are code and never end the list.
 TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
