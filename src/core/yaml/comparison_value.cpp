@@ -154,6 +154,17 @@ void apply_chomping(std::string& value, YamlChomping chomping) {
     }
 }
 
+// Whether every piece from `from` on is empty, white space or a comment.
+bool only_comments_or_empty(const std::vector<std::string_view>& pieces, std::size_t from) {
+    for (std::size_t i = from; i < pieces.size(); ++i) {
+        const std::size_t start = pieces[i].find_first_not_of(" \t");
+        if (start != std::string_view::npos && pieces[i][start] != '#') {
+            return false;
+        }
+    }
+    return true;
+}
+
 YamlScalarValue block_scalar_value(std::string_view body, YamlScalarStyle style,
                                    const std::optional<YamlBlockScalarHeader>& header,
                                    std::uint64_t parent_column) {
@@ -172,9 +183,17 @@ YamlScalarValue block_scalar_value(std::string_view body, YamlScalarStyle style,
     }
     std::vector<BodyLine> lines;
     lines.reserve(pieces.size());
-    for (const std::string_view piece : pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string_view piece = pieces[i];
         const std::size_t spaces = leading_spaces(piece);
         if (spaces < *indentation && spaces < piece.size()) {
+            // A comment indented less than the content ends the scalar: it
+            // and the lines after it are trailing comments, which may only
+            // be comments or empty lines.
+            if (piece[spaces] == '#' && only_comments_or_empty(pieces, i)) {
+                lines.push_back(BodyLine{}); // the line break ending the content
+                break;
+            }
             return unreadable();
         }
         const std::string_view rest = piece.substr(std::min<std::uint64_t>(spaces, *indentation));

@@ -65,6 +65,15 @@ const ValueCase kCases[] = {
     {"LeadingBlankLineDeeperThanTheContent", "|", "      \n  a\n", Literal, Str, Clip, 0, 0,
      kUnreadable},
     {"LessIndentedLaterLine", "|", "    a\n  b\n", Literal, Str, Clip, 0, 0, kUnreadable},
+    // A comment indented less than the content ends the scalar; only comments
+    // and empty lines may follow it.
+    {"LessIndentedCommentEndsTheBody", "|", "      a\n    # c\n", Literal, Str, Clip, 0, 2, "a\n"},
+    {"KeptBlankLinesBeforeATrailingComment", "|+", "    a\n\n  # c\n  # d\n\n", Literal, Str, Keep,
+     0, 0, "a\n\n"},
+    {"FoldedBeforeATrailingComment", ">", "    a\n    b\n  # c\n", Folded, Str, Clip, 0, 0,
+     "a b\n"},
+    {"ContentAfterATrailingComment", "|", "    a\n  # c\n  b\n", Literal, Str, Clip, 0, 0,
+     kUnreadable},
     {"FoldedJoinsLinesWithASpace", ">", "  a\n  b\n", Folded, Str, Clip, 0, 0, "a b\n"},
     {"FoldedBlankLineBecomesOneBreak", ">", "  a\n\n  b\n", Folded, Str, Clip, 0, 0, "a\nb\n"},
     {"FoldedKeepsBreaksAroundAMoreIndentedLine", ">", "  a\n    b\n  c\n", Folded, Str, Clip, 0, 0,
