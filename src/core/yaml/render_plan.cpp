@@ -24,10 +24,11 @@ namespace {
 // Whether the Markdown text of a flow scalar can become the body of a "|"
 // block with the same value. A multi-line plain scalar whose span holds a
 // comment would take the comment into its text; a control character, a
-// byte-order mark or a noncharacter cannot stand raw in a block body.
+// byte-order mark or a noncharacter cannot stand raw in a block body, nor a
+// line or paragraph separator, which YAML 1.1 readers take as a line break.
 bool markdown_text_fits_literal_block(std::string_view source_text, const YamlScalar& scalar,
                                       const ByteRange& content, std::string_view text) {
-    if (has_non_printable_char(text)) {
+    if (has_non_printable_char(text) || has_unicode_line_separator(text)) {
         return false;
     }
     if (scalar.style != YamlScalarStyle::Plain) {

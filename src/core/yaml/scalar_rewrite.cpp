@@ -27,13 +27,6 @@ bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// U+2028 or U+2029: line breaks to a YAML 1.1 reader, so a block body that
-// holds one raw does not read back as the same value there.
-bool has_unicode_line_separator(std::string_view text) {
-    return text.find("\xE2\x80\xA8") != std::string_view::npos ||
-           text.find("\xE2\x80\xA9") != std::string_view::npos;
-}
-
 // Not empty, no TAB, LF, FF, CR or space at either end, and no TAB, LF, CR
 // or other control character anywhere, and no U+2028 or U+2029.
 bool is_foldable_text(std::string_view text) {

@@ -888,4 +888,9 @@ bool has_non_printable_char(std::string_view text) {
     return false;
 }
 
+bool has_unicode_line_separator(std::string_view text) {
+    return text.find("\xE2\x80\xA8") != std::string_view::npos ||
+           text.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
 } // namespace tovrin

@@ -196,4 +196,8 @@ bool is_single_printable_line(std::string_view text);
 // and the noncharacters U+FFFE and U+FFFF).
 bool has_non_printable_char(std::string_view text);
 
+// U+2028 or U+2029: line breaks to a YAML 1.1 reader, so a block body that
+// holds one raw does not read back as the same value there.
+bool has_unicode_line_separator(std::string_view text);
+
 } // namespace tovrin

@@ -187,6 +187,9 @@ TEST(EmitMarkdownScalar, KeptWhereABlockWouldChangeTheYaml) {
         {"decoded control characters", "a: !md \"nul\\0x \\a \\e\"\n"},
         {"decoded byte-order mark", "a: !md \"x\\uFEFFy\"\n"},
         {"decoded noncharacter", "a: !md \"x  \\uFFFE y\"\n"},
+        // Line breaks to YAML 1.1 readers.
+        {"decoded line separator", "a: !md \"x  \\u2028 y\"\n"},
+        {"decoded paragraph separator", "a: !md \"x  \\u2029 y\"\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(emitted(c.input), c.input) << c.name;
