@@ -128,6 +128,13 @@ public:
         if (error == 0) {
             error = ::posix_spawn_file_actions_adddup2(&actions_, child_stderr, STDERR_FILENO);
         }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // Our own descriptors are all close-on-exec, but a library may have
+        // opened one without the flag; the child gets its three pipes only.
+        if (error == 0) {
+            error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        }
+#endif
         if (error != 0) {
             return error;
         }
