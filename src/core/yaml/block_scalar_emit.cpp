@@ -152,8 +152,10 @@ std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_
     if (writer_column) {
         return reindent_text(body, 0, *writer_column);
     }
-    const std::uint64_t column = source_block_body_column(context, index, indent_width);
-    return reindent_text(body, column, column);
+    // A new body carries no indentation of its own: every line gets the
+    // column in front, and lines already indented keep their depth beyond
+    // it (code nested in code stays nested).
+    return reindent_text(body, 0, source_block_body_column(context, index, indent_width));
 }
 
 void emit_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,

@@ -35,11 +35,11 @@ std::string rebuild_header_prefix(std::string_view line);
 std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint32_t node,
                                        std::uint64_t indent_width);
 
-// The body text re-indented at the block scalar's body column. With a
-// `column` (the writer's body column) the body has no indentation of its
-// own, as a formatted nested document has none: every line that is not
-// empty gets the column. Without one the column is the source body's and a
-// line that already starts with that many spaces is not indented twice.
+// The body text, which has no indentation of its own (a formatted nested
+// document, an outside formatter's answer), indented at the block scalar's
+// body column: every line that is not empty gets the column in front. The
+// column is `column` (the writer's body column) when given, else the source
+// body's.
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t node,
                                     std::string_view body, std::uint64_t indent_width,
                                     std::optional<std::uint64_t> column = std::nullopt);

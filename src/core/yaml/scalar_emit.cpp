@@ -18,6 +18,7 @@
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/emit_properties.h"
+#include "core/yaml/external_scalar.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/properties.h"
@@ -437,10 +438,23 @@ emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint3
                                           context.registry ? *context.registry : no_formatters,
                                           node.plan.document, continuation_indent);
     }
+    case RenderPlanKind::EmbeddedFormatter:
+        if (std::optional<EmbeddedScalarAnswer> answer =
+                run_planned_external_scalar(context, index)) {
+            if (answer->kind == EmbeddedScalarKind::Failed) {
+                return std::move(answer->error);
+            }
+            if (answer->kind == EmbeddedScalarKind::Formatted) {
+                emit_formatted_block_scalar(output, context, index, answer->body,
+                                            options.indent_width);
+                return std::nullopt;
+            }
+        }
+        // Kept as read; so is a scalar without a body, which the parser
+        // never gives a formatter.
+        break;
     case RenderPlanKind::Default:
     case RenderPlanKind::Verbatim:
-    case RenderPlanKind::EmbeddedFormatter:
-        // Outside formatters are not run: such a scalar keeps its source.
         break;
     }
     output.append(span_text(context.source->text, node.span));

@@ -83,11 +83,11 @@ TEST(EmitBlockScalar, NewBodyAtTheBodyColumn) {
     emit_block_scalar(output, parsed.context, parsed.at({0}), "x\n\n  y\n", 2);
     EXPECT_EQ(output, "k: | # c\n    x\n\n      y\n");
 
-    // Lines already at the column are not indented twice; short space lines
-    // become empty.
+    // Code nested in code keeps its depth beyond the column, also where it
+    // is as deep as the column.
     output.clear();
-    emit_block_scalar(output, parsed.context, parsed.at({0}), "    x\n  \n    y", 2);
-    EXPECT_EQ(output, "|- # c\n    x\n\n    y");
+    emit_block_scalar(output, parsed.context, parsed.at({0}), "if x:\n    y", 2);
+    EXPECT_EQ(output, "|- # c\n    if x:\n        y");
 
     // A source body of blank lines: one indentation below the key's line.
     output.clear();
