@@ -156,8 +156,12 @@ public:
         return error;
     }
 
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
+    const posix_spawn_file_actions_t* actions() const {
+        return &actions_;
+    }
+    const posix_spawnattr_t* attributes() const {
+        return &attributes_;
+    }
 
 private:
     posix_spawn_file_actions_t actions_{};
@@ -341,8 +345,8 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawn_error =
-        ::posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+    const int spawn_error = ::posix_spawnp(&pid, program.c_str(), setup.actions(),
+                                           setup.attributes(), argv.data(), environ);
     if (spawn_error != 0) {
         const ChildFailureKind kind =
             spawn_error == ENOENT ? ChildFailureKind::NotFound : ChildFailureKind::StartFailed;

@@ -9,10 +9,10 @@
 #include "core/unicode.h"
 #include "platform/child_process.h"
 
-#include <nlohmann/json.hpp>
-
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace tovrin {
 
@@ -172,15 +172,17 @@ Expected<std::string, Diagnostic> decode_notebook(std::string_view output) {
             "embedded formatter emitted invalid notebook JSON: " + json_error_text(error)));
     }
     if (!answer.is_object()) {
-        return unexpected(diagnostic_from_message("embedded formatter notebook output must contain cells"));
+        return unexpected(
+            diagnostic_from_message("embedded formatter notebook output must contain cells"));
     }
     const auto cells = answer.find("cells");
     if (cells == answer.end() || !cells->is_array()) {
-        return unexpected(diagnostic_from_message("embedded formatter notebook output must contain cells"));
+        return unexpected(
+            diagnostic_from_message("embedded formatter notebook output must contain cells"));
     }
     if (cells->size() != 1) {
-        return unexpected(
-            diagnostic_from_message("embedded formatter notebook output must contain exactly one cell"));
+        return unexpected(diagnostic_from_message(
+            "embedded formatter notebook output must contain exactly one cell"));
     }
     const nlohmann::json& cell = cells->front();
     if (!cell.is_object() || !cell.contains("source")) {
@@ -198,8 +200,8 @@ Expected<std::string, Diagnostic> decode_notebook(std::string_view output) {
     std::string text;
     for (const nlohmann::json& line : source) {
         if (!line.is_string()) {
-            return unexpected(
-                diagnostic_from_message("embedded formatter notebook output source lines must be strings"));
+            return unexpected(diagnostic_from_message(
+                "embedded formatter notebook output source lines must be strings"));
         }
         text += line.get_ref<const std::string&>();
     }
@@ -210,8 +212,8 @@ Expected<std::string, Diagnostic> decode_notebook(std::string_view output) {
 
 std::string formatter_file_name(const FormatterRegistry& registry, std::uint64_t line,
                                 const FormatterSpec& spec) {
-    std::string name =
-        registry.document_path ? lossy_utf8(registry.document_path->native()) : std::string("tovrin");
+    std::string name = registry.document_path ? lossy_utf8(registry.document_path->native())
+                                              : std::string("tovrin");
     name += ".embedded.";
     name += std::to_string(line);
     name += spec.path_suffix;
@@ -278,7 +280,8 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
     const std::string shown_name = spec.command.empty() ? std::string(name) : spec.command.front();
     const auto note_missing = [&] {
         record_note(registry, line,
-                    "missing optional embedded formatter " + in_grave_accents(shown_name) + "; preserved source");
+                    "missing optional embedded formatter " + in_grave_accents(shown_name) +
+                        "; preserved source");
     };
     if (spec.command.empty()) {
         if (entry.optional) {
@@ -300,7 +303,8 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
     if (spec.notebook) {
         // A JSON string can only carry Unicode text.
         if (const std::optional<Utf8Error> fault = validate_utf8(text)) {
-            return failed("failed to encode embedded formatter notebook: " + describe_utf8_error(*fault));
+            return failed("failed to encode embedded formatter notebook: " +
+                          describe_utf8_error(*fault));
         }
         input = notebook_request(text);
     } else {
@@ -331,18 +335,19 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
     if (!result.exit.success()) {
         const std::string error_text = trimmed_error_text(result.standard_error);
         const std::string command_description =
-            "command " + in_grave_accents(formatter_command_text(program, arguments)) + " exited with " +
-            exit_description(result.exit) + " for " + file_name;
+            "command " + in_grave_accents(formatter_command_text(program, arguments)) +
+            " exited with " + exit_description(result.exit) + " for " + file_name;
         if (entry.optional) {
             const std::string_view detail = error_text.empty() ? command_description : error_text;
             if (const std::optional<FormatterPosition> position = find_formatter_position(detail)) {
                 record_note(registry, line,
-                            "embedded formatter " + in_grave_accents(shown_name) + " failed at formatter input " +
-                                std::to_string(position->line) + ":" + std::to_string(position->column) +
-                                "; left chunk unchanged");
+                            "embedded formatter " + in_grave_accents(shown_name) +
+                                " failed at formatter input " + std::to_string(position->line) +
+                                ":" + std::to_string(position->column) + "; left chunk unchanged");
             } else {
                 record_note(registry, line,
-                            "embedded formatter " + in_grave_accents(shown_name) + " failed; left chunk unchanged");
+                            "embedded formatter " + in_grave_accents(shown_name) +
+                                " failed; left chunk unchanged");
             }
             return unchanged();
         }

@@ -26,8 +26,8 @@ enum class FormatterRunKind {
 
 struct FormatterRun {
     FormatterRunKind kind = FormatterRunKind::Unchanged;
-    std::string text;  // Formatted only
-    Diagnostic error;  // Failed only: severity error, no path, line 1, column 1
+    std::string text; // Formatted only
+    Diagnostic error; // Failed only: severity error, no path, line 1, column 1
 };
 
 // Resolves `name` in the registry (configured entry, else alias row as an

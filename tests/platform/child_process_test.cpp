@@ -1,15 +1,14 @@
 #include "platform/child_process.h"
-
 #include "support/scratch_directory.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <pthread.h>
-#include <sys/wait.h>
 #include <filesystem>
+#include <pthread.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -78,8 +77,7 @@ TEST(ChildProcess, ProgramsThatCannotStartAreToldApart) {
 }
 
 TEST(ChildProcess, FindsProgramsOnThePathAndPassesArgumentsUnquoted) {
-    const ChildResult result =
-        run_ok("printf", {"[%s]", "two words", "$HOME", "*", "{path}", ""});
+    const ChildResult result = run_ok("printf", {"[%s]", "two words", "$HOME", "*", "{path}", ""});
     EXPECT_TRUE(result.exit.success());
     EXPECT_EQ(result.standard_output, "[two words][$HOME][*][{path}][]");
     EXPECT_EQ(result.standard_error, "");
@@ -104,7 +102,8 @@ TEST(ChildProcess, ReportsExitCodesAndSignals) {
 unsigned long long signal_set(const std::string& status, const std::string& key) {
     const std::size_t at = status.find(key + ":\t");
     EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + key.size() + 2), nullptr, 16);
+    return at == std::string::npos ? 0
+                                   : std::stoull(status.substr(at + key.size() + 2), nullptr, 16);
 }
 
 TEST(ChildProcess, ChildStartsWithDefaultSignalHandling) {
@@ -151,8 +150,8 @@ TEST(ChildProcess, DrainsBothOutputsWhileFeedingInput) {
     EXPECT_TRUE(teed.standard_error == input);
 
     // Large alternating chunks on the two outputs, without reading input.
-    const ChildResult interleaved = run_shell(
-        "for i in 1 2 3 4 5 6 7 8; do head -c 300000 /dev/zero; head -c 200000 /dev/zero >&2; done");
+    const ChildResult interleaved = run_shell("for i in 1 2 3 4 5 6 7 8; do head -c 300000 "
+                                              "/dev/zero; head -c 200000 /dev/zero >&2; done");
     EXPECT_EQ(interleaved.standard_output, std::string(2400000, '\0'));
     EXPECT_EQ(interleaved.standard_error, std::string(1600000, '\0'));
 }
@@ -160,8 +159,8 @@ TEST(ChildProcess, DrainsBothOutputsWhileFeedingInput) {
 TEST(ChildProcess, ChildThatStopsReadingLeavesAWriteError) {
     // Far more input than a pipe holds, so the writer is still writing when
     // the child ends.
-    const ChildResult result = run_shell("head -c 10 >/dev/null; echo done; exit 3",
-                                         std::string(8 * 1024 * 1024, 'x'));
+    const ChildResult result =
+        run_shell("head -c 10 >/dev/null; echo done; exit 3", std::string(8 * 1024 * 1024, 'x'));
     EXPECT_EQ(result.exit.code, 3);
     EXPECT_EQ(result.standard_output, "done\n");
     ASSERT_TRUE(result.stdin_error.has_value());

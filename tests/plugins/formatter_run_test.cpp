@@ -1,5 +1,4 @@
 #include "plugins/formatter_run.h"
-
 #include "support/environment_guard.h"
 #include "support/scratch_directory.h"
 
@@ -27,8 +26,8 @@ using testing::ScratchDirectory;
 class FakeFormatters {
 public:
     FakeFormatters()
-        : path_(std::make_unique<EnvironmentGuard>(
-              "PATH", scratch_.root().string() + ":" + current_path())) {}
+        : path_(std::make_unique<EnvironmentGuard>("PATH", scratch_.root().string() + ":" +
+                                                               current_path())) {}
 
     void add(const std::string& name, const std::string& body, bool executable = true) const {
         const fs::path file = scratch_.write(name, "#!/bin/sh\n" + body + "\n");
@@ -104,48 +103,108 @@ TEST(FormatterRun, EveryOutcomeForOptionalAndOtherEntries) {
         Outcome optional;
         Outcome other;
     };
-    const std::string missing_note = "missing optional embedded formatter `tovrin-fake`; preserved source";
+    const std::string missing_note =
+        "missing optional embedded formatter `tovrin-fake`; preserved source";
     const std::string failed_note = "embedded formatter `tovrin-fake` failed; left chunk unchanged";
     const std::vector<Row> rows = {
-        {"notebook request cannot be written", "cat", true, true, "a\xff",
-         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 bytes from index 1"},
-         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 bytes from index 1"}},
-        {"not found", std::nullopt, true, false, "x",
+        {"notebook request cannot be written",
+         "cat",
+         true,
+         true,
+         "a\xff",
+         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 "
+                   "bytes from index 1"},
+         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 "
+                   "bytes from index 1"}},
+        {"not found",
+         std::nullopt,
+         true,
+         false,
+         "x",
          {kUnchanged, missing_note},
          {kFailed, std::string("failed to run embedded formatter: ") + std::strerror(ENOENT)}},
-        {"cannot start", "cat", false, false, "x",
+        {"cannot start",
+         "cat",
+         false,
+         false,
+         "x",
          {kFailed, std::string("failed to run embedded formatter: ") + std::strerror(EACCES)},
          {kFailed, std::string("failed to run embedded formatter: ") + std::strerror(EACCES)}},
-        {"non-zero exit with a message", "cat >/dev/null; printf '\\n  error: bad input\\n\\t' >&2; exit 1",
-         true, false, "x",
+        {"non-zero exit with a message",
+         "cat >/dev/null; printf '\\n  error: bad input\\n\\t' >&2; exit 1",
+         true,
+         false,
+         "x",
          {kUnchanged, failed_note},
          {kFailed, "error: bad input"}},
-        {"non-zero exit with a position", "echo \"$2:3:7: unexpected token\" >&2; exit 1", true, false, "x",
-         {kUnchanged, "embedded formatter `tovrin-fake` failed at formatter input 3:7; left chunk unchanged"},
+        {"non-zero exit with a position",
+         "echo \"$2:3:7: unexpected token\" >&2; exit 1",
+         true,
+         false,
+         "x",
+         {kUnchanged,
+          "embedded formatter `tovrin-fake` failed at formatter input 3:7; left chunk unchanged"},
          {kFailed, "tovrin.embedded.5.R:3:7: unexpected token"}},
-        {"non-zero exit, stderr not UTF-8", "printf '\\377 broken\\n' >&2; exit 1", true, false, "x",
+        {"non-zero exit, stderr not UTF-8",
+         "printf '\\377 broken\\n' >&2; exit 1",
+         true,
+         false,
+         "x",
          {kUnchanged, failed_note},
          {kFailed, "\xEF\xBF\xBD broken"}},
-        {"non-zero exit without reading input", "exit 4", true, false, big,
+        {"non-zero exit without reading input",
+         "exit 4",
+         true,
+         false,
+         big,
          {kUnchanged, failed_note},
-         {kFailed, "embedded formatter failed: command `tovrin-fake --stdin-file-path tovrin.embedded.5.R` "
-                   "exited with exit status 4 for tovrin.embedded.5.R"}},
-        {"exit zero without reading input", "exit 0", true, false, big,
-         {kFailed, std::string("failed to write embedded formatter stdin: ") + std::strerror(EPIPE)},
-         {kFailed, std::string("failed to write embedded formatter stdin: ") + std::strerror(EPIPE)}},
-        {"exit zero with a warning", "cat; echo ' warning: slow ' >&2", true, false, "x",
+         {kFailed,
+          "embedded formatter failed: command `tovrin-fake --stdin-file-path tovrin.embedded.5.R` "
+          "exited with exit status 4 for tovrin.embedded.5.R"}},
+        {"exit zero without reading input",
+         "exit 0",
+         true,
+         false,
+         big,
+         {kFailed,
+          std::string("failed to write embedded formatter stdin: ") + std::strerror(EPIPE)},
+         {kFailed,
+          std::string("failed to write embedded formatter stdin: ") + std::strerror(EPIPE)}},
+        {"exit zero with a warning",
+         "cat; echo ' warning: slow ' >&2",
+         true,
+         false,
+         "x",
          {kFailed, "embedded formatter wrote to stderr: warning: slow"},
          {kFailed, "embedded formatter wrote to stderr: warning: slow"}},
-        {"exit zero with blank stderr", "cat; printf ' \\n' >&2", true, false, "x",
+        {"exit zero with blank stderr",
+         "cat; printf ' \\n' >&2",
+         true,
+         false,
+         "x",
          {kFailed, "embedded formatter wrote to stderr"},
          {kFailed, "embedded formatter wrote to stderr"}},
-        {"output not UTF-8", "cat >/dev/null; printf 'ok\\300\\200'", true, false, "x",
-         {kFailed, "embedded formatter emitted invalid UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
-         {kFailed, "embedded formatter emitted invalid UTF-8: invalid utf-8 sequence of 1 bytes from index 2"}},
-        {"notebook answer refused", "cat >/dev/null; echo '{\"cells\":[]}'", true, true, "x",
+        {"output not UTF-8",
+         "cat >/dev/null; printf 'ok\\300\\200'",
+         true,
+         false,
+         "x",
+         {kFailed, "embedded formatter emitted invalid UTF-8: invalid utf-8 sequence of 1 bytes "
+                   "from index 2"},
+         {kFailed, "embedded formatter emitted invalid UTF-8: invalid utf-8 sequence of 1 bytes "
+                   "from index 2"}},
+        {"notebook answer refused",
+         "cat >/dev/null; echo '{\"cells\":[]}'",
+         true,
+         true,
+         "x",
          {kFailed, "embedded formatter notebook output must contain exactly one cell"},
          {kFailed, "embedded formatter notebook output must contain exactly one cell"}},
-        {"formatted, bytes kept as written", "tr a-z A-Z; printf '\\r\\n  '", true, false, "abc\n",
+        {"formatted, bytes kept as written",
+         "tr a-z A-Z; printf '\\r\\n  '",
+         true,
+         false,
+         "abc\n",
          {kFormatted, "ABC\n\r\n  "},
          {kFormatted, "ABC\n\r\n  "}},
     };
@@ -168,18 +227,22 @@ TEST(FormatterRun, EveryOutcomeForOptionalAndOtherEntries) {
                  at = message.find("tovrin-fake", at + program.size())) {
                 message.replace(at, std::strlen("tovrin-fake"), program);
             }
-            expect_outcome(registry, run, expected, row.label + (optional ? " (optional)" : " (other)"));
+            expect_outcome(registry, run, expected,
+                           row.label + (optional ? " (optional)" : " (other)"));
         }
     }
 }
 
 TEST(FormatterRun, EmptyCommandIsUnchangedWithANoteOnlyWhenOptional) {
     FormatterRegistry registry;
-    const FormatterRun optional = run_formatter_process(registry, "black", entry_for({}, true), "x", 3);
+    const FormatterRun optional =
+        run_formatter_process(registry, "black", entry_for({}, true), "x", 3);
     expect_outcome(registry, optional,
-                   {kUnchanged, "missing optional embedded formatter `black`; preserved source"}, "optional");
+                   {kUnchanged, "missing optional embedded formatter `black`; preserved source"},
+                   "optional");
     FormatterRegistry other_registry;
-    const FormatterRun other = run_formatter_process(other_registry, "black", entry_for({}, false), "x", 3);
+    const FormatterRun other =
+        run_formatter_process(other_registry, "black", entry_for({}, false), "x", 3);
     expect_outcome(other_registry, other, {kUnchanged, ""}, "other");
 }
 
@@ -189,11 +252,13 @@ TEST(FormatterRun, ArgumentsGetTheMadeUpFileName) {
     FormatterRegistry registry;
     registry.document_path = fs::path("docs/guide.qmd");
     const FormatterRun run = run_formatter_process(
-        registry, "name", entry_for({"tovrin-fake", "{path}", "x{path}", "", "{path}"}, false, false, ".ts"),
-        "x", 12);
-    expect_outcome(registry, run,
-                   {kFormatted, "[docs/guide.qmd.embedded.12.ts][x{path}][][docs/guide.qmd.embedded.12.ts]"},
-                   "arguments");
+        registry, "name",
+        entry_for({"tovrin-fake", "{path}", "x{path}", "", "{path}"}, false, false, ".ts"), "x",
+        12);
+    expect_outcome(
+        registry, run,
+        {kFormatted, "[docs/guide.qmd.embedded.12.ts][x{path}][][docs/guide.qmd.embedded.12.ts]"},
+        "arguments");
 }
 
 TEST(FormatterRun, FailureWithoutMessageDescribesTheCommand) {
@@ -204,15 +269,16 @@ TEST(FormatterRun, FailureWithoutMessageDescribesTheCommand) {
         std::string program;
         std::string ending;
     };
-    for (const Case& c : {Case{"tovrin-fake-status", "exit status 2"}, Case{"tovrin-fake-signal", "signal 9"}}) {
+    for (const Case& c :
+         {Case{"tovrin-fake-status", "exit status 2"}, Case{"tovrin-fake-signal", "signal 9"}}) {
         FormatterRegistry registry;
         registry.document_path = fs::path("notes.md");
         const FormatterRun run = run_formatter_process(
             registry, "name", entry_for({c.program, "--file", "{path}", "--quiet"}, false), "", 0);
         expect_outcome(registry, run,
                        {kFailed, "embedded formatter failed: command `" + c.program +
-                                     " --file notes.md.embedded.0.R --quiet` exited with " + c.ending +
-                                     " for notes.md.embedded.0.R"},
+                                     " --file notes.md.embedded.0.R --quiet` exited with " +
+                                     c.ending + " for notes.md.embedded.0.R"},
                        c.program);
     }
 }
@@ -235,8 +301,8 @@ TEST(FormatterRun, NotesCarryTheDocumentAndTheChunkLine) {
         registry.document_path = c.document;
         const FormatterRun failed =
             run_formatter_process(registry, "name", entry_for({"tovrin-fake"}, true), "x", c.line);
-        const FormatterRun missing =
-            run_formatter_process(registry, "name", entry_for({"tovrin-missing-formatter"}, true), "x", c.line);
+        const FormatterRun missing = run_formatter_process(
+            registry, "name", entry_for({"tovrin-missing-formatter"}, true), "x", c.line);
         EXPECT_EQ(failed.kind, kUnchanged);
         EXPECT_EQ(missing.kind, kUnchanged);
         ASSERT_EQ(registry.reports.size(), 2u);
@@ -246,8 +312,9 @@ TEST(FormatterRun, NotesCarryTheDocumentAndTheChunkLine) {
             EXPECT_EQ(note.column, 1u);
             EXPECT_EQ(note.severity, Severity::Note);
         }
-        EXPECT_EQ(registry.reports[1].message,
-                  "missing optional embedded formatter `tovrin-missing-formatter`; preserved source");
+        EXPECT_EQ(
+            registry.reports[1].message,
+            "missing optional embedded formatter `tovrin-missing-formatter`; preserved source");
     }
 }
 
@@ -267,7 +334,8 @@ printf '{\n "cells": [\n  {\n   "cell_type": "code",\n   "source": [\n    "x = 1
     registry.document_path = fs::path("docs/guide.qmd");
 
     const FormatterRun python = run_embedded_formatter(registry, "python", "x=1\n", 12);
-    expect_outcome(registry, python, {kFormatted, "x = 1  # docs/guide.qmd.embedded.12.ipynb\n"}, "python");
+    expect_outcome(registry, python, {kFormatted, "x = 1  # docs/guide.qmd.embedded.12.ipynb\n"},
+                   "python");
 
     const FormatterRun unknown = run_embedded_formatter(registry, "Python", "x=1\n", 12);
     expect_outcome(registry, unknown, {kUnchanged, ""}, "no formatter for the name");
@@ -288,13 +356,18 @@ TEST(FormatterRun, MadeUpFileName) {
     const Case cases[] = {
         {fs::path("docs/guide.qmd"), 12, ".ipynb", "docs/guide.qmd.embedded.12.ipynb"},
         {std::nullopt, 0, ".R", "tovrin.embedded.0.R"},
-        {fs::path("/abs/a\xff" "b.md"), 3, ".md", "/abs/a\xEF\xBF\xBD" "b.md.embedded.3.md"},
+        {fs::path("/abs/a\xff"
+                  "b.md"),
+         3, ".md",
+         "/abs/a\xEF\xBF\xBD"
+         "b.md.embedded.3.md"},
         {std::nullopt, 18446744073709551615ull, "", "tovrin.embedded.18446744073709551615"},
     };
     for (const Case& c : cases) {
         FormatterRegistry registry;
         registry.document_path = c.document;
-        EXPECT_EQ(formatter_file_name(registry, c.line, FormatterSpec{{"x"}, c.suffix, false}), c.name);
+        EXPECT_EQ(formatter_file_name(registry, c.line, FormatterSpec{{"x"}, c.suffix, false}),
+                  c.name);
     }
 }
 
@@ -317,7 +390,8 @@ TEST(FormatterRun, PositionSearch) {
         {"(007:08)", std::pair{7ull, 8ull}},
         {"line 1:2", std::nullopt},
         {"file:12:", std::nullopt},
-        {":18446744073709551615:18446744073709551615", std::pair{18446744073709551615ull, 18446744073709551615ull}},
+        {":18446744073709551615:18446744073709551615",
+         std::pair{18446744073709551615ull, 18446744073709551615ull}},
         {":18446744073709551616:1", std::nullopt},
         {":1:18446744073709551616", std::nullopt},
         {"(99999999999999999999:1) :2:3", std::pair{2ull, 3ull}},
@@ -341,14 +415,16 @@ TEST(FormatterRun, NotebookRequestBytes) {
                              "\x01\x1f\x7f /\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     const std::string expected =
         "{\"cells\":[{\"cell_type\":\"code\",\"metadata\":{},\"outputs\":[],\"source\":"
-        "\"a\\\"b\\\\c\\b\\t\\n\\f\\r\\u0000\\u0001\\u001f\x7f /\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}],"
+        "\"a\\\"b\\\\c\\b\\t\\n\\f\\r\\u0000\\u0001\\u001f\x7f "
+        "/\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}],"
         "\"metadata\":{},\"nbformat\":4,\"nbformat_minor\":5}";
     EXPECT_EQ(notebook_request(text), expected);
     // A JSON reader gets the chunk back.
     EXPECT_EQ(nlohmann::json::parse(notebook_request(text))["cells"][0]["source"], text);
-    EXPECT_EQ(notebook_request(""),
-              "{\"cells\":[{\"cell_type\":\"code\",\"metadata\":{},\"outputs\":[],\"source\":\"\"}],"
-              "\"metadata\":{},\"nbformat\":4,\"nbformat_minor\":5}");
+    EXPECT_EQ(
+        notebook_request(""),
+        "{\"cells\":[{\"cell_type\":\"code\",\"metadata\":{},\"outputs\":[],\"source\":\"\"}],"
+        "\"metadata\":{},\"nbformat\":4,\"nbformat_minor\":5}");
 }
 
 TEST(FormatterRun, NotebookAnswers) {
@@ -369,15 +445,19 @@ TEST(FormatterRun, NotebookAnswers) {
         {R"({"cells":[{"source":"x"}]}{})", std::nullopt, invalid},
         {"", std::nullopt, invalid},
         {"{\"cells\":[{\"source\":\"x\"}]}\f", std::nullopt, invalid},
-        {R"({"metadata":{}})", std::nullopt, "embedded formatter notebook output must contain cells"},
+        {R"({"metadata":{}})", std::nullopt,
+         "embedded formatter notebook output must contain cells"},
         {R"({"cells":{}})", std::nullopt, "embedded formatter notebook output must contain cells"},
-        {R"([{"cells":[]}])", std::nullopt, "embedded formatter notebook output must contain cells"},
-        {R"({"cells":[]})", std::nullopt, "embedded formatter notebook output must contain exactly one cell"},
+        {R"([{"cells":[]}])", std::nullopt,
+         "embedded formatter notebook output must contain cells"},
+        {R"({"cells":[]})", std::nullopt,
+         "embedded formatter notebook output must contain exactly one cell"},
         {R"({"cells":[{"source":"a"},{"source":"b"}]})", std::nullopt,
          "embedded formatter notebook output must contain exactly one cell"},
         {R"({"cells":[{"cell_type":"code"}]})", std::nullopt,
          "embedded formatter notebook output cell must contain source"},
-        {R"({"cells":["source"]})", std::nullopt, "embedded formatter notebook output cell must contain source"},
+        {R"({"cells":["source"]})", std::nullopt,
+         "embedded formatter notebook output cell must contain source"},
         {R"({"cells":[{"source":["a",1]}]})", std::nullopt,
          "embedded formatter notebook output source lines must be strings"},
         {R"({"cells":[{"source":null}]})", std::nullopt,
