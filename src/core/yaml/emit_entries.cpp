@@ -265,9 +265,8 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
         if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, value_index);
-            emit_yaml_scalar(output, value_context, value_index, value_context.options,
-                             std::nullopt, false);
-            return std::nullopt;
+            return emit_yaml_scalar(output, value_context, value_index, value_context.options,
+                                    std::nullopt, false);
         }
         push_trimmed_span(output, source.text, entry.trailing_comment);
         output += span_line_ending(source.text, entry.key_line);
@@ -286,8 +285,8 @@ YamlEmitStatus emit_entry_scalar(std::string& output, const YamlEmitContext& out
                                  std::uint32_t scalar, std::uint64_t continuation_indentation) {
     const YamlEmitContext context = node_emit_context(outer_context, scalar);
     if (emit_node_at(context, scalar).plan.kind == RenderPlanKind::Rendered) {
-        emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation, false);
-        return std::nullopt;
+        return emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation,
+                                false);
     }
     return emit_scalar_node(output, context, scalar, context.options, continuation_indentation);
 }
@@ -561,9 +560,8 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, item.value);
-            emit_yaml_scalar(output, value_context, item.value, value_context.options, std::nullopt,
-                             false);
-            return std::nullopt;
+            return emit_yaml_scalar(output, value_context, item.value, value_context.options,
+                                    std::nullopt, false);
         }
         push_trimmed_span(output, source.text, item.trailing_comment);
         output += item_break;

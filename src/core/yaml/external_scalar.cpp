@@ -6,17 +6,42 @@
 
 #include "core/emit_document.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/source.h"
 #include "core/yaml/block_scalar_emit.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/scalar_writers.h"
+#include "core/yaml/typing.h"
 #include "plugins/formatter_run.h"
 #include "plugins/registry.h"
 
 #include <variant>
 
 namespace tovrin {
+
+namespace {
+
+// Whether every character of the text may stand raw in a block scalar: line
+// breaks are LF or CR LF (a lone CR would break a line where the text has
+// none), and nothing else is a control character, a byte-order mark, a
+// noncharacter, or a Unicode line or paragraph separator (line breaks to
+// older readers).
+bool block_scalar_can_hold(std::string_view text) {
+    std::string without_crlf;
+    without_crlf.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            continue;
+        }
+        without_crlf.push_back(text[at]);
+    }
+    return !has_non_printable_char(without_crlf) &&
+           without_crlf.find("\xE2\x80\xA8") == std::string::npos &&
+           without_crlf.find("\xE2\x80\xA9") == std::string::npos;
+}
+
+} // namespace
 
 EmbeddedScalarAnswer emit_external_block_scalar(const YamlEmitContext& context, std::uint32_t index,
                                                 const FormatOptions& options,
@@ -45,12 +70,23 @@ EmbeddedScalarAnswer emit_external_block_scalar(const YamlEmitContext& context, 
     if (!scalar->header_line.present()) {
         internal_error("external block scalars have headers");
     }
+    const std::string_view header_ending =
+        span_line_ending_or(source.text, scalar->header_line, options.newline);
     std::string& text = run.text;
-    if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
-        text.append(span_line_ending_or(source.text, scalar->header_line, options.newline));
+    ensure_line_break(text, header_ending);
+    if (header_ending == "\r\n") {
+        text = with_crlf_line_breaks(text);
     }
     std::string body(split.header);
     body.append(text);
+    // An answer that a block scalar cannot hold as it is stays unwritten:
+    // the file keeps the scalar as read rather than text that reads back
+    // as something else.
+    if (!block_scalar_can_hold(body) ||
+        new_body_indent(context, index, body, options.indent_width).kind ==
+            NewBodyIndentKind::Unwritable) {
+        return EmbeddedScalarAnswer{EmbeddedScalarKind::KeepSource, {}, std::nullopt};
+    }
     return EmbeddedScalarAnswer{EmbeddedScalarKind::Formatted, std::move(body), std::nullopt};
 }
 

@@ -35,9 +35,11 @@ emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint3
 // indentation is the column under which a rewritten scalar's further lines
 // stand when it follows a key and ": " or a "- " on the same output line;
 // at_line_start is set when it starts an output line (a document root).
-void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
-                      const FormatOptions& options,
-                      std::optional<std::uint64_t> continuation_indent, bool at_line_start);
+// The error is that of a code chunk in a Markdown scalar.
+std::optional<Diagnostic> emit_yaml_scalar(std::string& output, const YamlEmitContext& context,
+                                           std::uint32_t node, const FormatOptions& options,
+                                           std::optional<std::uint64_t> continuation_indent,
+                                           bool at_line_start);
 
 // The column the body of a block scalar is written at under the writer's
 // continuation column: that column, or with an indentation digit the digit
