@@ -21,7 +21,7 @@ std::string code_chunk(std::size_t size) {
 }
 
 void BM_CatRoundTrip(benchmark::State& state) {
-    tovrin::ignore_broken_pipe_signal();
+    tovrin::prepare_child_process_signals();
     const std::string input = code_chunk(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto result = tovrin::run_child_process("cat", {}, input);

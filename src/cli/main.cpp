@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv) {
     // A closed output pipe (ours, or the input pipe of a formatter that ended
-    // early) must surface as a failed write, not end the process.
-    tovrin::ignore_broken_pipe_signal();
+    // early) must surface as a failed write, not end the process; and a
+    // SIGCHLD ignored by our parent must not hide our children's statuses.
+    tovrin::prepare_child_process_signals();
     // An interrupted run removes the temporary file of a write in progress.
     tovrin::install_interrupt_cleanup();
     int status = 1;

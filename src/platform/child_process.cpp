@@ -2,14 +2,19 @@
 // failure comes back as a return value and "not found" can be told apart from
 // other start failures), a writer thread feeds its standard input, and the
 // calling thread drains standard output and standard error with poll() until
-// both are closed, then reaps the child. Every descriptor is made close-on-exec
-// from birth: worker threads start children at the same time, and a pipe end
-// leaking into another child would keep our reads from ever seeing the end.
+// both are closed, then reaps the child. Every descriptor is made
+// close-on-exec from birth: worker threads start children at the same time,
+// and a pipe end leaking into another child would keep our reads from ever
+// seeing the end. The writer never blocks in write(): a process the child
+// started may hold its standard input open long after the child has ended,
+// so once the child is reaped the writer is told to stop through a pipe of
+// its own and gives up on what is left.
 #include "platform/child_process.h"
 
 #include "core/internal_error.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -176,17 +181,50 @@ struct WriterOutcome {
     bool abnormal = false;
 };
 
-// Writes every byte, continuing after partial writes and retrying
-// interrupted ones; returns the first error's text. The descriptor and the
-// input are released before returning, whatever happened: closing the pipe
-// is what tells the child that its input has ended.
-std::optional<std::string> write_child_stdin(Descriptor pipe, std::string input) {
+// Waits until `pipe` (non-blocking) takes bytes again or `stop` becomes
+// readable or hung up. Returns 0 to write again, or the error number that
+// ends the writing: EPIPE when told to stop, as for a child that stopped
+// reading.
+int wait_for_room(int pipe, int stop) {
+    for (;;) {
+        pollfd watched[2] = {pollfd{stop, POLLIN, 0}, pollfd{pipe, POLLOUT, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        // Stopping wins over room: the child is gone, and whoever still
+        // reads its input is not ours to feed.
+        if (watched[0].revents != 0) {
+            return EPIPE;
+        }
+        if (watched[1].revents != 0) {
+            // Room, or an error or a closed reader that the next write reports.
+            return 0;
+        }
+    }
+}
+
+// Writes every byte to the non-blocking `pipe`, continuing after partial
+// writes and retrying interrupted ones, until done, an error, or `stop`
+// says the child is gone; returns the first error's text. The descriptor and
+// the input are released before returning, whatever happened: closing the
+// pipe is what tells the child that its input has ended.
+std::optional<std::string> write_child_stdin(Descriptor pipe, std::string input, int stop) {
     std::optional<std::string> error;
     std::size_t written = 0;
     while (written < input.size()) {
         const ssize_t count = ::write(pipe.get(), input.data() + written, input.size() - written);
         if (count < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (const int stopped = wait_for_room(pipe.get(), stop); stopped != 0) {
+                    error = system_error_text(stopped);
+                    break;
+                }
                 continue;
             }
             error = system_error_text(errno);
@@ -203,7 +241,7 @@ std::optional<std::string> write_child_stdin(Descriptor pipe, std::string input)
     return error;
 }
 
-void writer_body(Descriptor pipe, std::string input, WriterOutcome& outcome) {
+void writer_body(Descriptor pipe, std::string input, Descriptor stop, WriterOutcome& outcome) {
     try {
         // A child that ends without reading all of its input makes the write
         // fail with EPIPE. The process normally ignores SIGPIPE; blocking it
@@ -213,7 +251,7 @@ void writer_body(Descriptor pipe, std::string input, WriterOutcome& outcome) {
         sigemptyset(&pipe_signal);
         sigaddset(&pipe_signal, SIGPIPE);
         ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-        outcome.error = write_child_stdin(std::move(pipe), std::move(input));
+        outcome.error = write_child_stdin(std::move(pipe), std::move(input), stop.get());
     } catch (...) {
         outcome.abnormal = true;
     }
@@ -231,8 +269,8 @@ Expected<int, int> wait_for_child(pid_t pid) {
     return status;
 }
 
-// Ends a child we can no longer serve and reaps it, so that no zombie and no
-// writer blocked on its pipe outlive the call.
+// Ends a child we can no longer serve and reaps it, so that no zombie
+// outlives the call.
 void kill_and_reap(pid_t pid) {
     ::kill(pid, SIGKILL);
     (void)wait_for_child(pid);
@@ -311,11 +349,45 @@ ChildFailure failure(ChildFailureKind kind, std::string reason) {
     return ChildFailure{kind, std::move(reason)};
 }
 
+// The writer thread and the pipe that tells it to stop. Closing our end of
+// that pipe wakes a writer waiting for room; join() waits for it to finish.
+struct Writer {
+    std::thread thread;
+    Descriptor stop;
+
+    void stop_and_join() {
+        stop.reset();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+};
+
+bool holds_nul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+// Makes the pipe end ours to write without ever blocking in write().
+int make_non_blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+        return errno;
+    }
+    return 0;
+}
+
 } // namespace
 
 Expected<ChildResult, ChildFailure> run_child_process(const std::string& program,
                                                       const std::vector<std::string>& arguments,
                                                       std::string input) {
+    // A C string ends at the first NUL: the child would get a shorter name or
+    // argument than the one asked for.
+    if (holds_nul(program) ||
+        std::any_of(arguments.begin(), arguments.end(),
+                    [](const std::string& argument) { return holds_nul(argument); })) {
+        return unexpected(failure(ChildFailureKind::StartFailed, system_error_text(EINVAL)));
+    }
     auto stdin_pipe = make_pipe();
     if (!stdin_pipe) {
         return unexpected(failure(ChildFailureKind::StartFailed, stdin_pipe.error()));
@@ -327,6 +399,13 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
     auto stderr_pipe = make_pipe();
     if (!stderr_pipe) {
         return unexpected(failure(ChildFailureKind::StartFailed, stderr_pipe.error()));
+    }
+    auto stop_pipe = make_pipe();
+    if (!stop_pipe) {
+        return unexpected(failure(ChildFailureKind::StartFailed, stop_pipe.error()));
+    }
+    if (const int error = make_non_blocking(stdin_pipe->write_end.get()); error != 0) {
+        return unexpected(failure(ChildFailureKind::StartFailed, system_error_text(error)));
     }
 
     SpawnSetup setup;
@@ -360,13 +439,15 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
     stderr_pipe->write_end.reset();
 
     WriterOutcome writer_outcome;
-    std::thread writer;
+    Writer writer;
+    writer.stop = std::move(stop_pipe->write_end);
     if (input.empty()) {
         stdin_pipe->write_end.reset();
     } else {
         try {
-            writer = std::thread(writer_body, std::move(stdin_pipe->write_end), std::move(input),
-                                 std::ref(writer_outcome));
+            writer.thread =
+                std::thread(writer_body, std::move(stdin_pipe->write_end), std::move(input),
+                            std::move(stop_pipe->read_end), std::ref(writer_outcome));
         } catch (const std::system_error& error) {
             stdin_pipe->write_end.reset();
             kill_and_reap(pid);
@@ -384,35 +465,27 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
         // Out of memory for the outputs: still leave no child and no
         // joinable thread behind (destroying one would terminate).
         kill_and_reap(pid);
-        if (writer.joinable()) {
-            writer.join();
-        }
+        writer.stop_and_join();
         throw;
     }
     if (read_error != 0) {
         kill_and_reap(pid);
-        if (writer.joinable()) {
-            writer.join();
-        }
+        writer.stop_and_join();
         return unexpected(failure(ChildFailureKind::ReadFailed, system_error_text(read_error)));
     }
     auto status = wait_for_child(pid);
     if (!status) {
-        // Without a status the child may still be running: end it so that
-        // the writer's pipe closes and the join below returns. ECHILD means
-        // it was reaped behind our back (SIGCHLD ignored): it has ended, and
-        // its number may already belong to another process.
+        // Without a status the child may still be running: end it. ECHILD
+        // means it was reaped behind our back (SIGCHLD ignored): it has
+        // ended, and its number may already belong to another process.
         if (status.error() != ECHILD) {
             kill_and_reap(pid);
         }
-        if (writer.joinable()) {
-            writer.join();
-        }
+        writer.stop_and_join();
         return unexpected(failure(ChildFailureKind::ReadFailed, system_error_text(status.error())));
     }
-    if (writer.joinable()) {
-        writer.join();
-    }
+    // The child has ended; input it did not take is not written.
+    writer.stop_and_join();
     if (writer_outcome.abnormal) {
         return unexpected(failure(ChildFailureKind::WriterAbnormal, ""));
     }
@@ -421,11 +494,16 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
     return result;
 }
 
-void ignore_broken_pipe_signal() {
+void prepare_child_process_signals() {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGPIPE, &action, nullptr);
+    // An ignored SIGCHLD survives exec, and with it the system reaps our
+    // children itself: waitpid would find none and no exit status could be
+    // read.
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &action, nullptr);
 }
 
 } // namespace tovrin

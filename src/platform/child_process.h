@@ -52,6 +52,11 @@ struct ChildFailure {
 // the child. The child starts with default signal dispositions (SIGPIPE
 // included) and inherits no descriptor but its three pipes.
 //
+// Input the child has not taken when it ends is not written (a process it
+// started may still hold its standard input open): `stdin_error` then holds
+// the system's text for EPIPE. A program or argument holding a NUL byte
+// cannot be passed and fails to start (EINVAL).
+//
 // On a failure after the start the child is ended and reaped and the writer
 // thread joined before returning, so nothing outlives the call.
 Expected<ChildResult, ChildFailure> run_child_process(const std::string& program,
@@ -59,8 +64,11 @@ Expected<ChildResult, ChildFailure> run_child_process(const std::string& program
                                                       std::string input);
 
 // Makes writes to a pipe whose reader has gone fail with EPIPE instead of
-// ending the process. Called once at program start (and by test mains that
-// start children); the children themselves get the default action back.
-void ignore_broken_pipe_signal();
+// ending the process (the children themselves get the default action back),
+// and gives SIGCHLD its default action, so that a SIGCHLD ignored by whoever
+// started us cannot make the system reap our children before we read their
+// status. Called once at program start (and by test mains that start
+// children).
+void prepare_child_process_signals();
 
 } // namespace tovrin

@@ -110,46 +110,6 @@ std::optional<FormatterPosition> position_pair(std::string_view detail, std::siz
     return FormatterPosition{*line, *column};
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 // The JSON reader's message without its "[json.exception...] " tag.
 std::string json_error_text(const nlohmann::json::exception& error) {
     std::string_view text = error.what();
@@ -162,6 +122,13 @@ std::string json_error_text(const nlohmann::json::exception& error) {
 }
 
 Expected<std::string, Diagnostic> decode_notebook(std::string_view output) {
+    // The reader skips a leading byte order mark, but JSON has none: a
+    // formatter that writes one is not speaking the exchange.
+    if (output.starts_with("\xEF\xBB\xBF")) {
+        return unexpected(diagnostic_from_message(
+            "embedded formatter emitted invalid notebook JSON: unexpected byte order mark at "
+            "index 0"));
+    }
     nlohmann::json answer;
     try {
         // The reader accepts exactly space, tab, line feed and carriage
@@ -248,12 +215,20 @@ std::optional<FormatterPosition> find_formatter_position(std::string_view detail
 }
 
 std::string notebook_request(std::string_view text) {
-    std::string request;
-    request.reserve(text.size() + 160);
-    request += R"({"cells":[{"cell_type":"code","metadata":{},"outputs":[],"source":)";
-    append_json_string(request, text);
-    request += R"(}],"metadata":{},"nbformat":4,"nbformat_minor":5})";
-    return request;
+    // The library's object is a sorted map and dump() writes compactly with
+    // lower-case \u00xx escapes and non-ASCII as raw UTF-8: exactly the
+    // request's form.
+    nlohmann::json cell = nlohmann::json::object();
+    cell["cell_type"] = "code";
+    cell["metadata"] = nlohmann::json::object();
+    cell["outputs"] = nlohmann::json::array();
+    cell["source"] = std::string(text);
+    nlohmann::json request = nlohmann::json::object();
+    request["cells"] = nlohmann::json::array({std::move(cell)});
+    request["metadata"] = nlohmann::json::object();
+    request["nbformat"] = 4;
+    request["nbformat_minor"] = 5;
+    return request.dump();
 }
 
 Diagnostic stdin_write_error(std::string_view error_text) {
@@ -301,12 +276,13 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
 
     std::string input;
     if (spec.notebook) {
-        // A JSON string can only carry Unicode text.
-        if (const std::optional<Utf8Error> fault = validate_utf8(text)) {
+        try {
+            input = notebook_request(text);
+        } catch (const nlohmann::json::type_error& error) {
+            // A JSON string can only carry Unicode text.
             return failed("failed to encode embedded formatter notebook: " +
-                          describe_utf8_error(*fault));
+                          json_error_text(error));
         }
-        input = notebook_request(text);
     } else {
         input.assign(text);
     }

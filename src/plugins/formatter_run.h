@@ -57,7 +57,8 @@ struct FormatterPosition {
 std::optional<FormatterPosition> find_formatter_position(std::string_view detail);
 
 // The one-cell notebook document that carries `text` to a notebook formatter:
-// compact JSON, keys in byte order.
+// compact JSON, keys in byte order. Throws nlohmann::json::type_error when
+// `text` is not UTF-8 (a JSON string can only carry Unicode text).
 std::string notebook_request(std::string_view text);
 
 // "failed to write embedded formatter stdin: " and the system's text of the

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 // binary, for every test in it that starts children (a child that stops
 // reading must give us EPIPE, not end the test run).
 [[maybe_unused]] const bool kBrokenPipeIgnored = [] {
-    ignore_broken_pipe_signal();
+    prepare_child_process_signals();
     return true;
 }();
 
@@ -165,6 +166,55 @@ TEST(ChildProcess, ChildThatStopsReadingLeavesAWriteError) {
     EXPECT_EQ(result.standard_output, "done\n");
     ASSERT_TRUE(result.stdin_error.has_value());
     EXPECT_EQ(*result.stdin_error, std::strerror(EPIPE));
+}
+
+TEST(ChildProcess, InputHeldOpenByAGrandchildDoesNotOutliveTheChild) {
+    // The child leaves a background process holding its standard input and
+    // exits at once. With more input than a pipe holds the writer still has
+    // bytes to go; the run must end with the child, not with the grandchild.
+    const ChildResult result =
+        run_shell("exec 3<&0; (sleep 30 <&3 >/dev/null 2>&1 & echo $! >&2); exec 3<&-; echo ok",
+                  std::string(1024 * 1024, 'x'));
+    ASSERT_FALSE(result.standard_error.empty());
+    const pid_t grandchild = static_cast<pid_t>(std::stol(result.standard_error));
+    const bool grandchild_alive = ::kill(grandchild, 0) == 0;
+    ::kill(grandchild, SIGKILL);
+    EXPECT_TRUE(grandchild_alive) << "the run waited for the grandchild";
+    EXPECT_TRUE(result.exit.success());
+    EXPECT_EQ(result.standard_output, "ok\n");
+    ASSERT_TRUE(result.stdin_error.has_value());
+    EXPECT_EQ(*result.stdin_error, std::strerror(EPIPE));
+}
+
+TEST(ChildProcess, StatusesAreReadEvenIfStartedWithSigchldIgnored) {
+    // An ignored SIGCHLD is inherited across exec and makes the system reap
+    // children itself; program start puts the default back.
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignored, &saved), 0);
+    prepare_child_process_signals();
+    auto result = run_child_process("sh", {"-c", "exit 7"}, "");
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    ASSERT_TRUE(result.has_value()) << result.error().reason;
+    EXPECT_EQ(result->exit.code, 7);
+}
+
+TEST(ChildProcess, NulBytesInTheCommandAreRefused) {
+    // A C string would cut them off and run a different command.
+    const std::string nul(1, '\0');
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"echo" + nul + "x", {}},
+        {"echo", {"a", "b" + nul + "c"}},
+        {"echo", {nul}},
+    };
+    for (const auto& [program, arguments] : commands) {
+        auto result = run_child_process(program, arguments, "input");
+        ASSERT_FALSE(result.has_value()) << program;
+        EXPECT_EQ(result.error().kind, ChildFailureKind::StartFailed);
+        EXPECT_EQ(result.error().reason, std::strerror(EINVAL));
+    }
 }
 
 std::vector<std::string> foreign_descriptors(const std::string& listing) {

@@ -112,10 +112,10 @@ TEST(FormatterRun, EveryOutcomeForOptionalAndOtherEntries) {
          true,
          true,
          "a\xff",
-         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 "
-                   "bytes from index 1"},
-         {kFailed, "failed to encode embedded formatter notebook: invalid utf-8 sequence of 1 "
-                   "bytes from index 1"}},
+         {kFailed, "failed to encode embedded formatter notebook: invalid UTF-8 byte at index "
+                   "1: 0xFF"},
+         {kFailed, "failed to encode embedded formatter notebook: invalid UTF-8 byte at index "
+                   "1: 0xFF"}},
         {"not found",
          std::nullopt,
          true,
@@ -445,6 +445,7 @@ TEST(FormatterRun, NotebookAnswers) {
         {R"({"cells":[{"source":"x"}]}{})", std::nullopt, invalid},
         {"", std::nullopt, invalid},
         {"{\"cells\":[{\"source\":\"x\"}]}\f", std::nullopt, invalid},
+        {"\xEF\xBB\xBF{\"cells\":[{\"source\":\"x\"}]}", std::nullopt, invalid},
         {R"({"metadata":{}})", std::nullopt,
          "embedded formatter notebook output must contain cells"},
         {R"({"cells":{}})", std::nullopt, "embedded formatter notebook output must contain cells"},
