@@ -35,21 +35,16 @@ std::string_view line_ending_of(std::string_view text) {
     return {};
 }
 
+// The break that ends the text's first line, or empty.
+std::string_view first_line_ending(std::string_view text) {
+    LineIterator lines{text, 0};
+    const std::optional<SourceLine> line = next_source_line(lines);
+    return line ? line->terminator : std::string_view();
+}
+
 std::string_view line_ending_or(std::string_view text, std::string_view fallback) {
     const std::string_view ending = line_ending_of(text);
     return ending.empty() ? fallback : ending;
-}
-
-bool ends_with_line_break(std::string_view text) {
-    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
-// Gives a non-empty child text that stops mid-line the break of the line
-// that opened its block.
-void ensure_line_break(std::string& text, std::string_view ending) {
-    if (!text.empty() && !ends_with_line_break(text)) {
-        text.append(ending);
-    }
 }
 
 bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
@@ -79,8 +74,19 @@ struct Assembly {
     const FormatOptions& options;
     const FormatterRegistry& registry;
     bool inside_fenced_div = false;
+    std::uint64_t line_offset = 0; // file lines before the first line of `source`
     OutputWriter writer;
 };
+
+// An error positioned in this document's text, moved to its line in the file.
+Diagnostic in_file(const Assembly& assembly, Diagnostic diagnostic) {
+    diagnostic.line += assembly.line_offset;
+    return diagnostic;
+}
+
+Diagnostic error_at(const Assembly& assembly, std::uint64_t offset, std::string_view message) {
+    return in_file(assembly, diagnostic_at_offset_str(assembly.source, offset, message));
+}
 
 std::string_view source_range(const Assembly& assembly, std::uint64_t start, std::uint64_t end) {
     return range_text(assembly.source.text, start, end);
@@ -162,8 +168,18 @@ Document& child_of(Assembly& assembly, std::uint64_t index) {
 
 Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
                                              const FormatOptions& options, bool inside_fenced_div) {
-    return emit_document(assembly.source, child_of(assembly, block.kind.child), options,
-                         assembly.registry, inside_fenced_div, false);
+    Document& child = child_of(assembly, block.kind.child);
+    std::uint64_t line_offset = assembly.line_offset;
+    if (child.source) {
+        // Text of its own (a string's body, comment lines without their
+        // markers) keeps the lines of the stretch it was cut from.
+        const std::uint64_t anchor = block.kind.variant == BlockVariant::HostMarkdownString
+                                         ? block.kind.body_start
+                                         : block.start;
+        line_offset += line_column_at(assembly.source, anchor).line - 1;
+    }
+    return emit_document(assembly.source, child, options, assembly.registry, inside_fenced_div,
+                         false, line_offset);
 }
 
 FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block) {
@@ -181,18 +197,23 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     }
 }
 
-void write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
+EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
     const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
     if (!slot.rendered) {
         write_as_read(assembly, block);
-        return;
+        return std::nullopt;
     }
     EmittedText rendered;
-    emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered);
+    const NestedEmission emission{
+        &assembly.registry, assembly.line_offset + line_column_at(assembly.source, block.start).line};
+    if (auto error = emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
+        return error;
+    }
     write_protected_text(assembly.writer, rendered);
+    return std::nullopt;
 }
 
 // "---" with the line ending of the fence's own line; an opening fence keeps
@@ -308,11 +329,10 @@ EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock&
     const std::string_view closer = source_range(assembly, block.kind.body_end, block.end);
     const std::string_view delimiter = trim_unicode_white_space(closer);
     if (!delimiter.empty() && formatted.find(delimiter) != std::string_view::npos) {
-        return diagnostic_at_offset_str(assembly.source, block.start,
-                                        "formatted code conflicts with string delimiter");
+        return error_at(assembly, block.start, "formatted code conflicts with string delimiter");
     }
     if (const auto message = backslash_error(opener, formatted, StringContent::Code)) {
-        return diagnostic_at_offset_str(assembly.source, block.start, *message);
+        return error_at(assembly, block.start, *message);
     }
     return std::nullopt;
 }
@@ -338,7 +358,8 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
     std::string code = host_string && !indent.empty() ? strip_line_prefix(split.rest, indent)
                                                       : std::string(split.rest);
 
-    const std::uint64_t line = line_column_at(assembly.source, kind.body_start).line;
+    const std::uint64_t line =
+        assembly.line_offset + line_column_at(assembly.source, kind.body_start).line;
     FormatterRun run = run_embedded_formatter(assembly.registry, kind.formatter, code, line);
     if (run.kind == FormatterRunKind::Failed) {
         return std::move(run.error);
@@ -350,10 +371,14 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
     std::string& formatted = run.text;
     const std::string_view opener = source_range(assembly, block.start, kind.body_start);
     ensure_line_break(formatted, line_ending_or(opener, assembly.writer.newline));
+    if (first_line_ending(block_text(assembly, block)) == "\r\n") {
+        // Formatters answer in LF lines; a chunk of a CRLF file stays CRLF.
+        formatted = with_crlf_line_breaks(formatted);
+    }
     if (kind.fence_length > 0) {
         if (auto error = check_fence_body(assembly.source, formatted, kind.fence_length,
                                           kind.fence_char, kind.body_start)) {
-            return error;
+            return in_file(assembly, std::move(*error));
         }
     }
     if (host_string) {
@@ -416,11 +441,11 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     const std::string& text = child->text;
     const std::string_view delimiter = trim_unicode_white_space(closer);
     if (!delimiter.empty() && text.find(delimiter) != std::string::npos) {
-        return diagnostic_at_offset_str(assembly.source, block.start,
-                                        "formatted Markdown conflicts with string delimiter");
+        return error_at(assembly, block.start,
+                        "formatted Markdown conflicts with string delimiter");
     }
     if (const auto message = backslash_error(opener, text, StringContent::Markdown)) {
-        return diagnostic_at_offset_str(assembly.source, block.start, *message);
+        return error_at(assembly, block.start, *message);
     }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
     write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
@@ -481,8 +506,7 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
     case BlockVariant::List:
     case BlockVariant::DefinitionList:
     case BlockVariant::BlockQuote:
-        write_planned_block(assembly, block, index);
-        return std::nullopt;
+        return write_planned_block(assembly, block, index);
     case BlockVariant::FrontMatter:
         return write_front_matter(assembly, block);
     case BlockVariant::FencedCode:
@@ -590,7 +614,8 @@ bool is_hashpipe_line(std::string_view content) {
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
                                                 FormatOptions options,
                                                 const FormatterRegistry& registry,
-                                                bool inside_fenced_div, bool trim) {
+                                                bool inside_fenced_div, bool trim,
+                                                std::uint64_t line_offset) {
     const Source& text_source = document.source ? *document.source : source;
     if (document.skip) {
         EmittedText result;
@@ -608,10 +633,13 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
         options.newline = std::string(newline_text(text_source.newline));
     }
     internal_check(document.start <= document.end, "document range reversed");
-    Assembly assembly{
-        text_source,       document,
-        options,           registry,
-        inside_fenced_div, new_output_writer(options.newline, trim, document.end - document.start)};
+    Assembly assembly{text_source,
+                      document,
+                      options,
+                      registry,
+                      inside_fenced_div,
+                      line_offset,
+                      new_output_writer(options.newline, trim, document.end - document.start)};
     if (auto error = write_blocks(assembly)) {
         return unexpected(std::move(*error));
     }
