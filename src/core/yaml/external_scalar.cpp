@@ -1,7 +1,8 @@
 // Outside formatters on YAML block scalars. The formatter sees the body as
 // plain text at column zero; its answer is put back at the body's source
-// column by the block scalar writers, with the chomping indicator made to
-// fit the new body.
+// column by the block scalar writers, with the chomping indicator (and,
+// for an answer that starts indented, an indentation digit) made to fit the
+// new body.
 #include "core/yaml/external_scalar.h"
 
 #include "core/emit_document.h"
