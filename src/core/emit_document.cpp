@@ -5,6 +5,7 @@
 // wrote itself and protected stretches survive every level.
 #include "core/emit_document.h"
 
+#include "core/directives/tokens.h"
 #include "core/host/comment_lines.h"
 #include "core/host/string_literals.h"
 #include "core/internal_error.h"
@@ -14,6 +15,7 @@
 #include "core/unicode.h"
 #include "core/wrap/render.h"
 #include "core/yaml/emit_document.h"
+#include "plugins/formatter_run.h"
 
 #include <string>
 
@@ -33,21 +35,16 @@ std::string_view line_ending_of(std::string_view text) {
     return {};
 }
 
+// The break that ends the text's first line, or empty.
+std::string_view first_line_ending(std::string_view text) {
+    LineIterator lines{text, 0};
+    const std::optional<SourceLine> line = next_source_line(lines);
+    return line ? line->terminator : std::string_view();
+}
+
 std::string_view line_ending_or(std::string_view text, std::string_view fallback) {
     const std::string_view ending = line_ending_of(text);
     return ending.empty() ? fallback : ending;
-}
-
-bool ends_with_line_break(std::string_view text) {
-    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
-// Gives a non-empty child text that stops mid-line the break of the line
-// that opened its block.
-void ensure_line_break(std::string& text, std::string_view ending) {
-    if (!text.empty() && !ends_with_line_break(text)) {
-        text.append(ending);
-    }
 }
 
 bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
@@ -77,8 +74,19 @@ struct Assembly {
     const FormatOptions& options;
     const FormatterRegistry& registry;
     bool inside_fenced_div = false;
+    std::uint64_t line_offset = 0; // file lines before the first line of `source`
     OutputWriter writer;
 };
+
+// An error positioned in this document's text, moved to its line in the file.
+Diagnostic in_file(const Assembly& assembly, Diagnostic diagnostic) {
+    diagnostic.line += assembly.line_offset;
+    return diagnostic;
+}
+
+Diagnostic error_at(const Assembly& assembly, std::uint64_t offset, std::string_view message) {
+    return in_file(assembly, diagnostic_at_offset_str(assembly.source, offset, message));
+}
 
 std::string_view source_range(const Assembly& assembly, std::uint64_t start, std::uint64_t end) {
     return range_text(assembly.source.text, start, end);
@@ -160,8 +168,18 @@ Document& child_of(Assembly& assembly, std::uint64_t index) {
 
 Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
                                              const FormatOptions& options, bool inside_fenced_div) {
-    return emit_document(assembly.source, child_of(assembly, block.kind.child), options,
-                         assembly.registry, inside_fenced_div, false);
+    Document& child = child_of(assembly, block.kind.child);
+    std::uint64_t line_offset = assembly.line_offset;
+    if (child.source) {
+        // Text of its own (a string's body, comment lines without their
+        // markers) keeps the lines of the stretch it was cut from.
+        const std::uint64_t anchor = block.kind.variant == BlockVariant::HostMarkdownString
+                                         ? block.kind.body_start
+                                         : block.start;
+        line_offset += line_column_at(assembly.source, anchor).line - 1;
+    }
+    return emit_document(assembly.source, child, options, assembly.registry, inside_fenced_div,
+                         false, line_offset);
 }
 
 FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block) {
@@ -179,18 +197,23 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     }
 }
 
-void write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
+EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
     const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
     if (!slot.rendered) {
         write_as_read(assembly, block);
-        return;
+        return std::nullopt;
     }
     EmittedText rendered;
-    emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered);
+    const NestedEmission emission{
+        &assembly.registry, assembly.line_offset + line_column_at(assembly.source, block.start).line};
+    if (auto error = emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
+        return error;
+    }
     write_protected_text(assembly.writer, rendered);
+    return std::nullopt;
 }
 
 // "---" with the line ending of the fence's own line; an opening fence keeps
@@ -253,23 +276,132 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
     return std::nullopt;
 }
 
-// Code for an outside formatter is written as read: no formatter runner
-// exists yet to hand it to. Like a code block without a child, its lines
-// after the opener are copied untouched, blanks at their ends included.
-void write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
-    const std::string_view text = block_text(assembly, block);
-    const std::size_t break_at = text.find_first_of("\r\n");
-    if (break_at == std::string_view::npos) {
-        write_output_text(assembly.writer, text);
-        return;
+// What a host string holds: the messages name it.
+enum class StringContent : std::uint8_t { Markdown, Code };
+
+// A backslash that Python or R would read as an escape in a string that is
+// not raw. The delimiter decides: a Python prefix without "r", or a lone R
+// quote character.
+std::optional<std::string_view> backslash_error(std::string_view opener, std::string_view text,
+                                                StringContent content) {
+    if (text.find('\\') == std::string_view::npos) {
+        return std::nullopt;
     }
-    const bool crlf = text.substr(break_at).starts_with("\r\n");
-    const std::size_t opener_end = break_at + (crlf ? 2 : 1);
-    const std::uint64_t body_start = block.start + opener_end;
-    const std::uint64_t body_end = std::max(block.kind.body_end, body_start);
-    write_output_text(assembly.writer, text.substr(0, opener_end));
-    append_protected(assembly.writer, source_range(assembly, body_start, body_end));
-    write_output_text(assembly.writer, source_range(assembly, body_end, block.end));
+    const bool markdown = content == StringContent::Markdown;
+    const std::optional<std::string> prefix = python_string_prefix(opener);
+    if (prefix && (prefix->empty() || *prefix == "f")) {
+        return markdown ? "non-raw Python Markdown strings must not contain backslashes"
+                        : "non-raw Python code strings must not contain backslashes";
+    }
+    const std::string_view quote = trim_unicode_white_space(opener);
+    if (quote == "\"" || quote == "'") {
+        return markdown ? "non-raw R Markdown strings must not contain backslashes"
+                        : "non-raw R code strings must not contain backslashes";
+    }
+    return std::nullopt;
+}
+
+// What follows the first line of the text and its line break.
+std::string_view after_first_line(std::string_view text) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(text.substr(at).starts_with("\r\n") ? at + 2 : at + 1);
+}
+
+// The chunk for an outside formatter written as read: the whole block, its
+// body protected like the body of a code block without a child, so that no
+// writer trims the blanks that end its lines.
+void write_embedded_code_as_read(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    write_output_text(assembly.writer, source_range(assembly, block.start, kind.body_start));
+    append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
+    write_output_text(assembly.writer, source_range(assembly, kind.body_end, block.end));
+}
+
+// The text a formatter gave back for a host string, refused when it would
+// end the string early or hold an escape the string would reinterpret, as
+// Markdown put into a string is.
+EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock& block,
+                                  std::string_view formatted) {
+    const std::string_view opener = source_range(assembly, block.start, block.kind.body_start);
+    const std::string_view closer = source_range(assembly, block.kind.body_end, block.end);
+    const std::string_view delimiter = trim_unicode_white_space(closer);
+    if (!delimiter.empty() && formatted.find(delimiter) != std::string_view::npos) {
+        return error_at(assembly, block.start, "formatted code conflicts with string delimiter");
+    }
+    if (const auto message = backslash_error(opener, formatted, StringContent::Code)) {
+        return error_at(assembly, block.start, *message);
+    }
+    return std::nullopt;
+}
+
+// A code chunk handed to its outside formatter: chunk-option lines ("#|")
+// and the indentation of a host string stay out of what the formatter sees
+// and are put back around its answer. When the formatter gives nothing back
+// the block is written exactly as read, its opener included.
+EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
+    const BlockKind& kind = block.kind;
+    if (assembly.options.skip_embedded_formatters) {
+        write_embedded_code_as_read(assembly, block);
+        return std::nullopt;
+    }
+    const std::string_view body = source_range(assembly, kind.body_start, kind.body_end);
+    // Host strings carry an indentation span, empty or not: their trailing
+    // blank lines are part of the string's value and never formatted.
+    const bool host_string = kind.indent.present();
+    const std::size_t code_end = host_string ? last_nonblank_line_end(body) : body.size();
+    const std::string_view tail = body.substr(code_end);
+    const HashpipeSplit split = split_hashpipe_header(body.substr(0, code_end));
+    const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
+    std::string code = host_string && !indent.empty() ? strip_line_prefix(split.rest, indent)
+                                                      : std::string(split.rest);
+
+    const std::uint64_t line =
+        assembly.line_offset + line_column_at(assembly.source, kind.body_start).line;
+    FormatterRun run = run_embedded_formatter(assembly.registry, kind.formatter, code, line);
+    if (run.kind == FormatterRunKind::Failed) {
+        return std::move(run.error);
+    }
+    if (run.kind == FormatterRunKind::Unchanged) {
+        write_embedded_code_as_read(assembly, block);
+        return std::nullopt;
+    }
+    std::string& formatted = run.text;
+    const std::string_view opener = source_range(assembly, block.start, kind.body_start);
+    ensure_line_break(formatted, line_ending_or(opener, assembly.writer.newline));
+    if (first_line_ending(block_text(assembly, block)) == "\r\n") {
+        // Formatters answer in LF lines; a chunk of a CRLF file stays CRLF.
+        formatted = with_crlf_line_breaks(formatted);
+    }
+    if (kind.fence_length > 0) {
+        if (auto error = check_fence_body(assembly.source, formatted, kind.fence_length,
+                                          kind.fence_char, kind.body_start)) {
+            return in_file(assembly, std::move(*error));
+        }
+    }
+    if (host_string) {
+        if (auto error = check_host_string_code(assembly, block, formatted)) {
+            return error;
+        }
+    }
+    if (kind.normalized_opener) {
+        // The rebuilt opening line stands for that line alone: option lines
+        // between it and the body (a MyST code cell's ":" lines) stay.
+        write_output_text(assembly.writer, *kind.normalized_opener);
+        write_output_text(assembly.writer, after_first_line(opener));
+    } else {
+        write_output_text(assembly.writer, opener);
+    }
+    // The formatter's answer is code: blanks at the ends of its lines are
+    // its own, and no writer trims them.
+    append_protected_code(assembly.writer, split.header);
+    append_protected_code(assembly.writer,
+                          host_string ? indent_nonblank_lines(formatted, indent) : formatted);
+    append_protected_code(assembly.writer, tail);
+    write_output_text(assembly.writer, source_range(assembly, kind.body_end, block.end));
+    return std::nullopt;
 }
 
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
@@ -296,24 +428,6 @@ EmitStatus write_yaml_body(Assembly& assembly) {
     return std::nullopt;
 }
 
-// A backslash that Python or R would read as an escape in a string that is
-// not raw. The delimiter decides: a Python prefix without "r", or a lone R
-// quote character.
-std::optional<std::string_view> backslash_error(std::string_view opener, std::string_view text) {
-    if (text.find('\\') == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::optional<std::string> prefix = python_string_prefix(opener);
-    if (prefix && (prefix->empty() || *prefix == "f")) {
-        return "non-raw Python Markdown strings must not contain backslashes";
-    }
-    const std::string_view quote = trim_unicode_white_space(opener);
-    if (quote == "\"" || quote == "'") {
-        return "non-raw R Markdown strings must not contain backslashes";
-    }
-    return std::nullopt;
-}
-
 EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& block) {
     const BlockKind& kind = block.kind;
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
@@ -327,11 +441,11 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     const std::string& text = child->text;
     const std::string_view delimiter = trim_unicode_white_space(closer);
     if (!delimiter.empty() && text.find(delimiter) != std::string::npos) {
-        return diagnostic_at_offset_str(assembly.source, block.start,
-                                        "formatted Markdown conflicts with string delimiter");
+        return error_at(assembly, block.start,
+                        "formatted Markdown conflicts with string delimiter");
     }
-    if (const auto message = backslash_error(opener, text)) {
-        return diagnostic_at_offset_str(assembly.source, block.start, *message);
+    if (const auto message = backslash_error(opener, text, StringContent::Markdown)) {
+        return error_at(assembly, block.start, *message);
     }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
     write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
@@ -375,8 +489,7 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         write_output_text(assembly.writer, block_text(assembly, block));
         return std::nullopt;
     case BlockVariant::EmbeddedCode:
-        write_embedded_code(assembly, block);
-        return std::nullopt;
+        return write_embedded_code(assembly, block);
     case BlockVariant::ThematicBreak:
         // A break that holds the file's byte-order mark keeps it.
         if (block_text(assembly, block).starts_with("\xEF\xBB\xBF")) {
@@ -393,8 +506,7 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
     case BlockVariant::List:
     case BlockVariant::DefinitionList:
     case BlockVariant::BlockQuote:
-        write_planned_block(assembly, block, index);
-        return std::nullopt;
+        return write_planned_block(assembly, block, index);
     case BlockVariant::FrontMatter:
         return write_front_matter(assembly, block);
     case BlockVariant::FencedCode:
@@ -502,7 +614,8 @@ bool is_hashpipe_line(std::string_view content) {
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
                                                 FormatOptions options,
                                                 const FormatterRegistry& registry,
-                                                bool inside_fenced_div, bool trim) {
+                                                bool inside_fenced_div, bool trim,
+                                                std::uint64_t line_offset) {
     const Source& text_source = document.source ? *document.source : source;
     if (document.skip) {
         EmittedText result;
@@ -520,10 +633,13 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
         options.newline = std::string(newline_text(text_source.newline));
     }
     internal_check(document.start <= document.end, "document range reversed");
-    Assembly assembly{
-        text_source,       document,
-        options,           registry,
-        inside_fenced_div, new_output_writer(options.newline, trim, document.end - document.start)};
+    Assembly assembly{text_source,
+                      document,
+                      options,
+                      registry,
+                      inside_fenced_div,
+                      line_offset,
+                      new_output_writer(options.newline, trim, document.end - document.start)};
     if (auto error = write_blocks(assembly)) {
         return unexpected(std::move(*error));
     }

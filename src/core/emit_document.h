@@ -30,11 +30,15 @@ using EmittedText = RenderedText;
 // `options` is a working copy. `inside_fenced_div` is on for the content of a
 // fenced div; `trim` drops trailing spaces and tabs and gives the output a
 // final line break (on only for a Markdown file written by the pipeline).
-// Errors carry no path and stand at the offending offset.
+// `line_offset` is the number of file lines before the first line of the
+// text the document is read from: a document cut out of a list item or a
+// host string names file lines in its notes and errors. Errors carry no path
+// and stand at the offending offset.
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
                                                 FormatOptions options,
                                                 const FormatterRegistry& registry,
-                                                bool inside_fenced_div, bool trim);
+                                                bool inside_fenced_div, bool trim,
+                                                std::uint64_t line_offset = 0);
 
 // The leading lines of text that begin, after white space, with "#|" or "#@"
 // (each with its line break), and what follows them.

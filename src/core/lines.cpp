@@ -117,4 +117,26 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
                       text.substr(content_end, next - content_end), start};
 }
 
+bool ends_with_line_break(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+void ensure_line_break(std::string& text, std::string_view ending) {
+    if (!text.empty() && !ends_with_line_break(text)) {
+        text.append(ending);
+    }
+}
+
+std::string with_crlf_line_breaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\n' && (index == 0 || text[index - 1] != '\r')) {
+            out.push_back('\r');
+        }
+        out.push_back(text[index]);
+    }
+    return out;
+}
+
 } // namespace tovrin

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tovrin {
@@ -35,5 +36,17 @@ std::size_t count_source_lines(std::string_view text);
 // empty text has no lines and a text ending in a line break has no empty
 // last line.
 std::optional<SourceLine> next_source_line(LineIterator& lines);
+
+// Whether the text ends in "\n" or "\r".
+bool ends_with_line_break(std::string_view text);
+
+// Gives a non-empty text that stops mid-line the given line break; an empty
+// text or one that already ends in a break is left alone.
+void ensure_line_break(std::string& text, std::string_view ending);
+
+// The text with every line feed that no carriage return precedes turned into
+// "\r\n": an outside program's LF answer written into a CRLF file. CR LF
+// pairs and lone CRs stay as they are.
+std::string with_crlf_line_breaks(std::string_view text);
 
 } // namespace tovrin

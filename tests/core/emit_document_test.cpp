@@ -638,6 +638,153 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     EXPECT_EQ(emitted(built, true), "```r\nx<-1  \n```\n");
 }
 
+// A registry whose formatters are small shell scripts: "sh -c SCRIPT
+// {path}" runs SCRIPT with the made-up file name as $0.
+FormatterRegistry script_registry(
+    std::initializer_list<std::pair<std::string, std::string>> scripts) {
+    FormatterRegistry registry;
+    for (const auto& [name, script] : scripts) {
+        registry.entries.emplace(
+            name, FormatterEntry{FormatterSpec{{"sh", "-c", script, "{path}"}, ".R", false}, false});
+    }
+    return registry;
+}
+
+Expected<EmittedText, Diagnostic> emit_with(Built& built, const FormatterRegistry& registry,
+                                            bool trim, FormatOptions options = {}) {
+    return emit_document(*built.source, built.document, std::move(options), registry, false,
+                         trim);
+}
+
+Built fenced_chunk(const std::string& text, const std::string& formatter) {
+    Built built = build(text);
+    const std::size_t closer = built.source->lines.size() - 1;
+    MarkdownBlock block = fenced_code(*built.source, 0, closer, 3, U'`');
+    block.kind.variant = BlockVariant::EmbeddedCode;
+    block.kind.formatter = formatter;
+    block.kind.normalized_opener = "``` {r}\n";
+    push_block(built.document, std::move(block));
+    return built;
+}
+
+TEST(EmitDocument, EmbeddedCodeGoesToItsFormatterWithoutItsOptionLines) {
+    const FormatterRegistry registry = script_registry({
+        {"upper", "tr a-z A-Z"},
+        {"name", "cat >/dev/null; printf '%s' \"$0\""},
+        {"fence", "cat >/dev/null; printf '  ````\\n'"},
+        {"fails", "cat >/dev/null; echo '  broken ' >&2; exit 3"},
+    });
+    struct Case {
+        std::string formatter;
+        std::string expected; // empty: the error below
+        std::string error;
+    };
+    const Case cases[] = {
+        // The option lines come back in front of the answer, unchanged; the
+        // rebuilt opener is written once the formatter has answered.
+        {"upper", "``` {r}\n#| echo:  false  \nX<-1  \n```\n", ""},
+        // The made-up file name holds the line of the body's start; an
+        // answer without a final line break gets the opener's.
+        {"name", "``` {r}\n#| echo:  false  \ntovrin.embedded.2.R\n```\n", ""},
+        // No formatter of that name: the block as read, opener included.
+        {"styler", "```{r}\n#| echo:  false  \nx<-1  \n```\n", ""},
+        {"fence", "", "formatted code fence would contain closing fence"},
+        {"fails", "", "broken"},
+    };
+    for (const Case& c : cases) {
+        Built built = fenced_chunk("```{r}\n#| echo:  false  \nx<-1  \n```\n", c.formatter);
+        auto result = emit_with(built, registry, true);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.has_value()) << c.formatter << ": " << result.error().message;
+            EXPECT_EQ(result->text, c.expected) << c.formatter;
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.formatter;
+        EXPECT_EQ(result.error().message, c.error);
+    }
+    // The fence error stands at the body's start.
+    Built built = fenced_chunk("```{r}\nx\n```\n", "fence");
+    auto result = emit_with(built, registry, true);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().line, 2u);
+    EXPECT_EQ(result.error().column, 1u);
+}
+
+TEST(EmitDocument, SkippedEmbeddedFormattersLeaveTheChunkAsRead) {
+    const FormatterRegistry registry =
+        script_registry({{"upper", "echo ran >&2; exit 1"}});
+    FormatOptions options;
+    options.skip_embedded_formatters = true;
+    Built built = fenced_chunk("```{r}\nx<-1\n```\n", "upper");
+    auto result = emit_with(built, registry, true, options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "```{r}\nx<-1\n```\n");
+}
+
+// A host string assigned to a formatter: its body without indentation and
+// trailing blank lines goes to the formatter; the answer is indented back.
+Built host_code_string(const std::string& opener, const std::string& closer,
+                       const std::string& formatter, DocumentKind kind) {
+    const std::string file = "x = " + opener + "\n    a=1\n      b\n\n  " + closer + "\n";
+    Built built = build(file, kind);
+    const Source& source = *built.source;
+    MarkdownBlock block;
+    block.kind.variant = BlockVariant::EmbeddedCode;
+    block.kind.body_start = line_end(source, 0);
+    block.kind.body_end = line_start(source, 4) + 2;
+    block.kind.indent = new_span(line_start(source, 1), line_start(source, 1) + 4);
+    block.kind.formatter = formatter;
+    block.start = 4;
+    block.end = block.kind.body_end + closer.size();
+    block.category = BlockCategory{BlockFamily::Host, 2};
+    push_block(built.document, std::move(block));
+    return built;
+}
+
+TEST(EmitDocument, HostCodeStringIsFormattedAndIndentedBack) {
+    const FormatterRegistry registry =
+        script_registry({{"spaced", "sed 's/=/ = /'"}});
+    Built built = host_code_string("\"\"\"", "\"\"\"", "spaced", DocumentKind::Python);
+    auto result = emit_with(built, registry, false);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_EQ(result->text, "x = \"\"\"\n    a = 1\n      b\n\n  \"\"\"\n");
+}
+
+TEST(EmitDocument, HostCodeStringRefusesAnswersTheStringWouldMisread) {
+    const FormatterRegistry registry = script_registry({
+        {"quotes", "cat >/dev/null; printf 'a = \"\"\"\\n'"},
+        {"escape", "cat >/dev/null; printf 'a = \"\\\\n\"\\n'"},
+    });
+    struct Case {
+        std::string opener;
+        std::string closer;
+        std::string formatter;
+        DocumentKind kind;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"\"\"\"", "\"\"\"", "quotes", DocumentKind::Python,
+         "formatted code conflicts with string delimiter"},
+        {"\"\"\"", "\"\"\"", "escape", DocumentKind::Python,
+         "non-raw Python code strings must not contain backslashes"},
+        {"r\'\'\'", "\'\'\'", "escape", DocumentKind::Python, ""},
+        {"'", "'", "escape", DocumentKind::R, "non-raw R code strings must not contain backslashes"},
+        {"r\"(", ")\"", "escape", DocumentKind::R, ""},
+    };
+    for (const Case& c : cases) {
+        Built built = host_code_string(c.opener, c.closer, c.formatter, c.kind);
+        auto result = emit_with(built, registry, false);
+        if (c.error.empty()) {
+            EXPECT_TRUE(result.has_value()) << c.opener << " " << c.formatter;
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.opener << " " << c.formatter;
+        EXPECT_EQ(result.error().message, c.error);
+        EXPECT_EQ(result.error().line, 1u);
+        EXPECT_EQ(result.error().column, 5u); // where the string starts
+    }
+}
+
 // A Markdown document held by a wrap plan (a list item's content) is written
 // by the assembly, with the prefix before each of its lines; one that fails
 // is written as it was read.

@@ -73,6 +73,8 @@ struct Case {
     std::vector<std::string> dirs_before;
     std::vector<std::pair<std::string, std::string>> symlinks_before; // link, target
     std::vector<std::string> fifos_before;
+    std::vector<std::string> executables; // files of the case made executable
+    std::vector<std::string> path_first;  // directories below work/ put first on PATH
     // Standard input read from a path instead of the stdin block, and
     // standard output and error sent to a path instead of being captured;
     // kClosedStream closes the stream.
@@ -384,6 +386,16 @@ private:
                 check_relative_path(w);
                 mark_once(c, "path " + w);
                 c.fifos_before.push_back(w);
+            }
+        } else if (keyword == "executable") {
+            for (const auto& w : words) {
+                check_relative_path(w);
+                c.executables.push_back(w);
+            }
+        } else if (keyword == "path-first") {
+            for (const auto& w : words) {
+                check_relative_path(w);
+                c.path_first.push_back(w);
             }
         } else if (keyword == "stdin-from" || keyword == "stdout-to" || keyword == "stderr-to") {
             mark_once(c, keyword);
@@ -903,13 +915,18 @@ struct RunnerOptions {
 };
 
 std::map<std::string, std::string> build_environment(const Case& c, const RunnerOptions& options,
-                                                     const fs::path& home, const fs::path& config) {
+                                                     const fs::path& work, const fs::path& home,
+                                                     const fs::path& config) {
     std::map<std::string, std::string> env;
     const char* path = std::getenv("PATH");
     // The program's own directory comes first, so that commands it starts
-    // (a Git filter, for one) find the binary under test.
-    env["PATH"] =
-        fs::path(options.program).parent_path().string() + ":" + (path ? path : "/usr/bin:/bin");
+    // (a Git filter, for one) find the binary under test; only the case's
+    // own directories (fake outside formatters) come before it.
+    std::string search;
+    for (const auto& dir : c.path_first)
+        search += (work / dir).string() + ":";
+    env["PATH"] = search + fs::path(options.program).parent_path().string() + ":" +
+                  (path ? path : "/usr/bin:/bin");
     env["HOME"] = home.string();
     env["XDG_CONFIG_HOME"] = config.string();
     // Sanitizer settings pass through; they change reports, not behaviour.
@@ -960,6 +977,11 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
             fs::create_directories((work / link).parent_path());
             fs::create_symlink(target, work / link);
         }
+        for (const auto& file : c.executables) {
+            if (::chmod((work / file).c_str(), 0755) != 0)
+                throw std::runtime_error("cannot make " + file + " executable: " +
+                                         std::strerror(errno));
+        }
         for (const auto& fifo : c.fifos_before) {
             fs::create_directories((work / fifo).parent_path());
             if (::mkfifo((work / fifo).c_str(), 0644) != 0)
@@ -968,7 +990,7 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
         }
 
         const RunResult run =
-            run_program(options.program, c.args, build_environment(c, options, home, config), work,
+            run_program(options.program, c.args, build_environment(c, options, work, home, config), work,
                         c.stdin_bytes, StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
         if (!run.start_error.empty())
             throw std::runtime_error(run.start_error);

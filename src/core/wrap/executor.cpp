@@ -319,6 +319,7 @@ SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text
         outcome.piece.emplace();
         outcome.piece->kind = WrapPieceKind::NestedDocumentResult;
         outcome.piece->line_prefix = segment.line_prefix;
+        outcome.piece->first_line = segment.first_line;
         if (segment.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
             outcome.piece->line_prefix.line_ending =
                 normalised_line_ending(segment.line_prefix.line_ending, context.options);

@@ -346,6 +346,7 @@ WrapPlan plan_list_block(std::string_view text) {
         }
         const std::size_t indent = start.spaces;
         const std::size_t end = nested_region_end(all, index, indent);
+        const std::size_t first_line = index;
         std::string nested;
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
@@ -363,7 +364,7 @@ WrapPlan plan_list_block(std::string_view text) {
         // is run; each of its lines comes back behind the item's indentation.
         plan_push_nested_document(
             plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
-            NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}}, indent);
+            NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}}, indent, first_line);
     }
     return plan;
 }

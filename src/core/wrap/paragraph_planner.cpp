@@ -130,9 +130,10 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     prefix.line_ending = std::string(ending);
     // The body is Markdown of its own; the executor formats it (or, until
     // nested documents are parsed, writes it as read) behind the indentation.
+    // With no text after the label the body starts on the second line.
     plan_push_nested_document(plan,
                               std::make_shared<const Source>(source_from_text(std::move(nested))),
-                              std::move(prefix), n + 4);
+                              std::move(prefix), n + 4, first_text.empty() ? 1 : 0);
     plan.trim_final_newline = ending.empty();
     return plan;
 }

@@ -130,13 +130,15 @@ void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text) {
 }
 
 void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
-                               NestedLinePrefix line_prefix, std::uint64_t indent) {
+                               NestedLinePrefix line_prefix, std::uint64_t indent,
+                               std::uint64_t first_line) {
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::NestedDocument;
     segment.source = std::move(source);
     segment.line_prefix = std::move(line_prefix);
     segment.indent = indent;
+    segment.first_line = first_line;
     plan.segments.push_back(std::move(segment));
 }
 

@@ -125,6 +125,9 @@ struct PlanSegment {
     // NestedDocument: the nested text with its outer indentation or markers removed.
     std::shared_ptr<const Source> source;
     std::uint64_t indent = 0; // NestedDocument: columns right of the block
+    // NestedDocument: the line of the plan's text (from 0) where the nested
+    // text starts, so that its chunks can name their line in the file.
+    std::uint64_t first_line = 0;
 };
 
 enum class WrapPlanForm : std::uint8_t {
@@ -199,6 +202,7 @@ struct WrapPiece {
     WrapResult nested;                    // NestedPlanResult
     NestedLinePrefix line_prefix;         // NestedDocumentResult
     std::unique_ptr<EmbeddedMarkdownResult> document; // NestedDocumentResult
+    std::uint64_t first_line = 0; // NestedDocumentResult: as PlanSegment::first_line
 };
 
 // One source line of a paragraph gathered line by line: its text and the line
@@ -231,7 +235,8 @@ void plan_push_line_ending(WrapPlan& plan, std::string_view text);
 void plan_push_verbatim_text(WrapPlan& plan, TextFragment text);
 void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text);
 void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
-                               NestedLinePrefix line_prefix, std::uint64_t indent);
+                               NestedLinePrefix line_prefix, std::uint64_t indent,
+                               std::uint64_t first_line = 0);
 
 // Moves every segment of draft to the end of plan. draft must not carry
 // trim_final_newline or paragraph_single_line.

@@ -140,37 +140,57 @@ void write_nested_as_read(RenderedText& writer, const NestedLinePrefix& prefix,
     write_prefixed_lines(writer, prefix, nested, whole, 0);
 }
 
-void emit_nested_document(const WrapPiece& piece, RenderedText& writer) {
+// The number of line breaks in text before offset.
+std::uint64_t lines_before(std::string_view text, std::size_t offset) {
+    const std::string_view head = text.substr(0, std::min(offset, text.size()));
+    std::uint64_t count = count_source_lines(head);
+    // A head that stops mid-line counts its unfinished last line too.
+    if (!head.empty() && !ends_with_line_break(head)) {
+        --count;
+    }
+    return count;
+}
+
+std::optional<Diagnostic> emit_nested_document(const WrapPiece& piece,
+                                               const NestedEmission& emission,
+                                               RenderedText& writer) {
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
+    const NestedEmission inner{emission.registry, emission.first_line + piece.first_line};
     switch (document.kind) {
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText nested;
-        emit_wrap_plan(document.pieces, source_text, nested);
+        if (auto error = emit_wrap_plan(document.pieces, source_text, nested, inner)) {
+            return error;
+        }
         write_prefixed_lines(writer, piece.line_prefix, nested.text, nested.protected_ranges,
                              nested.end_mark);
-        return;
+        return std::nullopt;
     }
     case EmbeddedMarkdownKind::Document:
-        // Written with a registry of its own; a document that cannot be
-        // written (or is missing) is written as it was read.
         if (document.document && document.source) {
-            const FormatterRegistry registry;
-            auto nested = emit_document(*document.source, *document.document,
-                                        document.document_options, registry, false, false);
-            if (nested) {
-                write_prefixed_lines(writer, piece.line_prefix, nested->text,
-                                     nested->protected_ranges, nested->end_mark);
-                return;
+            // Without the file's registry (a caller that has none) chunks see
+            // only the built-in formatters.
+            const FormatterRegistry empty;
+            const FormatterRegistry& registry = emission.registry ? *emission.registry : empty;
+            auto nested =
+                emit_document(*document.source, *document.document, document.document_options,
+                              registry, false, false, inner.first_line - 1);
+            if (!nested) {
+                return std::move(nested.error());
             }
+            write_prefixed_lines(writer, piece.line_prefix, nested->text, nested->protected_ranges,
+                                 nested->end_mark);
+            return std::nullopt;
         }
         write_nested_as_read(writer, piece.line_prefix, source_text);
-        return;
+        return std::nullopt;
     case EmbeddedMarkdownKind::Verbatim:
         write_nested_as_read(writer, piece.line_prefix, source_text);
-        return;
+        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 // Removes one final line break from what was written since start, never
@@ -195,7 +215,8 @@ void trim_final_newline(RenderedText& writer, std::size_t start) {
 
 } // namespace
 
-void emit_wrap_plan(const WrapResult& result, std::string_view text, RenderedText& writer) {
+std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_view text,
+                                         RenderedText& writer, const NestedEmission& emission) {
     const std::size_t start = writer.text.size();
     for (const WrapPiece& piece : result.pieces) {
         switch (piece.kind) {
@@ -208,17 +229,29 @@ void emit_wrap_plan(const WrapResult& result, std::string_view text, RenderedTex
         case WrapPieceKind::UnwrappedParagraph:
             emit_unwrapped_paragraph(piece, text, writer);
             break;
-        case WrapPieceKind::NestedPlanResult:
-            emit_wrap_plan(piece.nested, piece.text.text(text), writer);
+        case WrapPieceKind::NestedPlanResult: {
+            // A slice of the block text starts on its own line of the file;
+            // an owned copy is taken to start where the block does.
+            NestedEmission inner = emission;
+            if (!piece.text.is_owned()) {
+                inner.first_line += lines_before(text, piece.text.span().begin_offset());
+            }
+            if (auto error = emit_wrap_plan(piece.nested, piece.text.text(text), writer, inner)) {
+                return error;
+            }
             break;
+        }
         case WrapPieceKind::NestedDocumentResult:
-            emit_nested_document(piece, writer);
+            if (auto error = emit_nested_document(piece, emission, writer)) {
+                return error;
+            }
             break;
         }
     }
     if (result.trim_final_newline) {
         trim_final_newline(writer, start);
     }
+    return std::nullopt;
 }
 
 } // namespace tovrin

@@ -7,17 +7,33 @@
 // blanks when the rendered text goes into an OutputWriter (write_protected_text) never touches it.
 #pragma once
 
+#include "core/diagnostic.h"
 #include "core/emit.h"
 #include "core/wrap/plan.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tovrin {
 
+struct FormatterRegistry;
+
+// What nested documents (list items, quotes, definitions) are written with:
+// the file's formatters, so that their code chunks go to the same commands
+// and leave their notes with the file, and where the rendered text stands in
+// the file, so that chunks report file lines.
+struct NestedEmission {
+    const FormatterRegistry* registry = nullptr; // none: no configured formatter
+    std::uint64_t first_line = 1;                // file line of the text's first line
+};
+
 // Appends result to writer (its text, protected ranges and end-of-last-piece
 // mark). text is what the result's spans resolve against: the block text the
-// plan was made for. Nothing fails; a nested document that cannot be written
-// is written as it was read.
-void emit_wrap_plan(const WrapResult& result, std::string_view text, RenderedText& writer);
+// plan was made for. A nested document that cannot be written fails the
+// whole rendering with its error, as it would at the top of the file.
+std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_view text,
+                                         RenderedText& writer,
+                                         const NestedEmission& emission = {});
 
 } // namespace tovrin

@@ -4,6 +4,7 @@
 #include "core/yaml/block_scalar_emit.h"
 
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/emit_entries.h"
@@ -21,17 +22,39 @@ namespace {
 enum class BodyChomping : std::uint8_t { Strip, Clip, Keep };
 
 // Strip without a final line break, keep when the final break follows
-// another break, clip otherwise (CR LF counts as one break).
+// another break or is all the body holds (clip would drop a body that is
+// one empty line), clip otherwise (CR LF counts as one break).
 BodyChomping body_chomping(std::string_view body) {
     const SplitLineEnding last = split_line_ending(body);
     if (last.ending.empty()) {
         return BodyChomping::Strip;
     }
     const std::string_view before = last.content;
-    if (!before.empty() && (before.back() == '\n' || before.back() == '\r')) {
+    if (before.empty() || before.back() == '\n' || before.back() == '\r') {
         return BodyChomping::Keep;
     }
     return BodyChomping::Clip;
+}
+
+// Whether a reader that finds the body's indentation by itself would find
+// the column the body is written at: not when the first line holding more
+// than spaces starts with a space (that space would count as indentation),
+// nor when a spaces-only line before it is longer than the column (readers
+// reject it, or take its spaces for indentation).
+bool indentation_detectable(std::string_view body) {
+    LineIterator lines{body, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        const std::size_t spaces = content.find_first_not_of(' ');
+        if (spaces == std::string_view::npos) {
+            if (!content.empty()) {
+                return false;
+            }
+            continue;
+        }
+        return spaces == 0;
+    }
+    return true;
 }
 
 } // namespace
@@ -92,7 +115,8 @@ std::string rebuild_header_prefix(std::string_view line) {
     return result;
 }
 
-std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body) {
+std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body,
+                                        std::optional<std::uint8_t> indent_digit) {
     const std::string line = rebuild_header_prefix(header_line);
     const SplitLineEnding split = split_line_ending(line);
     const std::string_view rest = split.content;
@@ -113,6 +137,10 @@ std::string rewrite_block_scalar_header(std::string_view header_line, std::strin
     std::string result(rest.substr(0, indicator + 1));
     if (digit != 0) {
         result.push_back(digit);
+    } else if (indent_digit) {
+        internal_check(*indent_digit >= 1 && *indent_digit <= 9,
+                       "indentation indicators are one digit");
+        result.push_back(static_cast<char>('0' + *indent_digit));
     }
     switch (body_chomping(body)) {
     case BodyChomping::Strip:
@@ -143,6 +171,22 @@ std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint
     return node_line_indent(*context.source, node, indent_width).indent;
 }
 
+NewBodyIndent new_body_indent(const YamlEmitContext& context, std::uint32_t index,
+                              std::string_view body, std::uint64_t indent_width) {
+    const YamlScalar& scalar = scalar_payload_of(emit_node_at(context, index));
+    internal_check(scalar.header.has_value(), "block scalars have headers");
+    if (scalar.header->explicit_indent || indentation_detectable(body)) {
+        return NewBodyIndent{NewBodyIndentKind::AsHeader, 0};
+    }
+    // The digit counts from the column of the collection the scalar sits in.
+    const std::uint64_t column = source_block_body_column(context, index, indent_width);
+    const std::uint64_t parent = scalar.header->indent_column;
+    if (column <= parent || column - parent > 9) {
+        return NewBodyIndent{NewBodyIndentKind::Unwritable, 0};
+    }
+    return NewBodyIndent{NewBodyIndentKind::Digit, static_cast<std::uint8_t>(column - parent)};
+}
+
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
                                     std::string_view body, std::uint64_t indent_width,
                                     std::optional<std::uint64_t> writer_column) {
@@ -152,15 +196,33 @@ std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_
     if (writer_column) {
         return reindent_text(body, 0, *writer_column);
     }
-    const std::uint64_t column = source_block_body_column(context, index, indent_width);
-    return reindent_text(body, column, column);
+    // A new body carries no indentation of its own: every line gets the
+    // column in front, and lines already indented keep their depth beyond
+    // it (code nested in code stays nested).
+    return reindent_text(body, 0, source_block_body_column(context, index, indent_width));
 }
+
+namespace {
+
+std::optional<std::uint8_t> header_digit_for(const YamlEmitContext& context, std::uint32_t index,
+                                             std::string_view body, std::uint64_t indent_width) {
+    const NewBodyIndent indent = new_body_indent(context, index, body, indent_width);
+    internal_check(indent.kind != NewBodyIndentKind::Unwritable,
+                   "a new block scalar body is checked before it is written");
+    if (indent.kind == NewBodyIndentKind::Digit) {
+        return indent.digit;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void emit_block_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
                        std::string_view body, std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
     const std::string header = block_scalar_header(context.source->text, scalar_payload_of(node));
-    output.append(rewrite_block_scalar_header(header, body));
+    output.append(rewrite_block_scalar_header(
+        header, body, header_digit_for(context, index, body, indent_width)));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
 
@@ -170,8 +232,9 @@ void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& con
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
     internal_check(scalar.header_line.present(), "block scalars have headers");
-    output.append(
-        rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line), body));
+    output.append(rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line),
+                                              body,
+                                              header_digit_for(context, index, body, indent_width)));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
 

@@ -21,8 +21,10 @@ struct YamlEmitContext;
 std::string block_scalar_header(std::string_view source_text, const YamlScalar& scalar);
 
 // The header line normalised by rebuild_header_prefix, with its chomping
-// indicator set from the body that will follow it.
-std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body);
+// indicator set from the body that will follow it, and `indent_digit` as its
+// indentation indicator when the line has none.
+std::string rewrite_block_scalar_header(std::string_view header_line, std::string_view body,
+                                        std::optional<std::uint8_t> indent_digit = std::nullopt);
 
 // One "key: value", "- value" or other line normalised: indentation kept, one
 // space after ":" and "-", a flow collection value normalised; the line's own
@@ -35,11 +37,30 @@ std::string rebuild_header_prefix(std::string_view line);
 std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint32_t node,
                                        std::uint64_t indent_width);
 
-// The body text re-indented at the block scalar's body column. With a
-// `column` (the writer's body column) the body has no indentation of its
-// own, as a formatted nested document has none: every line that is not
-// empty gets the column. Without one the column is the source body's and a
-// line that already starts with that many spaces is not indented twice.
+enum class NewBodyIndentKind : std::uint8_t {
+    AsHeader,   // the header's own indicators do: a digit it has, or none
+    Digit,      // the header needs `digit` as its indentation indicator
+    Unwritable, // no digit fits: the body cannot replace the scalar's
+};
+
+struct NewBodyIndent {
+    NewBodyIndentKind kind = NewBodyIndentKind::AsHeader;
+    std::uint8_t digit = 0; // 1 to 9, with Digit only
+};
+
+// What the header of block scalar `node` needs so that `body` (without
+// indentation of its own), written at the source body column, reads back as
+// itself: a body whose first text line starts with a space, or that starts
+// with a spaces-only line, needs an indentation digit (the body column less
+// the column of the collection the scalar sits in).
+NewBodyIndent new_body_indent(const YamlEmitContext& context, std::uint32_t node,
+                              std::string_view body, std::uint64_t indent_width);
+
+// The body text, which has no indentation of its own (a formatted nested
+// document, an outside formatter's answer), indented at the block scalar's
+// body column: every line that is not empty gets the column in front. The
+// column is `column` (the writer's body column) when given, else the source
+// body's.
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t node,
                                     std::string_view body, std::uint64_t indent_width,
                                     std::optional<std::uint64_t> column = std::nullopt);

@@ -295,9 +295,8 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
         push_root_indentation(output, source, node);
     }
     if (kind == YamlNodeKind::Scalar && is_rendered_scalar_plan(node.plan)) {
-        emit_yaml_scalar(output, context, index, context.options, std::nullopt,
-                         document_root && ends_a_line(output));
-        return std::nullopt;
+        return emit_yaml_scalar(output, context, index, context.options, std::nullopt,
+                                document_root && ends_a_line(output));
     }
     if (plan_is_rendered(node.plan, RenderStyle::Compact) && document_root &&
         compact_root_shape(context, node)) {

@@ -2,6 +2,8 @@
 #include "core/yaml/emit_entries.h"
 
 #include "core/internal_error.h"
+#include "core/yaml/block_scalar_emit.h"
+#include "core/yaml/external_scalar.h"
 #include "core/yaml/emit_properties.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
@@ -122,11 +124,6 @@ bool skip_set(const YamlEmitContext& context, std::uint32_t index) {
     return emit_node_state(context, index).skip == TriState::Yes;
 }
 
-bool embedded_formatter_named(const YamlEmitContext& context, std::uint32_t index) {
-    return emit_node_at(context, index).plan.kind == RenderPlanKind::EmbeddedFormatter &&
-           emit_node_state(context, index).formatter.has_value();
-}
-
 void compact_or_fail(std::string& output, const YamlEmitContext& context, std::uint32_t index) {
     if (!render_compact_collection(output, context, index)) {
         internal_error("planned compact YAML collection should render during emission");
@@ -183,10 +180,23 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
         append_kept_value(output, source, entry.key_line, entry.entry, value);
         return std::nullopt;
     }
-    // Outside formatters are not run here: such a value keeps its source.
-    if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, entry.value)) {
-        append_kept_value(output, source, entry.key_line, entry.entry, value);
-        return std::nullopt;
+    if (std::optional<EmbeddedScalarAnswer> answer =
+            run_planned_external_scalar(context, entry.value)) {
+        switch (answer->kind) {
+        case EmbeddedScalarKind::Failed:
+            return std::move(answer->error);
+        case EmbeddedScalarKind::KeepSource:
+            append_kept_value(output, source, entry.key_line, entry.entry, value);
+            return std::nullopt;
+        case EmbeddedScalarKind::Formatted:
+            write_key(output, context, entry, key_prefix);
+            output += ' ';
+            emit_block_scalar(output, context, entry.value, answer->body,
+                              context.options.indent_width);
+            return std::nullopt;
+        case EmbeddedScalarKind::NotApplicable:
+            break;
+        }
     }
     if (skip_set(context, entry.value)) {
         if (is_flow_or_alias_or_scalar(kind)) {
@@ -255,9 +265,8 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
         if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, value_index);
-            emit_yaml_scalar(output, value_context, value_index, value_context.options,
-                             std::nullopt, false);
-            return std::nullopt;
+            return emit_yaml_scalar(output, value_context, value_index, value_context.options,
+                                    std::nullopt, false);
         }
         push_trimmed_span(output, source.text, entry.trailing_comment);
         output += span_line_ending(source.text, entry.key_line);
@@ -276,8 +285,8 @@ YamlEmitStatus emit_entry_scalar(std::string& output, const YamlEmitContext& out
                                  std::uint32_t scalar, std::uint64_t continuation_indentation) {
     const YamlEmitContext context = node_emit_context(outer_context, scalar);
     if (emit_node_at(context, scalar).plan.kind == RenderPlanKind::Rendered) {
-        emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation, false);
-        return std::nullopt;
+        return emit_yaml_scalar(output, context, scalar, context.options, continuation_indentation,
+                                false);
     }
     return emit_scalar_node(output, context, scalar, context.options, continuation_indentation);
 }
@@ -318,9 +327,23 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
     const bool verbatim = value.plan.kind == RenderPlanKind::Verbatim;
     if (kind == YamlNodeKind::Opaque ||
         (is_block_collection_kind(kind) && has_collapse_hint(value) && verbatim) ||
-        skip_set(context, entry.value) || (is_flow_or_alias_or_scalar(kind) && verbatim) ||
-        (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, entry.value))) {
+        skip_set(context, entry.value) || (is_flow_or_alias_or_scalar(kind) && verbatim)) {
         return copy_entry();
+    }
+    std::optional<std::string> formatted_body;
+    if (std::optional<EmbeddedScalarAnswer> answer =
+            run_planned_external_scalar(context, entry.value)) {
+        switch (answer->kind) {
+        case EmbeddedScalarKind::Failed:
+            return std::move(answer->error);
+        case EmbeddedScalarKind::KeepSource:
+            return copy_entry();
+        case EmbeddedScalarKind::Formatted:
+            formatted_body = std::move(answer->body);
+            break;
+        case EmbeddedScalarKind::NotApplicable:
+            break;
+        }
     }
     append_spaces(output, key_prefix);
     std::string_view key_text;
@@ -336,6 +359,12 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
                   : own_break;
     append_spaces(output, colon_prefix);
     output += ':';
+    if (formatted_body) {
+        output += ' ';
+        emit_block_scalar(output, context, entry.value, *formatted_body,
+                          context.options.indent_width);
+        return std::nullopt;
+    }
     return emit_entry_value(output, context, entry, entry.value, value_indentation,
                             continuation_indentation, emitted_nodes);
 }
@@ -451,10 +480,23 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         output += item_break;
         return emit_yaml_node(output, context, item.value, child, false, emitted_nodes);
     }
-    // Outside formatters are not run here: such a value keeps its source.
-    if (kind == YamlNodeKind::Scalar && embedded_formatter_named(context, item.value)) {
-        append_kept_value(output, source, item.item_line, item.item_line, value);
-        return std::nullopt;
+    if (std::optional<EmbeddedScalarAnswer> answer =
+            run_planned_external_scalar(context, item.value)) {
+        switch (answer->kind) {
+        case EmbeddedScalarKind::Failed:
+            return std::move(answer->error);
+        case EmbeddedScalarKind::KeepSource:
+            append_kept_value(output, source, item.item_line, item.item_line, value);
+            return std::nullopt;
+        case EmbeddedScalarKind::Formatted:
+            push_spaces(output, indentation);
+            output += "- ";
+            emit_block_scalar(output, context, item.value, answer->body,
+                              context.options.indent_width);
+            return std::nullopt;
+        case EmbeddedScalarKind::NotApplicable:
+            break;
+        }
     }
     if (is_block_collection_kind(kind) && plan_is_rendered(value.plan, RenderStyle::Compact) &&
         !item.trailing_comment.present()) {
@@ -518,9 +560,8 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         if (is_rendered_scalar_plan(value.plan)) {
             output += ' ';
             const YamlEmitContext value_context = node_emit_context(context, item.value);
-            emit_yaml_scalar(output, value_context, item.value, value_context.options, std::nullopt,
-                             false);
-            return std::nullopt;
+            return emit_yaml_scalar(output, value_context, item.value, value_context.options,
+                                    std::nullopt, false);
         }
         push_trimmed_span(output, source.text, item.trailing_comment);
         output += item_break;

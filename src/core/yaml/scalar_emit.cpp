@@ -18,6 +18,7 @@
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/emit_properties.h"
+#include "core/yaml/external_scalar.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/properties.h"
@@ -302,26 +303,34 @@ void emit_empty_markdown_scalar(std::string& output, const YamlEmitContext& cont
     push_comment_and_ending(output, source.text, node, scalar);
 }
 
-// The formatted body of a Markdown scalar, from its plan.
-std::string markdown_scalar_body(const EmbeddedMarkdownPlan& plan) {
+// The formatted body of a Markdown scalar, from its plan, or the error of a
+// code chunk in it. Chunks go to the file's formatters and leave their notes
+// with the file, as chunks anywhere else do; `first_line` is the file line
+// of the scalar's text.
+Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPlan& plan,
+                                                       const FormatterRegistry* registry,
+                                                       std::uint64_t first_line) {
     const std::string_view text = plan.source->text;
     switch (plan.kind) {
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText writer;
         writer.text.reserve(text.size());
-        emit_wrap_plan(plan.pieces, text, writer);
+        if (std::optional<Diagnostic> error =
+                emit_wrap_plan(plan.pieces, text, writer, NestedEmission{registry, first_line})) {
+            return unexpected(std::move(*error));
+        }
         return std::move(writer.text);
     }
     case EmbeddedMarkdownKind::Document:
         if (plan.document) {
-            // A registry of its own: no note of the nested document reaches
-            // the file, and an error only means the text is kept.
-            const FormatterRegistry registry;
+            const FormatterRegistry no_formatters;
             auto emitted = emit_document(*plan.source, *plan.document, plan.document_options,
-                                         registry, false, false);
-            if (emitted) {
-                return std::move(emitted->text);
+                                         registry ? *registry : no_formatters, false, false,
+                                         first_line - 1);
+            if (!emitted) {
+                return unexpected(std::move(emitted.error()));
             }
+            return std::move(emitted->text);
         }
         return std::string(text);
     case EmbeddedMarkdownKind::Verbatim:
@@ -333,7 +342,7 @@ std::string markdown_scalar_body(const EmbeddedMarkdownPlan& plan) {
 // A flow scalar formatted as Markdown: a literal block with clip chomping,
 // its tag and anchor kept before the "|", its body the formatted Markdown
 // one indentation step in (or under the continuation column).
-void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& context,
+std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& context,
                                const YamlNode& node, const YamlScalar& scalar,
                                const FormatOptions& options,
                                std::optional<std::uint64_t> continuation) {
@@ -342,14 +351,14 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
     }
     const EmbeddedMarkdownPlan& plan = *node.markdown_plan;
     if (is_no_markdown_text(plan)) {
-        return;
+        return std::nullopt;
     }
     if (plan.kind == EmbeddedMarkdownKind::Verbatim) {
         // Text the Markdown reader refused (an error in its front matter,
         // say): as a block its body would be read as Markdown again, and the
         // next run would fail on it. The scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);
-        return;
+        return std::nullopt;
     }
     const Source& source = *context.source;
     const std::string_view line_break =
@@ -368,18 +377,24 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         push_trimmed_span(written, source.text, scalar.trailing_comment);
         written.append(line_break);
         output.append(written);
-        return;
+        return std::nullopt;
     }
     written += '|';
     push_trimmed_span(written, source.text, scalar.trailing_comment);
     written.append(line_break);
 
-    std::string body = markdown_scalar_body(plan);
+    const std::uint64_t first_line = line_column_at(source, scalar.value.begin_offset()).line;
+    Expected<std::string, Diagnostic> formatted =
+        markdown_scalar_body(plan, context.registry, first_line);
+    if (!formatted) {
+        return std::move(formatted.error());
+    }
+    std::string body = std::move(*formatted);
     if (starts_indented(body)) {
         // It would need an indentation indicator, counted from a parent
         // column this writer does not know: the scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);
-        return;
+        return std::nullopt;
     }
     const std::uint64_t column =
         continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
@@ -387,7 +402,7 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         // A comment line after the scalar at or past the body column would
         // be read as the block's last line: the scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);
-        return;
+        return std::nullopt;
     }
     if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
         body.append(line_break);
@@ -419,6 +434,7 @@ void emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& conte
         at = end;
     }
     output.append(written);
+    return std::nullopt;
 }
 
 } // namespace
@@ -429,27 +445,40 @@ emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint3
     const YamlNode& node = emit_node_at(context, index);
     switch (node.plan.kind) {
     case RenderPlanKind::Rendered:
-        emit_yaml_scalar(output, context, index, options, std::nullopt, false);
-        return std::nullopt;
+        return emit_yaml_scalar(output, context, index, options, std::nullopt, false);
     case RenderPlanKind::NestedDocument: {
         const FormatterRegistry no_formatters;
         return emit_markdown_block_scalar(output, context, index, options,
                                           context.registry ? *context.registry : no_formatters,
                                           node.plan.document, continuation_indent);
     }
+    case RenderPlanKind::EmbeddedFormatter:
+        if (std::optional<EmbeddedScalarAnswer> answer =
+                run_planned_external_scalar(context, index)) {
+            if (answer->kind == EmbeddedScalarKind::Failed) {
+                return std::move(answer->error);
+            }
+            if (answer->kind == EmbeddedScalarKind::Formatted) {
+                emit_formatted_block_scalar(output, context, index, answer->body,
+                                            options.indent_width);
+                return std::nullopt;
+            }
+        }
+        // Kept as read; so is a scalar without a body, which the parser
+        // never gives a formatter.
+        break;
     case RenderPlanKind::Default:
     case RenderPlanKind::Verbatim:
-    case RenderPlanKind::EmbeddedFormatter:
-        // Outside formatters are not run: such a scalar keeps its source.
         break;
     }
     output.append(span_text(context.source->text, node.span));
     return std::nullopt;
 }
 
-void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
-                      const FormatOptions& options,
-                      std::optional<std::uint64_t> continuation_indent, bool at_line_start) {
+std::optional<Diagnostic> emit_yaml_scalar(std::string& output, const YamlEmitContext& context,
+                                           std::uint32_t index, const FormatOptions& options,
+                                           std::optional<std::uint64_t> continuation_indent,
+                                           bool at_line_start) {
     const YamlNode& node = emit_node_at(context, index);
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
     const RenderStyle style = node.plan.style;
@@ -461,18 +490,19 @@ void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::
     }
     if (style == RenderStyle::EmptyMarkdownScalar) {
         emit_empty_markdown_scalar(output, context, node, *scalar);
-        return;
+        return std::nullopt;
     }
     if (style == RenderStyle::MarkdownScalar) {
-        emit_markdown_flow_scalar(output, context, node, *scalar, options, continuation_indent);
-        return;
+        return emit_markdown_flow_scalar(output, context, node, *scalar, options,
+                                         continuation_indent);
     }
     if (scalar->body.present()) {
         emit_block_scalar_body(output, context, node, *scalar, options, continuation_indent);
-        return;
+        return std::nullopt;
     }
     emit_flow_scalar(output, context, index, node, *scalar, options, continuation_indent,
                      at_line_start);
+    return std::nullopt;
 }
 
 std::optional<std::string> markdown_scalar_text(std::string_view source_text,

@@ -5,8 +5,8 @@
 // core-tag writer, re-styling, quoting of unsafe plain text) and falls back
 // to the scalar's own text, re-indented where needed. A scalar formatted as
 // Markdown is written as a "|" block from its Markdown plan, a block scalar
-// holding a nested Markdown document with that document; scalars for an
-// outside formatter are written as read.
+// holding a nested Markdown document with that document, and a block scalar
+// for an outside formatter with the formatter's answer.
 #pragma once
 
 #include "core/diagnostic.h"
@@ -23,9 +23,9 @@ namespace tovrin {
 struct YamlEmitContext;
 
 // Any scalar node, by its plan: Rendered through emit_yaml_scalar, a nested
-// Markdown document through emit_markdown_block_scalar, every other plan as
-// its node span's text. Success, or the one error of a nested
-// document or outside formatter.
+// Markdown document through emit_markdown_block_scalar, a block scalar for an
+// outside formatter with its answer, every other plan as its node span's
+// text. Success, or the one error of a nested document or outside formatter.
 std::optional<Diagnostic>
 emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint32_t node,
                  const FormatOptions& options,
@@ -35,9 +35,11 @@ emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint3
 // indentation is the column under which a rewritten scalar's further lines
 // stand when it follows a key and ": " or a "- " on the same output line;
 // at_line_start is set when it starts an output line (a document root).
-void emit_yaml_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
-                      const FormatOptions& options,
-                      std::optional<std::uint64_t> continuation_indent, bool at_line_start);
+// The error is that of a code chunk in a Markdown scalar.
+std::optional<Diagnostic> emit_yaml_scalar(std::string& output, const YamlEmitContext& context,
+                                           std::uint32_t node, const FormatOptions& options,
+                                           std::optional<std::uint64_t> continuation_indent,
+                                           bool at_line_start);
 
 // The column the body of a block scalar is written at under the writer's
 // continuation column: that column, or with an indentation digit the digit

@@ -89,7 +89,7 @@ private:
 
     // Whether the writers copy a scalar, flow or alias value from its node
     // span: planned Verbatim, skipped, or a formatter scalar (written as
-    // read, no formatter runs here). A block scalar holding Markdown is
+    // read whenever its formatter gives nothing back). A block scalar holding Markdown is
     // written at the writer's column, as a rendered block scalar is.
     bool copied_as_read(const YamlNode& node) const {
         if (context_.document.states[node.state].skip != TriState::No) {

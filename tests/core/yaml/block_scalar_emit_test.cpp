@@ -29,6 +29,9 @@ TEST(RewriteBlockScalarHeader, ChompingFollowsTheNewBody) {
         {"blank last line keeps", "k: |\n", "a\n\n", "k: |+\n"},
         {"blank CR LF line keeps", "k: >\n", "a\r\n\r\n", "k: >+\n"},
         {"empty body strips", "k: |\n", "", "k: |-\n"},
+        // Clip would read a body of one empty line back as "".
+        {"a lone break keeps", "k: |\n", "\n", "k: |+\n"},
+        {"a lone CR LF keeps", "k: |-\r\n", "\r\n", "k: |+\r\n"},
         {"digit before sign stays", "k: |2-\n", "a\n", "k: |2\n"},
         {"digit after sign stays", "k: |-2\n", "a\n", "k: |2\n"},
         {"comment kept with its spacing", "k: |   # note\n", "a", "k: |-   # note\n"},
@@ -45,6 +48,13 @@ TEST(RewriteBlockScalarHeader, ChompingFollowsTheNewBody) {
     for (const HeaderCase& c : cases) {
         EXPECT_EQ(rewrite_block_scalar_header(c.line, c.body), c.expected) << c.name;
     }
+}
+
+TEST(RewriteBlockScalarHeader, GivenDigitGoesWhereTheHeaderHasNone) {
+    EXPECT_EQ(rewrite_block_scalar_header("k: |  # c\n", "  a\n", 2), "k: |2  # c\n");
+    EXPECT_EQ(rewrite_block_scalar_header("- >\n", "   \n\n", 3), "- >3+\n");
+    // The header's own digit already places the body.
+    EXPECT_EQ(rewrite_block_scalar_header("k: |4-\n", "  a\n", 2), "k: |4\n");
 }
 
 TEST(RebuildHeaderPrefix, NormalisesKeyItemAndFlowValue) {
@@ -83,11 +93,11 @@ TEST(EmitBlockScalar, NewBodyAtTheBodyColumn) {
     emit_block_scalar(output, parsed.context, parsed.at({0}), "x\n\n  y\n", 2);
     EXPECT_EQ(output, "k: | # c\n    x\n\n      y\n");
 
-    // Lines already at the column are not indented twice; short space lines
-    // become empty.
+    // Code nested in code keeps its depth beyond the column, also where it
+    // is as deep as the column.
     output.clear();
-    emit_block_scalar(output, parsed.context, parsed.at({0}), "    x\n  \n    y", 2);
-    EXPECT_EQ(output, "|- # c\n    x\n\n    y");
+    emit_block_scalar(output, parsed.context, parsed.at({0}), "if x:\n    y", 2);
+    EXPECT_EQ(output, "|- # c\n    if x:\n        y");
 
     // A source body of blank lines: one indentation below the key's line.
     output.clear();
