@@ -8,9 +8,11 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
+#include "core/utf8.h"
 #include "plugins/registry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,14 @@ std::optional<FormatterPosition> find_formatter_position(std::string_view detail
 // The one-cell notebook document that carries `text` to a notebook formatter:
 // compact JSON, keys in byte order.
 std::string notebook_request(std::string_view text);
+
+// "failed to write embedded formatter stdin: " and the system's text of the
+// write error.
+Diagnostic stdin_write_error(std::string_view error_text);
+
+// "embedded formatter emitted invalid UTF-8: " and where the output stops
+// being UTF-8.
+Diagnostic invalid_utf8_output_error(const Utf8Error& error);
 
 // Plain output unchanged, byte for byte; a notebook answer decoded to the
 // single cell's source, or the error saying what is wrong with it.
