@@ -36,6 +36,9 @@ public:
           ceiling_guard_("GIT_CEILING_DIRECTORIES", scratch_.root().string()),
           nosystem_guard_("GIT_CONFIG_NOSYSTEM", "1"),
           global_guard_("GIT_CONFIG_GLOBAL", std::nullopt),
+          xdg_guard_("XDG_CONFIG_HOME", std::nullopt),
+          parameters_guard_("GIT_CONFIG_PARAMETERS", std::nullopt),
+          count_guard_("GIT_CONFIG_COUNT", std::nullopt),
           dir_guard_("GIT_DIR", std::nullopt),
           work_tree_guard_("GIT_WORK_TREE", std::nullopt),
           index_guard_("GIT_INDEX_FILE", std::nullopt),
@@ -73,6 +76,9 @@ private:
     EnvironmentGuard ceiling_guard_;
     EnvironmentGuard nosystem_guard_;
     EnvironmentGuard global_guard_;
+    EnvironmentGuard xdg_guard_;
+    EnvironmentGuard parameters_guard_;
+    EnvironmentGuard count_guard_;
     EnvironmentGuard dir_guard_;
     EnvironmentGuard work_tree_guard_;
     EnvironmentGuard index_guard_;
