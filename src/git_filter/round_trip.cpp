@@ -12,6 +12,7 @@
 #include "platform/working_directory.h"
 #include "workspace/format_command.h"
 
+#include <functional>
 #include <system_error>
 
 namespace tovrin {
@@ -76,6 +77,31 @@ StepFailure smudge_one_file(const std::filesystem::path& top, const std::string&
     return std::nullopt;
 }
 
+// Runs "git add" with `options` for exactly the listed files. The paths go to
+// Git on standard input, NUL-separated, so no command line outgrows the
+// system's limit; ":(literal)" keeps a name with glob characters from
+// matching other files.
+StepFailure add_listed_files(const std::filesystem::path& top, std::vector<std::string> arguments,
+                             const std::vector<std::string>& files) {
+    std::string pathspecs;
+    for (const std::string& path : files) {
+        pathspecs += ":(literal)";
+        pathspecs += path;
+        pathspecs += '\0';
+    }
+    arguments.insert(arguments.begin(), "add");
+    arguments.emplace_back("--pathspec-from-file=-");
+    arguments.emplace_back("--pathspec-file-nul");
+    auto result = run_git_child(top, arguments, "git", std::move(pathspecs));
+    if (!result) {
+        return std::move(result.error());
+    }
+    if (!result->exit.success()) {
+        return git_failure_message(*result, "git");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Expected<std::string, std::string> read_git_blob(const std::filesystem::path& top,
@@ -134,7 +160,7 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
 StepFailure smudge_working_tree_files(const std::filesystem::path& top,
                                       const std::vector<std::string>& files, BlobSource source,
                                       std::uint64_t column) {
-    return from_top_level(top, [&]() -> StepFailure {
+    auto written = from_top_level(top, [&]() -> StepFailure {
         for (const std::string& path : files) {
             if (auto failure = smudge_one_file(top, path, source, column)) {
                 return failure;
@@ -142,29 +168,20 @@ StepFailure smudge_working_tree_files(const std::filesystem::path& top,
         }
         return std::nullopt;
     });
+    if (written) {
+        return written;
+    }
+    // Git takes a tracked file whose size differs from the size it recorded
+    // as modified without looking at its content, so every smudged file
+    // would show as changed. Adding the files again records their new size;
+    // the content staged is the blob itself, since the driver cleans the
+    // smudged text back to it (what the round trip proves).
+    return add_listed_files(top, {}, files);
 }
 
 StepFailure stage_renormalized_files(const std::filesystem::path& top,
                                      const std::vector<std::string>& files) {
-    // The paths go to Git on standard input, NUL-separated, so no command
-    // line outgrows the system's limit; ":(literal)" keeps a name with glob
-    // characters from matching other files.
-    std::string pathspecs;
-    for (const std::string& path : files) {
-        pathspecs += ":(literal)";
-        pathspecs += path;
-        pathspecs += '\0';
-    }
-    auto result = run_git_child(
-        top, {"add", "--renormalize", "--pathspec-from-file=-", "--pathspec-file-nul"}, "git",
-        std::move(pathspecs));
-    if (!result) {
-        return std::move(result.error());
-    }
-    if (!result->exit.success()) {
-        return git_failure_message(*result, "git");
-    }
-    return std::nullopt;
+    return add_listed_files(top, {"--renormalize"}, files);
 }
 
 } // namespace tovrin

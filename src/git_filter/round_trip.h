@@ -37,8 +37,10 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                             BlobSource source, std::uint64_t column);
 
 // Writes the smudged form of each listed file's blob into the working tree
-// (also when unchanged). Stops at the first failure; files already written
-// stay. Never writes through a symbolic link.
+// (also when unchanged), then adds the files again so that Git records the
+// new file sizes (the content staged stays the blob when the driver cleans
+// the smudged text back to it). Stops at the first failure; files already
+// written stay. Never writes through a symbolic link.
 StepFailure smudge_working_tree_files(const std::filesystem::path& top,
                                       const std::vector<std::string>& files, BlobSource source,
                                       std::uint64_t column);
