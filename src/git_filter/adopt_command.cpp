@@ -109,6 +109,11 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = ensure_clean_after_smudge(top)) {
         return unexpected(std::move(*failure));
     }
+    // Only now that Git has read the smudged files back as staged is
+    // re-adding them sure to change nothing but the sizes it recorded.
+    if (auto failure = refresh_index_entries(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
            "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
            "Staged .gitattributes and " + std::to_string(files->size()) +

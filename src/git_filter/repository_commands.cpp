@@ -216,8 +216,12 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Committed, column)) {
         return unexpected(std::move(*failure));
     }
+    if (auto failure = refresh_index_entries(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
     // The rewritten files must read back through the driver as the commits
-    // hold them.
+    // hold them: a driver that cleaned them differently has just staged its
+    // own text, which shows here.
     if (auto failure = ensure_clean_worktree(top)) {
         return unexpected(std::move(*failure));
     }

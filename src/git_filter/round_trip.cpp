@@ -160,7 +160,7 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
 StepFailure smudge_working_tree_files(const std::filesystem::path& top,
                                       const std::vector<std::string>& files, BlobSource source,
                                       std::uint64_t column) {
-    auto written = from_top_level(top, [&]() -> StepFailure {
+    return from_top_level(top, [&]() -> StepFailure {
         for (const std::string& path : files) {
             if (auto failure = smudge_one_file(top, path, source, column)) {
                 return failure;
@@ -168,14 +168,10 @@ StepFailure smudge_working_tree_files(const std::filesystem::path& top,
         }
         return std::nullopt;
     });
-    if (written) {
-        return written;
-    }
-    // Git takes a tracked file whose size differs from the size it recorded
-    // as modified without looking at its content, so every smudged file
-    // would show as changed. Adding the files again records their new size;
-    // the content staged is the blob itself, since the driver cleans the
-    // smudged text back to it (what the round trip proves).
+}
+
+StepFailure refresh_index_entries(const std::filesystem::path& top,
+                                  const std::vector<std::string>& files) {
     return add_listed_files(top, {}, files);
 }
 

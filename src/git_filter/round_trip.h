@@ -37,13 +37,19 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                             BlobSource source, std::uint64_t column);
 
 // Writes the smudged form of each listed file's blob into the working tree
-// (also when unchanged), then adds the files again so that Git records the
-// new file sizes (the content staged stays the blob when the driver cleans
-// the smudged text back to it). Stops at the first failure; files already
-// written stay. Never writes through a symbolic link.
+// (also when unchanged). Stops at the first failure; files already written
+// stay. Never writes through a symbolic link.
 StepFailure smudge_working_tree_files(const std::filesystem::path& top,
                                       const std::vector<std::string>& files, BlobSource source,
                                       std::uint64_t column);
+
+// Adds the listed files again ("add") so that Git records their sizes after
+// the smudge. Git takes a tracked file whose size differs from the one it
+// recorded as modified without reading it, so every smudged file would show
+// as changed; once the driver is known to clean the working-tree files back
+// to their blobs, this changes nothing but that record.
+StepFailure refresh_index_entries(const std::filesystem::path& top,
+                                  const std::vector<std::string>& files);
 
 // Stages the listed files again through the filter ("add --renormalize"), in
 // one Git run whatever the number of paths; each path matches only itself.
