@@ -77,7 +77,7 @@ StepFailure smudge_one_file(const std::filesystem::path& top, const std::string&
     return std::nullopt;
 }
 
-// Runs "git add" with `options` for exactly the listed files. The paths go to
+// Runs "git add" with `arguments` for exactly the listed files. The paths go to
 // Git on standard input, NUL-separated, so no command line outgrows the
 // system's limit; ":(literal)" keeps a name with glob characters from
 // matching other files.

@@ -262,6 +262,8 @@ TEST(GitFilterCommands, CheckFailures) {
          "the maintainer checkout first"},
         {"filter assigned to no tracked file", "*.qmd filter=tovrin-md\n", kGuideClean,
          "no tracked Markdown files match filter=tovrin-md"},
+        {"stored file not UTF-8", kDefaultAttributes, "A\xff\n",
+         "git output was not UTF-8: invalid utf-8 sequence of 1 bytes from index 1"},
         {"stored files not in clean form", kDefaultAttributes, kGuideAsWritten,
          "README.md: roundtrip failure: clean(smudge(blob)) != blob\n" + kOddName +
              ": roundtrip failure: clean(smudge(blob)) != blob"},
@@ -300,6 +302,23 @@ TEST(GitFilterCommands, CheckFindsConfigurationAtTheTopWhereverItRuns) {
     EXPECT_EQ(check.err.rfind("error: tovrin.toml:1:1: error: invalid tovrin.toml: ", 0), 0u)
         << check.err;
     EXPECT_EQ(check.status, 1);
+}
+
+TEST(GitFilterCommands, TrackedLinksNamedLikeMarkdownAreLeftAlone) {
+    GitTestRepository repo;
+    const fs::path outside = repo.scratch().write("outside.md", kGuideAsWritten);
+    repo.write("README.md", kGuideAsWritten);
+    fs::create_symlink(outside, repo.top() / "link.md");
+    repo.commit_all();
+
+    const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+    EXPECT_EQ(adopt.err, "");
+    EXPECT_NE(adopt.out.find("Staged .gitattributes and 1 normalized Markdown file(s)."),
+              std::string::npos)
+        << adopt.out;
+    EXPECT_EQ(adopt.status, 0);
+    EXPECT_EQ(file_bytes(outside), kGuideAsWritten);
+    EXPECT_TRUE(fs::is_symlink(repo.top() / "link.md"));
 }
 
 TEST(GitFilterCommands, SetupAndTeardownTouchOnlyLocalFiles) {
