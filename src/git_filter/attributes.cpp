@@ -5,7 +5,7 @@
 #include "git_filter/attributes.h"
 
 #include "core/document_kind.h"
-#include "core/unicode.h"
+#include "core/markdown/fence_info.h"
 #include "core/utf8.h"
 #include "git_filter/text_file.h"
 
@@ -23,30 +23,9 @@ std::string display(const fs::path& path) {
 // The White_Space-separated tokens of a line; invalid UTF-8 is read as its
 // replacement characters, which are never White_Space.
 std::vector<std::string> line_tokens(std::string_view line) {
-    std::string owned;
-    if (!is_valid_utf8(line)) {
-        owned = lossy_utf8(line);
-        line = owned;
-    }
-    std::vector<std::string> tokens;
-    std::string current;
-    std::size_t offset = 0;
-    while (offset < line.size()) {
-        const DecodedChar decoded = decode_utf8_char(line, offset);
-        if (is_unicode_white_space(decoded.code_point)) {
-            if (!current.empty()) {
-                tokens.push_back(std::move(current));
-                current.clear();
-            }
-        } else {
-            current.append(line.substr(offset, decoded.length));
-        }
-        offset += decoded.length;
-    }
-    if (!current.empty()) {
-        tokens.push_back(std::move(current));
-    }
-    return tokens;
+    const std::string text = is_valid_utf8(line) ? std::string(line) : lossy_utf8(line);
+    const std::vector<std::string_view> words = split_white_space_words(text);
+    return std::vector<std::string>(words.begin(), words.end());
 }
 
 // The tokens of a line that can assign attributes: none for blank lines and
@@ -57,18 +36,6 @@ std::vector<std::string> attribute_tokens(std::string_view line) {
         tokens.clear();
     }
     return tokens;
-}
-
-bool holds_white_space(std::string_view text) {
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const DecodedChar decoded = decode_utf8_char(text, offset);
-        if (is_unicode_white_space(decoded.code_point)) {
-            return true;
-        }
-        offset += decoded.length;
-    }
-    return false;
 }
 
 // Whether `path` lies inside `directory`, both canonical, compared component
@@ -135,7 +102,7 @@ Expected<std::string, std::string> pattern_line_for(const fs::path& top, const f
         if (!is_valid_utf8(component.native())) {
             return unexpected(lossy_utf8(relative) + ": path is not valid UTF-8");
         }
-        if (holds_white_space(component.native())) {
+        if (contains_white_space(component.native())) {
             return unexpected(lossy_utf8(relative) + ": path contains whitespace; add this Git attribute manually");
         }
     }

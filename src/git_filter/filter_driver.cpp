@@ -1,5 +1,7 @@
 // Git runs the driver commands through a shell, so the executable path is
 // quoted for one; "%f" is left for Git to replace with the file's path.
+// Git expands "%" sequences before the shell sees the command, so every "%"
+// of the path is written twice ("%%" gives one "%" back).
 
 #include "git_filter/filter_driver.h"
 
@@ -14,6 +16,18 @@ namespace {
 bool is_shell_safe(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '+' || c == '-' || c == '.' || c == '/' || c == '_';
+}
+
+std::string with_percent_doubled(std::string_view text) {
+    std::string doubled;
+    doubled.reserve(text.size());
+    for (const char c : text) {
+        doubled.push_back(c);
+        if (c == '%') {
+            doubled.push_back('%');
+        }
+    }
+    return doubled;
 }
 
 } // namespace
@@ -64,7 +78,7 @@ StepFailure configure_filter_driver(const std::filesystem::path& top,
     if (!is_valid_utf8(bytes)) {
         return lossy_utf8(bytes) + ": path is not valid UTF-8";
     }
-    const std::string quoted = quote_for_shell(bytes);
+    const std::string quoted = with_percent_doubled(quote_for_shell(bytes));
 
     const std::string values[] = {
         quoted + " git-filter clean --stdin-filename %f",

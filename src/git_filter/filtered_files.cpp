@@ -1,12 +1,16 @@
 // Git's line forms quote names with unusual bytes, so both queries use their
-// NUL-separated forms and take every name exactly as stored. The attribute
-// query gets all Markdown names at once on its standard input: one child
-// however many files there are, and no command line that could grow beyond
-// the system's limit.
+// NUL-separated forms and take every name exactly as stored. Every tracked
+// regular file goes to one attribute query on its standard input: one child
+// however many files there are, no command line that could grow beyond the
+// system's limit, and a file that Git would filter but we cannot format is
+// found before anything is set up around it. Names are checked for UTF-8
+// only where we keep them: a stray undecodable name elsewhere in the
+// repository is none of our business.
 
 #include "git_filter/filtered_files.h"
 
 #include "core/document_kind.h"
+#include "core/utf8.h"
 #include "git_filter/git_process.h"
 
 #include <string_view>
@@ -30,17 +34,20 @@ std::vector<std::string_view> nul_fields(std::string_view output) {
     return fields;
 }
 
-// Of the index entries ("mode object stage<TAB>path"), the paths of regular
-// files, each once (a conflicted path has one entry per stage). Symbolic
-// links, submodules and sparse directory entries are not files we may
-// format or write through.
-std::vector<std::string_view> tracked_regular_files(std::string_view staged_output) {
+// Of the tagged index entries ("tag mode object stage<TAB>path"), the paths
+// of regular files, each once (a conflicted path has one entry per stage).
+// Symbolic links, submodules and sparse directory entries are not files we
+// may format or write through, and an entry outside a sparse checkout
+// (tag "S") has no file in the working tree to smudge.
+std::vector<std::string_view> tracked_regular_files(std::string_view tagged_output) {
     std::vector<std::string_view> paths;
     std::string_view previous;
     bool have_previous = false;
-    for (const std::string_view entry : nul_fields(staged_output)) {
+    for (const std::string_view entry : nul_fields(tagged_output)) {
         const std::size_t tab = entry.find('\t');
-        if (tab == std::string_view::npos) {
+        const std::size_t after_tag = entry.find(' ');
+        if (tab == std::string_view::npos || after_tag == std::string_view::npos ||
+            after_tag > tab) {
             continue;
         }
         const std::string_view path = entry.substr(tab + 1);
@@ -49,8 +56,10 @@ std::vector<std::string_view> tracked_regular_files(std::string_view staged_outp
         }
         previous = path;
         have_previous = true;
-        const std::string_view mode = entry.substr(0, entry.find(' '));
-        if (mode == "100644" || mode == "100755") {
+        const std::string_view tag = entry.substr(0, after_tag);
+        const std::string_view rest = entry.substr(after_tag + 1);
+        const std::string_view mode = rest.substr(0, rest.find(' '));
+        if (tag != "S" && (mode == "100644" || mode == "100755")) {
             paths.push_back(path);
         }
     }
@@ -61,34 +70,20 @@ std::vector<std::string_view> tracked_regular_files(std::string_view staged_outp
 
 Expected<std::vector<std::string>, std::string>
 list_filtered_markdown_files(const std::filesystem::path& top) {
-    auto listing = git_stdout(top, {"ls-files", "-s", "-z"});
+    auto listing = run_git_checked(top, {"ls-files", "-t", "-s", "-z"}, "git");
     if (!listing) {
         return unexpected(std::move(listing.error()));
     }
-    std::vector<std::string> markdown;
+    const std::vector<std::string_view> files = tracked_regular_files(listing->standard_output);
+    if (files.empty()) {
+        return std::vector<std::string>{};
+    }
     std::string query;
-    for (const std::string_view path : tracked_regular_files(*listing)) {
-        if (document_kind_for_path(std::filesystem::path(std::string(path))) !=
-            DocumentKind::Markdown) {
-            continue;
-        }
-        markdown.emplace_back(path);
+    for (const std::string_view path : files) {
         query.append(path).push_back('\0');
     }
-    if (markdown.empty()) {
-        return markdown;
-    }
-
-    auto result = run_git_child(top, {"check-attr", "--stdin", "-z", "filter"}, "git",
-                                std::move(query));
-    if (!result) {
-        return unexpected(std::move(result.error()));
-    }
-    if (!result->exit.success()) {
-        return unexpected(git_failure_message(*result, "git"));
-    }
-    auto answers = require_utf8_output(std::move(result->standard_output),
-                                       "git output was not UTF-8: ");
+    auto answers =
+        run_git_checked(top, {"check-attr", "--stdin", "-z", "filter"}, "git", std::move(query));
     if (!answers) {
         return unexpected(std::move(answers.error()));
     }
@@ -96,20 +91,31 @@ list_filtered_markdown_files(const std::filesystem::path& top) {
     // Each answer is three fields: path, attribute name, value. Git answers
     // in the order it was asked, but matching by path keeps a surprise from
     // assigning one file's value to another.
-    const std::vector<std::string_view> fields = nul_fields(*answers);
+    const std::vector<std::string_view> fields = nul_fields(answers->standard_output);
     std::vector<std::string> kept;
     std::size_t next = 0;
     for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
         if (fields[i + 1] != "filter" || fields[i + 2] != "tovrin-md") {
             continue;
         }
-        while (next < markdown.size() && markdown[next] != fields[i]) {
+        while (next < files.size() && files[next] != fields[i]) {
             ++next;
         }
-        if (next < markdown.size()) {
-            kept.push_back(std::move(markdown[next]));
-            ++next;
+        if (next == files.size()) {
+            break;
         }
+        const std::string_view path = files[next];
+        ++next;
+        if (!is_valid_utf8(path)) {
+            return unexpected(lossy_utf8(path) + ": path is not valid UTF-8");
+        }
+        // Git would run the filter on this file at every add, and the filter
+        // refuses what it cannot format.
+        if (document_kind_for_path(std::filesystem::path(std::string(path))) !=
+            DocumentKind::Markdown) {
+            return unexpected(std::string(path) + ": unsupported Git filter path");
+        }
+        kept.emplace_back(path);
     }
     return kept;
 }

@@ -64,26 +64,34 @@ Expected<std::string, std::string> require_utf8_output(std::string output,
     return output;
 }
 
-StepFailure git_run(const std::filesystem::path& directory,
-                    const std::vector<std::string>& arguments) {
-    auto result = run_git_child(directory, arguments);
+Expected<ChildResult, std::string> run_git_checked(const std::filesystem::path& directory,
+                                                   const std::vector<std::string>& arguments,
+                                                   std::string_view label, std::string input) {
+    auto result = run_git_child(directory, arguments, label, std::move(input));
     if (!result) {
-        return std::move(result.error());
+        return unexpected(std::move(result.error()));
     }
     if (!result->exit.success()) {
-        return git_failure_message(*result, "git");
+        return unexpected(git_failure_message(*result, label));
+    }
+    return std::move(*result);
+}
+
+StepFailure git_run(const std::filesystem::path& directory,
+                    const std::vector<std::string>& arguments) {
+    auto result = run_git_checked(directory, arguments, "git");
+    if (!result) {
+        return std::move(result.error());
     }
     return std::nullopt;
 }
 
 Expected<std::string, std::string> git_stdout(const std::filesystem::path& directory,
-                                              const std::vector<std::string>& arguments) {
-    auto result = run_git_child(directory, arguments);
+                                              const std::vector<std::string>& arguments,
+                                              std::string input) {
+    auto result = run_git_checked(directory, arguments, "git", std::move(input));
     if (!result) {
         return unexpected(std::move(result.error()));
-    }
-    if (!result->exit.success()) {
-        return unexpected(git_failure_message(*result, "git"));
     }
     return require_utf8_output(std::move(result->standard_output), "git output was not UTF-8: ");
 }
@@ -103,12 +111,9 @@ Expected<std::string, std::string> git_stdout_triple(const std::filesystem::path
 
 StepFailure git_config_set(const std::filesystem::path& directory, const std::string& key,
                            const std::string& value) {
-    auto result = run_git_child(directory, {"config", "--local", key, value}, "git config");
+    auto result = run_git_checked(directory, {"config", "--local", key, value}, "git config");
     if (!result) {
         return std::move(result.error());
-    }
-    if (!result->exit.success()) {
-        return git_failure_message(*result, "git config");
     }
     return std::nullopt;
 }
@@ -143,12 +148,10 @@ git_config_value_count(const std::filesystem::path& directory, const std::string
 }
 
 StepFailure git_config_unset_all(const std::filesystem::path& directory, const std::string& key) {
-    auto result = run_git_child(directory, {"config", "--local", "--unset-all", key}, "git config");
+    auto result =
+        run_git_checked(directory, {"config", "--local", "--unset-all", key}, "git config");
     if (!result) {
         return std::move(result.error());
-    }
-    if (!result->exit.success()) {
-        return git_failure_message(*result, "git config");
     }
     return std::nullopt;
 }

@@ -40,14 +40,24 @@ std::string git_failure_message(const ChildResult& result, std::string_view labe
 Expected<std::string, std::string> require_utf8_output(std::string output,
                                                        std::string_view prefix);
 
+// Runs git and returns what it left when it ended with success; otherwise
+// the start failure ("failed to run ", `label`, ": " and the reason) or the
+// failure message with `label`. `input` goes to its standard input.
+Expected<ChildResult, std::string> run_git_checked(const std::filesystem::path& directory,
+                                                   const std::vector<std::string>& arguments,
+                                                   std::string_view label,
+                                                   std::string input = {});
+
 // Runs git and ignores its output; label "git".
 StepFailure git_run(const std::filesystem::path& directory,
                     const std::vector<std::string>& arguments);
 
 // Runs git and returns its standard output unchanged (last line break
-// included), which must be UTF-8; label "git".
+// included), which must be UTF-8; label "git". `input` goes to its standard
+// input.
 Expected<std::string, std::string> git_stdout(const std::filesystem::path& directory,
-                                              const std::vector<std::string>& arguments);
+                                              const std::vector<std::string>& arguments,
+                                              std::string input = {});
 Expected<std::string, std::string> git_stdout_pair(const std::filesystem::path& directory,
                                                    const std::string& first,
                                                    const std::string& second);

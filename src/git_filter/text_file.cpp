@@ -13,43 +13,49 @@
 #include <unistd.h>
 
 namespace tovrin {
+namespace {
+
+constexpr std::string_view kLinkRefusal = "refusing to follow a symbolic link";
+
+} // namespace
 
 Expected<std::string, TextFileError> read_text_file(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    // Git itself does not follow a linked attributes file, and a link may
+    // lead anywhere; such a file is refused rather than read through.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
         const int error = errno;
         return unexpected(TextFileError{error == ENOENT, system_error_text(error)});
     }
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count == 0) {
-            break;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(descriptor);
-            return unexpected(TextFileError{false, system_error_text(error)});
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    if (S_ISLNK(info.st_mode)) {
+        return unexpected(TextFileError{false, std::string(kLinkRefusal)});
     }
-    ::close(descriptor);
-    if (const auto fault = validate_utf8(bytes)) {
+    auto bytes = read_file_bytes(path);
+    if (!bytes) {
+        return unexpected(TextFileError{false, std::move(bytes.error())});
+    }
+    if (const auto fault = validate_utf8(*bytes)) {
         return unexpected(TextFileError{false, "invalid UTF-8: " + describe_utf8_error(*fault)});
     }
-    return bytes;
+    return std::move(*bytes);
 }
 
 std::optional<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
-    // O_EXCL: a file that appears meanwhile is replaced the safe way below.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // O_EXCL creates only a new name (a link, even a dangling one, counts as
+    // existing and is never written through); an existing file is replaced
+    // the safe way below, unless it is a link.
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         if (errno != EEXIST) {
             return system_error_text(errno);
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            return system_error_text(errno);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            return std::string(kLinkRefusal);
         }
         return replace_file_contents(path, text);
     }
