@@ -13,6 +13,7 @@
 #include "git_test_repository.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ TEST(GitRepository, LocateFromSubdirectoryAndCurrentDirectory) {
     location = locate_repository(std::nullopt);
     ASSERT_TRUE(location) << location.error();
     EXPECT_EQ(location->top, repo.top());
+}
+
+TEST(GitRepository, LocateKeepsTrailingSpacesOfTheDirectoryName) {
+    // "repo" is a repository too: trimming the name would configure it.
+    GitTestRepository repo;
+    const fs::path spaced = repo.scratch().make_directory("repo  ");
+    repo.git("init -q " + testing::sh_quote(spaced.string()));
+
+    auto location = locate_repository(spaced);
+    ASSERT_TRUE(location) << location.error();
+    EXPECT_EQ(location->top, spaced);
+    EXPECT_EQ(location->attributes, spaced / ".git" / "info" / "attributes");
 }
 
 TEST(GitRepository, LocateOutsideRepositoryGivesGitsMessage) {
@@ -97,6 +110,60 @@ TEST(GitRepository, ListsTrackedMarkdownFilesWithTheFilter) {
                              "untracked-later.md", "z.md", "\xC3\xBC\xC3\xA9.md"}));
 }
 
+TEST(GitRepository, ListingStopsAtFilesGitFiltersButWeCannotFormat) {
+    // Git runs the filter on every file the attribute selects, whatever its
+    // name; listing such a file quietly would leave its next add failing.
+    struct Case {
+        const char* attributes;
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"*.md filter=tovrin-md\n", {"a.md", "docs/.md"}, "docs/.md: unsupported Git filter path"},
+        {"*.md filter=tovrin-md\nnotes.txt filter=tovrin-md\n", {"a.md", "notes.txt"},
+         "notes.txt: unsupported Git filter path"},
+        {"*.md filter=tovrin-md\n", {"a.md", "d\xFF.md"}, "d\xEF\xBF\xBD.md: path is not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        GitTestRepository repo;
+        repo.write(".gitattributes", c.attributes);
+        for (const std::string& name : c.files) {
+            repo.write(name, "text\n");
+        }
+        repo.commit_all();
+        auto files = list_filtered_markdown_files(repo.top());
+        ASSERT_FALSE(files) << c.message;
+        EXPECT_EQ(files.error(), c.message);
+    }
+}
+
+TEST(GitRepository, ListingIgnoresUndecodableNamesTheFilterLeavesAlone) {
+    GitTestRepository repo;
+    repo.write(".gitattributes", "*.md filter=tovrin-md\nb*.md -filter\n");
+    for (const char* name : {"a.md", "\xFF.txt", "docs/\xFE/c.txt", "b\xFF.md"}) {
+        repo.write(name, "text\n");
+    }
+    repo.commit_all();
+    auto files = list_filtered_markdown_files(repo.top());
+    ASSERT_TRUE(files) << files.error();
+    EXPECT_EQ(*files, Paths{"a.md"});
+}
+
+TEST(GitRepository, ListingLeavesOutFilesOutsideASparseCheckout) {
+    GitTestRepository repo;
+    repo.write(".gitattributes", "*.md filter=tovrin-md\n");
+    for (const char* name : {"a.md", "c.md", "d/b.md"}) {
+        repo.write(name, "text\n");
+    }
+    repo.commit_all();
+    repo.git("sparse-checkout set --no-cone /.gitattributes /a.md");
+    ASSERT_FALSE(fs::exists(repo.top() / "c.md"));
+
+    auto files = list_filtered_markdown_files(repo.top());
+    ASSERT_TRUE(files) << files.error();
+    EXPECT_EQ(*files, Paths{"a.md"});
+}
+
 TEST(GitRepository, ListingOfRepositoryWithoutMarkdownIsEmpty) {
     GitTestRepository repo;
     repo.write("a.txt", "a\n");
@@ -134,6 +201,29 @@ TEST(GitRepository, ConfigureAndUnsetDriver) {
     removed = unset_local_filter_config(repo.top());
     ASSERT_TRUE(removed);
     EXPECT_EQ(*removed, 0u);
+}
+
+TEST(GitRepository, DriverCommandRunsProgramsWithPercentSignsInTheirPath) {
+    // Git expands "%" sequences of the command before the shell runs it.
+    GitTestRepository repo;
+    const fs::path ran = repo.scratch().root() / "ran.txt";
+    repo.write(".gitattributes", "*.md filter=tovrin-md\n");
+    repo.commit_all();
+    int round = 0;
+    for (const char* directory : {"bin/50%fun", "bin/a%%b", "bin/%f"}) {
+        const fs::path program = repo.scratch().write(
+            fs::path(directory) / "tovrin",
+            "#!/bin/sh\nprintf '%s\\n' \"$0\" > " + testing::sh_quote(ran.string()) + "\ncat\n");
+        fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+        ASSERT_EQ(configure_filter_driver(repo.top(), program, 72), std::nullopt);
+
+        repo.write("a.md", "round " + std::to_string(++round) + "\n");
+        repo.git("add a.md");
+        std::ifstream in(ran);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, program.string());
+    }
 }
 
 TEST(GitRepository, DriverPathMustBeUtf8) {
