@@ -87,9 +87,8 @@ StepFailure git_run(const std::filesystem::path& directory,
 }
 
 Expected<std::string, std::string> git_stdout(const std::filesystem::path& directory,
-                                              const std::vector<std::string>& arguments,
-                                              std::string input) {
-    auto result = run_git_checked(directory, arguments, "git", std::move(input));
+                                              const std::vector<std::string>& arguments) {
+    auto result = run_git_checked(directory, arguments, "git");
     if (!result) {
         return unexpected(std::move(result.error()));
     }

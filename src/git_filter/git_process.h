@@ -53,11 +53,9 @@ StepFailure git_run(const std::filesystem::path& directory,
                     const std::vector<std::string>& arguments);
 
 // Runs git and returns its standard output unchanged (last line break
-// included), which must be UTF-8; label "git". `input` goes to its standard
-// input.
+// included), which must be UTF-8; label "git".
 Expected<std::string, std::string> git_stdout(const std::filesystem::path& directory,
-                                              const std::vector<std::string>& arguments,
-                                              std::string input = {});
+                                              const std::vector<std::string>& arguments);
 Expected<std::string, std::string> git_stdout_pair(const std::filesystem::path& directory,
                                                    const std::string& first,
                                                    const std::string& second);
