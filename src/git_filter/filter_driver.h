@@ -34,8 +34,8 @@ Expected<std::filesystem::path, std::string> current_executable_path();
 // Writes the four driver values, in order, into the local configuration of
 // `top`: the clean and smudge commands naming `executable` (the running
 // program when none is given; quoted for the shell, each "%" doubled so
-// that Git's own expansion gives it back) and "true" for the other two. The first
-// failure is returned; values already written stay.
+// that Git's own expansion gives it back) and "true" for the other two. The
+// first failure is returned; values already written stay.
 StepFailure configure_filter_driver(const std::filesystem::path& top,
                                     const std::optional<std::filesystem::path>& executable,
                                     std::uint64_t column);
