@@ -4,6 +4,9 @@
 #include "cli/definitions.h"
 #include "cli/help.h"
 #include "cli/prescan.h"
+#include "git_filter/adopt_command.h"
+#include "git_filter/filter_stream.h"
+#include "git_filter/repository_commands.h"
 #include "json_to_yaml/to_yaml_command.h"
 #include "platform/console.h"
 #include "workspace/format_command.h"
@@ -37,11 +40,32 @@ int print_prescan_help(bool long_help) {
     return 0;
 }
 
-// The runners arrive command by command; until one exists its command says so
-// plainly instead of pretending to succeed.
-int command_not_available(const std::string& command) {
-    write_stream(StdStream::Err, "error: the " + command + " command is not available yet\n");
-    return 1;
+// Each git-filter command goes to its runner with plain values; clean and
+// smudge share one runner and differ only in the wrap mode.
+int dispatch_git_filter(const GitFilterCommand& command) {
+    if (const auto* clean = std::get_if<GitFilterClean>(&command)) {
+        return run_git_filter_stream(clean->stdin_filename, WrapMode{WrapKind::Sentence, 0});
+    }
+    if (const auto* smudge = std::get_if<GitFilterSmudge>(&command)) {
+        return run_git_filter_stream(smudge->stdin_filename,
+                                     WrapMode{WrapKind::Column, smudge->markdown_wrap_at_column});
+    }
+    if (const auto* adopt = std::get_if<GitFilterAdopt>(&command)) {
+        return git_filter_adopt(adopt->repo, adopt->tovrin, adopt->markdown_wrap_at_column,
+                                adopt->paths);
+    }
+    if (const auto* join = std::get_if<GitFilterJoin>(&command)) {
+        return git_filter_join(join->repo, join->tovrin, join->markdown_wrap_at_column);
+    }
+    if (const auto* check = std::get_if<GitFilterCheck>(&command)) {
+        return git_filter_check(check->repo, check->markdown_wrap_at_column);
+    }
+    if (const auto* setup = std::get_if<GitFilterSetup>(&command)) {
+        return git_filter_setup(setup->repo, setup->tovrin, setup->markdown_wrap_at_column,
+                                setup->paths);
+    }
+    const auto& teardown = std::get<GitFilterTeardown>(command);
+    return git_filter_teardown(teardown.repo);
 }
 
 int dispatch(const ParsedCommandLine& parsed) {
@@ -52,7 +76,7 @@ int dispatch(const ParsedCommandLine& parsed) {
         return run_to_yaml_command(to_yaml->stdin_file_path, to_yaml->config, to_yaml->line_width,
                                    to_yaml->prose_width, to_yaml->indent_width, to_yaml->compact);
     }
-    return command_not_available("git-filter");
+    return dispatch_git_filter(std::get<GitFilterCommand>(parsed.command));
 }
 
 } // namespace

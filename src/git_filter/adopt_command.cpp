@@ -1,0 +1,194 @@
+// adopt works in two phases. The checks change nothing, so their failures
+// are reported as they are. From the first change on, a failure rolls back:
+// the shared attributes file and the driver are put back first, so that
+// restoring the index and the working tree afterwards runs no tovrin filter
+// over the user's files; every rollback step runs even when an earlier one
+// failed, and the message says what could not be undone.
+
+#include "git_filter/adopt_command.h"
+
+#include "git_filter/attributes.h"
+#include "git_filter/filter_driver.h"
+#include "git_filter/filtered_files.h"
+#include "git_filter/git_process.h"
+#include "git_filter/repository.h"
+#include "git_filter/round_trip.h"
+#include "git_filter/text_file.h"
+#include "git_filter/worktree_state.h"
+
+namespace tovrin {
+namespace {
+
+// The shared attributes file as it was before adopt touched it.
+struct SharedAttributesBackup {
+    std::filesystem::path file;
+    std::optional<std::string> text; // none: the file did not exist
+};
+
+StepFailure refuse_existing_driver(const std::filesystem::path& top) {
+    for (const std::string_view key : kFilterDriverKeys) {
+        auto count = git_config_value_count(top, std::string(key));
+        if (!count) {
+            return std::move(count.error());
+        }
+        if (count->has_value() && **count > 0) {
+            return "existing local Git filter config " + std::string(key) +
+                   " is set; run tovrin git-filter teardown first";
+        }
+    }
+    return std::nullopt;
+}
+
+StepFailure refuse_local_filter_lines(const std::filesystem::path& attributes) {
+    auto text = read_text_file(attributes);
+    if (!text) {
+        if (text.error().missing) {
+            return std::nullopt;
+        }
+        return displayed_path(attributes) + ": failed to read attributes: " + text.error().reason;
+    }
+    for (const std::string_view line : split_attribute_lines(*text)) {
+        if (is_filter_attribute_line(line)) {
+            return displayed_path(attributes) + " already contains tovrin filter attributes; run "
+                                                "tovrin git-filter teardown first";
+        }
+    }
+    return std::nullopt;
+}
+
+Expected<SharedAttributesBackup, std::string>
+back_up_shared_attributes(const std::filesystem::path& top) {
+    SharedAttributesBackup backup{top / ".gitattributes", std::nullopt};
+    auto text = read_text_file(backup.file);
+    if (text) {
+        backup.text = std::move(*text);
+    } else if (!text.error().missing) {
+        return unexpected(displayed_path(backup.file) +
+                          ": failed to read file: " + text.error().reason);
+    }
+    return backup;
+}
+
+// The changes, in order; the first failure is returned for the rollback.
+Expected<std::string, std::string> apply_changes(const RepoLocation& location,
+                                                 const OptionalPath& executable,
+                                                 std::uint64_t column,
+                                                 const std::vector<std::filesystem::path>& paths,
+                                                 const std::filesystem::path& shared_file) {
+    const std::filesystem::path& top = location.top;
+    if (auto failure = configure_filter_driver(top, executable, column)) {
+        return unexpected(std::move(*failure));
+    }
+    auto lines = filter_attribute_patterns(top, paths);
+    if (!lines) {
+        return unexpected(std::move(lines.error()));
+    }
+    auto added = append_attribute_lines(shared_file, *lines);
+    if (!added) {
+        return unexpected(std::move(added.error()));
+    }
+    auto files = list_filtered_markdown_files(top);
+    if (!files) {
+        return unexpected(std::move(files.error()));
+    }
+    if (files->empty()) {
+        return unexpected(std::string("no tracked Markdown files match filter=tovrin-md"));
+    }
+    if (auto failure = git_run(top, {"add", "--", ".gitattributes"})) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = stage_renormalized_files(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = check_roundtrip(top, *files, BlobSource::Staged, column)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Staged, column)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = ensure_clean_after_smudge(top)) {
+        return unexpected(std::move(*failure));
+    }
+    // Only now that Git has read the smudged files back as staged is
+    // re-adding them sure to change nothing but the sizes it recorded.
+    if (auto failure = refresh_index_entries(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
+    return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
+           "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
+           "Staged .gitattributes and " + std::to_string(files->size()) +
+           " normalized Markdown file(s).\n"
+           "\n"
+           "Review and commit with:\n"
+           "  git diff --cached\n"
+           "  git commit -m \"Normalize Markdown with tovrin Git filter\"";
+}
+
+// Undoes adopt's changes after `failure`; returns the final message.
+std::string roll_back(const std::filesystem::path& top, const SharedAttributesBackup& backup,
+                      const std::string& failure) {
+    std::vector<std::string> problems;
+    if (backup.text) {
+        if (auto problem = write_text_file(backup.file, *backup.text)) {
+            problems.push_back(displayed_path(backup.file) +
+                               ": failed to restore file: " + *problem);
+        }
+    } else if (auto problem = remove_text_file(backup.file)) {
+        problems.push_back(displayed_path(backup.file) + ": failed to remove file: " + *problem);
+    }
+    if (auto unset = unset_local_filter_config(top); !unset) {
+        problems.push_back(std::move(unset.error()));
+    }
+    if (auto problem = git_run(top, {"reset", "-q", "--mixed", "HEAD"})) {
+        problems.push_back(std::move(*problem));
+    }
+    if (auto problem = git_run(top, {"checkout", "-q", "--", "."})) {
+        problems.push_back(std::move(*problem));
+    }
+    if (problems.empty()) {
+        return failure + "\nRolled back tovrin Git filter adoption.";
+    }
+    std::string message = failure + "\nRollback failed: ";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        message += (i == 0 ? "" : "\n") + problems[i];
+    }
+    return message + "\nReview the repository before continuing.";
+}
+
+} // namespace
+
+CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPath& executable,
+                                     std::uint64_t column,
+                                     const std::vector<std::filesystem::path>& paths) {
+    auto location = locate_repository(repo);
+    if (!location) {
+        return unexpected(std::move(location.error()));
+    }
+    const std::filesystem::path& top = location->top;
+    if (auto failure = ensure_clean_worktree(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_existing_driver(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_local_filter_lines(location->attributes)) {
+        return unexpected(std::move(*failure));
+    }
+    auto backup = back_up_shared_attributes(top);
+    if (!backup) {
+        return unexpected(std::move(backup.error()));
+    }
+    auto adopted = apply_changes(*location, executable, column, paths, backup->file);
+    if (!adopted) {
+        return unexpected(roll_back(top, *backup, adopted.error()));
+    }
+    return adopted;
+}
+
+std::uint8_t git_filter_adopt(const OptionalPath& repo, const OptionalPath& executable,
+                              std::uint64_t column,
+                              const std::vector<std::filesystem::path>& paths) {
+    return print_command_outcome(git_filter_adopt_text(repo, executable, column, paths));
+}
+
+} // namespace tovrin

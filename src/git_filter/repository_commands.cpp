@@ -1,0 +1,252 @@
+// Each command is a sequence of steps that either succeed or end the command
+// with one message, passed up unchanged. None of these four undoes what it
+// did before a failing step; the messages of the steps say what they did.
+
+#include "git_filter/repository_commands.h"
+
+#include "core/unicode.h"
+#include "git_filter/attributes.h"
+#include "git_filter/filter_driver.h"
+#include "git_filter/filtered_files.h"
+#include "git_filter/git_process.h"
+#include "git_filter/repository.h"
+#include "git_filter/round_trip.h"
+#include "git_filter/text_file.h"
+#include "git_filter/worktree_state.h"
+
+#include <limits>
+
+namespace tovrin {
+namespace {
+
+constexpr const char* kNoFilteredFiles = "no tracked Markdown files match filter=tovrin-md";
+
+Expected<std::vector<std::string>, std::string>
+require_filtered_files(const std::filesystem::path& top) {
+    auto files = list_filtered_markdown_files(top);
+    if (files && files->empty()) {
+        return unexpected(std::string(kNoFilteredFiles));
+    }
+    return files;
+}
+
+// Git's commit count: an optional "+", then decimal digits that fit.
+Expected<std::uint64_t, std::string> parse_commit_count(std::string_view text) {
+    if (text.empty()) {
+        return unexpected(std::string("cannot parse integer from empty string"));
+    }
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty()) {
+            return unexpected(std::string("invalid digit found in string"));
+        }
+    }
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return unexpected(std::string("invalid digit found in string"));
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kMax - digit) / 10) {
+            return unexpected(std::string("number too large to fit in target type"));
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Stops join on a branch that lacks commits of its upstream: the working
+// tree would be rewritten from blobs that are about to change. A branch
+// without an upstream has nothing to compare with.
+StepFailure ensure_not_behind_upstream(const std::filesystem::path& top) {
+    auto probe = run_git_child(
+        top, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, "git rev-parse");
+    if (!probe) {
+        return std::move(probe.error());
+    }
+    if (!probe->exit.success()) {
+        return std::nullopt;
+    }
+    auto counted = git_stdout_triple(top, "rev-list", "--count", "HEAD..@{upstream}");
+    if (!counted) {
+        return std::move(counted.error());
+    }
+    auto count = parse_commit_count(trim_unicode_white_space(*counted));
+    if (!count) {
+        return "git rev-list output was not a count: " + count.error();
+    }
+    if (*count > 0) {
+        return std::string("branch is behind upstream. Run git pull --ff-only first, then run "
+                           "tovrin git-filter join.");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t column) {
+    auto location = locate_repository(repo);
+    if (!location) {
+        return unexpected(std::move(location.error()));
+    }
+    const std::filesystem::path& top = location->top;
+    if (auto failure = require_shared_filter_attributes(top)) {
+        return unexpected(std::move(*failure));
+    }
+    auto files = require_filtered_files(top);
+    if (!files) {
+        return unexpected(std::move(files.error()));
+    }
+    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column)) {
+        return unexpected(std::move(*failure));
+    }
+    return "tovrin Git filter check passed for " + std::to_string(files->size()) +
+           " Markdown file(s).";
+}
+
+CommandOutcome git_filter_setup_text(const OptionalPath& repo, const OptionalPath& executable,
+                                     std::uint64_t column,
+                                     const std::vector<std::filesystem::path>& paths) {
+    auto location = locate_repository(repo);
+    if (!location) {
+        return unexpected(std::move(location.error()));
+    }
+    const std::filesystem::path& top = location->top;
+    if (auto failure = configure_filter_driver(top, executable, column)) {
+        return unexpected(std::move(*failure));
+    }
+    auto lines = filter_attribute_patterns(top, paths);
+    if (!lines) {
+        return unexpected(std::move(lines.error()));
+    }
+    // The local attributes file only: a local setup changes nothing shared.
+    auto added = append_attribute_lines(location->attributes, *lines);
+    if (!added) {
+        return unexpected(std::move(added.error()));
+    }
+    const std::string wrap = std::to_string(column);
+    return "Configured tovrin Git filter in " + displayed_path(top) + "\n" + "Updated " +
+           displayed_path(location->attributes) + " with " + std::to_string(*added) +
+           " new attribute pattern(s)\n"
+           "\n"
+           "Next step:\n"
+           "  git add --renormalize .\n"
+           "\n"
+           "Undo:\n"
+           "  Temporarily stage one file exactly as it appears in the working tree:\n"
+           "    git -c filter.tovrin-md.clean=cat add <path>\n"
+           "  Permanently remove this local setup:\n"
+           "    tovrin git-filter teardown\n"
+           "\n"
+           "Per-file control:\n"
+           "  Add later Git attribute lines to .git/info/attributes or .gitattributes:\n"
+           "    NEWS.md -filter\n"
+           "  Then use the normal formatter for that file, for example:\n"
+           "    tovrin format --wrap " +
+           wrap +
+           " NEWS.md\n"
+           "  Use <!-- fmt: skip file --> inside a Markdown file to leave its contents untouched.";
+}
+
+CommandOutcome git_filter_teardown_text(const OptionalPath& repo) {
+    auto location = locate_repository(repo);
+    if (!location) {
+        return unexpected(std::move(location.error()));
+    }
+    const std::filesystem::path& top = location->top;
+    const std::filesystem::path& attributes = location->attributes;
+    auto unset = unset_local_filter_config(top);
+    if (!unset) {
+        return unexpected(std::move(unset.error()));
+    }
+    std::size_t removed = 0;
+    auto text = read_text_file(attributes);
+    if (!text && !text.error().missing) {
+        return unexpected(displayed_path(attributes) +
+                          ": failed to read attributes: " + text.error().reason);
+    }
+    if (text) {
+        const FilterLineRemoval removal = remove_filter_lines(*text);
+        removed = removal.removed;
+        if (removed > 0) {
+            if (auto failure = write_text_file(attributes, removal.text)) {
+                return unexpected(displayed_path(attributes) +
+                                  ": failed to write attributes: " + *failure);
+            }
+        }
+    }
+    return "Removed tovrin Git filter setup from " + displayed_path(top) + "\n" + "Unset " +
+           std::to_string(*unset) + " local Git config value(s)\n" + "Removed " +
+           std::to_string(removed) + " tovrin attribute pattern(s) from " +
+           displayed_path(attributes) +
+           "\n"
+           "\n"
+           "Tracked files keep their current index content until staged again. Run:\n"
+           "  git add --renormalize .\n"
+           "if you want to restage them without the filter.";
+}
+
+CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath& executable,
+                                    std::uint64_t column) {
+    auto location = locate_repository(repo);
+    if (!location) {
+        return unexpected(std::move(location.error()));
+    }
+    const std::filesystem::path& top = location->top;
+    if (auto failure = ensure_clean_worktree(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = ensure_not_behind_upstream(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = require_shared_filter_attributes(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = configure_filter_driver(top, executable, column)) {
+        return unexpected(std::move(*failure));
+    }
+    auto files = require_filtered_files(top);
+    if (!files) {
+        return unexpected(std::move(files.error()));
+    }
+    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Committed, column)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refresh_index_entries(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
+    // The rewritten files must read back through the driver as the commits
+    // hold them: a driver that cleaned them differently has just staged its
+    // own text, which shows here.
+    if (auto failure = ensure_clean_worktree(top)) {
+        return unexpected(std::move(*failure));
+    }
+    return "Joined tovrin Git filter in " + displayed_path(top) +
+           "\nConfigured local filter driver and checked " + std::to_string(files->size()) +
+           " committed Markdown file(s).";
+}
+
+std::uint8_t git_filter_check(const OptionalPath& repo, std::uint64_t column) {
+    return print_command_outcome(git_filter_check_text(repo, column));
+}
+
+std::uint8_t git_filter_setup(const OptionalPath& repo, const OptionalPath& executable,
+                              std::uint64_t column,
+                              const std::vector<std::filesystem::path>& paths) {
+    return print_command_outcome(git_filter_setup_text(repo, executable, column, paths));
+}
+
+std::uint8_t git_filter_teardown(const OptionalPath& repo) {
+    return print_command_outcome(git_filter_teardown_text(repo));
+}
+
+std::uint8_t git_filter_join(const OptionalPath& repo, const OptionalPath& executable,
+                             std::uint64_t column) {
+    return print_command_outcome(git_filter_join_text(repo, executable, column));
+}
+
+} // namespace tovrin

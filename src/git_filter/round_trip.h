@@ -1,0 +1,59 @@
+// Proving on a repository's own files that the filter is lossless (smudge
+// then clean gives back the stored text byte for byte), writing the smudged
+// form into the working tree, and staging files again through the filter.
+#pragma once
+
+#include "core/expected.h"
+#include "core/wrap.h"
+#include "git_filter/step_failure.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tovrin {
+
+// Which version of a tracked file is read: the one in HEAD, or the one in
+// the index.
+enum class BlobSource : std::uint8_t { Committed, Staged };
+
+// The text of a file's committed or staged version ("git show"), which must
+// be UTF-8. `path` is repository-relative and "/"-separated.
+Expected<std::string, std::string> read_git_blob(const std::filesystem::path& top,
+                                                 const std::string& path, BlobSource source);
+
+// Formats one text as the filter does, under `path` (configuration is
+// discovered from it as given, relative to the current directory). A failure
+// is the diagnostic line without its line feed.
+Expected<std::string, std::string> format_filter_text(const std::filesystem::path& path,
+                                                      std::string text, WrapMode wrap);
+
+// Checks that every listed file comes back unchanged through smudge at
+// `column` and then clean. Mismatches are gathered, one line each; a Git or
+// formatting failure stops the check and is reported alone. Configuration is
+// discovered as Git's driver sees it: from the top-level directory.
+StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<std::string>& files,
+                            BlobSource source, std::uint64_t column);
+
+// Writes the smudged form of each listed file's blob into the working tree
+// (also when unchanged). Stops at the first failure; files already written
+// stay. Never writes through a symbolic link.
+StepFailure smudge_working_tree_files(const std::filesystem::path& top,
+                                      const std::vector<std::string>& files, BlobSource source,
+                                      std::uint64_t column);
+
+// Adds the listed files again ("add") so that Git records their sizes after
+// the smudge. Git takes a tracked file whose size differs from the one it
+// recorded as modified without reading it, so every smudged file would show
+// as changed; once the driver is known to clean the working-tree files back
+// to their blobs, this changes nothing but that record.
+StepFailure refresh_index_entries(const std::filesystem::path& top,
+                                  const std::vector<std::string>& files);
+
+// Stages the listed files again through the filter ("add --renormalize"), in
+// one Git run whatever the number of paths; each path matches only itself.
+StepFailure stage_renormalized_files(const std::filesystem::path& top,
+                                     const std::vector<std::string>& files);
+
+} // namespace tovrin

@@ -1,0 +1,208 @@
+// The filter over real Markdown files: what clean stores must survive a
+// smudge and a clean unchanged (or a repository that adopts the filter
+// could never be checked out and committed again without spurious
+// changes), and the working-tree form that smudge writes must render as the
+// stored form does (the renderer comparison of the corpus tools, when node
+// and md-same.mjs are here). How the smudged form renders against the
+// original file is printed as figures: there the formatter's own changes
+// (code blocks whose YAML or Markdown it formats) count too, which are not
+// the filter's. The corpus lives outside the repository; without it
+// the test is skipped. Every tenth file by default; TOVRIN_CORPUS_STRIDE=1
+// runs them all.
+
+#include "git_filter/round_trip.h"
+#include "platform/child_process.h"
+#include "support/corpus_files.h"
+#include "support/scratch_directory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files on which the formatter itself is not yet stable between sentence
+// and column wrapping (for example a paragraph holding ". :)", which clean
+// keeps as it is on one line and smudge wraps, after which clean keeps the
+// wrapped lines). They are the formatter's faults, reported and counted here
+// rather than failing; any other file failing is a new fault.
+const std::set<std::string> kKnownUnstable = {
+    "ansible-azure__azcollection__CHANGELOG.md",
+    "ansible-azure__azcollection__CONTRIBUTING.md",
+    "ansible-community__zabbix__CONTRIBUTING.md",
+    "ansible-community__zabbix__roles__zabbix_javagateway__README.md",
+    "ansible-community__zabbix__roles__zabbix_proxy__README.md",
+    "ansible-community__zabbix__roles__zabbix_server__README.md",
+    "deb-nodejs__api__http.md",
+    "deb-nodejs__changelogs__CHANGELOG_V10.md",
+    "deb-nodejs__changelogs__CHANGELOG_V14.md",
+    "deb-nodejs__changelogs__CHANGELOG_V15.md",
+    "deb-nodejs__changelogs__CHANGELOG_V5.md",
+    "deb-nodejs__changelogs__CHANGELOG_V6.md",
+    "deb-r-cran-tibble__tests__testthat___snaps__vignette-formats__formats.md",
+    "npm-@ungap__structured-clone__README.md",
+    "npm-bson__README.md",
+    "npm-combined-stream__Readme.md",
+    "npm-css-select__README.md",
+    "npm-d3-dsv__commander__CHANGELOG.md",
+    "npm-diff__release-notes.md",
+    "npm-engine.io__mime-types__HISTORY.md",
+    "npm-eslint-scope__README.md",
+    "npm-mime-types__HISTORY.md",
+    "npm-minimizer-webpack-plugin__README.md",
+    "npm-mongodb-connection-string-url__README.md",
+    "npm-npm__diff__release-notes.md",
+    "npm-npm__docs__content__commands__npm-diff.md",
+    "npm-npm__docs__content__commands__npm-dist-tag.md",
+    "npm-npm__docs__content__commands__npm-docs.md",
+    "npm-npm__docs__content__commands__npm-exec.md",
+    "npm-npm__docs__content__commands__npm-find-dupes.md",
+    "npm-npm__docs__content__commands__npm-link.md",
+    "npm-npm__docs__content__commands__npm-ll.md",
+    "npm-npm__docs__content__commands__npm-ls.md",
+    "npm-npm__docs__content__commands__npm-pack.md",
+    "npm-npm__docs__content__commands__npm-pkg.md",
+    "npm-npm__docs__content__commands__npm-publish.md",
+    "npm-npm__docs__content__commands__npm-query.md",
+    "npm-npm__docs__content__commands__npm-rebuild.md",
+    "npm-npm__docs__content__commands__npm-repo.md",
+    "npm-npm__docs__content__commands__npm-sbom.md",
+    "npm-npm__docs__content__commands__npm-uninstall.md",
+    "npm-npm__docs__content__commands__npm-unpublish.md",
+    "npm-npm__docs__content__commands__npm-version.md",
+    "npm-npm__docs__content__using-npm__config.md",
+    "npm-undici__docs__docs__api__Client.md",
+    "npm-vue__README.md",
+    "npm-webpack-sources__README.md",
+    "npm-whatwg-url__README.md",
+    "npm-word-wrap__README.md",
+    "r-site-library__data.table__doc__datatable-intro.Rmd",
+    "r-site-library__digest__doc__sha1.md",
+    "r-site-library__knitr__doc__knitr-refcard.Rmd",
+    "r-site-library__lifecycle__doc__stages.Rmd",
+    "r-site-library__stringr__doc__regular-expressions.Rmd",
+    "r-site-library__testthat__NEWS.md",
+    "r-site-library__tibble__doc__formats.Rmd",
+};
+
+// Files whose Markdown or YAML code blocks the formatter reflows at the
+// column, so that the smudged form renders other code than the stored form.
+const std::set<std::string> kKnownRenderingChanges = {
+    "deb-nodejs__contributing__feature-request-management.md",
+    "deb-nodejs__contributing__releases.md",
+    "npm-markdownlint__README.md",
+    "npm-markdownlint__doc__Rules.md",
+    "npm-markdownlint__doc__md013.md",
+    "npm-markdownlint__doc__md028.md",
+    "npm-markdownlint__doc__md034.md",
+    "npm-mdast-util-gfm__readme.md",
+    "npm-micromark-extension-directive__readme.md",
+    "npm-micromark-extension-gfm-footnote__readme.md",
+    "npm-micromark-extension-math__readme.md",
+    "npm-remark__readme.md",
+};
+
+std::size_t corpus_stride() {
+    const char* configured = std::getenv("TOVRIN_CORPUS_STRIDE");
+    const long value = configured ? std::strtol(configured, nullptr, 10) : 10;
+    return value > 0 ? static_cast<std::size_t>(value) : 10;
+}
+
+constexpr WrapMode kSentence{WrapKind::Sentence, 0};
+constexpr WrapMode kColumn72{WrapKind::Column, 72};
+
+TEST(GitFilterCorpus, CleanSmudgeCleanIsStableAndSmudgeRendersAsStored) {
+    const auto files = testing::markdown_corpus_files();
+    if (files.empty()) {
+        GTEST_SKIP() << "no Markdown corpus (set TOVRIN_CORPUS or build one at /tmp/tovrin-corpus)";
+    }
+    // No tovrin.toml of the build tree or above may take part.
+    testing::ScratchDirectory scratch;
+    testing::CurrentDirectoryGuard cwd(scratch.root());
+    const fs::path originals = scratch.make_directory("original");
+    const fs::path clean_tree = scratch.make_directory("clean");
+    const fs::path smudged_tree = scratch.make_directory("smudged");
+
+    std::size_t checked = 0;
+    std::size_t refused = 0;
+    std::size_t known_unstable = 0;
+    std::vector<std::string> unstable;
+    const std::size_t stride = corpus_stride();
+    for (std::size_t i = 0; i < files.size(); i += stride) {
+        const fs::path name = files[i].filename();
+        const std::string original = testing::read_corpus_file(files[i]);
+        auto clean = format_filter_text(name, original, kSentence);
+        if (!clean) {
+            ++refused; // a file the formatter refuses is the formatter's concern
+            continue;
+        }
+        auto smudged = format_filter_text(name, *clean, kColumn72);
+        ASSERT_TRUE(smudged) << files[i] << ": the clean form is refused: " << smudged.error();
+        auto clean_again = format_filter_text(name, *smudged, kSentence);
+        ASSERT_TRUE(clean_again) << files[i]
+                                 << ": the smudged form is refused: " << clean_again.error();
+        ++checked;
+        if (*clean_again != *clean) {
+            if (kKnownUnstable.count(name.string()) > 0) {
+                ++known_unstable;
+            } else {
+                unstable.push_back(files[i].string());
+            }
+        }
+        scratch.write(fs::path("original") / name, original);
+        scratch.write(fs::path("clean") / name, *clean);
+        scratch.write(fs::path("smudged") / name, *smudged);
+    }
+    std::cout << "[ corpus ] " << checked << " files checked, " << refused
+              << " refused by the formatter, " << known_unstable << " known and " << unstable.size()
+              << " new not stable through smudge and clean\n";
+    for (const std::string& file : unstable) {
+        ADD_FAILURE() << file << ": clean(smudge(clean(file))) != clean(file)";
+    }
+
+    const std::string node = TOVRIN_NODE_PROGRAM;
+    const std::string md_same = TOVRIN_MD_SAME_SCRIPT;
+    if (node.empty() || md_same.empty()) {
+        std::cout << "[ corpus ] rendering not compared: node or md-same.mjs is missing\n";
+        return;
+    }
+    const auto compare = [&](const fs::path& first, const fs::path& second) {
+        auto compared = run_child_process(
+            node, {md_same, "--loose-pre", "--quiet", first.string(), second.string()}, {});
+        EXPECT_TRUE(compared) << compared.error().reason;
+        return compared ? *compared : ChildResult{};
+    };
+    const ChildResult against_clean = compare(clean_tree, smudged_tree);
+    std::cout << "[ corpus ] smudged against stored form: " << against_clean.standard_output;
+    // md-same names each file that differs on a line of its own.
+    std::istringstream lines(against_clean.standard_output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("DIFF ", 0) != 0 && line.rfind("ERR ", 0) != 0 &&
+            line.rfind("MISSING ", 0) != 0) {
+            continue;
+        }
+        const std::size_t start = line.find(' ') + 1;
+        const std::string file = line.substr(start, line.find(':', start) - start);
+        EXPECT_EQ(kKnownRenderingChanges.count(file), 1u) << line;
+    }
+    const ChildResult against_original = compare(originals, smudged_tree);
+    // Only the tally: the differences come from formatting as such.
+    std::string tally = against_original.standard_output;
+    if (!tally.empty() && tally.back() == '\n') {
+        tally.pop_back();
+    }
+    std::cout << "[ corpus ] smudged against original (figures only): "
+              << tally.substr(tally.rfind('\n') + 1) << "\n";
+}
+
+} // namespace
+} // namespace tovrin

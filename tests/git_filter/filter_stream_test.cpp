@@ -1,0 +1,114 @@
+// The clean and smudge streams, run in this process with standard input read
+// from a file and both output streams written to files.
+
+#include "git_filter/filter_stream.h"
+
+#include "git_filter/text_file.h"
+#include "support/scratch_directory.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+using testing::ScratchDirectory;
+
+struct StreamRun {
+    std::uint8_t status = 0;
+    std::string out;
+    std::string err;
+    off_t input_consumed = 0; // bytes of standard input read
+};
+
+// Runs the stream with `input` on standard input, restoring the three
+// standard descriptors afterwards.
+StreamRun run_stream(const ScratchDirectory& scratch, const std::filesystem::path& path,
+                     WrapMode wrap, const std::string& input) {
+    const auto in_file = scratch.write("stdin", input);
+    const auto out_file = scratch.root() / "stdout";
+    const auto err_file = scratch.root() / "stderr";
+    const int saved[3] = {::dup(0), ::dup(1), ::dup(2)};
+    const int in = ::open(in_file.c_str(), O_RDONLY);
+    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    StreamRun run;
+    run.status = run_git_filter_stream(path, wrap);
+    run.input_consumed = ::lseek(0, 0, SEEK_CUR);
+    for (int fd = 0; fd < 3; ++fd) {
+        ::dup2(saved[fd], fd);
+        ::close(saved[fd]);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    run.out = *read_text_file(out_file);
+    run.err = *read_text_file(err_file);
+    return run;
+}
+
+const WrapMode kSentence{WrapKind::Sentence, 0};
+
+TEST(GitFilterStream, RefusesPathsThatAreNotMarkdownWithoutReadingInput) {
+    ScratchDirectory scratch;
+    for (const char* path : {"README", "notes.markdown", "config.yaml", "docs/x.py"}) {
+        const StreamRun run = run_stream(scratch, path, kSentence, "Some text.\n");
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_EQ(run.out, "") << path;
+        EXPECT_EQ(run.err, std::string(path) + ":1:1: error: unsupported Git filter path\n");
+        EXPECT_EQ(run.input_consumed, 0) << path;
+    }
+}
+
+TEST(GitFilterStream, CleanWrapsBySentenceAndSmudgeAtItsColumn) {
+    ScratchDirectory scratch;
+    // The configuration and the front matter both ask for other wrapping;
+    // the filter's wrap mode holds against both.
+    scratch.write("tovrin.toml", "[format]\nwrap = \"paragraph\"\n");
+    const std::string body =
+        "One sentence that is long enough to need wrapping at a narrow column. "
+        "Another sentence follows it here.\n";
+    const std::string input = "---\ntitle: x\n---\n\n" + body;
+
+    for (const char* name : {"notes.MD", "report.Rmd", "report.rmd", "slides.QMD"}) {
+        const StreamRun clean = run_stream(scratch, scratch.root() / name, kSentence, input);
+        EXPECT_EQ(clean.status, 0) << name << clean.err;
+        EXPECT_EQ(clean.out,
+                  "---\ntitle: x\n---\n\n"
+                  "One sentence that is long enough to need wrapping at a narrow column.\n"
+                  "Another sentence follows it here.\n")
+            << name;
+    }
+
+    const StreamRun at72 =
+        run_stream(scratch, scratch.root() / "a.md", WrapMode{WrapKind::Column, 72}, body);
+    EXPECT_EQ(at72.status, 0) << at72.err;
+    EXPECT_EQ(at72.out,
+              "One sentence that is long enough to need wrapping at a narrow column.\n"
+              "Another sentence follows it here.\n");
+    const StreamRun at100 =
+        run_stream(scratch, scratch.root() / "a.md", WrapMode{WrapKind::Column, 100}, body);
+    EXPECT_EQ(at100.status, 0) << at100.err;
+    EXPECT_EQ(at100.out,
+              "One sentence that is long enough to need wrapping at a narrow column. Another "
+              "sentence follows it\nhere.\n");
+}
+
+TEST(GitFilterStream, InputErrorsAreDiagnosticLines) {
+    ScratchDirectory scratch;
+    const StreamRun run = run_stream(scratch, "a.md", kSentence, "ok \xFF\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "a.md:1:1: error: invalid UTF-8: invalid utf-8 sequence of 1 bytes from index 3\n");
+}
+
+} // namespace
+} // namespace tovrin
