@@ -59,20 +59,45 @@ bool ends_a_sentence_here(std::string_view word) {
            !ends_with_abbreviation(word, "i.e.");
 }
 
+// The words of a group joined by single spaces: the line it would become.
+std::string group_line(std::string_view text, std::span<const WrapWord> words) {
+    std::string line;
+    for (const WrapWord& word : words) {
+        if (!line.empty()) {
+            line.push_back(' ');
+        }
+        line.append(span_text(text, word.span));
+    }
+    return line;
+}
+
 // The sentences of a run as half-open ranges of word indices; words after the
-// last sentence end form one more group.
+// last sentence end form one more group. With join_block_starts, a sentence
+// whose line would read as the start of a block (": )", "1. ", "- ") stays on
+// the line of the sentence before it: otherwise the whole paragraph would be
+// kept as read, whatever its line breaks, and a paragraph wrapped at a column
+// would never come back to one sentence per line.
 std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_view text,
-                                                                 std::span<const WrapWord> words) {
+                                                                 std::span<const WrapWord> words,
+                                                                 bool join_block_starts) {
     std::vector<std::pair<std::size_t, std::size_t>> groups;
     std::size_t start = 0;
+    const auto close_group = [&](std::size_t end) {
+        if (join_block_starts && !groups.empty() &&
+            starts_block_marker(group_line(text, words.subspan(start, end - start)))) {
+            groups.back().second = end;
+        } else {
+            groups.emplace_back(start, end);
+        }
+        start = end;
+    };
     for (std::size_t index = 0; index < words.size(); ++index) {
         if (ends_a_sentence_here(span_text(text, words[index].span))) {
-            groups.emplace_back(start, index + 1);
-            start = index + 1;
+            close_group(index + 1);
         }
     }
     if (start < words.size()) {
-        groups.emplace_back(start, words.size());
+        close_group(words.size());
     }
     return groups;
 }
@@ -107,7 +132,8 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
             }
             continue;
         }
-        const auto groups = sentence_groups(paragraph.text, run_words);
+        const auto groups =
+            sentence_groups(paragraph.text, run_words, mode.kind == WrapKind::Sentence);
         for (std::size_t group = 0; group < groups.size(); ++group) {
             const FillRun sentence{paragraph.text, run_words.subspan(groups[group].first,
                                                                      groups[group].second - groups[group].first)};

@@ -174,10 +174,13 @@ TEST(ExecutorModes, EscapedFirstLineIsStable) {
 
 TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
     const ModeCase cases[] = {
-        {"sentence: bullet", "Go. - Yes", kSentence, std::nullopt},
-        {"sentence: ordered", "Done. 2) Next", kSentence, std::nullopt},
-        {"sentence: quote", "Go. > Yes", kSentence, std::nullopt},
-        {"sentence: heading", "Go. # Yes", kSentence, std::nullopt},
+        // A sentence that would start its line like a block stays on the
+        // line before it.
+        {"sentence: bullet", "Go. - Yes", kSentence, "Go. - Yes"},
+        {"sentence: ordered", "Done. 2) Next", kSentence, "Done. 2) Next"},
+        {"sentence: quote", "Go. > Yes", kSentence, "Go. > Yes"},
+        {"sentence: heading", "Go. # Yes", kSentence, "Go. # Yes"},
+        {"sentence: definition", "Hi. :) Bye. Ok.", kSentence, "Hi. :) Bye.\nOk."},
         {"sentence: safe", "Go. Yes - no", kSentence, "Go.\nYes - no"},
         {"column: word moves", "aaaa bbbb 1. cc", column(10), "aaaa\nbbbb 1. cc"},
         {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), std::nullopt},
@@ -191,14 +194,16 @@ TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
 }
 
 TEST(ExecutorGuard, LaterLinesOfListItemsAndQuotes) {
-    // A list item's paragraph: sentence mode would start a line with "- ".
+    // A list item's paragraph: sentence mode would start a line with "- ",
+    // so that sentence stays on the line before it.
     const std::string_view text = "Go. - Yes";
-    WrapPlan item = prefixed_plan(text, "- ", "  ");
-    EXPECT_FALSE(wrapped(item, text, kSentence).has_value());
-    WrapPlan quote = prefixed_plan(text, "> ", "> ");
-    EXPECT_FALSE(wrapped(quote, text, kSentence).has_value());
-    WrapPlan footnote = prefixed_plan(text, "[^1]: ", "    ");
-    EXPECT_FALSE(wrapped(footnote, text, kSentence).has_value());
+    for (const auto& [first, continuation] :
+         {std::pair{"- ", "  "}, std::pair{"> ", "> "}, std::pair{"[^1]: ", "    "}}) {
+        WrapPlan plan = prefixed_plan(text, first, continuation);
+        const auto out = wrapped(plan, text, kSentence);
+        ASSERT_TRUE(out.has_value()) << first;
+        EXPECT_EQ(out->find('\n'), out->size() - 1) << first << *out;
+    }
     // In column mode a later line of a list item takes a word from the line
     // before it rather than start with "1. ".
     const std::string_view ordered = "aaa bb 1. cc";
