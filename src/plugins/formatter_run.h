@@ -44,7 +44,7 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
                                    std::uint64_t line);
 
 // The made-up file name: the document path as displayed (or "tovrin"),
-// ".embedded.", the line, the spec's suffix.
+// ".embedded.", the line, the formatter's path suffix.
 std::string formatter_file_name(const FormatterRegistry& registry, std::uint64_t line,
                                 const FormatterSpec& spec);
 
