@@ -92,12 +92,9 @@ StepFailure add_listed_files(const std::filesystem::path& top, std::vector<std::
     arguments.insert(arguments.begin(), "add");
     arguments.emplace_back("--pathspec-from-file=-");
     arguments.emplace_back("--pathspec-file-nul");
-    auto result = run_git_child(top, arguments, "git", std::move(pathspecs));
+    auto result = run_git_checked(top, arguments, "git", std::move(pathspecs));
     if (!result) {
         return std::move(result.error());
-    }
-    if (!result->exit.success()) {
-        return git_failure_message(*result, "git");
     }
     return std::nullopt;
 }
