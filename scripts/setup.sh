@@ -17,6 +17,10 @@ packages=(
     # Test only: the Git filter's tests run the real git in temporary
     # repositories.
     git
+    # Test only: the Markdown examples are rendered by cmark-gfm before and
+    # after formatting; its package also installs the examples themselves.
+    cmark-gfm
+    nodejs
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
