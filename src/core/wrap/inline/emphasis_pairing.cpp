@@ -8,6 +8,8 @@
 // an unknown pairing, so the answer stays linear whatever the input.
 #include "core/wrap/inline/emphasis_pairing.h"
 
+#include "core/wrap/inline/commonmark_spans.h"
+
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/trim.h"
@@ -23,28 +25,6 @@ namespace {
 
 constexpr std::uint64_t kWorkPerByte = 64;
 constexpr std::uint64_t kWorkBase = 4096;
-// Nested parentheses allowed in a link destination.
-constexpr std::uint64_t kMaxDestinationParentheses = 32;
-// Characters allowed in a reference label.
-constexpr std::uint64_t kMaxLabelLength = 999;
-
-bool is_ascii_punctuation(char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-           (c >= '{' && c <= '~');
-}
-
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// White space inside tags and link syntax: spaces, TABs and line endings.
-bool is_syntax_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // What the flanking rules need to know of the character on one side of a
 // delimiter run; the start and the end of the text count as white space.
@@ -86,7 +66,7 @@ struct Bracket {
 class PairingReader {
 public:
     PairingReader(std::string_view text, UncertainReading reading)
-        : text_(text), reading_(reading), budget_(kWorkBase + kWorkPerByte * text.size()) {}
+        : text_(text), reading_(reading), spans_{text, kWorkBase + kWorkPerByte * text.size()} {}
 
     std::optional<std::vector<DelimiterMatch>> run() {
         std::uint64_t p = 0;
@@ -105,7 +85,8 @@ public:
 private:
     std::string_view text_;
     UncertainReading reading_;
-    std::uint64_t budget_;
+    // Reads the spans taken whole, and holds the work budget of the reading.
+    CommonMarkSpans spans_;
     bool failed_ = false;
     std::vector<Delimiter> delimiters_;
     std::int64_t last_ = -1;
@@ -120,13 +101,17 @@ private:
     bool as_constructs() const { return reading_ == UncertainReading::AsConstructs; }
 
     bool spend(std::uint64_t work) {
-        if (work > budget_) {
-            budget_ = 0;
+        if (!spans_.spend(work)) {
             failed_ = true;
             return false;
         }
-        budget_ -= work;
         return true;
+    }
+
+    // Asks the span reader, noting when it spent the budget.
+    std::optional<std::uint64_t> noted(std::optional<std::uint64_t> end) {
+        failed_ = failed_ || spans_.exhausted;
+        return end;
     }
 
     char at(std::uint64_t p) const { return p < text_.size() ? text_[p] : '\0'; }
@@ -136,19 +121,6 @@ private:
             ++p;
         }
         return p;
-    }
-
-    // The first occurrence of needle at or after from, counted as work.
-    std::optional<std::uint64_t> find(std::string_view needle, std::uint64_t from) {
-        const std::size_t found = text_.find(needle, from);
-        const std::uint64_t end = found == std::string_view::npos ? text_.size() : found;
-        if (!spend(end > from ? end - from : 1)) {
-            return std::nullopt;
-        }
-        if (found == std::string_view::npos) {
-            return std::nullopt;
-        }
-        return found;
     }
 
     std::uint64_t step(std::uint64_t p) {
@@ -178,7 +150,7 @@ private:
             return delimiter_run(p);
         default:
             if (as_constructs()) {
-                if (const std::optional<std::uint64_t> end = bare_url(p)) {
+                if (const std::optional<std::uint64_t> end = noted(spans_.bare_url(p))) {
                     return *end;
                 }
             }
@@ -221,13 +193,13 @@ private:
     // ---- Autolinks and raw HTML ------------------------------------------
 
     std::uint64_t angle_bracket(std::uint64_t p) {
-        if (const std::optional<std::uint64_t> end = autolink(p)) {
+        if (const std::optional<std::uint64_t> end = noted(spans_.autolink(p))) {
             return *end;
         }
         if (failed_) {
             return p + 1;
         }
-        if (const std::optional<std::uint64_t> end = raw_html(p)) {
+        if (const std::optional<std::uint64_t> end = noted(spans_.raw_html(p))) {
             return *end;
         }
         if (failed_) {
@@ -236,348 +208,18 @@ private:
         // Something that looks like HTML but that the rules here do not take:
         // read both as a tag running to the next ">" and as text.
         const char next = at(p + 1);
-        if (as_constructs() && (is_letter(next) || next == '/' || next == '!' || next == '?')) {
-            if (const std::optional<std::uint64_t> close = find(">", p + 1)) {
+        if (as_constructs() && (is_ascii_letter(next) || next == '/' || next == '!' || next == '?')) {
+            if (const std::optional<std::uint64_t> close = noted(spans_.find(">", p + 1))) {
                 return *close + 1;
             }
         }
         return p + 1;
     }
 
-    std::optional<std::uint64_t> autolink(std::uint64_t p) {
-        // <scheme:...> with a scheme of 2 to 32 characters.
-        std::uint64_t q = p + 1;
-        if (is_letter(at(q))) {
-            std::uint64_t s = q + 1;
-            while (s < text_.size() && s - q <= 32 &&
-                   (is_letter(text_[s]) || is_digit(text_[s]) || text_[s] == '+' || text_[s] == '.' ||
-                    text_[s] == '-')) {
-                ++s;
-            }
-            if (at(s) == ':' && s - q >= 2 && s - q <= 32) {
-                std::uint64_t e = s + 1;
-                while (e < text_.size()) {
-                    const auto b = static_cast<unsigned char>(text_[e]);
-                    if (b <= 0x20 || b == '<' || b == '>' || b == 0x7f) {
-                        break;
-                    }
-                    ++e;
-                }
-                if (!spend(e - p)) {
-                    return std::nullopt;
-                }
-                if (at(e) == '>') {
-                    return e + 1;
-                }
-            }
-        }
-        // <local@domain>
-        static constexpr std::string_view kLocal = ".!#$%&'*+/=?^_`{|}~-";
-        while (q < text_.size() && (is_letter(text_[q]) || is_digit(text_[q]) ||
-                                    kLocal.find(text_[q]) != std::string_view::npos)) {
-            ++q;
-        }
-        if (!spend(q - p) || q == p + 1 || at(q) != '@') {
-            return std::nullopt;
-        }
-        ++q;
-        while (true) {
-            const std::uint64_t label = q;
-            while (q < text_.size() && q - label <= 63 &&
-                   (is_letter(text_[q]) || is_digit(text_[q]) || text_[q] == '-')) {
-                ++q;
-            }
-            if (!spend(q - label + 1)) {
-                return std::nullopt;
-            }
-            if (q == label || q - label > 63 || text_[label] == '-' || text_[q - 1] == '-') {
-                return std::nullopt;
-            }
-            if (at(q) == '>') {
-                return q + 1;
-            }
-            if (at(q) != '.') {
-                return std::nullopt;
-            }
-            ++q;
-        }
-    }
-
-    std::uint64_t skip_blanks(std::uint64_t q) const {
-        while (q < text_.size() && is_syntax_blank(text_[q])) {
-            ++q;
-        }
-        return q;
-    }
-
-    std::uint64_t tag_name_end(std::uint64_t q) const {
-        if (!is_letter(at(q))) {
-            return q;
-        }
-        ++q;
-        while (q < text_.size() && (is_letter(text_[q]) || is_digit(text_[q]) || text_[q] == '-')) {
-            ++q;
-        }
-        return q;
-    }
-
-    std::optional<std::uint64_t> raw_html(std::uint64_t p) {
-        const std::string_view rest = text_.substr(p);
-        if (rest.starts_with("<!--")) {
-            // A comment's text does not start with ">" or "->" and holds no
-            // "--" other than the one that closes it.
-            const std::uint64_t body = p + 4;
-            if (at(body) == '>' || text_.substr(body).starts_with("->")) {
-                return std::nullopt;
-            }
-            const std::optional<std::uint64_t> dashes = find("--", body);
-            if (!dashes || at(*dashes + 2) != '>') {
-                return std::nullopt;
-            }
-            return *dashes + 3;
-        }
-        if (rest.starts_with("<?")) {
-            const std::optional<std::uint64_t> close = find("?>", p + 2);
-            return close ? std::optional<std::uint64_t>(*close + 2) : std::nullopt;
-        }
-        if (rest.starts_with("<![CDATA[")) {
-            const std::optional<std::uint64_t> close = find("]]>", p + 9);
-            return close ? std::optional<std::uint64_t>(*close + 3) : std::nullopt;
-        }
-        if (rest.starts_with("<!") && is_letter(at(p + 2))) {
-            const std::optional<std::uint64_t> close = find(">", p + 2);
-            return close ? std::optional<std::uint64_t>(*close + 1) : std::nullopt;
-        }
-        if (rest.starts_with("</")) {
-            const std::uint64_t name_end = tag_name_end(p + 2);
-            if (name_end == p + 2) {
-                return std::nullopt;
-            }
-            const std::uint64_t q = skip_blanks(name_end);
-            if (!spend(q - p)) {
-                return std::nullopt;
-            }
-            return at(q) == '>' ? std::optional<std::uint64_t>(q + 1) : std::nullopt;
-        }
-        return open_tag(p);
-    }
-
-    std::optional<std::uint64_t> open_tag(std::uint64_t p) {
-        std::uint64_t q = tag_name_end(p + 1);
-        if (q == p + 1) {
-            return std::nullopt;
-        }
-        while (true) {
-            const std::uint64_t blank_end = skip_blanks(q);
-            if (!spend(blank_end - q + 1)) {
-                return std::nullopt;
-            }
-            const char c = at(blank_end);
-            if (c == '>') {
-                return blank_end + 1;
-            }
-            if (c == '/') {
-                return at(blank_end + 1) == '>' ? std::optional<std::uint64_t>(blank_end + 2) : std::nullopt;
-            }
-            // An attribute needs white space before it.
-            if (blank_end == q || !(is_letter(c) || c == '_' || c == ':')) {
-                return std::nullopt;
-            }
-            q = blank_end + 1;
-            while (q < text_.size() && (is_letter(text_[q]) || is_digit(text_[q]) || text_[q] == '_' ||
-                                        text_[q] == '.' || text_[q] == ':' || text_[q] == '-')) {
-                ++q;
-            }
-            const std::uint64_t before_equals = skip_blanks(q);
-            if (at(before_equals) != '=') {
-                continue;
-            }
-            std::uint64_t v = skip_blanks(before_equals + 1);
-            const char quote = at(v);
-            if (quote == '"' || quote == '\'') {
-                const std::optional<std::uint64_t> close = find(std::string_view(&quote, 1), v + 1);
-                if (!close) {
-                    return std::nullopt;
-                }
-                q = *close + 1;
-                continue;
-            }
-            const std::uint64_t value = v;
-            while (v < text_.size()) {
-                const char b = text_[v];
-                if (is_syntax_blank(b) || b == '\f' || b == '\v' || b == '"' || b == '\'' || b == '=' ||
-                    b == '<' || b == '>' || b == '`') {
-                    break;
-                }
-                ++v;
-            }
-            if (v == value || !spend(v - value)) {
-                return std::nullopt;
-            }
-            q = v;
-        }
-    }
-
-    // A URL that the autolink extension may take ("www.", "http://",
-    // "https://", "ftp://"), up to the next white space or "<". Read as a
-    // construct only; whatever stands before it.
-    std::optional<std::uint64_t> bare_url(std::uint64_t p) {
-        const char c = static_cast<char>(text_[p] | 0x20);
-        if (c != 'w' && c != 'h' && c != 'f') {
-            return std::nullopt;
-        }
-        static constexpr std::string_view kPrefixes[] = {"www.", "http://", "https://", "ftp://"};
-        bool matched = false;
-        for (const std::string_view prefix : kPrefixes) {
-            if (text_.size() - p < prefix.size()) {
-                continue;
-            }
-            bool same = true;
-            for (std::size_t k = 0; k < prefix.size() && same; ++k) {
-                const char b = text_[p + k];
-                same = (is_letter(b) ? static_cast<char>(b | 0x20) : b) == prefix[k];
-            }
-            matched = matched || same;
-        }
-        if (!matched) {
-            return std::nullopt;
-        }
-        std::uint64_t q = p;
-        while (q < text_.size()) {
-            const char b = text_[q];
-            if (is_syntax_blank(b) || b == '\f' || b == '<') {
-                break;
-            }
-            if (static_cast<unsigned char>(b) < 0x80) {
-                ++q;
-                continue;
-            }
-            const DecodedChar decoded = decode_utf8_char(text_, q);
-            if (side_of(decoded.code_point).white) {
-                break;
-            }
-            q += decoded.length;
-        }
-        spend(q - p);
-        return q;
-    }
-
     // ---- Links ---------------------------------------------------------
 
     void push_bracket(bool image) {
         brackets_.push_back(Bracket{image, true, delimiters_.size()});
-    }
-
-    std::uint64_t skip_link_blanks(std::uint64_t q) const {
-        while (q < text_.size() && (text_[q] == ' ' || text_[q] == '\t')) {
-            ++q;
-        }
-        if (at(q) == '\r') {
-            ++q;
-            if (at(q) == '\n') {
-                ++q;
-            }
-        } else if (at(q) == '\n') {
-            ++q;
-        }
-        while (q < text_.size() && (text_[q] == ' ' || text_[q] == '\t')) {
-            ++q;
-        }
-        return q;
-    }
-
-    // The end of an inline link's "(destination title)" starting at the "(",
-    // when it certainly is one.
-    std::optional<std::uint64_t> inline_link_end(std::uint64_t open) {
-        std::uint64_t q = skip_link_blanks(open + 1);
-        if (at(q) == '<') {
-            ++q;
-            while (q < text_.size() && text_[q] != '>') {
-                const char c = text_[q];
-                if (c == '\n' || c == '\r' || c == '<') {
-                    return std::nullopt;
-                }
-                q += c == '\\' && is_ascii_punctuation(at(q + 1)) ? 2 : 1;
-            }
-            if (q >= text_.size()) {
-                return std::nullopt;
-            }
-            ++q;
-        } else {
-            std::uint64_t depth = 0;
-            while (q < text_.size()) {
-                const char c = text_[q];
-                if (c == '\\' && is_ascii_punctuation(at(q + 1))) {
-                    q += 2;
-                    continue;
-                }
-                if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
-                    break;
-                }
-                if (c == '(') {
-                    if (++depth > kMaxDestinationParentheses) {
-                        return std::nullopt;
-                    }
-                } else if (c == ')') {
-                    if (depth == 0) {
-                        break;
-                    }
-                    --depth;
-                }
-                ++q;
-            }
-            if (depth != 0) {
-                return std::nullopt;
-            }
-        }
-        const std::uint64_t destination_end = q;
-        q = skip_link_blanks(q);
-        const char opener = at(q);
-        if (q > destination_end && (opener == '"' || opener == '\'' || opener == '(')) {
-            const char closer = opener == '(' ? ')' : opener;
-            std::uint64_t t = q + 1;
-            while (t < text_.size() && text_[t] != closer) {
-                if (opener == '(' && text_[t] == '(') {
-                    return std::nullopt;
-                }
-                t += text_[t] == '\\' && is_ascii_punctuation(at(t + 1)) ? 2 : 1;
-            }
-            if (t >= text_.size()) {
-                return std::nullopt;
-            }
-            q = skip_link_blanks(t + 1);
-        }
-        if (!spend(q - open + 1)) {
-            return std::nullopt;
-        }
-        return at(q) == ')' ? std::optional<std::uint64_t>(q + 1) : std::nullopt;
-    }
-
-    // Where a reference link would end after the "]" at close: after a
-    // following "[label]" or "[]", else just after the "]".
-    std::uint64_t reference_end(std::uint64_t close) {
-        const std::uint64_t after = close + 1;
-        if (at(after) != '[') {
-            return after;
-        }
-        std::uint64_t q = after + 1;
-        while (q < text_.size() && q - after <= kMaxLabelLength + 1) {
-            const char c = text_[q];
-            if (c == '\\' && is_ascii_punctuation(at(q + 1))) {
-                q += 2;
-                continue;
-            }
-            if (c == '[') {
-                break;
-            }
-            if (c == ']') {
-                spend(q - after);
-                return q + 1;
-            }
-            ++q;
-        }
-        spend(q - after);
-        return after;
     }
 
     std::uint64_t close_bracket(std::uint64_t p) {
@@ -591,7 +233,7 @@ private:
         }
         std::optional<std::uint64_t> end;
         if (at(p + 1) == '(') {
-            end = inline_link_end(p + 1);
+            end = noted(spans_.inline_link_end(p + 1));
             if (failed_) {
                 return p + 1;
             }
@@ -599,7 +241,7 @@ private:
         if (!end && as_constructs()) {
             // A reference link, a footnote reference: links only when a
             // definition exists somewhere else.
-            end = reference_end(p);
+            end = spans_.reference_end(p);
         }
         if (!end) {
             return p + 1;
