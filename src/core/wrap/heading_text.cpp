@@ -7,6 +7,7 @@
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/emphasis.h"
+#include "core/wrap/inline/emphasis_pairing.h"
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
@@ -179,8 +180,17 @@ bool touches_asterisk(std::string_view text, std::uint64_t open, std::uint64_t i
            (after < text.size() && text[after] == '*');
 }
 
+// Whether a CommonMark reader pairs the "_" run at opener with the run at
+// closer and with nothing else (positions in the whole text).
+bool pairs_alone(std::span<const OffsetPair> sole, std::uint64_t opener, std::uint64_t closer) {
+    const auto it = std::lower_bound(sole.begin(), sole.end(), OffsetPair{opener, 0});
+    return it != sole.end() && it->first == opener && it->second == closer;
+}
+
+// `start` is where text starts in the whole text that `sole` describes.
 void canonicalize_into(std::string& out, std::string_view text, std::span<const ByteRange> ranges,
-                       std::uint64_t offset, std::uint32_t depth) {
+                       std::uint64_t offset, std::span<const OffsetPair> sole, std::uint64_t start,
+                       std::uint32_t depth) {
     InlineScanner scanner(text, ranges, offset);
     std::uint64_t i = 0;
     const std::uint64_t size = text.size();
@@ -218,7 +228,8 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
             const auto emphasis = emphasis_span_at(scanner, i);
             // A closer inside a range that is copied as read (a template tag,
             // say) cannot be rewritten, so neither is its opener.
-            if (emphasis && !inside_range(ranges, offset + emphasis->closer)) {
+            if (emphasis && !inside_range(ranges, offset + emphasis->closer) &&
+                pairs_alone(sole, start + i, start + emphasis->closer)) {
                 const std::uint64_t run = emphasis->run_length;
                 const std::uint64_t inside = i + run;
                 if (depth >= kMaxEmphasisNesting ||
@@ -228,7 +239,7 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
                 }
                 out.append(run, '*');
                 canonicalize_into(out, text.substr(inside, emphasis->closer - inside), ranges,
-                                  offset + inside, depth + 1);
+                                  offset + inside, sole, start + inside, depth + 1);
                 out.append(run, '*');
                 i = emphasis->closer + run;
                 copy_to(emphasis->end);
@@ -239,12 +250,14 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
     }
 }
 
-// One rewrite of the text.
+// One rewrite of the text: the "_" runs that both the emphasis recogniser
+// and a CommonMark reader pair the same way.
 std::string canonicalize_once(std::string_view text, std::span<const ByteRange> ranges,
-                              std::uint64_t offset) {
+                              std::uint64_t offset, const EmphasisPairing& pairing) {
+    const std::vector<OffsetPair> sole = sole_pairs(pairing, text);
     std::string out;
     out.reserve(text.size());
-    canonicalize_into(out, text, ranges, offset, 0);
+    canonicalize_into(out, text, ranges, offset, sole, 0, 0);
     return out;
 }
 
@@ -318,9 +331,23 @@ std::string normalize_heading_text(std::string_view text) {
 
 std::string canonicalize_emphasis(std::string_view text, std::span<const ByteRange> verbatim_ranges,
                                   std::uint64_t offset) {
-    std::string out = canonicalize_once(text, verbatim_ranges, offset);
+    // Emphasis is rewritten only where a renderer sees it; when its pairing
+    // cannot be told, nothing is.
+    const std::optional<EmphasisPairing> pairing = emphasis_pairing(text);
+    if (!pairing) {
+        return std::string(text);
+    }
+    std::string out = canonicalize_once(text, verbatim_ranges, offset, *pairing);
     if (out == text) {
         return out;
+    }
+    // The new asterisks must pair exactly as the underscores did: an
+    // asterisk run follows other flanking rules, and can pair with an
+    // asterisk next to it or across other markup. Otherwise the text is
+    // left as written.
+    const std::optional<EmphasisPairing> rewritten = emphasis_pairing(out);
+    if (!rewritten || *rewritten != *pairing) {
+        return std::string(text);
     }
     // The inside of an emphasis is rewritten as a text of its own, ending at
     // the closer. An underscore or a "~~" inside it that pairs with one
@@ -330,7 +357,7 @@ std::string canonicalize_emphasis(std::string_view text, std::span<const ByteRan
     // Asterisks can also pair with an asterisk that was no emphasis before
     // ("*~`_a_b" would open at its first byte): then the text no longer
     // reads as it did, and is left as written.
-    if (canonicalize_once(out, verbatim_ranges, offset) != out) {
+    if (canonicalize_once(out, verbatim_ranges, offset, *rewritten) != out) {
         return std::string(text);
     }
     const std::vector<ByteRange> before = construct_outline(text, verbatim_ranges, offset);

@@ -54,14 +54,20 @@ std::string_view final_line_break(std::string_view text) {
 // or one space follows (see detect_hard_break). Trailing spaces make their own
 // break, the backslash before them being text.
 std::optional<std::size_t> backslash_break_end(std::string_view text, std::size_t p) {
-    if (text[p] != '\\' || !ends_with_odd_backslash_run(text.substr(0, p + 1))) {
+    if (text[p] != '\\') {
         return std::nullopt;
     }
+    // What follows is tested before the run is counted: only the last
+    // backslash of a run can pass it, so a long run is counted once and
+    // asking at each of its backslashes stays linear.
     std::size_t end = p + 1;
     while (end < text.size() && is_space_or_tab(text[end])) {
         ++end;
     }
     if (end < text.size() && !is_line_break_byte(text[end])) {
+        return std::nullopt;
+    }
+    if (!ends_with_odd_backslash_run(text.substr(0, p + 1))) {
         return std::nullopt;
     }
     std::size_t spaces = 0;

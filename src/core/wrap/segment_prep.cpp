@@ -11,6 +11,7 @@
 
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/wrap/heading_text.h"
 #include "core/wrap/protected_spans.h"
 
 #include <algorithm>
@@ -218,8 +219,10 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
                                     (spans.spans.empty() && has_no_inline_markup(chunk_text));
             view.links_normalisable =
                 protected_spans.links_normalisable || !has_raw_angle_bracket(chunk_text);
+            // Emphasis may run across a hard break, so the canonical rewrite
+            // reads the joined text below, not a chunk alone.
             std::optional<PreparedParagraph> part =
-                prepare_paragraph_text(view, chunk_text, behaviour, options.canonical, make_words,
+                prepare_paragraph_text(view, chunk_text, behaviour, false, make_words,
                                        behaviour == WrapBehaviour::JoinLines);
             if (!part) {
                 return std::nullopt;
@@ -236,6 +239,10 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             }
             prepared->text += hard_break_text(chunk.hard_break);
             prepared->text += chunk.line_ending;
+        }
+        // The rewrite keeps every offset, so the words still hold.
+        if (options.canonical && prepared->text.find('_') != std::string::npos) {
+            prepared->text = canonicalize_emphasis(prepared->text, prepared->no_split, 0);
         }
     }
 

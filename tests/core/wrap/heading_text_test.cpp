@@ -78,6 +78,17 @@ TEST(CanonicalizeEmphasis, UnderscoreEmphasisBecomesAsterisks) {
         {"<span>_a_</span> _b_", "<span>_a_</span> *b*"},
         {"[_a_](http://x) {_b_}", "[_a_](http://x) {_b_}"},
         {"caf\xC3\xA9_x_ \xC3\xA9", "caf\xC3\xA9_x_ \xC3\xA9"},
+        // Only where a CommonMark reader sees emphasis: its flanking rules,
+        // link brackets first, and never inside autolinks or HTML.
+        {"a_\"foo\"_ aa_\"bb\"_cc", "a_\"foo\"_ aa_\"bb\"_cc"},
+        {"_(_foo) __(__foo) a__\"foo\"__", "_(_foo) __(__foo) a__\"foo\"__"},
+        {"*foo _bar* baz_", "*foo _bar* baz_"},
+        {"*foo __bar *baz bim__ bam*", "*foo __bar *baz bim__ bam*"},
+        {"_foo [bar_](/url)", "_foo [bar_](/url)"},
+        {"__<a href=\"__\">", "__<a href=\"__\">"},
+        {"__a<http://foo.bar/?q=__>", "__a<http://foo.bar/?q=__>"},
+        {"_a [b_] c", "_a [b_] c"}, // a link if "b_" is defined elsewhere
+        {"_x www.a_ c_", "_x www.a_ c_"},
         // Runs next to an asterisk would merge with it into another emphasis.
         {"*_a_* _*b*_ __a*__ **_c_**", "*_a_* _*b*_ __a*__ **_c_**"},
     };

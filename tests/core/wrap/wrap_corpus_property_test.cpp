@@ -245,6 +245,20 @@ TEST(WrapStabilityProperty, OnceUnstableParagraphsFormatTheSameTwice) {
         {"_[ _[_a_\n", "_[ _[_a_\n"},
         {"_~~_~~_b_\n", "_~~_~~_b_\n"},
         {"*~`_(-\t#a}_a\n", "*~`_(-\t#a}_a\n"},
+        // Written alike whether or not the destination spans lines, so the
+        // mode none reaches this form at once rather than on a second run.
+        {"[link](   /uri\n  \"title\"  )\n", "[link](/uri \"title\")\n"},
+        // A no-break space is part of the URL: nothing to rewrite.
+        {"[link](/url\u00a0\"title\")\n", "[link](/url\u00a0\"title\")\n"},
+        // No emphasis for a renderer, so no canonical rewrite either.
+        {"a_\"foo\"_\n", "a_\"foo\"_\n"},
+        {"__(__foo)\n", "__(__foo)\n"},
+        {"*foo __bar *baz bim__ bam*\n", "*foo __bar *baz bim__ bam*\n"},
+        {"_foo [bar_](/url)\n", "_foo [bar_](/url)\n"},
+        {"__a<http://foo.bar/?q=__>\n", "__a<http://foo.bar/?q=__>\n"},
+        // Emphasis runs across a hard break: the "_" pair is no emphasis.
+        {"*a\\\n_b* c_\n", "*a\\\n_b* c_\n"},
+        {"_a\\\nb_ c\n", "*a\\\nb* c\n"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(format_paragraph(text, {WrapKind::Paragraph, 0}, true, pairs), expected) << shown(text);
@@ -308,6 +322,28 @@ TEST(WrapStabilityProperty, HostileHeadingTextsRewriteTheSameTwice) {
         const std::string one_line = normalize_heading_text(canonicalize_emphasis(normalized, {}, 0));
         EXPECT_EQ(normalize_heading_text(canonicalize_emphasis(one_line, {}, 0)), one_line)
             << "canonical: [" << shown(text) << "]";
+    }
+}
+
+// A long run of one character, or of a short unit, is formatted in time
+// linear in its length: a scan that went back over the run, or searched to
+// the end of the text, from each of its characters would not finish here.
+TEST(WrapLinearTime, LongRunsOfInlineMarkupFormat) {
+    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
+    const std::string units[] = {"\\", "*", "_", "[", "`", "<", "(", "~", "$", "{",
+                                 "\\_", "_a ", "*a ", "<_", "[a](", "_a_ ", "a\\\n"};
+    constexpr std::size_t kSize = 1 << 20;
+    for (const std::string& unit : units) {
+        std::string text = "x ";
+        while (text.size() < kSize) {
+            text += unit;
+        }
+        text += "\n";
+        for (const bool canonical : {false, true}) {
+            const std::string out = format_paragraph(text, {WrapKind::Column, 40}, canonical, pairs);
+            EXPECT_GE(out.size(), text.size() / 2) << shown(unit);
+        }
+        EXPECT_FALSE(format_paragraph(text, {WrapKind::None, 0}, false, pairs).empty()) << shown(unit);
     }
 }
 

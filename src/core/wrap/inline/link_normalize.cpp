@@ -5,8 +5,6 @@
 // may normalise link text again; depth bounds that recursion.
 #include "core/wrap/inline/link_normalize.h"
 
-#include "core/unicode.h"
-#include "core/utf8.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -26,17 +24,46 @@ bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The first position of text holding a White_Space character, or its end.
-std::uint64_t first_white_space(std::string_view text) {
+// Only spaces, TABs and line breaks separate a destination from its title or
+// from the parentheses. Any other white space (a no-break space, say) is part
+// of the destination, and reading it as a separator would change the URL.
+bool is_link_separator(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view trim_link_separators(std::string_view text) {
+    std::uint64_t start = 0;
+    std::uint64_t end = text.size();
+    while (start < end && is_link_separator(text[start])) {
+        ++start;
+    }
+    while (end > start && is_link_separator(text[end - 1])) {
+        --end;
+    }
+    return text.substr(start, end - start);
+}
+
+// The first position of text holding a separator, or its end.
+std::uint64_t first_link_separator(std::string_view text) {
     std::uint64_t p = 0;
-    while (p < text.size()) {
-        const DecodedChar c = decode_utf8_char(text, p);
-        if (is_unicode_white_space(c.code_point)) {
-            break;
-        }
-        p += c.length;
+    while (p < text.size() && !is_link_separator(text[p])) {
+        ++p;
     }
     return p;
+}
+
+// Link text loses only the blanks at its ends: a no-break space there is
+// text that the link shows.
+std::string_view trim_blanks(std::string_view text) {
+    std::uint64_t start = 0;
+    std::uint64_t end = text.size();
+    while (start < end && is_blank_byte(text[start])) {
+        ++start;
+    }
+    while (end > start && is_blank_byte(text[end - 1])) {
+        --end;
+    }
+    return text.substr(start, end - start);
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
@@ -129,26 +156,23 @@ std::optional<std::string> normalize_link_text_within(std::string_view text, boo
     if (!walked || contains_line_break(text)) {
         return std::nullopt;
     }
-    return collapse_inline_whitespace_within(trim_unicode_white_space(*walked), depth, budget);
+    return collapse_inline_whitespace_within(trim_blanks(*walked), depth, budget);
 }
 
 bool is_plain_link_destination(std::string_view text) {
-    const std::string_view trimmed = trim_unicode_white_space(text);
-    std::uint64_t p = 0;
-    while (p < trimmed.size()) {
-        const DecodedChar c = decode_utf8_char(trimmed, p);
-        if (c.code_point == '\\' || c.code_point == '"' || c.code_point == '\'' ||
-            is_unicode_white_space(c.code_point)) {
+    // Non-ASCII white space is copied with the destination like any other
+    // character; the ASCII blanks and controls below are not.
+    for (const char c : trim_link_separators(text)) {
+        if (c == '\\' || c == '"' || c == '\'' || c == ' ' || (c >= '\t' && c <= '\r')) {
             return false;
         }
-        p += c.length;
     }
     return true;
 }
 
 std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
-    const std::string_view trimmed = trim_unicode_white_space(text);
-    const std::uint64_t destination_end = first_white_space(trimmed);
+    const std::string_view trimmed = trim_link_separators(text);
+    const std::uint64_t destination_end = first_link_separator(trimmed);
     const std::string_view destination = trimmed.substr(0, destination_end);
     if (!is_plain_link_destination(destination)) {
         return std::nullopt;
@@ -156,7 +180,7 @@ std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
     if (destination_end == trimmed.size()) {
         return ParsedDestination{destination, std::nullopt};
     }
-    const std::string_view title = trim_unicode_white_space(trimmed.substr(destination_end));
+    const std::string_view title = trim_link_separators(trimmed.substr(destination_end));
     const char opener = title.front();
     if (opener != '"' && opener != '\'' && opener != '(') {
         return std::nullopt;
@@ -179,18 +203,6 @@ std::string render_link_destination(const ParsedDestination& parsed) {
         out += ' ';
         out += *parsed.title;
     }
-    return out;
-}
-
-std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
-    // The trailing White_Space is looked for after the leading one, so a text
-    // of White_Space alone is written once, not twice.
-    const std::string_view after_leading = trim_unicode_white_space_start(text);
-    const std::string_view leading = text.substr(0, text.size() - after_leading.size());
-    const std::string_view trailing = after_leading.substr(trim_unicode_white_space_end(after_leading).size());
-    std::string out(leading);
-    out += render_link_destination(parsed);
-    out += trailing;
     return out;
 }
 
@@ -259,7 +271,9 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     link.text = image ? "![" : "[";
     link.text += *link_text;
     link.text += "](";
-    link.text += contains_line_break(part) ? render_destination_title(part, *parsed) : render_link_destination(*parsed);
+    // Written the same whether or not the destination part spans lines, so
+    // that one run reaches the form a second run would give.
+    link.text += render_link_destination(*parsed);
     link.text += ')';
     link.end = *part_end + 1;
     const auto attributes =

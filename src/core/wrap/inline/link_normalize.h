@@ -51,9 +51,6 @@ bool is_plain_link_destination(std::string_view text);
 // The destination, then one space and the title when there is one.
 std::string render_link_destination(const ParsedDestination& parsed);
 
-// render_link_destination between the White_Space that starts and ends text.
-std::string render_destination_title(std::string_view text, const ParsedDestination& parsed);
-
 // An attribute block after an image, directly or after spaces and TABs (then
 // only a block holding an identifier, a class or a key=value pair).
 std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,

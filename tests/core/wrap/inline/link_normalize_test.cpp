@@ -16,7 +16,13 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"[ a ](u)", "[a](u)"},
         {"[a](u   \"t\")", "[a](u \"t\")"},
         {"[a](u\n\"t\")", "[a](u \"t\")"},           // a break between them becomes a space
-        {"[a](\nu \"t\"\n)", "[a](\nu \"t\"\n)"},     // breaks just inside the parentheses stay
+        // Breaks just inside the parentheses go too: the link is written as
+        // a second run would write it.
+        {"[a](\nu \"t\"\n)", "[a](u \"t\")"},
+        {"[a](   u\n  \"t\"  )", "[a](u \"t\")"},
+        // A no-break space is part of the destination, not a separator.
+        {"[a  b](u\u00a0v)", "[a b](u\u00a0v)"},
+        {"[\u00a0a  b\u00a0](u)", "[\u00a0a b\u00a0](u)"},
         {"[a]( u )", "[a](u)"},
         {"[a](u  'x')", "[a](u 'x')"},
         {"[a](u (x))", "[a](u (x))"},
@@ -56,6 +62,8 @@ TEST(NormalizeLinks, LeavesLinksThatDoNotFitAsRead) {
         "[a  $b](u)",
         "[a  \\*b](u)",
         "[x  y](http://a/it's)",
+        "[a  b](u\u00a0\"t\")",      // the quotes belong to the destination
+        "[a  b](u \"t\"\u00a0)",
         "![a  ![i](s)](u)",       // an image inside an image's alt text
         "<b>x</b> [a  b](u)",     // raw HTML anywhere: nothing is rewritten
         "[a  b](u) x < y",
@@ -105,7 +113,7 @@ TEST(NormalizeLinkText, CollapsesOrRefuses) {
         {"a \\*b", true, std::nullopt},
         {"a \\\\ b", true, std::nullopt},
         {"![i] b", true, std::nullopt},
-        {"caf\u00e9  \u00a0x\u00a0", true, "caf\u00e9 \u00a0x"},
+        {"caf\u00e9  \u00a0x\u00a0 ", true, "caf\u00e9 \u00a0x\u00a0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normalize_link_text(c.text, c.is_link), c.expected) << c.text;
@@ -133,7 +141,11 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
         {"u t", std::nullopt},
         {"u\\v", std::nullopt},
         {"u'v", std::nullopt},
-        {"u\u00a0\"t\"", std::pair<std::string, std::optional<std::string>>{"u", "\"t\""}},
+        {"u\u00a0\"t\"", std::nullopt}, // no separator: the quotes are in the destination
+        {"u\u00a0v", std::pair<std::string, std::optional<std::string>>{"u\u00a0v", std::nullopt}},
+        {"\u2003u\u2003", std::pair<std::string, std::optional<std::string>>{"\u2003u\u2003", std::nullopt}},
+        {"u\t\r\n(t)", std::pair<std::string, std::optional<std::string>>{"u", "(t)"}},
+        {"u\f\"t\"", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_link_destination(c.text);
@@ -143,16 +155,6 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
             EXPECT_EQ(parsed->title, c.expected->second) << c.text;
         }
     }
-}
-
-TEST(RenderDestinationTitle, KeepsTheWhiteSpaceAtTheEnds) {
-    const std::string part = "\n u \"t\" \n";
-    const auto parsed = parse_link_destination(part);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(render_link_destination(*parsed), "u \"t\"");
-    EXPECT_EQ(render_destination_title(part, *parsed), "\n u \"t\" \n");
-    // A part of White_Space alone is written once.
-    EXPECT_EQ(render_destination_title("\n", ParsedDestination{}), "\n");
 }
 
 TEST(NormalizeTrailingAttributes, TakesOnlyIdentifiersClassesAndPairsAfterBlanks) {
