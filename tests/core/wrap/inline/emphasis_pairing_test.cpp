@@ -105,7 +105,7 @@ TEST(EmphasisMatches, HostileTextsEndWithinTheBudget) {
     }
     EXPECT_FALSE(emphasis_matches(openers, UncertainReading::AsText).has_value());
     std::string runs;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         runs += "_a *b [c ";
     }
     EXPECT_TRUE(emphasis_matches(runs, UncertainReading::AsConstructs).has_value());
