@@ -206,6 +206,23 @@ std::string render_link_destination(const ParsedDestination& parsed) {
     return out;
 }
 
+std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
+    // A line break just inside a parenthesis is the writer's (a long URL on
+    // a line of its own) and stays, with what follows it on its line; any
+    // other blanks there go. Written so, the part reads back the same.
+    const std::string_view inner = trim_link_separators(text);
+    const std::string_view leading = text.substr(0, static_cast<std::size_t>(inner.data() - text.data()));
+    const std::string_view trailing = text.substr(leading.size() + inner.size());
+    const auto from_line_break = [](std::string_view blanks) {
+        const std::size_t found = blanks.find_first_of("\r\n");
+        return found == std::string_view::npos ? std::string_view() : blanks.substr(found);
+    };
+    std::string out(from_line_break(leading));
+    out += render_link_destination(parsed);
+    out += from_line_break(trailing);
+    return out;
+}
+
 std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
                                                                       std::uint64_t position) {
     const std::string_view text = scanner.text();
@@ -271,9 +288,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     link.text = image ? "![" : "[";
     link.text += *link_text;
     link.text += "](";
-    // Written the same whether or not the destination part spans lines, so
-    // that one run reaches the form a second run would give.
-    link.text += render_link_destination(*parsed);
+    link.text += render_destination_title(part, *parsed);
     link.text += ')';
     link.end = *part_end + 1;
     const auto attributes =

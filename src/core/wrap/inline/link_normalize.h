@@ -51,6 +51,11 @@ bool is_plain_link_destination(std::string_view text);
 // The destination, then one space and the title when there is one.
 std::string render_link_destination(const ParsedDestination& parsed);
 
+// render_link_destination, after the blanks that start text and before
+// those that end it, each kept from its first line break on (dropped when it
+// holds none).
+std::string render_destination_title(std::string_view text, const ParsedDestination& parsed);
+
 // An attribute block after an image, directly or after spaces and TABs (then
 // only a block holding an identifier, a class or a key=value pair).
 std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,

@@ -16,9 +16,11 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"[ a ](u)", "[a](u)"},
         {"[a](u   \"t\")", "[a](u \"t\")"},
         {"[a](u\n\"t\")", "[a](u \"t\")"},           // a break between them becomes a space
-        // Breaks just inside the parentheses go too: the link is written as
-        // a second run would write it.
-        {"[a](\nu \"t\"\n)", "[a](u \"t\")"},
+        // Breaks just inside the parentheses stay; the blanks on their line
+        // before them go, as do blanks there without a break, so a second
+        // run writes the same.
+        {"[a](\nu \"t\"\n)", "[a](\nu \"t\"\n)"},
+        {"[a]( \n  u \n)", "[a](\n  u\n)"},
         {"[a](   u\n  \"t\"  )", "[a](u \"t\")"},
         // A no-break space is part of the destination, not a separator.
         {"[a  b](u\u00a0v)", "[a b](u\u00a0v)"},
