@@ -1,7 +1,7 @@
-// The CommonMark and GFM examples (the specification text that Debian's
-// cmark-gfm package installs) formatted by tovrin in every wrap mode: each
-// output must render to the same HTML as its input under cmark-gfm with the
-// GFM extensions, and formatting the output again must change nothing.
+// The CommonMark and GFM examples that Debian's cmark-gfm package installs,
+// formatted by tovrin in every wrap mode: each output must render to the same
+// HTML as its input under cmark-gfm with the GFM extensions, and formatting
+// the output again must change nothing.
 //
 // Renderings are compared after white space is normalised: outside <pre>
 // every run of white space is one space, and white space next to a block tag

@@ -31,16 +31,21 @@ bool is_link_separator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view trim_link_separators(std::string_view text) {
+// The text without the bytes at either end for which `drop` holds.
+std::string_view trim_bytes(std::string_view text, bool (*drop)(char)) {
     std::uint64_t start = 0;
     std::uint64_t end = text.size();
-    while (start < end && is_link_separator(text[start])) {
+    while (start < end && drop(text[start])) {
         ++start;
     }
-    while (end > start && is_link_separator(text[end - 1])) {
+    while (end > start && drop(text[end - 1])) {
         --end;
     }
     return text.substr(start, end - start);
+}
+
+std::string_view trim_link_separators(std::string_view text) {
+    return trim_bytes(text, is_link_separator);
 }
 
 // The first position of text holding a separator, or its end.
@@ -55,15 +60,7 @@ std::uint64_t first_link_separator(std::string_view text) {
 // Link text loses only the blanks at its ends: a no-break space there is
 // text that the link shows.
 std::string_view trim_blanks(std::string_view text) {
-    std::uint64_t start = 0;
-    std::uint64_t end = text.size();
-    while (start < end && is_blank_byte(text[start])) {
-        ++start;
-    }
-    while (end > start && is_blank_byte(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
+    return trim_bytes(text, is_blank_byte);
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
