@@ -546,7 +546,7 @@ bool quote_breaks_into_lazy_line(const Assembly& assembly, std::size_t index) {
     }
     const MarkdownBlock& next = blocks[index + 1];
     return next.start == block.end && !is_markdown_category(next, MarkdownBlockCategory::Blank) &&
-           !trim_unicode_white_space(first_line_of(block_text(assembly, next))).empty() &&
+           !is_blank_line(first_line_of(block_text(assembly, next))) &&
            ends_in_hard_break(block_text(assembly, block));
 }
 

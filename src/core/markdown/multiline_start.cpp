@@ -4,6 +4,7 @@
 #include "core/markdown/multiline_start.h"
 
 #include "core/directives/lenient.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
@@ -18,10 +19,6 @@ namespace {
 
 std::string_view line_at(const Source& source, std::size_t index) {
     return block_line_text(source, index);
-}
-
-bool is_blank_line(std::string_view text) {
-    return trim_unicode_white_space(text).empty();
 }
 
 // Leading whitespace removed, the text starts with prefix.
