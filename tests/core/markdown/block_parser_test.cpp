@@ -265,6 +265,13 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          {"Paragraph/Paragraph 0-2", "Verbatim/ThematicBreak 2-3"}},
         {"no-break space after a closing fence", "```\ncode\n```\xC2\xA0\ntext\n",
          {"Verbatim/Verbatim 0-4"}},
+        // A backtick run with a backtick after it is inline code, no fence.
+        {"line of inline code after a list", "- x\n```pip install x```\n- y\n",
+         {"List/List 0-1", "Paragraph/Paragraph 1-2", "List/List 2-3"}},
+        {"line of inline code", "```a```\n\n- y\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "List/List 2-3"}},
+        {"tilde fence with a backtick in its info", "~~~ a`b\nx\n~~~\n",
+         {"FencedCode/CodeFence 0-3"}},
     };
     for (const BlockCase& c : cases) {
         const Source source = source_from_text(std::string(c.text));
@@ -309,6 +316,8 @@ TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
         {"- a\n\xC2\xA0\n  b\n", "- a\n\xC2\xA0\n  b\n"},
         {"\xC2\xA0\nBug Fixes\n---\n", "\xC2\xA0\nBug Fixes\n---\n"},
         {"Para\n\xC2\xA0\n- - -\n", "Para\n\xC2\xA0\n- - -\n"},
+        {"* x\n```pip install x```\n* y\n\nmore  text\n",
+         "- x\n```pip install x```\n- y\n\nmore text\n"},
     };
     RunOptions verify;
     verify.verify = true;
