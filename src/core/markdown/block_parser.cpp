@@ -91,6 +91,24 @@ void setup_newline(FormatOptions& options, const Source& source) {
     }
 }
 
+// The end of indented code starting at line a. Blank lines followed by
+// more indented code belong to the code, and so does their white space past
+// the first four columns: written as one block, they keep it.
+std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
+    std::size_t end = raw_block_end(parse.source, a, parse.end_line);
+    while (end < parse.end_line && is_blank_line(parse_line_text(parse, end))) {
+        std::size_t next = end + 1;
+        while (next < parse.end_line && is_blank_line(parse_line_text(parse, next))) {
+            ++next;
+        }
+        if (next == parse.end_line || !is_indented_code_line(parse_line_text(parse, next))) {
+            break;
+        }
+        end = raw_block_end(parse.source, next, parse.end_line);
+    }
+    return end;
+}
+
 // --- Front matter ---------------------------------------------------------
 
 bool is_front_matter_fence(std::string_view text) {
@@ -527,7 +545,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // Indented code.
     if (is_indented_code_line(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+                                    indented_code_end(parse, line));
         return done();
     }
     // A fenced div.

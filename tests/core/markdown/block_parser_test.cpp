@@ -272,6 +272,9 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "List/List 2-3"}},
         {"tilde fence with a backtick in its info", "~~~ a`b\nx\n~~~\n",
          {"FencedCode/CodeFence 0-3"}},
+        // Blank lines between two stretches of indented code are code too.
+        {"indented code over blank lines", "    a\n      \n\n      b\n\ntext\n",
+         {"Verbatim/Verbatim 0-4", "Verbatim/Blank 4-5", "Paragraph/Paragraph 5-6"}},
     };
     for (const BlockCase& c : cases) {
         const Source source = source_from_text(std::string(c.text));
@@ -318,6 +321,8 @@ TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
         {"Para\n\xC2\xA0\n- - -\n", "Para\n\xC2\xA0\n- - -\n"},
         {"* x\n```pip install x```\n* y\n\nmore  text\n",
          "- x\n```pip install x```\n- y\n\nmore text\n"},
+        {"    chunk1\n      \n      chunk2\n", "    chunk1\n      \n      chunk2\n"},
+        {"<pre>\na  \n  \n</pre>\n", "<pre>\na  \n  \n</pre>\n"},
     };
     RunOptions verify;
     verify.verify = true;
