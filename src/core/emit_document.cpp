@@ -190,11 +190,13 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
     return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
 }
 
-// Writes a block's source text as it was read; only code, HTML and
+// Writes a block's source text as it was read; only code, HTML, front
+// matter kept as read (YAML, whose block scalars hold trailing blanks) and
 // containers that may hold code keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
-    if (is_code_container(block) || is_verbatim_code(block, text)) {
+    if (is_code_container(block) || is_verbatim_code(block, text) ||
+        is_markdown_category(block, MarkdownBlockCategory::FrontMatter)) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);

@@ -164,6 +164,14 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
         parse.document.skip = true;
         return FrontMatterOutcome::SkipFile;
     }
+    if (yaml_readers_refuse(parse.source, *child)) {
+        // Not YAML to other readers: the front matter is written as read.
+        const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+        push_markdown_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FrontMatter,
+                            opener_start, closer_end, state);
+        parse.line = *closing + 1;
+        return FrontMatterOutcome::Taken;
+    }
     std::optional<EditorOptions> editor_options;
     if (parse.options.read_front_matter_options) {
         editor_options = front_matter_editor_options(parse.source, *child);

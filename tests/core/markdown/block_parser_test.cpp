@@ -275,6 +275,9 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         // Blank lines between two stretches of indented code are code too.
         {"indented code over blank lines", "    a\n      \n\n      b\n\ntext\n",
          {"Verbatim/Verbatim 0-4", "Verbatim/Blank 4-5", "Paragraph/Paragraph 5-6"}},
+        // YAML that YAML readers refuse stays as read.
+        {"front matter with an indented dots line", "---\na:\n    b: x\n    ...\n---\ntext\n",
+         {"Verbatim/FrontMatter 0-5", "Paragraph/Paragraph 5-6"}},
     };
     for (const BlockCase& c : cases) {
         const Source source = source_from_text(std::string(c.text));
@@ -323,6 +326,12 @@ TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
          "- x\n```pip install x```\n- y\n\nmore text\n"},
         {"    chunk1\n      \n      chunk2\n", "    chunk1\n      \n      chunk2\n"},
         {"<pre>\na  \n  \n</pre>\n", "<pre>\na  \n  \n</pre>\n"},
+        {"```yaml\nserver:\n    host: x\n    ...\n```\n",
+         "```yaml\nserver:\n    host: x\n    ...\n```\n"},
+        {"```yaml\na:   1\nb\n```\n", "```yaml\na:   1\nb\n```\n"},
+        {"```yaml\nname: a.b:\nx:   1\n```\n", "```yaml\nname: a.b:\nx:   1\n```\n"},
+        {"```yaml\nurl: http://x\nx:   1\n```\n", "```yaml\nurl: http://x\nx: 1\n```\n"},
+        {"---\nserver:\n    host: x\n    ...  \n---\n", "---\nserver:\n    host: x\n    ...  \n---\n"},
     };
     RunOptions verify;
     verify.verify = true;
