@@ -132,7 +132,8 @@ bool item_starts_with_indented_code(std::string_view line) {
 bool empty_item_needs_trailing_blank(std::string_view line) {
     const std::string_view text = line.substr(indentation(line));
     const std::optional<std::uint64_t> marker = parse_list_marker(text);
-    return marker && is_blank_line(text.substr(*marker)) && !parse_list_marker(text.substr(0, *marker));
+    return marker && is_blank_line(text.substr(*marker)) &&
+           !parse_list_marker(text.substr(0, *marker));
 }
 
 // An item line that the list cannot be rewritten around.

@@ -331,7 +331,8 @@ TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
         {"```yaml\na:   1\nb\n```\n", "```yaml\na:   1\nb\n```\n"},
         {"```yaml\nname: a.b:\nx:   1\n```\n", "```yaml\nname: a.b:\nx:   1\n```\n"},
         {"```yaml\nurl: http://x\nx:   1\n```\n", "```yaml\nurl: http://x\nx: 1\n```\n"},
-        {"---\nserver:\n    host: x\n    ...  \n---\n", "---\nserver:\n    host: x\n    ...  \n---\n"},
+        {"---\nserver:\n    host: x\n    ...  \n---\n",
+         "---\nserver:\n    host: x\n    ...  \n---\n"},
     };
     RunOptions verify;
     verify.verify = true;
