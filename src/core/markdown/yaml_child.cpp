@@ -3,6 +3,7 @@
 #include "core/internal_error.h"
 #include "core/yaml/region.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace tovrin {
@@ -80,7 +81,7 @@ bool has_indented_marker(const Source& source, const YamlModel& model) {
     return holds_indented_marker(source, model.trailing_trivia);
 }
 
-// A plain scalar holding ":" before white space or at its end: a mapping
+// A plain scalar holding ":" before a space or TAB or at its end: a mapping
 // inside a value ("name: a.b:"), which YAML readers refuse where the
 // formatter's reader took it for text. Quoted, it would become a string.
 bool has_colon_in_plain_scalar(const Source& source, const YamlModel& model) {
@@ -90,11 +91,15 @@ bool has_colon_in_plain_scalar(const Source& source, const YamlModel& model) {
             !scalar->value.present()) {
             continue;
         }
+        // Only the value's first line: the formatter keeps the lines of a
+        // value that runs over several as they are.
         const std::string_view text = source_span_text(scalar->value, source);
-        for (std::size_t at = text.find(':'); at != std::string_view::npos;
-             at = text.find(':', at + 1)) {
-            if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
-                text[at + 1] == '\n' || text[at + 1] == '\r') {
+        const std::string_view first =
+            text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+        for (std::size_t at = first.find(':'); at != std::string_view::npos;
+             at = first.find(':', at + 1)) {
+            if (at + 1 == text.size() ||
+                (at + 1 < first.size() && (first[at + 1] == ' ' || first[at + 1] == '\t'))) {
                 return true;
             }
         }

@@ -200,6 +200,7 @@ TEST(YamlReadersRefuse, TheTextsTheFormatterWouldMisread) {
         {"d: |\n  ---\n  ...\ne: 1\n", false}, // block scalar text
         {"name: a.b:\n", true},               // a mapping inside a value
         {"name: a: b\n", true},
+        {"out:\n  pkg::html:\n      toc: true\n", false}, // its lines stay as written
         {"url: http://x\ntime: 12:30\n", false},
         {"k: 'a: b'\nq: \"c:\"\n", false},
     };
