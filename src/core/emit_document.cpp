@@ -11,6 +11,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/multiline_start.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/wrap/render.h"
@@ -124,8 +125,10 @@ std::string_view first_line_of(std::string_view text) {
     return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
 }
 
-// A block kept as read that is code to a Markdown reader: indented code (four
-// columns of indentation) or a code fence that never closes.
+// A block kept as read whose text a Markdown reader passes on as it stands:
+// indented code (four columns of indentation), a code fence that never
+// closes, or an HTML block holding a pre, script, style or textarea element,
+// whose white space is content.
 bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (block.kind.variant != BlockVariant::Verbatim ||
         !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
@@ -136,7 +139,8 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) {
         return trim_unicode_white_space(line).size() != 0;
     }
-    return fence_opener(line).has_value();
+    return fence_opener(line).has_value() ||
+           (spaces < line.size() && line[spaces] == '<' && holds_raw_text_tag(text));
 }
 
 // Whether the text's last line ends with a line break after trailing
@@ -186,11 +190,13 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
     return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
 }
 
-// Writes a block's source text as it was read; only code and containers
-// that may hold code keep their trailing blanks.
+// Writes a block's source text as it was read; only code, HTML, front
+// matter kept as read (YAML, whose block scalars hold trailing blanks) and
+// containers that may hold code keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
-    if (is_code_container(block) || is_verbatim_code(block, text)) {
+    if (is_code_container(block) || is_verbatim_code(block, text) ||
+        is_markdown_category(block, MarkdownBlockCategory::FrontMatter)) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);
@@ -546,7 +552,7 @@ bool quote_breaks_into_lazy_line(const Assembly& assembly, std::size_t index) {
     }
     const MarkdownBlock& next = blocks[index + 1];
     return next.start == block.end && !is_markdown_category(next, MarkdownBlockCategory::Blank) &&
-           !trim_unicode_white_space(first_line_of(block_text(assembly, next))).empty() &&
+           !is_blank_line(first_line_of(block_text(assembly, next))) &&
            ends_in_hard_break(block_text(assembly, block));
 }
 

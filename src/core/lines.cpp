@@ -117,6 +117,10 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
                       text.substr(content_end, next - content_end), start};
 }
 
+bool is_blank_line(std::string_view content) {
+    return content.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 bool ends_with_line_break(std::string_view text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }

@@ -37,6 +37,11 @@ std::size_t count_source_lines(std::string_view text);
 // last line.
 std::optional<SourceLine> next_source_line(LineIterator& lines);
 
+// Whether a line (without its terminator) is blank to a Markdown reader:
+// empty or only spaces and TABs. Any other white space, such as a no-break
+// space, is text: a line of it continues a paragraph or a list item.
+bool is_blank_line(std::string_view content);
+
 // Whether the text ends in "\n" or "\r".
 bool ends_with_line_break(std::string_view text);
 

@@ -110,5 +110,28 @@ TEST(LineCount, AgreesWithTheIteratorAcrossWordBoundaries) {
     EXPECT_EQ(count_source_lines(near_misses), 4u);
 }
 
+// Only spaces and TABs make a Markdown line blank: a no-break space, other
+// Unicode white space and form feed are text.
+TEST(BlankLine, IsSpacesAndTabsOnly) {
+    struct Case {
+        std::string_view content;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"   ", true},
+        {" \t \t", true},
+        {"\xC2\xA0", false},        // U+00A0 no-break space
+        {"  \xE3\x80\x80  ", false}, // U+3000 ideographic space
+        {"\xE2\x80\xAF", false},    // U+202F narrow no-break space
+        {"\f", false},
+        {"\v", false},
+        {"  x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_blank_line(c.content), c.blank) << testing::PrintToString(c.content);
+    }
+}
+
 } // namespace
 } // namespace tovrin

@@ -8,6 +8,7 @@
 
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/code_fence.h"
 #include "core/markdown/container_blocks.h"
@@ -37,8 +38,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using BlockResult = std::optional<Diagnostic>; // an error that ends the parse
-
-bool is_blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
 
 // The text after leading whitespace of at most three bytes; nothing when the
 // indentation is deeper.
@@ -90,6 +89,24 @@ void setup_newline(FormatOptions& options, const Source& source) {
     case NewlineStyle::None:
         break;
     }
+}
+
+// The end of indented code starting at line a. Blank lines followed by
+// more indented code belong to the code, and so does their white space past
+// the first four columns: written as one block, they keep it.
+std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
+    std::size_t end = raw_block_end(parse.source, a, parse.end_line);
+    while (end < parse.end_line && is_blank_line(parse_line_text(parse, end))) {
+        std::size_t next = end + 1;
+        while (next < parse.end_line && is_blank_line(parse_line_text(parse, next))) {
+            ++next;
+        }
+        if (next == parse.end_line || !is_indented_code_line(parse_line_text(parse, next))) {
+            break;
+        }
+        end = raw_block_end(parse.source, next, parse.end_line);
+    }
+    return end;
 }
 
 // --- Front matter ---------------------------------------------------------
@@ -146,6 +163,14 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     if (child->skip) {
         parse.document.skip = true;
         return FrontMatterOutcome::SkipFile;
+    }
+    if (yaml_readers_refuse(parse.source, *child)) {
+        // Not YAML to other readers: the front matter is written as read.
+        const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
+        push_markdown_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FrontMatter,
+                            opener_start, closer_end, state);
+        parse.line = *closing + 1;
+        return FrontMatterOutcome::Taken;
     }
     std::optional<EditorOptions> editor_options;
     if (parse.options.read_front_matter_options) {
@@ -411,7 +436,7 @@ BlockResult parse_list(MarkdownParse& parse) {
         can_plan = can_plan && extent.can_plan &&
                    (!is_bullet(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
         std::size_t next = extent.end;
-        while (next < limit && is_blank(parse_line_text(parse, next))) {
+        while (next < limit && is_blank_line(parse_line_text(parse, next))) {
             ++next;
         }
         if (next == extent.end || next >= limit ||
@@ -456,7 +481,7 @@ bool follows_open_text(const MarkdownParse& parse) {
 // whatever block it ends (a shortcode may stop before its line does), the
 // current line sits directly under it.
 bool directly_after_block(const MarkdownParse& parse) {
-    return parse.line > parse.first_line && !is_blank(parse_line_text(parse, parse.line - 1));
+    return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
 }
 
 // A break on the region's first line opens front matter once written as
@@ -467,7 +492,7 @@ bool break_may_open_metadata(const MarkdownParse& parse) {
     const std::size_t next = parse.line + 1;
     return parse.line == parse.first_line ||
            (next < parse.source.lines.size() &&
-            !is_blank(line_content_text(parse.source, next)));
+            !is_blank_line(line_content_text(parse.source, next)));
 }
 
 // Once any break of the region could open metadata, every break is written
@@ -500,7 +525,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return LineOutcome::Next;
     }
     // A blank line is no target: pending directives keep waiting.
-    if (is_blank(text)) {
+    if (is_blank_line(text)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
         return LineOutcome::Next;
@@ -528,7 +553,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // Indented code.
     if (is_indented_code_line(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+                                    indented_code_end(parse, line));
         return done();
     }
     // A fenced div.

@@ -122,6 +122,11 @@ std::optional<FenceOpener> fence_opener(std::string_view line) {
     if (end - spaces < 3) {
         return std::nullopt;
     }
+    // A backtick fence's info string holds no backtick: "```a```" is inline
+    // code in a paragraph.
+    if (fence == '`' && line.find('`', end) != std::string_view::npos) {
+        return std::nullopt;
+    }
     return FenceOpener{end - spaces, fence};
 }
 

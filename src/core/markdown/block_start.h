@@ -36,7 +36,8 @@ struct FenceOpener {
 };
 
 // A code-fence opener: at most three spaces, then a run of at least three "`"
-// or three "~". The info string after the run is not examined.
+// or three "~"; after a run of backticks, no backtick on the rest of the
+// line. The info string is not examined further.
 std::optional<FenceOpener> fence_opener(std::string_view line);
 
 // Absolute byte offsets into the Source text, ends exclusive.

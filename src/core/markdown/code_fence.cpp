@@ -196,6 +196,7 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
     }
 
     std::optional<std::uint64_t> child;
+    bool not_yaml = false; // a YAML block that YAML readers refuse: its body stays as read
     if (!traits.skip && traits.language) {
         if (is_yaml_language(*traits.language)) {
             Expected<Document, Diagnostic> yaml = format_yaml_child(
@@ -203,7 +204,10 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
             if (!yaml) {
                 return std::move(yaml.error());
             }
-            child = push_child_document(parse.document, std::move(*yaml));
+            not_yaml = yaml_readers_refuse(parse.source, *yaml);
+            if (!not_yaml) {
+                child = push_child_document(parse.document, std::move(*yaml));
+            }
         } else if (is_markdown_language(*traits.language)) {
             Expected<Document, Diagnostic> markdown = parse_markdown_blocks(
                 parse.source, body_start, body_end, child_options, child_config, parse.host_byte);
@@ -218,7 +222,7 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
     block.kind.fence_length = opener.run_length;
     block.kind.fence_char = static_cast<char32_t>(opener.fence_char);
     block.kind.normalized_opener = std::move(normalized_opener);
-    if (!child && !traits.skip && traits.has_formatter) {
+    if (!child && !traits.skip && !not_yaml && traits.has_formatter) {
         block.kind.variant = BlockVariant::EmbeddedCode;
         const std::optional<std::string_view> info =
             fence_info(opener_text(parse.source, opener_line));

@@ -10,6 +10,7 @@
 #include "core/markdown/container_blocks.h"
 
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
@@ -34,10 +35,6 @@ std::string_view line_at(const Source& source, std::size_t index) {
 // Bytes of leading Unicode whitespace.
 std::size_t indentation(std::string_view line) {
     return line.size() - trim_unicode_white_space_start(line).size();
-}
-
-bool is_blank(std::string_view line) {
-    return trim_unicode_white_space_start(line).empty();
 }
 
 // The first non-blank line in [from, limit), or limit when there is none.
@@ -125,7 +122,7 @@ bool item_starts_with_indented_code(std::string_view line) {
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
         advance();
     }
-    return pos < line.size() && !is_blank(line.substr(pos)) && column - marker_end >= 5;
+    return pos < line.size() && !is_blank_line(line.substr(pos)) && column - marker_end >= 5;
 }
 
 // Whether an item line holds nothing after its marker while the marker needs
@@ -135,7 +132,8 @@ bool item_starts_with_indented_code(std::string_view line) {
 bool empty_item_needs_trailing_blank(std::string_view line) {
     const std::string_view text = line.substr(indentation(line));
     const std::optional<std::uint64_t> marker = parse_list_marker(text);
-    return marker && is_blank(text.substr(*marker)) && !parse_list_marker(text.substr(0, *marker));
+    return marker && is_blank_line(text.substr(*marker)) &&
+           !parse_list_marker(text.substr(0, *marker));
 }
 
 // An item line that the list cannot be rewritten around.
@@ -216,20 +214,21 @@ std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t li
                             std::size_t column, const FenceOpener& fence) {
     for (std::size_t i = at + 1; i < limit; ++i) {
         const std::string_view line = line_at(source, i);
-        if (is_blank(line)) {
+        if (is_blank_line(line)) {
             continue;
         }
         const std::size_t r = indentation(line);
         if (r < column) {
             return i;
         }
-        if (r - column > 3 || line[r] != fence.fence_char) {
+        // A line of other white space only (a no-break space) is text.
+        if (r - column > 3 || r == line.size() || line[r] != fence.fence_char) {
             continue;
         }
         const std::string_view rest = line.substr(r);
         const std::size_t run_end = rest.find_first_not_of(fence.fence_char);
         const std::size_t run = run_end == std::string_view::npos ? rest.size() : run_end;
-        if (run >= fence.run_length && is_blank(rest.substr(run))) {
+        if (run >= fence.run_length && is_blank_line(rest.substr(run))) {
             return i + 1;
         }
     }
@@ -256,7 +255,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     }
     for (std::size_t i = a + 1; i < end; ++i) {
         const std::string_view line = line_at(source, i);
-        if (is_blank(line)) {
+        if (is_blank_line(line)) {
             continue;
         }
         if (list_marker_after_indent(line)) {
@@ -319,9 +318,10 @@ std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t li
     check_block_start(source, a, 2, limit, "simple table");
     std::size_t i = a + 2;
     while (i < limit) {
-        const std::string_view text = trim_unicode_white_space_start(line_at(source, i));
+        const std::string_view line = line_at(source, i);
+        const std::string_view text = trim_unicode_white_space_start(line);
         // A blank line or a caption ends the table and stays out of it.
-        if (text.empty() || text.front() == ':' || starts_with(text, "Table:")) {
+        if (is_blank_line(line) || starts_with(text, ":") || starts_with(text, "Table:")) {
             break;
         }
         ++i;
@@ -334,7 +334,7 @@ std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limi
     std::size_t i = a + 2;
     while (i < limit) {
         const std::string_view line = line_at(source, i);
-        if (is_blank(line) || line.find('|') == std::string_view::npos) {
+        if (is_blank_line(line) || line.find('|') == std::string_view::npos) {
             break;
         }
         ++i;
@@ -347,7 +347,7 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
     std::size_t i = a + 1;
     while (i < limit) {
         const std::string_view line = line_at(source, i);
-        if (!is_blank(line)) {
+        if (!is_blank_line(line)) {
             if (indentation(line) < 2) {
                 return i;
             }
@@ -386,7 +386,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
     std::size_t column = definition_text_column(line_at(source, a + 1)); // D
     std::size_t i = a + 2;
     while (i < limit) {
-        if (!is_blank(line_at(source, i))) {
+        if (!is_blank_line(line_at(source, i))) {
             ++i;
             continue;
         }
@@ -411,7 +411,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
     ContainerExtent extent{i, true};
     for (std::size_t k = a; k < i && extent.can_plan; ++k) {
         const std::string_view line = line_at(source, k);
-        if (is_blank(line)) {
+        if (is_blank_line(line)) {
             continue;
         }
         // A definition is judged by its text after the marker, an indented
@@ -452,7 +452,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             continue;
         }
-        if (!is_blank(line)) {
+        if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
             if (r <= base_indent) {
                 end = i;

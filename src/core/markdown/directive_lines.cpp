@@ -7,6 +7,7 @@
 #include "core/directives/comments.h"
 #include "core/directives/lenient.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/multiline_start.h"
 #include "core/markdown/replan.h"
@@ -17,8 +18,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
 
 bool reads_as_fmt_on(std::string_view text) {
     const std::optional<Directive> directive = peek_markdown_directive(text);
@@ -127,7 +126,7 @@ Expected<DirectiveLineOutcome, Diagnostic> parse_directive_line(MarkdownParse& p
 Expected<DirectiveScope, Diagnostic> infer_template_delimiters_scope(const MarkdownParse& parse,
                                                                      std::size_t line) {
     const bool previous_blank =
-        line == parse.first_line || is_blank(parse_line_text(parse, line - 1));
+        line == parse.first_line || is_blank_line(parse_line_text(parse, line - 1));
     if (line + 1 >= parse.end_line) {
         if (previous_blank) {
             return DirectiveScope::FromHere;
@@ -136,7 +135,7 @@ Expected<DirectiveScope, Diagnostic> infer_template_delimiters_scope(const Markd
     }
     const std::size_t next = line + 1;
     const std::string_view next_text = parse_line_text(parse, next);
-    if (is_blank(next_text)) {
+    if (is_blank_line(next_text)) {
         if (previous_blank) {
             return DirectiveScope::FromHere;
         }

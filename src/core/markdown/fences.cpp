@@ -4,6 +4,7 @@
 #include "core/markdown/fences.h"
 
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace tovrin {
 namespace {
 
 // The run of a line that could close a code fence: at most three spaces, a
-// run of "`" or "~", then only whitespace. Zero when the line is no closer.
+// run of "`" or "~", then only spaces and TABs (any other white space is
+// text). Zero when the line is no closer.
 struct CloserRun {
     char fence_char = '`';
     std::size_t run = 0;
@@ -29,7 +31,7 @@ CloserRun closer_run(std::string_view line) {
     const char fence_char = line[at];
     const std::size_t run_end = line.find_first_not_of(fence_char, at);
     const std::size_t run = (run_end == std::string_view::npos ? line.size() : run_end) - at;
-    if (!trim_unicode_white_space(line.substr(at + run)).empty()) {
+    if (!is_blank_line(line.substr(at + run))) {
         return {};
     }
     return {fence_char, run};

@@ -4,6 +4,7 @@
 #include "core/markdown/multiline_start.h"
 
 #include "core/directives/lenient.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
@@ -18,10 +19,6 @@ namespace {
 
 std::string_view line_at(const Source& source, std::size_t index) {
     return block_line_text(source, index);
-}
-
-bool is_blank_line(std::string_view text) {
-    return trim_unicode_white_space(text).empty();
 }
 
 // Leading whitespace removed, the text starts with prefix.
@@ -429,6 +426,22 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         return find_line_containing(source, least, limit, "-->");
     }
     return generic_raw_block_end(source, a, limit);
+}
+
+bool holds_raw_text_tag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && is_ascii_letter(text[end])) {
+            ++end;
+        }
+        const bool name_ends =
+            end == text.size() || (!is_ascii_digit(text[end]) && text[end] != '-');
+        if (name_ends && is_raw_text_tag(text.substr(at + 1, end - at - 1))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tovrin

@@ -1,6 +1,7 @@
 #include "core/markdown/paragraph_extent.h"
 
 #include "core/directives/lenient.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
@@ -95,7 +96,7 @@ bool continues_into_setext_heading(const Source& source, std::size_t line, std::
 bool line_ends_paragraph(const Source& source, std::size_t line, std::size_t limit,
                          std::span<const DelimiterPair> template_pairs) {
     const std::string_view text = line_content_text(source, line);
-    if (trim_unicode_white_space(text).empty()) {
+    if (is_blank_line(text)) {
         return true;
     }
     if (peek_markdown_directive(text)) {

@@ -26,6 +26,16 @@ Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint
                                                  std::uint64_t end, FormatOptions& options,
                                                  const Config& config, MarkdownHostByte host_byte);
 
+// Whether YAML readers refuse the text of a YAML child, or read it otherwise
+// than the formatter did: two top-level nodes with no "---" or "..." line
+// between them, an indented "---" or "..." taken for a document marker, or
+// a plain scalar whose first line holds a ":" before a space or TAB or at
+// its end.
+// Formatted, such a text could come to read as YAML of another shape (an
+// indented "..." standing for left-out lines becomes part of a value), so
+// it is written as read.
+bool yaml_readers_refuse(const Source& source, const Document& child);
+
 // A copy of the Config whose document template pairs are a copy of `pairs`;
 // every other setting is copied unchanged.
 Config child_format_options(const Config& config, const std::vector<DelimiterPair>& pairs);

@@ -84,7 +84,7 @@ WrapPlan plan_definition_list(std::string_view text) {
         ++index;
         while (index < lines.size()) {
             const SourceLine& next = lines[index];
-            if (is_blank_text(next.content) || leading_white_space(next.content) < 4 ||
+            if (is_blank_line(next.content) || leading_white_space(next.content) < 4 ||
                 is_definition_line(next)) {
                 break;
             }

@@ -116,7 +116,7 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
         }
     }
     std::size_t end = start + 1;
-    while (end < lines.size() && !is_blank_text(lines[end].content) &&
+    while (end < lines.size() && !is_blank_line(lines[end].content) &&
            leading_spaces(lines[end].content) >= indent) {
         ++end;
     }
@@ -184,7 +184,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;
     // Blank lines before the first item are copied.
-    while (index < lines.size() && is_blank_text(lines[index].content)) {
+    while (index < lines.size() && is_blank_line(lines[index].content)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
     }
@@ -207,7 +207,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             std::optional<std::size_t> quote_start;
             while (index < lines.size()) {
                 const SourceLine& line = lines[index];
-                if (is_blank_text(line.content) || starts_with_marker(line.content)) {
+                if (is_blank_line(line.content) || starts_with_marker(line.content)) {
                     break;
                 }
                 const std::size_t spaces = leading_spaces(line.content);
@@ -251,11 +251,11 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             }
             // What follows the item: its end, blank lines and then the next
             // item, a further paragraph, or a line that fits nowhere.
-            if (index == lines.size() || !is_blank_text(lines[index].content)) {
+            if (index == lines.size() || !is_blank_line(lines[index].content)) {
                 break;
             }
             std::size_t next = index;
-            while (next < lines.size() && is_blank_text(lines[next].content)) {
+            while (next < lines.size() && is_blank_line(lines[next].content)) {
                 ++next;
             }
             if (next == lines.size()) {
@@ -350,7 +350,7 @@ WrapPlan plan_list_block(std::string_view text) {
         std::string nested;
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
-            if (is_blank_text(line.content)) {
+            if (is_blank_line(line.content)) {
                 // Keep the whitespace past the indentation: inside a code
                 // fence it is code.
                 nested += line.line.substr(std::min(indent, leading_spaces(line.content)));

@@ -75,7 +75,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     bool body_valid = true;
     bool blank_seen = false;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (is_blank_text(line->content)) {
+        if (is_blank_line(line->content)) {
             // Whitespace past the body's indentation is kept: inside a code
             // fence it is code.
             body.push_back({line->content.substr(std::min(n + 4, leading_spaces(line->content))),

@@ -1,8 +1,6 @@
 // Line measures shared by the block planners.
 #include "core/wrap/planner_lines.h"
 
-#include "core/unicode.h"
-
 #include <optional>
 
 namespace tovrin {
@@ -20,10 +18,6 @@ std::vector<SourceLine> split_source_lines(std::string_view text) {
 std::size_t leading_spaces(std::string_view text) {
     const std::size_t end = text.find_first_not_of(' ');
     return end == std::string_view::npos ? text.size() : end;
-}
-
-bool is_blank_text(std::string_view text) {
-    return trim_unicode_white_space_start(text).empty();
 }
 
 } // namespace tovrin

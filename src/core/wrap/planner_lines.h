@@ -1,5 +1,5 @@
 // Line measures shared by the block planners: the block's lines, leading
-// spaces (the space character only) and blank lines (White_Space only).
+// spaces (the space character only); blank lines are core/lines.h's.
 #pragma once
 
 #include "core/lines.h"
@@ -15,8 +15,5 @@ std::vector<SourceLine> split_source_lines(std::string_view text);
 
 // The number of space characters at the start of text.
 std::size_t leading_spaces(std::string_view text);
-
-// Whether text holds White_Space only (the empty text included).
-bool is_blank_text(std::string_view text);
 
 } // namespace tovrin

@@ -69,7 +69,7 @@ WrapPlan plan_one_level(std::string_view text, const std::vector<SourceLine>& li
         // An empty quote line separates paragraphs or trails the quote, and a
         // later line that opens a block (a heading, a rule, a setext underline)
         // ends the paragraph: joining it would change what the quote says.
-        if (is_blank_text(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
+        if (is_blank_line(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
             return WrapPlan{};
         }
         pieces.push_back({rest, line.terminator});
@@ -95,7 +95,7 @@ WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine
         // A later line that opens a block ends the paragraph; such a quote is
         // kept line by line, as one of mixed depths is.
         if (depth.indent != depths.front().indent || depth.depth != depths.front().depth ||
-            is_blank_text(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
+            is_blank_line(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
             return plan_nested_quote(text);
         }
         pieces.push_back({depth.rest, lines[index].terminator});

@@ -256,6 +256,28 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
           "Verbatim/Blank 8-9", "List/List 9-10"}},
         {"crlf lines", "a\r\nb\r\n\r\n# h\r\n",
          {"Paragraph/Paragraph 0-2", "Verbatim/Blank 2-3", "AtxHeading/AtxHeading 3-4"}},
+        // Only spaces and TABs make a line blank: a line of no-break spaces
+        // is text, which goes on with the block above it.
+        {"no-break space line inside a list item", "- a\n\xC2\xA0\n  b\n", {"List/List 0-3"}},
+        {"no-break space line is heading text", "\xC2\xA0\nBug Fixes\n---\n",
+         {"Verbatim/SetextHeading 0-3"}},
+        {"no-break space line over a break", "Para\n\xC2\xA0\n- - -\n",
+         {"Paragraph/Paragraph 0-2", "Verbatim/ThematicBreak 2-3"}},
+        {"no-break space after a closing fence", "```\ncode\n```\xC2\xA0\ntext\n",
+         {"Verbatim/Verbatim 0-4"}},
+        // A backtick run with a backtick after it is inline code, no fence.
+        {"line of inline code after a list", "- x\n```pip install x```\n- y\n",
+         {"List/List 0-1", "Paragraph/Paragraph 1-2", "List/List 2-3"}},
+        {"line of inline code", "```a```\n\n- y\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "List/List 2-3"}},
+        {"tilde fence with a backtick in its info", "~~~ a`b\nx\n~~~\n",
+         {"FencedCode/CodeFence 0-3"}},
+        // Blank lines between two stretches of indented code are code too.
+        {"indented code over blank lines", "    a\n      \n\n      b\n\ntext\n",
+         {"Verbatim/Verbatim 0-4", "Verbatim/Blank 4-5", "Paragraph/Paragraph 5-6"}},
+        // YAML that YAML readers refuse stays as read.
+        {"front matter with an indented dots line", "---\na:\n    b: x\n    ...\n---\ntext\n",
+         {"Verbatim/FrontMatter 0-5", "Paragraph/Paragraph 5-6"}},
     };
     for (const BlockCase& c : cases) {
         const Source source = source_from_text(std::string(c.text));
@@ -269,8 +291,10 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
 // Whole files through the formatter: the output, which formats to itself
 // and passes --verify. Breaks must never become a pair of "---" lines that
 // reads as metadata, nor underline the line above them; a byte-order mark
-// hides nothing from the recognisers and stays in place.
-TEST(MarkdownBlockParserTest, BreaksAndByteOrderMarksFormatAsTheyRead) {
+// hides nothing from the recognisers and stays in place; lines are blank,
+// fences and code as CommonMark readers take them, and YAML that YAML
+// readers refuse is written as read.
+TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
     struct Case {
         std::string_view input;
         std::string_view output;
@@ -295,6 +319,20 @@ TEST(MarkdownBlockParserTest, BreaksAndByteOrderMarksFormatAsTheyRead) {
         {"\xEF\xBB\xBF{{< sc >}}\n***\n", "\xEF\xBB\xBF{{< sc >}}\n***\n"},
         {"\xEF\xBB\xBF* a\n* b\n", "\xEF\xBB\xBF- a\n- b\n"},
         {"\xEF\xBB\xBF---\nt:   1\n---\n", "\xEF\xBB\xBF---\nt: 1\n---\n"},
+        {"- a\n\xC2\xA0\n  b\n", "- a\n\xC2\xA0\n  b\n"},
+        {"\xC2\xA0\nBug Fixes\n---\n", "\xC2\xA0\nBug Fixes\n---\n"},
+        {"Para\n\xC2\xA0\n- - -\n", "Para\n\xC2\xA0\n- - -\n"},
+        {"* x\n```pip install x```\n* y\n\nmore  text\n",
+         "- x\n```pip install x```\n- y\n\nmore text\n"},
+        {"    chunk1\n      \n      chunk2\n", "    chunk1\n      \n      chunk2\n"},
+        {"<pre>\na  \n  \n</pre>\n", "<pre>\na  \n  \n</pre>\n"},
+        {"```yaml\nserver:\n    host: x\n    ...\n```\n",
+         "```yaml\nserver:\n    host: x\n    ...\n```\n"},
+        {"```yaml\na:   1\nb\n```\n", "```yaml\na:   1\nb\n```\n"},
+        {"```yaml\nname: a.b:\nx:   1\n```\n", "```yaml\nname: a.b:\nx:   1\n```\n"},
+        {"```yaml\nurl: http://x\nx:   1\n```\n", "```yaml\nurl: http://x\nx: 1\n```\n"},
+        {"---\nserver:\n    host: x\n    ...  \n---\n",
+         "---\nserver:\n    host: x\n    ...  \n---\n"},
     };
     RunOptions verify;
     verify.verify = true;

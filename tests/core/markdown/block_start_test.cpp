@@ -55,11 +55,15 @@ TEST(BlockStartTest, CodeFenceOpeners) {
         char fence;
     };
     const std::vector<Case> cases = {
-        {"```", 3, '`'},       {"   ~~~~ python", 4, '~'},
-        {"``` a ```", 3, '`'}, {"    ```", {}, 0},
-        {"``", {}, 0},         {"`~`", {}, 0},
-        {"   ", {}, 0},        {"", {}, 0},
-        {"\t```", {}, 0},
+        {"```", 3, '`'},        {"   ~~~~ python", 4, '~'},
+        {"    ```", {}, 0},     {"``", {}, 0},
+        {"`~`", {}, 0},         {"   ", {}, 0},
+        {"", {}, 0},            {"\t```", {}, 0},
+        // A backtick fence's info string holds no backtick: such a line is
+        // inline code. A tilde fence's may.
+        {"``` a ```", {}, 0},   {"```pip install x```", {}, 0},
+        {"````js `x`", {}, 0},  {"~~~ a`b`", 3, '~'},
+        {"```js ~~~", 3, '`'},
     };
     for (const Case& c : cases) {
         const std::optional<FenceOpener> opener = fence_opener(c.line);

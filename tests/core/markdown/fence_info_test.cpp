@@ -24,7 +24,8 @@ TEST(FenceInfo, ReadsTheInfoStringOfOpenersOnly) {
         {"~~~", ""},
         {"~~~~~~  ", ""},
         {"```` {r, echo=FALSE}\t", "{r, echo=FALSE}"},
-        {"``` a ` b", "a ` b"},            // backticks in the info are allowed here
+        {"``` a ` b", std::nullopt},       // inline code: no backtick after backticks
+        {"~~~ a ` b", "a ` b"},            // a tilde fence's info may hold them
         {"```\xC2\xA0r\xE3\x80\x80", "r"}, // trimmed of Unicode white space
         {"`~~", std::nullopt},
         {"", std::nullopt},

@@ -201,8 +201,9 @@ TEST(MultilineStartTest, ByteOrderMarkOnTheFirstLineIsSkipped) {
 
 TEST(MultilineStartTest, LineScans) {
     const Source source = source_from_text("a\n\n \xE3\x80\x80\nb>\nc>\n");
-    EXPECT_EQ(next_nonblank_line(source, 1, 5), std::optional<std::size_t>(3));
-    EXPECT_EQ(next_nonblank_line(source, 1, 3), std::nullopt);
+    // Only spaces and TABs are blank: a line holding U+3000 is text.
+    EXPECT_EQ(next_nonblank_line(source, 1, 5), std::optional<std::size_t>(2));
+    EXPECT_EQ(next_nonblank_line(source, 1, 2), std::nullopt);
     EXPECT_EQ(next_nonblank_line(source, 0, 5), std::optional<std::size_t>(0));
     EXPECT_EQ(next_nonblank_line(source, 5, 5), std::nullopt);
     EXPECT_EQ(find_line_containing(source, 0, 5, ">"), 4u);

@@ -5,6 +5,7 @@
 #include "core/markdown/yaml_child.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -178,6 +179,40 @@ TEST(YamlModeForHostByte, FollowsTheHostTable) {
         EXPECT_EQ(mode.stats, row.stats);
         EXPECT_EQ(mode.prescan, row.prescan);
         EXPECT_EQ(mode.plan, row.plan);
+    }
+}
+
+// YAML that YAML readers refuse, or read otherwise than the formatter's
+// reader, is written as read; everything else is formatted.
+TEST(YamlReadersRefuse, TheTextsTheFormatterWouldMisread) {
+    struct Case {
+        std::string_view yaml;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a: 1\nb: 2\n", false},
+        {"a: 1\n---\nb: 2\n", false},
+        {"a: 1\n...\nb: 2\n", false}, // a bare document may follow an end marker
+        {"a: 1\nb\n", true},            // two nodes in one document
+        {"- a\nb: 1\n", true},
+        {"a:\n    b: x\n    ...\n", true}, // an indented "..." is no end marker
+        {"- a:\n    - b\n  ---\n", true},
+        {"d: |\n  ---\n  ...\ne: 1\n", false}, // block scalar text
+        {"name: a.b:\n", true},               // a mapping inside a value
+        {"name: a: b\n", true},
+        {"out:\n  pkg::html:\n      toc: true\n", false}, // its lines stay as written
+        {"url: http://x\ntime: 12:30\n", false},
+        {"k: 'a: b'\nq: \"c:\"\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "```yaml\n" + std::string(c.yaml) + "```\n";
+        const Source source = source_from_text(text);
+        FormatOptions options;
+        const std::uint64_t start = text.find('\n') + 1;
+        Expected<Document, Diagnostic> child =
+            format_yaml_child(source, start, start + c.yaml.size(), options, default_config(), 1);
+        ASSERT_TRUE(child.has_value()) << c.yaml << ": " << child.error().message;
+        EXPECT_EQ(yaml_readers_refuse(source, *child), c.refused) << c.yaml;
     }
 }
 
