@@ -85,7 +85,14 @@ void write_output_text(OutputWriter& writer, std::string_view text) {
             !keeps_hard_break(writer, text, brk + break_length)) {
             truncate_output(writer.text, writer.blank_mark);
         }
-        writer.text.append(text.substr(brk, break_length));
+        // A line feed right after a line that ended in a lone carriage
+        // return would read as one CRLF break, and the empty line between
+        // them would be gone: that break is written as a carriage return.
+        if (text[brk] == '\n' && writer.text.ends_with('\r')) {
+            writer.text.push_back('\r');
+        } else {
+            writer.text.append(text.substr(brk, break_length));
+        }
         writer.blank_mark = writer.text.size();
         position = brk + break_length;
     }

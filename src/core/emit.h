@@ -1,7 +1,8 @@
 // The output writer documents are emitted through. In trim mode it drops the
 // spaces and tabs that would end an output line (but not those of a hard line
-// break) while keeping every line break as given, and it keeps a list of protected output ranges
-// (text copied verbatim) that trimming never touches.
+// break) while keeping every line break as given (except one that would merge
+// with a lone carriage return before it), and it keeps a list of protected
+// output ranges (text copied verbatim) that trimming never touches.
 #pragma once
 
 #include "core/source.h"
@@ -39,6 +40,8 @@ OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t 
 // Appends text; in trim mode spaces and tabs before each line break go,
 // except a hard line break: a run ending in two spaces after other text on
 // its line, when the line after the break, in the same text, is not blank.
+// An empty line ending in a line feed right after a lone carriage return is
+// ended by a carriage return, so that the two breaks stay two.
 void write_output_text(OutputWriter& writer, std::string_view text);
 
 // Appends text unchanged and moves blank_mark past its last character that is

@@ -32,6 +32,24 @@ TEST(OutputWriter, TrimsBlanksBeforeLineBreaksAndKeepsEachBreak) {
     }
 }
 
+// A line feed written right after a lone carriage return would read as one
+// CRLF break with it, losing the empty line between them: such a break is
+// written as a carriage return, and the text then writes back unchanged.
+TEST(OutputWriter, KeepsAnEmptyLineAfterALoneCarriageReturn) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"foo   \r    \nbaz\n"}, "foo\r\rbaz\n"},
+        {{"foo\r", "\n", "baz\n"}, "foo\r\rbaz\n"},
+        {{"foo\r", "  \r\n"}, "foo\r\r\n"},
+        {{"foo\r\n", "\n"}, "foo\r\n\n"},
+        {{"foo\rbar\n"}, "foo\rbar\n"},
+    };
+    for (const auto& [pieces, expected] : cases) {
+        const std::string written = write_all(true, pieces);
+        EXPECT_EQ(written, expected) << pieces.front();
+        EXPECT_EQ(write_all(true, {written}), written) << pieces.front();
+    }
+}
+
 // Two spaces that end a line before another line are a hard line break to a
 // Markdown reader; trimming them would join the lines. Every other trailing
 // run still goes, and writing the output again changes nothing.

@@ -150,6 +150,10 @@ TEST(FormatDocument, FormatsMarkdownAndTellsWhetherItChanged) {
         {"# Title #\n\ntext  \n", "# Title\n\ntext\n", true},
         {"# Title\n\ntext\n", "# Title\n\ntext\n", false},
         {"a\r\n\r\n\r\nb  ", "a\r\n\r\nb\r\n", true},
+        // An empty line after a lone carriage return stays a line of its
+        // own, between paragraphs as before a heading.
+        {"foo   \r    \nbaz\n", "foo\r\rbaz\n", true},
+        {"foo\r  \n# h\n", "foo\r\r# h\n", true},
         {"<!-- fmt: skip file -->\n# Title #  ", "<!-- fmt: skip file -->\n# Title #  ", false},
         {"---\nfmt:   1\n---\n", "---\nfmt: 1\n---\n", true},
         {"", "", false},
@@ -160,6 +164,9 @@ TEST(FormatDocument, FormatsMarkdownAndTellsWhetherItChanged) {
         EXPECT_EQ(result->output, output) << input;
         EXPECT_EQ(result->changed, changed) << input;
         EXPECT_TRUE(result->notes.empty());
+        const auto again = format_markdown(result->output);
+        ASSERT_TRUE(again.has_value()) << input;
+        EXPECT_EQ(again->output, result->output) << input;
     }
 }
 

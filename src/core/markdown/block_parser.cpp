@@ -484,6 +484,23 @@ bool directly_after_block(const MarkdownParse& parse) {
     return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
 }
 
+// A line of "=" or of "-" alone (up to three spaces before it, blanks after
+// it): the shape of a setext underline.
+bool has_underline_shape(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && at < 3 && text[at] == ' ') {
+        ++at;
+    }
+    if (at == text.size() || (text[at] != '=' && text[at] != '-')) {
+        return false;
+    }
+    const char mark = text[at];
+    while (at < text.size() && text[at] == mark) {
+        ++at;
+    }
+    return text.find_first_not_of(" \t", at) == std::string_view::npos;
+}
+
 // A break on the region's first line opens front matter once written as
 // "---" (for many readers also with a blank line under it); a break right
 // over a text line may open a metadata block anywhere to pandoc. The next
@@ -701,6 +718,15 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
                               pipe_table_end(source, line, limit), false);
         return done();
+    }
+    // An underline right under a line of text that this parser reads as no
+    // paragraph (a "|" line, say) still makes a heading of it for other
+    // readers; the first line of a paragraph, it would be joined to the
+    // lines below and stop being one. Written as read on its own.
+    if (directly_after_block(parse) && has_underline_shape(text)) {
+        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, line + 1,
+                        DirectiveTargetKind::Block);
+        return LineOutcome::Next;
     }
     // Anything else begins a paragraph.
     const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;

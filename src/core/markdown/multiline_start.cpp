@@ -237,6 +237,11 @@ bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit)
         return false;
     }
     std::string_view row = trim_unicode_white_space(line_at(source, a + 1));
+    // Hyphens alone underline the line above as a setext heading for
+    // CommonMark and pandoc readers alike: no delimiter row.
+    if (row.find_first_not_of('-') == std::string_view::npos) {
+        return false;
+    }
     if (row.starts_with("|")) {
         row.remove_prefix(1);
     }

@@ -22,7 +22,8 @@ namespace tovrin {
 // the text a byte-order mark is not part of it, as Markdown readers ignore it.
 std::string_view block_line_text(const Source& source, std::size_t index);
 
-// Line a starts with "|" and line a + 1 is a delimiter row.
+// Line a starts with "|" and line a + 1 is a delimiter row (hyphens alone,
+// a setext underline, are none).
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit);
 
 // Line a is a header (not a caption) and line a + 1 a dash line.

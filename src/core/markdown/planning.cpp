@@ -17,6 +17,7 @@
 #include "core/wrap/executor.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/list_planner.h"
+#include "core/wrap/markdown_marker.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/table/pipe_table.h"
@@ -24,6 +25,7 @@
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/render_plan.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -357,6 +359,70 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
     return !text.empty() && (text.front() == '*' || text.front() == '+');
 }
 
+// Whether the last line of a list or quote block holds text that a lazy line
+// under it would continue: not an item or quote line with nothing after its
+// markers, which leaves no paragraph open.
+bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
+    std::string_view text = block_text(source, block);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    const std::size_t start = text.find_last_of("\r\n");
+    std::string_view rest =
+        trim_unicode_white_space_start(start == std::string_view::npos ? text : text.substr(start + 1));
+    while (rest.starts_with('>')) {
+        rest = trim_unicode_white_space_start(rest.substr(1));
+    }
+    if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
+        rest = trim_unicode_white_space_start(rest.substr(*marker));
+    }
+    return !trim_unicode_white_space_end(rest).empty();
+}
+
+// A list whose first item is a "*" or "+" with nothing after it, right under
+// a line of paragraph text (or at the start of its region, below whatever
+// holds it): that item cannot interrupt a paragraph, so to a CommonMark
+// reader the bullet is text of the line above, and the "-" it would be
+// rewritten to is a setext underline that makes that line a heading. Written
+// as read. Text lines that run on from the text of a list or quote above
+// them are lazy lines of that container, which no underline can follow:
+// there the "-" starts an item, as the "*" did.
+bool empty_star_item_under_text(const Source& source, const Document& document,
+                                std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
+    if (text.empty() || (text.front() != '*' && text.front() != '+')) {
+        return false;
+    }
+    const std::string_view first_line = text.substr(1, text.find_first_of("\r\n") - 1);
+    if (first_line.find_first_not_of(" \t") != std::string_view::npos) {
+        return false;
+    }
+    // The text blocks right above, back to what they run on from.
+    const auto has_category = [](const MarkdownBlock& block, MarkdownBlockCategory category) {
+        return block.category.family == BlockFamily::Markdown &&
+               block.category.category == static_cast<std::uint8_t>(category);
+    };
+    std::size_t above = index;
+    while (above > 0) {
+        const MarkdownBlock& block = blocks[above - 1];
+        if (block.end != blocks[above].start) {
+            return true; // text outside any block ends the line above
+        }
+        if (is_list_block(block) || has_category(block, MarkdownBlockCategory::BlockQuote)) {
+            return above < index && !ends_in_open_text(source, block);
+        }
+        if (!is_paragraph_block(block) && !has_category(block, MarkdownBlockCategory::Verbatim)) {
+            break;
+        }
+        --above;
+    }
+    // Text right above, or the start of the region: the "-" could underline
+    // it. A blank line or a block that no underline can follow (a heading,
+    // a rule, a fence) leaves the item a list of its own.
+    return above < index || index == 0;
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
@@ -367,7 +433,8 @@ void keep_list_groups_whole(const Source& source, Document& document) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
-               star_list_under_paragraph(source, document, index);
+               star_list_under_paragraph(source, document, index) ||
+               empty_star_item_under_text(source, document, index);
     };
     std::size_t i = 0;
     while (i < blocks.size()) {

@@ -93,6 +93,16 @@ WrapPlan plan_definition_list(std::string_view text) {
             pieces.push_back({next.content.substr(cut), next.terminator});
             ++index;
         }
+        if (line.content.size() > indent + 1 &&
+            std::all_of(pieces.begin(), pieces.end(),
+                        [](const LinePiece& piece) { return is_blank_line(piece.text); })) {
+            // An empty definition written with whitespace after its marker:
+            // written again the whitespace would end the line and be
+            // trimmed, and a marker alone opens no definition, so the next
+            // reading would join the line to the term as text. The list is
+            // kept as read.
+            return WrapPlan{};
+        }
         if (starts_block_marker(pieces.front().text)) {
             // A definition that opens with a block (a heading, a list, a
             // fence) is block content, not prose: re-filling it would join

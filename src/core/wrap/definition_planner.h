@@ -3,8 +3,10 @@
 // every other line outside a definition are copied without trailing
 // whitespace; each definition becomes a paragraph re-filled behind its marker,
 // continuation lines indented to the marker's width; a definition whose text
-// opens a block (a heading, a list, a fence) is copied line by line. It never
-// gives up.
+// opens a block (a heading, a list, a fence) is copied line by line. A list
+// holding an empty definition (a marker followed by whitespace only) has no
+// plan and is kept as read: the whitespace that makes its marker a
+// definition would be trimmed from the line's end.
 #pragma once
 
 #include "core/wrap/plan.h"
@@ -13,7 +15,7 @@
 
 namespace tovrin {
 
-// Always a SegmentSequence; every fragment refers to text.
+// A SegmentSequence whose fragments refer to text, or no plan.
 WrapPlan plan_definition_list(std::string_view text);
 
 } // namespace tovrin

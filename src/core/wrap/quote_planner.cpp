@@ -27,6 +27,18 @@ std::string_view after_marker(std::string_view line, std::size_t marker) {
     return line.substr(at);
 }
 
+// The text after the last of the ">" markers that start at offset marker
+// (whitespace allowed between them), each taken with at most one space.
+std::string_view innermost_rest(std::string_view line, std::size_t marker) {
+    std::string_view rest = after_marker(line, marker);
+    std::string_view trimmed = trim_unicode_white_space_start(rest);
+    while (trimmed.starts_with('>')) {
+        rest = after_marker(trimmed, 0);
+        trimmed = trim_unicode_white_space_start(rest);
+    }
+    return rest;
+}
+
 // Whether the line has exactly indent leading spaces and then a ">".
 bool marker_after_indent(std::string_view content, std::size_t indent) {
     return leading_spaces(content) == indent && indent < content.size() && content[indent] == '>';
@@ -67,9 +79,9 @@ WrapPlan plan_one_level(std::string_view text, const std::vector<SourceLine>& li
         }
         const std::string_view rest = after_marker(content, indent);
         // An empty quote line separates paragraphs or trails the quote, and a
-        // later line that opens a block (a heading, a rule, a setext underline)
-        // ends the paragraph: joining it would change what the quote says.
-        if (is_blank_line(rest) || (!pieces.empty() && continuation_starts_block(rest))) {
+        // line that opens a block (a heading, a rule, a setext underline) is
+        // no paragraph text: joining it would change what the quote says.
+        if (is_blank_line(rest) || continuation_starts_block(rest)) {
             return WrapPlan{};
         }
         pieces.push_back({rest, line.terminator});
@@ -87,15 +99,21 @@ WrapPlan plan_several_levels(std::string_view text, const std::vector<SourceLine
         if (!depth || depth->depth > kMaxPlannedQuoteDepth) {
             return WrapPlan{};
         }
+        // A line that opens a block (a heading, a list item, a rule), the
+        // first as any later one, is no paragraph text: neither joined to
+        // other lines nor normalised as prose on its own line (which would
+        // collapse the blanks that may make it code). The quote is laid out
+        // as a nested document instead.
+        if (continuation_starts_block(depth->rest)) {
+            return WrapPlan{};
+        }
         depths.push_back(*depth);
     }
     std::vector<LinePiece> pieces;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const QuoteDepth& depth = depths[index];
-        // A later line that opens a block ends the paragraph; such a quote is
-        // kept line by line, as one of mixed depths is.
         if (depth.indent != depths.front().indent || depth.depth != depths.front().depth ||
-            is_blank_line(depth.rest) || (index > 0 && continuation_starts_block(depth.rest))) {
+            is_blank_line(depth.rest)) {
             return plan_nested_quote(text);
         }
         pieces.push_back({depth.rest, lines[index].terminator});
@@ -129,8 +147,33 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
         if (!marker_after_indent(content, indent)) {
             return WrapPlan{};
         }
-        nested += after_marker(content, indent);
+        const std::string_view rest = after_marker(content, indent);
+        // A TAB reaches the next tab stop counted from the line's start. A
+        // bare ">" is written back as "> ", which moves the rest one column
+        // on: a TAB in it would then span other columns, and could turn an
+        // item's text into code or code into text. Such a quote stays as read.
+        if (rest.size() + 1 + indent == content.size() &&
+            rest.find('\t') != std::string_view::npos) {
+            return WrapPlan{};
+        }
+        nested += rest;
         nested += line.terminator;
+    }
+    // A quote whose last line ends the text without a line break: that line
+    // gets the break of the line before it. A paragraph breaks its filled
+    // lines with its own last break, and that is the break the next reading
+    // finds after the quote; without one it would take the newline of the
+    // nested text, which need not be the one written after the quote. A
+    // quote of a single empty line gets a break to exist at all as a line of
+    // the nested text, which the plan takes off again.
+    bool trim_final_newline = false;
+    if (lines.back().terminator.empty()) {
+        if (lines.size() > 1) {
+            nested += lines[lines.size() - 2].terminator;
+        } else if (is_blank_line(after_marker(lines.back().content, indent))) {
+            nested += '\n';
+            trim_final_newline = true;
+        }
     }
     WrapPlan plan = new_segment_sequence();
     NestedLinePrefix prefix;
@@ -141,6 +184,7 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
     plan_push_nested_document(plan,
                               std::make_shared<const Source>(source_from_text(std::move(nested))),
                               std::move(prefix), indent + 2);
+    plan.trim_final_newline = trim_final_newline;
     return plan;
 }
 
@@ -181,6 +225,15 @@ bool quote_has_nested_block(std::string_view text) {
         if (rest.empty() || starts_nested_block(rest)) {
             return true;
         }
+        // What the innermost marker holds: a blank there separates blocks
+        // of a deeper quote, and a line that opens any block (a heading, a
+        // rule, an HTML block, a list item, a setext underline) is no
+        // paragraph text at any depth. Joined to the lines around it, or
+        // filled as prose, it would change what the quote says.
+        const std::string_view inner = innermost_rest(content, indent);
+        if (is_blank_line(inner) || continuation_starts_block(inner)) {
+            return true;
+        }
     }
     return false;
 }
@@ -189,6 +242,14 @@ WrapPlan plan_block_quote(std::string_view text) {
     const std::vector<SourceLine> lines = split_source_lines(text);
     if (lines.empty()) {
         return new_fallback_plan(WrapPlan{}, WrapPlan{});
+    }
+    // Laid out as a nested document, each level of a very deep quote would be
+    // parsed and written again below the one before: such a quote is written
+    // as read, as it is when re-filled.
+    for (const SourceLine& line : lines) {
+        if (marker_count(line.content) > kMaxPlannedQuoteDepth) {
+            return new_fallback_plan(WrapPlan{}, WrapPlan{});
+        }
     }
     return new_fallback_plan(plan_refilled(text, lines), plan_quote_document(text, lines));
 }

@@ -4,7 +4,7 @@
 // markers of that depth, its line breaks kept under the wrap mode none; a
 // quote of mixed depths is normalised line by line, but only under the wrap
 // mode none; a quote holding block structure of its own (blank quote lines
-// between paragraphs, lists, fences, tables) becomes a nested Markdown
+// between paragraphs, headings, lists, fences, tables) becomes a nested Markdown
 // document with the marker put back in front of every line. Anything else is
 // written as read.
 #pragma once
@@ -19,7 +19,8 @@ namespace tovrin {
 
 // Quotes deeper than this are written as read: behind a prefix of a marker
 // per level every filled line would repeat the whole prefix, so re-filling a
-// very deep quote could write far more than it read.
+// very deep quote could write far more than it read, and laid out as a nested
+// document every level would be parsed and written once more.
 inline constexpr std::uint64_t kMaxPlannedQuoteDepth = 100;
 
 // A line that is at least two quote levels deep.
@@ -34,8 +35,11 @@ struct QuoteDepth {
 // or one level, a line indented by more than 3 spaces or a line of spaces.
 std::optional<QuoteDepth> quote_depth(std::string_view line);
 
-// Whether some quote line holds block structure: a blank quote line, or a
-// rest that opens a nested block (list, fence, table and the like).
+// Whether some quote line holds block structure: a blank quote line (at any
+// depth), a rest that opens a nested block (list, fence, table and the
+// like), or a line whose text behind its innermost marker opens any block
+// (a heading, a rule, an HTML block, a setext underline): such a line is no
+// paragraph text, so the quote is laid out as a nested document.
 bool quote_has_nested_block(std::string_view text);
 
 // The plan of one block quote: always a Fallback whose first alternative is

@@ -30,7 +30,12 @@ void expect_starts(StartTest test, const std::vector<StartCase>& cases) {
 TEST(MultilineStartTest, PipeTables) {
     expect_starts(is_pipe_table_start, {
                                            {"| a | b |\n|---|:-:|", true},
-                                           {"  | a |\n---", true},
+                                           {"  | a |\n|---", true},
+                                           // Hyphens alone underline a setext
+                                           // heading, to every reader.
+                                           {"  | a |\n---", false},
+                                           {"| a |\n- ", false},
+                                           {"| a |\n-\t", false},
                                            {"| a |\n | --- | --- | ", true},
                                            {"| a |\n|:|:|", false},
                                            {"| a |\n|", false},

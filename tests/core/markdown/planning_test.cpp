@@ -725,6 +725,20 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         {"indented first list of a group", "  * a\n\n  * b\n", "  - a\n\n  - b\n"},
         {"paragraph at the margin ends the group", "* a\n\n* [x] b\n  c\n\ntext\n\n* d\n",
          "* a\n\n* [x] b\n  c\n\ntext\n\n- d\n"},
+        // An empty "*" item right under a line of text is text of that line
+        // to CommonMark; as "-" it would underline the line as a heading.
+        {"empty star item under a table-like line", "| a |\n*\n", "| a |\n*\n"},
+        {"empty star item under a lone bar", "|\n*\n", "|\n*\n"},
+        {"empty plus item under a bar line", "|+\n+  \n", "|+\n+  \n"},
+        {"empty star item under a colon line", ": x\n*\n", ": x\n*\n"},
+        {"empty star item inside an item", "* a\n  *\n", "- a\n  *\n"},
+        {"empty star item after a blank line", "x\n\n*\n* b\n", "x\n\n-\n- b\n"},
+        {"item with text under a bar line", "|\n* b\n", "|\n- b\n"},
+        // Lines that run on lazily from an item: no underline can follow.
+        {"empty star item after a lazy line", "* a\n+b\n*\n", "- a\n+b\n-\n"},
+        // Under an empty item no line is lazy: the text is a paragraph.
+        {"empty plus item under text after an empty item", "x\n\n* \nx y\n+\n",
+         "x\n\n* \nx y\n+\n"},
     };
     for (const Case& c : cases) {
         for (const std::string_view text : {c.input, c.output}) {

@@ -1,6 +1,9 @@
 // The definition-list planner: terms copied without trailing whitespace,
 // definitions re-filled behind ":" or "~" and indented continuation, the
 // lines that end a definition, and lines that only look like definitions.
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "core/parser.h"
 #include "core/wrap/definition_planner.h"
 #include "support/planned_text.h"
 
@@ -80,6 +83,24 @@ TEST(DefinitionPlannerTest, ContinuationCutStaysOnACharacter) {
     // "\u00a0" (two bytes) stands where the cut would fall.
     const std::string_view text = "T\n:   x\n  \xc2\xa0 y\n";
     EXPECT_EQ(rendered(text, kColumn72), "T\n: x y\n");
+}
+
+// An empty definition written with whitespace after its marker is a
+// definition only through that whitespace, which would be trimmed from the
+// line's end: the list is kept as read (whitespace included), and so formats
+// the same again. A marker alone on its line is planned as before.
+TEST(DefinitionPlannerTest, EmptyDefinitionKeepsTheListAsRead) {
+    for (const std::string_view text : {"Term\n: \n", ">a\n: \n", "Term\n:\t\n: b\n"}) {
+        EXPECT_EQ(plan_definition_list(text).form, WrapPlanForm::NoPlan) << text;
+        for (const char* path : {"doc.md", "doc.qmd"}) {
+            const DocumentKind kind = document_kind_for_path(path);
+            const auto once = format_document(path, std::string(text), kind, FormatOptions{},
+                                              default_config(), RunOptions{});
+            ASSERT_TRUE(once.has_value()) << text;
+            EXPECT_EQ(once->output, text) << path;
+        }
+    }
+    EXPECT_EQ(rendered("Term\n:\n", kColumn72), "Term\n:\n");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The block-quote planner: quote depths, the nested-block test, the plan
-// shapes of one-level, deep, mixed and structured quotes, and the quotes as
-// written through the executor under the wrap modes.
+// shapes of one-level, deep, mixed and structured quotes, the quotes as
+// written through the executor under the wrap modes, and quotes holding
+// headings and list items formatted as parts of whole documents.
+#include "core/options.h"
+#include "core/parser.h"
 #include "core/wrap.h"
 #include "core/wrap/quote_planner.h"
 #include "support/planned_text.h"
@@ -74,6 +77,15 @@ TEST(QuoteHasNestedBlock, FindsBlankQuoteLinesAndNestedStarts) {
         {"    > - indented too far\n", false},
         {"- not a quote\n", false},
         {"> > deeper\n", false},
+        // A line that opens any block is no paragraph text, at any depth,
+        // and so is a blank behind deeper markers.
+        {"> # Foo\n> bar\n", true},
+        {"> one\n> ---\n", true},
+        {"> <div>\n", true},
+        {"> > # Foo\n> > bar\n", true},
+        {">> 1. First.\n", true},
+        {"> > a\n> >\n> > b\n", true},
+        {"> > a\n> > b\n", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -165,11 +177,22 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
         {"> one\n> > two\n", kParagraph, std::nullopt},
         {"> one\n> > two\n", kNone, std::nullopt},
         {"    > one\n    >\n", kParagraph, std::nullopt},
-        // A later line that opens a block is never joined to the paragraph.
-        {"> one\n> # Heading\n", kParagraph, std::nullopt},
-        {"> one\n> ---\n", kParagraph, std::nullopt},
-        {"> > one\n> > # Heading\n", kParagraph, std::nullopt},
+        // A line that opens a block, first or later, is never joined to the
+        // paragraph: the quote becomes a nested document, whose paragraphs
+        // are filled on their own.
+        {"> one\n> # Heading\n", kParagraph, "> one\n> # Heading\n"},
+        {"> # Foo\n> bar\n> baz\n", kNone, "> # Foo\n> bar\n> baz\n"},
+        {"># Foo\n>bar\n> baz\n", kParagraph, "> # Foo\n> bar baz\n"},
+        {"> one\n> ---\n", kParagraph, "> ## one\n"},
+        {"> > one\n> > # Heading\n", kParagraph, "> > one\n> > # Heading\n"},
         {">> one\n>> # Heading\n", kNone, "> > one\n> > # Heading\n"},
+        // Not normalised as text on its own line, where the TAB that makes
+        // the item code would collapse; nor written behind "> " markers, one
+        // column further on, where the TAB would span other columns.
+        {">>* \t* x\n", kNone, std::nullopt},
+        {">* \tx\n", kParagraph, std::nullopt},
+        // A quote of one empty line without a line break stays a quote.
+        {">", kParagraph, ">"},
         // Equal depths: one paragraph behind spaced markers.
         {"> > one\n> > two\n", kNone, "> > one\n> > two\n"},
         {"> > one\n> > two\n", kParagraph, "> > one two\n"},
@@ -189,6 +212,53 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(written(c.text, c.mode), c.expected);
+    }
+}
+
+// Quotes formatted as parts of whole documents, where the nested documents
+// are laid out too: what a quote holds besides paragraph text (a heading, a
+// list item, a rule) keeps its own line in every mode, the paragraphs around
+// it are filled, and formatting the output again changes nothing.
+TEST(PlanBlockQuote, QuotesInDocumentsKeepTheirBlocks) {
+    const WrapMode sentence{WrapKind::Sentence, 0};
+    struct Case {
+        std::string_view input;
+        WrapMode mode;
+        std::string_view output;
+    };
+    const std::vector<Case> cases{
+        {"> # Foo\n> bar\n> baz\n", kNone, "> # Foo\n> bar\n> baz\n"},
+        {"> # Foo\n> bar\n> baz\n", kParagraph, "> # Foo\n> bar baz\n"},
+        {"> # Foo\n> bar\n> baz\n", column(40), "> # Foo\n> bar baz\n"},
+        {"># Foo\n>bar\n> baz\n", kNone, "> # Foo\n> bar\n> baz\n"},
+        {"># Foo\n>bar\n> baz\n", sentence, "> # Foo\n> bar baz\n"},
+        // The lazy line is a paragraph of its own to the block parser.
+        {"> # Foo\n> bar\nbaz\n", kNone, "> # Foo\n> bar\nbaz\n"},
+        {"> # Foo\n> bar\nbaz\n", kParagraph, "> # Foo\n> bar\nbaz\n"},
+        {"> > 1. First. Second.\n", sentence, "> > 1. First.\n> >    Second.\n"},
+        {"> > # Foo\n> > bar\n> > baz\n", kParagraph, "> > # Foo\n> > bar baz\n"},
+        {"> > # Foo\n> > bar\n> > baz\n", kNone, "> > # Foo\n> > bar\n> > baz\n"},
+        {"> text\n> ***\n> more\n", kParagraph, "> text\n> ***\n> more\n"},
+        {"> Title\n> ---\n> text\n", kParagraph, "> ## Title\n> text\n"},
+        {"> > a\n> >\n> > b\n", kParagraph, "> > a\n> >\n> > b\n"},
+        {">", kParagraph, ">\n"},
+        {"> a\n>", kNone, "> a\n>\n"},
+        // The filled lines of the last paragraph take the break written
+        // after the quote, whatever the other lines end with.
+        {":\n> # h\r> x y", column(3), ":\n> # h\r> x\r> y\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        FormatOptions options;
+        options.wrap = c.mode;
+        const auto once = format_document("doc.md", std::string(c.input), DocumentKind::Markdown,
+                                          options, default_config(), RunOptions{});
+        ASSERT_TRUE(once.has_value()) << once.error().message;
+        EXPECT_EQ(once->output, c.output);
+        const auto twice = format_document("doc.md", once->output, DocumentKind::Markdown,
+                                           options, default_config(), RunOptions{});
+        ASSERT_TRUE(twice.has_value()) << twice.error().message;
+        EXPECT_EQ(twice->output, once->output);
     }
 }
 
