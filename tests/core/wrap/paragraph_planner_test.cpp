@@ -156,6 +156,19 @@ TEST(PlanParagraph, FootnoteDefinitionsAsWritten) {
         {"[^1]: one\n\n  two\n", kNone, true, std::nullopt},
         {"[^1] no colon\n  ]: here\n", kParagraph, true, std::nullopt},
         {"[^1]: one\n\n    two\n   three\n", kParagraph, true, std::nullopt},
+        // A continuation line that opens a block is no text of the note:
+        // indented less than the body, it stands after the note; indented as
+        // the body (column 4 of a note indented by two), it is a block of it.
+        {"[^1]: note\n  - item\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  > quote\n", column(72), true, std::nullopt},
+        {"[^1]: note\n  # heading\n", kNone, true, std::nullopt},
+        {"[^1]: note\n   <div>\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  ***\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  ```\n  code\n  ```\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  more\n      - item\n", kParagraph, true, std::nullopt},
+        {"  [^1]: note\n    - item\n", kParagraph, true, std::nullopt},
+        // Indented as code past the body, a marker is text.
+        {"[^1]: note\n        - item\n", kParagraph, true, "[^1]: note - item\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
