@@ -534,10 +534,14 @@ bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
            !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n");
 }
 
-// A block whose last line may be text of a paragraph to some reader: prose
-// written from a plan (or as read in its place), and lines kept as read that
-// a reader may take as text (a line starting with ":" or "|", display math).
+// A Markdown block whose last line may be text of a paragraph to some
+// reader: prose written from a plan (or as read in its place), and lines kept
+// as read that a reader may take as text (a line starting with ":" or "|",
+// display math).
 bool ends_in_text(const MarkdownBlock& block) {
+    if (block.category.family != BlockFamily::Markdown) {
+        return false;
+    }
     switch (block.kind.variant) {
     case BlockVariant::Paragraph:
     case BlockVariant::List:
