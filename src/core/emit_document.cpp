@@ -540,20 +540,72 @@ bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
            !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n");
 }
 
-// A quote whose last line ends in a hard line break, directly followed by a
-// line that is not blank: that line continues the quote's paragraph lazily,
-// so the break is real. A plan would drop it as the end of the paragraph;
-// the quote is written as read instead (protected, so the break stays).
-bool quote_breaks_into_lazy_line(const Assembly& assembly, std::size_t index) {
-    const std::vector<MarkdownBlock>& blocks = assembly.document.blocks;
-    const MarkdownBlock& block = blocks[index];
-    if (block.kind.variant != BlockVariant::BlockQuote || index + 1 >= blocks.size()) {
+// A Markdown block whose last line may be text of a paragraph to some
+// reader: prose written from a plan (or as read in its place), and lines kept
+// as read that a reader may take as text (a line starting with ":" or "|",
+// display math).
+bool ends_in_text(const MarkdownBlock& block) {
+    if (block.category.family != BlockFamily::Markdown) {
         return false;
     }
-    const MarkdownBlock& next = blocks[index + 1];
-    return next.start == block.end && !is_markdown_category(next, MarkdownBlockCategory::Blank) &&
-           !is_blank_line(first_line_of(block_text(assembly, next))) &&
-           ends_in_hard_break(block_text(assembly, block));
+    switch (block.kind.variant) {
+    case BlockVariant::Paragraph:
+    case BlockVariant::List:
+    case BlockVariant::DefinitionList:
+    case BlockVariant::BlockQuote:
+    case BlockVariant::Verbatim:
+    case BlockVariant::Raw:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A block of text whose last line ends in a hard line break, directly
+// followed by a line that is not blank. The block ends before that line, yet
+// a Markdown reader may still take it into the block's last paragraph (a lazy
+// line after a list item, quote or footnote; a line indented as code, which
+// cannot interrupt a paragraph), and then the break is real. Where the line
+// opens a block of its own instead, the break's blanks show nothing.
+bool breaks_into_next_line(const Assembly& assembly, std::size_t index) {
+    const MarkdownBlock& block = assembly.document.blocks[index];
+    if (!ends_in_text(block) || !ends_in_hard_break(block_text(assembly, block))) {
+        return false;
+    }
+    const std::string_view after = source_range(assembly, block.end, assembly.document.end);
+    return !is_blank_line(first_line_of(after));
+}
+
+// The spaces and TABs that end the text's last line, before its line break.
+std::string_view final_line_blanks(std::string_view text) {
+    const std::string_view body = text.substr(0, text.size() - line_ending_of(text).size());
+    const std::size_t last = body.find_last_not_of(" \t");
+    return last == std::string_view::npos ? body : body.substr(last + 1);
+}
+
+// Puts a hard break's blanks back at the end of the last line written since
+// `start`, before its line break, protected so that no writer trims them: a
+// plan ends its last paragraph without them, and the writer drops blanks at
+// the end of what it is given. Output that already ends its last line in
+// blanks (text kept as read, protected) is left as it is.
+void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_view blanks) {
+    std::string& out = writer.text;
+    const std::size_t at = out.size() - line_ending_of(out).size();
+    if (at == out.size() || at <= start) {
+        return;
+    }
+    const char last = out[at - 1];
+    if (last == ' ' || last == '\t' || last == '\n' || last == '\r' ||
+        (!writer.protected_ranges.empty() && writer.protected_ranges.back().end > at)) {
+        return;
+    }
+    const bool mark_at_end = writer.end_mark == out.size();
+    out.insert(at, blanks);
+    writer.protected_ranges.push_back(ByteRange{at, at + blanks.size()});
+    writer.blank_mark = out.size();
+    if (mark_at_end) {
+        writer.end_mark = out.size();
+    }
 }
 
 EmitStatus write_blocks(Assembly& assembly) {
@@ -595,10 +647,21 @@ EmitStatus write_blocks(Assembly& assembly) {
             } else {
                 write_output_text(assembly.writer, block_text(assembly, block));
             }
-        } else if (plan_keeps_source || quote_breaks_into_lazy_line(assembly, i)) {
-            write_as_read(assembly, block);
-        } else if (auto error = write_block_by_kind(assembly, block, i)) {
-            return error;
+        } else {
+            const std::size_t written_from = assembly.writer.text.size();
+            const bool breaks_into_next = breaks_into_next_line(assembly, i);
+            // A quote that runs into a lazy line is written as read, every
+            // line protected as it was.
+            if (plan_keeps_source ||
+                (breaks_into_next && block.kind.variant == BlockVariant::BlockQuote)) {
+                write_as_read(assembly, block);
+            } else if (auto error = write_block_by_kind(assembly, block, i)) {
+                return error;
+            }
+            if (breaks_into_next) {
+                keep_final_hard_break(assembly.writer, written_from,
+                                      final_line_blanks(block_text(assembly, block)));
+            }
         }
         position = block.end;
         previous_was_div = block.kind.variant == BlockVariant::FencedDiv;

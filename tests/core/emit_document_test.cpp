@@ -320,6 +320,66 @@ TEST(EmitDocument, QuoteEndingInAHardBreakBeforeALazyLineIsWrittenAsRead) {
     }
 }
 
+// A block whose last line ends in a hard break, directly followed by a line
+// with text: a reader may take that line into the block's last paragraph (a
+// lazy line, or one indented as code), so the break's blanks are put back
+// after the block's last written line, from which a plan or the trimming
+// writer drops them. A blank line or the end of the text after the block
+// leaves nothing to break into.
+TEST(EmitDocument, HardBreakEndingABlockBeforeALineIsKept) {
+    using C = MarkdownBlockCategory;
+    using V = BlockVariant;
+    const struct {
+        std::string text;
+        std::size_t last_line; // of the block; the rest is one verbatim block
+        V variant;
+        C category;
+        std::optional<std::string> plan; // nothing: no rendering (or no plan), as read
+        std::string written;
+    } cases[] = {
+        {"foo  \n     bar\n", 0, V::Paragraph, C::Paragraph, "foo\n", "foo  \n     bar\n"},
+        {"foo \t  \r\n    bar\r\n", 0, V::Paragraph, C::Paragraph, "foo\r\n",
+         "foo \t  \r\n    bar\r\n"},
+        {"aaa bbb  \nlazy\n", 0, V::Paragraph, C::Paragraph, "aaa\nbbb\n", "aaa\nbbb  \nlazy\n"},
+        {"foo  \n     bar\n", 0, V::Paragraph, C::Paragraph, std::nullopt, "foo  \n     bar\n"},
+        {"- a  \nb\n", 0, V::List, C::List, "- a\n", "- a  \nb\n"},
+        {"1. x\n   y  \nlazy\n", 1, V::List, C::List, "1. x y\n", "1. x y  \nlazy\n"},
+        {"[^1]: note  \nlazy\n", 0, V::Paragraph, C::FootnoteDefinition, "[^1]: note\n",
+         "[^1]: note  \nlazy\n"},
+        {"T\n: d  \nlazy\n", 1, V::DefinitionList, C::DefinitionList, "T\n: d\n",
+         "T\n: d  \nlazy\n"},
+        // Nothing follows the break, or a blank line does: it breaks nothing.
+        {"foo  \n", 0, V::Paragraph, C::Paragraph, "foo\n", "foo\n"},
+        {"foo  \n\nbar\n", 0, V::Paragraph, C::Paragraph, "foo\n", "foo\n\nbar\n"},
+        {"foo \n     bar\n", 0, V::Paragraph, C::Paragraph, "foo\n", "foo\n     bar\n"},
+        // A heading's trailing blanks are no break of text.
+        {"# h  \nfoo\n", 0, V::AtxHeading, C::AtxHeading, "# h\n", "# h\nfoo\n"},
+        {"a  \nfoo\n", 0, V::Verbatim, C::Verbatim, std::nullopt, "a  \nfoo\n"},
+        {"$$ x $$  \nfoo\n", 0, V::Raw, C::DisplayMath, std::nullopt, "$$ x $$  \nfoo\n"},
+        // A rule's line is no text to any reader.
+        {"***  \nfoo\n", 0, V::ThematicBreak, C::ThematicBreak, std::nullopt, "---\nfoo\n"},
+        // Output whose last line already ends in the blanks (a container
+        // written as read, protected) gets no more.
+        {"- a  \nb\n", 0, V::List, C::List, std::nullopt, "- a  \nb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Built built = build(c.text);
+        const std::size_t index = add_block(built, 0, c.last_line, c.variant, c.category);
+        const bool planned =
+            c.variant != V::Verbatim && c.variant != V::Raw && c.variant != V::ThematicBreak;
+        if (planned) {
+            give_plan(built.document, index,
+                      c.plan ? std::optional(text_result(*c.plan)) : std::nullopt);
+        }
+        const std::size_t last = built.source->lines.size() - 1;
+        if (last > c.last_line) {
+            add_block(built, c.last_line + 1, last, V::Verbatim, C::Verbatim);
+        }
+        EXPECT_EQ(emitted(built), c.written);
+    }
+}
+
 TEST(EmitDocument, PlannedBlockWithoutPlanIsAnInternalError) {
     Built built = build("text\n");
     add_block(built, 0, 0, BlockVariant::Paragraph, MarkdownBlockCategory::Paragraph);

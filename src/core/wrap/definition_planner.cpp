@@ -46,8 +46,24 @@ std::size_t character_start(std::string_view text, std::size_t offset) {
     return offset;
 }
 
-void copy_line(WrapPlan& plan, std::string_view text, const SourceLine& line) {
-    const std::string_view kept = trim_unicode_white_space_end(line.content);
+// Whether line `index` ends in a hard line break made of trailing spaces (two
+// or more after other text) and the line after it, in the same list, holds
+// text: then the break joins the two lines (to a reader without definition
+// lists the whole list is one paragraph) and must stay.
+bool breaks_into_next_line(const std::vector<SourceLine>& lines, std::size_t index) {
+    const std::string_view content = lines[index].content;
+    return content.ends_with("  ") && !is_blank_line(content) && index + 1 < lines.size() &&
+           !is_blank_line(lines[index + 1].content);
+}
+
+// A line copied without its trailing whitespace, except the spaces of a hard
+// break into the next line, which the writer keeps.
+void copy_line(WrapPlan& plan, std::string_view text, const std::vector<SourceLine>& lines,
+               std::size_t index) {
+    const SourceLine& line = lines[index];
+    const std::string_view kept = breaks_into_next_line(lines, index)
+                                      ? line.content
+                                      : trim_unicode_white_space_end(line.content);
     if (!kept.empty()) {
         plan_push_verbatim_text(plan, text_fragment_of(text, kept));
     }
@@ -66,7 +82,7 @@ WrapPlan plan_definition_list(std::string_view text) {
     while (index < lines.size()) {
         const SourceLine& line = lines[index];
         if (!is_definition_line(line)) {
-            copy_line(plan, text, line);
+            copy_line(plan, text, lines, index);
             ++index;
             continue;
         }
@@ -103,10 +119,14 @@ WrapPlan plan_definition_list(std::string_view text) {
             // kept as read.
             return WrapPlan{};
         }
-        if (starts_block_marker(pieces.front().text)) {
-            // A definition that opens with a block (a heading, a list, a
-            // fence) is block content, not prose: re-filling it would join
-            // its lines into that block. Its lines are copied whole.
+        // Two kinds of definition are copied whole. One that opens with a
+        // block (a heading, a list, a fence) is block content, not prose:
+        // re-filling it would join its lines into that block. One whose last
+        // line ends in a hard break and runs straight into another line (a
+        // lazy line, a term, the next definition) breaks into that line, and
+        // filling would drop the break as the end of its paragraph; copied,
+        // the writer keeps it.
+        if (starts_block_marker(pieces.front().text) || breaks_into_next_line(lines, index - 1)) {
             for (std::size_t copied = first_line; copied < index; ++copied) {
                 plan_push_verbatim_text(plan, text_fragment_of(text, lines[copied].line));
             }

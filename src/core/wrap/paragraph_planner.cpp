@@ -38,6 +38,23 @@ bool is_footnote_candidate(std::string_view body) {
            trimmed.find("]:") != std::string_view::npos && removed < 4;
 }
 
+// Whether a continuation line of a footnote definition whose label is
+// indented by n spaces would open a block (a list item, a quote, a heading, a
+// fence, a rule): such a line is no text of the note's paragraph, whether a
+// reader takes it into the note as a block of its body or puts it after the
+// note. It is read against the note's text column (n + 2), its body column
+// (n + 4) and column 4, where a reader of notes may put the body whatever the
+// label's indentation.
+bool continuation_opens_block(std::string_view line, std::size_t n) {
+    const std::size_t spaces = leading_spaces(line);
+    for (const std::size_t column : {n + 2, n + 4, std::size_t{4}}) {
+        if (spaces >= column && continuation_starts_block(line.substr(column))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The formatted footnote definition, or NoPlan when its layout cannot be
 // followed (it is then copied whatever the footnote setting).
 WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending) {
@@ -74,6 +91,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     std::vector<LinePiece> body;
     bool body_valid = true;
     bool blank_seen = false;
+    bool line_opens_block = false;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         if (is_blank_line(line->content)) {
             // Whitespace past the body's indentation is kept: inside a code
@@ -87,6 +105,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
             return WrapPlan{};
         }
         single.push_back({line->content.substr(n + 2), line->terminator});
+        line_opens_block = line_opens_block || continuation_opens_block(line->content, n);
         if (body_valid && line->content.starts_with(body_indent)) {
             body.push_back({line->content.substr(n + 4), line->terminator});
         } else {
@@ -103,7 +122,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
             }
         }
     }
-    if (!blank_seen && !first_text.empty() && !body_opens_block) {
+    if (!blank_seen && !first_text.empty() && !body_opens_block && !line_opens_block) {
         WrapPlan plan = build_segment(text, single, first_prefix, continuation, false);
         plan.trim_final_newline = ending.empty();
         return plan;

@@ -154,9 +154,11 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
         // Trailing spaces on the paragraph's last line are trailing blanks,
         // not a hard break: written as one, they would show a backslash.
         // (A break made by a backslash, perhaps before trailing blanks, stays.)
+        // The line is read as it is left without them, so that a backslash
+        // they followed reads the same as when the output is read again.
         if (line_end == text.size() && hard_break.kind == HardBreakKind::SpaceBackslash &&
             !made_by_backslash(line->content, hard_break)) {
-            hard_break = LineHardBreak{trim_trailing_spaces_and_tabs(line->content), HardBreakKind::None};
+            hard_break = detect_hard_break(trim_trailing_spaces_and_tabs(line->content));
         }
         if (hard_break.kind != HardBreakKind::None) {
             chunks.push_back(ParagraphChunk{chunk_start, end_offset_in(text, hard_break.content),

@@ -44,8 +44,8 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"indented marker", "Term\n  : aaa bbb ccc\n", column(11), "Term\n  : aaa bbb\n    ccc\n"},
         {"two-space line ends it", "Term\n: a\n  b  \n", kColumn72, "Term\n: a\n  b\n"},
         {"two definitions", "Term\n: a\n: b\n", kColumn72, "Term\n: a\n: b\n"},
-        {"term trailing spaces", "Term   \n: a\n", kColumn72, "Term\n: a\n"},
-        {"marker without whitespace", "Term  \n:x  \n", kColumn72, "Term\n:x\n"},
+        {"term trailing blanks", "Term \t\n: a\n", kColumn72, "Term\n: a\n"},
+        {"marker without whitespace", "Term \n:x  \n", kColumn72, "Term\n:x\n"},
         {"four spaces before the marker", "Term\n    : x  \n", kColumn72, "Term\n    : x\n"},
         {"blank line ends it", "Term\n: a\n\n    b\n", kColumn72, "Term\n: a\n\n    b\n"},
         {"crlf", "Term \r\n: a\r\n    b\r\n", kColumn72, "Term\r\n: a b\r\n"},
@@ -54,6 +54,17 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"definition opening a heading", "Term\n: # h  \n    more\n", column(20),
          "Term\n: # h  \n    more\n"},
         {"tab continuation", "Term\n: a\n\t\t\t\tb\n", kColumn72, "Term\n: a b\n"},
+        // To a reader without definition lists the whole list is one
+        // paragraph: a hard break (two spaces) into the next line stays, on a
+        // term and on a definition's last line, which is then copied.
+        {"term breaking into its definition", "Term   \n: a\n", kColumn72, "Term   \n: a\n"},
+        {"definition breaking into a lazy line", "T\n: a  \n  b\n", kColumn72, "T\n: a  \n  b\n"},
+        {"definition breaking into the next one", "T\n: aaa bbb  \n: c\n", column(5),
+         "T\n: aaa bbb  \n: c\n"},
+        {"definition breaking into a term", "T\n: a  \n    b  \nU\n: c\n", kColumn72,
+         "T\n: a  \n    b  \nU\n: c\n"},
+        {"break before a blank line dropped", "T\n: a  \n\nU  \n: b  \n", kColumn72,
+         "T\n: a\n\nU  \n: b\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rendered(c.input, c.mode), std::optional<std::string>(std::string(c.output)))
@@ -62,7 +73,7 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
 }
 
 TEST(DefinitionPlannerTest, PlanShape) {
-    const std::string_view text = "Term  \n: a\n    b\n";
+    const std::string_view text = "Term \t\n: a\n    b\n";
     const WrapPlan plan = plan_definition_list(text);
     ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
     ASSERT_EQ(plan.segments.size(), 3U);

@@ -156,10 +156,59 @@ TEST(PlanParagraph, FootnoteDefinitionsAsWritten) {
         {"[^1]: one\n\n  two\n", kNone, true, std::nullopt},
         {"[^1] no colon\n  ]: here\n", kParagraph, true, std::nullopt},
         {"[^1]: one\n\n    two\n   three\n", kParagraph, true, std::nullopt},
+        // A continuation line that opens a block is no text of the note:
+        // indented less than the body, it stands after the note; indented as
+        // the body (column 4 of a note indented by two), it is a block of it.
+        {"[^1]: note\n  - item\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  > quote\n", column(72), true, std::nullopt},
+        {"[^1]: note\n  # heading\n", kNone, true, std::nullopt},
+        {"[^1]: note\n   <div>\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  ***\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  ```\n  code\n  ```\n", kParagraph, true, std::nullopt},
+        {"[^1]: note\n  more\n      - item\n", kParagraph, true, std::nullopt},
+        {"  [^1]: note\n    - item\n", kParagraph, true, std::nullopt},
+        // Indented as code past the body, a marker is text.
+        {"[^1]: note\n        - item\n", kParagraph, true, "[^1]: note - item\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(written(c.text, c.mode, c.format_footnotes), c.expected);
+    }
+}
+
+// A plain paragraph keeps every hard break in every mode, and adds none; its
+// output formats to itself. A paragraph it cannot write so stays as read (the
+// writer keeps a break's two spaces before a line).
+TEST(PlanParagraph, PlainParagraphKeepsItsHardBreaks) {
+    struct Case {
+        std::string_view text;
+        WrapMode mode;
+        std::optional<std::string> expected; // nothing: written as read
+    };
+    const WrapMode sentence{WrapKind::Sentence, 0};
+    const std::vector<Case> cases{
+        {"Install with:  \n`pip install x`\n", kNone, "Install with: \\\n`pip install x`\n"},
+        {"Install with:\\\n`pip install x`\n", column(40), "Install with:\\\n`pip install x`\n"},
+        // A line of only a code span between fence-like backticks would read
+        // as a fence on a line of its own.
+        {"Install with:  \n```pip install x```\n", kParagraph, std::nullopt},
+        {"Install with:  \n```pip install x```\n", sentence, std::nullopt},
+        {"Install with:  \n```pip install x```\n", column(40), std::nullopt},
+        {"one two  \nthree\nfour\n", column(72), "one two \\\nthree four\n"},
+        {"one two  \nthree\nfour\n", kNone, "one two \\\nthree\nfour\n"},
+        // Trailing blanks that end the paragraph break nothing; a backslash
+        // they follow then ends it, as it does when the output is read again.
+        {"one\ntwo  \n", column(72), "one two\n"},
+        {"one\nx\\  \n", column(72), "one x\\\n"},
+        {"one\nx\\  \n", sentence, "one x\\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const std::optional<std::string> once = written(c.text, c.mode);
+        EXPECT_EQ(once, c.expected);
+        if (once) {
+            EXPECT_EQ(written(*once, c.mode), once);
+        }
     }
 }
 
