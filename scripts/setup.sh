@@ -21,6 +21,9 @@ packages=(
     # after formatting; its package also installs the examples themselves.
     cmark-gfm
     nodejs
+    # Test only: R Markdown paragraphs are rendered by pandoc before and after
+    # formatting.
+    pandoc
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

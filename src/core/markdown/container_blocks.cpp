@@ -136,9 +136,11 @@ bool empty_item_needs_trailing_blank(std::string_view line) {
            !parse_list_marker(text.substr(0, *marker));
 }
 
-// An item line that the list cannot be rewritten around.
+// An item line that the list cannot be rewritten around. An example list
+// ("(@)" items, numbered by pandoc across the document) is kept as read.
 bool item_line_blocks_planning(std::string_view line) {
-    return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line);
+    return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line) ||
+           starts_with_example_marker(line.substr(indentation(line)));
 }
 
 // The list's multi-line inline spans as a sorted union of byte ranges of the

@@ -73,10 +73,11 @@ std::string group_line(std::string_view text, std::span<const WrapWord> words) {
 
 // The sentences of a run as half-open ranges of word indices; words after the
 // last sentence end form one more group. With join_block_starts, a sentence
-// whose line would read as the start of a block (": )", "1. ", "- ") stays on
-// the line of the sentence before it: otherwise the whole paragraph would be
-// kept as read, whatever its line breaks, and a paragraph wrapped at a column
-// would never come back to one sentence per line.
+// whose line would read as the start of a block or end the paragraph (": )",
+// "1. ", "- ", a credit "(@name)" alone) stays on the line of the sentence
+// before it: otherwise the whole paragraph would be kept as read, whatever
+// its line breaks, and a paragraph wrapped at a column would never come back
+// to one sentence per line.
 std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_view text,
                                                                  std::span<const WrapWord> words,
                                                                  bool join_block_starts) {
@@ -84,7 +85,7 @@ std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_vie
     std::size_t start = 0;
     const auto close_group = [&](std::size_t end) {
         if (join_block_starts && !groups.empty() &&
-            starts_block_marker(group_line(text, words.subspan(start, end - start)))) {
+            continuation_starts_block(group_line(text, words.subspan(start, end - start)))) {
             groups.back().second = end;
         } else {
             groups.emplace_back(start, end);
@@ -199,13 +200,28 @@ std::string_view first_written_line(const WrapPiece& piece, std::string_view pre
     return first_line_of(scratch);
 }
 
-// Whether an inline construct starts at the first byte of the text. An
-// escape written before it would turn it into plain text (an escaped "<a>"
-// is no tag), change what the paragraph says, and read differently on the
-// next run; such a paragraph is left as read instead of escaped.
-bool construct_at_start(std::string_view text) {
+// Whether a backslash written before the text, to keep its first line from
+// opening a block, would change what the text says; such a paragraph is left
+// as read instead. A backslash escapes only ASCII punctuation: before a
+// letter or a digit it is text itself. A numbered marker there ("A.", "2.",
+// "(1)", "(@)") comes from a first line that held only the marker, which
+// pandoc reads as a list item holding the line below, escaped or not. An
+// inline construct at the start would turn into plain text (an escaped "<a>"
+// is no tag) and read differently on the next run. And "--" and "---" are
+// dashes to pandoc's smart punctuation, which an escaped first hyphen breaks
+// up.
+bool escape_changes_text(std::string_view text) {
     if (text.empty()) {
         return false;
+    }
+    const char first = text.front();
+    const bool punctuation =
+        first > ' ' && first <= '~' && !is_ascii_letter(first) && !is_ascii_digit(first);
+    if (!punctuation || text.starts_with("--")) {
+        return true;
+    }
+    if (first != '-' && first != '+' && first != '*' && parse_list_marker(text)) {
+        return true;
     }
     InlineScanner scanner(text);
     if (inline_construct_at(scanner, 0)) {
@@ -252,7 +268,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
                                   starts_block_marker(paragraph.text);
-        if (piece.escape_first_line && construct_at_start(paragraph.text)) {
+        if (piece.escape_first_line && escape_changes_text(paragraph.text)) {
             return std::nullopt;
         }
         if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
@@ -419,7 +435,7 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                     LineIterator lines{text, 0};
                     const std::optional<SourceLine> first = next_source_line(lines);
                     piece.escape_first_line = first && starts_block_marker(first->content);
-                    if (piece.escape_first_line && construct_at_start(prepared)) {
+                    if (piece.escape_first_line && escape_changes_text(prepared)) {
                         return false;
                     }
                 }

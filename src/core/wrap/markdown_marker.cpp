@@ -124,6 +124,30 @@ bool is_thematic_break(std::string_view text) {
     return count >= 3;
 }
 
+// The length of an example-list marker at the start of text, up to and
+// without the white space that must follow it: "(@" label ")", or "@" label
+// and "." or ")", the label of ASCII letters, digits, "-" and "_" and maybe
+// empty. Pandoc numbers such items across the whole document.
+std::optional<std::uint64_t> example_marker_length(std::string_view text) {
+    const bool parenthesised = text.starts_with("(@");
+    if (!parenthesised && !text.starts_with('@')) {
+        return std::nullopt;
+    }
+    const std::size_t label_start = parenthesised ? 2 : 1;
+    const std::size_t label = run_length(text, label_start, [](char c) {
+        return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_';
+    });
+    const std::size_t close = label_start + label;
+    if (close >= text.size() ||
+        !(text[close] == ')' || (!parenthesised && text[close] == '.'))) {
+        return std::nullopt;
+    }
+    if (!whitespace_at(text, close + 1)) {
+        return std::nullopt;
+    }
+    return close + 1;
+}
+
 bool is_atx_heading(std::string_view text) {
     const std::size_t hashes = run_length(text, 0, [](char c) { return c == '#'; });
     return hashes >= 1 && hashes <= 6 && (hashes == text.size() || is_blank_byte(text[hashes]));
@@ -155,6 +179,9 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
             return run + 2;
         }
     }
+    if (const std::optional<std::uint64_t> example = example_marker_length(text)) {
+        return example;
+    }
     const std::size_t letters = run_length(text, 0, is_ascii_letter);
     if (letters >= 1 && letters <= 8 && letters < text.size() &&
         is_roman_numeral(text.substr(0, letters)) &&
@@ -162,6 +189,10 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
         return letters + 1;
     }
     return std::nullopt;
+}
+
+bool starts_with_example_marker(std::string_view text) {
+    return example_marker_length(text).has_value();
 }
 
 bool is_roman_numeral(std::string_view letters) {
@@ -214,6 +245,7 @@ bool starts_block_marker(std::string_view text) {
     return is_atx_heading(rest) || is_thematic_break(rest) || rest.starts_with('>') ||
            rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
            rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||
+           (rest.starts_with('~') && whitespace_at(rest, 1)) ||
            rest.starts_with("\\begin{") || rest.starts_with("Table:") || rest.starts_with("<!--") ||
            starts_html_block(rest) ||
            (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
@@ -252,9 +284,6 @@ bool continuation_starts_block(std::string_view text) {
         if (rest.starts_with(start)) {
             return true;
         }
-    }
-    if (rest.starts_with('~') && whitespace_at(rest, 1)) {
-        return true; // "~" marks a definition of the line before
     }
     const std::string_view trimmed = trim_unicode_white_space(rest);
     if (trimmed.empty()) {

@@ -19,10 +19,15 @@ namespace tovrin {
 // The length in bytes of the list marker at the start of text, or nothing.
 // Bullets "*", "+", "-" (alone, or before ASCII whitespace); a digit run of
 // any length before "." or ")"; "(" digits or a roman numeral of up to 8
-// letters ")"; a roman numeral (a single letter counts) of up to 8 letters
+// letters ")"; pandoc's example markers "(@)", "(@label)", "@label." and
+// "@label)"; a roman numeral (a single letter counts) of up to 8 letters
 // before "." or ")". Every form but the lone bullet needs ASCII whitespace
 // after it.
 std::optional<std::uint64_t> parse_list_marker(std::string_view text);
+
+// Whether text starts with one of pandoc's example-list markers ("(@)",
+// "(@label)", "@label." or "@label)") followed by ASCII whitespace.
+bool starts_with_example_marker(std::string_view text);
 
 // Whether a run of letters may serve as an alphabetic list number: a single
 // ASCII letter, or up to 8 letters that spell a roman numeral in canonical
@@ -30,14 +35,16 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text);
 bool is_roman_numeral(std::string_view letters);
 
 // Whether a line (or a candidate output line) would open a Markdown block.
+// Definition markers (":" or "~" and white space) count: at the start of a
+// paragraph they make pandoc read the paragraph above as a term.
 bool starts_block_marker(std::string_view text);
 
 // Whether a line written after the first line of a paragraph would change
 // what the paragraph means when read again: starts_block_marker, and also a
-// line that would turn the line before it into a heading or a definition
-// term (a setext underline of "=" or "-" only, a "~" definition marker), or
-// that the block parser takes as the end of a paragraph (a rule line of "-",
-// ":" and "=", or a start of "+", "#.", "{{<", "{{%", "<div" or "</div").
+// line that would turn the line before it into a heading (a setext underline
+// of "=" or "-" only), a list marker alone (an empty item to pandoc), or a
+// line that the block parser takes as the end of a paragraph (a rule line of
+// "-", ":" and "=", or a start of "+", "#.", "{{<", "{{%", "<div" or "</div").
 bool continuation_starts_block(std::string_view text);
 
 // continuation_starts_block of the words joined by single spaces. The buffer

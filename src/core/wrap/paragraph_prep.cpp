@@ -5,9 +5,11 @@
 // stretch of blanks (with a hard-break backslash and a line break, if any) is
 // rewritten by the behaviour. The second walks the prepared text and cuts it
 // into words, each extended piece by piece over whole inline constructs, so
-// that no line break can fall inside one. Four constructs must be whole where
-// they start (inline math, a LaTeX command, a code span, a link); when one is
-// not, the paragraph cannot be prepared and is left as it was read.
+// that no line break can fall inside one, and over the next word after a "*"
+// or "_" run that pandoc would read as an opener at a line end. Four
+// constructs must be whole where they start (inline math, a LaTeX command, a
+// code span, a link); when one is not, the paragraph cannot be prepared and is
+// left as it was read.
 #include "core/wrap/paragraph_prep.h"
 
 #include "core/internal_error.h"
@@ -170,6 +172,9 @@ struct Writer {
     InlineScanner scanner;
     std::string out;
     std::vector<ByteRange> no_split;
+    // Positions of the output, in order, where a line break that directly
+    // followed a "*" or "_" was joined into a space (see WordWalk).
+    std::vector<std::size_t> joined_after_run;
 
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
            bool join_markup_lines_)
@@ -275,8 +280,13 @@ struct Writer {
                 continue;
             }
             const std::size_t next = line_end->next;
-            write_line_end(out, input.substr(p, next - p), next == input.size(), behaviour,
-                           line_end->kind);
+            const std::string_view stretch = input.substr(p, next - p);
+            if (behaviour == WrapBehaviour::JoinLines && line_end->kind == HardBreakKind::None &&
+                is_line_break_byte(stretch.front()) && !out.empty() &&
+                (out.back() == '*' || out.back() == '_')) {
+                joined_after_run.push_back(out.size());
+            }
+            write_line_end(out, stretch, next == input.size(), behaviour, line_end->kind);
             p = next;
         }
     }
@@ -294,12 +304,18 @@ struct CloserMemo {
 struct WordWalk {
     std::string_view text;
     const std::vector<ByteRange>& no_split;
+    const std::vector<std::size_t>& joined_after_run;
     InlineScanner scanner;
     std::size_t next_range = 0;
     CloserMemo template_closer;
+    // The closing runs of plain emphasis pairs (see closers()), in order;
+    // found on first need.
+    std::optional<std::vector<std::size_t>> emphasis_closers;
 
-    WordWalk(std::string_view text_, const std::vector<ByteRange>& no_split_)
-        : text(text_), no_split(no_split_), scanner(text_, no_split_, 0) {}
+    WordWalk(std::string_view text_, const std::vector<ByteRange>& no_split_,
+             const std::vector<std::size_t>& joined_after_run_)
+        : text(text_), no_split(no_split_), joined_after_run(joined_after_run_),
+          scanner(text_, no_split_, 0) {}
 
     bool at(std::size_t q, std::string_view what) const {
         return text.substr(q).starts_with(what);
@@ -367,6 +383,126 @@ struct WordWalk {
         return stop;
     }
 
+    // Where the emphasis scan of closers() goes on from p: after a code span,
+    // inline math, a link or image (pandoc reads emphasis in its text on its
+    // own), an autolink or an HTML tag starting there; p + 1 otherwise.
+    std::size_t step_over_for_emphasis(std::size_t p) {
+        std::optional<std::uint64_t> end;
+        const char c = text[p];
+        if (c == '`' || c == '$') {
+            end = code_or_math_span_at(scanner, p);
+        } else if ((c == '[' || at(p, "![")) && !is_escaped(scanner, c == '[' ? p : p + 1)) {
+            end = link_span_at(scanner, p, true);
+        } else if (c == '<') {
+            end = autolink_span_at(scanner, p);
+            if (!end && html_tag_at(scanner, p)) {
+                const std::size_t close = text.find('>', p);
+                end = close == std::string_view::npos ? p + 1 : close + 1;
+            }
+        }
+        return end ? static_cast<std::size_t>(*end) : p + 1;
+    }
+
+    // The runs that close emphasis both to the recognisers and to pandoc, in
+    // order, with code spans, math, links, autolinks, HTML tags and no-split
+    // ranges stepped over. Only plain pairs count: emphasis with no run of
+    // its character inside, after nothing but such pairs of that character.
+    // Once a run of it stands unpaired, or inside a pair, pandoc may pair the
+    // later runs otherwise (it closes at the first run it meets, even one
+    // after a space), so none of them counts; they are then kept from ending
+    // a line. Each character is given up at its first such run, so the scan
+    // asks for emphasis a bounded number of times per pair.
+    const std::vector<std::size_t>& closers() {
+        if (emphasis_closers) {
+            return *emphasis_closers;
+        }
+        std::vector<std::size_t>& found = emphasis_closers.emplace();
+        bool plain_star = true;
+        bool plain_underscore = true;
+        std::size_t range = 0;
+        std::size_t p = 0;
+        while (p < text.size()) {
+            while (range < no_split.size() && no_split[range].end <= p) {
+                ++range;
+            }
+            if (range < no_split.size() && no_split[range].start <= p) {
+                p = no_split[range].end;
+                continue;
+            }
+            const char c = text[p];
+            if (c == '`' || c == '$' || c == '[' || c == '!' || c == '<') {
+                p = std::max<std::size_t>(step_over_for_emphasis(p), p + 1);
+                continue;
+            }
+            if ((c != '*' && c != '_') || is_escaped(scanner, p)) {
+                ++p;
+                continue;
+            }
+            const std::size_t run = byte_run_length(text, p, c);
+            bool& plain = c == '*' ? plain_star : plain_underscore;
+            if (plain) {
+                const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, p);
+                if (emphasis && text.find(c, p + run) == emphasis->closer) {
+                    found.push_back(emphasis->closer);
+                    p = emphasis->closer + run;
+                    continue;
+                }
+                plain = false;
+            }
+            p += run;
+        }
+        return found;
+    }
+
+    // Whether the word [start, end) ends with a "*" or "_" run that pandoc
+    // may take for an opener once a line break follows it. Followed by a
+    // space such a run is text; followed by a line break it opens emphasis
+    // that a later run of its kind closes, and even when none does, the text
+    // after it was read inside the failed emphasis, where the closer of an
+    // emphasis around it is not seen. To CommonMark both are white space. A
+    // run that closes a plain pair (see closers()) and a single "_" after a
+    // letter or digit (pandoc opens none inside a word; of "b__" only the
+    // first is text) are safe.
+    bool ends_with_loose_run(std::size_t start, std::size_t end) {
+        const char c = text[end - 1];
+        if (c != '*' && c != '_') {
+            return false;
+        }
+        const auto range = std::upper_bound(no_split.begin(), no_split.end(), end - 1,
+                                            [](std::size_t position, const ByteRange& candidate) {
+                                                return position < candidate.end;
+                                            });
+        if (range != no_split.end() && range->start < end) {
+            return false; // the run lies inside a code span or template tag
+        }
+        std::size_t run = end - 1;
+        while (run > start && text[run - 1] == c) {
+            --run;
+        }
+        if (is_escaped(scanner, run)) {
+            ++run;
+        }
+        const bool single_underscore_in_word =
+            c == '_' && run + 1 == end && run > 0 &&
+            alphanumeric_at(text, previous_char_start(text, run));
+        if (run == end || single_underscore_in_word) {
+            return false;
+        }
+        return !std::binary_search(closers().begin(), closers().end(), run);
+    }
+
+    // Whether a line break of the paragraph that directly followed a loose
+    // run was joined into a space: pandoc read an opener there, and reads
+    // text now, inside a word or between two.
+    bool joins_after_loose_run() {
+        for (const std::size_t position : joined_after_run) {
+            if (ends_with_loose_run(0, position)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The end of the piece that starts at q, or nothing when a construct that
     // must be whole is not.
     std::optional<std::size_t> piece_end(std::size_t q) {
@@ -422,7 +558,10 @@ struct WordWalk {
 
 // Cuts the words of the text. Without a walk (no inline markup at all) a word
 // is a run of non-blank bytes; with one, it is extended piece by piece over
-// whole constructs. False when a construct that must be whole is not.
+// whole constructs. A word that ends with a "*" or "_" run that a line break
+// after it would make an opener to pandoc takes the next word in, blank and
+// all, so that no line ends after it. False when a construct that must be
+// whole is not.
 bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                std::vector<WrapWord>& words) {
     std::size_t p = 0;
@@ -432,16 +571,29 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
             continue;
         }
         const std::size_t start = p;
-        while (p < text.size() && !is_blank_byte(text[p])) {
-            if (walk == nullptr) {
-                ++p;
-                continue;
+        while (true) {
+            while (p < text.size() && !is_blank_byte(text[p])) {
+                if (walk == nullptr) {
+                    ++p;
+                    continue;
+                }
+                const std::optional<std::size_t> end = walk->piece_end(p);
+                if (!end) {
+                    return false;
+                }
+                p = std::max(*end, p + 1);
             }
-            const std::optional<std::size_t> end = walk->piece_end(p);
-            if (!end) {
-                return false;
+            if (walk == nullptr || !make_words || !walk->ends_with_loose_run(start, p)) {
+                break;
             }
-            p = std::max(*end, p + 1);
+            std::size_t next = p;
+            while (next < text.size() && is_blank_byte(text[next])) {
+                ++next;
+            }
+            if (next == text.size()) {
+                break;
+            }
+            p = next;
         }
         if (make_words) {
             words.push_back(
@@ -479,11 +631,13 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         bool make_words, bool join_markup_lines) {
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
+    std::vector<std::size_t> joined_after_run;
     {
         Writer writer(spans, text, behaviour, join_markup_lines);
         writer.run();
         prepared.text = std::move(writer.out);
         prepared.no_split = std::move(writer.no_split);
+        joined_after_run = std::move(writer.joined_after_run);
     }
     if (canonical && prepared.text.find('_') != std::string::npos) {
         prepared.text = canonicalize_emphasis(prepared.text, prepared.no_split, 0);
@@ -493,8 +647,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
             cut_words(prepared.text, nullptr, true, prepared.words);
         }
     } else {
-        WordWalk walk(prepared.text, prepared.no_split);
-        if (!cut_words(prepared.text, &walk, make_words, prepared.words)) {
+        WordWalk walk(prepared.text, prepared.no_split, joined_after_run);
+        if (!cut_words(prepared.text, &walk, make_words, prepared.words) ||
+            walk.joins_after_loose_run()) {
             return std::nullopt;
         }
     }

@@ -27,8 +27,9 @@ enum class WrapBehaviour : std::uint8_t {
 };
 
 // One word of the prepared text: `span` holds its one-based start and
-// exclusive end; `width` counts Unicode scalar values. A word never holds a
-// blank outside a protected construct and never ends inside one.
+// exclusive end; `width` counts Unicode scalar values. A word never ends
+// inside a protected construct, and holds a blank only inside one or after
+// a "*" or "_" run that must not end a line (see prepare_paragraph_text).
 struct WrapWord {
     Span span;
     std::uint64_t width = 0;
@@ -76,7 +77,10 @@ std::string_view hard_break_text(HardBreakKind kind);
 
 // The prepared paragraph, or nothing when an inline construct that must be
 // whole is not (a lone "$" or backtick, an unclosed LaTeX brace group, a
-// bracket that is no link): the block is then written as it was read.
+// bracket that is no link), or when joining the lines would turn a line break
+// after a "*" or "_" run, which pandoc reads as the start of emphasis, into a
+// space: the block is then written as it was read. A word ending in such a
+// run holds the word after it too, so that filling never ends a line there.
 // `canonical` rewrites "_" emphasis with "*"; `make_words` cuts the words;
 // `join_markup_lines` joins the lines of markup that runs across lines
 // instead of tidying each.

@@ -168,7 +168,7 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
 // Item lines whose rewritten marker would change what the item holds: text
 // five columns after the marker is code to Markdown readers, and an ordered
 // marker with nothing after it stops being a marker once its trailing blank
-// is trimmed.
+// is trimmed. pandoc's example lists are kept as read.
 TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
     expect_extents({
                        {"-     code\n", 1, false},
@@ -181,6 +181,9 @@ TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
                        {"1. a\n2. \n", 2, false},
                        {"- \n", 1, true},
                        {"-\n", 1, true},
+                       {"(@) a\n(@) b\n", 2, false},
+                       {"@good. a\n  more\n", 2, false},
+                       {"- a\n(@x) b\n", 2, false},
                    },
                    list_extent);
 }

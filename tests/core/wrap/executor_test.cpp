@@ -134,7 +134,7 @@ TEST(ExecutorModes, PlainParagraphsInEveryMode) {
          "One two\nthree four.\nFive six."},
         {"sentence hard break", "One. Two  \nThree. Four", kSentence, "One.\nTwo \\\nThree.\nFour"},
         {"escape counted in the column", "1.\nfoo bar", column(6), "1.\nfoo\nbar"},
-        {"escape fits the column", "1. foo\nbar", column(7), "\\1. foo\nbar"},
+        {"escape fits the column", "+ foo\nbar", column(7), "\\+ foo\nbar"},
         {"escape, sentence-column", "- aa bb. cc", sentence_column(8), "\\- aa\nbb.\ncc"},
         {"long link split", "a b [the report](reports/2024/annual-summary-of-the-whole-year.pdf)", column(20),
          "a b [the report](\n  reports/2024/annual-summary-of-the-whole-year.pdf\n)"},
@@ -155,7 +155,7 @@ TEST(ExecutorModes, EscapedFirstLineIsStable) {
         std::string_view text;
         WrapMode mode;
     } cases[] = {
-        {"1.\nfoo bar", column(6)},          {"1. foo\nbar", column(7)},
+        {"1.\nfoo bar", column(6)},          {"+ foo\nbar", column(7)},
         {"- aa bb cc dd", column(7)},        {"# aa bb cc", column(7)},
         {"- aa bb. cc", sentence_column(8)}, {"> aa bb", column(4)},
     };
@@ -172,6 +172,30 @@ TEST(ExecutorModes, EscapedFirstLineIsStable) {
     }
 }
 
+// An escape that would change what the first line says: the paragraph is
+// written as read. A backslash before a letter or digit is text; a numbered
+// marker that stood alone on the first line makes a list item of the line
+// below to pandoc whatever is escaped; and an escaped hyphen breaks up
+// pandoc's "---" (em dash) and "--" (en dash).
+TEST(ExecutorModes, EscapeThatWouldChangeTheTextLeavesTheParagraph) {
+    const ModeCase cases[] = {
+        {"digit", "1. foo\nbar", column(7), std::nullopt},
+        {"letter marker alone", "A.\nSmith wrote this.", kParagraph, std::nullopt},
+        {"letter marker alone, column", "A.\nSmith wrote this.", column(40), std::nullopt},
+        {"parenthesised number", "(1)\nfoo", kParagraph, std::nullopt},
+        {"example marker", "(@)\nfoo", column(72), std::nullopt},
+        {"example marker with a label", "@good.\nfoo", kParagraph, std::nullopt},
+        {"em dash alone on the first line", "--- https://example.com/a/long/path/to/it", column(20),
+         std::nullopt},
+        {"en dash and a hyphen", "-- - https://example.com/a/long/path/to/it", column(20), std::nullopt},
+        // Punctuation that an escape leaves as it reads.
+        {"bullet", "- aa bb. cc", sentence_column(8), "\\- aa\nbb.\ncc"},
+        {"definition marker", "~\nfoo bar", kParagraph, "\\~ foo bar"},
+        {"heading", "#\nfoo", column(72), "\\# foo"},
+    };
+    run_cases(cases);
+}
+
 TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
     const ModeCase cases[] = {
         // A sentence that would start its line like a block stays on the
@@ -181,6 +205,9 @@ TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
         {"sentence: quote", "Go. > Yes", kSentence, "Go. > Yes"},
         {"sentence: heading", "Go. # Yes", kSentence, "Go. # Yes"},
         {"sentence: definition", "Hi. :) Bye. Ok.", kSentence, "Hi. :) Bye.\nOk."},
+        {"sentence: credit", "Fixed in core. (@ann)", kSentence, "Fixed in core. (@ann)"},
+        {"sentence: lone letter", "Read it, i. e. this one.", kSentence, "Read it, i. e.\nthis one."},
+        {"column: credit moves", "aaaa bbbbb (@ann)", column(12), "aaaa\nbbbbb (@ann)"},
         {"sentence: safe", "Go. Yes - no", kSentence, "Go.\nYes - no"},
         {"column: word moves", "aaaa bbbb 1. cc", column(10), "aaaa\nbbbb 1. cc"},
         {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), std::nullopt},

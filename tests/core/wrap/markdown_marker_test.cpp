@@ -28,6 +28,13 @@ TEST(ParseListMarker, FindsEachFormWithItsLength) {
         {"A. Smith", 2},
         {"mcmxc. x", 6},
         {"Q. x", 2},
+        // pandoc's example lists, numbered across the document.
+        {"(@) x", 3},
+        {"(@good) x", 7},
+        {"(@my-label_2)\tx", 13},
+        {"@. x", 2},
+        {"@smith2020. Says", 11},
+        {"@x) y", 3},
     };
     for (const auto& [text, length] : cases) {
         const auto marker = parse_list_marker(text);
@@ -60,6 +67,13 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
         "1\v x",       // vertical tab is not ASCII whitespace
         "\xC3\xA9. x", // a non-ASCII letter
         "x\xC2\xA0. x",
+        "(@)x",
+        "(@ok.x) y", // a citation in parentheses
+        "(@o:k) y",
+        "(@x). y",
+        "@x y",
+        "@x.y z",
+        "(@x",
     };
     for (const std::string_view text : cases) {
         EXPECT_FALSE(parse_list_marker(text).has_value()) << text;
@@ -100,6 +114,7 @@ TEST(StartsBlockMarker, RecognisesEveryBlockStart) {
         "\\[ x",
         "| a | b |",
         ": definition",
+        "~ definition",
         "\\begin{align}",
         "Table: caption",
         "<!-- comment",
@@ -149,6 +164,7 @@ TEST(StartsBlockMarker, LeavesProseAlone) {
         "$5",
         "\\(x\\)",
         "~~strike~~",
+        "~x",
         "``code``",
     };
     for (const std::string_view text : prose) {
@@ -262,6 +278,10 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"iv)", true},
         {"12.", true},
         {"  B.  ", true},
+        {"(@silverwind)", true}, // a credit at the end of an item
+        {"@gaborcsardi)", true},
+        {"@mujx.", true},
+        {"(@x). and", false},
         {"R.C.", false},
         {"etc.", false},
         {"e.g. this", false},

@@ -302,6 +302,71 @@ TEST(PrepareParagraphText, AConstructThatMustBeWholeButIsNotGivesNothing) {
     }
 }
 
+// A "*" or "_" run followed by a line break opens emphasis to pandoc, where
+// followed by a space it is text: a word ending in such a run takes the next
+// word in, so that no line can end after it.
+TEST(PrepareParagraphText, KeepsAWordEndingInALooseEmphasisRunWithTheNext) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"files test* run, then R/* loads", {"files", "test* run,", "then", "R/* loads"}},
+        {"a * b * c", {"a", "* b", "* c"}},
+        {"x * * y", {"x", "* * y"}},
+        {"a ** b ***", {"a", "** b", "***"}},
+        {"(_ x _) y", {"(_ x", "_)", "y"}},
+        {"R/* at the end R/*", {"R/* at", "the", "end", "R/*"}},
+        // Closers of emphasis, a "_" inside a word, an escaped run, and a run
+        // inside a code span or math end their words as usual.
+        {"x **bold** and *it* y", {"x", "**bold**", "and", "*it*", "y"}},
+        {"(**a** b) **c**d*", {"(**a**", "b)", "**c**d*"}},
+        {"y_ z and foo_ bar_", {"y_", "z", "and", "foo_", "bar_"}},
+        {"b__ c d", {"b__ c", "d"}},
+        {"\\* x \\_ y", {"\\*", "x", "\\_", "y"}},
+        {"`a*` b $c_$ d", {"`a*`", "b", "$c_$", "d"}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PreparedParagraph> prepared = prepare(c.text, kJoin);
+        ASSERT_TRUE(prepared) << c.text;
+        EXPECT_EQ(words_of(*prepared), c.words) << c.text;
+        EXPECT_EQ(prepared->breaks.back().word_count, c.words.size()) << c.text;
+    }
+}
+
+// Such a run at the end of a source line is an opener to pandoc; joined to the
+// next line with a space it would be text, so the paragraph is left as read.
+TEST(PrepareParagraphText, ALooseRunAtALineEndIsNotJoined) {
+    const std::string_view opens[] = {
+        "files test*\nrun, R/* last",
+        "a *\nb* c",
+        "a (_\nb_) c",
+        "and b__\nalpha \\_ of",
+        // The join falls inside what then reads as one emphasis.
+        "the _a beta and a***\ndelta the is a_b_",
+        // The closer of "*a*" opens nothing: the "*" after the escaped
+        // backslash is loose.
+        "of *a*, \\\\*\nand is (*a*) to",
+    };
+    for (const std::string_view text : opens) {
+        for (const bool make_words : {false, true}) {
+            EXPECT_FALSE(prepare(text, kJoin, make_words)) << text << ' ' << make_words;
+        }
+        EXPECT_TRUE(prepare(text, kKeep, false)) << text;
+        EXPECT_TRUE(prepare(text, kCopy, false)) << text;
+    }
+    const std::string_view safe[] = {
+        "x **bold**\nand *it*\ny",    // closers
+        "snake_\ncase_",              // after a letter
+        "a test* \nb R/*",            // a space before the break: text already
+        "a test*  \nb R/*",           // a hard break
+        "a test*",
+    };
+    for (const std::string_view text : safe) {
+        EXPECT_TRUE(prepare(text, kJoin)) << text;
+    }
+}
+
 TEST(PrepareParagraphText, AnEscapedDollarIsText) {
     const std::optional<PreparedParagraph> prepared = prepare("it costs \\$5 today", kJoin);
     ASSERT_TRUE(prepared);

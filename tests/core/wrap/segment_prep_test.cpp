@@ -119,8 +119,10 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
          {{1, K::Backslash}, {2, K::Backslash}}},
         {"code span over a break", "a `b\\\nc` d", WrapKind::Column, false, false, "a `b\\\nc` d",
          {{3, K::None}}},
+        // Each chunk is cut alone: "b*" closes nothing there, so it keeps "c"
+        // with it rather than end a line where pandoc might open emphasis.
         {"emphasis across a hard break", "*a  \nb* c", WrapKind::Column, false, false, "*a \\\nb* c",
-         {{1, K::SpaceBackslash}, {3, K::None}}},
+         {{1, K::SpaceBackslash}, {2, K::None}}},
         {"a line of only a backslash", "a\n\\\nb", WrapKind::Column, false, false, "a\\\nb",
          {{1, K::Backslash}, {2, K::None}}},
         {"a line of only a backslash, paragraph", "a\n\\\nb", WrapKind::Paragraph, false, false,

@@ -1,5 +1,6 @@
 // Link normalisation: "[" text "](" destination [one space title] ")" with
-// the text's whitespace collapsed and an image's attribute block attached.
+// the text's whitespace collapsed and an attribute block that follows the ")"
+// directly written in its own normal form.
 // Anything that does not fit gives nothing and is copied as read by the
 // caller. Link text may hold nested images and emphasis, whose recognition
 // may normalise link text again; depth bounds that recursion.
@@ -19,10 +20,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_space_or_tab(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Only spaces, TABs and line breaks separate a destination from its title or
 // from the parentheses. Any other white space (a no-break space, say) is part
@@ -220,39 +217,6 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
     return out;
 }
 
-std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
-                                                                      std::uint64_t position) {
-    const std::string_view text = scanner.text();
-    if (auto direct = normalize_attribute_block(scanner, position)) {
-        return direct;
-    }
-    std::uint64_t p = position;
-    while (p < text.size() && is_space_or_tab(text[p])) {
-        ++p;
-    }
-    if (p == position) {
-        return std::nullopt;
-    }
-    auto block = normalize_attribute_block(scanner, p);
-    if (!block) {
-        return std::nullopt;
-    }
-    const std::string_view inside = std::string_view(block->text).substr(1, block->text.size() - 2);
-    if (inside.empty()) {
-        return std::nullopt;
-    }
-    if (inside.front() != '#' && inside.front() != '.' && inside.find('=') == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return block;
-}
-
-std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
-                                                                      std::uint64_t position) {
-    InlineScanner scanner(text);
-    return normalize_trailing_attributes(scanner, position);
-}
-
 std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
@@ -288,8 +252,10 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     link.text += render_destination_title(part, *parsed);
     link.text += ')';
     link.end = *part_end + 1;
-    const auto attributes =
-        image ? normalize_trailing_attributes(scanner, link.end) : normalize_attribute_block(scanner, link.end);
+    // Only a block directly after the ")" belongs to the link or image: after
+    // a space it is text to pandoc, and joining the two would give the image
+    // an identifier (and make a figure of it).
+    const auto attributes = normalize_attribute_block(scanner, link.end);
     if (attributes) {
         link.text += attributes->text;
         link.end = attributes->end;

@@ -1,8 +1,8 @@
 // Link normalisation: inline links and images rewritten into one form, with
 // their text's whitespace collapsed, one space between destination and title,
-// and an image's attribute block attached. Also the pieces other modules use:
-// link-text normalisation (the test of whether bracket text can be link text)
-// and the parser of a destination with its optional title.
+// and an attribute block directly after them tidied. Also the pieces other
+// modules use: link-text normalisation (the test of whether bracket text can
+// be link text) and the parser of a destination with its optional title.
 #pragma once
 
 #include "core/wrap/inline/attribute_block.h"
@@ -55,14 +55,5 @@ std::string render_link_destination(const ParsedDestination& parsed);
 // those that end it, each kept from its first line break on (dropped when it
 // holds none).
 std::string render_destination_title(std::string_view text, const ParsedDestination& parsed);
-
-// An attribute block after an image, directly or after spaces and TABs (then
-// only a block holding an identifier, a class or a key=value pair).
-std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(std::string_view text,
-                                                                      std::uint64_t position);
-// The same answer, with closing braces found through the scanner's map, so
-// that a text full of unclosed "{" stays linear.
-std::optional<NormalizedAttributeBlock> normalize_trailing_attributes(InlineScanner& scanner,
-                                                                      std::uint64_t position);
 
 } // namespace tovrin

@@ -29,11 +29,13 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"[a](u  'x')", "[a](u 'x')"},
         {"[a](u (x))", "[a](u (x))"},
         {"[a](u){ .c   #i }", "[a](u){.c #i}"},
-        {"![i](s) {#f}", "![i](s){#f}"},
-        {"![i](s)\t{.c}", "![i](s){.c}"},
-        {"![i](s) {k=v}", "![i](s){k=v}"},
-        {"![i](s) {word}", "![i](s) {word}"},       // a bare word is no attribute of the image
-        {"[a](u) {#f}", "[a](u) {#f}"},             // a link's block must follow directly
+        {"![i](s){ #f   .c }", "![i](s){#f .c}"},
+        // A block after a blank is text: attached, it would give the image an
+        // identifier or a class (and make a figure of an image alone).
+        {"![i](s) {#f}", "![i](s) {#f}"},
+        {"![i](s)\t{.c}", "![i](s)\t{.c}"},
+        {"![i](s) {k=v}", "![i](s) {k=v}"},
+        {"[a](u) {#f}", "[a](u) {#f}"},
         {"[a  ![i](s   \"t\")](u)", "[a ![i](s \"t\")](u)"},
         {"`[a  b](u)` [c  d](u)", "`[a  b](u)` [c d](u)"},
         {"``[a  b](u)``` [c  d](u)", "``[a  b](u)``` [c d](u)"},
@@ -155,29 +157,6 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
         if (parsed) {
             EXPECT_EQ(parsed->destination, c.expected->first) << c.text;
             EXPECT_EQ(parsed->title, c.expected->second) << c.text;
-        }
-    }
-}
-
-TEST(NormalizeTrailingAttributes, TakesOnlyIdentifiersClassesAndPairsAfterBlanks) {
-    const struct {
-        std::string text;
-        std::optional<std::string> expected;
-    } cases[] = {
-        {"{ word }", "{word}"}, // directly after the image anything goes
-        {" {#a}", "{#a}"},
-        {" \t {.b  .c}", "{.b .c}"},
-        {" {k=v}", "{k=v}"},
-        {" {word}", std::nullopt},
-        {" {}", std::nullopt},
-        {"\n{#a}", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto block = normalize_trailing_attributes(c.text, 0);
-        EXPECT_EQ(block ? std::optional<std::string>(block->text) : std::nullopt, c.expected) << c.text;
-        if (block) {
-            EXPECT_EQ(block->end, c.text.size());
         }
     }
 }
