@@ -161,6 +161,20 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
         (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1)) {
         return letters + 1;
     }
+    // pandoc's numbered examples: "(@)", "@." or "@)", with an optional
+    // label of letters, digits, "_" and "-" after the "@".
+    const std::size_t at = first == '(' ? 1 : 0;
+    if (at < text.size() && text[at] == '@') {
+        const std::size_t label = run_length(text, at + 1, [](char c) {
+            return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-';
+        });
+        const std::size_t close = at + 1 + label;
+        const bool closed = close < text.size() &&
+                            (at == 1 ? text[close] == ')' : text[close] == '.' || text[close] == ')');
+        if (closed && whitespace_at(text, close + 1)) {
+            return close + 1;
+        }
+    }
     return std::nullopt;
 }
 

@@ -20,8 +20,9 @@ namespace tovrin {
 // Bullets "*", "+", "-" (alone, or before ASCII whitespace); a digit run of
 // any length before "." or ")"; "(" digits or a roman numeral of up to 8
 // letters ")"; a roman numeral (a single letter counts) of up to 8 letters
-// before "." or ")". Every form but the lone bullet needs ASCII whitespace
-// after it.
+// before "." or ")"; a numbered example "(@)", "@." or "@)", "@" followed by
+// an optional label of letters, digits, "_" and "-". Every form but the lone
+// bullet needs ASCII whitespace after it.
 std::optional<std::uint64_t> parse_list_marker(std::string_view text);
 
 // Whether a run of letters may serve as an alphabetic list number: a single

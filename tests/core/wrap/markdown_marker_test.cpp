@@ -28,6 +28,11 @@ TEST(ParseListMarker, FindsEachFormWithItsLength) {
         {"A. Smith", 2},
         {"mcmxc. x", 6},
         {"Q. x", 2},
+        // pandoc's numbered examples, with or without a label
+        {"(@) x", 3},
+        {"(@good_one-2) x", 13},
+        {"@. x", 2},
+        {"@x) x", 3},
     };
     for (const auto& [text, length] : cases) {
         const auto marker = parse_list_marker(text);
@@ -60,6 +65,12 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
         "1\v x",       // vertical tab is not ASCII whitespace
         "\xC3\xA9. x", // a non-ASCII letter
         "x\xC2\xA0. x",
+        "(@)x",
+        "(@ ) x",
+        "(@a.b) x", // a citation to pandoc
+        "(@.) x",
+        "@ x",
+        "@x x",
     };
     for (const std::string_view text : cases) {
         EXPECT_FALSE(parse_list_marker(text).has_value()) << text;
