@@ -181,6 +181,12 @@ TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
                        {"1. a\n2. \n", 2, false},
                        {"- \n", 1, true},
                        {"-\n", 1, true},
+                       // An ordered marker alone on its line is an empty item,
+                       // which the planner does not write.
+                       {"1.\n", 1, false},
+                       {"1. a\n2.\n3. c\n", 3, false},
+                       {"1. a\n\n2)\n", 1, true},
+                       {"1.\nfoo\n", 1, false},
                    },
                    list_extent);
 }
