@@ -722,7 +722,7 @@ BlockResult finish_parse(MarkdownParse& parse) {
             continue;
         }
         PlannedBlock planned =
-            plan_wrapped_block(parse.source, block, state, parse.options, *type, false);
+            plan_wrapped_block(parse.source, block, parse.end, state, parse.options, *type, false);
         store_block_plan(document, index, std::move(planned.slot), std::move(planned.record));
     }
     return std::nullopt;

@@ -251,8 +251,9 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     push_block(document, block_of(BlockVariant::Paragraph, 0, source.text.size()));
 
     // End of the parse: planned, not rendered.
-    PlannedBlock planned = plan_wrapped_block(source, document.blocks[0], document.states[0],
-                                              column_options(20), PlanType::Paragraph, false);
+    PlannedBlock planned =
+        plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
+                           column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
     EXPECT_FALSE(planned.record.options.has_value());
     EXPECT_TRUE(planned.record.plan.has_value());
