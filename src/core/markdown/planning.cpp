@@ -427,12 +427,35 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
     return !text.empty() && (text.front() == '*' || text.front() == '+');
 }
 
+bool is_code_fence_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence);
+}
+
+// Whether some line of the block reads as a list item.
+bool holds_item_line(const Source& source, const MarkdownBlock& block) {
+    for (std::size_t line = line_starting_at(source, block.start);
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        if (is_item_line(line_content_text(source, line))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
 // when both have bullets or both numbers. Rewriting the bullets or the
 // looseness of some of them and not of the others would split that list, so
 // a group with any list written as read is written as read whole.
+//
+// A block right under a list or under such a line, with no blank line
+// between, may be text that continues an item too (an indented line under a
+// lazy line, a line some reader takes for HTML or a heading), and may even
+// hold later items of the list, which it writes as read: the group reaches
+// past it, and is written as read when it holds an item line. Only a closed
+// code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
@@ -453,13 +476,20 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             std::size_t after = next;
             // Blank lines, lazy lines right under a list or a paragraph and
             // indented paragraphs, which continue an item.
-            while (after < blocks.size() &&
-                   (is_blank_block(blocks[after]) ||
-                    (is_paragraph_block(blocks[after]) &&
-                     ((!is_blank_block(blocks[after - 1]) &&
-                       blocks[after].start == blocks[after - 1].end) ||
-                      leading_blanks(source, blocks[after]) > 0)))) {
-                ++after;
+            while (after < blocks.size()) {
+                const MarkdownBlock& block = blocks[after];
+                const bool right_under = !is_blank_block(blocks[after - 1]) &&
+                                         block.start == blocks[after - 1].end;
+                if (is_blank_block(block) ||
+                    (is_paragraph_block(block) &&
+                     (right_under || leading_blanks(source, block) > 0))) {
+                    ++after;
+                } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
+                    any_read = any_read || holds_item_line(source, block);
+                    ++after;
+                } else {
+                    break;
+                }
             }
             if (after == blocks.size() || !is_list_block(blocks[after]) ||
                 starts_with_bullet(source, blocks[after]) != bullets) {
