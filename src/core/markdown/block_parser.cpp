@@ -440,7 +440,8 @@ BlockResult parse_list(MarkdownParse& parse) {
             ++next;
         }
         if (next == extent.end || next >= limit ||
-            !list_marker_after_indent(parse_line_text(parse, next)) ||
+            !(list_marker_after_indent(parse_line_text(parse, next)) ||
+              is_bare_ordered_marker_line(parse_line_text(parse, next))) ||
             is_bullet(list_marker_kind(parse_line_text(parse, next))) != is_bullet(kind)) {
             break; // a bullet list and a numbered one are never one list
         }
@@ -650,7 +651,9 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                               pipe_table_end(source, line, limit), true);
         return done();
     }
-    if (list_marker_after_indent(text)) {
+    // An ordered marker alone on its line is an empty item here, where no
+    // paragraph goes on.
+    if (list_marker_after_indent(text) || is_bare_ordered_marker_line(text)) {
         result = parse_list(parse);
         return done();
     }
@@ -770,7 +773,7 @@ BlockResult finish_parse(MarkdownParse& parse) {
             continue;
         }
         PlannedBlock planned =
-            plan_wrapped_block(parse.source, block, state, parse.options, *type, false);
+            plan_wrapped_block(parse.source, block, parse.end, state, parse.options, *type, false);
         store_block_plan(document, index, std::move(planned.slot), std::move(planned.record));
     }
     return std::nullopt;

@@ -101,6 +101,23 @@ bool list_marker_after_indent(std::string_view line) {
     return parse_list_marker(line.substr(spaces)).has_value();
 }
 
+bool is_bare_ordered_marker_line(std::string_view line) {
+    const std::size_t spaces = leading_spaces(line);
+    if (spaces > 3) {
+        return false;
+    }
+    std::size_t end = spaces;
+    while (end < line.size() && end - spaces < 10 && is_ascii_digit(line[end])) {
+        ++end;
+    }
+    const std::size_t digits = end - spaces;
+    if (digits == 0 || digits > 9 || end == line.size() || (line[end] != '.' && line[end] != ')')) {
+        return false;
+    }
+    const std::string_view rest = line.substr(end + 1);
+    return rest.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 bool is_blockquote_marker(std::string_view line) {
     const std::size_t spaces = leading_spaces(line);
     return spaces <= 3 && spaces < line.size() && line[spaces] == '>';

@@ -27,6 +27,12 @@ namespace tovrin {
 // A list marker follows at most three leading spaces.
 bool list_marker_after_indent(std::string_view line);
 
+// After at most three leading spaces, one to nine digits and "." or ")" end
+// the line, or only spaces and TABs follow. The list-marker grammar wants
+// white space after such a marker, yet Markdown readers take the line for an
+// empty list item wherever it does not continue a paragraph.
+bool is_bare_ordered_marker_line(std::string_view line);
+
 // The first character that is not a space is ">" at byte offset 0 to 3.
 bool is_blockquote_marker(std::string_view line);
 

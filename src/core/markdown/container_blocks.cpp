@@ -137,10 +137,17 @@ bool empty_item_needs_trailing_blank(std::string_view line) {
 }
 
 // An item line that the list cannot be rewritten around. An example list
-// ("(@)" items, numbered by pandoc across the document) is kept as read.
+// ("(@)" items, numbered by pandoc across the document) is kept as read, and
+// a bare ordered marker ("1." alone) is no marker to the planner.
 bool item_line_blocks_planning(std::string_view line) {
     return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line) ||
-           starts_with_example_marker(line.substr(indentation(line)));
+           starts_with_example_marker(line.substr(indentation(line))) ||
+           is_bare_ordered_marker_line(line);
+}
+
+// A list item line, an empty ordered item ("2." alone) included.
+bool is_item_line(std::string_view line) {
+    return list_marker_after_indent(line) || is_bare_ordered_marker_line(line);
 }
 
 // The list's multi-line inline spans as a sorted union of byte ranges of the
@@ -260,7 +267,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         if (is_blank_line(line)) {
             continue;
         }
-        if (list_marker_after_indent(line)) {
+        if (is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
                 return false;
             }
@@ -445,7 +452,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     std::size_t end = limit;
     while (i < limit) {
         const std::string_view line = line_at(source, i);
-        if (list_marker_after_indent(line)) {
+        if (is_item_line(line)) {
             item = list_item_at(line);
             if (const auto fence = item_text_fence(line, item)) {
                 i = fenced_code_end(source, i, limit, item.content_column, *fence);
@@ -480,7 +487,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             break;
         }
         const std::string_view following = line_at(source, next);
-        if (list_marker_after_indent(following) || !item.has_content ||
+        if (is_item_line(following) || !item.has_content ||
             indentation(following) < item.content_column) {
             end = i;
             break;

@@ -10,6 +10,7 @@
 
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/markdown/block_start.h"
 #include "core/markdown/heading_line.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
@@ -25,6 +26,7 @@
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/render_plan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,16 +50,82 @@ std::string_view block_text(const Source& source, const MarkdownBlock& block) {
     return range_text(source.text, block.start, block.end);
 }
 
+// Columns of the line's leading spaces and TABs, a TAB reaching the next
+// multiple of four.
+std::size_t indent_columns(std::string_view line) {
+    std::size_t column = 0;
+    for (const char c : line) {
+        if (c == ' ') {
+            ++column;
+        } else if (c == '\t') {
+            column += 4 - column % 4;
+        } else {
+            break;
+        }
+    }
+    return column;
+}
+
+// The index of the first line that starts at or after the offset.
+std::size_t line_starting_at(const Source& source, std::uint64_t offset) {
+    const std::vector<LineRecord>& lines = source.lines;
+    return static_cast<std::size_t>(
+        std::lower_bound(lines.begin(), lines.end(), offset,
+                         [](const LineRecord& record, std::uint64_t at) { return record.start < at; }) -
+        lines.begin());
+}
+
+// A list item line, an empty ordered item ("2." alone) included.
+bool is_item_line(std::string_view line) {
+    return list_marker_after_indent(line) || is_bare_ordered_marker_line(line);
+}
+
+// What follows a list block before the region's end, as far as a reader may
+// count it into the block's last item: text right after the block continues
+// that item's last line, unless it starts an item of its own; after that
+// text, blank lines and the next line with text.
+ListFollower list_follower(const Source& source, const MarkdownBlock& block,
+                           std::uint64_t region_end) {
+    const auto content = [&](std::size_t line) { return line_content_text(source, line); };
+    const auto in_region = [&](std::size_t line) {
+        return line < source.lines.size() && source.lines[line].start < region_end;
+    };
+    const auto blank = [&](std::size_t line) {
+        return trim_unicode_white_space_start(content(line)).empty();
+    };
+    std::size_t index = line_starting_at(source, block.end);
+    ListFollower follower;
+    if (in_region(index) && !blank(index)) {
+        follower.lazy_line = true;
+        while (in_region(index) && !blank(index)) {
+            if (is_item_line(content(index))) {
+                return follower; // a new item: the block's last item is over
+            }
+            ++index;
+        }
+    }
+    const std::size_t blank_start = index;
+    while (in_region(index) && blank(index)) {
+        ++index;
+    }
+    if (index > blank_start && in_region(index)) {
+        follower.indent = indent_columns(content(index));
+    }
+    return follower;
+}
+
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
-std::optional<WrapPlan> run_planner(PlanType type, std::string_view text) {
+std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
+                                    std::uint64_t region_end) {
+    const std::string_view text = block_text(source, block);
     WrapPlan plan;
     switch (type) {
     case PlanType::Paragraph:
         plan = plan_paragraph(text);
         break;
     case PlanType::List:
-        plan = plan_list_block(text);
+        plan = plan_list_block(text, list_follower(source, block, region_end));
         break;
     case PlanType::DefinitionList:
         plan = plan_definition_list(text);
@@ -106,9 +174,10 @@ bool holds_template_expression(std::string_view text, const DirectiveState& stat
 
 // Brings the slot of a block planned earlier up to date with the block's
 // current state and scope options.
-void refresh_planned_block(std::string_view text, const MarkdownBlock& block, PlanType type,
+void refresh_planned_block(const Source& source, const MarkdownBlock& block, PlanType type,
                            const Document& document, const FormatOptions& scope,
                            BlockPlanSlot& slot, BlockPlanRecord& record) {
+    const std::string_view text = block_text(source, block);
     const DirectiveState& state = state_at(document, block.state);
     const bool recompute =
         record.state != block.state &&
@@ -132,7 +201,7 @@ void refresh_planned_block(std::string_view text, const MarkdownBlock& block, Pl
         !record.options || !format_options_equal(*record.options, scope) || recompute;
     if (!slot.verbatim && render_again) {
         if (!record.plan) {
-            record.plan = run_planner(type, text);
+            record.plan = run_planner(type, source, block, document.end);
         }
         slot.rendered = render(record.plan, text, scope, state);
         record.options = scope;
@@ -219,8 +288,8 @@ std::optional<PlanType> plan_type_of(BlockVariant variant) {
 }
 
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
-                                const DirectiveState& state, const FormatOptions& options,
-                                PlanType type, bool render_now) {
+                                std::uint64_t region_end, const DirectiveState& state,
+                                const FormatOptions& options, PlanType type, bool render_now) {
     const std::string_view text = block_text(source, block);
     const FormatOptions scope = markdown_options_for_state(options, state);
 
@@ -237,7 +306,7 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
         record.first_gate || has_unsafe_template_markup(record.template_cache, text,
                                                         planned_variant(type), state.delimiters);
     if (!slot.verbatim) {
-        record.plan = run_planner(type, text);
+        record.plan = run_planner(type, source, block, region_end);
         if (render_now) {
             slot.rendered = render(record.plan, text, scope, state);
         }
@@ -262,7 +331,8 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
         if (!plannable) {
             return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
-        PlannedBlock planned = plan_wrapped_block(source, block, block_state, options, type, true);
+        PlannedBlock planned =
+            plan_wrapped_block(source, block, document.end, block_state, options, type, true);
         if (planned.slot.verbatim || (!planned.slot.rendered && !is_table(type))) {
             return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
@@ -423,12 +493,35 @@ bool empty_star_item_under_text(const Source& source, const Document& document,
     return above < index || index == 0;
 }
 
+bool is_code_fence_block(const MarkdownBlock& block) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence);
+}
+
+// Whether some line of the block reads as a list item.
+bool holds_item_line(const Source& source, const MarkdownBlock& block) {
+    for (std::size_t line = line_starting_at(source, block.start);
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        if (is_item_line(line_content_text(source, line))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
 // when both have bullets or both numbers. Rewriting the bullets or the
 // looseness of some of them and not of the others would split that list, so
 // a group with any list written as read is written as read whole.
+//
+// A block right under a list or under such a line, with no blank line
+// between, may be text that continues an item too (an indented line under a
+// lazy line, a line some reader takes for HTML or a heading), and may even
+// hold later items of the list, which it writes as read: the group reaches
+// past it, and is written as read when it holds an item line. Only a closed
+// code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
@@ -450,13 +543,20 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             std::size_t after = next;
             // Blank lines, lazy lines right under a list or a paragraph and
             // indented paragraphs, which continue an item.
-            while (after < blocks.size() &&
-                   (is_blank_block(blocks[after]) ||
-                    (is_paragraph_block(blocks[after]) &&
-                     ((!is_blank_block(blocks[after - 1]) &&
-                       blocks[after].start == blocks[after - 1].end) ||
-                      leading_blanks(source, blocks[after]) > 0)))) {
-                ++after;
+            while (after < blocks.size()) {
+                const MarkdownBlock& block = blocks[after];
+                const bool right_under = !is_blank_block(blocks[after - 1]) &&
+                                         block.start == blocks[after - 1].end;
+                if (is_blank_block(block) ||
+                    (is_paragraph_block(block) &&
+                     (right_under || leading_blanks(source, block) > 0))) {
+                    ++after;
+                } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
+                    any_read = any_read || holds_item_line(source, block);
+                    ++after;
+                } else {
+                    break;
+                }
             }
             if (after == blocks.size() || !is_list_block(blocks[after]) ||
                 starts_with_bullet(source, blocks[after]) != bullets) {
@@ -504,11 +604,11 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
         if (type) {
             const std::string_view text = block_text(source, block);
             if (const std::uint64_t number = plan_number(document, i)) {
-                refresh_planned_block(text, block, *type, document, scope,
+                refresh_planned_block(source, block, *type, document, scope,
                                       document.plans[number - 1], document.plan_work[number - 1]);
             } else {
                 PlannedBlock planned =
-                    plan_wrapped_block(source, block, state, options, *type, true);
+                    plan_wrapped_block(source, block, document.end, state, options, *type, true);
                 store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
             }
             if (is_table(*type)) {

@@ -48,10 +48,12 @@ struct PlannedBlock {
 
 // Plans one block with the settings of its scope (the options with `state`
 // laid over them): the gates, then the planner of the type, then, when
-// `render` is set, the wrap executor. Tables get no wrap plan here.
+// `render` is set, the wrap executor. Tables get no wrap plan here. The
+// region the block was parsed in ends at offset `region_end`; a list planner
+// looks at the lines after the block up to there.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
-                                const DirectiveState& state, const FormatOptions& options,
-                                PlanType type, bool render);
+                                std::uint64_t region_end, const DirectiveState& state,
+                                const FormatOptions& options, PlanType type, bool render);
 
 // Appends a block of a planned kind over [start, end) of the source. A block
 // that "fmt: markdown" targets is planned and rendered at once and must

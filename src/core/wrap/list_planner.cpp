@@ -2,12 +2,22 @@
 // nested quotes, and nested block structure cut out as nested documents.
 // Every failure gives NoPlan, so the list is written as it was read.
 //
+// Writing a marker with one space after it moves the item's content column
+// (where a reader starts the item's content) to the left. Everything that
+// belongs to the item moves with it: its paragraphs are written at the new
+// column and its nested blocks are moved left by the same amount, so that no
+// line changes the item it belongs to nor what it is. What follows the block
+// is written elsewhere and does not move; the caller tells where it stands
+// (ListFollower), and the last item keeps its column when moving it would
+// take that line in.
+//
 // The planner does not recurse: a nested list, quote or fence becomes a
 // nested document or a quote plan over a slice of the block, and any deeper
 // structure is planned again only when that nested document is parsed.
 #include "core/wrap/list_planner.h"
 
 #include "core/unicode.h"
+#include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/planner_lines.h"
 #include "core/wrap/quote_planner.h"
@@ -46,28 +56,143 @@ void copy_blank_line(WrapPlan& plan, std::string_view text, const SourceLine& li
     }
 }
 
+// Whether every Markdown reader takes the marker for one: a bullet, or one
+// to nine digits before "." or ")". The wider forms (letters, roman numerals,
+// parentheses, examples) mark items for pandoc only; to the other readers the
+// item is a paragraph, and a line four columns in after a blank line is code.
+bool is_common_marker(std::string_view marker) {
+    if (marker.size() == 1) {
+        return marker[0] == '-' || marker[0] == '*' || marker[0] == '+';
+    }
+    const std::size_t digits = marker.size() - 1;
+    return digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
+           std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
+}
+
+// A top-level item line of the block, as read and as it is written.
+struct ItemLine {
+    std::size_t spaces = 0;        // before the marker
+    std::size_t marker_length = 0; // "*" and "+" are written "-", of the same length
+    // Columns of blanks after the marker, tabs reaching the next multiple of
+    // four; 1 for an item with nothing after its marker.
+    std::size_t spacing = 1;
+    bool common_marker = false;
+    std::size_t written_spaces = 0;
+    // Written with its blanks after the marker as read, instead of one space.
+    bool keep_spacing = false;
+
+    // Where a reader starts the item's content: its paragraphs and nested
+    // blocks stand at this column or up to three columns further.
+    std::size_t content_column() const { return spaces + marker_length + spacing; }
+    std::size_t written_content_column() const {
+        return written_spaces + marker_length + (keep_spacing ? spacing : 1);
+    }
+};
+
+// The item line whose marker, of `marker_length` bytes, stands after
+// `spaces` spaces; nothing when its text starts five columns or more after
+// the marker, where a reader sees indented code that one space would make a
+// paragraph.
+std::optional<ItemLine> read_item_line(std::string_view content, std::size_t spaces,
+                                       std::size_t marker_length) {
+    ItemLine item;
+    item.spaces = spaces;
+    item.marker_length = marker_length;
+    item.common_marker = is_common_marker(content.substr(spaces, marker_length));
+    const std::size_t marker_end = spaces + marker_length;
+    std::size_t column = marker_end;
+    std::size_t pos = marker_end;
+    while (pos < content.size() && (content[pos] == ' ' || content[pos] == '\t')) {
+        column = content[pos] == '\t' ? column + 4 - column % 4 : column + 1;
+        ++pos;
+    }
+    if (is_blank_line(content.substr(pos))) {
+        return item;
+    }
+    if (column - marker_end > 4) {
+        return std::nullopt;
+    }
+    item.spacing = column - marker_end;
+    return item;
+}
+
+// The block's lines sorted out: the top-level item lines with the columns
+// they are written at, and the nested block starts.
+struct ListShape {
+    static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
+    std::vector<ItemLine> items;
+    std::vector<std::size_t> item_of;            // per line: index into items, or kNoItem
+    std::vector<IndentedNestedBlock> starts;     // per line
+};
+
+// An item line left of the content of the item before it is a sibling item,
+// never a nested block, even when it is indented (" * b" after "* a", or a
+// first item indented by a space): cut out as a nested document it would keep
+// its bullet while the others change theirs. A sibling whose marker would
+// stand at or right of the content column written for the item before it
+// would be nested in that item: it takes that item's indentation instead.
+// Nothing when an item line cannot be written at a known column.
+std::optional<ListShape> read_list_shape(std::span<const SourceLine> lines) {
+    ListShape shape;
+    shape.item_of.assign(lines.size(), ListShape::kNoItem);
+    shape.starts.resize(lines.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view content = lines[index].content;
+        const std::size_t spaces = leading_spaces(content);
+        const std::string_view rest = content.substr(spaces);
+        const std::string_view trimmed = trim_unicode_white_space_start(rest);
+        const std::optional<std::uint64_t> marker = parse_list_marker(trimmed);
+        const bool sibling =
+            marker && (shape.items.empty() || spaces < shape.items.back().content_column());
+        if (!sibling) {
+            shape.starts[index] = indented_nested_block(content);
+            continue;
+        }
+        // A tab or other white space before the marker moves it by more
+        // than its bytes; four spaces or more make it text of the item
+        // before, or code.
+        if (trimmed.size() != rest.size() || (!shape.items.empty() && spaces > 3)) {
+            return std::nullopt;
+        }
+        std::optional<ItemLine> item =
+            read_item_line(content, spaces, static_cast<std::size_t>(*marker));
+        if (!item) {
+            return std::nullopt;
+        }
+        item->written_spaces = spaces;
+        if (!shape.items.empty() && spaces >= shape.items.back().written_content_column()) {
+            item->written_spaces = shape.items.back().written_spaces;
+        }
+        shape.item_of[index] = shape.items.size();
+        shape.items.push_back(*item);
+        shape.starts[index] = IndentedNestedBlock{false, spaces};
+    }
+    return shape;
+}
+
 // What the item line gives: the prefixes and where its text begins.
 struct ItemStart {
     std::string first_prefix;
+    // The first paragraph's further lines stand behind the whole first
+    // prefix, task box included; the item's later paragraphs at its content
+    // column, since a task box is content to a reader.
     std::string continuation_prefix;
+    std::string further_prefix;
     std::string_view item_text;
     std::size_t text_offset = 0; // o: the item text's offset in the line
+    bool dash_without_box = false; // written "- " and then the item text
 };
 
-std::optional<ItemStart> parse_item_line(const SourceLine& line) {
-    const std::size_t spaces = leading_spaces(line.content);
-    const std::string_view rest = trim_unicode_white_space_start(line.content.substr(spaces));
-    const std::optional<std::uint64_t> marker_length = parse_list_marker(rest);
-    if (!marker_length) {
-        return std::nullopt;
-    }
-    std::string marker(rest.substr(0, *marker_length));
+ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
+    const std::string_view rest = line.content.substr(shape.spaces);
+    std::string marker(rest.substr(0, shape.marker_length));
     if (marker == "*" || marker == "+") {
         marker = "-";
     }
-    const std::string_view after = trim_unicode_white_space_start(rest.substr(*marker_length));
+    const std::string_view after = trim_unicode_white_space_start(rest.substr(shape.marker_length));
     ItemStart item;
-    item.first_prefix = std::string(spaces, ' ') + marker + ' ';
+    const std::size_t spacing = shape.keep_spacing ? shape.spacing : 1;
+    item.first_prefix = std::string(shape.written_spaces, ' ') + marker + std::string(spacing, ' ');
     const bool task_box =
         after.size() >= 3 && after[0] == '[' &&
         (after[1] == ' ' || after[1] == 'x' || after[1] == 'X') && after[2] == ']' &&
@@ -77,11 +202,24 @@ std::optional<ItemStart> parse_item_line(const SourceLine& line) {
         item.item_text = trim_unicode_white_space_start(after.substr(3));
     } else {
         item.item_text = after;
+        item.dash_without_box = marker == "-";
     }
     // Every byte of the prefix is ASCII, so its width is its length.
     item.continuation_prefix = std::string(item.first_prefix.size(), ' ');
+    item.further_prefix = std::string(shape.written_content_column(), ' ');
     item.text_offset = static_cast<std::size_t>(item.item_text.data() - line.content.data());
     return item;
+}
+
+// Whether the item line could read as a thematic break once written: a "-"
+// bullet before a word of hyphens ("- --"), after which re-filling may end
+// the line.
+bool may_read_as_rule(const ItemStart& item) {
+    if (!item.dash_without_box) {
+        return false;
+    }
+    const std::string_view word = item.item_text.substr(0, item.item_text.find_first_of(" \t"));
+    return word.size() >= 2 && word.find_first_not_of('-') == std::string_view::npos;
 }
 
 // The end of a fenced region opened by a run of `fence_length` `fence` bytes
@@ -178,26 +316,36 @@ bool sibling_markers_agree(std::span<const SourceLine> lines) {
     return true;
 }
 
-} // namespace
-
-WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
+// Plans lines [begin, end) of the block, a run that holds no nested block
+// start. `current` is the item the run's lines belong to until an item line
+// starts the next one; it is left at the run's last item.
+WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines, std::size_t begin,
+                       std::size_t end, const ListShape& shape, std::optional<std::size_t>& current) {
     WrapPlan plan = new_segment_sequence();
-    std::size_t index = 0;
+    std::size_t index = begin;
     // Blank lines before the first item are copied.
-    while (index < lines.size() && is_blank_line(lines[index].content)) {
+    while (index < end && is_blank_line(lines[index].content)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
     }
-    while (index < lines.size()) {
-        const std::optional<ItemStart> item = parse_item_line(lines[index]);
-        // Text that opens a block of its own (a heading, a quote, a nested
-        // marker) would swallow the item's other lines once re-filled.
-        if (!item || starts_block_marker(item->item_text)) {
+    while (index < end) {
+        if (shape.item_of[index] == ListShape::kNoItem) {
             return no_plan();
         }
-        const std::size_t width = item->first_prefix.size();
-        std::vector<LinePiece> pieces{{item->item_text, lines[index].terminator}};
-        std::string_view paragraph_prefix = item->first_prefix;
+        current = shape.item_of[index];
+        const ItemLine& columns = shape.items[*current];
+        const ItemStart item = item_start(lines[index], columns);
+        // Text that opens a block of its own (a heading, a quote, a nested
+        // marker) would swallow the item's other lines once re-filled.
+        if (starts_block_marker(item.item_text) || may_read_as_rule(item)) {
+            return no_plan();
+        }
+        const std::size_t content_column = columns.content_column();
+        const std::size_t written_column = columns.written_content_column();
+        std::size_t width = item.first_prefix.size();
+        std::vector<LinePiece> pieces{{item.item_text, lines[index].terminator}};
+        std::string_view paragraph_prefix = item.first_prefix;
+        std::string_view continuation_prefix = item.continuation_prefix;
         // A quote ends its item: nothing of the item may follow it.
         bool item_has_quote = false;
         ++index;
@@ -205,23 +353,24 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
         // after blank lines in later passes.
         for (;;) {
             std::optional<std::size_t> quote_start;
-            while (index < lines.size()) {
+            while (index < end) {
                 const SourceLine& line = lines[index];
                 if (is_blank_line(line.content) || starts_with_marker(line.content)) {
                     break;
                 }
                 const std::size_t spaces = leading_spaces(line.content);
-                if (spaces < width || spaces >= width + 4) {
-                    return no_plan();
-                }
                 const bool quote_line = text_after_indent(line.content).starts_with('>');
                 if (quote_line) {
-                    if (spaces != width) {
+                    // A quote stays where it stands, which must be the
+                    // item's content column both as read and as written.
+                    if (spaces != written_column || spaces != content_column) {
                         return no_plan();
                     }
                     if (!quote_start) {
                         quote_start = index;
                     }
+                } else if (spaces < width || spaces >= width + 4) {
+                    return no_plan();
                 } else if (quote_start) {
                     return no_plan();
                 } else if (continuation_starts_block(line.content.substr(width))) {
@@ -229,19 +378,19 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                     // the item would be joined into its text.
                     return no_plan();
                 } else {
-                    pieces.push_back({line.content.substr(std::min(spaces, item->text_offset)),
+                    pieces.push_back({line.content.substr(std::min(spaces, item.text_offset)),
                                       line.terminator});
                 }
                 ++index;
             }
             plan_append_draft(plan, build_segment(text, pieces, paragraph_prefix,
-                                                  item->continuation_prefix, false));
+                                                  continuation_prefix, false));
             pieces.clear();
             if (quote_start) {
-                const std::size_t begin = lines[*quote_start].start;
+                const std::size_t quote_begin = lines[*quote_start].start;
                 const SourceLine& last = lines[index - 1];
                 const std::string_view slice =
-                    text.substr(begin, last.start + last.line.size() - begin);
+                    text.substr(quote_begin, last.start + last.line.size() - quote_begin);
                 WrapPlan quote = plan_block_quote(slice);
                 if (quote.form == WrapPlanForm::NoPlan) {
                     return no_plan();
@@ -251,16 +400,16 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
             }
             // What follows the item: its end, blank lines and then the next
             // item, a further paragraph, or a line that fits nowhere.
-            if (index == lines.size() || !is_blank_line(lines[index].content)) {
+            if (index == end || !is_blank_line(lines[index].content)) {
                 break;
             }
             std::size_t next = index;
-            while (next < lines.size() && is_blank_line(lines[next].content)) {
+            while (next < end && is_blank_line(lines[next].content)) {
                 ++next;
             }
-            if (next == lines.size()) {
+            if (next == end) {
                 // Trailing blank lines stay, each with its break.
-                for (; index < lines.size(); ++index) {
+                for (; index < end; ++index) {
                     plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
                 }
                 return plan;
@@ -271,81 +420,81 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
                 }
                 break;
             }
+            // A further paragraph stands at the item's content column or up
+            // to three columns further; further in, it is code. To a reader
+            // who does not take the marker for one it is code from column 4.
             const std::size_t spaces = leading_spaces(lines[next].content);
-            if (item_has_quote || spaces < width || spaces >= width + 4) {
+            if (item_has_quote || spaces < content_column || spaces >= content_column + 4 ||
+                (!columns.common_marker && spaces >= 4)) {
                 return no_plan();
             }
             for (; index < next; ++index) {
                 plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
             }
-            // A further paragraph of the same item, behind the continuation
-            // prefix on every line.
+            // A further paragraph of the same item, written at its content
+            // column on every line.
             const std::string_view further = text_after_indent(lines[index].content);
             if (starts_block_marker(further)) {
                 return no_plan();
             }
             pieces.push_back({further, lines[index].terminator});
-            paragraph_prefix = item->continuation_prefix;
+            paragraph_prefix = item.further_prefix;
+            continuation_prefix = item.further_prefix;
+            width = written_column;
             ++index;
         }
     }
     return plan;
 }
 
-WrapPlan plan_list_block(std::string_view text) {
-    const std::vector<SourceLine> lines = split_source_lines(text);
-    const std::span<const SourceLine> all(lines);
-    if (!sibling_markers_agree(lines)) {
-        return no_plan();
-    }
-    // An item line left of the text of the item before it is a sibling
-    // item, never a nested block, even when it is indented (" * b" after
-    // "* a", or a first item indented by a space): cut out as a nested
-    // document it would keep its bullet while the others change theirs.
-    std::vector<IndentedNestedBlock> starts(lines.size());
-    std::optional<std::size_t> item_column;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const std::string_view content = lines[index].content;
-        const std::size_t spaces = leading_spaces(content);
-        const std::string_view rest = trim_unicode_white_space_start(content.substr(spaces));
-        const std::optional<std::uint64_t> marker = parse_list_marker(rest);
-        if (marker && (!item_column || spaces < *item_column)) {
-            item_column = static_cast<std::size_t>(
-                trim_unicode_white_space_start(rest.substr(*marker)).data() - content.data());
-            starts[index] = IndentedNestedBlock{false, spaces};
-        } else {
-            starts[index] = indented_nested_block(content);
-        }
-    }
-    auto nested_start = [&](std::size_t index) { return starts[index]; };
+// A planned block and where its last non-blank line stands.
+struct ListWalk {
+    WrapPlan plan;
+    // The indentation (as read) of the nested region holding the block's
+    // last non-blank line, when a nested region holds it.
+    std::optional<std::size_t> last_region_indent;
+};
 
-    bool any_nested = false;
-    for (std::size_t index = 0; index < lines.size() && !any_nested; ++index) {
-        any_nested = nested_start(index).opens;
-    }
-    if (!any_nested) {
-        return plan_list_items(text, all);
-    }
-
-    WrapPlan plan = new_segment_sequence();
+ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> lines,
+                         const ListShape& shape) {
+    ListWalk walk;
+    walk.plan = new_segment_sequence();
+    std::optional<std::size_t> current;
     std::size_t index = 0;
     while (index < lines.size()) {
-        const IndentedNestedBlock start = nested_start(index);
+        const IndentedNestedBlock start = shape.starts[index];
         if (!start.opens) {
             std::size_t end = index + 1;
-            while (end < lines.size() && !nested_start(end).opens) {
+            while (end < lines.size() && !shape.starts[end].opens) {
                 ++end;
             }
-            WrapPlan run = plan_list_items(text, all.subspan(index, end - index));
+            WrapPlan run = plan_item_run(text, lines, index, end, shape, current);
             if (run.form == WrapPlanForm::NoPlan) {
-                return no_plan();
+                return ListWalk{};
             }
-            plan_append_draft(plan, std::move(run));
-            index = end;
+            plan_append_draft(walk.plan, std::move(run));
+            for (; index < end; ++index) {
+                if (!is_blank_line(lines[index].content)) {
+                    walk.last_region_indent.reset();
+                }
+            }
             continue;
         }
+        // A nested block belongs to the item before it: it stands at the
+        // item's content column or up to three columns further (further in
+        // it is code or text of the item), and moves with that column.
         const std::size_t indent = start.spaces;
-        const std::size_t end = nested_region_end(all, index, indent);
+        if (!current) {
+            return ListWalk{};
+        }
+        const ItemLine& owner = shape.items[*current];
+        if (indent < owner.content_column() || indent >= owner.content_column() + 4 ||
+            (!owner.common_marker && indent >= 4)) {
+            return ListWalk{};
+        }
+        const std::size_t written_indent =
+            indent - (owner.content_column() - owner.written_content_column());
+        const std::size_t end = nested_region_end(lines, index, indent);
         const std::size_t first_line = index;
         std::string nested;
         for (; index < end; ++index) {
@@ -356,17 +505,88 @@ WrapPlan plan_list_block(std::string_view text) {
                 nested += line.line.substr(std::min(indent, leading_spaces(line.content)));
             } else if (leading_spaces(line.content) >= indent) {
                 nested += line.line.substr(indent);
+                walk.last_region_indent = indent;
             } else {
-                return no_plan();
+                return ListWalk{};
             }
         }
         // The nested text is formatted as a document of its own when the plan
         // is run; each of its lines comes back behind the item's indentation.
         plan_push_nested_document(
-            plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
-            NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}}, indent, first_line);
+            walk.plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
+            NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
+            first_line);
     }
-    return plan;
+    return walk;
+}
+
+// Whether the line after the block, `indent` columns in, is read as before.
+// Left of the last item's content column as written, it is outside the item
+// both times. Otherwise it may belong to the item, which must then keep its
+// column; and a nested list that ends the block, whose column its own
+// document may move, must start right of the line.
+bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
+                                std::optional<std::size_t> last_region_indent) {
+    if (indent < last.written_content_column()) {
+        return true;
+    }
+    if (last.written_content_column() != last.content_column()) {
+        return false;
+    }
+    return !last_region_indent || indent < *last_region_indent + 2;
+}
+
+// A line ending in two spaces breaks the line before the text after it.
+bool ends_with_hard_break(std::string_view content) {
+    return content.ends_with("  ") && !is_blank_line(content);
+}
+
+} // namespace
+
+WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
+    const std::optional<ListShape> shape = read_list_shape(lines);
+    if (!shape) {
+        return no_plan();
+    }
+    std::optional<std::size_t> current;
+    return plan_item_run(text, lines, 0, lines.size(), *shape, current);
+}
+
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
+    const std::vector<SourceLine> lines = split_source_lines(text);
+    if (!sibling_markers_agree(lines)) {
+        return no_plan();
+    }
+    // A line that continues the last item's text right after the block
+    // would lose the hard break before it: the break is written only inside
+    // a paragraph.
+    if (follower.lazy_line && !lines.empty() && ends_with_hard_break(lines.back().content)) {
+        return no_plan();
+    }
+    std::optional<ListShape> shape = read_list_shape(lines);
+    if (!shape || shape->items.empty()) {
+        return no_plan();
+    }
+    ListWalk walk = plan_list_lines(text, lines, *shape);
+    if (walk.plan.form == WrapPlanForm::NoPlan || !follower.indent) {
+        return std::move(walk.plan);
+    }
+    ItemLine& last = shape->items.back();
+    if (follower_keeps_its_reading(*follower.indent, last, walk.last_region_indent)) {
+        return std::move(walk.plan);
+    }
+    // The last item keeps the blanks after its marker, and with them its
+    // column; moved left of its place as read it cannot.
+    if (last.written_spaces != last.spaces) {
+        return no_plan();
+    }
+    last.keep_spacing = true;
+    walk = plan_list_lines(text, lines, *shape);
+    if (walk.plan.form == WrapPlanForm::NoPlan ||
+        !follower_keeps_its_reading(*follower.indent, last, walk.last_region_indent)) {
+        return no_plan();
+    }
+    return std::move(walk.plan);
 }
 
 } // namespace tovrin

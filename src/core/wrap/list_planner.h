@@ -5,18 +5,33 @@
 // inside an item (a nested list, a fence, a table, math, a div...) is cut out,
 // moved left by its indentation and formatted as a Markdown document of its
 // own. A line the planner cannot place leaves the whole list as read (NoPlan).
+// Items are written at the content column their marker and one space give,
+// and what belongs to an item moves with it.
 #pragma once
 
 #include "core/lines.h"
 #include "core/wrap/plan.h"
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace tovrin {
 
+// What follows a list block in its document, as far as it bears on the
+// block's last item: a reader may count it into that item.
+struct ListFollower {
+    // The indentation, in columns, of the first line with text after the
+    // blank lines that follow the block (past any text that continues the
+    // block's last line); nothing when no blank line and text follow.
+    std::optional<std::size_t> indent;
+    // A line with text follows the block's last line directly.
+    bool lazy_line = false;
+};
+
 // The plan of a whole list block; every fragment refers to text.
-WrapPlan plan_list_block(std::string_view text);
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {});
 
 // The plan of a run of the block's lines that holds no nested block. The
 // lines are views into text.

@@ -27,6 +27,14 @@ TEST(BlockStartTest, MarkersAfterIndentation) {
     for (const BoolCase& c : lists) {
         EXPECT_EQ(list_marker_after_indent(c.line), c.expected) << c.line;
     }
+    const std::vector<BoolCase> bare_ordered = {
+        {"1.", true},         {"   123456789)", true}, {"2. \t", true},     {"1234567890.", false},
+        {"    1.", false},    {"1.x", false},          {"a.", false},       {"1", false},
+        {"1. x", false},      {".", false},            {"(1)", false},      {"\t1.", false},
+    };
+    for (const BoolCase& c : bare_ordered) {
+        EXPECT_EQ(is_bare_ordered_marker_line(c.line), c.expected) << c.line;
+    }
     const std::vector<BoolCase> quotes = {
         {">", true},    {"   > x", true}, {"    > x", false}, {"", false},
         {"   ", false}, {"\t> x", false}, {"x > y", false},

@@ -360,10 +360,12 @@ TEST(CodeFenceNesting, HundredThousandLinesOfDivFencesComeBackAsRead) {
     EXPECT_FALSE(formatted->changed);
     EXPECT_EQ(formatted->output, text);
 
-    // Openers of growing width close with lines of their own width.
+    // Openers of growing width close with lines of their own width. A blank
+    // line ends each item: an opener right under it could be text of the
+    // item to a reader who knows no divs, which keeps the list as read.
     std::string staircase;
     for (std::size_t i = 0; i < 300; ++i) {
-        staircase += std::string(3 + i, ':') + " d\n* item\n";
+        staircase += std::string(3 + i, ':') + " d\n* item\n\n";
     }
     for (std::size_t i = 300; i-- > 0;) {
         staircase += std::string(3 + i, ':') + "\n";

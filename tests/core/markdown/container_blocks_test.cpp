@@ -184,6 +184,12 @@ TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
                        {"(@) a\n(@) b\n", 2, false},
                        {"@good. a\n  more\n", 2, false},
                        {"- a\n(@x) b\n", 2, false},
+                       // An ordered marker alone on its line is an empty item,
+                       // which the planner does not write.
+                       {"1.\n", 1, false},
+                       {"1. a\n2.\n3. c\n", 3, false},
+                       {"1. a\n\n2)\n", 1, true},
+                       {"1.\nfoo\n", 1, false},
                    },
                    list_extent);
 }

@@ -251,8 +251,9 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     push_block(document, block_of(BlockVariant::Paragraph, 0, source.text.size()));
 
     // End of the parse: planned, not rendered.
-    PlannedBlock planned = plan_wrapped_block(source, document.blocks[0], document.states[0],
-                                              column_options(20), PlanType::Paragraph, false);
+    PlannedBlock planned =
+        plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
+                           column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
     EXPECT_FALSE(planned.record.options.has_value());
     EXPECT_TRUE(planned.record.plan.has_value());
@@ -739,6 +740,54 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         // Under an empty item no line is lazy: the text is a paragraph.
         {"empty plus item under text after an empty item", "x\n\n* \nx y\n+\n",
          "x\n\n* \nx y\n+\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string_view text : {c.input, c.output}) {
+            const Source source = source_from_text(std::string(text));
+            auto parsed = parse(source, column_options(72));
+            ASSERT_TRUE(parsed.has_value()) << c.name;
+            FormatOptions options = column_options(72);
+            plan_markdown_document(source, *parsed, options, true);
+            EXPECT_EQ(write_planned(source, *parsed), c.output) << c.name;
+        }
+    }
+}
+
+// A rewritten list keeps what every line is: the lines after the block stay
+// out of an item whose content column moved (or the item keeps its column),
+// a block that may still continue an item keeps the list whole, an ordered
+// marker alone stays an empty item, and a hard break before a lazy line stays.
+TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
+    struct Case {
+        const char* name;
+        std::string_view input;
+        std::string_view output;
+    };
+    const std::vector<Case> cases{
+        {"paragraph after a wide item", "-    foo\n\n  bar\n", "-    foo\n\n  bar\n"},
+        {"code after a wide item", " -    one\n\n     two\n", " -    one\n\n     two\n"},
+        {"item continued by a lazy line",
+         "  1.  A paragraph\nwith two lines.\n\n          indented code\n\n      > A block "
+         "quote.\n",
+         "  1.  A paragraph\nwith two lines.\n\n          indented code\n\n      > A block "
+         "quote.\n"},
+        {"line well left of a wide item", "-    foo\n\nbar\n", "- foo\n\nbar\n"},
+        {"paragraph of the outer item after a nested list", "- a\n  - b\n\n  para\n",
+         "- a\n  - b\n\n  para\n"},
+        {"sibling indented past the new column", "+  a\n  +  b\n", "- a\n- b\n"},
+        {"indented line under a lazy line", "* a\n b\nc\n    d\n* e\n", "* a\n b\nc\n    d\n* e\n"},
+        {"items inside a block some reader takes for text", "* a\n* b\n<span>\n* c\n",
+         "* a\n* b\n<span>\n* c\n"},
+        {"closed fence under a list", "* a\n```\n- x\n```\n", "- a\n```\n- x\n```\n"},
+        {"hyphens after a bullet", "* -- End option parsing\n* two\n",
+         "* -- End option parsing\n* two\n"},
+        {"empty ordered item", "1.\nfoo\n", "1.\nfoo\n"},
+        {"empty bullet item", "-\nfoo\n", "-\nfoo\n"},
+        {"empty ordered item among others", "1. a\n2.\n3. c\n", "1. a\n2.\n3. c\n"},
+        {"hard break before a lazy line", "- a  \nb\n", "- a  \nb\n"},
+        {"hard break in a numbered item before a lazy line", "1. Item  \nlazy\n",
+         "1. Item  \nlazy\n"},
+        {"numbered examples", "(@) a\n(@) b\n", "(@) a\n(@) b\n"},
     };
     for (const Case& c : cases) {
         for (const std::string_view text : {c.input, c.output}) {

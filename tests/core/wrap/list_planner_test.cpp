@@ -21,8 +21,9 @@ WrapMode column(std::uint64_t width) {
 }
 
 // The rendered list, or nothing when it is written as read.
-std::optional<std::string> rendered(std::string_view text, WrapMode mode) {
-    WrapPlan plan = plan_list_block(text);
+std::optional<std::string> rendered(std::string_view text, WrapMode mode,
+                                    const ListFollower& follower = {}) {
+    WrapPlan plan = plan_list_block(text, follower);
     return testing::planned_text(plan, text, mode);
 }
 
@@ -31,7 +32,12 @@ struct Case {
     std::string_view input;
     WrapMode mode;
     std::optional<std::string_view> output; // nothing: written as read
+    ListFollower follower{};               // what follows the block
 };
+
+ListFollower after_blank_line(std::size_t indent) {
+    return ListFollower{indent, false};
+}
 
 TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
     const std::vector<Case> cases{
@@ -109,6 +115,83 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rendered(c.input, c.mode), c.output) << c.name;
+    }
+}
+
+// An item written with one space after its marker starts its content further
+// left. Whatever belongs to the item moves along; a line that the new column
+// would take into the item, or out of it, leaves the item (or the list) as
+// read. Every output is planned again and must come back unchanged.
+TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
+    const std::vector<Case> cases{
+        // Paragraphs and nested blocks move with the content column.
+        {"further paragraph moves left", "1.  a\n\n    b\n", kColumn72, "1. a\n\n   b\n"},
+        {"nested list moves left", "-    a\n      - b\n", kColumn72, "- a\n   - b\n"},
+        {"fence moves left", "-   a\n\n    ```\n    x\n     y\n    ```\n-   b\n", kColumn72,
+         "- a\n\n  ```\n  x\n   y\n  ```\n- b\n"},
+        {"tab after the marker", "-\tfoo\n\n    bar\n", kColumn72, "- foo\n\n  bar\n"},
+        // Four columns past the content column a line is code, not a block
+        // of the item; left of it, it is no part of the item.
+        {"nested marker four columns in", "- a\n\n      * b\n", kColumn72, std::nullopt},
+        {"nested table left of the content", "-   a\n  | x |\n", kColumn72, std::nullopt},
+        {"further paragraph left of the content", "-\tfoo\n\n  bar\n", kColumn72, std::nullopt},
+        {"item text five columns after the marker", "-      code\n", kColumn72, std::nullopt},
+        // A task box is content: later paragraphs stand at the marker's
+        // content column, and six spaces in is code.
+        {"task item with a further paragraph", "- [ ] a\n\n  b\n", kColumn72,
+         "- [ ] a\n\n  b\n"},
+        {"code under a task item", "- [ ] a\n\n      b\n      c\n", kColumn72, std::nullopt},
+        {"quote under a task item", "- [x] a\n  > q\n", kColumn72, "- [x] a\n  > q\n"},
+        {"quote at the box's width", "- [x] a\n      > q\n", kColumn72, std::nullopt},
+        // A quote left of the content column as read is no part of the item.
+        {"quote left of a wide item", "-   a\n  > q\n", kColumn72, std::nullopt},
+        // Siblings stay left of the content column written before them.
+        {"sibling right of the new column", "+  a\n  +  b\n", kColumn72, "- a\n- b\n"},
+        {"sibling left of the new column", "1.  a\n 2.  b\n", kColumn72, "1. a\n 2. b\n"},
+        {"marker four spaces in", "-    a\n    - b\n", kColumn72, std::nullopt},
+        {"tab before a sibling", " * a\n\t* b\n", kColumn72, std::nullopt},
+        // What follows the block: the last item keeps its column when the
+        // line after it would otherwise join it.
+        {"following line joins the moved item", "-    foo\n", kColumn72, "-    foo\n",
+         after_blank_line(2)},
+        {"following code joins the moved item", " -    one\n", kColumn72, " -    one\n",
+         after_blank_line(5)},
+        {"only the last item keeps its column", "-   a\n-   b\n", kColumn72, "- a\n-   b\n",
+         after_blank_line(2)},
+        {"following line left of both columns", "-    foo\n", kColumn72, "- foo\n",
+         after_blank_line(1)},
+        {"following line after a lazy line", "  1.  A paragraph\n", kColumn72,
+         "  1.  A paragraph\n", ListFollower{10, true}},
+        {"following line inside the item", "- a\n", kColumn72, "- a\n", after_blank_line(2)},
+        {"following line left of a nested list", "- a\n  - b\n", kColumn72, "- a\n  - b\n",
+         after_blank_line(2)},
+        {"following line where a nested list may move", "- a\n  -   b\n", kColumn72,
+         std::nullopt, after_blank_line(4)},
+        {"moved sibling cannot keep its column", "+  a\n  +  b\n", kColumn72, std::nullopt,
+         after_blank_line(2)},
+        // A hard break before a line that continues the item lazily.
+        {"hard break before a lazy line", "- a  \n", kColumn72, std::nullopt,
+         ListFollower{std::nullopt, true}},
+        {"hard break at the end of the list", "- a  \n", kColumn72, "- a\n"},
+        // "- --" is a thematic break once re-filled so.
+        {"hyphens after a bullet", "* -- End option parsing\n* two\n", kColumn72, std::nullopt},
+        {"hyphens alone after a bullet", "+ --\n", kColumn72, std::nullopt},
+        {"hyphens after a number", "1. -- x\n", column(4), "1. --\n   x\n"},
+        {"hyphens after a task box", "- [ ] --\n", kColumn72, "- [ ] --\n"},
+        // Markers only pandoc reads: to the others, four columns after a
+        // blank line is code.
+        {"further paragraph of a roman item", "(ii) foo\n\n     b\n     c\n", kColumn72,
+         std::nullopt},
+        {"further paragraph of a letter item", "a. foo\n\n   b\n   c\n", kColumn72,
+         "a. foo\n\n   b c\n"},
+        {"numbered examples", "(@) a\n    b\n(@good) c\n", kColumn72, "(@) a b\n(@good) c\n"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> out = rendered(c.input, c.mode, c.follower);
+        EXPECT_EQ(out, c.output) << c.name;
+        if (out) {
+            EXPECT_EQ(rendered(*out, c.mode, c.follower).value_or(*out), *out) << c.name;
+        }
     }
 }
 

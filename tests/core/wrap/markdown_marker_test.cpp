@@ -35,6 +35,8 @@ TEST(ParseListMarker, FindsEachFormWithItsLength) {
         {"@. x", 2},
         {"@smith2020. Says", 11},
         {"@x) y", 3},
+        {"(@good_one-2) x", 13},
+        {"@x) x", 3},
     };
     for (const auto& [text, length] : cases) {
         const auto marker = parse_list_marker(text);
@@ -74,6 +76,11 @@ TEST(ParseListMarker, RefusesWhatOnlyLooksLikeAMarker) {
         "@x y",
         "@x.y z",
         "(@x",
+        "(@ ) x",
+        "(@a.b) x", // a citation to pandoc
+        "(@.) x",
+        "@ x",
+        "@x x",
     };
     for (const std::string_view text : cases) {
         EXPECT_FALSE(parse_list_marker(text).has_value()) << text;
