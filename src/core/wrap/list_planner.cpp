@@ -181,6 +181,9 @@ struct ItemStart {
     std::string_view item_text;
     std::size_t text_offset = 0; // o: the item text's offset in the line
     bool dash_without_box = false; // written "- " and then the item text
+    // A task box with only white space after it: the blank makes it a box,
+    // and a written line loses its trailing blanks.
+    bool box_needs_trailing_blank = false;
 };
 
 ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
@@ -200,6 +203,7 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
     if (task_box) {
         item.first_prefix += std::string(after.substr(0, 3)) + ' ';
         item.item_text = trim_unicode_white_space_start(after.substr(3));
+        item.box_needs_trailing_blank = after.size() > 3 && item.item_text.empty();
     } else {
         item.item_text = after;
         item.dash_without_box = marker == "-";
@@ -337,7 +341,8 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
         const ItemStart item = item_start(lines[index], columns);
         // Text that opens a block of its own (a heading, a quote, a nested
         // marker) would swallow the item's other lines once re-filled.
-        if (starts_block_marker(item.item_text) || may_read_as_rule(item)) {
+        if (starts_block_marker(item.item_text) || may_read_as_rule(item) ||
+            item.box_needs_trailing_blank) {
             return no_plan();
         }
         const std::size_t content_column = columns.content_column();

@@ -62,6 +62,10 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"task box joins its continuation", "- [x] done and\n      more\n", kColumn72,
          "- [x] done and more\n"},
         {"task continuation short of the box", "- [x] done and\n  more\n", kColumn72, std::nullopt},
+        // The blank after an empty box is what makes it a box; written, the
+        // line would lose it and the box become the text "[ ]".
+        {"empty task box", "- [ ] \n- b\n", kColumn72, std::nullopt},
+        {"empty task box before a TAB", "* [x]\t\n* b\n", kColumn72, std::nullopt},
         {"task box continued behind six spaces", "* [ ] aaa bbb ccc\n", column(14),
          "- [ ] aaa bbb\n      ccc\n"},
         {"spaces after the marker shrink", "-   a\n    b\n", kColumn72, "- a b\n"},
