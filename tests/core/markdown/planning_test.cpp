@@ -631,6 +631,27 @@ Expected<Document, Diagnostic> parse(const Source& source, const FormatOptions& 
 constexpr std::string_view kNarrowParagraph =
     "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n";
 
+// A document planned at column 72 and written: each input gives its output,
+// and the output gives itself.
+struct PlannedCase {
+    const char* name;
+    std::string_view input;
+    std::string_view output;
+};
+
+void expect_planned_writes(const std::vector<PlannedCase>& cases) {
+    for (const PlannedCase& c : cases) {
+        for (const std::string_view text : {c.input, c.output}) {
+            const Source source = source_from_text(std::string(text));
+            auto parsed = parse(source, column_options(72));
+            ASSERT_TRUE(parsed.has_value()) << c.name;
+            FormatOptions options = column_options(72);
+            plan_markdown_document(source, *parsed, options, true);
+            EXPECT_EQ(write_planned(source, *parsed), c.output) << c.name;
+        }
+    }
+}
+
 TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
     const Source source =
         source_from_text("Title\n-----\n\n" + std::string(kLongParagraph) +
@@ -702,12 +723,7 @@ TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
 // them as read, the others keep their bullets too; a numbered list beside a
 // bullet list is a list of its own.
 TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        std::string_view output;
-    };
-    const std::vector<Case> cases{
+    const std::vector<PlannedCase> cases{
         {"task continuation short of its box", "* a\n\n* [x] done and\n  more\n",
          "* a\n\n* [x] done and\n  more\n"},
         {"heading inside the last item", "* a\n\n* b\n  # h\n\n1. x\n",
@@ -741,16 +757,7 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         {"empty plus item under text after an empty item", "x\n\n* \nx y\n+\n",
          "x\n\n* \nx y\n+\n"},
     };
-    for (const Case& c : cases) {
-        for (const std::string_view text : {c.input, c.output}) {
-            const Source source = source_from_text(std::string(text));
-            auto parsed = parse(source, column_options(72));
-            ASSERT_TRUE(parsed.has_value()) << c.name;
-            FormatOptions options = column_options(72);
-            plan_markdown_document(source, *parsed, options, true);
-            EXPECT_EQ(write_planned(source, *parsed), c.output) << c.name;
-        }
-    }
+    expect_planned_writes(cases);
 }
 
 // A rewritten list keeps what every line is: the lines after the block stay
@@ -758,12 +765,7 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
 // a block that may still continue an item keeps the list whole, an ordered
 // marker alone stays an empty item, and a hard break before a lazy line stays.
 TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        std::string_view output;
-    };
-    const std::vector<Case> cases{
+    const std::vector<PlannedCase> cases{
         {"paragraph after a wide item", "-    foo\n\n  bar\n", "-    foo\n\n  bar\n"},
         {"code after a wide item", " -    one\n\n     two\n", " -    one\n\n     two\n"},
         {"item continued by a lazy line",
@@ -789,16 +791,7 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
          "1. Item  \nlazy\n"},
         {"numbered examples", "(@) a\n(@) b\n", "(@) a\n(@) b\n"},
     };
-    for (const Case& c : cases) {
-        for (const std::string_view text : {c.input, c.output}) {
-            const Source source = source_from_text(std::string(text));
-            auto parsed = parse(source, column_options(72));
-            ASSERT_TRUE(parsed.has_value()) << c.name;
-            FormatOptions options = column_options(72);
-            plan_markdown_document(source, *parsed, options, true);
-            EXPECT_EQ(write_planned(source, *parsed), c.output) << c.name;
-        }
-    }
+    expect_planned_writes(cases);
 }
 
 TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
