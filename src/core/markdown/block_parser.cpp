@@ -485,6 +485,15 @@ bool directly_after_block(const MarkdownParse& parse) {
     return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
 }
 
+// Whether the line is the first after a pipe table, with no blank line
+// between.
+bool directly_after_pipe_table(const MarkdownParse& parse) {
+    return directly_after_block(parse) && !parse.document.blocks.empty() &&
+           parse.document.blocks.back().category.family == BlockFamily::Markdown &&
+           parse.document.blocks.back().category.category ==
+               static_cast<std::uint8_t>(MarkdownBlockCategory::PipeTable);
+}
+
 // A line of "=" or of "-" alone (up to three spaces before it, blanks after
 // it): the shape of a setext underline.
 bool has_underline_shape(std::string_view text) {
@@ -742,10 +751,12 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     // An indented paragraph after a list may continue one of its items;
-    // written as read it keeps its place there.
+    // written as read it keeps its place there. Lines right under a pipe
+    // table are rows of it to a GFM reader, one row a line, and a paragraph
+    // to pandoc: written as read they stay both.
     const bool indented = trim_unicode_white_space_start(text).size() != text.size();
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && parse.after_list));
+                          !(indented && parse.after_list) && !directly_after_pipe_table(parse));
     return done();
 }
 

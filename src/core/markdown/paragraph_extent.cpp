@@ -5,6 +5,7 @@
 #include "core/markdown/block_start.h"
 #include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
 
 namespace tovrin {
 
@@ -75,9 +76,19 @@ bool is_delimiter_row(std::string_view text) {
 } // namespace
 
 bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size_t limit) {
-    return line + 1 < limit &&
-           line_content_text(source, line).find('|') != std::string_view::npos &&
-           is_delimiter_row(line_content_text(source, line + 1));
+    if (line + 1 >= limit) {
+        return false;
+    }
+    const std::string_view header = line_content_text(source, line);
+    const std::string_view row = line_content_text(source, line + 1);
+    if (header.find('|') != std::string_view::npos && is_delimiter_row(row)) {
+        return true;
+    }
+    // A GFM reader also takes a line without any "|" for the head of a
+    // table when the row under it is a delimiter row of as many cells
+    // ("Name" over "-:").
+    const std::optional<std::size_t> cells = table_delimiter_cells(row);
+    return cells && !is_blank_line(header) && table_row_cells(header) == *cells;
 }
 
 bool continues_into_setext_heading(const Source& source, std::size_t line, std::size_t limit,
@@ -155,6 +166,7 @@ bool paragraph_line_is_plain(const Source& source, std::size_t line, std::size_t
         const std::string_view next = line_content_text(source, line + 1);
         const std::string_view next_rest = trim_unicode_white_space_start(next);
         if (is_dash_line(trim_unicode_white_space(next)) || is_delimiter_row(next) ||
+            table_delimiter_cells(next).has_value() ||
             only_hyphens_and_equals(trim_unicode_white_space(next)) ||
             next_rest.starts_with(':') || next_rest.starts_with('~')) {
             return false;

@@ -15,7 +15,8 @@ namespace tovrin {
 
 // A pipe table whose rows need not start with "|": line `line` holds a "|"
 // and the next line is a delimiter row of "|", "-", ":" and blanks with at
-// least one "|" and one "-". Such a table is kept as read.
+// least one "|" and one "-", or the next line is a GFM delimiter row with as
+// many cells as line `line`. Such a table is kept as read.
 bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size_t limit);
 
 // Whether line `line` is the last text line of a heading whose text began on

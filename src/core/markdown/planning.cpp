@@ -493,6 +493,14 @@ bool empty_star_item_under_text(const Source& source, const Document& document,
     return above < index || index == 0;
 }
 
+// The bullet of the list's first item, or 0 for a number.
+char first_bullet(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
+    return !text.empty() && (text.front() == '-' || text.front() == '*' || text.front() == '+')
+               ? text.front()
+               : 0;
+}
+
 bool is_code_fence_block(const MarkdownBlock& block) {
     return block.category.family == BlockFamily::Markdown &&
            block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence);
@@ -566,8 +574,11 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             // A first item indented past the group's first list may be a
             // nested item of the list before, whose other items that list
             // keeps as read.
+            // Lists of other bullets are apart, and writing them all "-"
+            // would join them into one.
             any_read = any_read || kept_as_read(after) ||
-                       leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]);
+                       leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]) ||
+                       first_bullet(source, blocks[after]) != first_bullet(source, blocks[i]);
             next = after + 1;
         }
         if (any_read) {

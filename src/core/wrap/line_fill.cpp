@@ -83,6 +83,24 @@ bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
     return line_starts_block_marker(filler.scratch_words, filler.scratch);
 }
 
+// Whether the words of a paragraph's first line, joined by single spaces,
+// would underline the text above the paragraph or be a table delimiter row
+// under it. Only a line of "=", "-", ":" and "|" words can.
+bool first_line_heads_text_above(LineFiller& filler, std::span<const FillWord> words) {
+    std::string& joined = filler.scratch;
+    joined.clear();
+    for (const FillWord& word : words) {
+        if (word.text().find_first_not_of("=-:| \t") != std::string_view::npos) {
+            return false;
+        }
+        if (!joined.empty()) {
+            joined += ' ';
+        }
+        joined += word.text();
+    }
+    return heads_line_above(joined);
+}
+
 // Whether a line that holds a line break (inside a code span, say) has a
 // later sub-line that would start a block: what follows the break is written
 // at the start of a line too.
@@ -263,6 +281,15 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
     if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
                          later_sub_line_starts_block(filler, words, suffix))) {
+        return false;
+    }
+    // A first line cut down to an underline or a delimiter row would make a
+    // heading or a table of a line of text above the paragraph, which some
+    // readers join to it (a lazy line, a line only pandoc sets apart). After
+    // a marker ("1. --") the line is an item's, and heads nothing.
+    if (filler.guard && filler.line_count == 0 &&
+        filler.first_prefix.find_first_not_of(' ') == std::string_view::npos &&
+        first_line_heads_text_above(filler, words)) {
         return false;
     }
     // A line that ends in an unescaped backslash where the paragraph had no

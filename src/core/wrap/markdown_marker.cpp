@@ -236,6 +236,81 @@ bool is_roman_numeral(std::string_view letters) {
     return canonical == upper;
 }
 
+namespace {
+
+bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim_spaces_and_tabs(std::string_view text) {
+    const std::size_t start = run_length(text, 0, is_space_or_tab);
+    std::size_t end = text.size();
+    while (end > start && is_space_or_tab(text[end - 1])) {
+        --end;
+    }
+    return text.substr(start, end - start);
+}
+
+// Whether the "|" at `at` is escaped: an odd run of backslashes before it.
+bool escaped_at(std::string_view text, std::size_t at) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
+// The row without one opening and one closing "|".
+std::string_view row_inside_pipes(std::string_view row) {
+    if (row.starts_with('|')) {
+        row.remove_prefix(1);
+    }
+    if (row.ends_with('|') && !escaped_at(row, row.size() - 1)) {
+        row.remove_suffix(1);
+    }
+    return row;
+}
+
+} // namespace
+
+std::optional<std::size_t> table_delimiter_cells(std::string_view text) {
+    const std::string_view row = trim_spaces_and_tabs(text);
+    const bool marked = row.find_first_of("|:") != std::string_view::npos;
+    const std::string_view inside = row_inside_pipes(row);
+    if (!marked || inside.empty()) {
+        return std::nullopt;
+    }
+    std::size_t cells = 0;
+    std::size_t start = 0;
+    while (start <= inside.size()) {
+        const std::size_t pipe = std::min(inside.find('|', start), inside.size());
+        std::string_view cell = trim_spaces_and_tabs(inside.substr(start, pipe - start));
+        if (cell.starts_with(':')) {
+            cell.remove_prefix(1);
+        }
+        if (cell.ends_with(':')) {
+            cell.remove_suffix(1);
+        }
+        if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        ++cells;
+        start = pipe + 1;
+    }
+    return cells;
+}
+
+std::size_t table_row_cells(std::string_view text) {
+    const std::string_view inside = row_inside_pipes(trim_spaces_and_tabs(text));
+    std::size_t cells = 1;
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        if (inside[at] == '|' && !escaped_at(inside, at)) {
+            ++cells;
+        }
+    }
+    return cells;
+}
+
 bool starts_block_marker(std::string_view text) {
     const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
     if (indent > 3 || indent == text.size()) {
@@ -295,9 +370,21 @@ bool continuation_starts_block(std::string_view text) {
     const auto only = [trimmed](std::string_view set) {
         return trimmed.find_first_not_of(set) == std::string_view::npos;
     };
-    // A setext underline makes a heading of the line before; a rule line of
-    // three bytes or more ends the paragraph.
-    return only("=") || only("-") || (trimmed.size() >= 3 && only("\t -:="));
+    // A setext underline or a delimiter row makes a heading or a table head
+    // of the line before; a rule line of three bytes or more ends the
+    // paragraph.
+    return heads_line_above(trimmed) || (trimmed.size() >= 3 && only("\t -:="));
+}
+
+bool heads_line_above(std::string_view text) {
+    const std::string_view trimmed = trim_spaces_and_tabs(text);
+    if (trimmed.empty()) {
+        return false;
+    }
+    const auto only = [trimmed](char mark) {
+        return trimmed.find_first_not_of(mark) == std::string_view::npos;
+    };
+    return only('=') || only('-') || table_delimiter_cells(trimmed).has_value();
 }
 
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {

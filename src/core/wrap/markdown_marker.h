@@ -34,6 +34,22 @@ bool starts_with_example_marker(std::string_view text);
 // form (either case).
 bool is_roman_numeral(std::string_view letters);
 
+// The number of cells of a GFM table delimiter row ("| :-- | --: |", "-|",
+// "-:"): cells of hyphens with an optional colon at either end, split by
+// "|", with one "|" allowed at either end of the row. A row of hyphens with
+// neither a "|" nor a ":" is a setext underline or a rule, never a delimiter
+// row, and gives nothing.
+std::optional<std::size_t> table_delimiter_cells(std::string_view text);
+
+// The number of cells a GFM reader splits a table row into: every "|" not
+// escaped by a backslash separates two (code spans do not protect it), and
+// one "|" at either end of the row opens or closes it.
+std::size_t table_row_cells(std::string_view text);
+
+// Whether a line makes a heading or a table head of a line of text right
+// above it: a setext underline ("=" or "-" alone) or a table delimiter row.
+bool heads_line_above(std::string_view text);
+
 // Whether a line (or a candidate output line) would open a Markdown block.
 // Definition markers (":" or "~" and white space) count: at the start of a
 // paragraph they make pandoc read the paragraph above as a term.

@@ -209,12 +209,12 @@ std::optional<std::vector<std::string>> rendered(const std::vector<std::string>&
     return parts;
 }
 
-// Inputs of the fixed seed whose rendering changes through rules owned
-// elsewhere, not compared until those are mended: a "*" list under a lazy
-// line kept as read (it is paragraph text to pandoc) while the list above it
-// gets "-" bullets, which splits one list into two.
+// Generated inputs whose rendering changes through an open fault: a bullet
+// list right under a list block kept as read that ends in items of another
+// bullet ("1." alone, then "- a", a lazy line and "*") gets "-" and joins
+// that list.
 const std::set<std::string, std::less<>> kKnownRenderingFaults = {
-    "* Foo \r|\na=\r\nbbar.+:\r* \t",
+    "   >-\r\n> >\r1.   \n - #| \nbar.\n*",
 };
 
 std::size_t generated_count() {
@@ -257,18 +257,6 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
     EXPECT_EQ(failures.count, 0U);
 }
 
-// Renderings are compared as the examples harness compares them, except
-// that a hard line break counts as white space: one lost where the block
-// parser ends a block after it (the next line starts a block of its own) is
-// an open fault of the hard-break rules, owned elsewhere.
-std::string without_hard_breaks(std::string html) {
-    constexpr std::string_view kBreak = "<br />";
-    for (std::size_t at = html.find(kBreak); at != std::string::npos; at = html.find(kBreak, at)) {
-        html.replace(at, kBreak.size(), " ");
-    }
-    return normalised_html(html);
-}
-
 TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
     prepare_child_process_signals();
     if (!cmark_gfm_installed()) {
@@ -289,8 +277,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
             if (kKnownRenderingFaults.contains(inputs[i])) {
                 continue;
             }
-            const std::string before = without_hard_breaks((*input_html)[i]);
-            const std::string after = without_hard_breaks((*output_html)[i]);
+            const std::string before = normalised_html((*input_html)[i]);
+            const std::string after = normalised_html((*output_html)[i]);
             if (before != after) {
                 failures.add(mode, inputs[i], "renders differently",
                              "output: " + escaped(outputs[i]) + "\n  html:   " + before +

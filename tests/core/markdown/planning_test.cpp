@@ -790,6 +790,28 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"hard break in a numbered item before a lazy line", "1. Item  \nlazy\n",
          "1. Item  \nlazy\n"},
         {"numbered examples", "(@) a\n(@) b\n", "(@) a\n(@) b\n"},
+        // Lists of other bullets are two lists; all "-" they would be one.
+        {"lists of other bullets", "- a\n\n* b\n", "- a\n\n* b\n"},
+        {"lists of other bullets under a lazy line", "* a\nb\n+ c\n", "* a\nb\n+ c\n"},
+    };
+    expect_planned_writes(cases);
+}
+
+// A GFM reader takes lines right under a pipe table for rows of it, one row
+// a line, and a line without any "|" for a table head when a delimiter row
+// of as many cells follows: such lines are written as read, never filled.
+TEST(ParsedThenPlanned, TableRowsWithoutPipesAreWrittenAsRead) {
+    const std::vector<PlannedCase> cases{
+        {"text right under a table",
+         "| a | b |\n|---|---|\n| 1 | 2 |\nSome text right after the table that runs on past the "
+         "column of seventy-two.\nmore\n",
+         "| a   | b   |\n| --- | --- |\n| 1   | 2   |\nSome text right after the table that runs "
+         "on past the column of seventy-two.\nmore\n"},
+        {"text after a blank line is a paragraph", "| a |\n|---|\n\nSome\ntext\n",
+         "| a   |\n| --- |\n\nSome text\n"},
+        {"head without a pipe", "p q\na\n-:\nx y\nz w\n", "p q\na\n-:\nx y\nz w\n"},
+        {"head with a pipe over a row of one cell", "x y:\n| - |\n", "x y:\n| - |\n"},
+        {"cells that do not match", "a | b\n-:\nc\n", "a | b -: c\n"},
     };
     expect_planned_writes(cases);
 }

@@ -1,5 +1,6 @@
 #include "core/wrap/markdown_marker.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,6 +263,12 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"-- --", true},
         {"-=-", true},
         {"=:", false}, // too short for a rule line, no underline
+        // A delimiter row would make a table head of the line before.
+        {"-:", true},
+        {"-|", true},
+        {":-", true},
+        {"-: | :-:", true},
+        {"-x", false},
         {"=x", false},
         {"== x", false},
         // A "~" definition marker would make a term of the line before.
@@ -297,6 +304,49 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(continuation_starts_block(text), expected) << text;
+    }
+}
+
+TEST(TableDelimiterCells, CountsTheCellsOfADelimiterRow) {
+    const std::pair<std::string_view, std::optional<std::size_t>> cases[] = {
+        {"|---|---|", 2},
+        {"| :-- | --: |", 2},
+        {"-:", 1},
+        {":-", 1},
+        {":-:", 1},
+        {"-|", 1},
+        {"|-", 1},
+        {"-:|-", 2},
+        {" \t-: |\t", 1},
+        // Hyphens alone are a setext underline or a rule.
+        {"---", std::nullopt},
+        {"-", std::nullopt},
+        {"|", std::nullopt},
+        {"||", std::nullopt},
+        {"-||-", std::nullopt}, // an empty cell
+        {"-::", std::nullopt},
+        {": - :", std::nullopt},
+        {"-x|", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(table_delimiter_cells(text), expected) << text;
+    }
+}
+
+TEST(TableRowCells, SplitsOnPipesThatAreNotEscaped) {
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"a", 1},
+        {"| a |", 1},
+        {"a | b", 2},
+        {"| a | b |", 2},
+        {"a \\| b", 1},    // an escaped pipe is text
+        {"a \\\\| b", 2}, // an escaped backslash before it is not
+        {"a `|` b", 2},     // a code span does not protect it
+        {"a |", 1},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(table_row_cells(text), expected) << text;
     }
 }
 
