@@ -753,10 +753,15 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // An indented paragraph after a list may continue one of its items;
     // written as read it keeps its place there. Lines right under a pipe
     // table are rows of it to a GFM reader, one row a line, and a paragraph
-    // to pandoc: written as read they stay both.
+    // to pandoc: written as read they stay both. So is a paragraph opening
+    // with a delimiter row right under a line of another block, which a GFM
+    // reader may take for the head of a table.
     const bool indented = trim_unicode_white_space_start(text).size() != text.size();
+    const bool under_table =
+        directly_after_pipe_table(parse) ||
+        (directly_after_block(parse) && table_delimiter_cells(text).has_value());
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && parse.after_list) && !directly_after_pipe_table(parse));
+                          !(indented && parse.after_list) && !under_table);
     return done();
 }
 

@@ -242,6 +242,7 @@ bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit)
     if (row.find_first_not_of('-') == std::string_view::npos) {
         return false;
     }
+    const bool had_pipe = row.find('|') != std::string_view::npos;
     if (row.starts_with("|")) {
         row.remove_prefix(1);
     }
@@ -249,8 +250,11 @@ bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit)
         row.remove_suffix(1);
     }
     row = trim_unicode_white_space(row);
+    // Without a "|" or ":" the row is hyphens and blanks: a list item ("- -")
+    // or a rule, never a delimiter row.
     return !row.empty() && row.find_first_not_of("\t :|-") == std::string_view::npos &&
-           row.find('-') != std::string_view::npos;
+           row.find('-') != std::string_view::npos &&
+           (had_pipe || row.find_first_of("|:") != std::string_view::npos);
 }
 
 bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limit) {

@@ -517,6 +517,31 @@ bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     return false;
 }
 
+// Whether some line of the block is a "-" item within three columns of the
+// given indentation, where a reader may take it for a sibling.
+bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std::size_t indent) {
+    for (std::size_t line = line_starting_at(source, block.start);
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = text.find_first_not_of(" \t");
+        if (blanks != std::string_view::npos && blanks + 3 >= indent && blanks <= indent + 3 &&
+            text[blanks] == '-' &&
+            (blanks + 1 == text.size() || text[blanks + 1] == ' ' || text[blanks + 1] == '\t')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Marks the block's plan to be written as read.
+void write_as_read(Document& document, std::size_t index) {
+    if (const std::uint64_t number = plan_number(document, index)) {
+        BlockPlanSlot& slot = document.plans[number - 1];
+        slot.verbatim = true;
+        slot.rendered.reset();
+    }
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
@@ -566,8 +591,18 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                     break;
                 }
             }
-            if (after == blocks.size() || !is_list_block(blocks[after]) ||
-                starts_with_bullet(source, blocks[after]) != bullets) {
+            if (after == blocks.size() || !is_list_block(blocks[after])) {
+                break;
+            }
+            if (starts_with_bullet(source, blocks[after]) != bullets) {
+                // A bullet list under a numbered one whose last items are
+                // "-" items would continue those once written with "-".
+                if (first_bullet(source, blocks[after]) != 0 &&
+                    first_bullet(source, blocks[after]) != '-' &&
+                    holds_dash_item_near(source, blocks[members.back()],
+                                       leading_blanks(source, blocks[after]))) {
+                    write_as_read(document, after);
+                }
                 break;
             }
             members.push_back(after);
@@ -583,11 +618,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
         }
         if (any_read) {
             for (const std::size_t member : members) {
-                if (const std::uint64_t number = plan_number(document, member)) {
-                    BlockPlanSlot& slot = document.plans[number - 1];
-                    slot.verbatim = true;
-                    slot.rendered.reset();
-                }
+                write_as_read(document, member);
             }
         }
         i = next;

@@ -452,6 +452,11 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
     return plan;
 }
 
+// A line ending in two spaces breaks the line before the text after it.
+bool ends_with_hard_break(std::string_view content) {
+    return content.ends_with("  ") && !is_blank_line(content);
+}
+
 // A planned block and where its last non-blank line stands.
 struct ListWalk {
     WrapPlan plan;
@@ -490,6 +495,12 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         // it is code or text of the item), and moves with that column.
         const std::size_t indent = start.spaces;
         if (!current) {
+            return ListWalk{};
+        }
+        // A hard break right before the line: a reader that takes the line
+        // for text of the paragraph above ("|b" with no table under it)
+        // keeps the break, which ends a paragraph once written apart.
+        if (index > 0 && ends_with_hard_break(lines[index - 1].content)) {
             return ListWalk{};
         }
         const ItemLine& owner = shape.items[*current];
@@ -539,11 +550,6 @@ bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
         return false;
     }
     return !last_region_indent || indent < *last_region_indent + 2;
-}
-
-// A line ending in two spaces breaks the line before the text after it.
-bool ends_with_hard_break(std::string_view content) {
-    return content.ends_with("  ") && !is_blank_line(content);
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,14 +208,6 @@ std::optional<std::vector<std::string>> rendered(const std::vector<std::string>&
     return parts;
 }
 
-// Generated inputs whose rendering changes through an open fault: a bullet
-// list right under a list block kept as read that ends in items of another
-// bullet ("1." alone, then "- a", a lazy line and "*") gets "-" and joins
-// that list.
-const std::set<std::string, std::less<>> kKnownRenderingFaults = {
-    "   >-\r\n> >\r1.   \n - #| \nbar.\n*",
-};
-
 std::size_t generated_count() {
     const char* configured = std::getenv("TOVRIN_GENERATED_DOCUMENTS");
     return configured ? std::strtoul(configured, nullptr, 10) : 150;
@@ -274,9 +265,6 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
         const std::optional<std::vector<std::string>> output_html = rendered(outputs);
         ASSERT_TRUE(output_html.has_value()) << "cmark-gfm failed on the outputs";
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            if (kKnownRenderingFaults.contains(inputs[i])) {
-                continue;
-            }
             const std::string before = normalised_html((*input_html)[i]);
             const std::string after = normalised_html((*output_html)[i]);
             if (before != after) {

@@ -793,6 +793,8 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         // Lists of other bullets are two lists; all "-" they would be one.
         {"lists of other bullets", "- a\n\n* b\n", "- a\n\n* b\n"},
         {"lists of other bullets under a lazy line", "* a\nb\n+ c\n", "* a\nb\n+ c\n"},
+        {"bullet list under dash items of a numbered list", "1.\n- a\nb\n*\n",
+         "1.\n- a\nb\n*\n"},
     };
     expect_planned_writes(cases);
 }
@@ -812,6 +814,10 @@ TEST(ParsedThenPlanned, TableRowsWithoutPipesAreWrittenAsRead) {
         {"head without a pipe", "p q\na\n-:\nx y\nz w\n", "p q\na\n-:\nx y\nz w\n"},
         {"head with a pipe over a row of one cell", "x y:\n| - |\n", "x y:\n| - |\n"},
         {"cells that do not match", "a | b\n-:\nc\n", "a | b -: c\n"},
+        {"delimiter row under a line of another block", "+-1. > - a\n-|\n= b c\nd\n",
+         "+-1. > - a\n-|\n= b c\nd\n"},
+        // Hyphens and blanks alone are a list item, no delimiter row.
+        {"list item under a bar line", "| a |\n- -\n", "| a |\n- -\n"},
     };
     expect_planned_writes(cases);
 }

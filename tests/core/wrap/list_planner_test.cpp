@@ -177,6 +177,9 @@ TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
         {"hard break before a lazy line", "- a  \n", kColumn72, std::nullopt,
          ListFollower{std::nullopt, true}},
         {"hard break at the end of the list", "- a  \n", kColumn72, "- a\n"},
+        // A line a reader may take for text ("|b" with no table under it)
+        // keeps the break before it.
+        {"hard break before a nested block start", "- a  \n  |b\n", kColumn72, std::nullopt},
         // "- --" is a thematic break once re-filled so.
         {"hyphens after a bullet", "* -- End option parsing\n* two\n", kColumn72, std::nullopt},
         {"hyphens alone after a bullet", "+ --\n", kColumn72, std::nullopt},

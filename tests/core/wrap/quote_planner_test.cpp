@@ -191,6 +191,11 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
         // column further on, where the TAB would span other columns.
         {">>* \t* x\n", kNone, std::nullopt},
         {">* \tx\n", kParagraph, std::nullopt},
+        // Behind "> " the nested text starts two columns on: a TAB among a
+        // line's opening blanks and markers would reach another tab stop.
+        {"> * \ta\n", kNone, std::nullopt},
+        {"> > * \ta\n", kNone, std::nullopt},
+        {"> # h\n> * a\tb\n", kNone, "> # h\n> - a b\n"},
         // A quote of one empty line without a line break stays a quote.
         {">", kParagraph, ">"},
         // Equal depths: one paragraph behind spaced markers.
