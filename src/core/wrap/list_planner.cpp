@@ -320,11 +320,141 @@ bool sibling_markers_agree(std::span<const SourceLine> lines) {
     return true;
 }
 
+// Where an item's paragraphs stand and what their lines are written behind.
+struct ItemParagraphs {
+    std::vector<LinePiece> pieces; // the paragraph begun so far
+    std::string paragraph_prefix;
+    std::string continuation_prefix;
+    std::string further_prefix; // the item's later paragraphs, at its content column
+    std::size_t width = 0;      // the column the paragraph's lines start at
+    std::size_t text_offset = 0;
+};
+
+enum class ItemOutcome : std::uint8_t {
+    NoPlan,    // the list is written as read
+    NextItem,  // the item ended before another item or a line of no paragraph
+    EndOfRun,  // the run ended in blank lines, copied
+};
+
+// Whether a paragraph after a blank line, `spaces` columns in, is a further
+// paragraph of the item: at its content column or up to three columns
+// further (further in, it is code; to a reader who does not take the marker
+// for one, code from column 4).
+bool further_paragraph_fits(const ItemLine& columns, std::size_t spaces) {
+    return spaces >= columns.content_column() && spaces < columns.content_column() + 4 &&
+           (columns.common_marker || spaces < 4);
+}
+
+// Plans the item's paragraph begun in `item` from line `index` on, then its
+// further paragraphs after blank lines, up to the next item line or `end`.
+ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLine> lines,
+                                 std::size_t end, const ItemLine& columns, ItemParagraphs item,
+                                 std::size_t& index, WrapPlan& plan) {
+    const std::size_t content_column = columns.content_column();
+    const std::size_t written_column = columns.written_content_column();
+    // A quote ends its item: nothing of the item may follow it.
+    bool item_has_quote = false;
+    // One paragraph of the item per pass, the item's further paragraphs
+    // after blank lines in later passes.
+    for (;;) {
+        std::optional<std::size_t> quote_start;
+        while (index < end) {
+            const SourceLine& line = lines[index];
+            if (is_blank_line(line.content) || starts_with_marker(line.content)) {
+                break;
+            }
+            const std::size_t spaces = leading_spaces(line.content);
+            const bool quote_line = text_after_indent(line.content).starts_with('>');
+            if (quote_line) {
+                // A quote stays where it stands, which must be the item's
+                // content column both as read and as written.
+                if (spaces != written_column || spaces != content_column) {
+                    return ItemOutcome::NoPlan;
+                }
+                if (!quote_start) {
+                    quote_start = index;
+                }
+            } else if (spaces < item.width || spaces >= item.width + 4) {
+                return ItemOutcome::NoPlan;
+            } else if (quote_start) {
+                return ItemOutcome::NoPlan;
+            } else if (continuation_starts_block(line.content.substr(item.width))) {
+                // A heading, rule, HTML block or setext underline inside the
+                // item would be joined into its text.
+                return ItemOutcome::NoPlan;
+            } else {
+                item.pieces.push_back({line.content.substr(std::min(spaces, item.text_offset)),
+                                       line.terminator});
+            }
+            ++index;
+        }
+        plan_append_draft(plan, build_segment(text, item.pieces, item.paragraph_prefix,
+                                              item.continuation_prefix, false));
+        item.pieces.clear();
+        if (quote_start) {
+            const std::size_t quote_begin = lines[*quote_start].start;
+            const SourceLine& last = lines[index - 1];
+            const std::string_view slice =
+                text.substr(quote_begin, last.start + last.line.size() - quote_begin);
+            WrapPlan quote = plan_block_quote(slice);
+            if (quote.form == WrapPlanForm::NoPlan) {
+                return ItemOutcome::NoPlan;
+            }
+            item_has_quote = true;
+            plan_push_nested_plan(plan, std::move(quote), text_fragment_of(text, slice));
+        }
+        // What follows the item: its end, blank lines and then the next item,
+        // a further paragraph, or a line that fits nowhere.
+        if (index == end || !is_blank_line(lines[index].content)) {
+            return ItemOutcome::NextItem;
+        }
+        std::size_t next = index;
+        while (next < end && is_blank_line(lines[next].content)) {
+            ++next;
+        }
+        if (next == end) {
+            // Trailing blank lines stay, each with its break.
+            for (; index < end; ++index) {
+                plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
+            }
+            return ItemOutcome::EndOfRun;
+        }
+        if (starts_with_marker(lines[next].content)) {
+            for (; index < next; ++index) {
+                copy_blank_line(plan, text, lines[index]);
+            }
+            return ItemOutcome::NextItem;
+        }
+        if (item_has_quote || !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
+            return ItemOutcome::NoPlan;
+        }
+        for (; index < next; ++index) {
+            plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
+        }
+        // A further paragraph of the same item, written at its content
+        // column on every line.
+        const std::string_view further = text_after_indent(lines[index].content);
+        if (starts_block_marker(further)) {
+            return ItemOutcome::NoPlan;
+        }
+        item.pieces.push_back({further, lines[index].terminator});
+        item.paragraph_prefix = item.further_prefix;
+        item.continuation_prefix = item.further_prefix;
+        item.width = written_column;
+        ++index;
+    }
+}
+
 // Plans lines [begin, end) of the block, a run that holds no nested block
 // start. `current` is the item the run's lines belong to until an item line
-// starts the next one; it is left at the run's last item.
+// starts the next one; it is left at the run's last item. A run right after
+// a nested block of the current item, which started `region_indent` columns
+// in, may open with a further paragraph of that item: after a blank line and
+// no further in than the nested block's start, where it cannot continue that
+// block (a nested item's text, code of a nested item).
 WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines, std::size_t begin,
-                       std::size_t end, const ListShape& shape, std::optional<std::size_t>& current) {
+                       std::size_t end, const ListShape& shape, std::optional<std::size_t>& current,
+                       std::optional<std::size_t> region_indent) {
     WrapPlan plan = new_segment_sequence();
     std::size_t index = begin;
     // Blank lines before the first item are copied.
@@ -333,120 +463,53 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
         ++index;
     }
     while (index < end) {
+        ItemParagraphs item;
         if (shape.item_of[index] == ListShape::kNoItem) {
-            return no_plan();
-        }
-        current = shape.item_of[index];
-        const ItemLine& columns = shape.items[*current];
-        const ItemStart item = item_start(lines[index], columns);
-        // Text that opens a block of its own (a heading, a quote, a nested
-        // marker) would swallow the item's other lines once re-filled.
-        if (starts_block_marker(item.item_text) || may_read_as_rule(item) ||
-            item.box_needs_trailing_blank) {
-            return no_plan();
-        }
-        const std::size_t content_column = columns.content_column();
-        const std::size_t written_column = columns.written_content_column();
-        std::size_t width = item.first_prefix.size();
-        std::vector<LinePiece> pieces{{item.item_text, lines[index].terminator}};
-        std::string_view paragraph_prefix = item.first_prefix;
-        std::string_view continuation_prefix = item.continuation_prefix;
-        // A quote ends its item: nothing of the item may follow it.
-        bool item_has_quote = false;
-        ++index;
-        // One paragraph of the item per pass, the item's further paragraphs
-        // after blank lines in later passes.
-        for (;;) {
-            std::optional<std::size_t> quote_start;
-            while (index < end) {
-                const SourceLine& line = lines[index];
-                if (is_blank_line(line.content) || starts_with_marker(line.content)) {
-                    break;
-                }
-                const std::size_t spaces = leading_spaces(line.content);
-                const bool quote_line = text_after_indent(line.content).starts_with('>');
-                if (quote_line) {
-                    // A quote stays where it stands, which must be the
-                    // item's content column both as read and as written.
-                    if (spaces != written_column || spaces != content_column) {
-                        return no_plan();
-                    }
-                    if (!quote_start) {
-                        quote_start = index;
-                    }
-                } else if (spaces < width || spaces >= width + 4) {
-                    return no_plan();
-                } else if (quote_start) {
-                    return no_plan();
-                } else if (continuation_starts_block(line.content.substr(width))) {
-                    // A heading, rule, HTML block or setext underline inside
-                    // the item would be joined into its text.
-                    return no_plan();
-                } else {
-                    pieces.push_back({line.content.substr(std::min(spaces, item.text_offset)),
-                                      line.terminator});
-                }
-                ++index;
-            }
-            plan_append_draft(plan, build_segment(text, pieces, paragraph_prefix,
-                                                  continuation_prefix, false));
-            pieces.clear();
-            if (quote_start) {
-                const std::size_t quote_begin = lines[*quote_start].start;
-                const SourceLine& last = lines[index - 1];
-                const std::string_view slice =
-                    text.substr(quote_begin, last.start + last.line.size() - quote_begin);
-                WrapPlan quote = plan_block_quote(slice);
-                if (quote.form == WrapPlanForm::NoPlan) {
-                    return no_plan();
-                }
-                item_has_quote = true;
-                plan_push_nested_plan(plan, std::move(quote), text_fragment_of(text, slice));
-            }
-            // What follows the item: its end, blank lines and then the next
-            // item, a further paragraph, or a line that fits nowhere.
-            if (index == end || !is_blank_line(lines[index].content)) {
-                break;
-            }
-            std::size_t next = index;
-            while (next < end && is_blank_line(lines[next].content)) {
-                ++next;
-            }
-            if (next == end) {
-                // Trailing blank lines stay, each with its break.
-                for (; index < end; ++index) {
-                    plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
-                }
-                return plan;
-            }
-            if (starts_with_marker(lines[next].content)) {
-                for (; index < next; ++index) {
-                    copy_blank_line(plan, text, lines[index]);
-                }
-                break;
-            }
-            // A further paragraph stands at the item's content column or up
-            // to three columns further; further in, it is code. To a reader
-            // who does not take the marker for one it is code from column 4.
-            const std::size_t spaces = leading_spaces(lines[next].content);
-            if (item_has_quote || spaces < content_column || spaces >= content_column + 4 ||
-                (!columns.common_marker && spaces >= 4)) {
+            // Only right after the blank lines that open the run, below a
+            // nested block of the current item.
+            if (!current || !region_indent || index == begin ||
+                !is_blank_line(lines[index - 1].content)) {
                 return no_plan();
             }
-            for (; index < next; ++index) {
-                plan_push_verbatim_text(plan, text_fragment_of(text, lines[index].line));
-            }
-            // A further paragraph of the same item, written at its content
-            // column on every line.
+            const ItemLine& columns = shape.items[*current];
+            const std::size_t spaces = leading_spaces(lines[index].content);
             const std::string_view further = text_after_indent(lines[index].content);
-            if (starts_block_marker(further)) {
+            if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
+                starts_block_marker(further)) {
                 return no_plan();
             }
-            pieces.push_back({further, lines[index].terminator});
-            paragraph_prefix = item.further_prefix;
-            continuation_prefix = item.further_prefix;
-            width = written_column;
-            ++index;
+            item.further_prefix = std::string(columns.written_content_column(), ' ');
+            item.paragraph_prefix = item.further_prefix;
+            item.continuation_prefix = item.further_prefix;
+            item.width = columns.written_content_column();
+            item.text_offset = columns.content_column();
+            item.pieces.push_back({further, lines[index].terminator});
+        } else {
+            current = shape.item_of[index];
+            const ItemStart start = item_start(lines[index], shape.items[*current]);
+            // Text that opens a block of its own (a heading, a quote, a
+            // nested marker) would swallow the item's other lines once
+            // re-filled.
+            if (starts_block_marker(start.item_text) || may_read_as_rule(start) ||
+                start.box_needs_trailing_blank) {
+                return no_plan();
+            }
+            item.further_prefix = start.further_prefix;
+            item.paragraph_prefix = start.first_prefix;
+            item.continuation_prefix = start.continuation_prefix;
+            item.width = start.first_prefix.size();
+            item.text_offset = start.text_offset;
+            item.pieces.push_back({start.item_text, lines[index].terminator});
+        }
+        ++index;
+        switch (plan_item_paragraphs(text, lines, end, shape.items[*current], std::move(item),
+                                     index, plan)) {
+        case ItemOutcome::NoPlan:
+            return no_plan();
+        case ItemOutcome::EndOfRun:
+            return plan;
+        case ItemOutcome::NextItem:
+            break;
         }
     }
     return plan;
@@ -478,7 +541,8 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             while (end < lines.size() && !shape.starts[end].opens) {
                 ++end;
             }
-            WrapPlan run = plan_item_run(text, lines, index, end, shape, current);
+            WrapPlan run =
+                plan_item_run(text, lines, index, end, shape, current, walk.last_region_indent);
             if (run.form == WrapPlanForm::NoPlan) {
                 return ListWalk{};
             }
@@ -560,7 +624,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
         return no_plan();
     }
     std::optional<std::size_t> current;
-    return plan_item_run(text, lines, 0, lines.size(), *shape, current);
+    return plan_item_run(text, lines, 0, lines.size(), *shape, current, std::nullopt);
 }
 
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {

@@ -774,8 +774,13 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
          "  1.  A paragraph\nwith two lines.\n\n          indented code\n\n      > A block "
          "quote.\n"},
         {"line well left of a wide item", "-    foo\n\nbar\n", "- foo\n\nbar\n"},
-        {"paragraph of the outer item after a nested list", "- a\n  - b\n\n  para\n",
-         "- a\n  - b\n\n  para\n"},
+        {"paragraph of the outer item after a nested list", "* a\n  * b\n\n  c\n* d\n",
+         "- a\n  - b\n\n  c\n- d\n"},
+        // Further in, the paragraph is text of the nested item.
+        {"paragraph of the nested item after a blank line", "* a\n  * b\n\n    c\n* d\n",
+         "* a\n  * b\n\n    c\n* d\n"},
+        {"paragraph after a nested fence moves with the item",
+         "*   a\n\n    ```\n    x\n    ```\n\n    p q\n", "- a\n\n  ```\n  x\n  ```\n\n  p q\n"},
         {"sibling indented past the new column", "+  a\n  +  b\n", "- a\n- b\n"},
         {"indented line under a lazy line", "* a\n b\nc\n    d\n* e\n", "* a\n b\nc\n    d\n* e\n"},
         {"items inside a block some reader takes for text", "* a\n* b\n<span>\n* c\n",
