@@ -405,19 +405,35 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         return find_line_containing(source, least, limit, ">");
     }
     const std::string_view q = trim_unicode_white_space_start(first);
+    // Display math is closed within its paragraph or not at all: a blank
+    // line ends it for every reader. Unclosed, it is text, kept as read up
+    // to that blank line, and the lines after it are read as usual.
     if (q.starts_with("$$")) {
         if (q.find("$$", 2) != std::string_view::npos) {
             return least;
         }
         for (std::size_t g = least; g < limit; ++g) {
-            if (starts_after_indent(line_at(source, g), "$$")) {
+            const std::string_view line = line_at(source, g);
+            if (starts_after_indent(line, "$$")) {
                 return g + 1;
+            }
+            if (is_blank_line(line)) {
+                return g;
             }
         }
         return limit;
     }
     if (q.starts_with("\\[")) {
-        return find_line_containing(source, a, limit, "\\]");
+        for (std::size_t g = a; g < limit; ++g) {
+            const std::string_view line = line_at(source, g);
+            if (line.find("\\]") != std::string_view::npos) {
+                return g + 1;
+            }
+            if (is_blank_line(line)) {
+                return g;
+            }
+        }
+        return limit;
     }
     if (q.starts_with("\\begin{")) {
         const std::size_t close = q.find('}', 7);

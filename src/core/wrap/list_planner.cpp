@@ -123,6 +123,10 @@ struct ListShape {
     std::vector<ItemLine> items;
     std::vector<std::size_t> item_of;            // per line: index into items, or kNoItem
     std::vector<IndentedNestedBlock> starts;     // per line
+    // Where the block's last "\]" and last "$$" stand, found once for all
+    // its items (npos: none).
+    std::size_t last_math_close = std::string_view::npos;
+    std::size_t last_dollars = std::string_view::npos;
 };
 
 // An item line left of the content of the item before it is a sibling item,
@@ -132,8 +136,11 @@ struct ListShape {
 // stand at or right of the content column written for the item before it
 // would be nested in that item: it takes that item's indentation instead.
 // Nothing when an item line cannot be written at a known column.
-std::optional<ListShape> read_list_shape(std::span<const SourceLine> lines) {
+std::optional<ListShape> read_list_shape(std::string_view text,
+                                         std::span<const SourceLine> lines) {
     ListShape shape;
+    shape.last_math_close = text.rfind("\\]");
+    shape.last_dollars = text.rfind("$$");
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -336,6 +343,19 @@ enum class ItemOutcome : std::uint8_t {
     EndOfRun,  // the run ended in blank lines, copied
 };
 
+// Whether item text, starting `offset` bytes into the block, opens display
+// math ("\\[" or "$$") that nothing after it in the block closes: then it is
+// text ("\\[[abc](url)] - fix" in a changelog), not a block.
+bool is_unclosed_math(std::string_view item_text, std::size_t offset, const ListShape& shape) {
+    if (item_text.starts_with("\\[")) {
+        return shape.last_math_close == std::string_view::npos || shape.last_math_close < offset;
+    }
+    if (item_text.starts_with("$$")) {
+        return shape.last_dollars == std::string_view::npos || shape.last_dollars < offset + 2;
+    }
+    return false;
+}
+
 // Whether a paragraph after a blank line, `spaces` columns in, is a further
 // paragraph of the item: at its content column or up to three columns
 // further (further in, it is code; to a reader who does not take the marker
@@ -490,7 +510,10 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Text that opens a block of its own (a heading, a quote, a
             // nested marker) would swallow the item's other lines once
             // re-filled.
-            if (starts_block_marker(start.item_text) || may_read_as_rule(start) ||
+            if ((starts_block_marker(start.item_text) &&
+                 !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
+                                   shape)) ||
+                may_read_as_rule(start) ||
                 start.box_needs_trailing_blank) {
                 return no_plan();
             }
@@ -619,7 +642,7 @@ bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
 } // namespace
 
 WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
-    const std::optional<ListShape> shape = read_list_shape(lines);
+    std::optional<ListShape> shape = read_list_shape(text, lines);
     if (!shape) {
         return no_plan();
     }
@@ -638,7 +661,7 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
     if (follower.lazy_line && !lines.empty() && ends_with_hard_break(lines.back().content)) {
         return no_plan();
     }
-    std::optional<ListShape> shape = read_list_shape(lines);
+    std::optional<ListShape> shape = read_list_shape(text, lines);
     if (!shape || shape->items.empty()) {
         return no_plan();
     }

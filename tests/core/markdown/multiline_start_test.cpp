@@ -250,6 +250,10 @@ TEST(MultilineStartTest, RawBlockExtents) {
         {"$$ x = 1 $$\nmore", 1},
         {"  $$\nx\n  $$\nafter", 3},
         {"$$\nx\ny", 3},
+        // A blank line ends display math: unclosed before it, the lines up
+        // to it are kept and the rest is read anew.
+        {"$$\nx\n\ny\n$$", 2},
+        {"\\[a] b\nc\n\nd \\]", 2},
         {"\\[x\\]\nmore", 1},
         {"\\[\nx\n\\]\nafter", 3},
         {"\\begin{align}\nx\n\\end{align}\nafter", 3},
@@ -316,6 +320,7 @@ TEST(MultilineStartTest, LongRegionsAreWalkedInOnePass) {
         {repeated_lines("", "<div>", kLines), 1},
         {repeated_lines("", "<div", kLines), 1},
         {repeated_lines("$$\n", "x", kLines), 1},
+        {repeated_lines("", "\\[ x", kLines), 1},
         {repeated_lines("", "    code", kLines), 1},
         {repeated_lines("", "| row |", kLines), 1},
         {repeated_lines("\\begin{x}\n", "\\begin{x}", kLines), 1},

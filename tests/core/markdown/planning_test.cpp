@@ -779,6 +779,10 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         // Further in, the paragraph is text of the nested item.
         {"paragraph of the nested item after a blank line", "* a\n  * b\n\n    c\n* d\n",
          "* a\n  * b\n\n    c\n* d\n"},
+        // Display math that nothing closes is text, not a block.
+        {"item opening with unclosed math", "* \\[[`2b4`](u)] - fix\n* b\n",
+         "- \\[[`2b4`](u)] - fix\n- b\n"},
+        {"item opening with closed math", "* \\[ x \\] y\n* b\n", "* \\[ x \\] y\n* b\n"},
         {"paragraph after a nested fence moves with the item",
          "*   a\n\n    ```\n    x\n    ```\n\n    p q\n", "- a\n\n  ```\n  x\n  ```\n\n  p q\n"},
         {"sibling indented past the new column", "+  a\n  +  b\n", "- a\n- b\n"},
@@ -823,6 +827,19 @@ TEST(ParsedThenPlanned, TableRowsWithoutPipesAreWrittenAsRead) {
          "+-1. > - a\n-|\n= b c\nd\n"},
         // Hyphens and blanks alone are a list item, no delimiter row.
         {"list item under a bar line", "| a |\n- -\n", "| a |\n- -\n"},
+    };
+    expect_planned_writes(cases);
+}
+
+// Display math that nothing closes before a blank line is text to every
+// reader: it is kept as read up to that line, and the document after it is
+// formatted as usual.
+TEST(ParsedThenPlanned, UnclosedDisplayMathEndsAtTheBlankLine) {
+    const std::vector<PlannedCase> cases{
+        {"unclosed bracket", "\\[a] foo\n\nnext\nline\n", "\\[a] foo\n\nnext line\n"},
+        {"unclosed dollars", "$$ a\nb\n\nnext\nline\n", "$$ a\nb\n\nnext line\n"},
+        {"closed past a blank line", "\\[ a\n\nb \\]\nc\n", "\\[ a\n\nb \\] c\n"},
+        {"closed", "\\[\nx\n\\]\n\nnext\nline\n", "\\[\nx\n\\]\n\nnext line\n"},
     };
     expect_planned_writes(cases);
 }
