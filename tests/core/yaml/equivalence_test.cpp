@@ -94,6 +94,25 @@ const PairCase kPairs[] = {
     {"FoldedLineBreakLost", "a: >\n  x\n\n  y\n", "a: >\n  x\n  y\n", kChanged},
     {"DocumentAdded", "a: 1\n", "a: 1\n---\nb: 2\n", kChanged},
     {"DocumentLost", "a: 1\n---\nb: 2\n", "a: 1\n", kChanged},
+    // A quote inside a plain word, and a ":" inside a plain key, are plain
+    // characters: what a reader takes for a comment, a flow indicator or a
+    // key stays one, and text that swallows it is another value.
+    {"ApostropheBeforeAComment", "k: it's # c\n", "k: \"it's # c\"\n", kChanged},
+    {"ApostropheUnquotedBeforeAComment", "d: \"Don't use\" # old\n", "d: Don't use # old\n",
+     kEqual},
+    {"ApostropheWithTheCommentQuoted", "d: \"Don't use\" # old\n", "d: \"Don't use # old\"\n",
+     kChanged},
+    {"ApostropheInAFlowMapping", "a: {b: it's x, c: d}\n", "a: {b: \"it's x, c: d}\"}\n",
+     kChanged},
+    {"ApostropheBeforeAClosingBrace", "x: {d: it's}\n", "x: {d: \"it's}\"}\n", kChanged},
+    {"ApostropheInAKey", "it's: {}\n", "\"it's: {}\"\n", kChanged},
+    {"KeyStartingWithADash", "-x: {}\n", "'-x: {}'\n", kChanged},
+    {"ColonsInAKeyWithAFlowValue", "http://x: []\n", "'http://x: []'\n", kChanged},
+    {"KeyEndingInTwoColons", "k:\n  - t::\n", "k:\n  - 't::'\n", kChanged},
+    {"ColonInANestedKey", "n:\n  a:b: [1]\n", "n: 'a:b: [1]'\n", kChanged},
+    {"ColonInKeysOfBothForms", "a:\n  k:v: {k:v: false}\n", "a: 'k:v: {k:v: false}'\n",
+     kChanged},
+    {"ColonInAnEmptyValuedKey", "k: v\nurn:a:\n", "k: v\nurn:a: null\n", kEqual},
     // An input the value model cannot read: a change to it cannot be proven.
     {"InputEscapeNotRead", "a: \"x\\_y\"\n", "a: 'x y'\n", kChanged},
     // Output that cannot be read.

@@ -60,6 +60,31 @@ const YamlGoldenRow kCases[] = {
     {"root_continuing_a_value_keeps_its_column", "k:\n      aa\n   bb\n", "k: aa\n   bb\n"},
     {"indented_root_scalar_keeps_its_column", "---\n  aaa\n  bbb\n", ""},
     {"indented_root_flow_keeps_its_column", "---\n  [a,   b]\n", "---\n  [a, b]\n"},
+
+    // A quote inside a plain word is a plain character: a comment after it
+    // stays a comment and a flow collection around it keeps its entries.
+    {"apostrophe_before_a_comment", "k:   it's # c\n", "k: it's # c\n"},
+    {"apostrophe_after_a_blank_inside_a_plain_value", "k: don 't # c\n", ""},
+    {"quoted_apostrophe_value_before_a_comment",
+     "description: \"Don't use this\" # deprecated\n",
+     "description: Don't use this # deprecated\n"},
+    {"apostrophe_inside_a_flow_mapping", "a: {b: it's x,   c: d}\n", "a: {b: it's x, c: d}\n"},
+    {"apostrophe_before_a_closing_brace", "x: {d:   it's}\n", "x: {d: it's}\n"},
+    {"apostrophe_in_a_flow_sequence", "k: [a,   it's] # c\n", "k: [a, it's] # c\n"},
+    {"apostrophe_in_a_key_with_a_flow_value", "it's:   {}\n", "it's: {}\n"},
+    {"quoted_flow_scalar_after_a_quoted_key", "k: {\"a\":\"b, c\"}\n", "k: {a: \"b, c\"}\n"},
+    {"tagged_quote_before_a_comment", "k: !!str 'a # b' # c\n", ""},
+    {"bracket_inside_a_plain_value", "k:   a[0 # c\nn: 1\n", "k: a[0 # c\nn: 1\n"},
+    {"bracket_inside_a_comment", "a:   1 # TODO: fix [x\nb:   2\n", "a: 1 # TODO: fix [x\nb: 2\n"},
+
+    // A key holding ":" or a quote, with a flow or empty value.
+    {"key_starting_with_a_dash", "-x:   {}\n", "-x: {}\n"},
+    {"url_key_with_a_flow_value", "http://x:   []\n", "http://x: []\n"},
+    {"key_ending_in_a_colon", "k: v\nurn:a:\n", ""},
+    {"item_key_ending_in_a_colon", "k:\n  - t::\n", ""},
+    {"nested_key_with_a_colon", "n:\n    a:b: [1]\n", "n:\n  a:b: [1]\n"},
+    {"colon_keys_in_both_forms", "a:\n  k:v: {k:v:   false}\n", "a:\n  k:v: {k:v: false}\n"},
+    {"key_holding_a_comment_lookalike", "a:b: c # d: e\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
