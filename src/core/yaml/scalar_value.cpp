@@ -47,8 +47,11 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
     if (line_column > column) {
         return false;
     }
+    // A "- " or "? " line at the scalar's own column is more of its text to
+    // a YAML reader ("a" over "-  r" is "a -  r"): inside a plain scalar no
+    // indicator starts a node. A "key:" or ": " line there ends it; such a
+    // text is not valid YAML, and the lines are kept as read.
     return find_mapping_colon(content, line_column).has_value() ||
-           indicator_at(content, line_column, '-') || indicator_at(content, line_column, '?') ||
            indicator_at(content, line_column, ':');
 }
 
