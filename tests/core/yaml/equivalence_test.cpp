@@ -113,6 +113,11 @@ const PairCase kPairs[] = {
     {"ColonInKeysOfBothForms", "a:\n  k:v: {k:v: false}\n", "a: 'k:v: {k:v: false}'\n",
      kChanged},
     {"ColonInAnEmptyValuedKey", "k: v\nurn:a:\n", "k: v\nurn:a: null\n", kEqual},
+    {"RootPlainOverADashLine", "a\n-  r\n", "a\n- r\n", kChanged},
+    {"NestedPlainOverADashLine", "k:\n  a\n  -  r\n", "k: a\n  - r\n", kChanged},
+    // Text that is not YAML passes through and must come back as read.
+    {"ValueHoldingAMappingIndicator", "key: value: other\n", "key: 'value: other'\n", kChanged},
+    {"SequenceThenMapping", "- a\nb: c\n", "- a\n- b: c\n", kChanged},
     // An input the value model cannot read: a change to it cannot be proven.
     {"InputEscapeNotRead", "a: \"x\\_y\"\n", "a: 'x y'\n", kChanged},
     // Output that cannot be read.

@@ -85,6 +85,34 @@ const YamlGoldenRow kCases[] = {
     {"nested_key_with_a_colon", "n:\n    a:b: [1]\n", "n:\n  a:b: [1]\n"},
     {"colon_keys_in_both_forms", "a:\n  k:v: {k:v:   false}\n", "a:\n  k:v: {k:v: false}\n"},
     {"key_holding_a_comment_lookalike", "a:b: c # d: e\n", ""},
+
+    // A "- " or "? " line at the column of a plain scalar on its own line is
+    // more of its text.
+    {"root_plain_over_a_dash_line", "a\n-  r\n", ""},
+    {"root_plain_over_a_question_line", "a\n?  r\nb\n", ""},
+    {"nested_plain_over_a_dash_line", "k:\n  a\n  -  r\n", "k: a\n  -  r\n"},
+
+    // Text that is not YAML is written as read, never given a structure.
+    {"value_holding_a_mapping_indicator", "key:   value: other\nb:    1\n", ""},
+    {"value_holding_two_mapping_indicators", "a: b: c: d\n", ""},
+    {"value_ending_in_a_colon", "n:    1\nk: a:\n", ""},
+    {"item_holding_a_nested_indicator", "- a: b: c\n-    d\n", ""},
+    {"key_line_under_a_plain_scalar", "a\nb:    c\n", ""},
+    {"sequence_then_mapping_at_one_level", "- a\nb:    c\n", ""},
+    {"placeholder_line_in_a_mapping", "server:\n  host:    x\n  ...\n", ""},
+    {"indented_marker_after_a_plain_value", "a:   1\n ...\n", ""},
+    {"tab_indented_line", "a:\n\t- x\nb:    1\n", ""},
+    {"unterminated_quote", "k: 'abc\nn:    1\n", ""},
+    // One flow mapping per line is a stream of records.
+    {"flow_mapping_records", "{a: 1}\n{b:   2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
+
+    // An indentation step too wide to be written is refused.
+    {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
+     "error 1:1: indentation width 100000000 exceeds supported maximum of 16647160",
+     [](FormatOptions& options) { options.indent_width = 100000000; }},
+    {"largest_indentation_width", "a:\n  b: 1\n",
+     "error 1:1: indentation width 18446744073709551615 exceeds supported maximum of 16647160",
+     [](FormatOptions& options) { options.indent_width = 18446744073709551615U; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
