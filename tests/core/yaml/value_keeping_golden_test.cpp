@@ -106,6 +106,14 @@ const YamlGoldenRow kCases[] = {
     // One flow mapping per line is a stream of records.
     {"flow_mapping_records", "{a: 1}\n{b:   2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
 
+    // A key that reads as a document marker at a line's start is quoted
+    // there when its flow mapping is written in block form.
+    {"marker_like_key_of_an_expanded_root_mapping", "{\"--- x\": 1, \"... y\": 2}\n",
+     "\"--- x\": 1\n\"... y\": 2\n", [](FormatOptions& options) { options.line_width = 10; }},
+    {"marker_like_key_of_an_expanded_nested_mapping", "k: {\"--- x\": 1, \"b\": 2}\n",
+     "k:\n  --- x: 1\n  b: 2\n", [](FormatOptions& options) { options.line_width = 10; }},
+    {"marker_like_key_kept_inline", "{\"--- x\": 1}\n", "{--- x: 1}\n"},
+
     // An indentation step too wide to be written is refused.
     {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
      "error 1:1: indentation width 100000000 exceeds supported maximum of 16647160",
