@@ -325,7 +325,7 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
     std::size_t value_end = content.size();
     YamlPositionComment position;
     if (const std::optional<std::size_t> comment = find_comment_start(content, value)) {
-        value_end = trim_end_whitespace(content, value, *comment);
+        value_end = value_end_before_comment(content, value, *comment);
         extent.trailing_comment = ByteRange{line_start + *comment, line_start + content.size()};
         position.has_comment = true;
         position.comment_start = line_start + *comment;

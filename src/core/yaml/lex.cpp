@@ -289,6 +289,15 @@ std::string_view trim_ascii_blanks(std::string_view text) {
     return text.substr(trimmed.start, trimmed.end - trimmed.start);
 }
 
+std::size_t value_end_before_comment(std::string_view text, std::size_t lower_bound,
+                                     std::size_t comment) {
+    range_text(text, lower_bound, comment);
+    while (comment > lower_bound && (text[comment - 1] == ' ' || text[comment - 1] == '\t')) {
+        --comment;
+    }
+    return comment;
+}
+
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end) {
     range_text(text, lower_bound, end);
     while (end > lower_bound) {

@@ -204,6 +204,12 @@ ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end);
 // The text without ASCII blanks at either end.
 std::string_view trim_ascii_blanks(std::string_view text);
 
+// The end of a value before its comment: moved back over the spaces and
+// tabs that separate the "#", never below the lower bound. Other Unicode
+// White_Space (U+3000) is part of a plain value to a YAML reader.
+std::size_t value_end_before_comment(std::string_view text, std::size_t lower_bound,
+                                     std::size_t comment);
+
 // The end moved back over Unicode White_Space, never below the lower bound.
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end);
 

@@ -102,7 +102,7 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriv
         extent.value_start = line_start + column;
         std::size_t value_end = content.size();
         if (const std::optional<std::size_t> comment = find_comment_start(content, column)) {
-            value_end = trim_end_whitespace(content, column, *comment);
+            value_end = value_end_before_comment(content, column, *comment);
             extent.trailing_comment = ByteRange{line_start + *comment, line_start + content.size()};
         }
         extent.value_end = line_start + value_end;

@@ -113,6 +113,7 @@ const PairCase kPairs[] = {
     {"ColonInKeysOfBothForms", "a:\n  k:v: {k:v: false}\n", "a: 'k:v: {k:v: false}'\n",
      kChanged},
     {"ColonInAnEmptyValuedKey", "k: v\nurn:a:\n", "k: v\nurn:a: null\n", kEqual},
+    {"IdeographicSpaceBeforeAComment", "k: a\xE3\x80\x80 # c\n", "k: a # c\n", kChanged},
     {"RootPlainOverADashLine", "a\n-  r\n", "a\n- r\n", kChanged},
     {"NestedPlainOverADashLine", "k:\n  a\n  -  r\n", "k: a\n  - r\n", kChanged},
     // Text that is not YAML passes through and must come back as read.

@@ -106,6 +106,14 @@ const YamlGoldenRow kCases[] = {
     // One flow mapping per line is a stream of records.
     {"flow_mapping_records", "{a: 1}\n{b:   2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
 
+    // Only spaces and tabs separate a value from its comment: other white
+    // space at the value's end is part of it.
+    {"ideographic_space_before_a_comment", "k: a\xE3\x80\x80 # c\n", "k: 'a\xE3\x80\x80' # c\n"},
+    {"ideographic_space_of_an_item_before_a_comment", "- a\xE3\x80\x80 # c\n",
+     "- 'a\xE3\x80\x80' # c\n"},
+    {"line_separator_before_a_comment", "k: a\xE2\x80\xA8 # c\n", "k: 'a\xE2\x80\xA8' # c\n"},
+    {"spaces_and_tabs_before_a_comment", "k: a \t # c\n", "k: a # c\n"},
+
     // A key that reads as a document marker at a line's start is quoted
     // there when its flow mapping is written in block form.
     {"marker_like_key_of_an_expanded_root_mapping", "{\"--- x\": 1, \"... y\": 2}\n",
