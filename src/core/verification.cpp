@@ -93,8 +93,9 @@ Expected<bool, Diagnostic> documents_equal(const YamlSnapshot& snapshot,
     const Document& out = *output.document;
     if (!input.has_model) {
         // Written as read: it must come back byte for byte.
-        return !out.yaml && range_text(text, input.start, input.end) ==
-                                range_text(output.source->text, out.start, out.end);
+        return (!out.yaml || out.yaml->written_as_read) &&
+               range_text(text, input.start, input.end) ==
+                   range_text(output.source->text, out.start, out.end);
     }
     if (!out.yaml || out.yaml->documents.size() != input.root_count) {
         return false;

@@ -29,7 +29,7 @@ LineValue value_after(std::string_view content, std::size_t line_start, std::siz
     value.start = skip_ascii_blanks(content, after);
     value.end = content.size();
     if (const std::optional<std::size_t> comment = find_comment_start(content, value.start)) {
-        value.end = trim_end_whitespace(content, value.start, *comment);
+        value.end = value_end_before_comment(content, value.start, *comment);
         value.comment = ByteRange{line_start + *comment, line_start + content.size()};
     }
     return value;
@@ -432,7 +432,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     std::size_t key_text_end = content.size();
     std::optional<ByteRange> key_comment;
     if (const std::optional<std::size_t> comment = find_comment_start(content, key_start)) {
-        key_text_end = trim_end_whitespace(content, key_start, *comment);
+        key_text_end = value_end_before_comment(content, key_start, *comment);
         key_comment = ByteRange{line_start + *comment, line_start + content.size()};
     }
     if (std::optional<Diagnostic> error = reject_positioned_directive(context, key_comment)) {

@@ -181,8 +181,8 @@ namespace {
 
 // Whether a construct of brackets opened on the node's line runs over
 // several lines: the scan reads quoted runs (a backslash escapes inside
-// double quotes), counts brackets outside them, ignores "#" at depth 0 and
-// ends a line's scan at a "#" inside brackets; the state carries over from
+// double quotes), counts brackets outside them and ends a line's scan at a
+// comment, or at any "#" inside brackets; the state carries over from
 // line to line. Answers the construct's last line, if it runs over several.
 struct BracketScan {
     QuoteScan state;
@@ -196,11 +196,12 @@ struct BracketScan {
                 continue;
             }
             const char c = content[i];
-            if (c == '#' && state.depth > 0) {
+            // A comment ends the line's scan: brackets in it are no brackets.
+            if (c == '#' && (state.depth > 0 || i == from || is_ascii_blank(content[i - 1]))) {
                 return false;
             }
             const std::size_t before = state.depth;
-            state.step_outside(c);
+            state.step_outside(content, i, from);
             if (stop_at_close && before == 1 && state.depth == 0 && is_closing_bracket(c)) {
                 return true;
             }
@@ -324,7 +325,7 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
     std::size_t value_end = content.size();
     YamlPositionComment position;
     if (const std::optional<std::size_t> comment = find_comment_start(content, value)) {
-        value_end = trim_end_whitespace(content, value, *comment);
+        value_end = value_end_before_comment(content, value, *comment);
         extent.trailing_comment = ByteRange{line_start + *comment, line_start + content.size()};
         position.has_comment = true;
         position.comment_start = line_start + *comment;

@@ -116,7 +116,7 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
     std::size_t value_end = content.size();
     std::optional<ByteRange> comment;
     if (const std::optional<std::size_t> found = find_comment_start(content, value_start)) {
-        value_end = trim_end_whitespace(content, value_start, *found);
+        value_end = value_end_before_comment(content, value_start, *found);
         comment = ByteRange{line_start + *found, line_start + content.size()};
     }
     YamlPositionComment position;

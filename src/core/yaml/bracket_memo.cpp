@@ -53,7 +53,7 @@ LineWalk walk_line(std::string_view line, std::size_t from, char quote) {
         if (c == '#' && (i == 0 || is_ascii_blank(line[i - 1]))) {
             break;
         }
-        if (is_quote(c)) {
+        if (is_quote(c) && flow_quote_opens_at(line, i, from)) {
             scan.quote = c;
         } else if (is_opening_bracket(c)) {
             ++walk.depth;

@@ -3,6 +3,7 @@
 #include "core/yaml/emit_document.h"
 
 #include "core/internal_error.h"
+#include "core/parser.h"
 #include "core/yaml/emit_entries.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
@@ -280,6 +281,12 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
                               std::uint32_t index, std::optional<std::uint64_t> override,
                               bool document_root, std::uint64_t& emitted_nodes) {
     ++emitted_nodes;
+    // Wide indentation can make the output outgrow what can be read back;
+    // the check between nodes bounds the growth to one node's lines.
+    if (output.size() > kMaxSourceBytes) {
+        return diagnostic_from_message("formatted YAML exceeds supported maximum of " +
+                                       std::to_string(kMaxSourceBytes) + " bytes");
+    }
     const YamlNode& node = emit_node_at(outer_context, index);
     const Source& source = *outer_context.source;
     append_source_spans(output, source.text, node.leading_trivia);
@@ -380,6 +387,10 @@ Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Do
         return result;
     }
     YamlModel& model = *document.yaml;
+    if (model.written_as_read) {
+        result.text = std::string(range_text(source.text, document.start, document.end));
+        return result;
+    }
     const YamlEmitContext context{options, &source, &document, &model, registry};
     std::string& output = result.text;
     output.reserve(model.region.present() ? model.region.length() : 0);

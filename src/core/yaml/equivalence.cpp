@@ -389,7 +389,7 @@ void build_yaml_snapshot(YamlSnapshot& snapshot, Document document, std::uint32_
         entry.start = document.start;
         entry.end = document.end;
         entry.first_root = checked_snapshot_index(snapshot.roots.size());
-        if (document.yaml) {
+        if (document.yaml && !document.yaml->written_as_read) {
             const YamlModel& model = *document.yaml;
             const std::uint32_t base = checked_snapshot_index(snapshot.nodes.size());
             checked_snapshot_index(std::size_t{base} + model.nodes.size());

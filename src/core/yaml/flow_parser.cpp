@@ -326,7 +326,9 @@ private:
                 position_ = p;
                 return new_flow_scalar_node(start, p, properties);
             }
-            if (is_quote(c)) {
+            // Only a quote that starts the scalar opens a quoted one; inside
+            // a plain scalar ("it's") a quote is an ordinary character.
+            if (is_quote(c) && p == start) {
                 scan.quote = c;
             }
             ++p;
@@ -365,8 +367,10 @@ private:
                        (p == start || is_ascii_blank(text_[p - 1]))) {
                 end = FlowKeyEnd{p, FlowKeyEndKind::Ended};
                 break;
-            } else {
-                scan.step_outside(c);
+            } else if (is_quote(c) && flow_quote_opens_at(text_, p, start)) {
+                scan.quote = c;
+            } else if (is_opening_bracket(c)) {
+                ++scan.depth; // a flow indicator, also inside a plain word
             }
             ++p;
         }

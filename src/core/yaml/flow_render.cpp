@@ -320,8 +320,19 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
             }
         }
         write_indent_or_text(output, indentation, prefix);
+        const std::size_t key_start = output.size();
         if (!try_render_node_inline(output, context, entry.key)) {
             return false;
+        }
+        // Inside braces a plain "--- x" is a key; at a line's start it would
+        // read as a document marker, so there it is quoted.
+        const bool at_line_start =
+            key_start == 0 || output[key_start - 1] == '\n' || output[key_start - 1] == '\r';
+        if (at_line_start && document_marker_line(std::string_view(output).substr(key_start)).kind !=
+                                 DocumentMarkerKind::NotMarker) {
+            const std::string key = output.substr(key_start);
+            output.resize(key_start);
+            output.append(quote_scalar_text(key, false));
         }
         output.push_back(':');
         if (entry.value == 0) {

@@ -289,6 +289,15 @@ std::string_view trim_ascii_blanks(std::string_view text) {
     return text.substr(trimmed.start, trimmed.end - trimmed.start);
 }
 
+std::size_t value_end_before_comment(std::string_view text, std::size_t lower_bound,
+                                     std::size_t comment) {
+    range_text(text, lower_bound, comment);
+    while (comment > lower_bound && (text[comment - 1] == ' ' || text[comment - 1] == '\t')) {
+        --comment;
+    }
+    return comment;
+}
+
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end) {
     range_text(text, lower_bound, end);
     while (end > lower_bound) {
@@ -308,10 +317,16 @@ std::optional<std::size_t> scan_mapping_separator(std::string_view text) {
             i = scan.step_in_quote(text, i);
             continue;
         }
-        if (text[i] == ':' && scan.depth == 0) {
-            return i;
+        const char c = text[i];
+        if (scan.depth == 0) {
+            if (c == ':' && (i + 1 == text.size() || is_ascii_blank(text[i + 1]))) {
+                return i;
+            }
+            if (c == '#' && (i == 0 || is_ascii_blank(text[i - 1]))) {
+                return std::nullopt;
+            }
         }
-        scan.step_outside(text[i]);
+        scan.step_outside(text, i, 0);
     }
     return std::nullopt;
 }
@@ -321,19 +336,19 @@ std::optional<std::size_t> find_mapping_colon(std::string_view line, std::size_t
     if (position != skip_bom_and_indent(line).content_column) {
         return std::nullopt;
     }
-    // Item lines, "---" lines and keys starting with "-" are no mapping lines.
-    if (position < line.size() && line[position] == '-') {
+    // Item lines and "---" or "..." lines are no mapping lines; a key that
+    // merely starts with "-" ("-x: 1") is one.
+    const std::string_view rest = line.substr(position);
+    if (is_sequence_entry_at(line, position) ||
+        ((rest.starts_with("---") || rest.starts_with("...")) &&
+         (rest.size() == 3 || is_ascii_blank(rest[3])))) {
         return std::nullopt;
     }
-    const auto separator = scan_mapping_separator(line.substr(position));
+    const auto separator = scan_mapping_separator(rest);
     if (!separator) {
         return std::nullopt;
     }
-    const std::size_t colon = position + *separator;
-    if (colon + 1 == line.size() || is_ascii_blank(line[colon + 1])) {
-        return colon;
-    }
-    return std::nullopt;
+    return position + *separator;
 }
 
 std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t start) {
@@ -350,7 +365,7 @@ std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t
         if (text[i] == '#' && scan.depth == 0 && (i == start || is_ascii_blank(text[i - 1]))) {
             return i;
         }
-        scan.step_outside(text[i]);
+        scan.step_outside(text, i, start);
     }
     return std::nullopt;
 }
@@ -402,7 +417,7 @@ bool quoted_text_has_line_break(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote == 0) {
-            if (is_quote(c)) {
+            if (is_quote(c) && flow_quote_opens_at(text, i, 0)) {
                 quote = c;
             }
             continue;
@@ -610,7 +625,7 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
             if (c == '#' && (i == 0 || is_ascii_blank(line[i - 1]))) {
                 break;
             }
-            scan.step_outside(c);
+            scan.step_outside(line, i, current == line_index ? offset : 0);
             if (!is_closing_bracket(c) || scan.depth != 0) {
                 continue;
             }

@@ -50,12 +50,37 @@ inline bool is_closing_bracket(char c) {
     return c == ']' || c == '}';
 }
 
+// Inside a flow collection, whether the quote at the index opens a quoted
+// scalar: only where a scalar can begin, that is at the scan's start, after
+// a blank or a flow indicator, or right after the ":" of a quoted key
+// ("{"a":"b"}"). Elsewhere it is a character of a plain scalar ("[it's]").
+inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start) {
+    if (index == start) {
+        return true;
+    }
+    const char before = text[index - 1];
+    if (is_ascii_blank(before) || before == '[' || before == '{' || before == ',') {
+        return true;
+    }
+    return before == ':' && index >= start + 2 && is_quote(text[index - 2]);
+}
+
 // The quote and bracket rules shared by the scans of this module and the flow
 // parser. Only the ASCII bytes matter, and UTF-8 never uses them inside a
 // multi-byte character, so stepping byte by byte is stepping by character.
+//
+// A quote opens a quoted scalar, and a bracket outside brackets opens a flow
+// collection, only where a node can begin. Inside a plain scalar both are
+// ordinary characters: "k: it's # c" holds the value "it's" and a comment,
+// and "k: a[0 # c" the value "a[0". Outside brackets the scan therefore
+// follows whether it stands inside a plain scalar (until the ": " that ends
+// a key) or inside a tag or anchor (until the next blank); inside brackets
+// the test is local, flow_quote_opens_at.
 struct QuoteScan {
     char quote = 0; // the open quote, or 0 outside quotes
     std::size_t depth = 0;
+    bool in_plain = false;    // outside brackets: inside a plain scalar
+    bool in_property = false; // outside brackets: inside a tag or anchor token
 
     // Consumes the byte at index inside a quote and returns the index of the
     // last byte consumed, which may be the text's length after a backslash
@@ -80,14 +105,43 @@ struct QuoteScan {
         return index;
     }
 
-    // Follows quotes and brackets for a byte outside quotes.
-    void step_outside(char c) {
+    // Follows quotes and brackets for the byte at index outside quotes; the
+    // start is where the scan of this line began, which counts as a place
+    // where a node can begin.
+    void step_outside(std::string_view text, std::size_t index, std::size_t start) {
+        const char c = text[index];
+        if (depth > 0) {
+            if (is_quote(c) && flow_quote_opens_at(text, index, start)) {
+                quote = c;
+            } else if (is_opening_bracket(c)) {
+                ++depth;
+            } else if (is_closing_bracket(c)) {
+                --depth;
+                in_plain = false;
+            }
+            return;
+        }
+        if (is_ascii_blank(c)) {
+            in_property = false;
+            return;
+        }
+        const bool blank_follows = index + 1 == text.size() || is_ascii_blank(text[index + 1]);
+        if (c == ':' && blank_follows) {
+            in_plain = false; // the value indicator ends a key
+            in_property = false;
+            return;
+        }
+        if (in_plain || in_property) {
+            return;
+        }
         if (is_quote(c)) {
             quote = c;
         } else if (is_opening_bracket(c)) {
             ++depth;
-        } else if (is_closing_bracket(c) && depth > 0) {
-            --depth;
+        } else if (c == '!' || c == '&') {
+            in_property = true;
+        } else if (!((c == '-' || c == '?') && blank_follows)) {
+            in_plain = true;
         }
     }
 };
@@ -150,11 +204,19 @@ ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end);
 // The text without ASCII blanks at either end.
 std::string_view trim_ascii_blanks(std::string_view text);
 
+// The end of a value before its comment: moved back over the spaces and
+// tabs that separate the "#", never below the lower bound. Other Unicode
+// White_Space (U+3000) is part of a plain value to a YAML reader.
+std::size_t value_end_before_comment(std::string_view text, std::size_t lower_bound,
+                                     std::size_t comment);
+
 // The end moved back over Unicode White_Space, never below the lower bound.
 std::size_t trim_end_whitespace(std::string_view text, std::size_t lower_bound, std::size_t end);
 
-// The first ":" outside quotes and at bracket depth 0, whatever follows it.
-// Quotes open anywhere, also inside plain words.
+// The first ":" outside quotes and at bracket depth 0 that ends the text or
+// is followed by an ASCII blank: the value indicator of a block mapping. A
+// ":" inside a plain key ("http://x", "urn:a:") is part of the key, and the
+// scan ends at a comment.
 std::optional<std::size_t> scan_mapping_separator(std::string_view text);
 
 // The colon of a "key: value" line: the position must be the content column,
@@ -191,8 +253,8 @@ struct QuoteEnd {
 // escaped one.
 QuoteEnd skip_quoted_scalar(std::string_view text, std::size_t opening, char quote);
 
-// A raw CR or LF stands inside a quoted string of the text; a line break
-// escaped with a backslash inside double quotes does not count.
+// A raw CR or LF stands inside a quoted string of the flow collection text;
+// a line break escaped with a backslash inside double quotes does not count.
 bool quoted_text_has_line_break(std::string_view text);
 
 // The text, trimmed of ASCII blanks, is "*" and a name without Unicode

@@ -304,6 +304,9 @@ struct YamlModel {
     // last node.
     std::vector<YamlTriviaSpan> trailing_trivia;
     Span region;
+    // The text is no valid YAML although the line parser read it: it is
+    // written as read, and verification wants it back byte for byte.
+    bool written_as_read = false;
 };
 
 } // namespace tovrin

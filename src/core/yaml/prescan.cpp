@@ -203,7 +203,7 @@ private:
                 if (c == '#' && (i == 0 || is_ascii_blank(content[i - 1]))) {
                     break; // a comment ends the line's scan
                 }
-                if (c == '"' || c == '\'') {
+                if (is_quote(c) && flow_quote_opens_at(content, i, from)) {
                     quote = c;
                 } else if (is_opening(c)) {
                     open.push_back(Open{base + i, breaks});
@@ -396,10 +396,10 @@ private:
             column < content.size() &&
             (content[column] == '-' || content[column] == '?' || content[column] == ':') &&
             blank_or_end(content, column + 1);
-        // A ":" that ends the line separates a key too: "don't:" is a key
-        // to a YAML reader, while the colon scan reads its apostrophe as
-        // opening a quote and finds no colon.
-        if (!indicator_line && !colon && has_stray_separator(content.substr(column))) {
+        // A ": " inside a trailing comment is no separator.
+        const std::string_view before_comment =
+            content.substr(0, find_comment_start(content, column).value_or(content.size()));
+        if (!indicator_line && !colon && has_stray_separator(before_comment.substr(column))) {
             return hit(10);
         }
         // 11: unsupported content after an item dash.

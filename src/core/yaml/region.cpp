@@ -1,6 +1,7 @@
 #include "core/yaml/region.h"
 
 #include "core/internal_error.h"
+#include "core/parser.h"
 #include "core/utf8.h"
 #include "core/yaml/block_parser.h"
 #include "core/yaml/prescan.h"
@@ -9,6 +10,7 @@
 #include "core/yaml/scan.h"
 #include "core/yaml/trivia.h"
 
+#include <string>
 #include <utility>
 
 namespace tovrin {
@@ -129,6 +131,12 @@ Document finish_region(YamlPlanContext& context, std::uint64_t start, std::uint6
     return document;
 }
 
+// The widest indentation step whose deepest use still fits in a text that
+// can be read back: nesting is bounded by kMaxYamlNestingDepth, and a text
+// beyond kMaxSourceBytes cannot be loaded again. A wider step would only
+// make the output grow until memory runs out.
+constexpr std::uint64_t kMaxIndentWidth = kMaxSourceBytes / (kMaxYamlNestingDepth + 2);
+
 } // namespace
 
 Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uint64_t start,
@@ -151,6 +159,12 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
         document.yaml_trace = counters;
         document.skip = true;
         return document;
+    }
+
+    if (options.indent_width > kMaxIndentWidth) {
+        return unexpected(diagnostic_from_message(
+            "indentation width " + std::to_string(options.indent_width) +
+            " exceeds supported maximum of " + std::to_string(kMaxIndentWidth)));
     }
 
     YamlPlanContext context = new_yaml_plan_context(source, config, start, end, options, mode);

@@ -3,6 +3,7 @@
 #include "core/internal_error.h"
 #include "core/markdown/replan.h"
 #include "core/yaml/block_parser.h"
+#include "core/yaml/invalid_yaml.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/render_plan.h"
 
@@ -151,6 +152,7 @@ void finish_document_records(YamlPlanContext& context) {
         records.push_back(YamlDocumentRecord{pending_start, Span{}, root});
     }
     context.model.documents = std::move(records);
+    context.model.written_as_read = yaml_model_is_invalid(*context.source, context.model);
 }
 
 std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Document& document,

@@ -47,8 +47,11 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
     if (line_column > column) {
         return false;
     }
+    // A "- " or "? " line at the scalar's own column is more of its text to
+    // a YAML reader ("a" over "-  r" is "a -  r"): inside a plain scalar no
+    // indicator starts a node. A "key:" or ": " line there ends it; such a
+    // text is not valid YAML, and the lines are kept as read.
     return find_mapping_colon(content, line_column).has_value() ||
-           indicator_at(content, line_column, '-') || indicator_at(content, line_column, '?') ||
            indicator_at(content, line_column, ':');
 }
 
@@ -99,7 +102,7 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriv
         extent.value_start = line_start + column;
         std::size_t value_end = content.size();
         if (const std::optional<std::size_t> comment = find_comment_start(content, column)) {
-            value_end = trim_end_whitespace(content, column, *comment);
+            value_end = value_end_before_comment(content, column, *comment);
             extent.trailing_comment = ByteRange{line_start + *comment, line_start + content.size()};
         }
         extent.value_end = line_start + value_end;

@@ -80,7 +80,9 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
             continue;
         }
         if (quote == '\'') {
-            if (c == '\'') {
+            if (c == '\'' && i + 1 < content.size() && content[i + 1] == '\'') {
+                ++i; // "''" is an escaped quote
+            } else if (c == '\'') {
                 quote = 0;
             }
             continue;
@@ -89,7 +91,10 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
         switch (c) {
         case '"':
         case '\'':
-            quote = c;
+            // A quote inside a plain word ("it's") opens nothing.
+            if (flow_quote_opens_at(content, i, first)) {
+                quote = c;
+            }
             break;
         case '-':
         case '?':

@@ -106,9 +106,15 @@ const YamlDumpCase kCases[] = {
      "  entry key=#1 value=#3 keytext=@0\"k\" colon=@1\":\" line=@0\"k: # fmt: skip\\n\" "
      "entry=@0\"k: # fmt: skip\\n  - a\\n\" comment=@3\"# fmt: skip\"\n"
      "doc root=#4\n"},
-    {"ColonGluedToTheNextCharacterIsNoMappingColon", "a:b: c\n",
-     "#1 scalar plain str value=@0\"a:b: c\" span=@0\"a:b: c\\n\" st=1\n"
-     "doc root=#1\n"},
+    // A ":" glued to the next character is part of the key; the first ":"
+    // followed by a blank is the mapping colon.
+    {"ColonInsideAPlainKey", "a:b: c\n",
+     "#1 scalar plain str value=@0\"a:b\" span=@0\"a:b\" st=1\n"
+     "#2 scalar plain str value=@5\"c\" span=@0\"a:b: c\\n\" st=1\n"
+     "#3 map col=0 span=@0\"a:b: c\\n\" st=1\n"
+     "  entry key=#1 value=#2 keytext=@0\"a:b\" colon=@3\":\" line=@0\"a:b: c\\n\" "
+     "entry=@0\"a:b: c\\n\"\n"
+     "doc root=#3\n"},
     {"ExplicitKeyWithPlainKeyAndValue", "? k\n: v\n",
      "#1 scalar plain str value=@2\"k\" span=@2\"k\" st=1\n"
      "#2 scalar plain str value=@6\"v\" span=@4\": v\\n\" st=1\n"

@@ -94,13 +94,26 @@ const YamlDumpCase kDispatchCases[] = {
      "  trivia marker @18\"...\\n\"\n"
      "doc root=#1 end=@18\"...\\n\"\n"
      "doc root=#2\n"},
-    {"KeyLineWhosePlainValueOpensABracketClosedBelow", "a: x [y\n  z] q\nb: 1\n",
-     "#1 opaque flow span=@0\"a: x [y\\n  z] q\\n\" st=1\n"
-     "#2 scalar plain str value=@15\"b\" span=@15\"b\" st=1\n"
-     "#3 scalar plain int value=@18\"1\" span=@15\"b: 1\\n\" st=1\n"
-     "#4 map col=0 span=@15\"b: 1\\n\" st=1\n"
-     "  entry key=#2 value=#3 keytext=@15\"b\" colon=@16\":\" line=@15\"b: 1\\n\" "
+    // A bracket inside a plain word opens no flow collection: the value is a
+    // plain scalar over two lines.
+    {"KeyLineWhosePlainValueHoldsABracket", "a: x [y\n  z] q\nb: 1\n",
+     "#1 scalar plain str value=@0\"a\" span=@0\"a\" st=1\n"
+     "#2 scalar plain str value=@3\"x [y\\n  z] q\" span=@0\"a: x [y\\n  z] q\\n\" st=1\n"
+     "#3 scalar plain str value=@15\"b\" span=@15\"b\" st=1\n"
+     "#4 scalar plain int value=@18\"1\" span=@15\"b: 1\\n\" st=1\n"
+     "#5 map col=0 span=@0\"a: x [y\\n  z] q\\nb: 1\\n\" st=1\n"
+     "  entry key=#1 value=#2 keytext=@0\"a\" colon=@1\":\" line=@0\"a: x [y\\n\" "
+     "entry=@0\"a: x [y\\n  z] q\\n\"\n"
+     "  entry key=#3 value=#4 keytext=@15\"b\" colon=@16\":\" line=@15\"b: 1\\n\" "
      "entry=@15\"b: 1\\n\"\n"
+     "doc root=#5\n"},
+    {"KeyLineWhoseFlowValueClosesBelowWithTextAfterIt", "a: [y\n  z] q\nb: 1\n",
+     "#1 opaque flow span=@0\"a: [y\\n  z] q\\n\" st=1\n"
+     "#2 scalar plain str value=@13\"b\" span=@13\"b\" st=1\n"
+     "#3 scalar plain int value=@16\"1\" span=@13\"b: 1\\n\" st=1\n"
+     "#4 map col=0 span=@13\"b: 1\\n\" st=1\n"
+     "  entry key=#2 value=#3 keytext=@13\"b\" colon=@14\":\" line=@13\"b: 1\\n\" "
+     "entry=@13\"b: 1\\n\"\n"
      "doc root=#1\n"
      "doc root=#4\n"},
     {"ItemWithAFlowSequenceOverTwoLinesAndTextAfterIt", "- [a,\n  b] c\n- d\n",
@@ -110,8 +123,20 @@ const YamlDumpCase kDispatchCases[] = {
      "  item value=#2 marker=@13\"-\" line=@13\"- d\\n\"\n"
      "doc root=#1\n"
      "doc root=#3\n"},
-    {"BracketInACommentThatNeverClosesTakesTheRest", "a: 1 # [\nb: 2\n",
-     "#1 opaque flow span=@0\"a: 1 # [\\nb: 2\\n\" st=1\n"
+    // Brackets in a comment are no brackets.
+    {"BracketInACommentIsNoBracket", "a: 1 # [\nb: 2\n",
+     "#1 scalar plain str value=@0\"a\" span=@0\"a\" st=1\n"
+     "#2 scalar plain int value=@3\"1\" comment=@5\"# [\" span=@0\"a: 1 # [\\n\" st=1\n"
+     "#3 scalar plain str value=@9\"b\" span=@9\"b\" st=1\n"
+     "#4 scalar plain int value=@12\"2\" span=@9\"b: 2\\n\" st=1\n"
+     "#5 map col=0 span=@0\"a: 1 # [\\nb: 2\\n\" st=1\n"
+     "  entry key=#1 value=#2 keytext=@0\"a\" colon=@1\":\" line=@0\"a: 1 # [\\n\" "
+     "entry=@0\"a: 1 # [\\n\"\n"
+     "  entry key=#3 value=#4 keytext=@9\"b\" colon=@10\":\" line=@9\"b: 2\\n\" "
+     "entry=@9\"b: 2\\n\"\n"
+     "doc root=#5\n"},
+    {"UnclosedBracketOfAValueTakesTheRest", "a: [1 # ]\nb: 2\n",
+     "#1 opaque flow span=@0\"a: [1 # ]\\nb: 2\\n\" st=1\n"
      "doc root=#1\n"},
     {"DocumentMarkerEndsASequence", "- a\n---\n- b\n",
      "#1 scalar plain str value=@2\"a\" span=@0\"- a\\n\" st=1\n"

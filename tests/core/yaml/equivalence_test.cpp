@@ -94,6 +94,31 @@ const PairCase kPairs[] = {
     {"FoldedLineBreakLost", "a: >\n  x\n\n  y\n", "a: >\n  x\n  y\n", kChanged},
     {"DocumentAdded", "a: 1\n", "a: 1\n---\nb: 2\n", kChanged},
     {"DocumentLost", "a: 1\n---\nb: 2\n", "a: 1\n", kChanged},
+    // A quote inside a plain word, and a ":" inside a plain key, are plain
+    // characters: what a reader takes for a comment, a flow indicator or a
+    // key stays one, and text that swallows it is another value.
+    {"ApostropheBeforeAComment", "k: it's # c\n", "k: \"it's # c\"\n", kChanged},
+    {"ApostropheUnquotedBeforeAComment", "d: \"Don't use\" # old\n", "d: Don't use # old\n",
+     kEqual},
+    {"ApostropheWithTheCommentQuoted", "d: \"Don't use\" # old\n", "d: \"Don't use # old\"\n",
+     kChanged},
+    {"ApostropheInAFlowMapping", "a: {b: it's x, c: d}\n", "a: {b: \"it's x, c: d}\"}\n",
+     kChanged},
+    {"ApostropheBeforeAClosingBrace", "x: {d: it's}\n", "x: {d: \"it's}\"}\n", kChanged},
+    {"ApostropheInAKey", "it's: {}\n", "\"it's: {}\"\n", kChanged},
+    {"KeyStartingWithADash", "-x: {}\n", "'-x: {}'\n", kChanged},
+    {"ColonsInAKeyWithAFlowValue", "http://x: []\n", "'http://x: []'\n", kChanged},
+    {"KeyEndingInTwoColons", "k:\n  - t::\n", "k:\n  - 't::'\n", kChanged},
+    {"ColonInANestedKey", "n:\n  a:b: [1]\n", "n: 'a:b: [1]'\n", kChanged},
+    {"ColonInKeysOfBothForms", "a:\n  k:v: {k:v: false}\n", "a: 'k:v: {k:v: false}'\n",
+     kChanged},
+    {"ColonInAnEmptyValuedKey", "k: v\nurn:a:\n", "k: v\nurn:a: null\n", kEqual},
+    {"IdeographicSpaceBeforeAComment", "k: a\xE3\x80\x80 # c\n", "k: a # c\n", kChanged},
+    {"RootPlainOverADashLine", "a\n-  r\n", "a\n- r\n", kChanged},
+    {"NestedPlainOverADashLine", "k:\n  a\n  -  r\n", "k: a\n  - r\n", kChanged},
+    // Text that is not YAML passes through and must come back as read.
+    {"ValueHoldingAMappingIndicator", "key: value: other\n", "key: 'value: other'\n", kChanged},
+    {"SequenceThenMapping", "- a\nb: c\n", "- a\n- b: c\n", kChanged},
     // An input the value model cannot read: a change to it cannot be proven.
     {"InputEscapeNotRead", "a: \"x\\_y\"\n", "a: 'x y'\n", kChanged},
     // Output that cannot be read.

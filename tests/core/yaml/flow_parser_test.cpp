@@ -193,6 +193,20 @@ TEST(FlowParser, Properties) {
     });
 }
 
+// A quote opens a quoted scalar only where a scalar starts; inside a plain
+// word it is an ordinary character, and what follows it keeps its meaning.
+TEST(FlowParser, QuotesInsidePlainWordsAreCharacters) {
+    expect_pictures({
+        {"[a 'b]", "[a 'b]"},
+        {"[it's, b]", "[it's, b]"},
+        {"{d: it's}", "{d=it's}"},
+        {"{b: it's x, c: d}", "{b=it's x, c=d}"},
+        {"{it's: x}", "{it's=x}"},
+        {"[a\"b, \"c, d\"]", "[a\"b, \"c, d\"]"},
+        {"{\"a\":\"b, c\"}", "{\"a\"=\"b, c\"}"},
+    });
+}
+
 TEST(FlowParser, RefusedTexts) {
     expect_pictures({
         {"", ""},
@@ -210,7 +224,6 @@ TEST(FlowParser, RefusedTexts) {
         {"[a] [b]", ""},
         {"['a]", ""},
         {"[\"a\\\"]", ""},
-        {"[a 'b]", ""},
         {"[a b c", ""},
         // A plain key whose brackets or quotes do not balance.
         {"{a [b: c}", ""},

@@ -69,7 +69,7 @@ TEST(YamlLex, ValueColumnAfterIndicator) {
         {"plain", 0, false, 0},    {"- [a]", 2, true, 2},  {"a: !t &x {b: c}", 3, true, 3},
         {"a: !t b", 3, false, 3},  {"a: &x", 3, false, 3}, {"[a, b]", 0, true, 0},
         {"- !t[a]", 2, false, 2},  // the tag swallows the bracket
-        {"a:b: [c]", 0, false, 0}, // no mapping colon
+        {"a:b: [c]", 5, true, 5}, // the key "a:b" holds a ":"
     };
     for (const Case& c : cases) {
         EXPECT_EQ(content_column_after_indicator(c.line), c.column) << c.line;
@@ -91,12 +91,19 @@ TEST(YamlLex, MappingColonAndSeparator) {
         {"a:\tb", 0, 1},
         {": b", 0, 0},
         {"url: http://x.y", 0, 3},
-        {"a:b: c", 0, kNone}, // only the first ":" counts
+        {"a:b: c", 0, 3}, // a ":" glued to the next character is part of the key
+        {"http://x: []", 0, 8},
+        {"urn:a:", 0, 5},
+        {"t::", 0, 2},
         {"a:b", 0, kNone},
         {"- a: b", 0, kNone},
-        {"-a: b", 0, kNone},
+        {"-a: b", 0, 2}, // a key that starts with "-"
         {"--- a: b", 0, kNone},
-        {"it's: x", 0, kNone}, // the apostrophe opens a quote that never closes
+        {"... a: b", 0, kNone},
+        {"it's: x", 0, 4}, // an apostrophe inside a plain word opens no quote
+        {"a 'b: c", 0, 4},
+        {"a # b: c", 0, kNone}, // the ":" stands in the comment
+        {"k: it's: x", 0, 1},
         {"'it''s': x", 0, 7},
         {"'a: b': c", 0, 6},
         {"\"a\\\": b\": c", 0, 8},
@@ -113,7 +120,8 @@ TEST(YamlLex, MappingColonAndSeparator) {
     for (const Case& c : cases) {
         EXPECT_EQ(or_none(find_mapping_colon(c.line, c.position)), c.colon) << c.line;
     }
-    EXPECT_EQ(or_none(scan_mapping_separator("a:b")), 1U);
+    EXPECT_EQ(or_none(scan_mapping_separator("a:b")), kNone);
+    EXPECT_EQ(or_none(scan_mapping_separator("a:b:")), 3U);
     EXPECT_EQ(or_none(scan_mapping_separator("{a:b}:")), 5U);
     EXPECT_EQ(or_none(scan_mapping_separator("{a: b")), kNone);
     EXPECT_EQ(or_none(scan_mapping_separator("\"a:\"")), kNone);
@@ -138,7 +146,15 @@ TEST(YamlLex, CommentStart) {
         {"a: \"b \\\" # c\" # d", 0, 14},
         {"[a, # b]", 0, kNone}, // inside brackets
         {"[a] # b", 0, 4},
-        {"it's # x", 0, kNone},
+        {"it's # x", 0, 5}, // an apostrophe inside a plain word opens no quote
+        {"k: it's # x", 0, 8},
+        {"k: don 't # x", 0, 10},
+        {"- it's # x", 0, 7},
+        {"k: !t 'a # b' # x", 0, 14}, // after a tag a quote opens
+        {"k: &a 'a # b' # x", 0, 14},
+        {"k: a[b # x", 0, 7}, // a bracket inside a plain word opens nothing
+        {"k: [a, it's] # x", 0, 13},
+        {"- 'a # b' # x", 0, 10},
         {"a\v# b", 0, kNone},           // VT is no ASCII blank
         {"a\u00A0# b", 0, kNone},       // nor is NO-BREAK SPACE
         {"\u00E9\u00E9 #\u00E9", 0, 5}, // multi-byte text around it
@@ -204,6 +220,8 @@ TEST(YamlLex, QuotedScalarsAndLineBreaks) {
         {"'a\nb'", true},   {"'a''\nb'", true},    {"\"a\nb\"", true},
         {"\"a\rb\"", true}, {"\"a\\\nb\"", false}, {"\"a\\\r\nb\"", false},
         {"a\nb", false},    {"'a'\n'b'", false},   {"\"a\\\"\nb\"", true},
+        {"[b'\n]", false}, // an apostrophe inside a plain word opens no quote
+        {"[b, '\n']", true},
     };
     for (const auto& [text, expected] : breaks) {
         EXPECT_EQ(quoted_text_has_line_break(text), expected) << text;
@@ -469,7 +487,9 @@ TEST(YamlLex, FlowCollectionExtents) {
         {"a:  [b]", 3, 100, {Closed, " [b]", "[b]", "a:  [b]", ""}},
         {"a: [b] c\n", 3, 100, {None, "", "", "", ""}},
         {"a: [b, c\n", 3, 100, {Unclosed, "", "", "", ""}},
-        {"a: [it's]\n", 3, 100, {Unclosed, "", "", "", ""}},
+        {"a: [it's]\n", 3, 100, {Closed, "[it's]", "[it's]", "a: [it's]\n", ""}},
+        {"a: [b, 'c]', d]", 3, 100, {Closed, "[b, 'c]', d]", "[b, 'c]', d]", "a: [b, 'c]', d]", ""}},
+        {"a: {\"b\":\"c}\"}", 3, 100, {Closed, "{\"b\":\"c}\"}", "{\"b\":\"c}\"}", "a: {\"b\":\"c}\"}", ""}},
         {"a: [\n]\n", 3, 1, {Unclosed, "", "", "", ""}},
         {"a: [\n]\n", 3, 2, {Closed, "[\n]", "[\n]", "a: [\n]\n", ""}},
         {"a: x", 3, 100, {None, "", "", "", ""}},

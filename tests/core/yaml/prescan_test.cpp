@@ -88,22 +88,25 @@ TEST(YamlPrescan, TableOfCases) {
         {"\"*:\" keeps the line from the flow pass", "a: *: [x]\n", 9},
         {"\"&:\" keeps the line from the flow pass", "a: &: [x]\n", 9},
         // 10: stray ": ".
-        {"separator glued to a key", "key:value: x\n", 10},
+        {"separator inside a comment", "a # b: c\n", 0},
         {"one-line flow passes", "x [a : b]\n", 0},
-        // An apostrophe in a key hides its colon from the scan.
-        {"key with an apostrophe ending its line", "don't:\n", 10},
-        {"key with quotes inside ending its line", "a's \"b\": \t\n", 10},
+        // A ":" glued to the next character, a quote or an apostrophe inside
+        // a plain key leave the key's colon to be found.
+        {"separator glued to a key", "key:value: x\n", 0},
+        {"key with an apostrophe ending its line", "don't:\n", 0},
+        {"key with quotes inside ending its line", "a's \"b\": \t\n", 0},
         {"apostrophe in a value", "a: don't\n", 0},
         {"colons inside a key without quotes", "a:\n  pkg:::fun:\n    b: 1\n", 0},
         // 11: items.
         {"item holding an explicit plain key", "- ? a\n", 11},
         {"item holding an explicit flow key", "- ? [a]\n", 0},
-        {"item with a quoted text after a plain one", "- a 'b: c'\n", 11},
+        // A quote after a plain word is a character of the key "a 'b".
+        {"item with a quote inside a plain key", "- a 'b: c'\n", 0},
         {"item mapping", "- a: b\n", 0},
         {"item with properties and \" : \"", "- &x a : b\n", 11},
         {"item quoted", "- \"a: b\"\n", 0},
         {"item key with a nested separator", "- a: b: c\n", 0},
-        {"item with a glued colon, then \": \"", "- a:b c: d\n", 11},
+        {"item with a glued colon, then \": \"", "- a:b c: d\n", 0}, // the key "a:b c"
         {"item explicit key alone", "- ?\n", 11},
         {"item dash alone", "-\n-  \n", 0},
     };
@@ -240,7 +243,9 @@ TEST(YamlPrescan, ManyOpenBracketLinesNeedNoRescan) {
 // line) exhaust the scans' work bound: the region is treated as holding an
 // unsupported collection instead of being scanned in quadratic time.
 TEST(YamlPrescan, ScansDefeatingTheMemoEndInTheWorkBound) {
-    const Source source = source_from_text(repeated("- [\\\"\\\n", 20000) + "\"]\n");
+    // Each line closes the quote an earlier scan is in and opens a new one
+    // after a blank, while a scan from its own bracket opens that one only.
+    const Source source = source_from_text(repeated("- [\"\" \"\\\n", 20000) + "\"]\n");
     const std::optional<YamlPrescanHit> hit = prescan(source);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->test, 3);

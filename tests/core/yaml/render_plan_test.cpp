@@ -55,8 +55,7 @@ const PlanCase kPlanCases[] = {
     {"MultiLinePlainRendered", "k: a\n  b\n", kScalar, "a", "RenderedScalar"},
     // Read as one plain scalar here, but "x:" or "a: b" on a line of its
     // own would read back as a mapping once the lines move.
-    {"MultiLinePlainWithKeyLikeLineCopied", "output:\n  knitr:::html_vignette:\n    toc: yes\n", kScalar,
-     "knitr", "Verbatim"},
+    {"MultiLinePlainWithKeyLikeLineCopied", "k: a\n  x::\n", kScalar, "a", "Verbatim"},
     {"MultiLinePlainWithColonSpaceCopied", "k: a:b\n  c: d\n", kScalar, "a:b", "Verbatim"},
     {"SkippedScalar", "# fmt: skip\nk: True\n", kScalar, "True", "Verbatim"},
     // Flow collections in their own context.

@@ -60,6 +60,75 @@ const YamlGoldenRow kCases[] = {
     {"root_continuing_a_value_keeps_its_column", "k:\n      aa\n   bb\n", "k: aa\n   bb\n"},
     {"indented_root_scalar_keeps_its_column", "---\n  aaa\n  bbb\n", ""},
     {"indented_root_flow_keeps_its_column", "---\n  [a,   b]\n", "---\n  [a, b]\n"},
+
+    // A quote inside a plain word is a plain character: a comment after it
+    // stays a comment and a flow collection around it keeps its entries.
+    {"apostrophe_before_a_comment", "k:   it's # c\n", "k: it's # c\n"},
+    {"apostrophe_after_a_blank_inside_a_plain_value", "k: don 't # c\n", ""},
+    {"quoted_apostrophe_value_before_a_comment",
+     "description: \"Don't use this\" # deprecated\n",
+     "description: Don't use this # deprecated\n"},
+    {"apostrophe_inside_a_flow_mapping", "a: {b: it's x,   c: d}\n", "a: {b: it's x, c: d}\n"},
+    {"apostrophe_before_a_closing_brace", "x: {d:   it's}\n", "x: {d: it's}\n"},
+    {"apostrophe_in_a_flow_sequence", "k: [a,   it's] # c\n", "k: [a, it's] # c\n"},
+    {"apostrophe_in_a_key_with_a_flow_value", "it's:   {}\n", "it's: {}\n"},
+    {"quoted_flow_scalar_after_a_quoted_key", "k: {\"a\":\"b, c\"}\n", "k: {a: \"b, c\"}\n"},
+    {"tagged_quote_before_a_comment", "k: !!str 'a # b' # c\n", ""},
+    {"bracket_inside_a_plain_value", "k:   a[0 # c\nn: 1\n", "k: a[0 # c\nn: 1\n"},
+    {"bracket_inside_a_comment", "a:   1 # TODO: fix [x\nb:   2\n", "a: 1 # TODO: fix [x\nb: 2\n"},
+
+    // A key holding ":" or a quote, with a flow or empty value.
+    {"key_starting_with_a_dash", "-x:   {}\n", "-x: {}\n"},
+    {"url_key_with_a_flow_value", "http://x:   []\n", "http://x: []\n"},
+    {"key_ending_in_a_colon", "k: v\nurn:a:\n", ""},
+    {"item_key_ending_in_a_colon", "k:\n  - t::\n", ""},
+    {"nested_key_with_a_colon", "n:\n    a:b: [1]\n", "n:\n  a:b: [1]\n"},
+    {"colon_keys_in_both_forms", "a:\n  k:v: {k:v:   false}\n", "a:\n  k:v: {k:v: false}\n"},
+    {"key_holding_a_comment_lookalike", "a:b: c # d: e\n", ""},
+
+    // A "- " or "? " line at the column of a plain scalar on its own line is
+    // more of its text.
+    {"root_plain_over_a_dash_line", "a\n-  r\n", ""},
+    {"root_plain_over_a_question_line", "a\n?  r\nb\n", ""},
+    {"nested_plain_over_a_dash_line", "k:\n  a\n  -  r\n", "k: a\n  -  r\n"},
+
+    // Text that is not YAML is written as read, never given a structure.
+    {"value_holding_a_mapping_indicator", "key:   value: other\nb:    1\n", ""},
+    {"value_holding_two_mapping_indicators", "a: b: c: d\n", ""},
+    {"value_ending_in_a_colon", "n:    1\nk: a:\n", ""},
+    {"item_holding_a_nested_indicator", "- a: b: c\n-    d\n", ""},
+    {"key_line_under_a_plain_scalar", "a\nb:    c\n", ""},
+    {"sequence_then_mapping_at_one_level", "- a\nb:    c\n", ""},
+    {"placeholder_line_in_a_mapping", "server:\n  host:    x\n  ...\n", ""},
+    {"indented_marker_after_a_plain_value", "a:   1\n ...\n", ""},
+    {"tab_indented_line", "a:\n\t- x\nb:    1\n", ""},
+    {"unterminated_quote", "k: 'abc\nn:    1\n", ""},
+    // One flow mapping per line is a stream of records.
+    {"flow_mapping_records", "{a: 1}\n{b:   2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
+
+    // Only spaces and tabs separate a value from its comment: other white
+    // space at the value's end is part of it.
+    {"ideographic_space_before_a_comment", "k: a\xE3\x80\x80 # c\n", "k: 'a\xE3\x80\x80' # c\n"},
+    {"ideographic_space_of_an_item_before_a_comment", "- a\xE3\x80\x80 # c\n",
+     "- 'a\xE3\x80\x80' # c\n"},
+    {"line_separator_before_a_comment", "k: a\xE2\x80\xA8 # c\n", "k: 'a\xE2\x80\xA8' # c\n"},
+    {"spaces_and_tabs_before_a_comment", "k: a \t # c\n", "k: a # c\n"},
+
+    // A key that reads as a document marker at a line's start is quoted
+    // there when its flow mapping is written in block form.
+    {"marker_like_key_of_an_expanded_root_mapping", "{\"--- x\": 1, \"... y\": 2}\n",
+     "\"--- x\": 1\n\"... y\": 2\n", [](FormatOptions& options) { options.line_width = 10; }},
+    {"marker_like_key_of_an_expanded_nested_mapping", "k: {\"--- x\": 1, \"b\": 2}\n",
+     "k:\n  --- x: 1\n  b: 2\n", [](FormatOptions& options) { options.line_width = 10; }},
+    {"marker_like_key_kept_inline", "{\"--- x\": 1}\n", "{--- x: 1}\n"},
+
+    // An indentation step too wide to be written is refused.
+    {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
+     "error 1:1: indentation width 100000000 exceeds supported maximum of 16647160",
+     [](FormatOptions& options) { options.indent_width = 100000000; }},
+    {"largest_indentation_width", "a:\n  b: 1\n",
+     "error 1:1: indentation width 18446744073709551615 exceeds supported maximum of 16647160",
+     [](FormatOptions& options) { options.indent_width = 18446744073709551615U; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);

@@ -1,0 +1,122 @@
+#include "core/yaml/invalid_yaml.h"
+
+#include "core/yaml/lex.h"
+
+#include <variant>
+
+namespace tovrin {
+namespace {
+
+// A plain scalar holding a ":" followed by a blank or a line's end: a YAML
+// reader refuses it ("key: value: other", a line "b: c" under a plain "a").
+bool plain_scalar_holds_mapping_indicator(std::string_view text) {
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        if (colon + 1 == text.size() || is_ascii_blank(text[colon + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_directive(const std::vector<YamlTriviaSpan>& trivia) {
+    for (const YamlTriviaSpan& item : trivia) {
+        if (item.kind == YamlTriviaKind::Directive) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two roots in one document, without a "---" or "..." between them: the
+// parser reads them line by line, a YAML reader refuses the text. Lines of
+// one flow mapping each are records written as a stream and are formatted
+// as such, and a root that starts after a directive comment is the rest of
+// a collection the directive split.
+bool document_holds_two_roots(const YamlModel& model) {
+    // Once a directive has split a document's collection, the roots after it
+    // are the rest of that document as the parser reads it.
+    bool split_by_directive = false;
+    for (std::size_t i = 1; i < model.documents.size(); ++i) {
+        const YamlDocumentRecord& previous = model.documents[i - 1];
+        const YamlDocumentRecord& record = model.documents[i];
+        if (previous.root == 0 || record.root == 0 || previous.end_marker.present() ||
+            record.start_marker.present()) {
+            split_by_directive = false;
+            continue;
+        }
+        const YamlNode& node = model.nodes[record.root - 1];
+        split_by_directive = split_by_directive || holds_directive(node.leading_trivia);
+        const bool records =
+            yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
+            yaml_node_kind(node) == YamlNodeKind::FlowMapping;
+        // A plain scalar right of column 0 continues the scalar that ends
+        // the root before it ("k:" over "      aa" over "   bb").
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        const bool continuation = scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+                                  !scalar->header && node.span.present() &&
+                                  scalar->value.present() &&
+                                  scalar->value.begin_offset() > node.span.begin_offset();
+        if (!records && !continuation && !split_by_directive) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A "---" or "..." line that does not start at column 0: the line parser
+// takes it for a marker, a YAML reader for text ("..." placeholder lines in
+// an example).
+bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpan>& trivia) {
+    for (const YamlTriviaSpan& item : trivia) {
+        if (item.kind != YamlTriviaKind::DocumentMarker) {
+            continue;
+        }
+        const std::string_view text = optional_span_text(source.text, item.span);
+        if (!text.empty() && is_ascii_blank(text.front())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool node_holds_indented_marker(const Source& source, const YamlNode& node) {
+    if (holds_indented_marker(source, node.leading_trivia)) {
+        return true;
+    }
+    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        for (const YamlMappingEntry& entry : mapping->entries) {
+            if (holds_indented_marker(source, entry.leading_trivia)) {
+                return true;
+            }
+        }
+    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        for (const YamlSequenceItem& item : sequence->items) {
+            if (holds_indented_marker(source, item.leading_trivia)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
+    if (holds_indented_marker(source, model.trailing_trivia)) {
+        return true;
+    }
+    for (const YamlNode& node : model.nodes) {
+        if (node_holds_indented_marker(source, node)) {
+            return true;
+        }
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain && !scalar->header &&
+            plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value))) {
+            return true;
+        }
+    }
+    return document_holds_two_roots(model);
+}
+
+} // namespace tovrin

@@ -1,0 +1,16 @@
+// Texts that are not valid YAML although the line parser reads them: a
+// plain scalar holding a mapping indicator ("key: value: other"), two roots
+// in one document without a marker between them ("- a" over "b: c"), and a
+// "---" or "..." line that does not start at column 0. Such a region must not
+// be given a structure of the parser's guess, so the emitter writes it as
+// read.
+#pragma once
+
+#include "core/source.h"
+#include "core/yaml/model.h"
+
+namespace tovrin {
+
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model);
+
+} // namespace tovrin
