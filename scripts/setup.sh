@@ -24,6 +24,10 @@ packages=(
     # Test only: R Markdown paragraphs are rendered by pandoc before and after
     # formatting.
     pandoc
+    # Test only: knitr reads the chunk options of rewritten R Markdown chunk
+    # headers.
+    r-base-core
+    r-cran-knitr
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

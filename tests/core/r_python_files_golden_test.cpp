@@ -37,6 +37,7 @@ const std::vector<WrapMode> kEveryMode = {
     {WrapKind::Column, 1},
 };
 const std::vector<WrapMode> kColumn72 = {{WrapKind::Column, 72}};
+const std::vector<WrapMode> kColumn40 = {{WrapKind::Column, 40}};
 
 std::string format_text(const FileRow& row, const std::string& text, WrapMode wrap) {
     FormatOptions options;
@@ -80,6 +81,16 @@ const FileRow kRows[] = {
      "  %\\VignetteIndexEntry{Title}\n",
      "", kColumn72},
 
+    // Chunk options keep their R values when they move to "#|" lines (knitr
+    // reads every engine's header as R). An R chunk's opener is tidied only
+    // once its formatter has run, which it cannot here; a shell chunk's is.
+    {"chunk_header_values_keep_their_type", "c.Rmd",
+     "```{bash, echo=F, fig.width=w, fig.height=5, message=NULL}\nplot(1)\n```\n",
+     "```{bash}\n#| echo: false\n#| fig.width: !expr w\n#| fig.height: 5\n#| message: null\n"
+     "plot(1)\n```\n",
+     kColumn40},
+    {"chunk_header_with_unwritable_code_kept", "c.Rmd",
+     "```{bash, echo=F, fig.width=w, fig.height=5, eval=!x}\nplot(1)\n```\n", "", kColumn40},
 };
 
 class RPythonFiles : public testing::TestWithParam<FileRow> {};
