@@ -91,6 +91,31 @@ const FileRow kRows[] = {
      kColumn40},
     {"chunk_header_with_unwritable_code_kept", "c.Rmd",
      "```{bash, echo=F, fig.width=w, fig.height=5, eval=!x}\nplot(1)\n```\n", "", kColumn40},
+
+    // A roxygen block keeps "#'" as its marker, so every line stays a
+    // roxygen line; the width is narrowed by the marker and bare "#'" lines
+    // stay bare.
+    {"roxygen_block_keeps_its_marker", "r.R",
+     "# fmt: markdown\n"
+     "#' A title that is long enough to be wrapped by the formatter at the column.\n"
+     "#'\n"
+     "#' * item one\n"
+     "f <- function(x) x\n",
+     "# fmt: markdown\n"
+     "#' A title that is long enough to be wrapped by the formatter at the\n"
+     "#' column.\n"
+     "#'\n"
+     "#' - item one\n"
+     "f <- function(x) x\n",
+     kColumn72},
+    {"indented_roxygen_block", "r.R",
+     "  # fmt: markdown\n  #' A title long enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
+     "  # fmt: markdown\n  #' A title long\n  #' enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
+     {{WrapKind::Column, 20}}},
+    // Lines of "#'" and of "#" together share no marker.
+    {"roxygen_and_plain_comment_lines_mixed", "r.R",
+     "# fmt: markdown\n#' A title.\n# A comment.\nf <- 1\n",
+     "error 2:1: fmt: markdown has no target", kColumn72},
 };
 
 class RPythonFiles : public testing::TestWithParam<FileRow> {};

@@ -9,6 +9,7 @@
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/scope_options.h"
+#include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
@@ -59,6 +60,35 @@ MarkerSplit split_comment_marker(std::string_view content) {
         ++marker_end;
     }
     return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+}
+
+// The marker of a roxygen line: "#'" with one following space. Roxygen
+// reads only lines that start with "#'", so in a block of them the
+// apostrophe belongs to the marker, never to the text.
+MarkerSplit split_roxygen_marker(std::string_view content) {
+    const std::size_t hash = content.find("#'");
+    if (hash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t marker_end = hash + 2;
+    if (marker_end < content.size() && content[marker_end] == ' ') {
+        ++marker_end;
+    }
+    return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+}
+
+// Whether every line of the comment block starts with "#'" after its
+// indentation.
+bool is_roxygen_block(std::string_view text) {
+    LineIterator lines{text, 0};
+    bool any = false;
+    while (const auto line = next_source_line(lines)) {
+        if (!trim_unicode_white_space_start(line->content).starts_with("#'")) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
 }
 
 MarkerSplit split_hashpipe_marker(std::string_view content) {
@@ -198,8 +228,10 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
                                                       std::uint64_t start, std::uint64_t end,
                                                       std::uint32_t state) {
     const Source& source = context.source;
+    const std::string_view text = range_text(source.text, start, end);
     const std::optional<MarkedLines> marked =
-        take_markers(range_text(source.text, start, end), split_comment_marker);
+        is_roxygen_block(text) ? take_markers(text, split_roxygen_marker)
+                               : take_markers(text, split_comment_marker);
     if (!marked) {
         return error_at(source, start, kHostMarkdownNoTarget);
     }
