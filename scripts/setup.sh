@@ -25,9 +25,10 @@ packages=(
     # formatting.
     pandoc
     # Test only: knitr reads the chunk options of rewritten R Markdown chunk
-    # headers.
+    # headers, and python3 cleans the docstrings of formatted Python files.
     r-base-core
     r-cran-knitr
+    python3
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -116,6 +116,65 @@ const FileRow kRows[] = {
     {"roxygen_and_plain_comment_lines_mixed", "r.R",
      "# fmt: markdown\n#' A title.\n# A comment.\nf <- 1\n",
      "error 2:1: fmt: markdown has no target", kColumn72},
+
+    // A docstring with its summary beside the opening quotes: the text is
+    // put back at the indentation of the lines below the summary, or of the
+    // closing quotes when only the summary holds text.
+    {"docstring_summary_and_details", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Summary line that is long enough to be wrapped at the column width here.\n"
+     "\n"
+     "    Details that are long enough to be wrapped by the formatter at the column.\n"
+     "    \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Summary line that is long enough to be wrapped at the column width\n"
+     "    here.\n"
+     "\n"
+     "    Details that are long enough to be wrapped by the formatter at the\n"
+     "    column.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    {"docstring_summary_only", "d.py",
+     "class C:\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"A summary alone that is long enough to be wrapped at the column width.\n"
+     "    \"\"\"\n",
+     "class C:\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"A summary alone that is long enough to be wrapped at the column\n"
+     "    width.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    // Without text on the opening line the body's own indentation counts.
+    {"docstring_opening_on_its_own_line", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"\n"
+     "    Summary line that is long enough to be wrapped at the column width here.\n"
+     "    \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"\n"
+     "    Summary line that is long enough to be wrapped at the column width\n"
+     "    here.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    {"r_string_starting_on_its_opening_line", "s.R",
+     "f <- function() {\n"
+     "  # fmt: markdown\n"
+     "  x <- \"A text long enough to wrap at forty and beyond that too.\n"
+     "  More text.\n"
+     "  \"\n"
+     "}\n",
+     "f <- function() {\n"
+     "  # fmt: markdown\n"
+     "  x <- \"A text long enough to wrap at forty\n"
+     "  and beyond that too. More text.\n"
+     "  \"\n"
+     "}\n",
+     kColumn40},
 };
 
 class RPythonFiles : public testing::TestWithParam<FileRow> {};

@@ -165,6 +165,52 @@ StringBody cut_string_body(const Source& source, const HostStringCandidate& cand
     return cut;
 }
 
+// A Markdown string whose text starts on the opening line, such as the usual
+// docstring with its summary next to the quotes: that first line stands
+// wherever the delimiter ends, so its start says nothing about the body's
+// indentation (PEP 257 and inspect.cleandoc ignore it too). The body's
+// indentation is that of the lines after it, or, when none of them holds
+// text, that of the closing delimiter, so that wrapped lines stay inside
+// the code around the string. The first line is taken as it stands.
+StringBody cut_markdown_string_body(const Source& source, const HostStringCandidate& candidate) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return cut_string_body(source, candidate);
+    }
+    const std::string_view body = range_text(source.text, candidate.body.start, candidate.body.end);
+    StringBody cut;
+    cut.text = body.substr(0, last_nonblank_line_end(body));
+    LineIterator lines{cut.text, 0};
+    const auto first = next_source_line(lines);
+    const std::size_t rest_start = first ? lines.position : cut.text.size();
+    const std::string_view rest = cut.text.substr(rest_start);
+    if (last_nonblank_line_end(rest) != 0) {
+        cut.indent = common_indent(rest);
+        cut.indent_span = first_line_indent_span(source.text, candidate.body.start + rest_start,
+                                                 candidate.body.end, rest, cut.indent.size());
+        return cut;
+    }
+    const std::uint64_t closing_line_start =
+        source.lines[line_holding(source, candidate.closer.start)].start;
+    cut.indent = std::string(range_text(source.text, closing_line_start, candidate.closer.start));
+    cut.indent_span = cut.indent.empty() ? new_span(candidate.body.start, candidate.body.start)
+                                         : new_span(closing_line_start, candidate.closer.start);
+    return cut;
+}
+
+// The body without its indentation. A first line that starts on the
+// opening line keeps its text as it stands.
+std::string markdown_text_of(const Source& source, const HostStringCandidate& candidate,
+                             const StringBody& body) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return strip_line_prefix(body.text, body.indent);
+    }
+    LineIterator lines{body.text, 0};
+    const auto first = next_source_line(lines);
+    const std::size_t rest_start = first ? lines.position : body.text.size();
+    return std::string(body.text.substr(0, rest_start)) +
+           strip_line_prefix(body.text.substr(rest_start), body.indent);
+}
+
 Diagnostic error_at(const Source& source, std::uint64_t offset, std::string_view message) {
     return diagnostic_at_offset(source, offset, std::string(message));
 }
@@ -285,12 +331,12 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
             std::string_view::npos) {
         return error_at(source, candidate.body.start, *candidate.backslash_message);
     }
-    const StringBody body = cut_string_body(source, candidate);
+    const StringBody body = cut_markdown_string_body(source, candidate);
     const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
     const FormatOptions options = host_markdown_segment_options(
         context.document.options, context.document.states[state], count_utf8_chars(body.indent));
     Expected<Document, Diagnostic> child =
-        format_host_markdown(strip_line_prefix(body.text, body.indent), options, context.config,
+        format_host_markdown(markdown_text_of(source, candidate, body), options, context.config,
                              context.pass, candidate.f_string != 0);
     if (!child) {
         return std::move(child.error());
