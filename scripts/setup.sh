@@ -24,6 +24,11 @@ packages=(
     # Test only: R Markdown paragraphs are rendered by pandoc before and after
     # formatting.
     pandoc
+    # Test only: knitr reads the chunk options of rewritten R Markdown chunk
+    # headers, and python3 cleans the docstrings of formatted Python files.
+    r-base-core
+    r-cran-knitr
+    python3
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -454,7 +454,18 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
         return error_at(assembly, block.start, *message);
     }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
-    write_output_text(assembly.writer, indent_nonblank_lines(text, indent));
+    // Text that starts on the opening line goes on right after the opener;
+    // only the lines below it take the body's indentation.
+    std::string_view first_line;
+    if (body_starts_on_opening_line(assembly.source.text, kind.body_start)) {
+        LineIterator lines{text, 0};
+        if (next_source_line(lines)) {
+            first_line = std::string_view(text).substr(0, lines.position);
+        }
+    }
+    write_output_text(assembly.writer, first_line);
+    write_output_text(assembly.writer,
+                      indent_nonblank_lines(std::string_view(text).substr(first_line.size()), indent));
     // The body's trailing blank lines are part of the string's value and were
     // not formatted: they come back as read, with the white space before the
     // closing delimiter.

@@ -9,6 +9,7 @@
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/scope_options.h"
+#include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
@@ -59,6 +60,35 @@ MarkerSplit split_comment_marker(std::string_view content) {
         ++marker_end;
     }
     return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+}
+
+// The marker of a roxygen line: "#'" with one following space. Roxygen
+// reads only lines that start with "#'", so in a block of them the
+// apostrophe belongs to the marker, never to the text.
+MarkerSplit split_roxygen_marker(std::string_view content) {
+    const std::size_t hash = content.find("#'");
+    if (hash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t marker_end = hash + 2;
+    if (marker_end < content.size() && content[marker_end] == ' ') {
+        ++marker_end;
+    }
+    return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+}
+
+// Whether every line of the comment block starts with "#'" after its
+// indentation.
+bool is_roxygen_block(std::string_view text) {
+    LineIterator lines{text, 0};
+    bool any = false;
+    while (const auto line = next_source_line(lines)) {
+        if (!trim_unicode_white_space_start(line->content).starts_with("#'")) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
 }
 
 MarkerSplit split_hashpipe_marker(std::string_view content) {
@@ -135,6 +165,52 @@ StringBody cut_string_body(const Source& source, const HostStringCandidate& cand
     return cut;
 }
 
+// A Markdown string whose text starts on the opening line, such as the usual
+// docstring with its summary next to the quotes: that first line stands
+// wherever the delimiter ends, so its start says nothing about the body's
+// indentation (PEP 257 and inspect.cleandoc ignore it too). The body's
+// indentation is that of the lines after it, or, when none of them holds
+// text, that of the closing delimiter, so that wrapped lines stay inside
+// the code around the string. The first line is taken as it stands.
+StringBody cut_markdown_string_body(const Source& source, const HostStringCandidate& candidate) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return cut_string_body(source, candidate);
+    }
+    const std::string_view body = range_text(source.text, candidate.body.start, candidate.body.end);
+    StringBody cut;
+    cut.text = body.substr(0, last_nonblank_line_end(body));
+    LineIterator lines{cut.text, 0};
+    const auto first = next_source_line(lines);
+    const std::size_t rest_start = first ? lines.position : cut.text.size();
+    const std::string_view rest = cut.text.substr(rest_start);
+    if (last_nonblank_line_end(rest) != 0) {
+        cut.indent = common_indent(rest);
+        cut.indent_span = first_line_indent_span(source.text, candidate.body.start + rest_start,
+                                                 candidate.body.end, rest, cut.indent.size());
+        return cut;
+    }
+    const std::uint64_t closing_line_start =
+        source.lines[line_holding(source, candidate.closer.start)].start;
+    cut.indent = std::string(range_text(source.text, closing_line_start, candidate.closer.start));
+    cut.indent_span = cut.indent.empty() ? new_span(candidate.body.start, candidate.body.start)
+                                         : new_span(closing_line_start, candidate.closer.start);
+    return cut;
+}
+
+// The body without its indentation. A first line that starts on the
+// opening line keeps its text as it stands.
+std::string markdown_text_of(const Source& source, const HostStringCandidate& candidate,
+                             const StringBody& body) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return strip_line_prefix(body.text, body.indent);
+    }
+    LineIterator lines{body.text, 0};
+    const auto first = next_source_line(lines);
+    const std::size_t rest_start = first ? lines.position : body.text.size();
+    return std::string(body.text.substr(0, rest_start)) +
+           strip_line_prefix(body.text.substr(rest_start), body.indent);
+}
+
 Diagnostic error_at(const Source& source, std::uint64_t offset, std::string_view message) {
     return diagnostic_at_offset(source, offset, std::string(message));
 }
@@ -198,8 +274,10 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
                                                       std::uint64_t start, std::uint64_t end,
                                                       std::uint32_t state) {
     const Source& source = context.source;
+    const std::string_view text = range_text(source.text, start, end);
     const std::optional<MarkedLines> marked =
-        take_markers(range_text(source.text, start, end), split_comment_marker);
+        is_roxygen_block(text) ? take_markers(text, split_roxygen_marker)
+                               : take_markers(text, split_comment_marker);
     if (!marked) {
         return error_at(source, start, kHostMarkdownNoTarget);
     }
@@ -253,12 +331,12 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
             std::string_view::npos) {
         return error_at(source, candidate.body.start, *candidate.backslash_message);
     }
-    const StringBody body = cut_string_body(source, candidate);
+    const StringBody body = cut_markdown_string_body(source, candidate);
     const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
     const FormatOptions options = host_markdown_segment_options(
         context.document.options, context.document.states[state], count_utf8_chars(body.indent));
     Expected<Document, Diagnostic> child =
-        format_host_markdown(strip_line_prefix(body.text, body.indent), options, context.config,
+        format_host_markdown(markdown_text_of(source, candidate, body), options, context.config,
                              context.pass, candidate.f_string != 0);
     if (!child) {
         return std::move(child.error());

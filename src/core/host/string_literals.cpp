@@ -463,4 +463,9 @@ std::optional<ByteRange> skip_string_literal(const Source& source, std::size_t l
     return r_loose_skip(source, line_index, line_limit, closers);
 }
 
+bool body_starts_on_opening_line(std::string_view text, std::uint64_t body_start) {
+    return body_start > 0 && body_start <= text.size() && text[body_start - 1] != '\n' &&
+           text[body_start - 1] != '\r';
+}
+
 } // namespace tovrin

@@ -92,4 +92,8 @@ std::optional<ByteRange> skip_string_literal(const Source& source, std::size_t l
                                              std::size_t line_limit, HostLanguage host,
                                              const ClosingLineIndex& closers);
 
+// Whether a string body starting at the offset starts on the opening line,
+// right after the delimiter, rather than at the start of a line.
+bool body_starts_on_opening_line(std::string_view text, std::uint64_t body_start);
+
 } // namespace tovrin

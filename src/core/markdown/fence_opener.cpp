@@ -8,6 +8,7 @@
 #include "core/markdown/fence_opener.h"
 
 #include "core/markdown/block_start.h"
+#include "core/markdown/chunk_option_value.h"
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -83,7 +84,7 @@ bool too_long(const OpenerLine& line, const FormatOptions& options) {
 
 // The header with its options moved to "#| key: value" lines, or nothing when
 // any part of it falls outside the simple form (the rewrite is all or none).
-// R values are copied as written apart from the spellings of true and false.
+// Each R value takes the YAML form that knitr reads back as the same value.
 std::optional<std::string> chunk_header_rewrite(std::string_view inner,
                                                 std::string_view terminator) {
     std::vector<std::string_view> pieces;
@@ -110,12 +111,12 @@ std::optional<std::string> chunk_header_rewrite(std::string_view inner,
             return std::nullopt;
         }
         const std::string_view key = trim_unicode_white_space(option.substr(0, equals));
-        std::string_view value = trim_unicode_white_space(option.substr(equals + 1));
+        const std::string_view value = trim_unicode_white_space(option.substr(equals + 1));
         if (value.empty() || contains_white_space(value) ||
             value.find_first_of("[]{}") != std::string_view::npos) {
             return std::nullopt;
         }
-        if (key.empty()) {
+        if (key.empty() || !chunk_option_key_reads_back(key)) {
             return std::nullopt;
         }
         for (char c : key) {
@@ -123,16 +124,15 @@ std::optional<std::string> chunk_header_rewrite(std::string_view inner,
                 return std::nullopt;
             }
         }
-        if (value == "TRUE" || value == "True") {
-            value = "true";
-        } else if (value == "FALSE" || value == "False") {
-            value = "false";
+        const std::optional<std::string> yaml_value = chunk_option_yaml_value(value);
+        if (!yaml_value) {
+            return std::nullopt;
         }
         rewritten += terminator;
         rewritten += "#| ";
         rewritten += key;
         rewritten += ": ";
-        rewritten += value;
+        rewritten += *yaml_value;
     }
     return rewritten;
 }

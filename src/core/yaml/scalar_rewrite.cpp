@@ -354,6 +354,12 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
         }
         indent = spaces;
         const std::string_view words = line.substr(spaces);
+        // R reads the %\Vignette... entries of a vignette's front matter
+        // one line at a time, so folding them together hides the entries
+        // from R although the YAML value stays the same.
+        if (words.starts_with("%\\")) {
+            return std::nullopt;
+        }
         if (trim_ascii_blanks(words) != words) {
             return std::nullopt;
         }

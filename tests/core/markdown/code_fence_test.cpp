@@ -176,7 +176,7 @@ TEST(CodeFenceBlocks, EachFenceBecomesTheBlockItsLanguageAsksFor) {
         // Long chunk headers become "#|" lines only for engines that read
         // "#" comments.
         {"```{bash, echo=FALSE, eval=TRUE, results=hide, message=FALSE, warning=FALSE}\nls\n```\n",
-         "FencedCode opener ```{bash}\n#| echo: false\n#| eval: true\n#| results: hide\n"
+         "FencedCode opener ```{bash}\n#| echo: false\n#| eval: true\n#| results: !expr hide\n"
          "#| message: false\n#| warning: false\n"},
         {"```  {sql, connection=con, output.var=rows, max.print=20, tab.cap=First, echo=TRUE}\n"
          "SELECT 1\n```\n",

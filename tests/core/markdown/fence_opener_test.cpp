@@ -113,12 +113,39 @@ TEST(NormalizeFenceOpener, RewritesLongChunkHeadersIntoOptionLines) {
          k20},
         {"  ````{r, echo = TRUE}\n", "  ````{r}\n#| echo: true\n", k20},
         {"```{.r, a=1}\n", "```{r}\n#| a: 1\n", {WrapKind::Column, 5}},
-        // R values are copied as written, apart from the spellings of true and false
-        {"```{r, a=T, b=yes, c=True, d=False, e=TRUE, f=false, g=NA}\n",
-         "```{r}\n#| a: T\n#| b: yes\n#| c: true\n#| d: false\n#| e: true\n#| f: false\n#| g: NA\n",
+        // Each R value takes the YAML form knitr reads back as the same value:
+        // logical constants and NULL as YAML's, other names and code as !expr
+        {"```{r, a=T, b=yes, c=True, d=False, e=TRUE, f=false, g=NA, h=F, i=NULL}\n",
+         "```{r}\n#| a: true\n#| b: !expr yes\n#| c: true\n#| d: false\n#| e: true\n"
+         "#| f: !expr false\n#| g: !expr NA\n#| h: false\n#| i: null\n",
          k20},
         {"```{python, my_key-2.x=c(1,2)}\n", std::nullopt, k20}, // the value's comma splits it
-        {"```{python, my_key-2.x=c(1)}\n", "```{python}\n#| my_key-2.x: c(1)\n", k20},
+        {"```{python, my_key-2.x=c(1)}\n", "```{python}\n#| my_key-2.x: !expr c(1)\n", k20},
+        // Numbers stay as written only in the forms every YAML reader takes
+        // for the same number
+        {"```{r, a=7, b=-3, c=0.5, d=-12.25, e=123456789, f=0}\n",
+         "```{r}\n#| a: 7\n#| b: -3\n#| c: 0.5\n#| d: -12.25\n#| e: 123456789\n#| f: 0\n", k20},
+        {"```{r, a=1e3, b=010, c=.5, d=5., e=1234567890, f=0x10, g=+3, h=7L}\n",
+         "```{r}\n#| a: !expr 1e3\n#| b: !expr 010\n#| c: !expr .5\n#| d: !expr 5.\n"
+         "#| e: !expr 1234567890\n#| f: !expr 0x10\n#| g: !expr +3\n#| h: !expr 7L\n",
+         k20},
+        {"```{r, fig.width=w, out.width=x/2, a=-x, b=1:3, c=a$b}\n",
+         "```{r}\n#| fig.width: !expr w\n#| out.width: !expr x/2\n#| a: !expr -x\n"
+         "#| b: !expr 1:3\n#| c: !expr a$b\n",
+         k20},
+        // Code that a YAML reader would not read back as written keeps the
+        // whole header as read
+        {"```{r, a=1, b=!x}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, b=@x}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, b=x:}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, b=%in%}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, b=-}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, b=*x}\n", std::nullopt, {WrapKind::Column, 5}},
+        // So does a name that YAML readers take for a boolean, null or number
+        {"```{r, a=1, n=0}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, On=0}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, null=0}\n", std::nullopt, {WrapKind::Column, 5}},
+        {"```{r, a=1, 1.5=0}\n", std::nullopt, {WrapKind::Column, 5}},
         // Refused forms stay as read (or only lose the space after the fence)
         {"```{r, echo=FALSE, fig.cap=\"A\"}\n", std::nullopt, k20},
         {"``` {r, fig.cap='A', echo=FALSE}\n", "```{r, fig.cap='A', echo=FALSE}\n", k20},
@@ -142,9 +169,9 @@ TEST(NormalizeFenceOpener, ChunkHeaderLengthCountsCharactersOfTheWholeLine) {
     // 13 characters, 14 bytes: "  ```{r, a=é}"
     const std::string_view line = "  ```{r, a=\xC3\xA9}\n";
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 13}), std::nullopt);
-    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 12}), "  ```{r}\n#| a: \xC3\xA9\n");
+    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 12}), "  ```{r}\n#| a: !expr \xC3\xA9\n");
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::SentenceColumn, 12}),
-              "  ```{r}\n#| a: \xC3\xA9\n");
+              "  ```{r}\n#| a: !expr \xC3\xA9\n");
 
     // Paragraph and sentence modes measure against 72 whatever the prose width.
     const std::string header72 = "```{r, " + std::string(62, 'k') + "=1}\n";

@@ -125,6 +125,8 @@ TEST(ReflowBlockScalarText, RefusesWhatFoldingWouldChange) {
         "k: |\n  aaaa bbbb cccc\n",           // literal
         "k: >\n  aaaa bbbb cccc\n      \n",   // a deeper line of spaces is content
         "k: >\n  aaaa bbbb #cc\n",            // a line would start with "#"
+        "k: >\n  %\\Aaaa{b}\n  %\\Bbbb{c}\n",  // R reads vignette entries line by line
+        "k: >\n  aaaa bbbb\n  %\\Bbbb{c}\n",   // even after ordinary text
     };
     for (const char* text : kept) {
         FlowRenderText parsed(text, options);

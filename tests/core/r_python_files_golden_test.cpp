@@ -1,0 +1,203 @@
+// Whole files of R and Python users formatted through the document pipeline,
+// where formatting must keep what R, knitr or Python read from the file:
+// vignette entries in front matter and YAML files, chunk options moved out of
+// a long chunk header, roxygen comment blocks and docstrings under
+// "fmt: markdown". Each row is formatted in every wrap mode it lists (with
+// verification on), must give the exact output, and must come back unchanged
+// when its output is formatted again.
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "core/parser.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+struct FileRow {
+    const char* name;
+    const char* path; // its extension decides the kind of file
+    std::string input;
+    std::string output; // the same as the input when empty
+    std::vector<WrapMode> modes;
+    bool canonical = false;
+};
+
+void PrintTo(const FileRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::vector<WrapMode> kEveryMode = {
+    {WrapKind::None, 0},    {WrapKind::Paragraph, 0}, {WrapKind::Sentence, 0},
+    {WrapKind::Column, 72}, {WrapKind::Column, 20},   {WrapKind::SentenceColumn, 20},
+    {WrapKind::Column, 1},
+};
+const std::vector<WrapMode> kColumn72 = {{WrapKind::Column, 72}};
+const std::vector<WrapMode> kColumn40 = {{WrapKind::Column, 40}};
+
+std::string format_text(const FileRow& row, const std::string& text, WrapMode wrap) {
+    FormatOptions options;
+    options.wrap = wrap;
+    options.canonical = row.canonical;
+    RunOptions run;
+    run.verify = true;
+    auto result = format_document(row.path, text, document_kind_for_path(row.path), options,
+                                  default_config(), run);
+    if (!result) {
+        return "error " + std::to_string(result.error().line) + ":" +
+               std::to_string(result.error().column) + ": " + result.error().message;
+    }
+    return result->output;
+}
+
+const std::string kVignetteHeader = "vignette: >\n"
+                                    "  %\\VignetteIndexEntry{Column-wise operations}\n"
+                                    "  %\\VignetteEngine{knitr::rmarkdown}\n"
+                                    "  %\\VignetteEncoding{UTF-8}\n";
+
+const std::string kVignette = "---\n"
+                              "title: Column-wise operations\n"
+                              "output: rmarkdown::html_vignette\n" +
+                              kVignetteHeader +
+                              "---\n"
+                              "\n"
+                              "Text.\n";
+
+const FileRow kRows[] = {
+    // R reads each vignette entry from a line of its own, while the YAML
+    // value would allow the folded lines to be joined.
+    {"vignette_rmd", "v.Rmd", kVignette, "", kEveryMode},
+    {"vignette_qmd", "v.qmd", kVignette, "", kEveryMode},
+    {"vignette_md", "v.md", kVignette, "", kEveryMode},
+    {"vignette_rmd_canonical", "v.Rmd", kVignette, "", kColumn72, true},
+    {"vignette_yaml", "v.yaml", kVignetteHeader, "", kEveryMode},
+    {"vignette_yaml_canonical", "v.yml", kVignetteHeader, "", kColumn72, true},
+    {"vignette_entry_after_text", "v.yaml",
+     "vignette: >\n  A text long enough to need folding at the prose width of seventy-two\n"
+     "  %\\VignetteIndexEntry{Title}\n",
+     "", kColumn72},
+
+    // Chunk options keep their R values when they move to "#|" lines (knitr
+    // reads every engine's header as R). An R chunk's opener is tidied only
+    // once its formatter has run, which it cannot here; a shell chunk's is.
+    {"chunk_header_values_keep_their_type", "c.Rmd",
+     "```{bash, echo=F, fig.width=w, fig.height=5, message=NULL}\nplot(1)\n```\n",
+     "```{bash}\n#| echo: false\n#| fig.width: !expr w\n#| fig.height: 5\n#| message: null\n"
+     "plot(1)\n```\n",
+     kColumn40},
+    {"chunk_header_with_unwritable_code_kept", "c.Rmd",
+     "```{bash, echo=F, fig.width=w, fig.height=5, eval=!x}\nplot(1)\n```\n", "", kColumn40},
+
+    // A roxygen block keeps "#'" as its marker, so every line stays a
+    // roxygen line; the width is narrowed by the marker and bare "#'" lines
+    // stay bare.
+    {"roxygen_block_keeps_its_marker", "r.R",
+     "# fmt: markdown\n"
+     "#' A title that is long enough to be wrapped by the formatter at the column.\n"
+     "#'\n"
+     "#' * item one\n"
+     "f <- function(x) x\n",
+     "# fmt: markdown\n"
+     "#' A title that is long enough to be wrapped by the formatter at the\n"
+     "#' column.\n"
+     "#'\n"
+     "#' - item one\n"
+     "f <- function(x) x\n",
+     kColumn72},
+    {"indented_roxygen_block", "r.R",
+     "  # fmt: markdown\n  #' A title long enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
+     "  # fmt: markdown\n  #' A title long\n  #' enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
+     {{WrapKind::Column, 20}}},
+    // Lines of "#'" and of "#" together share no marker.
+    {"roxygen_and_plain_comment_lines_mixed", "r.R",
+     "# fmt: markdown\n#' A title.\n# A comment.\nf <- 1\n",
+     "error 2:1: fmt: markdown has no target", kColumn72},
+
+    // A docstring with its summary beside the opening quotes: the text is
+    // put back at the indentation of the lines below the summary, or of the
+    // closing quotes when only the summary holds text.
+    {"docstring_summary_and_details", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Summary line that is long enough to be wrapped at the column width here.\n"
+     "\n"
+     "    Details that are long enough to be wrapped by the formatter at the column.\n"
+     "    \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Summary line that is long enough to be wrapped at the column width\n"
+     "    here.\n"
+     "\n"
+     "    Details that are long enough to be wrapped by the formatter at the\n"
+     "    column.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    {"docstring_summary_only", "d.py",
+     "class C:\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"A summary alone that is long enough to be wrapped at the column width.\n"
+     "    \"\"\"\n",
+     "class C:\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"A summary alone that is long enough to be wrapped at the column\n"
+     "    width.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    // Without text on the opening line the body's own indentation counts.
+    {"docstring_opening_on_its_own_line", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"\n"
+     "    Summary line that is long enough to be wrapped at the column width here.\n"
+     "    \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"\n"
+     "    Summary line that is long enough to be wrapped at the column width\n"
+     "    here.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    {"r_string_starting_on_its_opening_line", "s.R",
+     "f <- function() {\n"
+     "  # fmt: markdown\n"
+     "  x <- \"A text long enough to wrap at forty and beyond that too.\n"
+     "  More text.\n"
+     "  \"\n"
+     "}\n",
+     "f <- function() {\n"
+     "  # fmt: markdown\n"
+     "  x <- \"A text long enough to wrap at forty\n"
+     "  and beyond that too. More text.\n"
+     "  \"\n"
+     "}\n",
+     kColumn40},
+};
+
+class RPythonFiles : public testing::TestWithParam<FileRow> {};
+
+TEST_P(RPythonFiles, FormatsAndIsStable) {
+    const FileRow& row = GetParam();
+    const std::string expected = row.output.empty() ? row.input : row.output;
+    for (const WrapMode& mode : row.modes) {
+        SCOPED_TRACE("wrap kind " + std::to_string(static_cast<int>(mode.kind)) + " width " +
+                     std::to_string(mode.width));
+        const std::string once = format_text(row, row.input, mode);
+        EXPECT_EQ(once, expected);
+        if (!once.starts_with("error ")) {
+            EXPECT_EQ(format_text(row, once, mode), once)
+                << "formatting the output again changed it";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RPythonFiles, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<FileRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace tovrin
