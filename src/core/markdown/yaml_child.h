@@ -28,9 +28,9 @@ Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint
 
 // Whether YAML readers refuse the text of a YAML child, or read it otherwise
 // than the formatter did: two top-level nodes with no "---" or "..." line
-// between them, an indented "---" or "..." taken for a document marker, or
-// a plain scalar whose first line holds a ":" before a space or TAB or at
-// its end.
+// between them (records of one flow mapping a line included), or any text
+// the YAML formatter finds invalid (an indented "---" or "...", a plain
+// scalar holding a mapping indicator).
 // Formatted, such a text could come to read as YAML of another shape (an
 // indented "..." standing for left-out lines becomes part of a value), so
 // it is written as read.
