@@ -595,8 +595,8 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                 break;
             }
             if (starts_with_bullet(source, blocks[after]) != bullets) {
-                // A bullet list under a numbered one whose last items are
-                // "-" items would continue those once written with "-".
+                // A bullet list under a numbered one that holds "-" items
+                // near its column would continue those once written "-".
                 if (first_bullet(source, blocks[after]) != 0 &&
                     first_bullet(source, blocks[after]) != '-' &&
                     holds_dash_item_near(source, blocks[members.back()],
@@ -608,9 +608,8 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             members.push_back(after);
             // A first item indented past the group's first list may be a
             // nested item of the list before, whose other items that list
-            // keeps as read.
-            // Lists of other bullets are apart, and writing them all "-"
-            // would join them into one.
+            // keeps as read. Lists of other bullets are apart, and writing
+            // them all "-" would join them into one.
             any_read = any_read || kept_as_read(after) ||
                        leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]) ||
                        first_bullet(source, blocks[after]) != first_bullet(source, blocks[i]);
