@@ -50,31 +50,29 @@ struct MarkedLines {
 // space. Nothing when the line has no marker.
 using MarkerSplit = std::optional<std::pair<std::string_view, std::string_view>>;
 
-MarkerSplit split_comment_marker(std::string_view content) {
-    const std::size_t hash = content.find('#');
-    if (hash == std::string_view::npos) {
+// The split at the first `marker` of the line, the marker with one
+// following space.
+MarkerSplit split_at_marker(std::string_view content, std::string_view marker) {
+    const std::size_t start = content.find(marker);
+    if (start == std::string_view::npos) {
         return std::nullopt;
     }
-    std::size_t marker_end = hash + 1;
+    std::size_t marker_end = start + marker.size();
     if (marker_end < content.size() && content[marker_end] == ' ') {
         ++marker_end;
     }
     return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
 }
 
+MarkerSplit split_comment_marker(std::string_view content) {
+    return split_at_marker(content, "#");
+}
+
 // The marker of a roxygen line: "#'" with one following space. Roxygen
 // reads only lines that start with "#'", so in a block of them the
 // apostrophe belongs to the marker, never to the text.
 MarkerSplit split_roxygen_marker(std::string_view content) {
-    const std::size_t hash = content.find("#'");
-    if (hash == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::size_t marker_end = hash + 2;
-    if (marker_end < content.size() && content[marker_end] == ' ') {
-        ++marker_end;
-    }
-    return std::pair{content.substr(0, marker_end), content.substr(marker_end)};
+    return split_at_marker(content, "#'");
 }
 
 // Whether every line of the comment block starts with "#'" after its
