@@ -26,16 +26,10 @@ Diagnostic diagnostic_with_path(Diagnostic diagnostic, const std::filesystem::pa
     return diagnostic;
 }
 
-bool diagnostic_precedes(const Diagnostic& a, const Diagnostic& b) {
-    if (a.path.has_value() != b.path.has_value()) {
-        return !a.path.has_value();
-    }
-    if (a.path.has_value()) {
-        const int order = a.path->compare(*b.path);
-        if (order != 0) {
-            return order < 0;
-        }
-    }
+namespace {
+
+// The order of diagnostics at one path.
+bool precedes_at_same_path(const Diagnostic& a, const Diagnostic& b) {
     if (a.line != b.line) {
         return a.line < b.line;
     }
@@ -46,6 +40,70 @@ bool diagnostic_precedes(const Diagnostic& a, const Diagnostic& b) {
         return a.severity < b.severity;
     }
     return a.message < b.message;
+}
+
+int compare_paths(const Diagnostic& a, const Diagnostic& b) {
+    if (a.path.has_value() != b.path.has_value()) {
+        return a.path.has_value() ? 1 : -1;
+    }
+    // Equal names settle it without the component-wise comparison.
+    if (!a.path.has_value() || a.path->native() == b.path->native()) {
+        return 0;
+    }
+    return a.path->compare(*b.path);
+}
+
+} // namespace
+
+bool diagnostic_precedes(const Diagnostic& a, const Diagnostic& b) {
+    if (const int order = compare_paths(a, b); order != 0) {
+        return order < 0;
+    }
+    return precedes_at_same_path(a, b);
+}
+
+void sort_diagnostics(std::vector<Diagnostic>& diagnostics) {
+    // Diagnostics come file by file: one representative per run of equal
+    // names is enough to rank the paths.
+    std::vector<std::size_t> runs;
+    for (std::size_t index = 0; index < diagnostics.size(); ++index) {
+        if (index == 0 || compare_paths(diagnostics[index - 1], diagnostics[index]) != 0) {
+            runs.push_back(index);
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(), [&](std::size_t a, std::size_t b) {
+        return compare_paths(diagnostics[a], diagnostics[b]) < 0;
+    });
+    std::vector<std::size_t> rank(diagnostics.size(), 0);
+    std::size_t current = 0;
+    for (std::size_t position = 0; position < runs.size(); ++position) {
+        const std::size_t first = runs[position];
+        if (position > 0 && compare_paths(diagnostics[runs[position - 1]], diagnostics[first]) != 0) {
+            ++current;
+        }
+        for (std::size_t index = first;
+             index < diagnostics.size() &&
+             (index == first || compare_paths(diagnostics[index - 1], diagnostics[index]) == 0);
+             ++index) {
+            rank[index] = current;
+        }
+    }
+    std::vector<std::size_t> order(diagnostics.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        order[index] = index;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rank[a] != rank[b]) {
+            return rank[a] < rank[b];
+        }
+        return precedes_at_same_path(diagnostics[a], diagnostics[b]);
+    });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(diagnostics.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(diagnostics[index]));
+    }
+    diagnostics = std::move(sorted);
 }
 
 std::string_view severity_word(Severity severity) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tovrin {
@@ -43,6 +44,11 @@ Diagnostic diagnostic_with_path(Diagnostic diagnostic, const std::filesystem::pa
 // True when a sorts strictly before b: by path (absent first, then component
 // by component), line, column, severity (errors first) and message.
 bool diagnostic_precedes(const Diagnostic& a, const Diagnostic& b);
+
+// Sorts stably in diagnostic_precedes order. Paths are compared component
+// by component, which is slow, so each distinct path is ranked once and the
+// sort compares ranks: a run of many files with notes stays cheap.
+void sort_diagnostics(std::vector<Diagnostic>& diagnostics);
 
 // "error" or "note".
 std::string_view severity_word(Severity severity);

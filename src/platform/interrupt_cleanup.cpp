@@ -27,7 +27,10 @@ static_assert(std::atomic<int>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
 
 // Static storage: nothing is allocated when a path is recorded or removed.
-TemporarySlot g_slots[kSlotCount];
+// Constant-initialised to zero, the table lies in storage the system hands
+// out zeroed on first touch; a dynamic initialiser would write all of its
+// pages at every start.
+constinit TemporarySlot g_slots[kSlotCount];
 
 // Only async-signal-safe calls: atomics, unlink, sigaction and raise.
 extern "C" void remove_temporaries_and_reraise(int signal_number) {

@@ -8,7 +8,10 @@
 
 #include "core/unicode.h"
 #include "platform/child_process.h"
+#include "platform/files.h"
+#include "platform/program_lookup.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -258,6 +261,13 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
                     "missing optional embedded formatter " + in_grave_accents(shown_name) +
                         "; preserved source");
     };
+    const auto not_found = [&](const std::string& reason) {
+        if (entry.optional) {
+            note_missing();
+            return unchanged();
+        }
+        return failed("failed to run embedded formatter: " + reason);
+    };
     if (spec.command.empty()) {
         if (entry.optional) {
             note_missing();
@@ -265,8 +275,15 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
         return unchanged();
     }
 
-    const std::string file_name = formatter_file_name(registry, line, spec);
     const std::string& program = spec.command.front();
+    // A formatter that is not installed is answered before anything is built
+    // for it, the notebook included: the answer the start would give.
+    if (program_is_absent(program)) {
+        // The system's text is only shown for a formatter that must run.
+        return not_found(entry.optional ? std::string() : system_error_text(ENOENT));
+    }
+
+    const std::string file_name = formatter_file_name(registry, line, spec);
     std::vector<std::string> arguments;
     arguments.reserve(spec.command.size() - 1);
     for (std::size_t index = 1; index < spec.command.size(); ++index) {
@@ -292,11 +309,7 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
         const ChildFailure& failure = run.error();
         switch (failure.kind) {
         case ChildFailureKind::NotFound:
-            if (entry.optional) {
-                note_missing();
-                return unchanged();
-            }
-            return failed("failed to run embedded formatter: " + failure.reason);
+            return not_found(failure.reason);
         case ChildFailureKind::StartFailed:
             return failed("failed to run embedded formatter: " + failure.reason);
         case ChildFailureKind::ReadFailed:

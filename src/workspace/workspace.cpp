@@ -42,10 +42,6 @@ Diagnostic path_error(const fs::path& path, std::string_view message) {
     return diagnostic_with_path(diagnostic_from_message(message), path);
 }
 
-void sort_diagnostics(WorkspaceReport& report) {
-    std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), diagnostic_precedes);
-}
-
 Expected<WorkspaceReport, Diagnostic>
 run_single_file(const fs::path& path, const FormatOptions& options, WorkspaceMode mode,
                 const std::optional<fs::path>& explicit_config, const RunOptions& run_options) {
@@ -65,7 +61,7 @@ run_single_file(const fs::path& path, const FormatOptions& options, WorkspaceMod
             report, process_workspace_file(0, std::move(job), options, mode, run_options))) {
         return unexpected(std::move(*failure));
     }
-    sort_diagnostics(report);
+    sort_diagnostics(report.diagnostics);
     return report;
 }
 
@@ -252,7 +248,7 @@ run_worker_pool(std::vector<fs::path> paths, const FormatOptions& options, Works
     if (auto write_failure = fold_file_outcomes(report, std::move(outcomes))) {
         return unexpected(std::move(*write_failure));
     }
-    sort_diagnostics(report);
+    sort_diagnostics(report.diagnostics);
     return report;
 }
 

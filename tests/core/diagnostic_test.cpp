@@ -41,6 +41,28 @@ TEST(DiagnosticOrder, SortsByPathLineColumnSeverityAndMessage) {
     EXPECT_EQ(shuffled, ordered);
 }
 
+TEST(DiagnosticOrder, RankedSortMatchesTheStableSort) {
+    // Runs of one path, a path seen again later under another spelling of
+    // the same components, ties (the two b.md line 1 notes)
+    // kept in arrival order.
+    std::vector<Diagnostic> arrived = {
+        make("b.md", 3, 1, Severity::Note, "n"),   make("b.md", 1, 1, Severity::Note, "n"),
+        make("a/x.md", 2, 1, Severity::Note, "n"), make(std::nullopt, 5, 1, Severity::Error, "e"),
+        make("b.md", 1, 1, Severity::Note, "n"),   make("a//x.md", 1, 1, Severity::Note, "m"),
+        make("a-b/x.md", 1, 1, Severity::Note, "n"), make("a/x.md", 2, 1, Severity::Note, "n"),
+        make(std::nullopt, 1, 1, Severity::Error, "e"),
+    };
+    std::vector<Diagnostic> expected = arrived;
+    std::stable_sort(expected.begin(), expected.end(), diagnostic_precedes);
+    sort_diagnostics(arrived);
+    EXPECT_EQ(arrived, expected);
+    for (std::size_t index = 0; index < arrived.size(); ++index) {
+        EXPECT_EQ(arrived[index].path.has_value() ? arrived[index].path->native() : "",
+                  expected[index].path.has_value() ? expected[index].path->native() : "")
+            << index;
+    }
+}
+
 TEST(DiagnosticConstruction, PlacesMessagesAtOffsets) {
     const Source source = source_from_text("first\nse"
                                            "\xC3\xA9"

@@ -1,6 +1,7 @@
 #include "plugins/formatter_run.h"
 #include "support/environment_guard.h"
 #include "support/scratch_directory.h"
+#include "support/syscall_trace.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -315,6 +316,37 @@ TEST(FormatterRun, NotesCarryTheDocumentAndTheChunkLine) {
         EXPECT_EQ(
             registry.reports[1].message,
             "missing optional embedded formatter `tovrin-missing-formatter`; preserved source");
+    }
+}
+
+// A formatter that is not installed costs no child process: no pipe, no
+// clone, no exec, for the first chunk or any later one; each chunk still
+// gets its note.
+TEST(FormatterRun, AMissingFormatterStartsNoProcess) {
+    FakeFormatters fakes;
+    FormatterRegistry registry;
+    const testing::SyscallTrace trace = testing::trace_system_calls([&] {
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            const FormatterRun run = run_formatter_process(
+                registry, "name", entry_for({"tovrin-missing-formatter"}, true, true), "x = 1\n",
+                1);
+            if (run.kind != kUnchanged) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(registry.reports.size() == 3 ? 0 : 2);
+    });
+    if (!trace.traced) {
+        GTEST_SKIP() << trace.why_not;
+    }
+    ASSERT_TRUE(WIFEXITED(trace.wait_status));
+    EXPECT_EQ(WEXITSTATUS(trace.wait_status), 0);
+    for (const long call : trace.calls) {
+        EXPECT_NE(call, SYS_pipe2);
+        EXPECT_NE(call, SYS_clone);
+        EXPECT_NE(call, SYS_clone3);
+        EXPECT_NE(call, SYS_vfork);
+        EXPECT_NE(call, SYS_execve);
     }
 }
 
