@@ -3,6 +3,7 @@
 
 #include "git_filter/filter_stream.h"
 
+#include "git_filter/round_trip.h"
 #include "git_filter/text_file.h"
 #include "support/scratch_directory.h"
 
@@ -99,6 +100,38 @@ TEST(GitFilterStream, CleanWrapsBySentenceAndSmudgeAtItsColumn) {
     EXPECT_EQ(at100.out,
               "One sentence that is long enough to need wrapping at a narrow column. Another "
               "sentence follows it\nhere.\n");
+}
+
+// What clean stores comes back through smudge and clean unchanged, for the
+// shapes of real files that did not: lists nested four columns in and a
+// quote whose nested item continues on a line of its own.
+TEST(GitFilterStream, CleanOfTheSmudgedFormIsTheStoredForm) {
+    ScratchDirectory scratch;
+    const std::filesystem::path path = scratch.root() / "a.md";
+    const std::string cases[] = {
+        "- Fix the parser (#12)\n"
+        "    - The memory use of long documents is much lower now, and the time taken by "
+        "their parse as well.\n"
+        "- Next item.\n",
+        "3. Run the script to generate the companion file.\n"
+        "    - Note: the script is vendored from an [internal repo](https://example.com/"
+        "a/very/long/path/that/cannot/be/cut.sh) and should not be edited.\n",
+        "> **Notes**\n"
+        "> - It only works under TLS connections. Plain text is not supported.\n"
+        "> - The server must support the protocol and choose it during negotiation.\n"
+        ">   - The server must not have a bigger priority for the older protocol.\n",
+    };
+    for (const std::string& input : cases) {
+        SCOPED_TRACE(input);
+        const auto clean = format_filter_text(path, input, kSentence);
+        ASSERT_TRUE(clean) << clean.error();
+        const auto smudged = format_filter_text(path, *clean, WrapMode{WrapKind::Column, 40});
+        ASSERT_TRUE(smudged) << smudged.error();
+        EXPECT_NE(*smudged, *clean); // the column form is another text
+        const auto clean_again = format_filter_text(path, *smudged, kSentence);
+        ASSERT_TRUE(clean_again) << clean_again.error();
+        EXPECT_EQ(*clean_again, *clean);
+    }
 }
 
 TEST(GitFilterStream, InputErrorsAreDiagnosticLines) {

@@ -17,6 +17,7 @@
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/quote_planner.h"
 
 #include <algorithm>
 #include <optional>
@@ -244,6 +245,34 @@ std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t li
     return limit;
 }
 
+// The number of ">" markers that open a quote line, blanks between them.
+std::size_t quote_marker_count(std::string_view line) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (true) {
+        while (pos < line.size() && is_blank_byte(line[pos])) {
+            ++pos;
+        }
+        if (pos == line.size() || line[pos] != '>') {
+            return count;
+        }
+        ++count;
+        ++pos;
+    }
+}
+
+// A quote line whose one marker, at most three spaces in, is followed by
+// five spaces or more (no TAB) and then text.
+bool is_wide_quote_line(std::string_view line) {
+    const std::size_t marker = line.find_first_not_of(' ');
+    if (marker == std::string_view::npos || marker > 3 || line[marker] != '>') {
+        return false;
+    }
+    const std::size_t text = line.find_first_not_of(' ', marker + 1);
+    return text != std::string_view::npos && text - marker - 1 > 4 && !is_blank_byte(line[text]) &&
+           line[text] != '>';
+}
+
 bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     const std::string_view first = line_at(source, a);
     const std::size_t base_indent = indentation(first);
@@ -262,6 +291,11 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     if (item_line_blocks_planning(first)) {
         return false;
     }
+    // The indentation of the nested block (a nested list four columns in,
+    // say) that the lines since it belong to: the planner cuts that region
+    // out and formats it as a document of its own, where its continuation
+    // lines, deeper items and code are read as such.
+    std::optional<std::size_t> nested_indent;
     for (std::size_t i = a + 1; i < end; ++i) {
         const std::string_view line = line_at(source, i);
         if (is_blank_line(line)) {
@@ -272,6 +306,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
                 return false;
             }
             item = list_item_at(line);
+            nested_indent.reset();
             continue;
         }
         if (is_blockquote_marker(line)) {
@@ -282,6 +317,10 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             continue;
         }
         const std::size_t r = indentation(line);
+        if (nested_indent && r >= *nested_indent) {
+            continue;
+        }
+        nested_indent.reset();
         if (r == item.content_column && item.has_content) {
             const std::string_view rest = line.substr(r);
             if (!parse_list_marker(rest) && !breaks_prose(rest)) {
@@ -295,6 +334,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             continue;
         }
         if (item.has_content && r >= item.content_column && opens_nested_block(line.substr(r))) {
+            nested_indent = r;
             continue;
         }
         if (list_marker_after_indent(trim_unicode_white_space_start(line))) {
@@ -377,15 +417,30 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
     check_block_start(source, a, 1, limit, "block quote");
     ContainerExtent extent{a, true};
     std::size_t i = a;
+    bool wide = false;
+    bool one_level = true;
     // The first line is a quote line by the parser's own test.
     do {
         const std::string_view line = line_at(source, i);
-        if (extent.can_plan && !strip_quote_markers(line)) {
+        one_level = one_level && quote_marker_count(line) == 1;
+        if (is_wide_quote_line(line)) {
+            wide = true;
+        } else if (extent.can_plan && !strip_quote_markers(line)) {
             extent.can_plan = false;
         }
         ++i;
     } while (i < limit && is_blockquote_marker(line_at(source, i)));
     extent.end = i;
+    // Text four columns or more into a quote is code, or the continuation of
+    // a nested item ("> - a" then ">     b" under "> - x"). A quote that
+    // holds nested blocks is laid out as a document of its own, whose parse
+    // tells the two apart; one that would be re-filled as a paragraph could
+    // not, and stays as read.
+    if (wide && extent.can_plan) {
+        const std::string_view text =
+            range_text(source.text, source.lines[a].start, source.lines[i - 1].line().end_offset());
+        extent.can_plan = one_level && quote_has_nested_block(text);
+    }
     return extent;
 }
 
