@@ -156,6 +156,20 @@ const YamlGoldenRow kCases[] = {
      "k: [\"x\\n\\n\", " + std::string(80, 'v') + "]\n\nn: 1\n",
      "k:\n  - |+\n    x\n\n  - " + std::string(80, 'v') + "\n\nn: 1\n"},
 
+    // A line of only spaces after a scalar written as a block scalar would be
+    // a line of its body on the next run.
+    {"long_scalar_not_folded_over_a_line_of_spaces", "name: a b c d e f\n  \nb: 1\n", "",
+     prose(3)},
+    {"long_scalar_folded_over_an_empty_line", "name: a b c d e f\n\nb: 1\n",
+     "name: >-\n  a b\n  c d\n  e f\n\nb: 1\n", prose(3)},
+
+    // Lone CR line endings: a line of spaces emptied after one keeps its own
+    // line break, and a re-folded body keeps the endings of its blank lines.
+    {"emptied_first_body_line_after_a_cr_header", "k: >\r \n    a\n", "k: >\r\r  a\n"},
+    {"emptied_body_line_after_a_cr_line", "k: |\n    a\r \n    b\n", "k: |\n  a\r\r  b\n"},
+    {"refolded_body_before_a_cr_blank_line", "k:\n  a: >-\n      x y\n    \r  b: 1\n",
+     "k:\n  a: >-\n    x\n    y\n\r  b: 1\n", prose(1)},
+
     // Inside flow collections YAML 1.1 readers take "?" anywhere and a
     // leading ":" for indicators: such texts keep their quotes there.
     {"question_mark_in_a_flow_item", "a: [\"http://x.org/a?b=1\", \"y\"]\n", ""},
