@@ -53,6 +53,24 @@ bool fold_lines_are_safe(const std::vector<std::string>& lines) {
     });
 }
 
+// A line of spaces or tabs and nothing else: in a literal body, readers
+// disagree on whether it is a line of content or an empty line (a last one
+// is dropped by some of them), so such a value keeps its quotes.
+bool holds_a_line_of_only_white_space(std::string_view value) {
+    for (std::size_t at = 0; at <= value.size();) {
+        std::size_t end = value.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = value.size();
+        }
+        const std::string_view line = value.substr(at, end - at);
+        if (!line.empty() && line.find_first_not_of(" \t") == std::string_view::npos) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 // The tag is absent or exactly "!!str"; no anchor, no comment, no header.
 bool plain_string_properties(std::string_view source_text, const YamlScalar& scalar) {
     if (scalar.tag.present() && span_text(source_text, scalar.tag) != "!!str") {
@@ -376,7 +394,8 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
             return std::nullopt;
         }
     }
-    if (has_non_printable_char(value) || has_unicode_line_separator(value)) {
+    if (has_non_printable_char(value) || has_unicode_line_separator(value) ||
+        holds_a_line_of_only_white_space(value)) {
         return std::nullopt;
     }
     const std::uint64_t indent = body_indentation(source, node, options, continuation_indent);

@@ -170,6 +170,11 @@ const YamlGoldenRow kCases[] = {
     {"refolded_body_before_a_cr_blank_line", "k:\n  a: >-\n      x y\n    \r  b: 1\n",
      "k:\n  a: >-\n    x\n    y\n\r  b: 1\n", prose(1)},
 
+    // A line of only spaces in a value: readers disagree on it inside a
+    // literal block, so the value stays quoted.
+    {"line_of_spaces_kept_quoted", "k: \"\\n  <p>x</p>\\n   \"\n", ""},
+    {"inner_line_of_spaces_kept_quoted", "k: \"a\\n  \\nb\\n\"\n", ""},
+
     // Inside flow collections YAML 1.1 readers take "?" anywhere and a
     // leading ":" for indicators: such texts keep their quotes there.
     {"question_mark_in_a_flow_item", "a: [\"http://x.org/a?b=1\", \"y\"]\n", ""},
