@@ -1,5 +1,7 @@
 #include "json_to_yaml/json_to_yaml.h"
+#include "json_to_yaml/to_yaml_command.h"
 
+#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +54,42 @@ void BM_JsoncToBlock(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_JsoncToBlock)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+
+// A JSON array of record_count objects whose strings hold line feeds, as
+// issue trackers and changelogs export them: the whole array is one line of
+// YAML flow text, and every such string becomes a literal block scalar.
+std::string json_records_with_line_feeds(int record_count) {
+    std::string text = "[";
+    for (int i = 0; i < record_count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "{\"id\": " + n + ", \"title\": \"Record number " + n +
+                " with a moderately long title\", \"body\": \"First line of record " + n +
+                ".\\nSecond line with more words in it.\\nThird line ends here.\\n\"}";
+        text += i + 1 < record_count ? "," : "";
+    }
+    text += "]\n";
+    return text;
+}
+
+// The whole to-yaml path, formatting included, which must stay linear in the
+// number of such records.
+void BM_ToYamlLineFeedStrings(benchmark::State& state) {
+    const std::string text = json_records_with_line_feeds(static_cast<int>(state.range(0)));
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench.json";
+    for (auto _ : state) {
+        auto formatted = tovrin::project_json_to_yaml(path, text, tovrin::FormatOptions{},
+                                                      std::nullopt);
+        benchmark::DoNotOptimize(formatted.has_value());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ToYamlLineFeedStrings)
+    ->RangeMultiplier(4)
+    ->Range(1000, 16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Hostile shapes: brackets opened without end, and one long string.
 void BM_JsonHostile(benchmark::State& state) {

@@ -105,6 +105,17 @@ void write_json5_key(std::string& out, std::string_view key) {
     }
 }
 
+namespace {
+
+// A member's key and its ":" in block form, explicit when the key is long.
+void write_block_key(std::string& out, std::string_view key, std::size_t indent) {
+    const std::size_t key_start = out.size();
+    write_json5_key(out, key);
+    close_block_key(out, key_start, indent);
+}
+
+} // namespace
+
 void write_json5_block(std::string& out, const Json5Value& value, std::size_t indent) {
     const std::string pad(indent, ' ');
     if (value.kind == Json5Kind::Array && !value.elements.empty()) {
@@ -137,21 +148,21 @@ void write_json5_block(std::string& out, const Json5Value& value, std::size_t in
             if (is_empty_container(member.value)) {
                 write_lines(out, member.value.inner_lines, indent);
                 out += pad;
-                write_json5_key(out, member.key);
-                out += ": ";
+                write_block_key(out, member.key, indent);
+                out += ' ';
                 out += empty_container_text(member.value);
                 out += '\n';
                 write_lines(out, member.trailing_lines, indent);
             } else if (is_container(member.value)) {
                 out += pad;
-                write_json5_key(out, member.key);
-                out += ":\n";
+                write_block_key(out, member.key, indent);
+                out += '\n';
                 write_json5_block(out, member.value, indent + 2);
                 write_lines(out, member.trailing_lines, indent + 2);
             } else {
                 out += pad;
-                write_json5_key(out, member.key);
-                out += ": ";
+                write_block_key(out, member.key, indent);
+                out += ' ';
                 write_json5_flow(out, member.value);
                 out += '\n';
                 write_lines(out, member.trailing_lines, indent);

@@ -338,8 +338,9 @@ void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t index
             write_jsonc_comments(cursor, out, property.name_end, indent);
             write_leading_comments(cursor, out, member, indent);
             out.append(indent, ' ');
+            const std::size_t key_start = out.size();
             write_key(out, property.name);
-            out += ':';
+            close_block_key(out, key_start, indent);
             write_member_value(out, tree, property.value, indent, cursor);
             write_jsonc_comments(cursor, out, member.end, indent);
         }

@@ -6,6 +6,7 @@
 #include "json_to_yaml/yaml_text_writers.h"
 
 #include "core/unicode.h"
+#include "core/yaml/typing.h"
 #include "json_to_yaml/comment_lines.h"
 #include "json_to_yaml/line_breaks.h"
 
@@ -188,6 +189,17 @@ void write_yaml_comment_line(std::string& out, std::string_view text, std::size_
         }
     }
     out += '\n';
+}
+
+void close_block_key(std::string& out, std::size_t key_start, std::size_t indent) {
+    if (out.size() - key_start <= kLongestImplicitKey) {
+        out += ':';
+        return;
+    }
+    out.insert(key_start, "? ");
+    out += '\n';
+    out.append(indent, ' ');
+    out += ':';
 }
 
 } // namespace tovrin

@@ -21,4 +21,10 @@ void write_double_quoted_scalar(std::string& out, std::string_view text);
 void write_yaml_comment_line(std::string& out, std::string_view text, std::size_t indent,
                              std::string_view label);
 
+// Ends a block mapping key written at `key_start` of out, at `indent` spaces:
+// appends ":" after it, or, when the key is too long for an implicit key,
+// puts "? " before it and starts the next line with the ":". Either way the
+// value follows the ":" as usual.
+void close_block_key(std::string& out, std::size_t key_start, std::size_t indent);
+
 } // namespace tovrin

@@ -50,6 +50,13 @@ TEST(Json5ToYaml, ValuesWithoutCommentsAreOneFlowLine) {
     }
 }
 
+TEST(Json5ToYaml, KeysTooLongForAnImplicitKeyAreWrittenExplicit) {
+    const std::string key(1100, 'k');
+    EXPECT_EQ(project("{// c\n" + key + ": {a: 1}, '" + key + "-x': 2, " + key + "y: [], b: 3}"),
+              "# c\n? " + key + "\n:\n  a: 1\n? \"" + key + "-x\"\n: 2\n? " + key +
+                  "y\n: []\nb: 3\n");
+}
+
 TEST(Json5ToYaml, NumbersAreNormalised) {
     const Case cases[] = {
         {"1", "1\n"},

@@ -86,6 +86,12 @@ TEST(ReadJsoncText, WithoutCommentsWritesOneFlowLine) {
     EXPECT_EQ(jsonc("\"x\""), "\"x\"\n");
 }
 
+TEST(ReadJsoncText, KeysTooLongForAnImplicitKeyAreWrittenExplicit) {
+    const std::string key(1100, 'k');
+    EXPECT_EQ(jsonc("{// c\n\"" + key + "\": {\"a\": 1}, \"" + key + "x\": 2, \"b\": []}"),
+              "# c\n? " + key + "\n:\n  a: 1\n? " + key + "x\n: 2\nb: []\n");
+}
+
 TEST(ReadJsoncText, WritesTheWorkedExample) {
     const std::string text = "{\n"
                              "  // first\n"

@@ -3,8 +3,9 @@
 // `tovrin to-yaml`, and the YAML it prints must read back as the same data:
 // the same mappings with the same keys in the same order, the same sequences,
 // strings, booleans and nulls, and every number as a plain scalar whose text
-// is the number's text in the JSON file. A JSON object with a repeated key
-// must be refused instead.
+// is the number's text in the JSON file; and `tovrin format` of that YAML
+// must leave it unchanged. A JSON object with a repeated key must be refused
+// instead.
 //
 // Usage: node json_yaml_roundtrip.cjs TOVRIN PATH...
 // Exit status: 0 all agree, 1 a mismatch, 77 skipped (no YAML reader).
@@ -181,12 +182,11 @@ function jsonFiles(start, found) {
     }
 }
 
-// Runs to-yaml on one text; resolves to its status and output.
-function runToYaml(tovrin, directory, text) {
+// Runs tovrin with the arguments on one text; resolves to its status and
+// output.
+function runTovrin(tovrin, directory, args, text) {
     return new Promise((resolve) => {
-        const child = childProcess.spawn(tovrin, ['to-yaml', '--stdin-file-path', 'data.json'], {
-            cwd: directory,
-        });
+        const child = childProcess.spawn(tovrin, args, { cwd: directory });
         const stdout = [];
         const stderr = [];
         child.stdout.on('data', (chunk) => stdout.push(chunk));
@@ -263,8 +263,16 @@ async function main() {
     const worker = async () => {
         while (next < inputs.length) {
             const { file, text } = inputs[next++];
-            const run = await runToYaml(tovrin, directory, text);
-            const found = check(YAML, file, text, run);
+            const run = await runTovrin(tovrin, directory,
+                ['to-yaml', '--stdin-file-path', 'data.json'], text);
+            let found = check(YAML, file, text, run);
+            if (!found && run.status === 0) {
+                const again = await runTovrin(tovrin, directory,
+                    ['format', '--stdin-file-path', 'data.yaml'], run.stdout);
+                if (again.status !== 0 || again.stdout !== run.stdout) {
+                    found = `format of the YAML changed it (status ${again.status}) ${again.stderr}`;
+                }
+            }
             if (found) failures.push(`${file}: ${found}`);
             else if (run.status === 1) refused++;
         }

@@ -128,3 +128,32 @@ TEST(YamlCommentLine, LabelsEveryTextAYamlReaderWouldTakeForADirective) {
 
 } // namespace
 } // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+// A key of up to 1,024 bytes stays an implicit key; a longer one (readers
+// refuse an implicit key over 1,024 characters) gets "? " and its ":" on the
+// next line, at the key's indentation.
+TEST(BlockKey, KeysTooLongForAnImplicitKeyBecomeExplicit) {
+    const auto closed = [](std::string key, std::size_t indent) {
+        std::string out = "  x\n" + std::string(indent, ' ');
+        const std::size_t start = out.size();
+        out += key;
+        close_block_key(out, start, indent);
+        return out;
+    };
+    const std::string fits(1024, 'k');
+    const std::string over(1025, 'k');
+    EXPECT_EQ(closed(fits, 2), "  x\n  " + fits + ":");
+    EXPECT_EQ(closed(over, 2), "  x\n  ? " + over + "\n  :");
+    // Bytes, not characters: 600 two-byte letters are too long.
+    std::string letters;
+    for (int i = 0; i < 600; ++i) {
+        letters += "\xC3\xA9";
+    }
+    EXPECT_EQ(closed("\"" + letters + "\"", 0), "  x\n? \"" + letters + "\"\n:");
+}
+
+} // namespace
+} // namespace tovrin

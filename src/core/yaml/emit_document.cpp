@@ -72,6 +72,37 @@ void append_source_spans(std::string& output, std::string_view text,
     }
 }
 
+void append_leading_trivia(std::string& output, std::string_view text,
+                           const std::vector<YamlTriviaSpan>& spans, std::uint64_t from,
+                           std::uint64_t to) {
+    for (const YamlTriviaSpan& trivia : spans) {
+        const std::string_view line = span_text(text, trivia.span);
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        if (from != to && trivia.kind == YamlTriviaKind::Comment && spaces == from &&
+            spaces < line.size() && line[spaces] == '#') {
+            push_spaces(output, to);
+            output += line.substr(spaces);
+        } else {
+            output += line;
+        }
+    }
+}
+
+std::uint64_t leading_spaces_of_line_at(std::string_view text, std::uint32_t offset) {
+    if (offset == 0) {
+        return 0;
+    }
+    std::size_t start = std::min<std::size_t>(offset - 1, text.size());
+    while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') {
+        --start;
+    }
+    std::size_t end = start;
+    while (end < text.size() && text[end] == ' ') {
+        ++end;
+    }
+    return end - start;
+}
+
 std::string_view trim_ascii_blanks_end(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && is_ascii_blank(text[end - 1])) {
@@ -289,7 +320,17 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     const YamlNode& node = emit_node_at(outer_context, index);
     const Source& source = *outer_context.source;
-    append_source_spans(output, source.text, node.leading_trivia);
+    if (override && node.plan.kind != RenderPlanKind::Verbatim &&
+        is_block_collection_kind(yaml_node_kind(node))) {
+        // The trivia before a block collection leads its first item or entry.
+        const std::uint64_t column =
+            yaml_node_kind(node) == YamlNodeKind::BlockSequence
+                ? std::get<YamlBlockSequence>(node.payload).column
+                : std::get<YamlBlockMapping>(node.payload).column;
+        append_leading_trivia(output, source.text, node.leading_trivia, column, *override);
+    } else {
+        append_source_spans(output, source.text, node.leading_trivia);
+    }
     if (node.plan.kind == RenderPlanKind::Verbatim) {
         append_span(output, source.text, node.span);
         return std::nullopt;

@@ -60,6 +60,17 @@ void push_spaces(std::string& output, std::uint64_t n);
 void append_source_spans(std::string& output, std::string_view text,
                          const std::vector<YamlTriviaSpan>& spans);
 
+// Appends the leading trivia of a line that stood at column `from` and is
+// written at column `to`. A comment line standing at `from` moves to `to`
+// with the line it leads, so that a comment above an item or entry stays
+// with it; every other line is copied as it stands.
+void append_leading_trivia(std::string& output, std::string_view text,
+                           const std::vector<YamlTriviaSpan>& spans, std::uint64_t from,
+                           std::uint64_t to);
+
+// The number of spaces at the start of the line holding the one-based offset.
+std::uint64_t leading_spaces_of_line_at(std::string_view text, std::uint32_t offset);
+
 // Appends one span's text unchanged; an absent span writes nothing.
 void append_span(std::string& output, std::string_view text, Span span);
 

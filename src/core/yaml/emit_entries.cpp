@@ -113,6 +113,14 @@ bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& 
     return before.find_first_not_of(' ') != std::string_view::npos;
 }
 
+// The column a key prefix puts its first character at: its leading spaces.
+std::uint64_t prefix_column(const YamlKeyPrefix& prefix) {
+    if (prefix.text.empty()) {
+        return prefix.spaces;
+    }
+    return std::min(prefix.text.find_first_not_of(' '), prefix.text.size());
+}
+
 void write_key(std::string& output, const YamlEmitContext& context, const YamlMappingEntry& entry,
                const YamlKeyPrefix& prefix) {
     append_spaces(output, prefix);
@@ -158,7 +166,9 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
                                   std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
     if (write_leading_trivia) {
-        append_source_spans(output, source.text, entry.leading_trivia);
+        append_leading_trivia(output, source.text, entry.leading_trivia,
+                              leading_spaces_of_line_at(source.text, entry.entry.start),
+                              prefix_column(key_prefix));
     }
     if (entry.explicit_key) {
         return emit_explicit_entry(output, context, entry, key_prefix, key_prefix,
@@ -405,7 +415,9 @@ YamlEmitStatus emit_item_mapping(std::string& output, const YamlEmitContext& con
         }
         YamlEmitStatus status;
         if (i == 0 && entry.explicit_key) {
-            append_source_spans(output, source.text, entry.leading_trivia);
+            append_leading_trivia(output, source.text, entry.leading_trivia,
+                                  leading_spaces_of_line_at(source.text, entry.entry.start),
+                                  indentation);
             status = emit_explicit_entry(output, context, entry, first_prefix, later_prefix,
                                          value_indentation, continuation, emitted_nodes);
         } else {
@@ -430,7 +442,9 @@ YamlEmitStatus emit_block_sequence_items(std::string& output, const YamlEmitCont
     for (std::size_t i = 0; i < items.size(); ++i) {
         const YamlSequenceItem& item = items[i];
         if (i != 0 || !span_records_equal(item.leading_trivia, node.leading_trivia)) {
-            append_source_spans(output, source.text, item.leading_trivia);
+            append_leading_trivia(output, source.text, item.leading_trivia,
+                                  leading_spaces_of_line_at(source.text, item.item_line.start),
+                                  indentation);
         }
         if (YamlEmitStatus status =
                 emit_sequence_item(output, context, item, indentation, child, emitted_nodes)) {
@@ -462,9 +476,21 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         }
         return std::nullopt;
     }
+    // A block sequence kept as read that begins on the item line ("- - x")
+    // has a node span from the line's start, which holds this item's "-".
+    const bool sequence_on_item_line = kind == YamlNodeKind::BlockSequence &&
+                                       item.item_line.present() &&
+                                       value.span.start <= item.item_line.end;
     if ((is_block_collection_kind(kind) && has_collapse_hint(value) && verbatim) ||
-        (is_flow_or_alias_or_scalar(kind) && verbatim)) {
-        append_kept_value(output, source, item.item_line, item.item_line, value);
+        (is_flow_or_alias_or_scalar(kind) && verbatim) || (sequence_on_item_line && verbatim)) {
+        if (marker_follows_an_outer_item(source, item) && value.span.start <= item.item_line.end) {
+            // Items nested on one line ("- - x"): the outer "-" is written
+            // already, and the value's span starts before it.
+            push_spaces(output, indentation);
+            append_span(output, source.text, span_from_to(item.marker, value.span));
+        } else {
+            append_kept_value(output, source, item.item_line, item.item_line, value);
+        }
         return std::nullopt;
     }
     const std::string_view item_break = span_line_ending(source.text, item.item_line);

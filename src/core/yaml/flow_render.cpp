@@ -334,6 +334,14 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
             output.resize(key_start);
             output.append(quote_scalar_text(key, false));
         }
+        // A key too long to be an implicit key gets a "? " indicator, and its
+        // ":" starts the next line at the key's column.
+        const bool explicit_key = output.size() - key_start > kLongestImplicitKey;
+        if (explicit_key) {
+            output.insert(key_start, "? ");
+            output.append(line_break);
+            output.append(static_cast<std::size_t>(indentation), ' ');
+        }
         output.push_back(':');
         if (entry.value == 0) {
             output.append(line_break);
@@ -345,7 +353,7 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
             const bool sequence_value =
                 yaml_node_kind(measured_node(measure, entry.value)) == YamlNodeKind::FlowSequence;
             const std::uint64_t value_indentation =
-                on_item_line && sequence_value ? indentation : indentation + step;
+                on_item_line && sequence_value && !explicit_key ? indentation : indentation + step;
             if (!expand_nested(output, context, entry.value, value_indentation, line_break, options,
                                std::nullopt)) {
                 return false;

@@ -100,6 +100,57 @@ bool node_holds_indented_marker(const Source& source, const YamlNode& node) {
     return false;
 }
 
+// A flow collection that is the value of a block entry or item at column c
+// and spreads over lines: each of its lines after the first must stand right
+// of c, where a YAML reader still takes it for part of the value; only a
+// line that starts with the closing bracket or a comment may stand at c.
+bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::uint64_t column) {
+    if (yaml_node_kind(node) != YamlNodeKind::FlowSequence &&
+        yaml_node_kind(node) != YamlNodeKind::FlowMapping) {
+        return false;
+    }
+    const std::string_view text = optional_span_text(source.text, node.span);
+    std::size_t at = text.find_first_of("\r\n");
+    while (at != std::string_view::npos) {
+        at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        std::size_t end = text.find_first_of("\r\n", at);
+        const std::string_view line =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const std::size_t spaces = line.find_first_not_of(' ');
+        if (spaces != std::string_view::npos && !is_ascii_blank(line[spaces]) &&
+            (spaces < column ||
+             (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
+              line[spaces] != '#'))) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel& model,
+                                          const YamlNode& node) {
+    const auto value_at = [&](std::uint32_t index) -> const YamlNode* {
+        return index == 0 || index > model.nodes.size() ? nullptr : &model.nodes[index - 1];
+    };
+    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        for (const YamlMappingEntry& entry : mapping->entries) {
+            const YamlNode* value = value_at(entry.value);
+            if (value != nullptr && flow_lines_stand_left_of(source, *value, mapping->column)) {
+                return true;
+            }
+        }
+    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        for (const YamlSequenceItem& item : sequence->items) {
+            const YamlNode* value = value_at(item.value);
+            if (value != nullptr && flow_lines_stand_left_of(source, *value, sequence->column)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
@@ -107,7 +158,8 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
-        if (node_holds_indented_marker(source, node)) {
+        if (node_holds_indented_marker(source, node) ||
+            flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);

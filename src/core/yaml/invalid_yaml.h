@@ -1,7 +1,8 @@
 // Texts that are not valid YAML although the line parser reads them: a
 // plain scalar holding a mapping indicator ("key: value: other"), two roots
 // in one document without a marker between them ("- a" over "b: c"), and a
-// "---" or "..." line that does not start at column 0. Such a region must not
+// "---" or "..." line that does not start at column 0, and a flow collection
+// whose later lines stand left of its block parent. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
 #pragma once

@@ -190,17 +190,23 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
     const std::uint64_t target =
         block_body_column(header, source_text, node, scalar, options, *continuation, source_indent);
     output.append(header);
+    const std::size_t body_start = output.size();
     if (std::optional<std::string> folded =
             reflow_block_scalar_text(source_text, node, options, target)) {
         output.append(*folded);
-        return;
-    }
-    if (!source_indent) {
+    } else if (!source_indent) {
         output.append(body);
     } else if (*source_indent != target) {
         output.append(reindent_text(body, *source_indent, target));
     } else {
         write_body_at_its_column(output, body, target);
+    }
+    // A header line that ends with a lone CR, over a first body line of
+    // spaces now emptied: the body's LF would join that CR into one CR LF and
+    // the empty line would be gone, so it ends with a CR as well.
+    if (body_start > 0 && output[body_start - 1] == '\r' && body_start < output.size() &&
+        output[body_start] == '\n') {
+        output[body_start] = '\r';
     }
 }
 
@@ -398,7 +404,7 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
     }
     const std::uint64_t column =
         continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
-    if (comment_line_follows_at(source.text, node, column)) {
+    if (comment_line_follows_at(source, node, column)) {
         // A comment line after the scalar at or past the body column would
         // be read as the block's last line: the scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);

@@ -10,6 +10,7 @@
 #include "core/utf8.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
+#include "core/yaml/emit_entries.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/scalar_writers.h"
@@ -52,6 +53,24 @@ bool fold_lines_are_safe(const std::vector<std::string>& lines) {
     });
 }
 
+// A line of spaces or tabs and nothing else: in a literal body, readers
+// disagree on whether it is a line of content or an empty line (a last one
+// is dropped by some of them), so such a value keeps its quotes.
+bool holds_a_line_of_only_white_space(std::string_view value) {
+    for (std::size_t at = 0; at <= value.size();) {
+        std::size_t end = value.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = value.size();
+        }
+        const std::string_view line = value.substr(at, end - at);
+        if (!line.empty() && line.find_first_not_of(" \t") == std::string_view::npos) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 // The tag is absent or exactly "!!str"; no anchor, no comment, no header.
 bool plain_string_properties(std::string_view source_text, const YamlScalar& scalar) {
     if (scalar.tag.present() && span_text(source_text, scalar.tag) != "!!str") {
@@ -73,6 +92,62 @@ std::uint64_t body_indentation(const Source& source, const YamlNode& node,
 
 } // namespace
 
+namespace {
+
+// How far past a comment line the line it leads is looked for; past that the
+// comment is taken to stay where it is, which keeps a body at its column.
+constexpr std::size_t kLedLineSearchLimit = 1000;
+
+// The line from `at` on, without its line break, and the start of the next.
+struct NextLine {
+    std::string_view text;
+    std::size_t next = 0;
+};
+
+NextLine line_from(std::string_view source_text, std::size_t at) {
+    std::size_t end = source_text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+        end = source_text.size();
+    }
+    return {source_text.substr(at, end - at),
+            end + (source_text.compare(end, 2, "\r\n") == 0 ? 2 : 1)};
+}
+
+// Whether the first line from `at` on that is neither blank nor a comment
+// starts with exactly `spaces` spaces. A comment line at the column of the
+// entry or item it leads is written at that entry's new column, which stands
+// left of any body of a scalar above it.
+bool leads_a_line_at(std::string_view source_text, std::size_t at, std::size_t spaces) {
+    for (std::size_t seen = 0; at < source_text.size() && seen < kLedLineSearchLimit; ++seen) {
+        const NextLine line = line_from(source_text, at);
+        const std::size_t first = std::min(line.text.find_first_not_of(" \t"), line.text.size());
+        if (first < line.text.size() && line.text[first] != '#') {
+            return line.text.find_first_not_of(' ') == spaces;
+        }
+        at = line.next;
+    }
+    return false;
+}
+
+// Whether the first line from `at` (a line start) on that is not blank is a
+// comment line indented by at least `column` spaces that stays at its column.
+bool comment_line_follows_from(std::string_view source_text, std::size_t at,
+                               std::uint64_t column) {
+    while (at < source_text.size()) {
+        const NextLine line = line_from(source_text, at);
+        const std::size_t spaces = std::min(line.text.find_first_not_of(' '), line.text.size());
+        const std::size_t first = std::min(line.text.find_first_not_of(" \t"), line.text.size());
+        if (first < line.text.size()) {
+            return line.text[first] == '#' && spaces >= column &&
+                   !leads_a_line_at(source_text, line.next, spaces);
+        }
+        at = line.next;
+    }
+    return false;
+}
+
+} // namespace
+
 bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
                              std::uint64_t column) {
     std::size_t at = std::min<std::size_t>(node.span.end_offset(), source_text.size());
@@ -84,20 +159,90 @@ bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
         }
         at += source_text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
     }
-    while (at < source_text.size()) {
-        std::size_t end = source_text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) {
-            end = source_text.size();
-        }
-        const std::string_view line = source_text.substr(at, end - at);
-        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-        const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
-        if (first < line.size()) {
-            return line[first] == '#' && spaces >= column;
-        }
-        at = end + (source_text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return comment_line_follows_from(source_text, at, column);
+}
+
+namespace {
+
+// The start of the first line after the node's span, or nothing when the
+// span ends on the last line. A span that ends inside its line is looked up
+// in the line table rather than scanned along: the line may hold a whole
+// document of flow text with many scalars on it.
+std::optional<std::size_t> next_line_start(const Source& source, const YamlNode& node) {
+    const std::string_view text = source.text;
+    const std::size_t end = std::min<std::size_t>(node.span.end_offset(), text.size());
+    if (end == 0 || text[end - 1] == '\n' || text[end - 1] == '\r') {
+        return end;
     }
-    return false;
+    const auto after = std::upper_bound(
+        source.lines.begin(), source.lines.end(), end - 1,
+        [](std::size_t offset, const LineRecord& record) { return offset < record.start; });
+    if (after == source.lines.end()) {
+        return std::nullopt;
+    }
+    return after->start;
+}
+
+// How many bytes after a scalar are looked at for a blank line; past that a
+// blank line is taken to follow, which keeps the scalar quoted.
+constexpr std::size_t kBlankLineSearchLimit = 1000;
+
+// What follows a scalar before any other text, closing brackets and commas
+// passed over: when its flow collection is written in block form, they are
+// gone.
+enum class FollowingBlank : std::uint8_t {
+    None,   // other text, or the end of the text
+    Empty,  // an empty line
+    Spaces, // a line of only spaces and tabs
+};
+
+FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
+    const std::string_view text = source.text;
+    std::size_t at = std::min<std::size_t>(node.span.end_offset(), text.size());
+    const std::size_t limit = at + kBlankLineSearchLimit;
+    bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+    bool line_empty = line_start;
+    bool line_spaces = false;
+    for (; at < text.size(); ++at) {
+        if (at >= limit) {
+            return FollowingBlank::Spaces;
+        }
+        const char c = text[at];
+        if (c == '\n' || c == '\r') {
+            if (line_start && line_empty) {
+                return line_spaces ? FollowingBlank::Spaces : FollowingBlank::Empty;
+            }
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+            line_start = true;
+            line_empty = true;
+            line_spaces = false;
+        } else if (c == ']' || c == '}' || c == ',') {
+            line_empty = false;
+        } else if (c == ' ' || c == '\t') {
+            line_spaces = true;
+        } else {
+            return FollowingBlank::None;
+        }
+    }
+    return line_start && line_empty && line_spaces ? FollowingBlank::Spaces : FollowingBlank::None;
+}
+
+// A block scalar written in place of a flow scalar takes in the lines of
+// only spaces that follow it, which are then its body's trailing lines,
+// written anew by the next run; and a keep ("+") block takes in every blank
+// line that follows it, changing its value.
+bool blank_line_would_join_the_block(const Source& source, const YamlNode& node, bool keep) {
+    const FollowingBlank following = blank_line_after(source, node);
+    return following == FollowingBlank::Spaces || (keep && following == FollowingBlank::Empty);
+}
+
+} // namespace
+
+bool comment_line_follows_at(const Source& source, const YamlNode& node, std::uint64_t column) {
+    const std::optional<std::size_t> start = next_line_start(source, node);
+    return start && comment_line_follows_from(source.text, *start, column);
 }
 
 std::vector<std::string> fold_scalar_lines(std::string_view text, std::uint64_t width) {
@@ -176,7 +321,8 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
         fold_scalar_lines(text, std::max<std::uint64_t>(options.prose_width, 1));
     const std::uint64_t indent = body_indentation(source, node, options, continuation_indent);
     if (lines.size() < 2 || !fold_lines_are_safe(lines) || indent == 0 ||
-        comment_line_follows_at(source.text, node, indent)) {
+        comment_line_follows_at(source, node, indent) ||
+        blank_line_would_join_the_block(source, node, false)) {
         return std::nullopt;
     }
     std::string result = render_core_scalar_text(source.text, node, ">-");
@@ -248,17 +394,21 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
             return std::nullopt;
         }
     }
-    if (has_non_printable_char(value) || has_unicode_line_separator(value)) {
+    if (has_non_printable_char(value) || has_unicode_line_separator(value) ||
+        holds_a_line_of_only_white_space(value)) {
         return std::nullopt;
     }
     const std::uint64_t indent = body_indentation(source, node, options, continuation_indent);
-    if (indent == 0 || comment_line_follows_at(source.text, node, indent)) {
+    if (indent == 0 || comment_line_follows_at(source, node, indent)) {
         return std::nullopt;
     }
 
     std::size_t final_breaks = 0;
     while (final_breaks < value.size() && value[value.size() - 1 - final_breaks] == '\n') {
         ++final_breaks;
+    }
+    if (blank_line_would_join_the_block(source, node, final_breaks >= 2)) {
+        return std::nullopt;
     }
     std::string header = "|";
     if (needs_digit) {
@@ -323,31 +473,29 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
 
     std::string joined;
     std::optional<std::size_t> indent;
-    std::size_t trailing_blank_lines = 0;
-    bool last_line_had_break = false;
+    // The line ending of the last content line and of each blank line after
+    // it, each written back as it was: the next run reads them as they are.
+    std::string_view content_break;
+    std::vector<std::string_view> trailing_breaks;
     for (std::size_t at = 0; at < body.size();) {
         std::size_t end = body.find('\n', at);
-        last_line_had_break = end != std::string_view::npos;
-        end = last_line_had_break ? end + 1 : body.size();
+        end = end != std::string_view::npos ? end + 1 : body.size();
         std::string_view line = body.substr(at, end - at);
         at = end;
-        if (!line.empty() && line.back() == '\n') {
-            line.remove_suffix(1);
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+        const SplitLineEnding split = split_line_ending(line);
+        line = split.content;
         if (trim_ascii_blanks(line).empty()) {
             // Spaces beyond the body's indentation make a line of content.
             if (!indent || line.size() > *indent) {
                 return std::nullopt;
             }
-            ++trailing_blank_lines;
+            trailing_breaks.push_back(split.ending);
             continue;
         }
-        if (trailing_blank_lines > 0) {
+        if (!trailing_breaks.empty()) {
             return std::nullopt; // a second paragraph
         }
+        content_break = split.ending;
         const std::size_t spaces = line.find_first_not_of(' ');
         if (indent && spaces != *indent) {
             return std::nullopt;
@@ -381,19 +529,19 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
         comment_line_follows_at(source_text, node, prefix)) {
         return std::nullopt;
     }
+    // Lines made by the fold take the header line's ending, which the next
+    // run reads back as it is, whatever ends the body's last line.
     const std::string_view line_break =
-        span_line_ending_or(source_text, node.span, options.newline);
+        span_line_ending_or(source_text, scalar.header_line, options.newline);
     std::string result;
     result.reserve(body.size() + lines.size() * (prefix + 2));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         result.append(prefix, ' ');
         result.append(lines[i]);
-        if (i + 1 < lines.size() || last_line_had_break) {
-            result.append(line_break);
-        }
+        result.append(i + 1 < lines.size() ? line_break : content_break);
     }
-    for (std::size_t i = 0; i < trailing_blank_lines; ++i) {
-        result.append(line_break);
+    for (const std::string_view ending : trailing_breaks) {
+        result.append(ending);
     }
     return result;
 }

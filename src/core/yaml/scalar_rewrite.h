@@ -31,6 +31,9 @@ std::vector<std::string> fold_scalar_lines(std::string_view text, std::uint64_t 
 // comment would take the comment into its value.
 bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
                              std::uint64_t column);
+// The same, finding the line after a span that ends inside its line through
+// the source's line table: linear for many scalars on one long line.
+bool comment_line_follows_at(const Source& source, const YamlNode& node, std::uint64_t column);
 
 // A long one-line plain or quoted string as a folded block scalar ">-" cut at
 // the prose width; nothing when the scalar has an anchor, a comment, another

@@ -76,6 +76,7 @@ std::string reindent_text(std::string_view text, std::uint64_t removed, std::uin
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         const std::string_view content = line->content;
+        std::string_view terminator = line->terminator;
         if (!content.empty()) {
             const std::size_t spaces = content.find_first_not_of(' ');
             if (spaces == std::string_view::npos) {
@@ -83,6 +84,11 @@ std::string reindent_text(std::string_view text, std::uint64_t removed, std::uin
                 if (content.size() > removed) {
                     result.append(added, ' ');
                     result.append(content.size() - removed, ' ');
+                } else if (terminator == "\n" && result.ends_with('\r')) {
+                    // Emptied after a lone CR, its LF would join that CR
+                    // into one CR LF and the line would be gone: it ends
+                    // with a CR as well.
+                    terminator = "\r";
                 }
             } else {
                 const std::size_t cut = spaces >= removed ? removed : 0;
@@ -90,7 +96,7 @@ std::string reindent_text(std::string_view text, std::uint64_t removed, std::uin
                 result.append(content.substr(cut));
             }
         }
-        result.append(line->terminator);
+        result.append(terminator);
     }
     return result;
 }

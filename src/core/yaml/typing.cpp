@@ -273,6 +273,12 @@ bool plain_safe(std::string_view text, bool flow) {
         if (is_c1_or_delete(c) || is_bom_or_noncharacter(c) || (flow && is_flow_indicator(c))) {
             return false;
         }
+        // Inside flow collections YAML 1.1 readers take every "?" for a key
+        // indicator (a plain scalar ends there) and a leading ":" for a
+        // value indicator, whatever follows them.
+        if (flow && (c == '?' || (at == 0 && c == ':'))) {
+            return false;
+        }
         if ((c == '#' && previous == ' ') || (c == ' ' && previous == ':')) {
             return false;
         }
@@ -602,7 +608,7 @@ void scan_plain_scalar_char(PlainScan& scan, char32_t c) {
             scan.needs_quotes = true;
         }
     } else if (scan.char_count == 1 && is_dash_question_or_colon(scan.first)) {
-        scan.needs_quotes = is_unicode_white_space(c);
+        scan.needs_quotes = is_unicode_white_space(c) || (scan.flow && scan.first != '-');
     }
     if (c == ' ') {
         scan.has_space = true;
@@ -626,7 +632,9 @@ void scan_plain_scalar_char(PlainScan& scan, char32_t c) {
         scan.needs_quotes = true;
         scan.needs_double_quotes = true;
     }
-    if (scan.flow && is_flow_indicator(c)) {
+    if (scan.flow && (is_flow_indicator(c) || c == '?' || (scan.char_count == 0 && c == ':'))) {
+        // "?" anywhere and a leading ":" are indicators to YAML 1.1 readers
+        // inside flow collections, whatever follows them.
         scan.needs_quotes = true;
     }
     if ((c == ' ' && scan.last == ':') || (c == '#' && scan.last == ' ')) {

@@ -191,6 +191,13 @@ bool has_explicit_properties(std::string_view source_text, const YamlNode& node)
 // any other C0 or C1 control or U+007F.
 bool is_single_printable_line(std::string_view text);
 
+// The longest text, in bytes, written as an implicit block key ("key: v").
+// Readers refuse an implicit key of more than 1,024 characters; as bytes
+// never number fewer than characters (in any count readers use), a key of
+// at most this many bytes is accepted by all of them. A longer key is
+// written with an explicit "? " indicator.
+inline constexpr std::size_t kLongestImplicitKey = 1024;
+
 // Whether some character is neither TAB, LF nor printable (CR counts as not
 // printable, and so do U+FEFF, which a reader takes for a byte-order mark,
 // and the noncharacters U+FFFE and U+FFFF).

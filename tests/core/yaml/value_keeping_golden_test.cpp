@@ -27,8 +27,8 @@ const YamlGoldenRow kCases[] = {
     {"long_scalar_folded_over_a_shallower_comment", "a:\n  k: aaaa bbbb cccc\n # c\n",
      "a:\n  k: >-\n    aaaa bbbb\n    cccc\n # c\n", prose(10)},
     {"quoted_kept_over_a_deeper_comment", "k: \"a\\nb\"\n  # c\n", ""},
-    {"literal_body_keeps_its_column_over_a_comment", "a:\n    k: |\n        x\n    # c\n    n: 1\n",
-     "a:\n  k: |\n        x\n    # c\n  n: 1\n"},
+    {"literal_body_keeps_its_column_over_a_comment", "a:\n    k: |\n        x\n    # c\nn: 1\n",
+     "a:\n  k: |\n        x\n    # c\nn: 1\n"},
     {"literal_body_moves_left_of_a_comment", "a:\n    k: |\n        x\n   # c\n",
      "a:\n  k: |\n    x\n   # c\n"},
     {"digit_body_keeps_its_column_over_a_comment", "a:\n    k: |2\n          x\n    # c\n",
@@ -103,6 +103,12 @@ const YamlGoldenRow kCases[] = {
     {"indented_marker_after_a_plain_value", "a:   1\n ...\n", ""},
     {"tab_indented_line", "a:\n\t- x\nb:    1\n", ""},
     {"unterminated_quote", "k: 'abc\nn:    1\n", ""},
+    {"flow_line_at_its_keys_column", "a:\n  key: [x,\n  y]\nb:   1\n", ""},
+    {"flow_line_at_its_items_column", "- [a,\nb]\n-   c\n", ""},
+    {"flow_line_left_of_an_item_mapping_key", "- key: {a: 1,\n  b: 2}\n-   c\n", ""},
+    {"flow_line_right_of_its_keys_column", "a:\n  key: [x,\n   y]\n",
+     "a:\n  key:\n    - x\n    - y\n"},
+    {"flow_closing_bracket_at_its_keys_column", "key: [\n  a\n]\n", "key:\n  - a\n"},
     // One flow mapping per line is a stream of records.
     {"flow_mapping_records", "{a: 1}\n{b:   2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
 
@@ -121,6 +127,79 @@ const YamlGoldenRow kCases[] = {
     {"marker_like_key_of_an_expanded_nested_mapping", "k: {\"--- x\": 1, \"b\": 2}\n",
      "k:\n  --- x: 1\n  b: 2\n", [](FormatOptions& options) { options.line_width = 10; }},
     {"marker_like_key_kept_inline", "{\"--- x\": 1}\n", "{--- x: 1}\n"},
+
+    // A key too long for an implicit key (readers refuse one over 1,024
+    // characters) gets "? " when its flow mapping is written in block form.
+    {"long_key_of_an_expanded_root_mapping", "{" + std::string(1100, 'k') + ": 1, b: 2}\n",
+     "? " + std::string(1100, 'k') + "\n: 1\nb: 2\n"},
+    {"long_key_of_an_expanded_nested_mapping",
+     "a: {" + std::string(1100, 'k') + ": [x, y], b: 2}\n",
+     "a:\n  ? " + std::string(1100, 'k') + "\n  :\n    - x\n    - y\n  b: 2\n"},
+    {"long_key_of_an_expanded_item_mapping", "- {\"" + std::string(1100, 'k') + "\": 1, b: 2}\n",
+     "- ? " + std::string(1100, 'k') + "\n  : 1\n  b: 2\n"},
+    {"long_key_with_a_value_too_wide", "{" + std::string(1100, 'k') + ": {c: " +
+     std::string(90, 'v') + ", d: 1}}\n",
+     "? " + std::string(1100, 'k') + "\n:\n  c: " + std::string(90, 'v') + "\n  d: 1\n"},
+    {"key_of_1024_bytes_stays_implicit", "{" + std::string(1024, 'k') + ": 1}\n",
+     std::string(1024, 'k') + ": 1\n"},
+    {"long_explicit_key_stays_explicit", "? " + std::string(1100, 'k') + "\n:   1\n",
+     "? " + std::string(1100, 'k') + "\n: 1\n"},
+
+    // A quoted value that would become a keep ("|+") block scalar stays
+    // quoted where a blank line follows it: the block would take it in.
+    {"keep_block_before_a_blank_line", "a: \"x\\ny\\n\\n\"\n\nb: 1\n", ""},
+    {"keep_block_before_a_line_of_spaces", "- \"x\\n\\n\"\n  \n- b\n", ""},
+    {"keep_block_without_a_blank_line", "a: \"x\\ny\\n\\n\"\nb: 1\n",
+     "a: |+\n  x\n  y\n\nb: 1\n"},
+    {"clip_block_before_a_blank_line", "a: \"x\\ny\\n\"\n\nb: 1\n", "a: |\n  x\n  y\n\nb: 1\n"},
+    {"keep_item_of_an_expanded_sequence_before_another_item",
+     "k: [\"x\\n\\n\", " + std::string(80, 'v') + "]\n\nn: 1\n",
+     "k:\n  - |+\n    x\n\n  - " + std::string(80, 'v') + "\n\nn: 1\n"},
+
+    // A line of only spaces after a scalar written as a block scalar would be
+    // a line of its body on the next run.
+    {"long_scalar_not_folded_over_a_line_of_spaces", "name: a b c d e f\n  \nb: 1\n", "",
+     prose(3)},
+    {"long_scalar_folded_over_an_empty_line", "name: a b c d e f\n\nb: 1\n",
+     "name: >-\n  a b\n  c d\n  e f\n\nb: 1\n", prose(3)},
+
+    // Lone CR line endings: a line of spaces emptied after one keeps its own
+    // line break, and a re-folded body keeps the endings of its blank lines.
+    {"emptied_first_body_line_after_a_cr_header", "k: >\r \n    a\n", "k: >\r\r  a\n"},
+    {"emptied_body_line_after_a_cr_line", "k: |\n    a\r \n    b\n", "k: |\n  a\r\r  b\n"},
+    {"refolded_body_before_a_cr_blank_line", "k:\n  a: >-\n      x y\n    \r  b: 1\n",
+     "k:\n  a: >-\n    x\n    y\n\r  b: 1\n", prose(1)},
+
+    // A line of only spaces in a value: readers disagree on it inside a
+    // literal block, so the value stays quoted.
+    {"line_of_spaces_kept_quoted", "k: \"\\n  <p>x</p>\\n   \"\n", ""},
+    {"inner_line_of_spaces_kept_quoted", "k: \"a\\n  \\nb\\n\"\n", ""},
+
+    // Inside flow collections YAML 1.1 readers take "?" anywhere and a
+    // leading ":" for indicators: such texts keep their quotes there.
+    {"question_mark_in_a_flow_item", "a: [\"http://x.org/a?b=1\", \"y\"]\n", ""},
+    {"leading_colons_in_flow_items", "a: [\":8080\", \"::1\", \"a:b\"]\n",
+     "a: [\":8080\", \"::1\", a:b]\n"},
+    {"question_mark_key_in_a_flow_mapping", "a: {\"?x\": 1}\n", ""},
+    {"question_mark_in_a_block_value", "a: \"http://x.org/a?b=1\"\nb: \":8080\"\n",
+     "a: http://x.org/a?b=1\nb: :8080\n"},
+    {"plain_question_mark_moved_into_a_flow_sequence", "a:\n  - x?\n  - y\n",
+     "a: ['x?', y]\n", [](FormatOptions& options) { options.compact = true; }},
+
+    // A comment line at the column of the item or entry it stands above
+    // moves with it.
+    {"comment_above_a_sequence_moving_left", "x:\n  ignore:\n      # why\n      - dep: a\n"
+     "      # two\n      - dep: b\n",
+     "x:\n  ignore:\n    # why\n    - dep: a\n    # two\n    - dep: b\n"},
+    {"comment_above_a_root_sequence_moving_left", "ignore:\n    # why\n    - dep: a\n",
+     "ignore:\n  # why\n  - dep: a\n"},
+    {"comment_above_a_mapping_moving_left", "a:\n    # c\n    b: 1\n    # d\n    c: 2\n",
+     "a:\n  # c\n  b: 1\n  # d\n  c: 2\n"},
+    {"comment_at_another_column_stays", "a:\n      # c\n    b: 1\n", "a:\n      # c\n  b: 1\n"},
+    {"comment_above_an_item_mapping_entry", "- a: 1\n      # c\n      b: 2\n",
+     "- a: 1\n  # c\n  b: 2\n"},
+    {"comment_moving_with_an_entry_after_a_block_body",
+     "a:\n    k: |\n        x\n    # c\n    n: 1\n", "a:\n  k: |\n    x\n  # c\n  n: 1\n"},
 
     // An indentation step too wide to be written is refused.
     {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
