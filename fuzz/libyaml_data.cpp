@@ -38,6 +38,33 @@ bool holds_glued_header_comment(std::string_view text) {
     return false;
 }
 
+// libyaml takes only letters, digits, "-" and "_" into an anchor or alias
+// name (YAML 1.1); YAML 1.2 takes any character but blanks and flow
+// indicators, so "&a.b" names another anchor to each of them.
+bool holds_version_dependent_anchor(std::string_view text) {
+    for (std::size_t at = text.find_first_of("&*"); at != std::string_view::npos;
+         at = text.find_first_of("&*", at + 1)) {
+        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
+            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
+            text[at - 1] != ',') {
+            continue; // inside a word: no anchor or alias starts here
+        }
+        for (std::size_t next = at + 1; next < text.size(); ++next) {
+            const char c = text[next];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' ||
+                c == ']' || c == '{' || c == '}') {
+                break;
+            }
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                               (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+            if (!alnum) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool all_of(std::string_view text, std::string_view allowed) {
     return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
 }
@@ -256,7 +283,8 @@ struct Comparer {
 } // namespace
 
 std::optional<DataStream> read_with_libyaml(std::string_view text) {
-    if (holds_version_dependent_chars(text) || holds_glued_header_comment(text)) {
+    if (holds_version_dependent_chars(text) || holds_glued_header_comment(text) ||
+        holds_version_dependent_anchor(text)) {
         return std::nullopt;
     }
     yaml_parser_t parser;

@@ -12,7 +12,9 @@
 // syntax, which differs from YAML 1.2 in places: an input or output it
 // refuses says nothing about the formatter); texts holding NEL, LS, PS or a
 // byte-order mark past the start (line breaks or text by YAML version); a
-// "#" glued to a block scalar header (a comment to libyaml only);
+// "#" glued to a block scalar header (a comment to libyaml only); anchor
+// or alias names with characters other than letters, digits, "-" and "_"
+// (libyaml ends the name there);
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
 // of scalars tagged "!md" or "!markdown" (Markdown, whose text may change).

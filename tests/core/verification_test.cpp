@@ -149,6 +149,18 @@ TEST(VerifyFormattedOutput, AcceptsTheFormattersOwnOutput) {
          compact},
         {"nul_already_in_a_comment", std::string("a:   1 # x\0\n", 12),
          std::string("a: 1 # x\0\n", 10), nullptr},
+        // Found by the YAML fuzzer: a continuation line that holds only a tag
+        // once its trailing blank is gone; a quote inside a plain key written
+        // into a flow mapping; a root on a "---" line folded there.
+        {"continuation_line_holding_only_a_tag", "k: a \t \n  !!str \n", "k: a \t \n  !!str\n",
+         nullptr},
+        {"quote_inside_a_plain_key_written_in_flow", "fl \"ow: {a: 1}\nseq: [1]\n",
+         "{fl \"ow: {a: 1}, seq: [1]}\n", compact},
+        {"root_on_a_marker_line_folded", "--- aaaa bbbb\n", "--- >-\n  aaaa\n  bbbb\n",
+         widths(80, 1)},
+        // A plain root split off from the one before it is more text of that
+        // scalar: folding it into a block scalar changed the value.
+        {"split_off_plain_root_kept_as_read", "  a\n b c\n", "  a\n b c\n", widths(80, 1)},
     };
     for (const VerifiedRow& row : rows) {
         FormatOptions options;
