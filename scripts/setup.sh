@@ -14,6 +14,9 @@ packages=(
     nlohmann-json3-dev
     # Test only: the YAML 1.2 reader that reads to-yaml's output back.
     node-yaml
+    # Test only: libyaml, the independent YAML reader that the YAML fuzzer
+    # (fuzz/yaml_verify_fuzzer) judges --verify by.
+    libyaml-dev
     # Test only: the Git filter's tests run the real git in temporary
     # repositories.
     git

@@ -10,6 +10,8 @@
 #include "core/yaml/equivalence.h"
 #include "core/yaml/region.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,30 +46,63 @@ bool is_forbidden_yaml_char(char32_t c) {
            (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
 
-bool holds_only_yaml_chars(std::string_view text) {
+// The characters YAML does not allow that a text holds, with their counts;
+// nothing for text that is not UTF-8.
+std::optional<std::map<char32_t, std::uint64_t>> forbidden_yaml_chars(std::string_view text) {
     if (!is_valid_utf8(text)) {
-        return false;
+        return std::nullopt;
     }
+    std::map<char32_t, std::uint64_t> found;
     for (std::size_t i = 0; i < text.size();) {
         const DecodedChar decoded = decode_utf8_char(text, i);
         if (is_forbidden_yaml_char(decoded.code_point)) {
-            return false;
+            ++found[decoded.code_point];
         }
         i += decoded.length;
     }
-    return true;
+    return found;
+}
+
+// Whether the output holds a forbidden character more often than the input
+// did: only those are the formatter's doing. One that stood in the input
+// (a NUL in a comment, say) is copied as read and is no fault of the output.
+bool adds_forbidden_chars(const std::map<char32_t, std::uint64_t>& input,
+                          const std::optional<std::map<char32_t, std::uint64_t>>& output) {
+    if (!output) {
+        return true;
+    }
+    for (const auto& [code_point, count] : *output) {
+        const auto in = input.find(code_point);
+        if (in == input.end() || in->second < count) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Expected<Document, Diagnostic> reparse_output(const Source& output, DocumentKind kind,
                                               const FormatOptions& options, const Config& config,
-                                              std::uint64_t input_node_count) {
+                                              std::uint64_t input_node_count,
+                                              bool input_was_parsed) {
     FormatOptions working = options;
     switch (kind) {
     case DocumentKind::Yaml: {
         // Parsed only: no plan is needed to compare values, and the node list
         // is sized at once for an output about as large as the input.
-        const YamlFormatMode mode{input_node_count, false, true, false};
-        return format_yaml_region(output, 0, output.text.size(), working, config, mode);
+        YamlFormatMode mode{input_node_count, false, true, false};
+        Expected<Document, Diagnostic> reparsed =
+            format_yaml_region(output, 0, output.text.size(), working, config, mode);
+        // The pre-scan keeps texts outside the formatter's subset from being
+        // formatted, and its line tests are cruder than the parser: a line
+        // of the formatter's own output can trip one (a continuation line of
+        // a plain scalar holding only "!!str", say). The input was parsed, so
+        // its output is parsed too, for the comparison to judge.
+        if (reparsed && reparsed->skip && input_was_parsed) {
+            mode.prescan = false;
+            working = options;
+            reparsed = format_yaml_region(output, 0, output.text.size(), working, config, mode);
+        }
+        return reparsed;
     }
     case DocumentKind::Markdown:
         return parse_markdown_blocks(output, 0, output.text.size(), working, config,
@@ -123,6 +158,7 @@ Expected<std::uint64_t, Diagnostic>
 verify_formatted_output(Document input, std::string_view input_text, std::string_view output,
                         DocumentKind kind, const FormatOptions& options, const Config& config) {
     const std::uint64_t input_node_count = input.yaml ? input.yaml->nodes.size() : 0;
+    const bool input_was_parsed = input.yaml && !input.yaml->written_as_read;
     YamlSnapshot snapshot;
     build_yaml_snapshot(snapshot, std::move(input), 0);
 
@@ -131,7 +167,7 @@ verify_formatted_output(Document input, std::string_view input_text, std::string
     }
     const Source reparsed_source = source_from_text(std::string(output));
     Expected<Document, Diagnostic> reparsed =
-        reparse_output(reparsed_source, kind, options, config, input_node_count);
+        reparse_output(reparsed_source, kind, options, config, input_node_count, input_was_parsed);
     if (!reparsed) {
         return unexpected(std::move(reparsed.error()));
     }
@@ -140,11 +176,14 @@ verify_formatted_output(Document input, std::string_view input_text, std::string
     if (outputs.size() != snapshot.documents.size()) {
         return unexpected(diagnostic_from_message(kChangedValue));
     }
+    const std::map<char32_t, std::uint64_t> input_chars =
+        forbidden_yaml_chars(input_text).value_or(std::map<char32_t, std::uint64_t>{});
+    std::string output_yaml;
     for (const YamlDocumentRef& ref : outputs) {
-        if (!holds_only_yaml_chars(
-                range_text(ref.source->text, ref.document->start, ref.document->end))) {
-            return unexpected(diagnostic_from_message(kInvalidOutput));
-        }
+        output_yaml += range_text(ref.source->text, ref.document->start, ref.document->end);
+    }
+    if (adds_forbidden_chars(input_chars, forbidden_yaml_chars(output_yaml))) {
+        return unexpected(diagnostic_from_message(kInvalidOutput));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         auto equal = documents_equal(snapshot, snapshot.documents[i], input_text, outputs[i]);

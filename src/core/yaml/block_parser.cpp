@@ -182,7 +182,7 @@ namespace {
 // Whether a construct of brackets opened on the node's line runs over
 // several lines: the scan reads quoted runs (a backslash escapes inside
 // double quotes), counts brackets outside them and ends a line's scan at a
-// comment, or at any "#" inside brackets; the state carries over from
+// comment ("#" after a blank, or at the scan's start); the state carries over from
 // line to line. Answers the construct's last line, if it runs over several.
 struct BracketScan {
     QuoteScan state;
@@ -197,7 +197,10 @@ struct BracketScan {
             }
             const char c = content[i];
             // A comment ends the line's scan: brackets in it are no brackets.
-            if (c == '#' && (state.depth > 0 || i == from || is_ascii_blank(content[i - 1]))) {
+            // Inside brackets too, only a "#" after a blank starts one: the
+            // flow parser reads "[x (#5)]" as one item, and the emitter
+            // writes such items into flow collections.
+            if (c == '#' && (i == from || is_ascii_blank(content[i - 1]))) {
                 return false;
             }
             const std::size_t before = state.depth;

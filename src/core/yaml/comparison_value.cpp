@@ -1,6 +1,6 @@
 #include "core/yaml/comparison_value.h"
 
-#include "core/yaml/properties.h"
+#include "core/yaml/quoted_value.h"
 
 #include <algorithm>
 #include <vector>
@@ -226,8 +226,7 @@ YamlScalarValue quoted_scalar_value(std::string_view text, YamlScalarStyle style
     if (inner.find_first_of(std::string{'\r', '\n', escape}) == std::string_view::npos) {
         value = sliced_value(inner);
     } else {
-        std::optional<std::string> decoded =
-            decode_quoted_scalar(text, QuotedScalarMode::StrictSingleQuoted);
+        std::optional<std::string> decoded = read_quoted_scalar_value(text);
         if (!decoded) {
             return unreadable();
         }

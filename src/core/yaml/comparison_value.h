@@ -3,10 +3,9 @@
 // double-quoted string with escapes can all hold the same value, so scalars
 // are compared by value, computed here from the pieces a node record keeps:
 // the value text after the properties, the block scalar body, the style, the
-// core type and the block scalar header. This is a deliberately small reader:
-// whatever it cannot read with certainty (line folding inside quotes, escapes
-// the formatter never writes, a byte-order mark in the value) is reported as
-// unreadable, so that a change it cannot prove is refused.
+// core type and the block scalar header. Whatever it cannot read with
+// certainty (a byte-order mark in the value, text that is no valid scalar) is
+// reported as unreadable, so that a change it cannot prove is refused.
 #pragma once
 
 #include "core/yaml/model.h"

@@ -2,6 +2,7 @@
 
 #include "core/internal_error.h"
 #include "core/markdown.h"
+#include "core/yaml/properties.h"
 #include "core/yaml/render_plan.h"
 
 #include <utility>
@@ -327,6 +328,102 @@ Expected<bool, Diagnostic> compare_scalars(const Sides& sides, const YamlSnapsho
     return scalar_values_equal(s_read, o_read);
 }
 
+// A block scalar on a "---" line is kept as read, so the re-parse holds it as
+// an opaque node: the properties, the header, then the body. Its pieces, when
+// the opaque text is exactly that.
+struct OpaqueBlockScalar {
+    std::string_view tag;
+    std::string_view anchor;
+    YamlScalarValue value;
+};
+
+std::optional<YamlBlockScalarHeader> read_block_header(std::string_view header) {
+    YamlBlockScalarHeader read;
+    bool chomping_seen = false;
+    std::size_t at = 1;
+    for (; at < header.size() && header[at] != ' ' && header[at] != '\t'; ++at) {
+        const char c = header[at];
+        if ((c == '+' || c == '-') && !chomping_seen) {
+            chomping_seen = true;
+            read.chomping = c == '+' ? YamlChomping::Keep : YamlChomping::Strip;
+        } else if (c >= '1' && c <= '9' && !read.explicit_indent) {
+            read.explicit_indent = true;
+            read.indent_digit = static_cast<std::uint8_t>(c - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    // Only blanks, or a comment after blanks, may follow the indicators.
+    const std::size_t rest = header.find_first_not_of(" \t", at);
+    if (rest != std::string_view::npos && (rest == at || header[rest] != '#')) {
+        return std::nullopt;
+    }
+    return read;
+}
+
+std::optional<OpaqueBlockScalar> opaque_block_scalar(std::string_view text) {
+    const std::size_t line_end = text.find_first_of("\r\n");
+    if (line_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view first_line = text.substr(0, line_end);
+    const NodeProperties properties = split_node_properties(first_line, 0, first_line.size());
+    const std::string_view header = first_line.substr(properties.content.start);
+    if (header.empty() || (header.front() != '|' && header.front() != '>')) {
+        return std::nullopt;
+    }
+    const std::optional<YamlBlockScalarHeader> read = read_block_header(header);
+    if (!read) {
+        return std::nullopt;
+    }
+    const auto piece = [first_line](const std::optional<ByteRange>& range) {
+        return range ? first_line.substr(range->start, range->end - range->start)
+                     : std::string_view{};
+    };
+    OpaqueBlockScalar scalar{piece(properties.tag), piece(properties.anchor), {}};
+    const YamlCoreType core_type = scalar.tag.empty() || scalar.tag == "!!str"
+                                       ? YamlCoreType::String
+                                       : YamlCoreType::Other;
+    // The body begins after the header line's break (CR LF is one).
+    std::size_t body = line_end + 1;
+    if (text[line_end] == '\r' && body < text.size() && text[body] == '\n') {
+        ++body;
+    }
+    scalar.value =
+        yaml_scalar_value(header, text.substr(body),
+                          header.front() == '|' ? YamlScalarStyle::Literal : YamlScalarStyle::Folded,
+                          core_type, read, 0);
+    return scalar;
+}
+
+// A snapshot scalar against an output block scalar kept as an opaque node.
+Expected<bool, Diagnostic> compare_with_opaque_block_scalar(const Sides& sides,
+                                                            const YamlSnapshotNode& s,
+                                                            std::uint64_t s_column,
+                                                            const OpaqueBlockScalar& o) {
+    const auto text_of = [&sides](Span span) {
+        return span.present() ? span_text(sides.snapshot_text, span) : std::string_view{};
+    };
+    if (text_of(s.tag) != o.tag || text_of(s.anchor) != o.anchor) {
+        return false;
+    }
+    if (o.value.kind == YamlScalarValueKind::Unreadable) {
+        return unexpected(equivalence_error(kInvalidOutput));
+    }
+    if (s.mode == EquivalenceMode::ContentMayChange && is_string_typed(s.core_type, s.tag)) {
+        return o.value.kind == YamlScalarValueKind::String ||
+               o.value.kind == YamlScalarValueKind::Other;
+    }
+    const YamlScalarValue s_read =
+        yaml_scalar_value(snapshot_value_text(sides.snapshot_text, s),
+                          optional_body(sides.snapshot_text, s.body), s.style, s.core_type,
+                          s.header, s_column);
+    if (s_read.kind == YamlScalarValueKind::Unreadable) {
+        return unexpected(equivalence_error(kChangedValue));
+    }
+    return scalar_values_equal(s_read, o.value);
+}
+
 Expected<bool, Diagnostic> compare_nodes(const Sides& sides, std::uint32_t s_index,
                                          std::uint64_t s_column, std::uint32_t o_index,
                                          std::uint64_t o_column) {
@@ -365,6 +462,12 @@ Expected<bool, Diagnostic> compare_nodes(const Sides& sides, std::uint32_t s_ind
                    ascii_trimmed(span_text(sides.snapshot_text, s.value)) ==
                        ascii_trimmed(span_text(o_text, std::get<YamlAlias>(o.payload).alias));
         case YamlNodeKind::Opaque:
+            if (s.kind == YamlSnapshotKind::Scalar && s.mode != EquivalenceMode::EmptyMarkdown) {
+                if (const std::optional<OpaqueBlockScalar> block =
+                        opaque_block_scalar(span_text(o_text, o.span))) {
+                    return compare_with_opaque_block_scalar(sides, s, s_column, *block);
+                }
+            }
             return s.kind == YamlSnapshotKind::Opaque &&
                    span_text(sides.snapshot_text, s.value) == span_text(o_text, o.span);
         case YamlNodeKind::Empty:

@@ -549,9 +549,31 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
     } else {
         const std::size_t column = skip_bom_and_indent(content).content_column;
         header.indent_column = column;
-        const auto colon = find_mapping_colon(content, column);
+        // "- key: |" (or "- - key: |"): the key starts a mapping after the
+        // item dashes, and that mapping's column is what the body must be
+        // indented past.
+        std::size_t key_column = column;
+        while (key_column + 1 < content.size() && content[key_column] == '-' &&
+               is_ascii_blank(content[key_column + 1])) {
+            const std::size_t item = skip_ascii_blanks(content, key_column + 1);
+            if (item >= content.size()) {
+                break;
+            }
+            key_column = item;
+        }
+        std::optional<std::size_t> colon = find_mapping_colon(content, column);
+        if (key_column != column) {
+            colon = scan_mapping_separator(content.substr(key_column));
+            if (colon) {
+                *colon += key_column;
+            }
+        }
+        const DocumentMarker marker = document_marker_line(content);
         if (colon && *colon < indicator) {
             value_position = skip_ascii_blanks(content, *colon + 1);
+            header.indent_column = key_column;
+        } else if (marker.kind == DocumentMarkerKind::MarkerWithValue && !marker.is_end_marker) {
+            value_position = marker.rest_offset; // "--- |": a root on the marker line
         } else if (is_sequence_entry_at(content, column) || is_explicit_key_at(content, column)) {
             value_position = skip_ascii_blanks(content, column + 1);
         } else {

@@ -51,18 +51,37 @@ inline bool is_closing_bracket(char c) {
 }
 
 // Inside a flow collection, whether the quote at the index opens a quoted
-// scalar: only where a scalar can begin, that is at the scan's start, after
-// a blank or a flow indicator, or right after the ":" of a quoted key
-// ("{"a":"b"}"). Elsewhere it is a character of a plain scalar ("[it's]").
+// scalar: only where a scalar can begin, that is at the scan's start (blanks
+// before it allowed), after a flow indicator, after a ":" or "?" indicator
+// and a blank, after a tag or anchor and a blank, or right after the ":" of
+// a quoted key ("{"a":"b"}"). Elsewhere it is a character of a plain scalar:
+// "[it's]", and "[a "b]" whose one item is a "b.
 inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start) {
-    if (index == start) {
+    std::size_t at = index;
+    while (at > start && is_ascii_blank(text[at - 1])) {
+        --at;
+    }
+    if (at == start) {
         return true;
     }
-    const char before = text[index - 1];
-    if (is_ascii_blank(before) || before == '[' || before == '{' || before == ',') {
+    const bool blank_between = at < index;
+    const char before = text[at - 1];
+    if (before == '[' || before == '{' || before == ',') {
         return true;
     }
-    return before == ':' && index >= start + 2 && is_quote(text[index - 2]);
+    if (before == ':') {
+        return blank_between || (at >= start + 2 && is_quote(text[at - 2]));
+    }
+    if (!blank_between) {
+        return false;
+    }
+    // The token before the blanks: a lone "?" (an explicit key) or a property.
+    std::size_t token = at;
+    while (token > start && !is_ascii_blank(text[token - 1]) && text[token - 1] != '[' &&
+           text[token - 1] != '{' && text[token - 1] != ',') {
+        --token;
+    }
+    return (before == '?' && token + 1 == at) || text[token] == '!' || text[token] == '&';
 }
 
 // The quote and bracket rules shared by the scans of this module and the flow

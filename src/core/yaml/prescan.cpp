@@ -324,12 +324,9 @@ private:
             ++first;
         }
 
-        // 1: a block scalar on a document start marker.
-        const DocumentMarker marker = document_marker_line(content);
-        if (marker.kind == DocumentMarkerKind::MarkerWithValue && !marker.is_end_marker &&
-            (content[marker.rest_offset] == '>' || content[marker.rest_offset] == '|')) {
-            return hit(1);
-        }
+        // 1 is never hit: a block scalar on a "---" line is kept as read by
+        // the block parser, with or without properties before its header,
+        // and the emitter writes one there when it folds a root scalar.
         // Block scalar bodies are never tested.
         if (const auto header = classify_block_scalar_line(source_, line, limit_)) {
             next = line_after_offset(line, header->node_end - 1);
@@ -519,7 +516,10 @@ private:
             return false;
         }
         const std::string_view value = content.substr(start);
-        if (value[0] == '?') {
+        // "?" then a blank is an explicit key; "?x" is a plain scalar like
+        // any other (the emitter writes one where a quoted "?x" needs no
+        // quotes), tested as one below.
+        if (value[0] == '?' && blank_or_end(value, 1)) {
             const std::size_t after = skip_scan_blanks(value, 1);
             return after >= value.size() || !is_opening(value[after]);
         }

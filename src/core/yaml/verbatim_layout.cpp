@@ -378,6 +378,13 @@ void keep_values_below_their_keys(YamlPlanContext& context) {
     }
 }
 
+void keep_plain_scalar_as_read(YamlPlanContext& context, std::uint32_t index) {
+    const auto* scalar = std::get_if<YamlScalar>(&context.model.nodes[index - 1].payload);
+    if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain) {
+        store_render_plan(context, index, plan_of(RenderPlanKind::Verbatim));
+    }
+}
+
 } // namespace
 
 void keep_verbatim_layouts(YamlPlanContext& context) {
@@ -400,6 +407,12 @@ void keep_verbatim_layouts(YamlPlanContext& context) {
         if (i > 0 && !documents[i].start_marker.present() && !documents[i - 1].end_marker.present() &&
             documents[i - 1].root != 0) {
             walk.continuation_root(root);
+            // A plain scalar split off as a root of its own is more text of
+            // the scalar before it to a reader ("  a" over " b c" is "a b c"):
+            // both are written as read, for a block scalar made of either
+            // would end that scalar.
+            keep_plain_scalar_as_read(context, documents[i - 1].root);
+            keep_plain_scalar_as_read(context, root);
         }
         walk.root(root, pin);
     }

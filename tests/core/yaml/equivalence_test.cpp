@@ -122,7 +122,7 @@ const PairCase kPairs[] = {
     // An input the value model cannot read: a change to it cannot be proven.
     {"InputEscapeNotRead", "a: \"x\\_y\"\n", "a: 'x y'\n", kChanged},
     // Output that cannot be read.
-    {"OutputEscapeNotRead", "a: x\n", "a: \"x\\_\"\n", kInvalid},
+    {"OutputEscapeNotRead", "a: x\n", "a: \"x\\q\"\n", kInvalid},
     {"OutputControlCharacter", "a: x\n", "a: x\x01\n", kInvalid},
 };
 

@@ -204,6 +204,9 @@ TEST(FlowParser, QuotesInsidePlainWordsAreCharacters) {
         {"{it's: x}", "{it's=x}"},
         {"[a\"b, \"c, d\"]", "[a\"b, \"c, d\"]"},
         {"{\"a\":\"b, c\"}", "{\"a\"=\"b, c\"}"},
+        // A quote after a blank inside a plain key is a character of it.
+        {"{a 'b: c}", "{a 'b=c}"},
+        {"[a \"b]", "[a \"b]"},
     });
 }
 
@@ -227,7 +230,6 @@ TEST(FlowParser, RefusedTexts) {
         {"[a b c", ""},
         // A plain key whose brackets or quotes do not balance.
         {"{a [b: c}", ""},
-        {"{a 'b: c}", ""},
         // A "#" that is no comment cannot start a scalar.
         {"[#a]", ""},
         {"[a,#b]", ""},

@@ -381,7 +381,10 @@ TEST(YamlLex, BlockScalarHeaders) {
         {"key: # |\n", std::nullopt},
         {"a|b\n", std::nullopt},
         {"a: b>\n", std::nullopt},
-        {"- a: |\n", std::nullopt}, // needs the caller's value position
+        // A key after item dashes: the body is measured against the key's column.
+        {"- a: |\n", HeaderView{"|", "", "", 2, Clip, 0}},
+        {"- - a: >-\n      x\n", HeaderView{">-", "      x\n", "", 4, Strip, 0}},
+        {"--- |\n  x\n", HeaderView{"|", "  x\n", "", 0, Clip, 0}},
         {"key: plain\n", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -30,15 +30,18 @@ TEST(YamlPrescan, TableOfCases) {
     const std::vector<Case> cases = {
         {"plain mapping", "a: 1\nb: [1, 2]\nc: {d: e}\n", 0},
         {"empty text", "", 0},
-        // 1: a block scalar on a "---" line.
-        {"literal on start marker", "--- |\n  text\n", 1},
-        {"folded with chomping on start marker", "--- >-\n  text\n", 1},
+        // A block scalar on a "---" line is kept as read, not passed through.
+        {"literal on start marker", "--- |\n  text\n", 0},
+        {"folded with chomping on start marker", "--- >-\n  text\n", 0},
+        {"body on start marker never tested", "--- >-\n  a\n  &c\n  %d\n", 0},
         {"tag between marker and indicator", "--- !!str |\n  text\n", 0},
         {"plain value on start marker", "--- text\n", 0},
         // 2: directive lines; block scalar bodies are never tested.
         {"%YAML line", "%YAML 1.2\n---\na: 1\n", 2},
         {"%TAG line later", "a: 1\n%TAG ! tag:x,2000:\n", 2, 1},
         {"percent inside a block scalar body", "key: |\n  %not a directive\n  - ? x\n", 0},
+        {"body of an item's key never tested", "- key: >-\n    o\n    &c\n    %d\n", 0},
+        {"body of a nested item's key never tested", "- - key: |\n      *c\n", 0},
         // 3: flow collections continued over lines with unsupported syntax.
         {"flow over lines with \" : \"", "a: [1,\n  2 : 3]\n", 3},
         {"flow over lines, plain", "a: [1,\n  2]\nb: {c: 1,\n  d: 2}\n", 0},
@@ -108,6 +111,7 @@ TEST(YamlPrescan, TableOfCases) {
         {"item key with a nested separator", "- a: b: c\n", 0},
         {"item with a glued colon, then \": \"", "- a:b c: d\n", 0}, // the key "a:b c"
         {"item explicit key alone", "- ?\n", 11},
+        {"item plain scalar starting with \"?\"", "- ?x\n- ?x: 1\n", 0},
         {"item dash alone", "-\n-  \n", 0},
     };
     for (const Case& c : cases) {
@@ -244,8 +248,8 @@ TEST(YamlPrescan, ManyOpenBracketLinesNeedNoRescan) {
 // unsupported collection instead of being scanned in quadratic time.
 TEST(YamlPrescan, ScansDefeatingTheMemoEndInTheWorkBound) {
     // Each line closes the quote an earlier scan is in and opens a new one
-    // after a blank, while a scan from its own bracket opens that one only.
-    const Source source = source_from_text(repeated("- [\"\" \"\\\n", 20000) + "\"]\n");
+    // after a comma, while a scan from its own bracket opens that one only.
+    const Source source = source_from_text(repeated("- [\"\", \"\\\n", 20000) + "\"]\n");
     const std::optional<YamlPrescanHit> hit = prescan(source);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->test, 3);

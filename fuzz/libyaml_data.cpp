@@ -1,0 +1,339 @@
+#include "libyaml_data.h"
+
+#include <yaml.h>
+
+#include <map>
+
+namespace tovrin_fuzz {
+namespace {
+
+// libyaml reads YAML 1.1, where NEL, LS and PS are line breaks; in YAML 1.2
+// they are ordinary characters. A text holding one is read differently by
+// the two versions, so it is not judged. A byte-order mark inside the text
+// (not at its start) is likewise read differently by readers.
+bool holds_version_dependent_chars(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    return text.find("\xC2\x85") != std::string_view::npos ||
+           text.find("\xE2\x80\xA8") != std::string_view::npos ||
+           text.find("\xE2\x80\xA9") != std::string_view::npos ||
+           text.find("\xEF\xBB\xBF") != std::string_view::npos;
+}
+
+// libyaml takes a "#" glued to a block scalar header ("|+#") for a comment;
+// to YAML 1.2 it is no comment, and the text no block scalar.
+bool holds_glued_header_comment(std::string_view text) {
+    for (std::size_t at = text.find_first_of("|>"); at != std::string_view::npos;
+         at = text.find_first_of("|>", at + 1)) {
+        std::size_t next = at + 1;
+        while (next < text.size() && (text[next] == '+' || text[next] == '-' ||
+                                      (text[next] >= '0' && text[next] <= '9'))) {
+            ++next;
+        }
+        if (next < text.size() && text[next] == '#') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// libyaml takes only letters, digits, "-" and "_" into an anchor or alias
+// name (YAML 1.1); YAML 1.2 takes any character but blanks and flow
+// indicators, so "&a.b" names another anchor to each of them.
+bool holds_version_dependent_anchor(std::string_view text) {
+    for (std::size_t at = text.find_first_of("&*"); at != std::string_view::npos;
+         at = text.find_first_of("&*", at + 1)) {
+        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
+            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
+            text[at - 1] != ',') {
+            continue; // inside a word: no anchor or alias starts here
+        }
+        for (std::size_t next = at + 1; next < text.size(); ++next) {
+            const char c = text[next];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' ||
+                c == ']' || c == '{' || c == '}') {
+                break;
+            }
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                               (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+            if (!alnum) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool all_of(std::string_view text, std::string_view allowed) {
+    return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+constexpr std::string_view kDigits = "0123456789";
+
+bool is_core_null(std::string_view t) {
+    return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
+}
+
+bool is_core_true(std::string_view t) { return t == "true" || t == "True" || t == "TRUE"; }
+bool is_core_false(std::string_view t) { return t == "false" || t == "False" || t == "FALSE"; }
+
+bool is_core_int(std::string_view t) {
+    if (t.starts_with("0o")) {
+        return all_of(t.substr(2), "01234567");
+    }
+    if (t.starts_with("0x")) {
+        return all_of(t.substr(2), "0123456789abcdefABCDEF");
+    }
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        t.remove_prefix(1);
+    }
+    return all_of(t, kDigits);
+}
+
+// [-+]? ( \. [0-9]+ | [0-9]+ ( \. [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?
+// [-+]? \. ( inf | Inf | INF ) and \. ( nan | NaN | NAN ).
+bool is_core_float(std::string_view t) {
+    if (t == ".nan" || t == ".NaN" || t == ".NAN") {
+        return true;
+    }
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        t.remove_prefix(1);
+    }
+    if (t == ".inf" || t == ".Inf" || t == ".INF") {
+        return true;
+    }
+    const std::size_t exponent = t.find_first_of("eE");
+    std::string_view mantissa = t.substr(0, exponent);
+    if (exponent != std::string_view::npos) {
+        std::string_view power = t.substr(exponent + 1);
+        if (!power.empty() && (power[0] == '-' || power[0] == '+')) {
+            power.remove_prefix(1);
+        }
+        if (!all_of(power, kDigits)) {
+            return false;
+        }
+    }
+    const std::size_t dot = mantissa.find('.');
+    if (dot == std::string_view::npos) {
+        return all_of(mantissa, kDigits);
+    }
+    const std::string_view whole = mantissa.substr(0, dot);
+    const std::string_view fraction = mantissa.substr(dot + 1);
+    if (whole.empty()) {
+        return all_of(fraction, kDigits);
+    }
+    return all_of(whole, kDigits) && (fraction.empty() || all_of(fraction, kDigits));
+}
+
+std::string core_type_of_plain(std::string_view text) {
+    if (is_core_null(text)) {
+        return "null";
+    }
+    if (is_core_true(text) || is_core_false(text)) {
+        return "bool";
+    }
+    if (is_core_int(text)) {
+        return "int";
+    }
+    if (is_core_float(text)) {
+        return "float";
+    }
+    return "str";
+}
+
+std::string short_tag(std::string_view tag) {
+    constexpr std::string_view kCore = "tag:yaml.org,2002:";
+    if (tag.starts_with(kCore)) {
+        return std::string(tag.substr(kCore.size()));
+    }
+    return std::string(tag);
+}
+
+// Resolves a scalar's tag and brings its value to a form that compares equal
+// for equal data.
+void resolve_scalar(DataNode& node, std::string_view tag, std::string_view text, bool plain) {
+    if (tag.empty()) {
+        node.tag = plain ? core_type_of_plain(text) : "str";
+    } else if (tag == "!") {
+        node.tag = "str";
+    } else {
+        node.tag = short_tag(tag);
+    }
+    if (node.tag == "null" && is_core_null(text)) {
+        node.value.clear();
+    } else if (node.tag == "bool" && is_core_true(text)) {
+        node.value = "true";
+    } else if (node.tag == "bool" && is_core_false(text)) {
+        node.value = "false";
+    } else {
+        node.value = std::string(text);
+    }
+}
+
+std::string_view as_text(const yaml_char_t* text) {
+    return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+class Builder {
+public:
+    DataStream stream;
+
+    // False when the event cannot be placed (an unknown alias).
+    bool take(const yaml_event_t& event) {
+        switch (event.type) {
+        case YAML_SCALAR_EVENT: {
+            const std::uint32_t index = add_node(DataKind::Scalar, as_text(event.data.scalar.anchor));
+            const std::string_view text(reinterpret_cast<const char*>(event.data.scalar.value),
+                                        event.data.scalar.length);
+            resolve_scalar(stream.nodes[index], as_text(event.data.scalar.tag), text,
+                           event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE);
+            return true;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+            open(DataKind::Sequence, as_text(event.data.sequence_start.anchor),
+                 as_text(event.data.sequence_start.tag), "seq");
+            return true;
+        case YAML_MAPPING_START_EVENT:
+            open(DataKind::Mapping, as_text(event.data.mapping_start.anchor),
+                 as_text(event.data.mapping_start.tag), "map");
+            return true;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT:
+            open_.pop_back();
+            return true;
+        case YAML_ALIAS_EVENT: {
+            const auto found = anchors_.find(std::string(as_text(event.data.alias.anchor)));
+            if (found == anchors_.end()) {
+                return false;
+            }
+            place(found->second);
+            return true;
+        }
+        case YAML_DOCUMENT_START_EVENT:
+            // Anchors do not reach across documents.
+            anchors_.clear();
+            return true;
+        default:
+            return true;
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> open_;
+    std::map<std::string, std::uint32_t> anchors_;
+
+    void place(std::uint32_t index) {
+        if (open_.empty()) {
+            stream.documents.push_back(index);
+        } else {
+            stream.nodes[open_.back()].children.push_back(index);
+        }
+    }
+
+    std::uint32_t add_node(DataKind kind, std::string_view anchor) {
+        const auto index = static_cast<std::uint32_t>(stream.nodes.size());
+        stream.nodes.push_back(DataNode{kind, {}, {}, {}});
+        place(index);
+        if (!anchor.empty()) {
+            anchors_[std::string(anchor)] = index;
+        }
+        return index;
+    }
+
+    void open(DataKind kind, std::string_view anchor, std::string_view tag,
+              std::string_view implicit) {
+        const std::uint32_t index = add_node(kind, anchor);
+        stream.nodes[index].tag = tag.empty() || tag == "!" ? std::string(implicit) : short_tag(tag);
+        open_.push_back(index);
+    }
+};
+
+constexpr std::uint64_t kVisitBudget = 200000;
+
+struct Comparer {
+    const DataStream& a;
+    const DataStream& b;
+    std::uint64_t visits = 0;
+
+    // Nothing when the budget ran out.
+    std::optional<bool> equal(std::uint32_t x, std::uint32_t y) {
+        if (++visits > kVisitBudget) {
+            return std::nullopt;
+        }
+        const DataNode& m = a.nodes[x];
+        const DataNode& n = b.nodes[y];
+        // A scalar tagged as Markdown is formatted as Markdown: its text may
+        // change, its tag may not.
+        const bool markdown = m.tag == "!md" || m.tag == "!markdown";
+        if (m.kind != n.kind || m.tag != n.tag || (m.value != n.value && !markdown) ||
+            m.children.size() != n.children.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < m.children.size(); ++i) {
+            const std::optional<bool> child = equal(m.children[i], n.children[i]);
+            if (!child || !*child) {
+                return child;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+std::optional<DataStream> read_with_libyaml(std::string_view text) {
+    if (holds_version_dependent_chars(text) || holds_glued_header_comment(text) ||
+        holds_version_dependent_anchor(text)) {
+        return std::nullopt;
+    }
+    yaml_parser_t parser;
+    if (yaml_parser_initialize(&parser) == 0) {
+        return std::nullopt;
+    }
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
+                                 text.size());
+    Builder builder;
+    bool ok = true;
+    for (;;) {
+        yaml_event_t event;
+        if (yaml_parser_parse(&parser, &event) == 0) {
+            ok = false;
+            break;
+        }
+        const bool placed = builder.take(event);
+        const bool done = event.type == YAML_STREAM_END_EVENT;
+        yaml_event_delete(&event);
+        if (!placed) {
+            ok = false;
+            break;
+        }
+        if (done) {
+            break;
+        }
+    }
+    yaml_parser_delete(&parser);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return std::move(builder.stream);
+}
+
+DataComparison compare_data(const DataStream& a, const DataStream& b) {
+    if (a.documents.size() != b.documents.size()) {
+        return DataComparison::Different;
+    }
+    Comparer comparer{a, b};
+    for (std::size_t i = 0; i < a.documents.size(); ++i) {
+        const std::optional<bool> equal = comparer.equal(a.documents[i], b.documents[i]);
+        if (!equal) {
+            return DataComparison::TooLarge;
+        }
+        if (!*equal) {
+            return DataComparison::Different;
+        }
+    }
+    return DataComparison::Equal;
+}
+
+} // namespace tovrin_fuzz
