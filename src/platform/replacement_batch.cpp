@@ -64,12 +64,10 @@ std::string temporary_stem(const fs::path& target) {
     return stem;
 }
 
-bool temporary_name_fits(const fs::path& directory, const fs::path& target) {
-    long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
-    if (limit <= 0) {
-        limit = NAME_MAX;
-    }
-    return temporary_stem(target).size() + kRandomLength <= static_cast<std::size_t>(limit);
+// The longest file name the directory takes.
+std::size_t name_limit(const fs::path& directory) {
+    const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX);
 }
 
 // A new file belongs to its writer; only root can hand it to another owner.
@@ -143,8 +141,10 @@ std::optional<std::string> write_in_place(const fs::path& target, std::string_vi
 
 // Closes the descriptors; many of them on several threads, as closing the
 // last reference to a replaced file frees its blocks, which on some file
-// systems costs a good part of a millisecond per file.
-void close_all(std::vector<int> descriptors) {
+// systems costs a good part of a millisecond per file. (Freeing them while
+// the next batch is written was tried: the two slow each other down more
+// than they gain.)
+void close_all(const std::vector<int>& descriptors) {
     constexpr std::size_t kPerThread = 16;
     const std::size_t threads = std::min<std::size_t>(
         {available_processors(), std::size_t{8}, descriptors.size() / kPerThread});
@@ -154,6 +154,14 @@ void close_all(std::vector<int> descriptors) {
             ::close(descriptors[index]);
         }
     };
+    // The helpers never take SIGINT or SIGTERM, so that the handler runs
+    // where the rest of the write-back runs.
+    sigset_t interrupts;
+    sigset_t previous;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
     std::vector<std::thread> helpers;
     for (std::size_t index = 1; index < threads; ++index) {
         try {
@@ -162,6 +170,7 @@ void close_all(std::vector<int> descriptors) {
             break; // the calling thread closes the rest
         }
     }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close_some();
     for (std::thread& helper : helpers) {
         helper.join();
@@ -173,6 +182,17 @@ void close_all(std::vector<int> descriptors) {
 ReplacementBatch::~ReplacementBatch() {
     discard_from(0);
     release();
+}
+
+// What the files of one directory share, looked up once per batch.
+const ReplacementBatch::DirectoryFacts& ReplacementBatch::directory_facts(const fs::path& path) {
+    for (const DirectoryFacts& facts : directories_) {
+        if (facts.path == path) {
+            return facts;
+        }
+    }
+    return directories_.emplace_back(
+        DirectoryFacts{path, directory_allows_replacing(path), name_limit(path)});
 }
 
 std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::string text) {
@@ -201,10 +221,13 @@ std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::st
     // allows; each of those is written in place instead.
     const fs::path directory =
         entry.target.has_parent_path() ? entry.target.parent_path() : fs::path(".");
-    if (S_ISREG(original.st_mode) && original.st_nlink == 1 && owner_can_be_kept(original) &&
-        directory_allows_replacing(directory) && temporary_name_fits(directory, entry.target)) {
-        if (auto failure = stage_rename(entry, original)) {
-            return failure;
+    if (S_ISREG(original.st_mode) && original.st_nlink == 1 && owner_can_be_kept(original)) {
+        const DirectoryFacts& facts = directory_facts(directory);
+        if (facts.allows_replacing &&
+            temporary_stem(entry.target).size() + kRandomLength <= facts.name_limit) {
+            if (auto failure = stage_rename(entry, original)) {
+                return failure;
+            }
         }
     }
     entries_.push_back(std::move(entry));
@@ -430,7 +453,8 @@ void ReplacementBatch::release() {
         }
     }
     entries_.clear();
-    close_all(std::move(descriptors));
+    directories_.clear();
+    close_all(descriptors);
 }
 
 } // namespace tovrin

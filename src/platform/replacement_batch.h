@@ -85,6 +85,15 @@ private:
         dev_t device = 0;
     };
 
+    // Whether files of the directory may be replaced through a rename, and
+    // the longest name it takes.
+    struct DirectoryFacts {
+        std::filesystem::path path;
+        bool allows_replacing = false;
+        std::size_t name_limit = 0;
+    };
+
+    const DirectoryFacts& directory_facts(const std::filesystem::path& path);
     std::optional<std::string> stage_rename(Entry& entry, const struct stat& original);
     std::optional<ReplacementFailure> flush_temporaries(std::size_t& failed);
     std::optional<ReplacementFailure> flush_directories();
@@ -92,6 +101,7 @@ private:
     void release();
 
     std::vector<Entry> entries_;
+    std::vector<DirectoryFacts> directories_;
 };
 
 } // namespace tovrin
