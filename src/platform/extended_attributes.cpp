@@ -26,6 +26,9 @@ std::optional<std::string> read_sized(Query query) {
         if (needed < 0) {
             return std::nullopt;
         }
+        if (needed == 0) {
+            return buffer; // most files have no attribute: one call
+        }
         buffer.resize(static_cast<std::size_t>(needed));
         const ssize_t got = query(buffer.data(), buffer.size());
         if (got >= 0) {
