@@ -32,6 +32,10 @@ packages=(
     r-base-core
     r-cran-knitr
     python3
+    # Test only: the write-back tests set and read ACLs and extended
+    # attributes with setfacl/getfacl and setfattr/getfattr.
+    acl
+    attr
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

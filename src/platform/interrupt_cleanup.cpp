@@ -9,7 +9,9 @@
 namespace tovrin {
 namespace {
 
-constexpr int kSlotCount = 64;
+// Room for a full batch of write-backs (ReplacementBatch::kCapacity) twice
+// over. The table is static and untouched pages cost nothing.
+constexpr int kSlotCount = 512;
 constexpr std::size_t kPathCapacity = PATH_MAX;
 
 // A slot goes Free -> Filling -> Ready while a path is recorded, and back to

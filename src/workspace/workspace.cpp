@@ -5,6 +5,7 @@
 #include "core/utf8.h"
 #include "platform/files.h"
 #include "platform/processors.h"
+#include "platform/replacement_batch.h"
 #include "workspace/diff.h"
 #include "workspace/dispatch.h"
 #include "workspace/job_queue.h"
@@ -348,7 +349,11 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     return outcome;
 }
 
-std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome) {
+namespace {
+
+// Counts the outcome into the report and keeps its diff and notes; returns
+// the outcome when its text is to be written back.
+std::optional<FileOutcome> record_file_outcome(WorkspaceReport& report, FileOutcome outcome) {
     FormatSummary& summary = report.summary;
     switch (outcome.result) {
     case FileResult::Skipped:
@@ -379,10 +384,31 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
         report.diffs.push_back(std::move(outcome.text));
         break;
     case ChangeAction::Write:
-        if (auto failure = replace_file_contents(outcome.path, outcome.text)) {
-            return path_error(outcome.path, "failed to write file: " + *failure);
-        }
-        break;
+        return outcome;
+    }
+    return std::nullopt;
+}
+
+Diagnostic write_failure(const fs::path& path, const std::string& cause) {
+    return path_error(path, "failed to write file: " + cause);
+}
+
+std::optional<Diagnostic> commit_writes(ReplacementBatch& batch) {
+    if (auto failure = batch.commit()) {
+        return write_failure(failure->path, failure->message);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome) {
+    std::optional<FileOutcome> pending = record_file_outcome(report, std::move(outcome));
+    if (!pending) {
+        return std::nullopt;
+    }
+    if (auto failure = replace_file_contents(pending->path, pending->text)) {
+        return write_failure(pending->path, *failure);
     }
     return std::nullopt;
 }
@@ -391,12 +417,29 @@ std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
                                              std::vector<FileOutcome> outcomes) {
     std::sort(outcomes.begin(), outcomes.end(),
               [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    // Changed files are written in batches, which flush the disk once for
+    // many files; within and across batches they are replaced in dispatch
+    // order, and the first failure still leaves every earlier file written
+    // and every later one as it was.
+    ReplacementBatch batch;
     for (FileOutcome& outcome : outcomes) {
-        if (auto write_failure = apply_file_outcome(report, std::move(outcome))) {
-            return write_failure;
+        std::optional<FileOutcome> pending = record_file_outcome(report, std::move(outcome));
+        if (!pending) {
+            continue;
+        }
+        if (auto failure = batch.stage(pending->path, std::move(pending->text))) {
+            if (auto earlier = commit_writes(batch)) {
+                return earlier;
+            }
+            return write_failure(pending->path, *failure);
+        }
+        if (batch.full()) {
+            if (auto failure = commit_writes(batch)) {
+                return failure;
+            }
         }
     }
-    return std::nullopt;
+    return commit_writes(batch);
 }
 
 } // namespace tovrin

@@ -98,12 +98,14 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
                                    const FormatOptions& options, WorkspaceMode mode,
                                    const RunOptions& run_options);
 
-// Folds one outcome into the report, writing a changed file back in write
-// mode; a failed write ends the run.
+// Folds one outcome into the report, writing a changed file back at once in
+// write mode; a failed write ends the run.
 std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome);
 
 // Folds the outcomes into the report in sequence order; the first failed
 // write ends the fold, so earlier files stay written and later ones are not.
+// Changed files are written in batches (ReplacementBatch) that flush the
+// disk once for many files.
 std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
                                              std::vector<FileOutcome> outcomes);
 

@@ -27,6 +27,11 @@ inline bool is_flush_call(long number) {
     return number == SYS_fsync || number == SYS_fdatasync;
 }
 
+// A flush of a whole file system.
+inline bool is_syncfs_call(long number) {
+    return number == SYS_syncfs;
+}
+
 inline bool is_rename_call(long number) {
 #ifdef SYS_rename
     if (number == SYS_rename) {

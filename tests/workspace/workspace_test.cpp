@@ -3,6 +3,7 @@
 #include "support/scratch_directory.h"
 #include "workspace/workspace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -100,6 +101,48 @@ TEST(FoldFileOutcomes, StopsAtTheFirstFailedWriteInDispatchOrder) {
     EXPECT_EQ(*read_file_bytes(first), "new\n");
     EXPECT_EQ(*read_file_bytes(third), "old c\n");
     EXPECT_EQ(*read_file_bytes(fourth), "old d\n");
+}
+
+// More changed files than one write batch holds: the batches before the
+// failure are written, and so are the files of its own batch that come
+// before it; the rest keep their old text.
+TEST(FoldFileOutcomes, WritesInBatchesAndStillStopsAtTheFirstFailure) {
+    testing::ScratchDirectory scratch;
+    constexpr std::size_t kFiles = 300;
+    constexpr std::size_t kBroken = 270; // in the second batch of 256
+    std::vector<fs::path> paths;
+    std::vector<FileOutcome> outcomes;
+    for (std::size_t index = 0; index < kFiles; ++index) {
+        const std::string name = "d" + std::to_string(index % 7) + "/" + std::to_string(index) + ".md";
+        paths.push_back(index == kBroken ? scratch.make_directory(name) : scratch.write(name, "old\n"));
+        outcomes.push_back(changed(paths.back(), ChangeAction::Write, "new\n"));
+        outcomes.back().sequence = index;
+    }
+    std::reverse(outcomes.begin(), outcomes.end()); // as if the workers finished backwards
+    WorkspaceReport report;
+    const auto failure = fold_file_outcomes(report, std::move(outcomes));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->path, paths[kBroken]);
+    std::size_t written = 0;
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < kFiles; ++index) {
+        if (index == kBroken) {
+            continue;
+        }
+        const std::string text = *read_file_bytes(paths[index]);
+        if (index < kBroken) {
+            written += text == "new\n" ? 1 : 0;
+        } else {
+            kept += text == "old\n" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(written, kBroken);
+    EXPECT_EQ(kept, kFiles - kBroken - 1);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(scratch.root())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, kFiles + 7) << "no temporary file is left";
 }
 
 TEST(ProcessWorkspaceFile, SkipsWithoutReadingAndFailsUnreadableFiles) {
