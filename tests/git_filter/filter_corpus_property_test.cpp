@@ -31,67 +31,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Files on which the formatter itself is not yet stable between sentence
-// and column wrapping (for example a paragraph holding ". :)", which clean
-// keeps as it is on one line and smudge wraps, after which clean keeps the
-// wrapped lines). They are the formatter's faults, reported and counted here
-// rather than failing; any other file failing is a new fault.
+// and column wrapping: an image attribute block that column wrapping opens
+// over lines ("{" / "  width=..." / "}"), which sentence wrapping keeps as it
+// is. They are the formatter's faults, reported and counted here rather than
+// failing; any other file failing is a new fault, and a listed file that
+// passes must leave the list, so that it catches its own regression.
 const std::set<std::string> kKnownUnstable = {
-    "ansible-azure__azcollection__CHANGELOG.md",
-    "ansible-azure__azcollection__CONTRIBUTING.md",
-    "ansible-community__zabbix__CONTRIBUTING.md",
-    "ansible-community__zabbix__roles__zabbix_javagateway__README.md",
-    "ansible-community__zabbix__roles__zabbix_proxy__README.md",
-    "ansible-community__zabbix__roles__zabbix_server__README.md",
-    "deb-nodejs__api__http.md",
-    "deb-nodejs__changelogs__CHANGELOG_V10.md",
-    "deb-nodejs__changelogs__CHANGELOG_V14.md",
-    "deb-nodejs__changelogs__CHANGELOG_V15.md",
-    "deb-nodejs__changelogs__CHANGELOG_V5.md",
-    "deb-nodejs__changelogs__CHANGELOG_V6.md",
-    "deb-r-cran-tibble__tests__testthat___snaps__vignette-formats__formats.md",
-    "npm-@ungap__structured-clone__README.md",
-    "npm-bson__README.md",
-    "npm-combined-stream__Readme.md",
-    "npm-css-select__README.md",
-    "npm-d3-dsv__commander__CHANGELOG.md",
-    "npm-diff__release-notes.md",
-    "npm-engine.io__mime-types__HISTORY.md",
-    "npm-eslint-scope__README.md",
-    "npm-mime-types__HISTORY.md",
-    "npm-minimizer-webpack-plugin__README.md",
-    "npm-mongodb-connection-string-url__README.md",
-    "npm-npm__diff__release-notes.md",
-    "npm-npm__docs__content__commands__npm-diff.md",
-    "npm-npm__docs__content__commands__npm-dist-tag.md",
-    "npm-npm__docs__content__commands__npm-docs.md",
-    "npm-npm__docs__content__commands__npm-exec.md",
-    "npm-npm__docs__content__commands__npm-find-dupes.md",
-    "npm-npm__docs__content__commands__npm-link.md",
-    "npm-npm__docs__content__commands__npm-ll.md",
-    "npm-npm__docs__content__commands__npm-ls.md",
-    "npm-npm__docs__content__commands__npm-pack.md",
-    "npm-npm__docs__content__commands__npm-pkg.md",
-    "npm-npm__docs__content__commands__npm-publish.md",
-    "npm-npm__docs__content__commands__npm-query.md",
-    "npm-npm__docs__content__commands__npm-rebuild.md",
-    "npm-npm__docs__content__commands__npm-repo.md",
-    "npm-npm__docs__content__commands__npm-sbom.md",
-    "npm-npm__docs__content__commands__npm-uninstall.md",
-    "npm-npm__docs__content__commands__npm-unpublish.md",
-    "npm-npm__docs__content__commands__npm-version.md",
-    "npm-npm__docs__content__using-npm__config.md",
-    "npm-undici__docs__docs__api__Client.md",
-    "npm-vue__README.md",
-    "npm-webpack-sources__README.md",
-    "npm-whatwg-url__README.md",
-    "npm-word-wrap__README.md",
-    "r-site-library__data.table__doc__datatable-intro.Rmd",
-    "r-site-library__digest__doc__sha1.md",
-    "r-site-library__knitr__doc__knitr-refcard.Rmd",
     "r-site-library__lifecycle__doc__stages.Rmd",
-    "r-site-library__stringr__doc__regular-expressions.Rmd",
-    "r-site-library__testthat__NEWS.md",
-    "r-site-library__tibble__doc__formats.Rmd",
 };
 
 // Files whose Markdown or YAML code blocks the formatter reflows at the
@@ -151,12 +97,16 @@ TEST(GitFilterCorpus, CleanSmudgeCleanIsStableAndSmudgeRendersAsStored) {
         ASSERT_TRUE(clean_again) << files[i]
                                  << ": the smudged form is refused: " << clean_again.error();
         ++checked;
+        const bool known = kKnownUnstable.count(name.string()) > 0;
         if (*clean_again != *clean) {
-            if (kKnownUnstable.count(name.string()) > 0) {
+            if (known) {
                 ++known_unstable;
             } else {
                 unstable.push_back(files[i].string());
             }
+        } else if (known) {
+            ADD_FAILURE() << files[i] << ": now stable through smudge and clean; remove it from "
+                                         "the known list";
         }
         scratch.write(fs::path("original") / name, original);
         scratch.write(fs::path("clean") / name, *clean);

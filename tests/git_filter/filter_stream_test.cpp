@@ -103,8 +103,9 @@ TEST(GitFilterStream, CleanWrapsBySentenceAndSmudgeAtItsColumn) {
 }
 
 // What clean stores comes back through smudge and clean unchanged, for the
-// shapes of real files that did not: lists nested four columns in and a
-// quote whose nested item continues on a line of its own.
+// shapes of real files that did not: lists nested four columns in, a quote
+// whose nested item continues on a line of its own, strikethrough after a
+// bracket and tight definition lists.
 TEST(GitFilterStream, CleanOfTheSmudgedFormIsTheStoredForm) {
     ScratchDirectory scratch;
     const std::filesystem::path path = scratch.root() / "a.md";
@@ -120,6 +121,18 @@ TEST(GitFilterStream, CleanOfTheSmudgedFormIsTheStoredForm) {
         "> - It only works under TLS connections. Plain text is not supported.\n"
         "> - The server must support the protocol and choose it during negotiation.\n"
         ">   - The server must not have a bigger priority for the older protocol.\n",
+        // Column wrapping never opens a strikethrough span over two lines.
+        "That means elements are passed from the rightmost part of the selector to the "
+        "leftmost (~~which would be `c`~~ of course `a`).\n",
+        // A definition's lines after its first are written behind two
+        // spaces, and read back as its text.
+        "`knit()`\n"
+        ": the main function in this package; knit input document and write output files "
+        "to the disk\n"
+        "\n"
+        "`purl()`\n"
+        ":   extract R code from the document and write it to a script of its own, one\n"
+        "    chunk after another\n",
     };
     for (const std::string& input : cases) {
         SCOPED_TRACE(input);

@@ -72,6 +72,19 @@ void copy_line(WrapPlan& plan, std::string_view text, const std::vector<SourceLi
     }
 }
 
+// Whether line `index`, indented less than four columns, continues the
+// definition's paragraph as the writer writes it: behind blanks at least as
+// wide as the marker and its space, opening no block, and no term (a term
+// is the line right above a definition line).
+bool is_lazy_continuation(const std::vector<SourceLine>& lines, std::size_t index,
+                          std::size_t continuation_width) {
+    const std::string_view content = lines[index].content;
+    const std::size_t spaces = leading_spaces(content);
+    return spaces >= continuation_width && spaces == leading_white_space(content) &&
+           !starts_block_marker(content.substr(spaces)) &&
+           !(index + 1 < lines.size() && is_definition_line(lines[index + 1]));
+}
+
 } // namespace
 
 WrapPlan plan_definition_list(std::string_view text) {
@@ -100,12 +113,17 @@ WrapPlan plan_definition_list(std::string_view text) {
         ++index;
         while (index < lines.size()) {
             const SourceLine& next = lines[index];
-            if (is_blank_line(next.content) || leading_white_space(next.content) < 4 ||
-                is_definition_line(next)) {
+            if (is_blank_line(next.content) || is_definition_line(next) ||
+                (leading_white_space(next.content) < 4 &&
+                 !is_lazy_continuation(lines, index, continuation.size()))) {
                 break;
             }
-            std::size_t cut = std::max<std::size_t>(leading_spaces(next.content), 4);
-            cut = character_start(next.content, std::min(cut, o));
+            const std::size_t spaces = leading_spaces(next.content);
+            std::size_t cut = spaces;
+            if (spaces >= 4 || leading_white_space(next.content) >= 4) {
+                const std::size_t indented = std::max<std::size_t>(spaces, 4);
+                cut = character_start(next.content, std::min(indented, o));
+            }
             pieces.push_back({next.content.substr(cut), next.terminator});
             ++index;
         }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tovrin {
 
@@ -223,15 +224,28 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     }
     InlineScanner scanner(text);
     InlineWalkMemo memo;
+    // Template tags are looked for only where an opener's first byte stands.
+    std::string opener_bytes;
+    for (const DelimiterPair& pair : pairs) {
+        if (!pair.open.empty() && opener_bytes.find(pair.open.front()) == std::string::npos) {
+            opener_bytes += pair.open.front();
+        }
+    }
+    std::size_t next_opener = text.find_first_of(opener_bytes);
     std::uint64_t i = 0;
     while (i < text.size()) {
-        const TemplateTagMatch tag = template_tag_at(scanner, i, pairs);
-        if (tag.kind == TemplateTagKind::Complete) {
-            i = tag.end;
-            continue;
+        if (next_opener < i) {
+            next_opener = text.find_first_of(opener_bytes, i);
         }
-        if (tag.kind == TemplateTagKind::Unclosed) {
-            return true;
+        if (i == next_opener) {
+            const TemplateTagMatch tag = template_tag_at(scanner, i, pairs);
+            if (tag.kind == TemplateTagKind::Complete) {
+                i = tag.end;
+                continue;
+            }
+            if (tag.kind == TemplateTagKind::Unclosed) {
+                return true;
+            }
         }
         const char c = text[i];
         if ((static_cast<unsigned char>(c) & 0x80) != 0) {

@@ -336,9 +336,13 @@ bool is_lone_list_marker(std::string_view trimmed) {
     if (trimmed.size() > kLongestMarker) {
         return false;
     }
-    std::string probe(trimmed);
-    probe += ' ';
-    const std::optional<std::uint64_t> length = parse_list_marker(probe);
+    // The word with a space after it, as a marker needs one; on the stack, as
+    // this is asked of every line a paragraph is filled into.
+    char probe[kLongestMarker + 1];
+    std::copy(trimmed.begin(), trimmed.end(), probe);
+    probe[trimmed.size()] = ' ';
+    const std::optional<std::uint64_t> length =
+        parse_list_marker(std::string_view(probe, trimmed.size() + 1));
     return length.has_value() && *length >= trimmed.size();
 }
 

@@ -372,6 +372,12 @@ struct WordWalk {
                 (c == '!' && at(stop, "![")) || (c == '{' && template_opener_at(stop))) {
                 break;
             }
+            // A strikethrough span is one piece wherever it starts, as it is at
+            // the start of a word: broken inside ("(~~a" then "b~~)") it would
+            // be a span over a line break, which is kept as read.
+            if (c == '~' && strikethrough_span_at(text, stop)) {
+                break;
+            }
             ++stop;
         }
         while (stop < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[stop]))) {

@@ -42,7 +42,12 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"tilde marker", "Term\n~ x\n", kColumn72, "Term\n~ x\n"},
         {"spaces after the marker dropped", "Term\n:   x\n    y\n", kColumn72, "Term\n: x y\n"},
         {"indented marker", "Term\n  : aaa bbb ccc\n", column(11), "Term\n  : aaa bbb\n    ccc\n"},
-        {"two-space line ends it", "Term\n: a\n  b  \n", kColumn72, "Term\n: a\n  b\n"},
+        // A line behind two spaces (as the definition's lines are written)
+        // continues it lazily; one behind fewer, or a term, does not.
+        {"two-space line continues it", "Term\n: a\n  b  \n", kColumn72, "Term\n: a b\n"},
+        {"one-space line ends it", "Term\n: a\n b\n", kColumn72, "Term\n: a\n b\n"},
+        {"term after a definition", "T\n: a\n  U\n: b\n", kColumn72, "T\n: a\n  U\n: b\n"},
+        {"lazy line opening a list", "T\n: a\n  - b\n", kColumn72, "T\n: a\n  - b\n"},
         {"two definitions", "Term\n: a\n: b\n", kColumn72, "Term\n: a\n: b\n"},
         {"term trailing blanks", "Term \t\n: a\n", kColumn72, "Term\n: a\n"},
         {"marker without whitespace", "Term \n:x  \n", kColumn72, "Term\n:x\n"},
@@ -58,7 +63,7 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         // paragraph: a hard break (two spaces) into the next line stays, on a
         // term and on a definition's last line, which is then copied.
         {"term breaking into its definition", "Term   \n: a\n", kColumn72, "Term   \n: a\n"},
-        {"definition breaking into a lazy line", "T\n: a  \n  b\n", kColumn72, "T\n: a  \n  b\n"},
+        {"definition breaking into a lazy line", "T\n: a  \n  b\n", kColumn72, "T\n: a \\\n  b\n"},
         {"definition breaking into the next one", "T\n: aaa bbb  \n: c\n", column(5),
          "T\n: aaa bbb  \n: c\n"},
         {"definition breaking into a term", "T\n: a  \n    b  \nU\n: c\n", kColumn72,
