@@ -2,6 +2,7 @@
 // when neither of their formatters is installed, with the default options
 // and with embedded formatters skipped. The two should cost nearly the same:
 // a formatter that is not there must not cost a child process per block.
+#include "file_bench.h"
 #include "platform/program_lookup.h"
 #include "workspace/workspace.h"
 
@@ -16,15 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tovrin::bench::numbered;
 
 constexpr int kFiles = 400;
 constexpr int kBlocksPerFile = 8;
-
-std::string numbered(std::string_view prefix, long number) {
-    std::string name(prefix);
-    name.append(std::to_string(number));
-    return name;
-}
 
 fs::path tree_root() {
     return fs::temp_directory_path() / numbered("tovrin-bench-blocks-", ::getpid());

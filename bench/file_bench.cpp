@@ -62,4 +62,12 @@ TreeRead read_tree_minimal(const std::filesystem::path& root,
     return read;
 }
 
+std::string numbered(std::string_view prefix, long number) {
+    // Built by appending: GCC 12 warns wrongly about a literal joined with +
+    // in optimised builds.
+    std::string text(prefix);
+    text.append(std::to_string(number));
+    return text;
+}
+
 } // namespace tovrin::bench

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -29,5 +31,8 @@ struct TreeRead {
 // of 64 KiB, keeping nothing.
 TreeRead read_tree_minimal(const std::filesystem::path& root,
                            bool (*keep)(const std::filesystem::path&));
+
+// A prefix followed by a number, for the names and texts of generated trees.
+std::string numbered(std::string_view prefix, long number);
 
 } // namespace tovrin::bench

@@ -16,14 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A prefix followed by a number. Built by appending: GCC 12 warns wrongly
-// about a literal joined with + in optimised builds.
-std::string numbered(std::string_view prefix, long number) {
-    std::string name(prefix);
-    name.append(std::to_string(number));
-    return name;
-}
+using tovrin::bench::numbered;
 
 fs::path tree_root() {
     return fs::temp_directory_path() / numbered("tovrin-bench-tree-", ::getpid());

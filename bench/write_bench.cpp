@@ -5,6 +5,7 @@
 // files edited long before a run would have. The goal: writing costs at most
 // three times checking. BM_WriteOneFileAtATime writes the same files one at
 // a time, each with its own flushes, as a run did before writes were batched.
+#include "file_bench.h"
 #include "platform/files.h"
 #include "workspace/workspace.h"
 
@@ -20,17 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tovrin::bench::numbered;
 
 constexpr int kFiles = 1500;
 constexpr int kDirectories = 15;
-
-// Built by appending: GCC 12 warns wrongly about a literal joined with + in
-// optimised builds.
-std::string numbered(std::string_view prefix, long number) {
-    std::string text(prefix);
-    text.append(std::to_string(number));
-    return text;
-}
 
 std::string old_text(int index) {
     return numbered("* item ", index).append("\n"); // the bullet becomes "-"
