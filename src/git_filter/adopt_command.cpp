@@ -13,6 +13,7 @@
 #include "git_filter/git_process.h"
 #include "git_filter/repository.h"
 #include "git_filter/round_trip.h"
+#include "git_filter/sparse_checkout.h"
 #include "git_filter/text_file.h"
 #include "git_filter/worktree_state.h"
 
@@ -172,6 +173,9 @@ CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPat
         return unexpected(std::move(*failure));
     }
     if (auto failure = refuse_local_filter_lines(location->attributes)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_sparse_checkout(top, "adopt", SparseScope::Adopting)) {
         return unexpected(std::move(*failure));
     }
     auto backup = back_up_shared_attributes(top);

@@ -487,6 +487,88 @@ TEST(GitFilterCommands, AdoptRefusesAnExistingSetupBeforeChangingAnything) {
     EXPECT_EQ(adopt.status, 1);
 }
 
+// A Markdown file outside a sparse checkout has no working-tree copy to
+// rewrite, so adopt would stage a partly normalised repository and report
+// success: it must refuse before changing anything.
+TEST(GitFilterCommands, AdoptRefusesASparseCheckoutChangingNothing) {
+    const std::string advice = "; run git sparse-checkout disable first\n";
+    struct Case {
+        const char* name;
+        std::string make_sparse;    // git arguments, through sh
+        std::string expected_error; // after "error: "
+    };
+    const std::vector<Case> cases = {
+        {"Markdown outside the cone", "sparse-checkout set docs",
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
+             advice},
+        {"every Markdown file inside the cone", "sparse-checkout set docs far",
+         "cannot adopt in a sparse checkout" + advice},
+        {"skip-worktree bit set by hand", "update-index --skip-worktree README.md",
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
+             advice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitTestRepository repo;
+        fill_repository(repo);
+        repo.write("far/away.md", kGuideAsWritten);
+        repo.commit_all("far");
+        repo.git(c.make_sparse);
+        const auto before = repository_snapshot(repo);
+        const std::string tags = git_in(repo.top(), {"ls-files", "-t"});
+
+        const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+        EXPECT_EQ(adopt.out, "");
+        EXPECT_EQ(adopt.err, "error: " + c.expected_error);
+        EXPECT_EQ(adopt.status, 1);
+        EXPECT_EQ(repository_snapshot(repo), before);
+        EXPECT_EQ(git_in(repo.top(), {"ls-files", "-t"}), tags);
+        EXPECT_FALSE(fs::exists(repo.top() / ".gitattributes"));
+    }
+}
+
+// check and join would prove only the files inside a sparse checkout; they
+// refuse when a filtered file is outside it, and not for other files.
+TEST(GitFilterCommands, CheckAndJoinRefuseFilteredFilesOutsideTheCheckout) {
+    GitTestRepository repo;
+    fill_repository(repo);
+    repo.write("far/away.md", kGuideAsWritten);
+    repo.commit_all("far");
+    const std::string top = repo.top().string();
+    ASSERT_EQ(run_tovrin({"git-filter", "adopt", "--repo", top}).status, 0);
+    repo.git("commit -q -m adopt");
+
+    // A skipped file the filter does not apply to changes nothing.
+    repo.git("update-index --skip-worktree notes.txt");
+    ToolRun check = run_tovrin({"git-filter", "check", "--repo", top});
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.status, 0);
+    repo.git("update-index --no-skip-worktree notes.txt");
+
+    const fs::path clone = repo.scratch().root() / "clone";
+    git_in(repo.scratch().root(), {"clone", "-q", top, clone.string()});
+    git_in(clone, {"sparse-checkout", "set", "docs"});
+
+    check = run_tovrin({"git-filter", "check", "--repo", clone.string()});
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "error: cannot check in a sparse checkout: 1 filtered Markdown file(s) "
+                         "are outside the checkout; run git sparse-checkout disable first\n");
+    EXPECT_EQ(check.status, 1);
+
+    const std::string config = file_bytes(clone / ".git" / "config");
+    const ToolRun join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
+    EXPECT_EQ(join.out, "");
+    EXPECT_EQ(join.err, "error: cannot join in a sparse checkout: 1 filtered Markdown file(s) "
+                        "are outside the checkout; run git sparse-checkout disable first\n");
+    EXPECT_EQ(join.status, 1);
+    EXPECT_EQ(file_bytes(clone / ".git" / "config"), config);
+
+    // Once the checkout is whole again, both go through.
+    git_in(clone, {"sparse-checkout", "disable"});
+    EXPECT_EQ(run_tovrin({"git-filter", "join", "--repo", clone.string()}).status, 0);
+    EXPECT_EQ(run_tovrin({"git-filter", "check", "--repo", clone.string()}).status, 0);
+}
+
 // A stub git first on PATH, or no git at all.
 TEST(GitFilterCommands, GitFailuresReachTheUserTrimmed) {
     struct Case {
