@@ -9,6 +9,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -567,6 +569,84 @@ TEST(GitFilterCommands, CheckAndJoinRefuseFilteredFilesOutsideTheCheckout) {
     git_in(clone, {"sparse-checkout", "disable"});
     EXPECT_EQ(run_tovrin({"git-filter", "join", "--repo", clone.string()}).status, 0);
     EXPECT_EQ(run_tovrin({"git-filter", "check", "--repo", clone.string()}).status, 0);
+}
+
+// The real git, found on PATH before any test puts a stub in front of it.
+fs::path real_git() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / "git";
+        if (!candidate.parent_path().empty() && fs::exists(candidate)) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return "/usr/bin/git";
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// Runs adopt with a git first on PATH that counts its runs in `counter` and,
+// at run `interrupt_at` (0: never), sends `signal_name` to tovrin before it
+// runs the real git.
+ToolRun adopt_with_interrupting_git(const GitTestRepository& repo, const fs::path& counter,
+                                    int interrupt_at, const std::string& signal_name) {
+    const fs::path bin = repo.scratch().root() / "bin";
+    fs::create_directories(bin);
+    const std::string counter_file = testing::sh_quote(counter.string());
+    write_script(bin / "git",
+                 "n=$(cat " + counter_file + " 2>/dev/null || echo 0)\n"
+                 "n=$((n + 1))\n"
+                 "echo \"$n\" > " + counter_file + "\n"
+                 "if [ \"$n\" = " + std::to_string(interrupt_at) + " ]; then kill -" +
+                 signal_name + " \"$PPID\"; fi\n"
+                 "exec " + testing::sh_quote(real_git().string()) + " \"$@\"\n");
+    const char* path = std::getenv("PATH");
+    testing::EnvironmentGuard guard("PATH", bin.string() + ":" + (path ? path : ""));
+    return run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+}
+
+// An adopt interrupted between any two git runs undoes every change and
+// then ends by the signal, as it would have ended without a handler.
+TEST(GitFilterCommands, InterruptedAdoptRollsBackAndEndsByTheSignal) {
+    int runs = 0;
+    {
+        GitTestRepository repo;
+        fill_repository(repo);
+        const fs::path counter = repo.scratch().root() / "count";
+        const ToolRun adopt = adopt_with_interrupting_git(repo, counter, 0, "INT");
+        ASSERT_EQ(adopt.status, 0) << adopt.err;
+        runs = std::stoi(file_bytes(counter));
+        ASSERT_GT(runs, 5);
+    }
+    struct Case {
+        std::string signal_name;
+        int signal_number;
+        int at;
+    };
+    std::vector<Case> cases;
+    for (int at = 1; at <= runs; ++at) {
+        cases.push_back({"INT", SIGINT, at});
+    }
+    cases.push_back({"TERM", SIGTERM, 2});
+    cases.push_back({"TERM", SIGTERM, runs / 2});
+    cases.push_back({"TERM", SIGTERM, runs});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("SIG" + c.signal_name + " at git run " + std::to_string(c.at) + " of " +
+                     std::to_string(runs));
+        GitTestRepository repo;
+        fill_repository(repo);
+        const auto before = repository_snapshot(repo);
+        const ToolRun adopt = adopt_with_interrupting_git(
+            repo, repo.scratch().root() / "count", c.at, c.signal_name);
+        EXPECT_EQ(adopt.status, 128 + c.signal_number) << adopt.err;
+        EXPECT_EQ(adopt.out, "");
+        EXPECT_EQ(adopt.err.rfind("error: interrupted by SIG" + c.signal_name + "\n", 0), 0u)
+            << adopt.err;
+        EXPECT_EQ(repository_snapshot(repo), before);
+    }
 }
 
 // A stub git first on PATH, or no git at all.
