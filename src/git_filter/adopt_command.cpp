@@ -4,6 +4,10 @@
 // restoring the index and the working tree afterwards runs no tovrin filter
 // over the user's files; every rollback step runs even when an earlier one
 // failed, and the message says what could not be undone.
+//
+// SIGINT and SIGTERM are held back while adopt runs: a signal is looked at
+// after each step and ends the changes as a failed step would, so that the
+// same rollback runs; the process then ends by the signal.
 
 #include "git_filter/adopt_command.h"
 
@@ -13,8 +17,10 @@
 #include "git_filter/git_process.h"
 #include "git_filter/repository.h"
 #include "git_filter/round_trip.h"
+#include "git_filter/sparse_checkout.h"
 #include "git_filter/text_file.h"
 #include "git_filter/worktree_state.h"
+#include "platform/deferred_interrupts.h"
 
 namespace tovrin {
 namespace {
@@ -24,6 +30,14 @@ struct SharedAttributesBackup {
     std::filesystem::path file;
     std::optional<std::string> text; // none: the file did not exist
 };
+
+// A signal recorded during the steps so far, as the failure of the step.
+StepFailure interrupted() {
+    if (const int signal_number = recorded_interrupt()) {
+        return "interrupted by " + std::string(interrupt_name(signal_number));
+    }
+    return std::nullopt;
+}
 
 StepFailure refuse_existing_driver(const std::filesystem::path& top) {
     for (const std::string_view key : kFilterDriverKeys) {
@@ -79,39 +93,72 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = configure_filter_driver(top, executable, column)) {
         return unexpected(std::move(*failure));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     auto lines = filter_attribute_patterns(top, paths);
     if (!lines) {
         return unexpected(std::move(lines.error()));
+    }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
     }
     auto added = append_attribute_lines(shared_file, *lines);
     if (!added) {
         return unexpected(std::move(added.error()));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     auto files = list_filtered_markdown_files(top);
     if (!files) {
         return unexpected(std::move(files.error()));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     if (files->empty()) {
         return unexpected(std::string("no tracked Markdown files match filter=tovrin-md"));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     if (auto failure = git_run(top, {"add", "--", ".gitattributes"})) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = interrupted()) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = stage_renormalized_files(top, *files)) {
         return unexpected(std::move(*failure));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     if (auto failure = check_roundtrip(top, *files, BlobSource::Staged, column)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = interrupted()) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Staged, column)) {
         return unexpected(std::move(*failure));
     }
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     if (auto failure = ensure_clean_after_smudge(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = interrupted()) {
         return unexpected(std::move(*failure));
     }
     // Only now that Git has read the smudged files back as staged is
     // re-adding them sure to change nothing but the sizes it recorded.
     if (auto failure = refresh_index_entries(top, *files)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = interrupted()) {
         return unexpected(std::move(*failure));
     }
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
@@ -174,13 +221,23 @@ CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPat
     if (auto failure = refuse_local_filter_lines(location->attributes)) {
         return unexpected(std::move(*failure));
     }
+    if (auto failure = refuse_sparse_checkout(top, "adopt", SparseScope::Adopting)) {
+        return unexpected(std::move(*failure));
+    }
     auto backup = back_up_shared_attributes(top);
     if (!backup) {
         return unexpected(std::move(backup.error()));
     }
+    // Nothing has changed yet: a signal during the checks needs no rollback.
+    if (auto failure = interrupted()) {
+        return unexpected(std::move(*failure));
+    }
     auto adopted = apply_changes(*location, executable, column, paths, backup->file);
     if (!adopted) {
-        return unexpected(roll_back(top, *backup, adopted.error()));
+        // A git run ended by the same Ctrl-C fails with its own message; the
+        // interruption is what the user needs to read.
+        const StepFailure signal = interrupted();
+        return unexpected(roll_back(top, *backup, signal ? *signal : adopted.error()));
     }
     return adopted;
 }
@@ -188,7 +245,11 @@ CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPat
 std::uint8_t git_filter_adopt(const OptionalPath& repo, const OptionalPath& executable,
                               std::uint64_t column,
                               const std::vector<std::filesystem::path>& paths) {
-    return print_command_outcome(git_filter_adopt_text(repo, executable, column, paths));
+    DeferredInterrupts deferred;
+    const std::uint8_t status =
+        print_command_outcome(git_filter_adopt_text(repo, executable, column, paths));
+    deferred.end_by_recorded_signal();
+    return status;
 }
 
 } // namespace tovrin

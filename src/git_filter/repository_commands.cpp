@@ -11,6 +11,7 @@
 #include "git_filter/git_process.h"
 #include "git_filter/repository.h"
 #include "git_filter/round_trip.h"
+#include "git_filter/sparse_checkout.h"
 #include "git_filter/text_file.h"
 #include "git_filter/worktree_state.h"
 
@@ -92,6 +93,9 @@ CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t col
     }
     const std::filesystem::path& top = location->top;
     if (auto failure = require_shared_filter_attributes(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_sparse_checkout(top, "check", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
     auto files = require_filtered_files(top);
@@ -201,6 +205,9 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
         return unexpected(std::move(*failure));
     }
     if (auto failure = require_shared_filter_attributes(top)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_sparse_checkout(top, "join", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = configure_filter_driver(top, executable, column)) {

@@ -9,6 +9,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -485,6 +487,166 @@ TEST(GitFilterCommands, AdoptRefusesAnExistingSetupBeforeChangingAnything) {
                              "/.git/info/attributes already contains tovrin filter attributes; "
                              "run tovrin git-filter teardown first\n");
     EXPECT_EQ(adopt.status, 1);
+}
+
+// A Markdown file outside a sparse checkout has no working-tree copy to
+// rewrite, so adopt would stage a partly normalised repository and report
+// success: it must refuse before changing anything.
+TEST(GitFilterCommands, AdoptRefusesASparseCheckoutChangingNothing) {
+    const std::string advice = "; run git sparse-checkout disable first\n";
+    struct Case {
+        const char* name;
+        std::string make_sparse;    // git arguments, through sh
+        std::string expected_error; // after "error: "
+    };
+    const std::vector<Case> cases = {
+        {"Markdown outside the cone", "sparse-checkout set docs",
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
+             advice},
+        {"every Markdown file inside the cone", "sparse-checkout set docs far",
+         "cannot adopt in a sparse checkout" + advice},
+        {"skip-worktree bit set by hand", "update-index --skip-worktree README.md",
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
+             advice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitTestRepository repo;
+        fill_repository(repo);
+        repo.write("far/away.md", kGuideAsWritten);
+        repo.commit_all("far");
+        repo.git(c.make_sparse);
+        const auto before = repository_snapshot(repo);
+        const std::string tags = git_in(repo.top(), {"ls-files", "-t"});
+
+        const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+        EXPECT_EQ(adopt.out, "");
+        EXPECT_EQ(adopt.err, "error: " + c.expected_error);
+        EXPECT_EQ(adopt.status, 1);
+        EXPECT_EQ(repository_snapshot(repo), before);
+        EXPECT_EQ(git_in(repo.top(), {"ls-files", "-t"}), tags);
+        EXPECT_FALSE(fs::exists(repo.top() / ".gitattributes"));
+    }
+}
+
+// check and join would prove only the files inside a sparse checkout; they
+// refuse when a filtered file is outside it, and not for other files.
+TEST(GitFilterCommands, CheckAndJoinRefuseFilteredFilesOutsideTheCheckout) {
+    GitTestRepository repo;
+    fill_repository(repo);
+    repo.write("far/away.md", kGuideAsWritten);
+    repo.commit_all("far");
+    const std::string top = repo.top().string();
+    ASSERT_EQ(run_tovrin({"git-filter", "adopt", "--repo", top}).status, 0);
+    repo.git("commit -q -m adopt");
+
+    // A skipped file the filter does not apply to changes nothing.
+    repo.git("update-index --skip-worktree notes.txt");
+    ToolRun check = run_tovrin({"git-filter", "check", "--repo", top});
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.status, 0);
+    repo.git("update-index --no-skip-worktree notes.txt");
+
+    const fs::path clone = repo.scratch().root() / "clone";
+    git_in(repo.scratch().root(), {"clone", "-q", top, clone.string()});
+    git_in(clone, {"sparse-checkout", "set", "docs"});
+
+    check = run_tovrin({"git-filter", "check", "--repo", clone.string()});
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "error: cannot check in a sparse checkout: 1 filtered Markdown file(s) "
+                         "are outside the checkout; run git sparse-checkout disable first\n");
+    EXPECT_EQ(check.status, 1);
+
+    const std::string config = file_bytes(clone / ".git" / "config");
+    const ToolRun join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
+    EXPECT_EQ(join.out, "");
+    EXPECT_EQ(join.err, "error: cannot join in a sparse checkout: 1 filtered Markdown file(s) "
+                        "are outside the checkout; run git sparse-checkout disable first\n");
+    EXPECT_EQ(join.status, 1);
+    EXPECT_EQ(file_bytes(clone / ".git" / "config"), config);
+
+    // Once the checkout is whole again, both go through.
+    git_in(clone, {"sparse-checkout", "disable"});
+    EXPECT_EQ(run_tovrin({"git-filter", "join", "--repo", clone.string()}).status, 0);
+    EXPECT_EQ(run_tovrin({"git-filter", "check", "--repo", clone.string()}).status, 0);
+}
+
+// The real git, found on PATH before any test puts a stub in front of it.
+fs::path real_git() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / "git";
+        if (!candidate.parent_path().empty() && fs::exists(candidate)) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return "/usr/bin/git";
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// Runs adopt with a git first on PATH that counts its runs in `counter` and,
+// at run `interrupt_at` (0: never), sends `signal_name` to tovrin before it
+// runs the real git.
+ToolRun adopt_with_interrupting_git(const GitTestRepository& repo, const fs::path& counter,
+                                    int interrupt_at, const std::string& signal_name) {
+    const fs::path bin = repo.scratch().root() / "bin";
+    fs::create_directories(bin);
+    const std::string counter_file = testing::sh_quote(counter.string());
+    write_script(bin / "git",
+                 "n=$(cat " + counter_file + " 2>/dev/null || echo 0)\n"
+                 "n=$((n + 1))\n"
+                 "echo \"$n\" > " + counter_file + "\n"
+                 "if [ \"$n\" = " + std::to_string(interrupt_at) + " ]; then kill -" +
+                 signal_name + " \"$PPID\"; fi\n"
+                 "exec " + testing::sh_quote(real_git().string()) + " \"$@\"\n");
+    const char* path = std::getenv("PATH");
+    testing::EnvironmentGuard guard("PATH", bin.string() + ":" + (path ? path : ""));
+    return run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+}
+
+// An adopt interrupted between any two git runs undoes every change and
+// then ends by the signal, as it would have ended without a handler.
+TEST(GitFilterCommands, InterruptedAdoptRollsBackAndEndsByTheSignal) {
+    int runs = 0;
+    {
+        GitTestRepository repo;
+        fill_repository(repo);
+        const fs::path counter = repo.scratch().root() / "count";
+        const ToolRun adopt = adopt_with_interrupting_git(repo, counter, 0, "INT");
+        ASSERT_EQ(adopt.status, 0) << adopt.err;
+        runs = std::stoi(file_bytes(counter));
+        ASSERT_GT(runs, 5);
+    }
+    struct Case {
+        std::string signal_name;
+        int signal_number;
+        int at;
+    };
+    std::vector<Case> cases;
+    for (int at = 1; at <= runs; ++at) {
+        cases.push_back({"INT", SIGINT, at});
+    }
+    cases.push_back({"TERM", SIGTERM, 2});
+    cases.push_back({"TERM", SIGTERM, runs / 2});
+    cases.push_back({"TERM", SIGTERM, runs});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("SIG" + c.signal_name + " at git run " + std::to_string(c.at) + " of " +
+                     std::to_string(runs));
+        GitTestRepository repo;
+        fill_repository(repo);
+        const auto before = repository_snapshot(repo);
+        const ToolRun adopt = adopt_with_interrupting_git(
+            repo, repo.scratch().root() / "count", c.at, c.signal_name);
+        EXPECT_EQ(adopt.status, 128 + c.signal_number) << adopt.err;
+        EXPECT_EQ(adopt.out, "");
+        EXPECT_EQ(adopt.err.rfind("error: interrupted by SIG" + c.signal_name + "\n", 0), 0u)
+            << adopt.err;
+        EXPECT_EQ(repository_snapshot(repo), before);
+    }
 }
 
 // A stub git first on PATH, or no git at all.
