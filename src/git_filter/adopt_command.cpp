@@ -39,6 +39,12 @@ StepFailure interrupted() {
     return std::nullopt;
 }
 
+// A step's failure, or else a signal recorded while it ran: either ends the
+// steps and rolls back.
+StepFailure step_outcome(StepFailure failure) {
+    return failure ? std::move(failure) : interrupted();
+}
+
 StepFailure refuse_existing_driver(const std::filesystem::path& top) {
     for (const std::string_view key : kFilterDriverKeys) {
         auto count = git_config_value_count(top, std::string(key));
@@ -90,76 +96,56 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
                                                  const std::vector<std::filesystem::path>& paths,
                                                  const std::filesystem::path& shared_file) {
     const std::filesystem::path& top = location.top;
-    if (auto failure = configure_filter_driver(top, executable, column)) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+    const auto failed = [](std::string failure) {
+        return Expected<std::string, std::string>(unexpected(std::move(failure)));
+    };
+    if (auto failure = step_outcome(configure_filter_driver(top, executable, column))) {
+        return failed(std::move(*failure));
     }
     auto lines = filter_attribute_patterns(top, paths);
     if (!lines) {
-        return unexpected(std::move(lines.error()));
+        return failed(std::move(lines.error()));
     }
     if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+        return failed(std::move(*failure));
     }
     auto added = append_attribute_lines(shared_file, *lines);
     if (!added) {
-        return unexpected(std::move(added.error()));
+        return failed(std::move(added.error()));
     }
     if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+        return failed(std::move(*failure));
     }
     auto files = list_filtered_markdown_files(top);
     if (!files) {
-        return unexpected(std::move(files.error()));
+        return failed(std::move(files.error()));
     }
     if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+        return failed(std::move(*failure));
     }
     if (files->empty()) {
-        return unexpected(std::string("no tracked Markdown files match filter=tovrin-md"));
+        return failed("no tracked Markdown files match filter=tovrin-md");
     }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+    if (auto failure = step_outcome(git_run(top, {"add", "--", ".gitattributes"}))) {
+        return failed(std::move(*failure));
     }
-    if (auto failure = git_run(top, {"add", "--", ".gitattributes"})) {
-        return unexpected(std::move(*failure));
+    if (auto failure = step_outcome(stage_renormalized_files(top, *files))) {
+        return failed(std::move(*failure));
     }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+    if (auto failure = step_outcome(check_roundtrip(top, *files, BlobSource::Staged, column))) {
+        return failed(std::move(*failure));
     }
-    if (auto failure = stage_renormalized_files(top, *files)) {
-        return unexpected(std::move(*failure));
+    if (auto failure =
+            step_outcome(smudge_working_tree_files(top, *files, BlobSource::Staged, column))) {
+        return failed(std::move(*failure));
     }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = check_roundtrip(top, *files, BlobSource::Staged, column)) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Staged, column)) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = ensure_clean_after_smudge(top)) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+    if (auto failure = step_outcome(ensure_clean_after_smudge(top))) {
+        return failed(std::move(*failure));
     }
     // Only now that Git has read the smudged files back as staged is
     // re-adding them sure to change nothing but the sizes it recorded.
-    if (auto failure = refresh_index_entries(top, *files)) {
-        return unexpected(std::move(*failure));
-    }
-    if (auto failure = interrupted()) {
-        return unexpected(std::move(*failure));
+    if (auto failure = step_outcome(refresh_index_entries(top, *files))) {
+        return failed(std::move(*failure));
     }
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
            "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
