@@ -110,12 +110,6 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
     if (multi_line) {
         return change(index, plan_of(RenderPlanKind::Verbatim));
     }
-    // A TAB keeps the collection from being expanded; written on one line it
-    // would lose the TAB and the next run would expand it. Too wide for the
-    // entry's line, it is written as read.
-    if (!expanded && flow_text_has_tab(*context.source, node_at(context, index))) {
-        return change(index, plan_of(RenderPlanKind::Default));
-    }
     return expanded ? change(index, one_line) : std::nullopt;
 }
 

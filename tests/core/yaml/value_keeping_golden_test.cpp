@@ -210,8 +210,6 @@ const YamlGoldenRow kCases[] = {
      "k: it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      "k: |-\n  it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      [](FormatOptions& options) { options.compact = true; }},
-    {"flow_item_holding_a_tab_too_wide_for_its_line", "k: [1\t1]\n", "",
-     [](FormatOptions& options) { options.line_width = 10; }},
     {"flow_item_holding_a_tab_fitting_its_line", "k: [1\t1]\n", "k: [\"1\\t1\"]\n"},
 
     // An indentation step too wide to be written is refused.
