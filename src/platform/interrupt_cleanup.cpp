@@ -22,7 +22,7 @@ enum SlotState : int { Free = 0, Filling = 1, Ready = 2, Cleaning = 3 };
 
 struct TemporarySlot {
     std::atomic<int> state{Free};
-    char path[kPathCapacity];
+    char path[kPathCapacity] = {}; // zero, so that the table is constant-initialised
 };
 
 static_assert(std::atomic<int>::is_always_lock_free,

@@ -86,6 +86,8 @@ TEST(VerifyFormattedOutput, RefusesEveryChangeOfValue) {
         {"k: it's # c\n", "k: \"it's # c\"\n", kChanged},
         // A root plain scalar over two lines that lost a space.
         {"a\n-  r\n", "a\n- r\n", kChanged},
+        // A value continued left of its first line ("aa bb") cut to its first line.
+        {"k:\n      aa\n   bb\n", "k: aa\n", kChanged},
         // A forbidden character the input did not hold.
         {"a: 1 # x\n", "a: 1 # x\x01\n", kInvalid},
         {"a: 1 # x\x01\n", "a: 1 # x\x01\x01\n", kInvalid},
@@ -161,6 +163,12 @@ TEST(VerifyFormattedOutput, AcceptsTheFormattersOwnOutput) {
         // A plain root split off from the one before it is more text of that
         // scalar: folding it into a block scalar changed the value.
         {"split_off_plain_root_kept_as_read", "  a\n b c\n", "  a\n b c\n", widths(80, 1)},
+        // A plain value below its key continues on a line left of its first
+        // line while that line is indented past the key.
+        {"value_continued_left_of_its_first_line", "k:\n      aa\n   bb\n", "k: aa\n   bb\n",
+         nullptr},
+        {"item_value_continued_left_of_its_first_line", "-\n      aa\n  bb\n", "- aa\n  bb\n",
+         nullptr},
     };
     for (const VerifiedRow& row : rows) {
         FormatOptions options;

@@ -126,7 +126,7 @@ value_on_following_lines(YamlPlanContext& context, std::size_t line, std::uint64
     extent.value_start = line_start + value.start;
     extent.value_end = line_start + value.end;
     extent.trailing_comment = value.comment;
-    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, column);
+    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, column, column + 1);
     if (!scalar) {
         return unexpected(std::move(scalar.error()));
     }
@@ -198,7 +198,7 @@ scalar_or_following_value(YamlPlanContext& context, std::uint64_t column, const 
         extent.value_end = line_start + value.end;
         extent.trailing_comment = value.comment;
         YamlNodeResult scalar =
-            parse_multiline_scalar(context, extent, YamlContinuation::Deeper, column);
+            parse_multiline_scalar(context, extent, YamlContinuation::Deeper, column, column + 1);
         if (!scalar) {
             return unexpected(std::move(scalar.error()));
         }

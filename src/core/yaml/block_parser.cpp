@@ -341,7 +341,7 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
         return YamlNodeResult{unexpected(std::move(*error))};
     }
     context.cursor = line + 1;
-    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, value);
+    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, value, value + 1);
     if (scalar && *scalar != 0) {
         pending.shrink_to_fit();
         context.model.nodes[*scalar - 1].leading_trivia = std::move(pending);
@@ -476,7 +476,7 @@ YamlNodeResult parse_yaml_node(YamlPlanContext& context, std::uint64_t minimum_c
     if (flow.kind == FlowExtentKind::Closed || flow.kind == FlowExtentKind::ClosedWithComment) {
         return parse_flow_collection(context, flow, std::move(pending));
     }
-    return parse_scalar_value(context, std::move(pending));
+    return parse_scalar_value(context, minimum_column, std::move(pending));
 }
 
 } // namespace tovrin

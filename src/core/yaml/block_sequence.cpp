@@ -89,7 +89,7 @@ Expected<ItemValue, Diagnostic> item_value_below(YamlPlanContext& context, std::
         extent.value_start = line_start + value_start;
         extent.value_end = line_start + value_end;
         extent.trailing_comment = comment;
-        here = parse_multiline_scalar(context, extent, YamlContinuation::None, column);
+        here = parse_multiline_scalar(context, extent, YamlContinuation::None, column, column + 1);
     } else {
         here = push_empty_scalar(context, line_start, line_end, line_start + content.size());
     }
@@ -191,7 +191,7 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
             extent.value_end = line_start + value_end;
             extent.trailing_comment = comment;
             YamlNodeResult scalar =
-                parse_multiline_scalar(context, extent, YamlContinuation::Deeper, column);
+                parse_multiline_scalar(context, extent, YamlContinuation::Deeper, column, column + 1);
             if (!scalar) {
                 return unexpected(std::move(scalar.error()));
             }

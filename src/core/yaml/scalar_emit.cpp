@@ -379,9 +379,11 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
         written += ' ';
     }
     if (plan.source->text.empty()) {
+        // Written on one line, like the empty value it reads as: it ends as
+        // read, so that a file without a final line break keeps none ("!md"
+        // alone at the end becomes this text, which must format to itself).
         written += "\"\"";
-        push_trimmed_span(written, source.text, scalar.trailing_comment);
-        written.append(line_break);
+        push_comment_and_ending(written, source.text, node, scalar);
         output.append(written);
         return std::nullopt;
     }

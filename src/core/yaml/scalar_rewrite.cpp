@@ -343,17 +343,26 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
                                                    std::string_view line_break,
                                                    bool node_span_ends_with_break) {
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (!is_quoted_style(scalar.style) || !plain_string_properties(source.text, scalar)) {
+    // A one-line plain string that must be quoted is taken too: quoted, it
+    // would hold both quote kinds and become this block on the next run.
+    const bool unsafe_plain = scalar.style == YamlScalarStyle::Plain &&
+                              scalar.core_type == YamlCoreType::String && !scalar.tag.present();
+    if ((!is_quoted_style(scalar.style) && !unsafe_plain) ||
+        !plain_string_properties(source.text, scalar)) {
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source.text, scalar);
+    if (unsafe_plain && (has_line_break(content) || plain_safe_in_block(content))) {
+        return std::nullopt;
+    }
     // Single quotes fold their line breaks, which the decoder does not do.
     if (scalar.style == YamlScalarStyle::SingleQuoted &&
         content.find_first_of("\r\n") != std::string_view::npos) {
         return std::nullopt;
     }
     const std::optional<std::string> decoded =
-        decode_quoted_scalar(content, QuotedScalarMode::Lenient);
+        unsafe_plain ? std::optional<std::string>(std::string(content))
+                     : decode_quoted_scalar(content, QuotedScalarMode::Lenient);
     if (!decoded || *decoded == "\n") {
         return std::nullopt;
     }

@@ -47,7 +47,8 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
 
 // A quoted scalar whose value holds line breaks, or quotes of both kinds, as
 // a literal block scalar "|", "|-" or "|+"; nothing when it cannot be written
-// so with the same value.
+// so with the same value. A one-line plain string that is not safe as plain
+// text is treated as its quoted form would be, so that both give one output.
 std::optional<std::string> quoted_to_literal_block(const Source& source, const YamlNode& node,
                                                    const FormatOptions& options,
                                                    std::optional<std::uint64_t> continuation_indent,

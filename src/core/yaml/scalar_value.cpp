@@ -28,7 +28,8 @@ bool is_yaml_directive_line(std::string_view content) {
 
 // Whether the line at the index ends a scalar that may take following lines,
 // for a line that is not blank.
-bool ends_continuation(std::string_view content, YamlContinuation mode, std::uint64_t column) {
+bool ends_continuation(std::string_view content, YamlContinuation mode, std::uint64_t column,
+                       std::uint64_t minimum_column) {
     const std::size_t first = skip_ascii_blanks(content, 0);
     if (first < content.size() && content[first] == '#') {
         return true;
@@ -39,18 +40,21 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
     }
     const std::size_t line_column = skip_bom_and_indent(content).content_column;
     if (mode == YamlContinuation::Deeper) {
-        return line_column <= column;
+        return line_column < minimum_column;
     }
-    if (line_column < column) {
+    // A YAML reader continues a plain scalar on every line indented past the
+    // node that holds it, even one left of the scalar's first line ("k:" over
+    // "      aa" over "   bb" is "aa bb").
+    if (line_column < minimum_column) {
         return true;
     }
     if (line_column > column) {
         return false;
     }
-    // A "- " or "? " line at the scalar's own column is more of its text to
-    // a YAML reader ("a" over "-  r" is "a -  r"): inside a plain scalar no
-    // indicator starts a node. A "key:" or ": " line there ends it; such a
-    // text is not valid YAML, and the lines are kept as read.
+    // A "- " or "? " line at or left of the scalar's own column is more of
+    // its text to a YAML reader ("a" over "-  r" is "a -  r"): inside a plain
+    // scalar no indicator starts a node. A "key:" or ": " line there ends it;
+    // such a text is not valid YAML, and the lines are kept as read.
     return find_mapping_colon(content, line_column).has_value() ||
            indicator_at(content, line_column, ':');
 }
@@ -85,7 +89,8 @@ YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
     return scalar;
 }
 
-YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriviaSpan> pending) {
+YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::uint64_t minimum_column,
+                                  std::vector<YamlTriviaSpan> pending) {
     const std::size_t line = context.cursor;
     const std::string_view content = yaml_line_content(context, line);
     const std::size_t line_start = yaml_line_start(context, line);
@@ -107,7 +112,8 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriv
         }
         extent.value_end = line_start + value_end;
         context.cursor = line + 1;
-        result = parse_multiline_scalar(context, extent, YamlContinuation::OwnColumn, column);
+        result = parse_multiline_scalar(context, extent, YamlContinuation::OwnColumn, column,
+                                        minimum_column);
     }
     if (result && *result != 0) {
         pending.shrink_to_fit();
@@ -135,7 +141,8 @@ YamlNodeResult parse_multiline_quoted_scalar(YamlPlanContext& context,
 }
 
 YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalarExtent& extent,
-                                      YamlContinuation mode, std::uint64_t column) {
+                                      YamlContinuation mode, std::uint64_t column,
+                                      std::uint64_t minimum_column) {
     const std::string_view text = context.source->text;
     const NodeProperties properties =
         split_node_properties(text, extent.value_start, extent.value_end);
@@ -194,7 +201,7 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
             if (is_blank_content(line_content)) {
                 continue;
             }
-            if (ends_continuation(line_content, mode, column)) {
+            if (ends_continuation(line_content, mode, column, minimum_column)) {
                 break;
             }
             last_taken = line;

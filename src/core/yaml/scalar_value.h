@@ -22,7 +22,8 @@ namespace tovrin {
 enum class YamlContinuation : std::uint8_t {
     None = 0,      // a value that cannot continue
     Deeper = 1,    // a value after "- " or ":": lines indented more than the column
-    OwnColumn = 2, // a scalar on its own line: lines at its column or deeper
+    OwnColumn = 2, // a scalar on its own line: lines deeper than its column, and
+                   // lines from the minimum column to its column that hold no key
 };
 
 // A value on a line the cursor has passed. Zero-based source offsets: the
@@ -38,8 +39,10 @@ struct YamlScalarExtent {
 };
 
 // The scalar that starts a node at the line under the cursor; `pending`
-// becomes its leading trivia.
-YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::vector<YamlTriviaSpan> pending);
+// becomes its leading trivia. A plain scalar continues on following lines at
+// `minimum_column` or deeper (one past the indentation of the node holding it).
+YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::uint64_t minimum_column,
+                                  std::vector<YamlTriviaSpan> pending);
 
 // A quoted scalar whose closing quote stands on a later line, from the report
 // of multiline_quoted_value_at. The cursor moves past the closing line.
@@ -49,8 +52,12 @@ YamlNodeResult parse_multiline_quoted_scalar(YamlPlanContext& context,
 // A plain or quoted scalar, or an alias, whose first line the cursor has
 // already passed, extended over the following lines the mode allows. A value
 // that starts with a bracket goes to the flow builder instead.
+// `minimum_column` is the least column a continuation line may have under
+// OwnColumn (lines at `column` or left of it continue only when they hold no
+// mapping key); under Deeper every line right of `column` continues.
 YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalarExtent& extent,
-                                      YamlContinuation mode, std::uint64_t column);
+                                      YamlContinuation mode, std::uint64_t column,
+                                      std::uint64_t minimum_column);
 
 // The node of a value written inside one line (a mapping key): a flow
 // collection, an alias or a scalar over the trimmed range, governed by the

@@ -201,6 +201,17 @@ const YamlGoldenRow kCases[] = {
     {"comment_moving_with_an_entry_after_a_block_body",
      "a:\n    k: |\n        x\n    # c\n    n: 1\n", "a:\n  k: |\n    x\n  # c\n  n: 1\n"},
 
+    // Outputs that a second run changed.
+    {"empty_markdown_value_at_the_end_without_a_line_break", "a: !md ", "a: !md \"\""},
+    {"empty_markdown_value_keeps_its_line_break", "a: !md\n", "a: !md \"\"\n"},
+    {"unsafe_plain_value_holding_both_quote_kinds", "k: it's\t\"x\"\tyy\n",
+     "k: |-\n  it's\t\"x\"\tyy\n"},
+    {"unsafe_plain_value_holding_both_quote_kinds_compact",
+     "k: it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
+     "k: |-\n  it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
+     [](FormatOptions& options) { options.compact = true; }},
+    {"flow_item_holding_a_tab_fitting_its_line", "k: [1\t1]\n", "k: [\"1\\t1\"]\n"},
+
     // An indentation step too wide to be written is refused.
     {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
      "error 1:1: indentation width 100000000 exceeds supported maximum of 16647160",
