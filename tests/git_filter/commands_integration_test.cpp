@@ -161,6 +161,39 @@ TEST(GitFilterCommands, AdoptStagesCleanFormAndLeavesCheckoutForm) {
     EXPECT_EQ(check.status, 0);
 }
 
+// Real files whose column form did not come back to their sentences, one of
+// each kind: adopt checks the round trip of every file and takes them all.
+TEST(GitFilterCommands, AdoptTakesFilesOfTheShapesThatOnceFailedTheRoundTrip) {
+    GitTestRepository repo;
+    repo.write("nested.md",
+               "- Fix the parser (#12)\n"
+               "    - The memory use of long documents is much lower now, and the time taken "
+               "by their parse as well.\n"
+               "- Next item.\n");
+    repo.write("quote.md",
+               "> **Notes**\n"
+               "> - It only works under TLS connections. Plain text is not supported.\n"
+               "> - The server must support the protocol and choose it during negotiation.\n"
+               ">   - The server must not have a bigger priority for the older protocol.\n");
+    repo.write("struck.md",
+               "That means elements are passed from the rightmost part of the selector to the "
+               "leftmost (~~which would be `c`~~ of course `a`).\n");
+    repo.write("terms.Rmd",
+               "`knit()`\n"
+               ": the main function in this package; knit input document and write output "
+               "files to the disk, one after another\n");
+    repo.commit_all("initial");
+    const std::string top = repo.top().string();
+    const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", top, "--markdown-wrap-at-column", "40"});
+    EXPECT_EQ(adopt.err, "");
+    EXPECT_EQ(adopt.status, 0);
+    repo.git("commit -q -m adopt");
+    const ToolRun check = run_tovrin({"git-filter", "check", "--repo", top});
+    EXPECT_EQ(check.out, "tovrin Git filter check passed for 4 Markdown file(s).\n");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(git_in(repo.top(), {"status", "--porcelain"}), "");
+}
+
 TEST(GitFilterCommands, JoinedCloneRunsTheDriverOnAddAndCheckout) {
     GitTestRepository repo;
     fill_repository(repo);
