@@ -99,7 +99,7 @@ std::string acl_listing(const fs::path& path) {
     return result.output;
 }
 
-// The example: an ACL entry and a user attribute come through the
+// An ACL entry and a user attribute come through the
 // rename (a new inode) unchanged, with the mode; so does a file with an
 // attribute only, and one with an ACL that has a mask of its own.
 TEST(ReplacementAttributes, AclsAndExtendedAttributesSurviveTheRename) {
