@@ -18,22 +18,6 @@
 namespace tovrin {
 namespace {
 
-// The NUL-terminated fields of a "-z" output; a last field without its NUL
-// counts too.
-std::vector<std::string_view> nul_fields(std::string_view output) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\0', start);
-        if (end == std::string_view::npos) {
-            end = output.size();
-        }
-        fields.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
-}
-
 // Of the tagged index entries ("tag mode object stage<TAB>path"), the paths
 // of regular files, each once (a conflicted path has one entry per stage).
 // Symbolic links, submodules and sparse directory entries are not files we

@@ -155,4 +155,18 @@ StepFailure git_config_unset_all(const std::filesystem::path& directory, const s
     return std::nullopt;
 }
 
+std::vector<std::string_view> nul_fields(std::string_view output) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\0', start);
+        if (end == std::string_view::npos) {
+            end = output.size();
+        }
+        fields.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
 } // namespace tovrin

@@ -81,4 +81,8 @@ git_config_value_count(const std::filesystem::path& directory, const std::string
 // "config", "--local", "--unset-all", key; label and start label "git config".
 StepFailure git_config_unset_all(const std::filesystem::path& directory, const std::string& key);
 
+// The NUL-terminated fields of a "-z" output; a last field without its NUL
+// counts too.
+std::vector<std::string_view> nul_fields(std::string_view output);
+
 } // namespace tovrin

@@ -15,20 +15,6 @@
 namespace tovrin {
 namespace {
 
-std::vector<std::string_view> nul_fields(std::string_view output) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\0', start);
-        if (end == std::string_view::npos) {
-            end = output.size();
-        }
-        fields.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
-}
-
 // core.sparseCheckout as Git reads a boolean; unset is false.
 Expected<bool, std::string> sparse_checkout_configured(const std::filesystem::path& top) {
     auto probe = run_git_child(top, {"config", "--type=bool", "--get", "core.sparseCheckout"},

@@ -93,6 +93,18 @@ bool rename_ruled_out(int error_number) {
            error_number == EBUSY;
 }
 
+// Holds SIGINT and SIGTERM back on this thread (and the threads it starts);
+// the mask before, to be put back.
+sigset_t block_interrupts() {
+    sigset_t interrupts;
+    sigset_t previous;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+    return previous;
+}
+
 // Rewrites the file through its own descriptor: same inode, owner, links,
 // permissions and attributes, but a crash halfway leaves it half written.
 std::optional<std::string> write_in_place(const fs::path& target, std::string_view text) {
@@ -117,12 +129,7 @@ std::optional<std::string> write_in_place(const fs::path& target, std::string_vi
     // An interrupt between the write and the truncation would leave the new
     // text followed by the tail of the old one: the signals wait until the
     // file is whole, and then end the run as usual.
-    sigset_t interrupts;
-    sigset_t previous;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+    const sigset_t previous = block_interrupts();
     int error = 0;
     if (!write_all_at(descriptor, text, 0) ||
         ::ftruncate(descriptor, static_cast<off_t>(text.size())) != 0 || ::fsync(descriptor) != 0) {
@@ -156,12 +163,7 @@ void close_all(const std::vector<int>& descriptors) {
     };
     // The helpers never take SIGINT or SIGTERM, so that the handler runs
     // where the rest of the write-back runs.
-    sigset_t interrupts;
-    sigset_t previous;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+    const sigset_t previous = block_interrupts();
     std::vector<std::thread> helpers;
     for (std::size_t index = 1; index < threads; ++index) {
         try {
