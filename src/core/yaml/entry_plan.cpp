@@ -110,6 +110,12 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
     if (multi_line) {
         return change(index, plan_of(RenderPlanKind::Verbatim));
     }
+    // A TAB keeps the collection from being expanded, and its one-line form
+    // would write the TAB as an escape the next run could expand: too wide
+    // for the entry's line, it is written as read.
+    if (flow_text_has_tab(*context.source, node_at(context, index))) {
+        return change(index, plan_of(RenderPlanKind::Default));
+    }
     return expanded ? change(index, one_line) : std::nullopt;
 }
 

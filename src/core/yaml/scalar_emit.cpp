@@ -406,9 +406,11 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
     }
     const std::uint64_t column =
         continuation ? *continuation : node_line_indent(source, node, options.indent_width).indent;
-    if (comment_line_follows_at(source, node, column)) {
-        // A comment line after the scalar at or past the body column would
-        // be read as the block's last line: the scalar keeps its source.
+    if (comment_line_follows_at(source, node, column) ||
+        blank_line_would_join_the_block(source, node, false)) {
+        // A comment line after the scalar at or past the body column, or a
+        // line of only spaces, would be read as the block's last line: the
+        // scalar keeps its source.
         write_scalar_as_read(output, context, node, scalar, continuation);
         return std::nullopt;
     }

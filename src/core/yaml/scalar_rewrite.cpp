@@ -203,6 +203,9 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
     bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
     bool line_empty = line_start;
     bool line_spaces = false;
+    // Past an empty line the run of blank lines goes on: a line of spaces
+    // further down still ends up in the block's body.
+    bool seen_empty = false;
     for (; at < text.size(); ++at) {
         if (at >= limit) {
             return FollowingBlank::Spaces;
@@ -210,7 +213,10 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
         const char c = text[at];
         if (c == '\n' || c == '\r') {
             if (line_start && line_empty) {
-                return line_spaces ? FollowingBlank::Spaces : FollowingBlank::Empty;
+                if (line_spaces) {
+                    return FollowingBlank::Spaces;
+                }
+                seen_empty = true;
             }
             if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
                 ++at;
@@ -218,27 +224,26 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
             line_start = true;
             line_empty = true;
             line_spaces = false;
-        } else if (c == ']' || c == '}' || c == ',') {
-            line_empty = false;
         } else if (c == ' ' || c == '\t') {
             line_spaces = true;
+        } else if (!seen_empty && (c == ']' || c == '}' || c == ',')) {
+            line_empty = false;
         } else {
-            return FollowingBlank::None;
+            return seen_empty ? FollowingBlank::Empty : FollowingBlank::None;
         }
     }
-    return line_start && line_empty && line_spaces ? FollowingBlank::Spaces : FollowingBlank::None;
+    if (line_start && line_empty && line_spaces) {
+        return FollowingBlank::Spaces;
+    }
+    return seen_empty ? FollowingBlank::Empty : FollowingBlank::None;
 }
 
-// A block scalar written in place of a flow scalar takes in the lines of
-// only spaces that follow it, which are then its body's trailing lines,
-// written anew by the next run; and a keep ("+") block takes in every blank
-// line that follows it, changing its value.
+} // namespace
+
 bool blank_line_would_join_the_block(const Source& source, const YamlNode& node, bool keep) {
     const FollowingBlank following = blank_line_after(source, node);
     return following == FollowingBlank::Spaces || (keep && following == FollowingBlank::Empty);
 }
-
-} // namespace
 
 bool comment_line_follows_at(const Source& source, const YamlNode& node, std::uint64_t column) {
     const std::optional<std::size_t> start = next_line_start(source, node);

@@ -35,6 +35,11 @@ bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
 // the source's line table: linear for many scalars on one long line.
 bool comment_line_follows_at(const Source& source, const YamlNode& node, std::uint64_t column);
 
+// Whether a block scalar written in place of the node would take in what
+// follows it: a line of only spaces (its body's trailing line, written anew
+// by the next run), or with `keep` ("+" chomping) any blank line.
+bool blank_line_would_join_the_block(const Source& source, const YamlNode& node, bool keep);
+
 // A long one-line plain or quoted string as a folded block scalar ">-" cut at
 // the prose width; nothing when the scalar has an anchor, a comment, another
 // tag than "!!str", is not longer than the width, or holds text that folding

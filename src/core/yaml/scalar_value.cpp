@@ -114,6 +114,16 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::uint64_t minimu
         context.cursor = line + 1;
         result = parse_multiline_scalar(context, extent, YamlContinuation::OwnColumn, column,
                                         minimum_column);
+        // No entry parser reads a directive after a scalar on its own line,
+        // not even after properties alone: it would govern nothing, and once
+        // the empty value is written out the next run would refuse it.
+        if (result && *result != 0 &&
+            std::holds_alternative<YamlScalar>(context.model.nodes[*result - 1].payload)) {
+            if (std::optional<Diagnostic> error =
+                    reject_positioned_directive(context, extent.trailing_comment)) {
+                return unexpected(std::move(*error));
+            }
+        }
     }
     if (result && *result != 0) {
         pending.shrink_to_fit();

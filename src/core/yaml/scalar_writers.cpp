@@ -296,9 +296,12 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
                     normalised_core_text(value, scalar.core_type)) {
                 return std::string(*normal);
             }
-        } else if (!inside_flow || plain_safe_in_flow(value)) {
+        } else if (inside_flow ? plain_safe_in_flow(value)
+                               : has_line_break(value) || plain_safe_in_block(value)) {
             return std::string(value);
         } else {
+            // A flow item written in block form: the block writer would quote
+            // it on the next run (a leading no-break space, say).
             return quote_scalar_text(value, true);
         }
     }

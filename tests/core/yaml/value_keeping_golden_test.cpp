@@ -211,6 +211,34 @@ const YamlGoldenRow kCases[] = {
      "k: |-\n  it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      [](FormatOptions& options) { options.compact = true; }},
     {"flow_item_holding_a_tab_fitting_its_line", "k: [1\t1]\n", "k: [\"1\\t1\"]\n"},
+    // Its escaped form would not fit, and without a TAB the next run would
+    // expand it: written as read.
+    {"flow_item_holding_a_tab_too_wide_once_escaped", "k: [1\t1]\n", "",
+     [](FormatOptions& options) { options.line_width = 10; }},
+    {"flow_item_holding_a_tab_under_an_item", "- - [1\t1]\n", "-\n  - [1\t1]\n",
+     [](FormatOptions& options) { options.line_width = 8; }},
+
+    // Items of a flow collection written in block form are quoted as block
+    // values are, not as they were inside the brackets.
+    {"expanded_item_with_a_leading_no_break_space", "kkkkkkkkkkkkkkkkkk: [\xC2\xA0x- y, b]\n",
+     "kkkkkkkkkkkkkkkkkk:\n  - '\xC2\xA0x- y'\n  - b\n",
+     [](FormatOptions& options) { options.line_width = 20; }},
+    {"expanded_value_with_a_leading_no_break_space", "kkkkkkkkkkkkkkkkkk: {a: \xC2\xA0x}\n",
+     "kkkkkkkkkkkkkkkkkk:\n  a: '\xC2\xA0x'\n",
+     [](FormatOptions& options) { options.line_width = 20; }},
+
+    // A block written for a Markdown value would take in the line of spaces
+    // after it, even past empty lines, and the next run would drop it.
+    {"markdown_value_before_a_last_line_of_spaces", "!md x\n  ", ""},
+    {"markdown_value_before_empty_lines_then_spaces", "k: !md x\n\n \nj: 1\n", ""},
+    {"quoted_value_before_empty_lines_then_spaces", "k: \"a\\nb\"\n\n  \nj: 1\n", ""},
+
+    // A directive after a scalar on its own line governs nothing, not even
+    // after properties alone: refused, as it is once the value is written.
+    {"directive_after_properties_alone_at_the_root", "!md # fmt: bogus\n",
+     "error 1:5: fmt directive is not supported in this position"},
+    {"directive_after_properties_alone_under_a_key", "k:\n  !!str # fmt: off\n",
+     "error 2:9: fmt directive is not supported in this position"},
 
     // An indentation step too wide to be written is refused.
     {"indentation_width_beyond_the_maximum", "a:\n  b: 1\n",
