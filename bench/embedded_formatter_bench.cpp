@@ -4,6 +4,7 @@
 // a formatter that is not there must not cost a child process per block.
 #include "file_bench.h"
 #include "platform/program_lookup.h"
+#include "plugins/formatter_run.h"
 #include "workspace/workspace.h"
 
 #include <filesystem>
@@ -55,9 +56,11 @@ void run_check(benchmark::State& state, bool skip_embedded_formatters) {
     const fs::path& root = generated_tree();
     tovrin::FormatOptions options;
     options.skip_embedded_formatters = skip_embedded_formatters;
+    tovrin::RunOptions run_options;
+    run_options.formatter_runner = tovrin::run_formatter_process;
     for (auto _ : state) {
         auto report = tovrin::run_workspace_with_workers(
-            {root}, options, tovrin::WorkspaceMode::Check, std::nullopt, tovrin::RunOptions{}, 1);
+            {root}, options, tovrin::WorkspaceMode::Check, std::nullopt, run_options, 1);
         if (!report || report->summary.unchanged != kFiles) {
             state.SkipWithError("the run did not leave every file unchanged");
         }

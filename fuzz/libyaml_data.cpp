@@ -65,6 +65,24 @@ bool holds_version_dependent_anchor(std::string_view text) {
     return false;
 }
 
+// Inside flow collections libyaml takes every "?" for a key indicator
+// (YAML 1.1), so "{?x: 1}" has the key "x" to it and "?x" to YAML 1.2. A
+// text with a "?" glued to what follows after a bracket is not judged.
+bool holds_version_dependent_question(std::string_view text) {
+    const std::size_t bracket = text.find_first_of("[{");
+    if (bracket == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = text.find('?', bracket); at != std::string_view::npos;
+         at = text.find('?', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] != ' ' && text[at + 1] != '\t' &&
+            text[at + 1] != '\n' && text[at + 1] != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool all_of(std::string_view text, std::string_view allowed) {
     return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
 }
@@ -284,7 +302,7 @@ struct Comparer {
 
 std::optional<DataStream> read_with_libyaml(std::string_view text) {
     if (holds_version_dependent_chars(text) || holds_glued_header_comment(text) ||
-        holds_version_dependent_anchor(text)) {
+        holds_version_dependent_anchor(text) || holds_version_dependent_question(text)) {
         return std::nullopt;
     }
     yaml_parser_t parser;

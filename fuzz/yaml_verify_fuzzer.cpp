@@ -14,7 +14,8 @@
 // byte-order mark past the start (line breaks or text by YAML version); a
 // "#" glued to a block scalar header (a comment to libyaml only); anchor
 // or alias names with characters other than letters, digits, "-" and "_"
-// (libyaml ends the name there);
+// (libyaml ends the name there); a "?" glued to what follows after a
+// bracket (a key indicator to libyaml inside flow collections);
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
 // of scalars tagged "!md" or "!markdown" (Markdown, whose text may change).

@@ -1,9 +1,9 @@
 #include "config/config_file.h"
 
 #include "config/toml_guard.h"
+#include "core/formatter_registry.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
-#include "plugins/registry.h"
 
 // The installed toml++ is built as a shared library for TOML 1.0 only. The
 // configuration file is TOML 1.1 (newlines and trailing commas in inline

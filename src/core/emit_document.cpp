@@ -16,7 +16,6 @@
 #include "core/unicode.h"
 #include "core/wrap/render.h"
 #include "core/yaml/emit_document.h"
-#include "plugins/formatter_run.h"
 
 #include <string>
 

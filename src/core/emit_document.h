@@ -10,9 +10,9 @@
 #include "core/document.h"
 #include "core/emit.h"
 #include "core/expected.h"
+#include "core/formatter_registry.h"
 #include "core/parser.h"
 #include "core/source.h"
-#include "plugins/registry.h"
 
 #include <cstddef>
 #include <cstdint>

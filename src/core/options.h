@@ -3,9 +3,9 @@
 // src/config reads and resolves them.
 #pragma once
 
+#include "core/formatter_registry.h"
 #include "core/parser.h"
 #include "core/wrap.h"
-#include "plugins/registry.h"
 
 #include <filesystem>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include "core/document.h"
 #include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/host/host_parser.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/planning.h"
@@ -11,7 +12,6 @@
 #include "core/verification.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/region.h"
-#include "plugins/registry.h"
 
 #include <string>
 
@@ -54,9 +54,11 @@ std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t 
 
 // The formatters known to one document: the configuration's entries, with
 // the document's path for the made-up file names and the notes of runs.
-FormatterRegistry document_registry(const std::filesystem::path& path, const Config& config) {
+FormatterRegistry document_registry(const std::filesystem::path& path, const Config& config,
+                                    FormatterProcessRunner runner) {
     FormatterRegistry registry = build_formatter_registry(config);
     registry.document_path = path;
+    registry.runner = runner;
     return registry;
 }
 
@@ -231,7 +233,8 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return unexpected(error_for(path, *too_long));
     }
     const Source source = source_from_text(std::move(text));
-    const FormatterRegistry registry = document_registry(path, config);
+    const FormatterRegistry registry =
+        document_registry(path, config, run_options.formatter_runner);
     if (kind == DocumentKind::Yaml) {
         return format_yaml_text(path, source, merged, config, registry, run_options);
     }

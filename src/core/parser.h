@@ -5,6 +5,7 @@
 #include "core/diagnostic.h"
 #include "core/document_kind.h"
 #include "core/expected.h"
+#include "core/formatter_registry.h"
 #include "core/wrap.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ struct RunOptions {
     bool diagnostics = false; // gathers YAML statistics and adds the trace note
     bool verify = false;      // re-parses changed output to prove its YAML unchanged
     std::optional<TableWidths> table_widths_override;
+    // Runs the outside formatters that code chunks are handed to; without
+    // one, every chunk is written as read.
+    FormatterProcessRunner formatter_runner = nullptr;
 };
 
 // The successful result of formatting one text.

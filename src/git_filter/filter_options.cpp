@@ -3,6 +3,8 @@
 
 #include "git_filter/filter_options.h"
 
+#include "plugins/formatter_run.h"
+
 namespace tovrin {
 
 FormatOptions git_filter_format_options(WrapMode wrap) {
@@ -30,6 +32,7 @@ RunOptions git_filter_run_options(WrapMode wrap) {
     run_options.diagnostics = false;
     run_options.verify = false;
     run_options.table_widths_override = std::nullopt;
+    run_options.formatter_runner = run_formatter_process;
     return run_options;
 }
 

@@ -366,13 +366,4 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
     return formatted(std::move(*decoded));
 }
 
-FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::string_view name,
-                                    std::string_view text, std::uint64_t line) {
-    const std::optional<FormatterEntry> entry = resolve_formatter(registry, name);
-    if (!entry) {
-        return unchanged();
-    }
-    return run_formatter_process(registry, name, *entry, text, line);
-}
-
 } // namespace tovrin

@@ -8,8 +8,8 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
+#include "core/formatter_registry.h"
 #include "core/utf8.h"
-#include "plugins/registry.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,27 +18,8 @@
 
 namespace tovrin {
 
-enum class FormatterRunKind {
-    Formatted, // `text` replaces the chunk
-    Unchanged, // write the chunk as read; a note may have been recorded
-    Failed,    // the document fails with `error`
-};
-
-struct FormatterRun {
-    FormatterRunKind kind = FormatterRunKind::Unchanged;
-    std::string text; // Formatted only
-    Diagnostic error; // Failed only: severity error, no path, line 1, column 1
-};
-
-// Resolves `name` in the registry (configured entry, else alias row as an
-// optional built-in) and runs it on `text`; a name that resolves to nothing
-// gives Unchanged without a note. `line` is the one-based document line where
-// the chunk starts, as the caller computes it (0 is kept in the made-up file
-// name; notes report it as line 1).
-FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::string_view name,
-                                    std::string_view text, std::uint64_t line);
-
-// The run itself, for an entry already resolved.
+// The run itself, for an entry already resolved: the runner the program
+// hands to the formatting core.
 FormatterRun run_formatter_process(const FormatterRegistry& registry, std::string_view name,
                                    const FormatterEntry& entry, std::string_view text,
                                    std::uint64_t line);

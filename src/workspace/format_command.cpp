@@ -4,6 +4,7 @@
 #include "core/document_kind.h"
 #include "core/utf8.h"
 #include "platform/console.h"
+#include "plugins/formatter_run.h"
 #include "workspace/workspace.h"
 
 namespace tovrin {
@@ -35,6 +36,7 @@ RunOptions run_options_of(const FormatArgs& args, bool wrap_from_command_line) {
     run.diagnostics = args.diagnostics;
     run.verify = args.verify;
     run.table_widths_override = args.table_widths;
+    run.formatter_runner = run_formatter_process;
     return run;
 }
 

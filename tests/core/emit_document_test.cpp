@@ -3,6 +3,7 @@
 #include "core/wrap/render.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
+#include "plugins/formatter_run.h"
 #include "support/internal_error_matchers.h"
 
 #include <memory>
@@ -703,6 +704,7 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
 FormatterRegistry script_registry(
     std::initializer_list<std::pair<std::string, std::string>> scripts) {
     FormatterRegistry registry;
+    registry.runner = run_formatter_process;
     for (const auto& [name, script] : scripts) {
         registry.entries.emplace(
             name, FormatterEntry{FormatterSpec{{"sh", "-c", script, "{path}"}, ".R", false}, false});

@@ -364,6 +364,7 @@ printf '{\n "cells": [\n  {\n   "cell_type": "code",\n   "source": [\n    "x = 1
     fakes.add("mine", "tr a-z A-Z");
     FormatterRegistry registry;
     registry.document_path = fs::path("docs/guide.qmd");
+    registry.runner = run_formatter_process;
 
     const FormatterRun python = run_embedded_formatter(registry, "python", "x=1\n", 12);
     expect_outcome(registry, python, {kFormatted, "x = 1  # docs/guide.qmd.embedded.12.ipynb\n"},

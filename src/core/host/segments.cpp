@@ -4,6 +4,7 @@
 #include "core/host/segments.h"
 
 #include "core/directives/tokens.h"
+#include "core/formatter_registry.h"
 #include "core/host/comment_lines.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
@@ -13,7 +14,6 @@
 #include "core/utf8.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
-#include "plugins/registry.h"
 
 #include <algorithm>
 #include <utility>

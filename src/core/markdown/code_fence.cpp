@@ -5,6 +5,7 @@
 // blocks and divs inside one another are parsed.
 #include "core/markdown/code_fence.h"
 
+#include "core/formatter_registry.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/fence_info.h"
@@ -14,7 +15,6 @@
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
 #include "core/wrap.h"
-#include "plugins/registry.h"
 
 #include <array>
 #include <utility>

@@ -700,9 +700,9 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
         // change keeps its plan.
         for (YamlNode& node : document.yaml->nodes) {
             if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar)) {
-                plan_markdown_scalar(
-                    own_source, node,
-                    markdown_scalar_options(options, state_at(document, node.state)));
+                const DirectiveState& state = state_at(document, node.state);
+                plan_markdown_scalar(own_source, node, markdown_scalar_options(options, state),
+                                     state.delimiters);
             }
         }
     }

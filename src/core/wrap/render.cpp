@@ -8,10 +8,10 @@
 #include "core/wrap/render.h"
 
 #include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/lines.h"
 #include "core/markdown.h"
 #include "core/wrap/paragraph_prep.h"
-#include "plugins/registry.h"
 
 #include <algorithm>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "core/yaml/external_scalar.h"
 
 #include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/source.h"
@@ -14,8 +15,6 @@
 #include "core/yaml/emit_document.h"
 #include "core/yaml/scalar_writers.h"
 #include "core/yaml/typing.h"
-#include "plugins/formatter_run.h"
-#include "plugins/registry.h"
 
 #include <variant>
 

@@ -5,6 +5,7 @@
 #include "core/yaml/markdown_scalar.h"
 
 #include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/scope_options.h"
@@ -16,7 +17,6 @@
 #include "core/yaml/scalar_emit.h"
 #include "core/yaml/scalar_writers.h"
 #include "core/yaml/widths.h"
-#include "plugins/registry.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,19 +59,20 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
     return reindent_text(body, *column, 0);
 }
 
-void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options) {
+void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options,
+                          const std::vector<DelimiterPair>& pairs) {
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
     if (scalar == nullptr) {
         internal_error("internal error: entered unreachable code: inline Markdown scalar plan");
     }
     if (node.markdown_plan) {
         EmbeddedMarkdownPlan& stored = *node.markdown_plan;
-        if (is_no_markdown_text(stored) || format_options_equal(stored.options, options)) {
+        if (is_no_markdown_text(stored) ||
+            (format_options_equal(stored.options, options) && stored.delimiters == pairs)) {
             return;
         }
-        // The same text and pairs, formatted again under the new options.
+        // The same text, formatted again under the new options and pairs.
         std::shared_ptr<const Source> text = stored.source;
-        const std::vector<DelimiterPair> pairs = stored.delimiters;
         stored = format_embedded_markdown(std::move(text), options, pairs);
         return;
     }
@@ -84,9 +85,6 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
         return;
     }
     auto shared = std::make_shared<const Source>(source_from_text(std::move(*text)));
-    // The file's configuration is not consulted: Markdown in a scalar is
-    // always read with the built-in template delimiters.
-    const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
     node.markdown_plan = std::make_unique<EmbeddedMarkdownPlan>(
         format_embedded_markdown(std::move(shared), options, pairs));
 }

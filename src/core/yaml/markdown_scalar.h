@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -45,9 +46,12 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
 
 // Computes and stores the node's Markdown plan for the given options, or keeps
 // the stored one when it was made with equal options or records that there is
-// no Markdown text. The text is formatted with the built-in template
-// delimiter pairs only. The node must be a scalar.
-void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options);
+// no Markdown text. The text is formatted with the template delimiter pairs
+// of the node's directive state: the scalar is written as a block, which the
+// next run reads with those pairs, and both runs must protect the same text.
+// The node must be a scalar.
+void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options,
+                          const std::vector<DelimiterPair>& pairs);
 
 // Writes the block scalar at one-based index `node`, planned NestedDocument:
 // its header ("|" for ">"), then the child Document `document_index` of the

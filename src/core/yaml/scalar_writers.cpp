@@ -283,6 +283,17 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
     return render_core_scalar_text(source_text, node, normal);
 }
 
+namespace {
+
+// Whether the block writer keeps a plain text plain: line breaks and TABs
+// are written as read there, other unsafe text is quoted.
+bool plain_stays_in_block(std::string_view value) {
+    return has_line_break(value) || value.find('\t') != std::string_view::npos ||
+           plain_safe_in_block(value);
+}
+
+} // namespace
+
 std::optional<std::string> render_inline_scalar_text(std::string_view source_text,
                                                      const YamlNode& node, bool inside_flow) {
     const YamlScalar& scalar = scalar_payload_of(node);
@@ -296,8 +307,7 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
                     normalised_core_text(value, scalar.core_type)) {
                 return std::string(*normal);
             }
-        } else if (inside_flow ? plain_safe_in_flow(value)
-                               : has_line_break(value) || plain_safe_in_block(value)) {
+        } else if (inside_flow ? plain_safe_in_flow(value) : plain_stays_in_block(value)) {
             return std::string(value);
         } else {
             // A flow item written in block form: the block writer would quote

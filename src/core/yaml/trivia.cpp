@@ -2,10 +2,10 @@
 
 #include "core/directives/comments.h"
 #include "core/directives/tracker.h"
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
-#include "plugins/registry.h"
 
 #include <string>
 #include <string_view>

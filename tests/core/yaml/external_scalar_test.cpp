@@ -5,6 +5,7 @@
 #include "core/parser.h"
 #include "core/yaml/comparison_value.h"
 #include "core/yaml/parse_fixture.h"
+#include "plugins/formatter_run.h"
 
 #include <string>
 #include <string_view>
@@ -34,8 +35,10 @@ Config answering(std::string_view answer) {
 }
 
 std::string format_with(std::string_view input, const Config& config) {
+    RunOptions run;
+    run.formatter_runner = run_formatter_process;
     auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, FormatOptions{},
-                                  config, RunOptions{});
+                                  config, run);
     if (!result) {
         return "error: " + result.error().message;
     }

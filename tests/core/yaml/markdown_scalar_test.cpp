@@ -1,19 +1,21 @@
 // Markdown in YAML scalars: the Markdown plan of a flow scalar (made once per
-// option set, with the built-in template pairs only, none for a quoted text
+// option set, with the template pairs it is given, none for a quoted text
 // that does not decode) and the writing of block scalars holding a nested
 // Markdown document.
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/planning.h"
 #include "core/yaml/emit_document.h"
 #include "core/yaml/markdown_scalar.h"
 #include "core/yaml/region.h"
 #include "plan_fixture.h"
-#include "plugins/registry.h"
 
 #include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
+
+const std::vector<DelimiterPair> kDefaultPairs = default_config().template_delimiters;
 
 YamlNode& scalar_node(PlannedYaml& planned, std::string_view start) {
     const std::uint32_t index = planned.find(YamlNodeKind::Scalar, start);
@@ -34,19 +36,21 @@ TEST(PlanMarkdownScalar, IsFormattedOncePerOptionSet) {
     // Mark the stored result: planning again with equal options must keep
     // it, so the Markdown was not formatted a second time.
     plan.pieces.pieces.clear();
-    plan_markdown_scalar(planned.source, node, FormatOptions{});
+    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
     EXPECT_TRUE(node.markdown_plan->pieces.pieces.empty());
 
     // Another wrap setting formats the same shared text again.
     FormatOptions sentence;
     sentence.wrap = WrapMode{WrapKind::Sentence, 0};
-    plan_markdown_scalar(planned.source, node, sentence);
+    plan_markdown_scalar(planned.source, node, sentence, kDefaultPairs);
     EXPECT_FALSE(node.markdown_plan->pieces.pieces.empty());
     EXPECT_EQ(node.markdown_plan->source.get(), shared);
     EXPECT_TRUE(format_options_equal(node.markdown_plan->options, sentence));
 }
 
-TEST(PlanMarkdownScalar, UsesTheBuiltInTemplatePairsOnly) {
+// The region's pairs, as the block it is written as is read with them on
+// the next run.
+TEST(PlanMarkdownScalar, UsesTheRegionsTemplatePairs) {
     Source source = source_from_text("k: !md 'a  b'\n");
     Config config = default_config();
     config.template_delimiters.push_back(DelimiterPair{"[[", "]]"});
@@ -58,7 +62,7 @@ TEST(PlanMarkdownScalar, UsesTheBuiltInTemplatePairsOnly) {
     for (const YamlNode& node : document->yaml->nodes) {
         if (node.markdown_plan) {
             ++planned;
-            EXPECT_EQ(node.markdown_plan->delimiters, default_config().template_delimiters);
+            EXPECT_EQ(node.markdown_plan->delimiters, config.template_delimiters);
         }
     }
     EXPECT_EQ(planned, 1u);
@@ -71,12 +75,12 @@ TEST(PlanMarkdownScalar, AQuotedTextThatDoesNotDecodeHasNoMarkdownText) {
     EXPECT_EQ(render_plan_name(node.plan), "RenderedScalar");
     // ...and its Markdown plan, asked for anyway, records that there is no
     // text and stays so under other options.
-    plan_markdown_scalar(planned.source, node, FormatOptions{});
+    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
     ASSERT_TRUE(node.markdown_plan);
     EXPECT_TRUE(is_no_markdown_text(*node.markdown_plan));
     FormatOptions none;
     none.wrap = WrapMode{WrapKind::None, 0};
-    plan_markdown_scalar(planned.source, node, none);
+    plan_markdown_scalar(planned.source, node, none, kDefaultPairs);
     EXPECT_TRUE(is_no_markdown_text(*node.markdown_plan));
 }
 
@@ -84,7 +88,7 @@ TEST(PlanMarkdownScalar, ANodeThatIsNoScalarIsAnInternalError) {
     PlannedYaml planned = plan_yaml_text("k: [a]\n");
     YamlNode& node = planned.model().nodes[planned.find(YamlNodeKind::FlowSequence, "[") - 1];
     try {
-        plan_markdown_scalar(planned.source, node, FormatOptions{});
+        plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
         ADD_FAILURE() << "no internal error";
     } catch (const InternalError& error) {
         EXPECT_STREQ(error.what(),

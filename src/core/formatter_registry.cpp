@@ -1,7 +1,7 @@
 // The built-in formatter table, the alias table and the per-document
 // registry: building it from the configuration, resolving names through it
 // and keeping the notes of runs.
-#include "plugins/registry.h"
+#include "core/formatter_registry.h"
 
 #include "core/internal_error.h"
 #include "core/options.h"
@@ -151,6 +151,18 @@ std::optional<FormatterEntry> resolve_formatter(const FormatterRegistry& registr
 
 bool has_formatter(const Config& config, std::string_view name) {
     return config.embedded.contains(std::string(name)) || default_alias_builtin(name).has_value();
+}
+
+FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::string_view name,
+                                    std::string_view text, std::uint64_t line) {
+    if (registry.runner == nullptr) {
+        return FormatterRun{};
+    }
+    const std::optional<FormatterEntry> entry = resolve_formatter(registry, name);
+    if (!entry) {
+        return FormatterRun{};
+    }
+    return registry.runner(registry, name, *entry, text, line);
 }
 
 void record_formatter_note(const FormatterRegistry& registry, Diagnostic note) {

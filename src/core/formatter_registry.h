@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,6 +35,29 @@ struct FormatterEntry {
     bool optional = false;
 };
 
+enum class FormatterRunKind {
+    Formatted, // `text` replaces the chunk
+    Unchanged, // write the chunk as read; a note may have been recorded
+    Failed,    // the document fails with `error`
+};
+
+struct FormatterRun {
+    FormatterRunKind kind = FormatterRunKind::Unchanged;
+    std::string text; // Formatted only
+    Diagnostic error; // Failed only: severity error, no path, line 1, column 1
+};
+
+struct FormatterRegistry;
+
+// Runs one resolved formatter on one chunk of text. The formatting core starts
+// no process itself: the program hands it the runner that does (and tests
+// hand it one of their own). `line` is the one-based document line where the
+// chunk starts.
+using FormatterProcessRunner = FormatterRun (*)(const FormatterRegistry& registry,
+                                                std::string_view name,
+                                                const FormatterEntry& entry,
+                                                std::string_view text, std::uint64_t line);
+
 // The formatters known to one document and the notes their runs left.
 //
 // Everything but the notes is fixed once the pipeline has set the document
@@ -43,6 +67,9 @@ struct FormatterEntry {
 // thread formatting its document, so nothing is locked.
 struct FormatterRegistry {
     std::optional<std::filesystem::path> document_path; // set by the pipeline after building
+    // Set by the pipeline from its caller's run options; without one, no
+    // chunk is handed to a formatter and every chunk stays as read.
+    FormatterProcessRunner runner = nullptr;
     std::map<std::string, FormatterEntry, std::less<>> entries; // names compared byte for byte
     // Notes of optional formatters that were missing or failed, in the order
     // recorded; see record_formatter_note.
@@ -103,6 +130,13 @@ std::optional<FormatterEntry> resolve_formatter(const FormatterRegistry& registr
 // resolve_formatter, for parsers that hold the configuration rather than the
 // registry (the registry's names are exactly the `embedded` table's).
 bool has_formatter(const Config& config, std::string_view name);
+
+// Resolves `name` in the registry (configured entry, else alias row as an
+// optional built-in) and hands it with `text` to the registry's runner; a name
+// that resolves to nothing, or a registry without a runner, gives Unchanged
+// without a note.
+FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::string_view name,
+                                    std::string_view text, std::uint64_t line);
 
 // Appends a note to the registry's list through the shared const reference.
 void record_formatter_note(const FormatterRegistry& registry, Diagnostic note);

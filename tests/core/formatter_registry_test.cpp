@@ -1,5 +1,5 @@
+#include "core/formatter_registry.h"
 #include "core/options.h"
-#include "plugins/registry.h"
 
 #include <optional>
 #include <set>
@@ -328,6 +328,31 @@ TEST(FormatterCommandText, JoinsWithSingleSpacesAndQuotesNothing) {
         SCOPED_TRACE(std::string(c.expected));
         EXPECT_EQ(formatter_command_text(c.program, c.arguments), c.expected);
     }
+}
+
+// The core hands chunks only to the runner it is given: with none, every
+// chunk stays as read and no note is left; with one, a resolved name reaches
+// it with its entry, and a name that resolves to nothing does not.
+TEST(FormatterRegistry, RunsThroughTheRunnerItIsGiven) {
+    FormatterRegistry registry;
+    const FormatterRun none = run_embedded_formatter(registry, "python", "x=1\n", 3);
+    EXPECT_EQ(none.kind, FormatterRunKind::Unchanged);
+    EXPECT_TRUE(registry.reports.empty());
+
+    registry.runner = [](const FormatterRegistry&, std::string_view name,
+                         const FormatterEntry& entry, std::string_view text,
+                         std::uint64_t line) {
+        FormatterRun run;
+        run.kind = FormatterRunKind::Formatted;
+        run.text = std::string(name) + " " + entry.spec.command.front() + " " +
+                   std::to_string(line) + " " + std::string(text);
+        return run;
+    };
+    const FormatterRun python = run_embedded_formatter(registry, "python", "x=1\n", 3);
+    EXPECT_EQ(python.kind, FormatterRunKind::Formatted);
+    EXPECT_EQ(python.text, "python ruff 3 x=1\n");
+    EXPECT_EQ(run_embedded_formatter(registry, "Python", "x=1\n", 3).kind,
+              FormatterRunKind::Unchanged);
 }
 
 } // namespace
