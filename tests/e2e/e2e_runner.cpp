@@ -84,6 +84,9 @@ struct Case {
     std::map<std::string, std::string> files_after;
     std::set<std::string> gone_after;
     std::optional<std::set<std::string>> expected_mismatches;
+    // No format --check after the run: its outside formatters change their
+    // own output on every run (the reason is given with the directive).
+    bool skip_stability = false;
 
     // Which single-use items have been given, to refuse repeats.
     std::set<std::string> seen;
@@ -413,6 +416,11 @@ private:
                     throw CaseFileError("'" + w + "' is already expected after the run");
                 }
             }
+        } else if (keyword == "skip-stability") {
+            mark_once(c, "skip-stability");
+            if (words.empty())
+                throw CaseFileError("'skip-stability' needs a reason");
+            c.skip_stability = true;
         } else if (keyword == "expect-mismatch") {
             mark_once(c, "expect-mismatch");
             static const std::set<std::string> known{"stdout", "stderr", "status", "files", "home"};
@@ -953,14 +961,16 @@ std::map<std::string, std::string> build_environment(const Case& c, const Runner
 // formats standard input has its standard output written to the
 // --stdin-file-path path first (returned as stdin_path), since --check reads
 // files only. Nothing for other commands, for --check and --diff runs, for
-// cases that end in an error or leave nothing formatted behind.
+// cases that end in an error or leave nothing formatted behind, and for
+// cases marked skip-stability.
 struct StabilityCheck {
     std::vector<std::string> args;
     std::optional<std::string> stdin_path;
 };
 
 std::optional<StabilityCheck> stability_check_of(const Case& c) {
-    if (c.args.empty() || c.args[0] != "format" || c.expected_status != 0) {
+    if (c.skip_stability || c.args.empty() || c.args[0] != "format" ||
+        c.expected_status != 0) {
         return std::nullopt;
     }
     StabilityCheck check{{"format", "--check"}, std::nullopt};
