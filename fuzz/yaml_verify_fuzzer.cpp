@@ -19,6 +19,7 @@
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
 // of scalars tagged "!md" or "!markdown" (Markdown, whose text may change).
+#include "format_check.h"
 #include "libyaml_data.h"
 
 #include "core/options.h"
@@ -28,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -83,30 +83,6 @@ struct Counts {
 };
 Counts counts;
 
-// The text with control bytes other than LF written as \xNN, so that a
-// finding prints whole and readable.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-[[noreturn]] void fail(const char* what, const std::string& input, const std::string& output,
-                       const std::string& detail) {
-    std::fprintf(stderr, "\n=== %s\n--- input\n%s\n--- output\n%s\n--- detail\n%s\n", what,
-                 printable(input).c_str(), printable(output).c_str(), printable(detail).c_str());
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -134,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++counts.changed;
     counts.refused_by_verify += accepted ? 0 : 1;
     if (accepted && verified->output != output) {
-        fail("--verify changed the output", input, output, verified->output);
+        tovrin_fuzz::fail("--verify changed the output", input, output, verified->output);
     }
 
     const auto input_data = tovrin_fuzz::read_with_libyaml(input);
@@ -146,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++counts.judged;
         const auto same = tovrin_fuzz::compare_data(*input_data, *output_data);
         if (same == tovrin_fuzz::DataComparison::Equal && !accepted) {
-            fail("--verify refused output that keeps the data", input, output,
+            tovrin_fuzz::fail("--verify refused output that keeps the data", input, output,
                  verified.error().message);
         }
         if (same == tovrin_fuzz::DataComparison::Different && accepted) {
-            fail("--verify accepted output that changes the data", input, output, "");
+            tovrin_fuzz::fail("--verify accepted output that changes the data", input, output, "");
         }
     }
 
@@ -159,11 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted && input_data) {
         const auto again = format_yaml(output, options, false);
         if (!again) {
-            fail("the output is refused when formatted again", input, output,
+            tovrin_fuzz::fail("the output is refused when formatted again", input, output,
                  again.error().message);
         }
         if (again->changed) {
-            fail("formatting is not stable", input, output, again->output);
+            tovrin_fuzz::fail("formatting is not stable", input, output, again->output);
         }
     }
     return 0;

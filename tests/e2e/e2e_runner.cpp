@@ -84,6 +84,9 @@ struct Case {
     std::map<std::string, std::string> files_after;
     std::set<std::string> gone_after;
     std::optional<std::set<std::string>> expected_mismatches;
+    // No format --check after the run: its outside formatters change their
+    // own output on every run (the reason is given with the directive).
+    bool skip_stability = false;
 
     // Which single-use items have been given, to refuse repeats.
     std::set<std::string> seen;
@@ -413,6 +416,11 @@ private:
                     throw CaseFileError("'" + w + "' is already expected after the run");
                 }
             }
+        } else if (keyword == "skip-stability") {
+            mark_once(c, "skip-stability");
+            if (words.empty())
+                throw CaseFileError("'skip-stability' needs a reason");
+            c.skip_stability = true;
         } else if (keyword == "expect-mismatch") {
             mark_once(c, "expect-mismatch");
             static const std::set<std::string> known{"stdout", "stderr", "status", "files", "home"};
@@ -947,6 +955,84 @@ std::map<std::string, std::string> build_environment(const Case& c, const Runner
     return env;
 }
 
+// The arguments of a `format --check` run over what a passing format case
+// left behind, so that every such case also shows its output is stable. A
+// case that writes files is checked with its own arguments; a case that
+// formats standard input has its standard output written to the
+// --stdin-file-path path first (returned as stdin_path), since --check reads
+// files only. Nothing for other commands, for --check and --diff runs, for
+// cases that end in an error or leave nothing formatted behind, and for
+// cases marked skip-stability.
+struct StabilityCheck {
+    std::vector<std::string> args;
+    std::optional<std::string> stdin_path;
+};
+
+std::optional<StabilityCheck> stability_check_of(const Case& c) {
+    if (c.skip_stability || c.args.empty() || c.args[0] != "format" ||
+        c.expected_status != 0) {
+        return std::nullopt;
+    }
+    StabilityCheck check{{"format", "--check"}, std::nullopt};
+    for (std::size_t i = 1; i < c.args.size(); ++i) {
+        const std::string& arg = c.args[i];
+        if (arg == "--check" || arg == "--diff" || arg.starts_with("--check=") ||
+            arg.starts_with("--diff=")) {
+            return std::nullopt;
+        }
+        if (arg == "--stdin-file-path" && i + 1 < c.args.size()) {
+            check.stdin_path = c.args[++i];
+        } else if (arg.starts_with("--stdin-file-path=")) {
+            check.stdin_path = arg.substr(std::string_view("--stdin-file-path=").size());
+        } else {
+            check.args.push_back(arg);
+        }
+    }
+    if (check.stdin_path) {
+        // Only a path inside the work directory can take the output.
+        try {
+            check_relative_path(*check.stdin_path);
+        } catch (const CaseFileError&) {
+            return std::nullopt;
+        }
+        if (c.stdout_to) {
+            return std::nullopt;
+        }
+        check.args.push_back(*check.stdin_path);
+        return check;
+    }
+    return c.files_after.empty() ? std::nullopt : std::optional<StabilityCheck>(check);
+}
+
+// Runs the stability check of a case whose run matched, in its work
+// directory and environment: `format --check` must end with status 0.
+void check_stability(const Case& c, const RunnerOptions& options, const RunResult& run,
+                     const std::map<std::string, std::string>& env, const fs::path& work,
+                     Outcome& outcome, std::ostream& report) {
+    const auto check = stability_check_of(c);
+    if (!check) {
+        return;
+    }
+    if (check->stdin_path) {
+        write_file(work / *check->stdin_path, run.out);
+    }
+    const RunResult again = run_program(options.program, check->args, env, work, "", {});
+    if (!again.start_error.empty()) {
+        throw std::runtime_error(again.start_error);
+    }
+    if (again.exited && again.status == 0) {
+        return;
+    }
+    outcome.mismatches.insert("stable");
+    std::string command = "tovrin";
+    for (const auto& arg : check->args) {
+        command += " \"" + show_bytes(arg) + "\"";
+    }
+    report << "not stable: " << command << " over the case's output ended with "
+           << (again.exited ? "status " : "signal ") << again.status << "\n"
+           << "stdout:\n" << again.out << "stderr:\n" << again.err;
+}
+
 Outcome run_case(const Case& c, const RunnerOptions& options) {
     Outcome outcome;
     std::ostringstream report;
@@ -989,9 +1075,10 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
                                          std::strerror(errno));
         }
 
+        const auto env = build_environment(c, options, work, home, config);
         const RunResult run =
-            run_program(options.program, c.args, build_environment(c, options, work, home, config), work,
-                        c.stdin_bytes, StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
+            run_program(options.program, c.args, env, work, c.stdin_bytes,
+                        StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
         if (!run.start_error.empty())
             throw std::runtime_error(run.start_error);
         if (run.hung) {
@@ -1078,6 +1165,11 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
                 report << "the program left " << describe(e) << " at " << show_bytes(p) << " in "
                        << dir.filename().string() << ", which must stay empty\n";
             }
+        }
+        // The check changes the work directory, so it runs after the files
+        // were compared; only a run that matched says what the output is.
+        if (!options.self_test && !outcome.broken && outcome.mismatches.empty()) {
+            check_stability(c, options, run, env, work, outcome, report);
         }
     } catch (const std::exception& e) {
         outcome.broken = true;

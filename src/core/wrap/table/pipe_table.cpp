@@ -91,8 +91,12 @@ bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignmen
     std::uint64_t leading = 0;
     // A first cell with no pipe before it starts at the line start whatever
     // its alignment: spaces in front would be indentation, and four of them
-    // would turn the row into indented code.
-    switch (after_separator ? alignment : TableAlignment::Left) {
+    // would turn the row into indented code. A last cell with no pipe after
+    // it ends the line: the spaces after it would be trailing white space,
+    // trimmed from the file, so spaces put in front of it for its alignment
+    // would narrow it on the next run. It is written left-aligned, with
+    // nothing after it.
+    switch (after_separator && before_separator ? alignment : TableAlignment::Left) {
     case TableAlignment::None:
     case TableAlignment::Left:
         leading = spare != 0 && after_separator ? 1 : 0;
@@ -110,7 +114,9 @@ bool place_preserved_cell(std::string& out, std::string_view cell, TableAlignmen
     }
     append_spaces(out, leading);
     out += cell;
-    append_spaces(out, spare - leading);
+    if (before_separator) {
+        append_spaces(out, spare - leading);
+    }
     return true;
 }
 

@@ -136,6 +136,13 @@ const TableCase kCases[] = {
      "a          | b\n---------:|---\n   c | d\n", "a          | b\n---------:|---\nc    | d\n"},
     {"PreserveRowWithoutLeadingPipeCentreNeverIndents", Layout::Preserve,
      "a          | b\n:--------:|---\n  c   | d\n", "a          | b\n:--------:|---\nc     | d\n"},
+    // Nor has a row without a trailing pipe one to keep its last cell's
+    // width: spaces after it would be trimmed as trailing white space, so
+    // the cell is written left-aligned and nothing follows it.
+    {"PreserveRowWithoutTrailingPipeRight", Layout::Preserve, "a | b\n--|--:\nc |   d\n",
+     "a | b\n--|--:\nc | d\n"},
+    {"PreserveRowWithoutTrailingPipeCentre", Layout::Preserve, "a | b\n--|:-----:\nc |      d\n",
+     "a | b\n--|:-----:\nc | d\n"},
     // A cell ending in a backslash never touches the pipe after it, which
     // would then be escaped.
     {"PreserveKeepsABackslashOffTheSeparator", Layout::Preserve, "|a|\\ |\n|-|--|\n",

@@ -1,0 +1,6 @@
+# fmt: markdown
+#' Title   of   the function
+#'
+#' @param x   A value.
+#' @return   Something.
+f <- function(x) x
