@@ -371,6 +371,19 @@ bool continuation_starts_block(std::string_view text) {
             return false;
         }
     }
+    // Lines that start with a link, a code span or emphasis are common too.
+    // Of all the tests, a "[" line meets only the link reference definition,
+    // a backtick line only the fence, and a "*" line before a letter or a
+    // digit none (a bullet and a rule both need a space or a "*" there).
+    if (text.starts_with('[')) {
+        return text.find("]:") != std::string_view::npos;
+    }
+    if (text.starts_with('`')) {
+        return text.starts_with("```");
+    }
+    if (text.size() >= 2 && text[0] == '*' && (is_ascii_letter(text[1]) || is_ascii_digit(text[1]))) {
+        return false;
+    }
     if (starts_block_marker(text)) {
         return true;
     }
