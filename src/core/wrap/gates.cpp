@@ -16,6 +16,7 @@
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/template_tags.h"
+#include "core/wrap/protected_spans.h"
 
 #include <algorithm>
 #include <array>
@@ -113,20 +114,9 @@ bool all_ascii(std::string_view text) {
 // The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
 // TABs and line breaks included) is stepped over.
 bool is_gate_one_trigger(char c) {
-    // A switch rather than a search of the set: this is asked at every byte.
-    switch (c) {
-    case '!':
-    case '$':
-    case '<':
-    case '[':
-    case '\\':
-    case '`':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    // Asked at every byte, so no search of a set: the bytes that may start
+    // inline markup, but for emphasis, which this gate does not look at.
+    return c != '*' && c != '_' && may_start_inline_markup(c);
 }
 
 bool holds_unsafe_markup(std::string_view text) {
