@@ -1,5 +1,6 @@
 #include "core/lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -118,7 +119,7 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
 }
 
 bool is_blank_line(std::string_view content) {
-    return content.find_first_not_of(" \t") == std::string_view::npos;
+    return std::all_of(content.begin(), content.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 bool ends_with_line_break(std::string_view text) {

@@ -27,6 +27,7 @@
 #include "core/wrap/segment_prep.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,13 +114,14 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
     const std::span<const WrapWord> words = paragraph.words;
     // Every word belongs to a run; words after the last recorded break (there
     // are none when preparation closes its last run) form one more.
-    std::vector<ParagraphBreak> breaks = paragraph.breaks;
-    if (breaks.empty() || breaks.back().word_count < words.size()) {
-        breaks.push_back(ParagraphBreak{words.size(), HardBreakKind::None});
-    }
+    const std::span<const ParagraphBreak> recorded = paragraph.breaks;
+    const bool extra_run = recorded.empty() || recorded.back().word_count < words.size();
     std::uint64_t run_start = 0;
     bool opening = true;
-    for (const ParagraphBreak& entry : breaks) {
+    for (std::size_t index = 0; index < recorded.size() + (extra_run ? 1 : 0); ++index) {
+        const ParagraphBreak entry = index < recorded.size()
+                                         ? recorded[index]
+                                         : ParagraphBreak{words.size(), HardBreakKind::None};
         const std::uint64_t run_first_limit = opening ? opening_limit : first_limit;
         opening = false;
         const std::uint64_t run_end = std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
@@ -165,6 +167,44 @@ std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const PlanSegment
 
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
                                        const ExecutionContext& context);
+
+// The filled lines of one paragraph before they are copied into its piece,
+// and a written line being tested.
+struct FillScratch {
+    std::vector<WrappedLine> lines;
+    std::vector<TextFragment> fragments;
+    std::string line; // one written line joined from its fragments
+    bool in_use = false;
+};
+
+// The thread's scratch vectors while nobody else holds them, a fresh set
+// otherwise; kept between paragraphs so that their capacity is reused.
+class FillLease {
+public:
+    FillLease() {
+        thread_local FillScratch shared;
+        if (!shared.in_use) {
+            shared.in_use = true;
+            held_ = &shared;
+        } else {
+            own_.emplace();
+            held_ = &*own_;
+        }
+    }
+    ~FillLease() {
+        if (!own_) {
+            held_->in_use = false;
+        }
+    }
+    FillLease(const FillLease&) = delete;
+    FillLease& operator=(const FillLease&) = delete;
+
+    FillScratch& scratch() { return *held_; }
+
+private:
+    FillScratch* held_ = nullptr;
+    std::optional<FillScratch> own_;
+};
 
 // The text of one filled line as the renderer writes it, without prefixes.
 void wrapped_line_text(const WrapPiece& piece, const WrappedLine& line, std::string_view prepared,
@@ -239,8 +279,9 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
     if (segment.plain_paragraph) {
         return false;
     }
-    std::string scratch;
-    return starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch)) &&
+    FillLease lease;
+    return starts_block_marker(
+               first_written_line(piece, piece.text.text(block_text), lease.scratch().line)) &&
            !starts_block_marker(first_line_of(segment_text));
 }
 
@@ -287,13 +328,22 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
         continuation_limit = limit_after_prefix(width, continuation_prefix);
     }
     piece.kind = WrapPieceKind::WrappedLines;
+    // Lines are filled into vectors kept for the next paragraph, and the
+    // piece gets copies of exactly their size.
+    FillLease lease;
+    FillScratch& scratch = lease.scratch();
     const auto fill = [&](std::uint64_t opening_limit) {
-        piece.lines.clear();
-        piece.fragments.clear();
-        LineFiller filler(piece.lines, piece.fragments, paragraph.text, paragraph.no_split, first_prefix,
-                          continuation_prefix, /*guard=*/true);
+        scratch.lines.clear();
+        scratch.fragments.clear();
+        LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, paragraph.no_split,
+                          first_prefix, continuation_prefix, /*guard=*/true);
         filler.split_long_links = paragraph.links_normalisable;
-        return lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
+        const bool filled =
+            lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
+        piece.lines.assign(scratch.lines.begin(), scratch.lines.end());
+        piece.fragments.assign(scratch.fragments.begin(), scratch.fragments.end());
+        scratch.fragments.clear(); // owned fragments are not kept alive by the scratch
+        return filled;
     };
     if (!fill(first_limit)) {
         return std::nullopt;
@@ -303,8 +353,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
     if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && first_limit > 1) {
-        std::string scratch;
-        if (starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch)) &&
+        if (starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
             !fill(first_limit - 1)) {
             return std::nullopt;
         }
@@ -378,7 +427,7 @@ SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text
 }
 
 bool has_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return find_line_break(text, 0) != std::string_view::npos;
 }
 
 // Whether a written line, put after an earlier line of the same paragraph,
@@ -408,7 +457,8 @@ bool later_sub_line_breaks(std::string_view text) {
 bool check_written_lines(WrapResult& result, std::string_view block_text,
                          std::optional<bool> paragraph_single_line) {
     bool first_line_met = false;
-    std::string scratch;
+    FillLease lease;
+    std::string& scratch = lease.scratch().line;
     for (WrapPiece& piece : result.pieces) {
         if (piece.kind == WrapPieceKind::UnwrappedParagraph) {
             if (later_sub_line_breaks(piece.text.text(block_text))) {

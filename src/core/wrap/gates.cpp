@@ -16,8 +16,10 @@
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/template_tags.h"
+#include "core/wrap/protected_spans.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -112,7 +114,9 @@ bool all_ascii(std::string_view text) {
 // The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
 // TABs and line breaks included) is stepped over.
 bool is_gate_one_trigger(char c) {
-    return std::string_view("!$<[\\`{~").find(c) != std::string_view::npos;
+    // Asked at every byte, so no search of a set: the bytes that may start
+    // inline markup, but for emphasis, which this gate does not look at.
+    return c != '*' && c != '_' && may_start_inline_markup(c);
 }
 
 bool holds_unsafe_markup(std::string_view text) {
@@ -224,18 +228,25 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     }
     InlineScanner scanner(text);
     InlineWalkMemo memo;
-    // Template tags are looked for only where an opener's first byte stands.
-    std::string opener_bytes;
+    // Template tags are looked for only where an opener's first byte stands;
+    // a table of those bytes finds the next one without a search per byte.
+    std::array<bool, 256> opener_byte{};
     for (const DelimiterPair& pair : pairs) {
-        if (!pair.open.empty() && opener_bytes.find(pair.open.front()) == std::string::npos) {
-            opener_bytes += pair.open.front();
+        if (!pair.open.empty()) {
+            opener_byte[static_cast<unsigned char>(pair.open.front())] = true;
         }
     }
-    std::size_t next_opener = text.find_first_of(opener_bytes);
+    const auto find_opener = [&](std::size_t from) {
+        while (from < text.size() && !opener_byte[static_cast<unsigned char>(text[from])]) {
+            ++from;
+        }
+        return from < text.size() ? from : std::string_view::npos;
+    };
+    std::size_t next_opener = find_opener(0);
     std::uint64_t i = 0;
     while (i < text.size()) {
         if (next_opener < i) {
-            next_opener = text.find_first_of(opener_bytes, i);
+            next_opener = find_opener(i);
         }
         if (i == next_opener) {
             const TemplateTagMatch tag = template_tag_at(scanner, i, pairs);

@@ -4,7 +4,7 @@
 // block-start test of the next line may still want to take words from its
 // end: a continuation line "- b" is mended by moving "a" down to give "a - b".
 // Words are slices of the prepared text; only the pieces of a split link are
-// owned. Adjacent words that stand one space apart in the prepared text become
+// kept apart, by the filler. Adjacent words that stand one space apart in the prepared text become
 // one fragment, so a filled line usually costs one or two fragments.
 #include "core/wrap/line_fill.h"
 
@@ -21,6 +21,40 @@ namespace tovrin {
 
 namespace {
 
+// Scratch storage of the thread, kept between paragraphs so that filling
+// reuses its capacity instead of asking the heap for every line. Nothing
+// here calls back into filling, so one set per thread suffices.
+struct FillScratchStore {
+    std::string joined; // words joined for a block-start test
+    std::vector<std::vector<FillWord>> spare_lines;
+};
+
+FillScratchStore& scratch_store() {
+    thread_local FillScratchStore store;
+    return store;
+}
+
+// An empty word list, with the capacity of one used before if there is one.
+std::vector<FillWord> take_word_list() {
+    std::vector<std::vector<FillWord>>& spare = scratch_store().spare_lines;
+    if (spare.empty()) {
+        return {};
+    }
+    std::vector<FillWord> words = std::move(spare.back());
+    spare.pop_back();
+    return words;
+}
+
+void give_word_list(std::vector<FillWord>& words) {
+    constexpr std::size_t kKeptLists = 4;
+    std::vector<std::vector<FillWord>>& spare = scratch_store().spare_lines;
+    if (words.capacity() > 0 && spare.size() < kKeptLists) {
+        words.clear();
+        spare.push_back(std::move(words));
+    }
+    words = {};
+}
+
 std::string_view word_text(std::string_view text, const WrapWord& word) {
     return span_text(text, word.span);
 }
@@ -32,10 +66,12 @@ FillWord borrowed_word(std::string_view text, const WrapWord& word) {
     return fill;
 }
 
-FillWord owned_word(std::string piece) {
+// A piece of a split link as a word; the filler keeps its text.
+FillWord piece_word(LineFiller& filler, std::string piece) {
+    filler.link_pieces.push_back(std::make_unique<std::string>(std::move(piece)));
     FillWord fill;
-    fill.width = count_utf8_chars(piece);
-    fill.owned = std::move(piece);
+    fill.borrowed = *filler.link_pieces.back();
+    fill.width = count_utf8_chars(fill.borrowed);
     return fill;
 }
 
@@ -50,44 +86,44 @@ std::uint64_t words_width(std::span<const FillWord> words) {
     return width;
 }
 
+// Whether a line starting with this word is judged by its first two words
+// alone (see line_starts_block_marker): only a line starting with whitespace,
+// a non-ASCII byte or one of "[<-*_=:" can need more of it.
+bool first_two_words_decide(std::string_view first) {
+    return !first.empty() && static_cast<unsigned char>(first[0]) > 0x20 &&
+           static_cast<unsigned char>(first[0]) < 0x80 &&
+           std::string_view("[<-*_=:").find(first[0]) == std::string_view::npos;
+}
+
 // Whether the words, joined by single spaces and followed by the hard-break
 // suffix, begin like a Markdown block. The suffix counts: "1." alone opens
 // no list, but "1." written with " \\" after it does.
-bool words_start_block(LineFiller& filler, std::span<const FillWord> words,
-                       std::string_view suffix = {}) {
+bool words_start_block(std::span<const FillWord> words, std::string_view suffix = {}) {
     // This runs after every word placed, so copying the whole line would be
-    // quadratic in its length. line_starts_block_marker reads only the first
-    // two words unless the line starts with whitespace, a non-ASCII byte or
-    // one of "[<-*_=:"; the suffix then belongs to a word it does not read.
+    // quadratic in its length. When the first two words decide, the suffix
+    // belongs to a word that is not read.
     std::size_t count = words.size();
-    if (count > 2) {
-        const std::string_view first = words[0].text();
-        const bool whole_line =
-            first.empty() || static_cast<unsigned char>(first[0]) <= 0x20 ||
-            static_cast<unsigned char>(first[0]) >= 0x80 ||
-            std::string_view("[<-*_=:").find(first[0]) != std::string_view::npos;
-        if (!whole_line) {
-            count = 2;
-            suffix = {};
+    if (count > 2 && first_two_words_decide(words[0].text())) {
+        count = 2;
+        suffix = {};
+    }
+    std::string& joined = scratch_store().joined;
+    joined.clear();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0) {
+            joined += ' ';
         }
+        joined += words[index].text();
     }
-    filler.scratch_words.clear();
-    for (const FillWord& word : words.first(count)) {
-        filler.scratch_words.push_back(word.text());
-    }
-    std::string last_with_suffix;
-    if (!suffix.empty() && !filler.scratch_words.empty()) {
-        last_with_suffix = std::string(filler.scratch_words.back()) + std::string(suffix);
-        filler.scratch_words.back() = last_with_suffix;
-    }
-    return line_starts_block_marker(filler.scratch_words, filler.scratch);
+    joined += suffix;
+    return continuation_starts_block(joined);
 }
 
 // Whether the words of a paragraph's first line, joined by single spaces,
 // would underline the text above the paragraph or be a table delimiter row
 // under it. Only a line of "=", "-", ":" and "|" words can.
-bool first_line_heads_text_above(LineFiller& filler, std::span<const FillWord> words) {
-    std::string& joined = filler.scratch;
+bool first_line_heads_text_above(std::span<const FillWord> words) {
+    std::string& joined = scratch_store().joined;
     joined.clear();
     for (const FillWord& word : words) {
         if (word.text().find_first_not_of("=-:| \t") != std::string_view::npos) {
@@ -104,15 +140,15 @@ bool first_line_heads_text_above(LineFiller& filler, std::span<const FillWord> w
 // Whether a line that holds a line break (inside a code span, say) has a
 // later sub-line that would start a block: what follows the break is written
 // at the start of a line too.
-bool later_sub_line_starts_block(LineFiller& filler, std::span<const FillWord> words,
+bool later_sub_line_starts_block(std::span<const FillWord> words,
                                  std::string_view suffix) {
     const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
-        return word.text().find_first_of("\r\n") != std::string_view::npos;
+        return find_line_break(word.text(), 0) != std::string_view::npos;
     });
     if (!has_break) {
         return false;
     }
-    std::string& joined = filler.scratch;
+    std::string& joined = scratch_store().joined;
     joined.clear();
     for (const FillWord& word : words) {
         if (!joined.empty()) {
@@ -152,11 +188,27 @@ bool overlaps_no_split(const LineFiller& filler, std::size_t start, std::size_t 
     return range != filler.no_split.end() && range->start < end;
 }
 
-// Takes the current line out and makes it the pending line.
+// Takes the current line out and makes it the pending line. The two lines
+// trade their storage, so that filling a paragraph reuses the same two.
 bool flush_current_line(FillState& state, LineFiller& filler) {
-    FillLine line = std::move(state.current);
-    state.current = FillLine{};
-    return flush_pending_line(state, filler, std::move(line));
+    if (!state.pending) {
+        state.pending.emplace();
+        state.pending->words = take_word_list();
+        std::swap(state.pending->words, state.current.words);
+        state.pending->width = state.current.width;
+        state.current.width = 0;
+        return true;
+    }
+    if (!push_line_guarded(filler, state.pending->words, {})) {
+        state.pending.reset();
+        state.current = FillLine{};
+        return false;
+    }
+    std::swap(state.pending->words, state.current.words);
+    state.pending->width = state.current.width;
+    state.current.words.clear();
+    state.current.width = 0;
+    return true;
 }
 
 // Whether the words end with one whose last backslash is unescaped: a line
@@ -200,19 +252,19 @@ bool place_word(FillState& state, LineFiller& filler, FillWord word) {
 // stood, each middle piece on a line of its own, the last one starting the
 // next line (alone when it is wider than the continuation limit).
 bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string> pieces) {
-    if (!place_word(state, filler, owned_word(std::move(pieces.front()))) ||
-        !avoid_marker_line_start(state, filler) || !flush_current_line(state, filler)) {
+    if (!place_word(state, filler, piece_word(filler, std::move(pieces.front()))) ||
+        !avoid_marker_line_start(state) || !flush_current_line(state, filler)) {
         return false;
     }
     for (std::size_t index = 1; index + 1 < pieces.size(); ++index) {
         FillLine line;
-        line.words.push_back(owned_word(std::move(pieces[index])));
+        line.words.push_back(piece_word(filler, std::move(pieces[index])));
         line.width = line.words.back().width;
         if (!flush_pending_line(state, filler, std::move(line))) {
             return false;
         }
     }
-    FillWord last = owned_word(std::move(pieces.back()));
+    FillWord last = piece_word(filler, std::move(pieces.back()));
     const std::uint64_t last_width = last.width;
     state.current.width = last_width;
     state.current.words.push_back(std::move(last));
@@ -220,7 +272,7 @@ bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string>
         return false;
     }
     state.current_limit = state.continuation_limit;
-    return avoid_marker_line_start(state, filler);
+    return avoid_marker_line_start(state);
 }
 
 } // namespace
@@ -235,6 +287,18 @@ LineFiller::LineFiller(std::vector<WrappedLine>& lines_, std::vector<TextFragmen
 bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limit,
                 std::uint64_t continuation_limit, std::string_view suffix) {
     FillState state;
+    // The state's word lists come from the thread's spares and go back to
+    // them on every way out.
+    struct ListsBack {
+        FillState& state;
+        ~ListsBack() {
+            give_word_list(state.current.words);
+            if (state.pending) {
+                give_word_list(state.pending->words);
+            }
+        }
+    } lists_back{state};
+    state.current.words = take_word_list();
     state.current_limit = first_limit;
     state.continuation_limit = continuation_limit;
     for (const WrapWord& word : run.words) {
@@ -253,7 +317,7 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
             }
         }
         if (!place_word(state, filler, borrowed_word(run.text, word)) ||
-            !avoid_marker_line_start(state, filler)) {
+            !avoid_marker_line_start(state)) {
             return false;
         }
     }
@@ -270,17 +334,18 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
 }
 
 bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) {
-    std::vector<FillWord> words;
-    words.reserve(run.words.size());
+    std::vector<FillWord> words = take_word_list();
     for (const WrapWord& word : run.words) {
         words.push_back(borrowed_word(run.text, word));
     }
-    return push_line_guarded(filler, words, suffix);
+    const bool pushed = push_line_guarded(filler, words, suffix);
+    give_word_list(words);
+    return pushed;
 }
 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
-    if (filler.guard && ((filler.line_count > 0 && words_start_block(filler, words, suffix)) ||
-                         later_sub_line_starts_block(filler, words, suffix))) {
+    if (filler.guard && ((filler.line_count > 0 && words_start_block(words, suffix)) ||
+                         later_sub_line_starts_block(words, suffix))) {
         return false;
     }
     // A first line cut down to an underline or a delimiter row would make a
@@ -289,7 +354,7 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std:
     // a marker ("1. --") the line is an item's, and heads nothing.
     if (filler.guard && filler.line_count == 0 &&
         filler.first_prefix.find_first_not_of(' ') == std::string_view::npos &&
-        first_line_heads_text_above(filler, words)) {
+        first_line_heads_text_above(words)) {
         return false;
     }
     // A line that ends in an unescaped backslash where the paragraph had no
@@ -334,9 +399,24 @@ bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line) {
     return true;
 }
 
-bool avoid_marker_line_start(FillState& state, LineFiller& filler) {
-    if (!state.pending || state.current.words.empty() ||
-        !words_start_block(filler, state.current.words)) {
+bool avoid_marker_line_start(FillState& state) {
+    if (!state.pending || state.current.words.empty()) {
+        return true;
+    }
+    const std::vector<FillWord>& current = state.current.words;
+    const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());
+    const auto same_view = [](std::string_view a, std::string_view b) {
+        return a.data() == b.data() && a.size() == b.size();
+    };
+    if (two_decide && same_view(current[0].text(), state.clear_first) &&
+        same_view(current[1].text(), state.clear_second)) {
+        return true;
+    }
+    if (!words_start_block(current)) {
+        if (two_decide) {
+            state.clear_first = current[0].text();
+            state.clear_second = current[1].text();
+        }
         return true;
     }
     std::vector<FillWord>& pending = state.pending->words;
@@ -349,7 +429,7 @@ bool avoid_marker_line_start(FillState& state, LineFiller& filler) {
         FillLine candidate;
         push_words(candidate, std::span<const FillWord>(pending).last(k));
         push_words(candidate, state.current.words);
-        if (!words_start_block(filler, candidate.words)) {
+        if (!words_start_block(candidate.words)) {
             pending.resize(pending.size() - k);
             state.pending->width = words_width(pending);
             state.current = std::move(candidate);

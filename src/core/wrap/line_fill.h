@@ -12,6 +12,7 @@
 #include "core/wrap/plan.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,16 @@
 #include <vector>
 
 namespace tovrin {
+
+// A word on a line under construction: a slice of the prepared text, or of a
+// piece of a split link kept by the filler. Plain data, so that lines of
+// words are copied and cleared without touching the heap.
+struct FillWord {
+    std::string_view borrowed;
+    std::uint64_t width = 0; // Unicode scalar values
+
+    std::string_view text() const { return borrowed; }
+};
 
 // The output side of filling for one paragraph segment, used for every run of
 // it (hard-break chunks and sentences), so that the line count and the guard
@@ -28,12 +39,10 @@ struct LineFiller {
                std::string_view text, std::span<const ByteRange> no_split,
                std::string_view first_prefix, std::string_view continuation_prefix, bool guard);
 
-    std::string scratch;                       // joined words for the block-start test
-    std::vector<std::string_view> scratch_words;
-    std::vector<WrappedLine>* lines;           // borrowed
-    std::vector<TextFragment>* fragments;      // borrowed
-    std::string_view text;                     // the prepared text
-    std::span<const ByteRange> no_split;       // sorted by start
+    std::vector<WrappedLine>* lines;      // borrowed
+    std::vector<TextFragment>* fragments; // borrowed
+    std::string_view text;                // the prepared text
+    std::span<const ByteRange> no_split;  // sorted by start
     std::string_view first_prefix;
     std::string_view continuation_prefix;
     std::uint64_t line_count = 0; // lines pushed over all runs
@@ -43,16 +52,9 @@ struct LineFiller {
     // paragraph's links are normalised, so that the pieces read back as the
     // same link (see PreparedParagraph::links_normalisable).
     bool split_long_links = true;
-};
-
-// A word on a line under construction: a slice of the prepared text, or an
-// owned piece of a split link.
-struct FillWord {
-    std::string_view borrowed;
-    std::optional<std::string> owned;
-    std::uint64_t width = 0; // Unicode scalar values
-
-    std::string_view text() const { return owned ? std::string_view(*owned) : borrowed; }
+    // The pieces of split links, which words point into; each on its own, so
+    // that adding a piece moves none of the others.
+    std::vector<std::unique_ptr<std::string>> link_pieces;
 };
 
 // A line under construction; width is the words' widths plus one per gap.
@@ -66,6 +68,11 @@ struct FillState {
     std::optional<FillLine> pending; // the last finished line, not yet pushed
     std::uint64_t current_limit = 0;
     std::uint64_t continuation_limit = 0;
+    // The first two words of the last current line found not to start a
+    // block, when those two alone decided it: a line that still starts with
+    // them needs no new test as words are added at its end.
+    std::string_view clear_first;
+    std::string_view clear_second;
 };
 
 // A run of words of the prepared text: the words of one hard-break chunk or
@@ -99,7 +106,7 @@ bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line);
 
 // Makes sure the current line does not start like a block, moving words from
 // the end of the pending line to its front. False when that is impossible.
-bool avoid_marker_line_start(FillState& state, LineFiller& filler);
+bool avoid_marker_line_start(FillState& state);
 
 // Appends copies of words to the line, keeping its width.
 void push_words(FillLine& line, std::span<const FillWord> words);

@@ -275,6 +275,12 @@ std::string_view row_inside_pipes(std::string_view row) {
 
 std::optional<std::size_t> table_delimiter_cells(std::string_view text) {
     const std::string_view row = trim_spaces_and_tabs(text);
+    // The first cell must start with a hyphen or a colon, unless the row
+    // opens with a pipe; most lines fail here, and this is asked of every
+    // line that filling makes.
+    if (row.empty() || (row[0] != '|' && row[0] != ':' && row[0] != '-')) {
+        return std::nullopt;
+    }
     const bool marked = row.find_first_of("|:") != std::string_view::npos;
     const std::string_view inside = row_inside_pipes(row);
     if (!marked || inside.empty()) {
@@ -349,6 +355,35 @@ bool is_lone_list_marker(std::string_view trimmed) {
 } // namespace
 
 bool continuation_starts_block(std::string_view text) {
+    // Most lines start with a letter or a digit. Such a line starts a block
+    // only as "Table:" or as a list marker, which needs a "." or ")" right
+    // after its run of letters or digits; the tests below all need some
+    // other first byte. Filling asks this of every line it makes.
+    if (!text.empty() && (is_ascii_letter(text[0]) || is_ascii_digit(text[0]))) {
+        if (text.starts_with("Table:")) {
+            return true;
+        }
+        std::size_t run = 1;
+        while (run < text.size() && (is_ascii_letter(text[run]) || is_ascii_digit(text[run]))) {
+            ++run;
+        }
+        if (run == text.size() || (text[run] != '.' && text[run] != ')')) {
+            return false;
+        }
+    }
+    // Lines that start with a link, a code span or emphasis are common too.
+    // Of all the tests, a "[" line meets only the link reference definition,
+    // a backtick line only the fence, and a "*" line before a letter or a
+    // digit none (a bullet and a rule both need a space or a "*" there).
+    if (text.starts_with('[')) {
+        return text.find("]:") != std::string_view::npos;
+    }
+    if (text.starts_with('`')) {
+        return text.starts_with("```");
+    }
+    if (text.size() >= 2 && text[0] == '*' && (is_ascii_letter(text[1]) || is_ascii_digit(text[1]))) {
+        return false;
+    }
     if (starts_block_marker(text)) {
         return true;
     }

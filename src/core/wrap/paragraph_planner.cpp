@@ -165,7 +165,7 @@ WrapPlan plan_paragraph(std::string_view text) {
 
     if (!is_footnote_candidate(body)) {
         WrapPlan plan = new_paragraph_plan(text, body, "", "", ending, false, false, true);
-        plan.paragraph_single_line = body.find_first_of("\r\n") == std::string_view::npos;
+        plan.paragraph_single_line = find_line_break(body, 0) == std::string_view::npos;
         return plan;
     }
 

@@ -648,6 +648,11 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     if (canonical && prepared.text.find('_') != std::string::npos) {
         prepared.text = canonicalize_emphasis(prepared.text, prepared.no_split, 0);
     }
+    if (make_words) {
+        // Prose has a word every six bytes or so: one reservation instead
+        // of a run of regrowths in most paragraphs.
+        prepared.words.reserve(prepared.text.size() / 6 + 1);
+    }
     if (spans.no_inline_markup) {
         if (make_words) {
             cut_words(prepared.text, nullptr, true, prepared.words);

@@ -286,7 +286,6 @@ TEST(PushLineGuarded, OnlyTheThreeHardBreakTextsAreSuffixes) {
 }
 
 TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {
-    Fill fill("a - b");
     FillState state;
     state.continuation_limit = 80;
     FillLine pending;
@@ -304,11 +303,11 @@ TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {
     const FillWord current[] = {dash, b};
     push_words(state.current, current);
     EXPECT_EQ(state.current.width, 3u);
-    EXPECT_FALSE(avoid_marker_line_start(state, fill.filler));
+    EXPECT_FALSE(avoid_marker_line_start(state));
 
     push_words(*state.pending, std::span<const FillWord>(&b, 1));
     EXPECT_EQ(state.pending->width, 3u);
-    ASSERT_TRUE(avoid_marker_line_start(state, fill.filler));
+    ASSERT_TRUE(avoid_marker_line_start(state));
     EXPECT_EQ(state.pending->words.size(), 1u);
     EXPECT_EQ(state.pending->width, 1u);
     EXPECT_EQ(state.current.words.size(), 3u);

@@ -301,6 +301,26 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"e.g. this", false},
         {"C++ code", false},
         {"", false},
+        // Lines starting with a letter, a digit, a link, a code span or
+        // emphasis, which the test settles by their first bytes.
+        {"Table: results", true},
+        {"Tables: results", false},
+        {"2024 was", false},
+        {"2024. was", true},
+        {"a) b", true},
+        {"ab) b", false},
+        {"x1. b", false},
+        {"[x]: https://example.com", true},
+        {"[x] and [y]: z", true},
+        {"[x](y) z", false},
+        {"```r", true},
+        {"`code` x", false},
+        {"*emphasis* x", false},
+        {"*1 x", false},
+        {"** x", false},
+        {"* x", true},
+        {"***", true},
+        {"* * *", true},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(continuation_starts_block(text), expected) << text;

@@ -85,7 +85,15 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
     if (edge_blank(text.front()) || edge_blank(text.back())) {
         return true;
     }
-    return text.find_first_of("\t\n\r") != std::string_view::npos || text.find("  ") != std::string_view::npos;
+    // One pass over the bytes: a search for a set of bytes searches the set
+    // again for every byte of the text.
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\t' || c == '\n' || c == '\r' || (c == ' ' && at + 1 < text.size() && text[at + 1] == ' ')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth) {

@@ -6,6 +6,7 @@
 #include "core/wrap/inline/scanner.h"
 
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/trim.h"
@@ -287,7 +288,7 @@ std::uint64_t trailing_punctuation_end(std::string_view text, std::uint64_t posi
 }
 
 bool contains_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return find_line_break(text, 0) != std::string_view::npos;
 }
 
 bool starts_with_at_or_colon(std::string_view text) {
