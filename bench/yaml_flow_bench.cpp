@@ -43,7 +43,7 @@ std::string flow_text(int item_count) {
     return text + "]\n";
 }
 
-std::uint32_t parse_whole(const std::string& text, std::vector<tovrin::YamlNode>& nodes,
+std::uint32_t parse_whole(const std::string& text, tovrin::YamlNodeList& nodes,
                           std::vector<std::uint32_t>& collections) {
     const tovrin::ByteRange whole{0, text.size()};
     return tovrin::flow_node_from_span(text, nodes, collections, {},
@@ -52,13 +52,13 @@ std::uint32_t parse_whole(const std::string& text, std::vector<tovrin::YamlNode>
 
 void BM_ParseFlowCollection(benchmark::State& state) {
     const std::string text = flow_text(static_cast<int>(state.range(0)));
-    std::vector<tovrin::YamlNode> nodes;
+    tovrin::YamlNodeList nodes;
     std::vector<std::uint32_t> collections;
     // The region allocates its node list once; so does the benchmark, outside
     // the timed loop.
     parse_whole(text, nodes, collections);
     for (auto _ : state) {
-        nodes.clear();
+        nodes.truncate(0);
         benchmark::DoNotOptimize(parse_whole(text, nodes, collections));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -75,7 +75,7 @@ void BM_RefuseHostileFlowText(benchmark::State& state) {
         unclosed += "x [, ";
     }
     const std::string deep(size, '[');
-    std::vector<tovrin::YamlNode> nodes;
+    tovrin::YamlNodeList nodes;
     std::vector<std::uint32_t> collections;
     for (auto _ : state) {
         benchmark::DoNotOptimize(parse_whole(unclosed, nodes, collections));

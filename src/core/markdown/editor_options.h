@@ -41,7 +41,7 @@ std::optional<EditorOptions> read_editor_options(const Source& source, const Yam
 // White_Space, one pair of matching surrounding quotes removed, trimmed
 // again; no escape is decoded. None for any other kind or index 0.
 std::optional<std::string_view>
-yaml_node_text(std::string_view text, const std::vector<YamlNode>& nodes, std::uint32_t index);
+yaml_node_text(std::string_view text, const YamlNodeList& nodes, std::uint32_t index);
 
 // One (key, value) pair of an options mapping, both as yaml_node_text gives
 // them (a block entry without a key node gives its trimmed, unquoted key span).
@@ -55,7 +55,7 @@ struct EditorOptionPair {
 // value.
 struct FrontMatterEntries {
     std::string_view text;
-    const std::vector<YamlNode>* nodes = nullptr;
+    const YamlNodeList* nodes = nullptr;
     const std::vector<YamlMappingEntry>* entries = nullptr;
     std::size_t next = 0;
 };
@@ -64,7 +64,7 @@ std::optional<EditorOptionPair> front_matter_entries_next(FrontMatterEntries& en
 // The same over the entries of a flow mapping.
 struct FrontMatterKeys {
     std::string_view text;
-    const std::vector<YamlNode>* nodes = nullptr;
+    const YamlNodeList* nodes = nullptr;
     const std::vector<YamlFlowEntry>* entries = nullptr;
     std::size_t next = 0;
 };

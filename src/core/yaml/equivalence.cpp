@@ -577,7 +577,7 @@ bool snapshot_node_is_null(std::string_view text, const YamlSnapshot& snapshot,
            !node.anchor.present() && (!node.tag.present() || span_text(text, node.tag) == "!!null");
 }
 
-bool formatted_node_is_null(std::string_view text, const std::vector<YamlNode>& nodes,
+bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes,
                             std::uint32_t index) {
     if (index == 0) {
         return false;

@@ -54,7 +54,7 @@ struct FlowKeyEnd {
 // for a failure, and a failure anywhere fails the whole parse.
 class FlowParser {
 public:
-    FlowParser(std::string_view text, std::size_t base, std::vector<YamlNode>& nodes,
+    FlowParser(std::string_view text, std::size_t base, YamlNodeList& nodes,
                std::vector<std::uint32_t>& flow_collections, const FlowDirectives& directives)
         : text_(text), nodes_(nodes), flow_collections_(flow_collections),
           template_pairs_(directives.template_pairs), last_close_(template_pairs_.size()),
@@ -634,7 +634,7 @@ private:
 
     std::vector<YamlTriviaSpan> trivia_; // every comment and blank line so far, in order
     std::string_view text_;              // from the opening bracket to the trimmed end
-    std::vector<YamlNode>& nodes_;
+    YamlNodeList& nodes_;
     std::vector<std::uint32_t>& flow_collections_;
     std::span<const DelimiterPair> template_pairs_;
     // Per template pair: the last occurrence of its closing delimiter (npos
@@ -653,7 +653,7 @@ private:
 
 } // namespace
 
-std::uint32_t flow_node_from_span(std::string_view source_text, std::vector<YamlNode>& nodes,
+std::uint32_t flow_node_from_span(std::string_view source_text, YamlNodeList& nodes,
                                   std::vector<std::uint32_t>& flow_collections,
                                   const FlowDirectives& directives, const FlowValueRanges& ranges) {
     flow_collections.clear();
@@ -675,7 +675,7 @@ std::uint32_t flow_node_from_span(std::string_view source_text, std::vector<Yaml
         root != 0 && (yaml_node_kind(nodes[root - 1]) == YamlNodeKind::FlowSequence ||
                       yaml_node_kind(nodes[root - 1]) == YamlNodeKind::FlowMapping);
     if (!collection || !parser.at_end()) {
-        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(node_count), nodes.end());
+        nodes.truncate(node_count);
         flow_collections.clear();
         return 0;
     }

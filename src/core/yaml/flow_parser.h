@@ -54,7 +54,7 @@ struct FlowValueRanges {
 // which is emptied first. Returns the one-based index of the collection, or
 // 0 when the range is not wholly one flow collection or does not parse; then
 // `nodes` has its old length again and `flow_collections` is empty.
-std::uint32_t flow_node_from_span(std::string_view source_text, std::vector<YamlNode>& nodes,
+std::uint32_t flow_node_from_span(std::string_view source_text, YamlNodeList& nodes,
                                   std::vector<std::uint32_t>& flow_collections,
                                   const FlowDirectives& directives, const FlowValueRanges& ranges);
 

@@ -14,7 +14,7 @@ namespace {
 
 // The flow-collection parser over the value range [value_start, value_end)
 // whose collection is [content_start, content_end).
-std::uint32_t parse_flow_text(std::string_view text, std::vector<YamlNode>& nodes,
+std::uint32_t parse_flow_text(std::string_view text, YamlNodeList& nodes,
                               std::vector<std::uint32_t>& flow_nodes, std::uint32_t state,
                               const std::vector<DelimiterPair>& pairs, bool templates,
                               std::uint64_t node_start, std::uint64_t node_end,
@@ -171,7 +171,7 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
                                          "fmt: markdown targets a scalar value");
     }
     if (error) {
-        context.model.nodes.resize(n0);
+        context.model.nodes.truncate(n0);
         context.flow_nodes.clear();
         return unexpected(std::move(*error));
     }
@@ -294,7 +294,7 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
     return root;
 }
 
-void set_collection_properties(std::vector<YamlNode>& nodes, std::uint32_t index,
+void set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
                                std::optional<ByteRange> tag, std::optional<ByteRange> anchor) {
     internal_check(index != 0 && index <= nodes.size(), "YAML node index out of range");
     const Span tag_span = tag ? new_span(tag->start, tag->end) : Span{};

@@ -60,7 +60,7 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
 
 // Records the tag and anchor written before a collection that starts on a
 // following line (zero-based ranges); other node kinds are left unchanged.
-void set_collection_properties(std::vector<YamlNode>& nodes, std::uint32_t index,
+void set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
                                std::optional<ByteRange> tag, std::optional<ByteRange> anchor);
 
 } // namespace tovrin

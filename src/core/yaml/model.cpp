@@ -1,8 +1,11 @@
 #include "core/yaml/model.h"
 
 #include "core/internal_error.h"
+#include "core/large_blocks.h"
 #include "core/markdown.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace tovrin {
@@ -41,7 +44,74 @@ void check_yaml_node_room(std::uint64_t node_count) {
     internal_check(node_count < kMaxYamlNodes, "YAML AST node count exceeded u32::MAX");
 }
 
-std::uint32_t append_yaml_node(std::vector<YamlNode>& nodes, YamlNode node) {
+YamlNodeList::~YamlNodeList() {
+    truncate(0);
+    for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+        release_large_block(chunks_[chunk], chunk_bytes(chunk));
+    }
+}
+
+YamlNodeList::YamlNodeList(YamlNodeList&& other) noexcept
+    : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {
+    other.chunks_.clear();
+}
+
+YamlNodeList& YamlNodeList::operator=(YamlNodeList&& other) noexcept {
+    // The records this list held leave with `taken`.
+    YamlNodeList taken(std::move(other));
+    std::swap(chunks_, taken.chunks_);
+    std::swap(size_, taken.size_);
+    return *this;
+}
+
+YamlNode& YamlNodeList::at(std::size_t position) {
+    internal_check(position < size_, "YAML node index out of range");
+    return (*this)[position];
+}
+
+const YamlNode& YamlNodeList::at(std::size_t position) const {
+    internal_check(position < size_, "YAML node index out of range");
+    return (*this)[position];
+}
+
+std::size_t YamlNodeList::chunk_bytes(std::size_t chunk) {
+    return (kFirstChunk << chunk) * sizeof(YamlNode);
+}
+
+void YamlNodeList::add_chunk() {
+    // Reserve the slot first, so that a failed allocation leaks nothing.
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(
+        static_cast<YamlNode*>(allocate_large_block(chunk_bytes(chunks_.size()))));
+}
+
+void YamlNodeList::push_back(YamlNode node) {
+    const Slot slot = slot_of(size_);
+    if (slot.chunk == chunks_.size()) {
+        add_chunk();
+    }
+    new (&chunks_[slot.chunk][slot.offset]) YamlNode(std::move(node));
+    ++size_;
+}
+
+void YamlNodeList::reserve(std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    const std::size_t needed = slot_of(count - 1).chunk + 1;
+    while (chunks_.size() < needed) {
+        add_chunk();
+    }
+}
+
+void YamlNodeList::truncate(std::size_t count) {
+    while (size_ > count) {
+        --size_;
+        (*this)[size_].~YamlNode();
+    }
+}
+
+std::uint32_t append_yaml_node(YamlNodeList& nodes, YamlNode node) {
     check_yaml_node_room(nodes.size());
     nodes.push_back(std::move(node));
     return static_cast<std::uint32_t>(nodes.size());

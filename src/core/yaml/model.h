@@ -7,6 +7,8 @@
 
 #include "core/source.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -272,8 +274,93 @@ void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent);
 // Stops with an internal error when a list of node_count records is full.
 void check_yaml_node_room(std::uint64_t node_count);
 
+// The node list of a region, addressed by zero-based position like a vector.
+// Records live in chunks of 16, 32, 64, ... records that never move once
+// allocated: growing the list adds a chunk and leaves every record where it
+// is. A single vector would move the whole list each time it outgrew its
+// storage, holding both copies at once, and on big files that move was the
+// largest single cost of formatting.
+class YamlNodeList {
+public:
+    template <typename List, typename Node>
+    class Iterator {
+    public:
+        Iterator(List* list, std::size_t position) : list_(list), position_(position) {}
+        Node& operator*() const { return (*list_)[position_]; }
+        Node* operator->() const { return &(*list_)[position_]; }
+        Iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return position_ == other.position_; }
+        bool operator!=(const Iterator& other) const { return position_ != other.position_; }
+
+    private:
+        List* list_;
+        std::size_t position_;
+    };
+    using iterator = Iterator<YamlNodeList, YamlNode>;
+    using const_iterator = Iterator<const YamlNodeList, const YamlNode>;
+
+    YamlNodeList() = default;
+    ~YamlNodeList();
+    YamlNodeList(YamlNodeList&& other) noexcept;
+    YamlNodeList& operator=(YamlNodeList&& other) noexcept;
+    YamlNodeList(const YamlNodeList&) = delete;
+    YamlNodeList& operator=(const YamlNodeList&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    YamlNode& operator[](std::size_t position) {
+        const Slot slot = slot_of(position);
+        return chunks_[slot.chunk][slot.offset];
+    }
+    const YamlNode& operator[](std::size_t position) const {
+        const Slot slot = slot_of(position);
+        return chunks_[slot.chunk][slot.offset];
+    }
+    // Position checked: a position past the end is an internal error.
+    YamlNode& at(std::size_t position);
+    const YamlNode& at(std::size_t position) const;
+    YamlNode& back() { return (*this)[size_ - 1]; }
+    const YamlNode& back() const { return (*this)[size_ - 1]; }
+
+    void push_back(YamlNode node);
+    // Allocates the chunks that hold `count` records; their memory is not
+    // written until records are appended.
+    void reserve(std::size_t count);
+    // Drops the records from position `count` on; their chunks stay for reuse.
+    void truncate(std::size_t count);
+
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size_); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size_); }
+
+private:
+    // Chunk k holds kFirstChunk << k records.
+    static constexpr std::size_t kFirstChunkBits = 4;
+    static constexpr std::size_t kFirstChunk = std::size_t{1} << kFirstChunkBits;
+
+    struct Slot {
+        std::size_t chunk;
+        std::size_t offset;
+    };
+    static Slot slot_of(std::size_t position) {
+        const std::size_t shifted = position + kFirstChunk;
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::bit_width(shifted)) - 1 - kFirstChunkBits;
+        return Slot{chunk, shifted - (kFirstChunk << chunk)};
+    }
+    static std::size_t chunk_bytes(std::size_t chunk);
+    void add_chunk();
+
+    std::vector<YamlNode*> chunks_; // raw storage; only the first size_ records are alive
+    std::size_t size_ = 0;
+};
+
 // Appends the node after check_yaml_node_room and returns its one-based index.
-std::uint32_t append_yaml_node(std::vector<YamlNode>& nodes, YamlNode node);
+std::uint32_t append_yaml_node(YamlNodeList& nodes, YamlNode node);
 
 // One YAML document of a region.
 struct YamlDocumentRecord {
@@ -299,7 +386,7 @@ struct YamlTraceCounters {
 // The parsed and planned YAML of a region, as kept in the region's Document.
 struct YamlModel {
     std::vector<YamlDocumentRecord> documents; // in source order
-    std::vector<YamlNode> nodes;               // node index i is nodes[i - 1]
+    YamlNodeList nodes;                        // node index i is nodes[i - 1]
     // Blank lines, comments, directive lines and document markers after the
     // last node.
     std::vector<YamlTriviaSpan> trailing_trivia;

@@ -48,9 +48,9 @@ bool source_holds_configured_delimiter(std::string_view text, const Config& conf
 }
 
 // Real files hold about two nodes per line (a key, its value, and the
-// mapping around them). Reserving that much up front avoids moving the whole
-// list when it outgrows a smaller guess; pages of the reserve that are never
-// written cost no memory.
+// mapping around them). The node list never moves its records when it grows,
+// so the reserve only saves adding its chunks one by one; pages of the
+// reserve that are never written cost no memory.
 std::size_t node_capacity(std::size_t line_count, std::uint64_t capacity_hint) {
     const std::size_t estimate = line_count > (std::numeric_limits<std::size_t>::max() - 16) / 2
                                      ? std::numeric_limits<std::size_t>::max()

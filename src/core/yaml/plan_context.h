@@ -46,7 +46,7 @@ inline constexpr YamlFormatMode kYamlModeUnscanned{0, true, false, true};
 struct YamlFlowCacheEntry {
     std::uint64_t value_start = 0; // the key: the value text's zero-based range
     std::uint64_t value_end = 0;
-    std::vector<YamlNode> nodes;           // the trial's node records, in its order
+    YamlNodeList nodes;                    // the trial's node records, in its order
     std::vector<std::uint32_t> flow_nodes; // the trial's flow collection nodes
     std::uint32_t root = 0;                // one-based index of the root within `nodes`
 };

@@ -29,7 +29,7 @@ struct YamlPlanContext;
 // What the width functions read and the caches they fill.
 struct YamlMeasureContext {
     const Source* source = nullptr;
-    std::vector<YamlNode>* nodes = nullptr;
+    YamlNodeList* nodes = nullptr;
     const YamlPlanContext* plan = nullptr; // null while writing
 };
 

@@ -13,7 +13,7 @@ namespace tovrin {
 namespace {
 
 struct Parsed {
-    std::vector<YamlNode> nodes;
+    YamlNodeList nodes;
     std::vector<std::uint32_t> collections;
     std::uint32_t root = 0;
 };
@@ -48,7 +48,7 @@ std::string properties_prefix(std::string_view text, Span tag, Span anchor) {
 // as "alias *x", sequences in brackets, mappings in braces with "=" between
 // key and value, "? " before an explicit key, and a pair written without
 // braces in parentheses. Tags and anchors go in front.
-std::string describe(std::string_view text, const std::vector<YamlNode>& nodes,
+std::string describe(std::string_view text, const YamlNodeList& nodes,
                      std::uint32_t index) {
     const YamlNode& node = nodes.at(index - 1);
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
@@ -382,7 +382,7 @@ TEST(FlowParser, SpansPointIntoTheSource) {
     const std::size_t value_end = source.find(']') + 1;
     const std::size_t comment_start = source.find('#');
     const std::size_t line_end = source.find('\n') + 1;
-    std::vector<YamlNode> nodes;
+    YamlNodeList nodes;
     std::vector<std::uint32_t> collections = {99};
     const std::uint32_t root =
         flow_node_from_span(source, nodes, collections, FlowDirectives{7, {}, false},
@@ -467,7 +467,7 @@ TEST(FlowParser, PropertiesWidenTheSpansOfInnerNodes) {
 TEST(FlowParser, AFailedParseLeavesNoNodeBehind) {
     const std::string texts[] = {"[a, {b: c}, [d] x", "[a, [b, [c]], {d: [e}]", "{a: [b], c: 'd}"};
     for (const std::string& text : texts) {
-        std::vector<YamlNode> nodes;
+        YamlNodeList nodes;
         nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
         nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
         std::vector<std::uint32_t> collections = {1, 2};
@@ -482,7 +482,7 @@ TEST(FlowParser, AFailedParseLeavesNoNodeBehind) {
     }
     // A success after existing nodes numbers its nodes after them.
     const std::string text = "[a, [b]]";
-    std::vector<YamlNode> nodes;
+    YamlNodeList nodes;
     nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
     std::vector<std::uint32_t> collections;
     const std::uint32_t root = flow_node_from_span(

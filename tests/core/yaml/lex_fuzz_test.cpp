@@ -318,7 +318,7 @@ const char* const kFlowSeeds[] = {
 // every span lies inside the text on character boundaries, children come
 // before their parents, and the collection list names every collection in
 // the order of completion, the root last.
-void check_flow_nodes(std::string_view text, const std::vector<YamlNode>& nodes, std::size_t before,
+void check_flow_nodes(std::string_view text, const YamlNodeList& nodes, std::size_t before,
                       std::uint32_t root, const std::vector<std::uint32_t>& collections) {
     ASSERT_GT(root, before);
     ASSERT_LE(root, nodes.size());
@@ -386,7 +386,7 @@ void check_flow_nodes(std::string_view text, const std::vector<YamlNode>& nodes,
 // refusal must leave the lists as the parse found them.
 void check_flow_parse(std::string_view text, std::size_t before, const FlowDirectives& directives,
                       const FlowValueRanges& ranges) {
-    std::vector<YamlNode> nodes;
+    YamlNodeList nodes;
     for (std::size_t i = 0; i < before; ++i) {
         nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
     }
@@ -413,7 +413,7 @@ TEST(YamlLexFuzz, FlowParserOnMutatedFlowTexts) {
         try {
             const NodeProperties properties = split_node_properties(text, 0, text.size());
             const ByteRange whole{0, text.size()};
-            std::vector<YamlNode> nodes;
+            YamlNodeList nodes;
             std::vector<std::uint32_t> collections;
             if (flow_node_from_span(
                     text, nodes, collections, directives,

@@ -15,12 +15,42 @@ namespace tovrin {
 namespace {
 
 TEST(YamlNodeList, AppendReturnsOneBasedIndices) {
-    std::vector<YamlNode> nodes;
+    YamlNodeList nodes;
     EXPECT_EQ(append_yaml_node(nodes, new_yaml_node(YamlEmpty{}, 0, 0, {}, 0)), 1U);
     EXPECT_EQ(append_yaml_node(nodes, new_yaml_node(YamlAlias{}, 2, 4, {}, 3)), 2U);
     ASSERT_EQ(nodes.size(), 2U);
     EXPECT_EQ(yaml_node_kind(nodes[1]), YamlNodeKind::Alias);
     EXPECT_EQ(nodes[1].state, 3U);
+}
+
+// Growing the list adds storage and leaves the records in place, across the
+// chunk boundaries and into chunks of more than 2 MB; truncating and
+// appending again, and moving the list, keep every position's record.
+TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
+    YamlNodeList nodes;
+    append_yaml_node(nodes, new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
+    const YamlNode* first = &nodes[0];
+    for (std::uint32_t state = 1; state < 20000; ++state) {
+        std::vector<YamlTriviaSpan> trivia{YamlTriviaSpan{new_span(state, state + 1),
+                                                          YamlTriviaKind::Comment}};
+        append_yaml_node(nodes, new_yaml_node(YamlAlias{}, state, state + 1, trivia, state));
+    }
+    EXPECT_EQ(&nodes[0], first);
+    ASSERT_EQ(nodes.size(), 20000U);
+    std::uint32_t expected = 0;
+    for (const YamlNode& node : nodes) {
+        ASSERT_EQ(node.state, expected);
+        ++expected;
+    }
+    EXPECT_EQ(nodes.back().leading_trivia.at(0).span, new_span(19999, 20000));
+
+    nodes.truncate(40);
+    EXPECT_EQ(nodes.size(), 40U);
+    EXPECT_EQ(append_yaml_node(nodes, new_yaml_node(YamlEmpty{}, 0, 0, {}, 77)), 41U);
+    const YamlNodeList moved = std::move(nodes);
+    EXPECT_EQ(moved.at(40).state, 77U);
+    EXPECT_EQ(moved.at(39).state, 39U);
+    EXPECT_INTERNAL_ERROR(static_cast<void>(moved.at(41)), "YAML node index out of range");
 }
 
 TEST(YamlNode, StartsUnplannedWithEmptyCaches) {

@@ -12,7 +12,7 @@ std::uint32_t PlannedYaml::find(YamlNodeKind kind, std::string_view start) const
         ADD_FAILURE() << "the region has no model";
         return 0;
     }
-    const std::vector<YamlNode>& nodes = document.yaml->nodes;
+    const YamlNodeList& nodes = document.yaml->nodes;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Span span = yaml_protected_text_span(nodes[i]);
         const std::string_view text =
