@@ -350,8 +350,8 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
     const YamlScalar& scalar = scalar_payload_of(node);
     // A one-line plain string that must be quoted is taken too: quoted, it
     // would hold both quote kinds and become this block on the next run.
-    const bool unsafe_plain = scalar.style == YamlScalarStyle::Plain &&
-                              scalar.core_type == YamlCoreType::String && !scalar.tag.present();
+    const bool unsafe_plain =
+        scalar.style == YamlScalarStyle::Plain && scalar.core_type == YamlCoreType::String;
     if ((!is_quoted_style(scalar.style) && !unsafe_plain) ||
         !plain_string_properties(source.text, scalar)) {
         return std::nullopt;
