@@ -8,6 +8,7 @@
 
 #include "core/internal_error.h"
 #include "core/utf8.h"
+#include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/properties.h"
@@ -435,6 +436,16 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
 
 std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, Span key_span,
                                             std::uint32_t key_node) {
+    // No plain scalar starts with an indicator ("{a}# b: c", "|a: c"): such a
+    // key is not YAML, and quoted inside braces it would become one.
+    const auto* scalar =
+        key_node != 0 ? std::get_if<YamlScalar>(&measured_node(context, key_node).payload) : nullptr;
+    const bool plain = key_node == 0 || (scalar != nullptr &&
+                                         scalar->style == YamlScalarStyle::Plain &&
+                                         !scalar->tag.present() && !scalar->anchor.present());
+    if (plain && starts_with_indicator(trim_ascii_blanks(text_of(context, key_span)))) {
+        return std::nullopt;
+    }
     if (key_node != 0) {
         return inline_width_cached(context, key_node);
     }

@@ -210,6 +210,11 @@ const YamlGoldenRow kCases[] = {
      "k: it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      "k: |-\n  it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      [](FormatOptions& options) { options.compact = true; }},
+    // A key that no plain scalar can be is not YAML: never put in braces.
+    {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
+     [](FormatOptions& options) { options.compact = true; }},
+    {"key_starting_with_an_indicator_not_made_compact", "f:\n  |a: c\n  ,b: d\n", "",
+     [](FormatOptions& options) { options.compact = true; }},
     {"tagged_unsafe_plain_value_holding_both_quote_kinds", "k: !!str a\t'b\t\"c\n",
      "k: !!str |-\n  a\t'b\t\"c\n"},
     {"flow_item_holding_a_tab_fitting_its_line", "k: [1\t1]\n", "k: [\"1\\t1\"]\n"},
