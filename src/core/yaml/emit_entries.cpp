@@ -542,7 +542,9 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
     case YamlNodeKind::BlockMapping:
         write_node_properties(output, source, value);
         push_trimmed_span(output, source.text, item.trailing_comment);
-        output += item_break;
+        // The collection goes on the next line even when it began on the
+        // item line of a file's last line ("- - x" without a line break).
+        output += span_line_ending_or(source.text, item.item_line, context.options.newline);
         return emit_yaml_node(output, context, item.value, child, false, emitted_nodes);
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:

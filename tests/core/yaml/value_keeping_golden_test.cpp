@@ -210,6 +210,13 @@ const YamlGoldenRow kCases[] = {
      "k: it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      "k: |-\n  it's\t\"x\"\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\n",
      [](FormatOptions& options) { options.compact = true; }},
+    // An item holding a sequence on its line, at the end of a file without
+    // a final line break: the nested sequence starts on the next line, as
+    // it does with one.
+    {"nested_item_on_the_last_line_without_a_line_break", "- - ab", "-\n  - ab"},
+    {"nested_markdown_item_on_the_last_line_without_a_line_break", "x:\n- - !md ab",
+     "x:\n  -\n    - !md |\n      ab\n"},
+
     // A key that no plain scalar can be is not YAML: never put in braces.
     {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
      [](FormatOptions& options) { options.compact = true; }},
