@@ -62,12 +62,7 @@ list_filtered_markdown_files(const std::filesystem::path& top) {
     if (files.empty()) {
         return std::vector<std::string>{};
     }
-    std::string query;
-    for (const std::string_view path : files) {
-        query.append(path).push_back('\0');
-    }
-    auto answers =
-        run_git_checked(top, {"check-attr", "--stdin", "-z", "filter"}, "git", std::move(query));
+    auto answers = filter_attributes(top, files);
     if (!answers) {
         return unexpected(std::move(answers.error()));
     }
@@ -75,7 +70,7 @@ list_filtered_markdown_files(const std::filesystem::path& top) {
     // Each answer is three fields: path, attribute name, value. Git answers
     // in the order it was asked, but matching by path keeps a surprise from
     // assigning one file's value to another.
-    const std::vector<std::string_view> fields = nul_fields(answers->standard_output);
+    const std::vector<std::string_view> fields = nul_fields(*answers);
     std::vector<std::string> kept;
     std::size_t next = 0;
     for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {

@@ -169,4 +169,18 @@ std::vector<std::string_view> nul_fields(std::string_view output) {
     return fields;
 }
 
+Expected<std::string, std::string> filter_attributes(const std::filesystem::path& top,
+                                                     const std::vector<std::string_view>& paths) {
+    std::string query;
+    for (const std::string_view path : paths) {
+        query.append(path).push_back('\0');
+    }
+    auto answers =
+        run_git_checked(top, {"check-attr", "--stdin", "-z", "filter"}, "git", std::move(query));
+    if (!answers) {
+        return unexpected(std::move(answers.error()));
+    }
+    return std::move(answers->standard_output);
+}
+
 } // namespace tovrin

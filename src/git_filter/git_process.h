@@ -85,4 +85,10 @@ StepFailure git_config_unset_all(const std::filesystem::path& directory, const s
 // counts too.
 std::vector<std::string_view> nul_fields(std::string_view output);
 
+// The `filter` attribute of each path, asked of `git check-attr -z` in one
+// run: its output, three NUL-ended fields per path (path, attribute name,
+// value), in the order asked.
+Expected<std::string, std::string> filter_attributes(const std::filesystem::path& top,
+                                                     const std::vector<std::string_view>& paths);
+
 } // namespace tovrin

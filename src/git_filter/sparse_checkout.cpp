@@ -58,17 +58,13 @@ Expected<std::size_t, std::string> count_in_scope(const std::filesystem::path& t
     if (paths.empty()) {
         return std::size_t{0};
     }
-    std::string query;
-    for (const std::string& path : paths) {
-        query.append(path).push_back('\0');
-    }
     auto answers =
-        run_git_checked(top, {"check-attr", "--stdin", "-z", "filter"}, "git", std::move(query));
+        filter_attributes(top, std::vector<std::string_view>(paths.begin(), paths.end()));
     if (!answers) {
         return unexpected(std::move(answers.error()));
     }
     // Three fields per answer: path, attribute name, value.
-    const std::vector<std::string_view> fields = nul_fields(answers->standard_output);
+    const std::vector<std::string_view> fields = nul_fields(*answers);
     std::size_t count = 0;
     for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
         const bool filtered = fields[i + 2] == "tovrin-md";
