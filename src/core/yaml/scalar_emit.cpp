@@ -417,10 +417,12 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
     if (body.empty() || (body.back() != '\n' && body.back() != '\r')) {
         body.append(line_break);
     }
-    // Lines are cut at LF, each keeping its own ending. A blank line gets no
-    // indentation: read back as a block scalar, a line of spaces no longer
-    // than the body column is written empty, and the second run must not
-    // change what the first one wrote.
+    // Lines are cut at LF, and every line ends like the header line: the
+    // Markdown writer chose its endings for a text that had none, and the
+    // next run reads the block with the header's ending and writes that.
+    // A blank line gets no indentation: read back as a block scalar, a line
+    // of spaces no longer than the body column is written empty, and the
+    // second run must not change what the first one wrote.
     for (std::size_t at = 0; at < body.size();) {
         std::size_t end = body.find('\n', at);
         end = end == std::string::npos ? body.size() : end + 1;
@@ -436,11 +438,7 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
             push_spaces(written, column);
             written.append(content);
         }
-        if (content_end < line.size()) {
-            written.append(line.substr(content_end));
-        } else {
-            written.append(line_break);
-        }
+        written.append(line_break);
         at = end;
     }
     output.append(written);

@@ -216,6 +216,11 @@ const YamlGoldenRow kCases[] = {
     {"nested_item_on_the_last_line_without_a_line_break", "- - ab", "-\n  - ab"},
     {"nested_markdown_item_on_the_last_line_without_a_line_break", "x:\n- - !md ab",
      "x:\n  -\n    - !md |\n      ab\n"},
+    // A Markdown value wrapped into a block in a file with mixed line
+    // endings: every body line ends like the header line.
+    {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
+     "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
 
     // A key that no plain scalar can be is not YAML: never put in braces.
     {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
