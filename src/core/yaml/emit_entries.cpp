@@ -102,17 +102,6 @@ void append_kept_value(std::string& output, const Source& source, Span line, Spa
     }
 }
 
-// The item's "-" is not the first thing on its line: an outer item's "-"
-// stands before it.
-bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item) {
-    if (!item.marker.present() || !item.item_line.present()) {
-        return false;
-    }
-    const std::string_view before =
-        range_text(source.text, item.item_line.begin_offset(), item.marker.begin_offset());
-    return before.find_first_not_of(' ') != std::string_view::npos;
-}
-
 // The column a key prefix puts its first character at: its leading spaces.
 std::uint64_t prefix_column(const YamlKeyPrefix& prefix) {
     if (prefix.text.empty()) {
@@ -139,6 +128,15 @@ void compact_or_fail(std::string& output, const YamlEmitContext& context, std::u
 }
 
 } // namespace
+
+bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item) {
+    if (!item.marker.present() || !item.item_line.present()) {
+        return false;
+    }
+    const std::string_view before =
+        range_text(source.text, item.item_line.begin_offset(), item.marker.begin_offset());
+    return before.find_first_not_of(' ') != std::string_view::npos;
+}
 
 YamlEmitStatus emit_block_mapping_entries(std::string& output, const YamlEmitContext& context,
                                           std::uint32_t mapping, std::uint64_t indentation,
@@ -477,7 +475,8 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         return std::nullopt;
     }
     // A block sequence kept as read that begins on the item line ("- - x")
-    // has a node span from the line's start, which holds this item's "-".
+    // has a node span from its own "-": this item's "-" and the indentation
+    // before it are copied from the item line's start.
     const bool sequence_on_item_line = kind == YamlNodeKind::BlockSequence &&
                                        item.item_line.present() &&
                                        value.span.start <= item.item_line.end;
@@ -488,6 +487,8 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
             // already, and the value's span starts before it.
             push_spaces(output, indentation);
             append_span(output, source.text, span_from_to(item.marker, value.span));
+        } else if (sequence_on_item_line) {
+            append_span(output, source.text, span_from_to(item.item_line, value.span));
         } else {
             append_kept_value(output, source, item.item_line, item.item_line, value);
         }

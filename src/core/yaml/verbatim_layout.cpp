@@ -9,6 +9,7 @@
 #include "core/yaml/verbatim_layout.h"
 
 #include "core/internal_error.h"
+#include "core/yaml/emit_entries.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/render_plan.h"
 #include "core/yaml/widths.h"
@@ -256,23 +257,28 @@ private:
             // starts after the "-": copied alone, its first line would move.
             return Demand::CopyWhole;
         }
+        const bool after_outer_item = marker_follows_an_outer_item(*context_.source, item);
         if (inline_value && yaml_node_kind(node) == YamlNodeKind::BlockMapping &&
             !(plan_is_rendered(node.plan, RenderStyle::Compact) && !has_comment)) {
-            return item_mapping(value, indent, block_collection_column(at(sequence)), pin);
+            return item_mapping(value, indent, block_collection_column(at(sequence)),
+                                after_outer_item, pin);
         }
         if (inline_value && yaml_node_kind(node) == YamlNodeKind::BlockMapping && pin &&
             block_collection_column(node) <= *pin) {
             store_render_plan(context_, value, plan_of(RenderPlanKind::Default));
-            return item_mapping(value, indent, block_collection_column(at(sequence)), pin);
+            return item_mapping(value, indent, block_collection_column(at(sequence)),
+                                after_outer_item, pin);
         }
         return block_value(value, indent + context_.options.indent_width, has_comment, pin);
     }
 
     // A mapping begun on an item line: the writer always lays it out after
     // "- ", so it cannot be copied alone; a demand it cannot meet goes to
-    // its sequence as CopyWhole.
+    // its sequence as CopyWhole. Where the item line also holds an outer
+    // item ("- - ? x"), text copied from that line's start would write the
+    // outer "-" a second time: any demand goes to the sequence.
     Demand item_mapping(std::uint32_t index, std::uint64_t sequence_indent,
-                        std::uint64_t sequence_column, Pin pin) {
+                        std::uint64_t sequence_column, bool after_outer_item, Pin pin) {
         const std::uint64_t indent = sequence_indent + 2;
         const std::uint64_t column = block_collection_column(at(index));
         Demand demand = inner_demand(index, indent, true, pin);
@@ -281,7 +287,7 @@ private:
         }
         if (demand == Demand::CopyWhole ||
             (demand == Demand::SourceColumn &&
-             (indent != column || sequence_indent != sequence_column))) {
+             (indent != column || sequence_indent != sequence_column || after_outer_item))) {
             return Demand::CopyWhole;
         }
         return Demand::None;

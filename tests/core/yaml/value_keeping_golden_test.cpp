@@ -222,6 +222,14 @@ const YamlGoldenRow kCases[] = {
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
 
+    // Items nested on one line whose text is copied: the outer items'
+    // markers are written once, and the kept line stands whole.
+    {"explicit_key_mapping_in_a_sequence_on_an_item_line", "- - ? x\n", ""},
+    {"explicit_key_mapping_under_nested_items_on_one_line", "- - - ? x\n", "-\n  - - ? x\n"},
+    {"explicit_key_mapping_below_a_nested_item", "-\n  -  - ?\n", ""},
+    {"kept_sequence_on_an_item_line_after_two_spaces", "-  - ? x\n", ""},
+    {"kept_sequence_on_an_item_line_with_a_wide_marker", "- -  ? x\n", ""},
+
     // A key that no plain scalar can be is not YAML: never put in braces.
     {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
      [](FormatOptions& options) { options.compact = true; }},
