@@ -138,13 +138,17 @@ WrapPlan plan_definition_list(std::string_view text) {
             return WrapPlan{};
         }
         // Two kinds of definition are copied whole. One that opens with a
-        // block (a heading, a list, a fence) is block content, not prose:
+        // block (a heading, a list, a fence, a list marker alone, which is
+        // an empty item whether or not blanks follow it) is block content,
+        // not prose:
         // re-filling it would join its lines into that block. One whose last
         // line ends in a hard break and runs straight into another line (a
         // lazy line, a term, the next definition) breaks into that line, and
         // filling would drop the break as the end of its paragraph; copied,
         // the writer keeps it.
-        if (starts_block_marker(pieces.front().text) || breaks_into_next_line(lines, index - 1)) {
+        if (starts_block_marker(pieces.front().text) ||
+            is_lone_list_marker(trim_unicode_white_space(pieces.front().text)) ||
+            breaks_into_next_line(lines, index - 1)) {
             for (std::size_t copied = first_line; copied < index; ++copied) {
                 plan_push_verbatim_text(plan, text_fragment_of(text, lines[copied].line));
             }

@@ -6,6 +6,7 @@
 #include "core/wrap/markdown_marker.h"
 
 #include "core/directives/comments.h"
+#include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
@@ -100,7 +101,7 @@ bool is_html_block_name(std::string_view lower_name) {
 
 // Ignoring White_Space, the text is one of "*", "-", "_" repeated at least
 // three times.
-bool is_thematic_break(std::string_view text) {
+bool is_rule_text(std::string_view text) {
     char mark = 0;
     std::size_t count = 0;
     std::size_t i = 0;
@@ -323,7 +324,7 @@ bool starts_block_marker(std::string_view text) {
         return false;
     }
     const std::string_view rest = text.substr(indent);
-    return is_atx_heading(rest) || is_thematic_break(rest) || rest.starts_with('>') ||
+    return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
            rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
            rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||
            (rest.starts_with('~') && whitespace_at(rest, 1)) ||
@@ -333,10 +334,6 @@ bool starts_block_marker(std::string_view text) {
            parse_list_marker(rest).has_value();
 }
 
-namespace {
-
-// A list marker with nothing after it ("R." closing a sentence, "2)"):
-// pandoc reads it at a line start as an empty list item.
 bool is_lone_list_marker(std::string_view trimmed) {
     constexpr std::size_t kLongestMarker = 24; // longer words are never a marker
     if (trimmed.size() > kLongestMarker) {
@@ -351,8 +348,6 @@ bool is_lone_list_marker(std::string_view trimmed) {
         parse_list_marker(std::string_view(probe, trimmed.size() + 1));
     return length.has_value() && *length >= trimmed.size();
 }
-
-} // namespace
 
 bool continuation_starts_block(std::string_view text) {
     // Most lines start with a letter or a digit. Such a line starts a block
@@ -398,6 +393,12 @@ bool continuation_starts_block(std::string_view text) {
         if (rest.starts_with(start)) {
             return true;
         }
+    }
+    // The block reader ends a paragraph before a line that opens a tag it
+    // does not close ("<g>#"); put at a line start, such a tag would take
+    // the rest of the paragraph into a block kept as written.
+    if (rest.starts_with('<') && html_block_tag(rest)) {
+        return true;
     }
     const std::string_view trimmed = trim_unicode_white_space(rest);
     if (trimmed.empty()) {

@@ -55,6 +55,10 @@ bool heads_line_above(std::string_view text);
 // paragraph they make pandoc read the paragraph above as a term.
 bool starts_block_marker(std::string_view text);
 
+// Whether a word trimmed of White_Space is a list marker with nothing after
+// it ("2.", "-", "R."): at a line start pandoc reads it as an empty item.
+bool is_lone_list_marker(std::string_view trimmed);
+
 // Whether a line written after the first line of a paragraph would change
 // what the paragraph means when read again: starts_block_marker, and also a
 // line that would turn the line before it into a heading (a setext underline

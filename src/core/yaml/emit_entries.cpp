@@ -110,9 +110,29 @@ std::uint64_t prefix_column(const YamlKeyPrefix& prefix) {
     return std::min(prefix.text.find_first_not_of(' '), prefix.text.size());
 }
 
+// A key of node properties alone ("!t : x", "&a : x"), an empty scalar
+// with a tag or an anchor.
+bool key_is_properties_alone(const YamlEmitContext& context, const YamlMappingEntry& entry) {
+    if (entry.key == 0) {
+        return false;
+    }
+    const auto* scalar = std::get_if<YamlScalar>(&emit_node_at(context, entry.key).payload);
+    return scalar != nullptr && span_empty(scalar->value) &&
+           (scalar->tag.present() || scalar->anchor.present());
+}
+
 void write_key(std::string& output, const YamlEmitContext& context, const YamlMappingEntry& entry,
                const YamlKeyPrefix& prefix) {
     append_spaces(output, prefix);
+    if (key_is_properties_alone(context, entry) && entry.colon.present() &&
+        entry.colon.begin_offset() >= entry.key_span.begin_offset()) {
+        // Right after a tag or an anchor a ":" is part of its name to some
+        // readers and not to others: the key is written as read, up to and
+        // including its ":", whatever stood between them.
+        output += trim_ascii_blanks(
+            range_text(context.source->text, entry.key_span.begin_offset(), entry.colon.end_offset()));
+        return;
+    }
     output += trim_ascii_blanks(span_text(context.source->text, entry.key_span));
     output += ':';
 }

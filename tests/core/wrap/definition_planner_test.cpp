@@ -59,6 +59,10 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"definition opening a heading", "Term\n: # h  \n    more\n", column(20),
          "Term\n: # h  \n    more\n"},
         {"tab continuation", "Term\n: a\n\t\t\t\tb\n", kColumn72, "Term\n: a b\n"},
+        // An empty list item, with or without blanks after its marker.
+        {"definition opening with a lone list marker", "d\n~  2.\n", column(40), "d\n~  2.\n"},
+        {"definition opening with a lone marker and a blank", "d\n~  2. \n", column(40),
+         "d\n~  2. \n"},
         // To a reader without definition lists the whole list is one
         // paragraph: a hard break (two spaces) into the next line stays, on a
         // term and on a definition's last line, which is then copied.

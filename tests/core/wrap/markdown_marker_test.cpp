@@ -284,6 +284,10 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"<div", true},
         {"</div>", true},
         {"   +1", true},
+        // A tag left open on its line starts a block kept as written.
+        {"<g>#", true},
+        {"<i>y", true},
+        {"<i>y</i> z", false},
         {"{{ value }}", false},
         {"#hashtag", false},
         {"plain words", false},

@@ -230,6 +230,12 @@ const YamlGoldenRow kCases[] = {
     {"kept_sequence_on_an_item_line_after_two_spaces", "-  - ? x\n", ""},
     {"kept_sequence_on_an_item_line_with_a_wide_marker", "- -  ? x\n", ""},
 
+    // A key of properties alone keeps what stands between it and its ":",
+    // which after a tag or an anchor would be read as part of its name.
+    {"key_of_a_tag_alone_before_a_flow_value", "t:\n !m : [x]\n", "t:\n  !m : [x]\n"},
+    {"key_of_an_anchor_alone_before_a_flow_value", "&a : [x]\n", ""},
+    {"tag_glued_to_a_colon_kept", "k:\n    !m: [x]\n", "k:\n  !m: [x]\n"},
+
     // A key that no plain scalar can be is not YAML: never put in braces.
     {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
      [](FormatOptions& options) { options.compact = true; }},
