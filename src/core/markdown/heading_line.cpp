@@ -60,7 +60,19 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         internal_error("internal error: entered unreachable code: heading plan");
     }
     const std::string_view text = source.text;
-    std::string line(range_text(text, block.start, atx ? kind.marker_start : kind.content_start));
+    std::string_view indent = range_text(text, block.start, atx ? kind.marker_start : kind.content_start);
+    if (!atx) {
+        // Only spaces may stand before the "#" run of an ATX line; a setext
+        // heading may also start after other white space (a form feed, say),
+        // which is dropped rather than turn the new line into paragraph text.
+        // A byte order mark stays.
+        const std::string_view mark = "\xEF\xBB\xBF";
+        const std::size_t kept = indent.starts_with(mark) ? mark.size() : 0;
+        if (indent.find_first_not_of(' ', kept) != std::string_view::npos) {
+            indent = indent.substr(0, kept);
+        }
+    }
+    std::string line(indent);
     if (atx) {
         line += range_text(text, kind.marker_start, kind.marker_end);
     } else {
