@@ -10,6 +10,7 @@
 // are written as read: no formatter is run here.
 #include "core/yaml/scalar_emit.h"
 
+#include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"
 #include "core/markdown.h"
@@ -325,7 +326,13 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
                 emit_wrap_plan(plan.pieces, text, writer, NestedEmission{registry, first_line})) {
             return unexpected(std::move(*error));
         }
-        return std::move(writer.text);
+        // Written as a block, the text is read back as a document of its
+        // own, whose writer drops the blanks that end lines (a kept hard
+        // break and protected text aside): so does this one, or the next
+        // run would change it.
+        OutputWriter trimmed = new_output_writer("", true, writer.text.size());
+        write_protected_text(trimmed, writer);
+        return std::move(trimmed.text);
     }
     case EmbeddedMarkdownKind::Document:
         if (plan.document) {

@@ -216,6 +216,10 @@ const YamlGoldenRow kCases[] = {
     {"nested_item_on_the_last_line_without_a_line_break", "- - ab", "-\n  - ab"},
     {"nested_markdown_item_on_the_last_line_without_a_line_break", "x:\n- - !md ab",
      "x:\n  -\n    - !md |\n      ab\n"},
+    // Markdown in a plain value, written as a block, loses the blanks that
+    // end its lines as the block's Markdown would on the next run.
+    {"markdown_value_drops_blanks_ending_a_copied_line", "!md m!\n~  2. x\n   . y m! \n~\n",
+     "!md |\n  m!\n  ~  2. x\n     . y m!\n  ~\n"},
     // A Markdown value wrapped into a block in a file with mixed line
     // endings: every body line ends like the header line.
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
