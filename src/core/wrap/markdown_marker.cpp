@@ -394,10 +394,10 @@ bool continuation_starts_block(std::string_view text) {
             return true;
         }
     }
-    // The block reader ends a paragraph before a line that opens a tag it
-    // does not close ("<g>#"); put at a line start, such a tag would take
-    // the rest of the paragraph into a block kept as written.
-    if (rest.starts_with('<') && html_block_tag(rest)) {
+    // Whatever the block reader ends a paragraph before (a tag the line
+    // leaves open, "<g>#" or "<a", an attribute line, a rule) would split
+    // the paragraph on the next reading.
+    if (line_interrupts_paragraph(rest)) {
         return true;
     }
     const std::string_view trimmed = trim_unicode_white_space(rest);

@@ -251,6 +251,15 @@ Expected<EntryValue, Diagnostic> entry_value(YamlPlanContext& context, std::uint
                                              bool trivia_has_directive) {
     const std::string_view content = yaml_line_content(context, context.cursor);
     YamlNodeResult on_line = value_forms_on_line(context, column, value);
+    if (colon_line && on_line && *on_line == 0 && value.start != value.end) {
+        // ": ? x" holds a mapping whose first key is explicit, not the text
+        // "? x". The writers cannot lay out such a mapping after the ":" of
+        // an explicit entry, so it is kept as read.
+        on_line = parse_item_explicit_mapping(context, column, value.start);
+        if (on_line && *on_line != 0) {
+            keep_node_as_read(context, *on_line);
+        }
+    }
     if (colon_line && on_line && *on_line == 0 && value.start != value.end &&
         indicator_at(content, value.start, '-')) {
         on_line = parse_block_sequence(context, value.start);
@@ -334,6 +343,16 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
 }
 
 } // namespace
+
+void keep_node_as_read(YamlPlanContext& context, std::uint32_t index) {
+    YamlNode& node = context.model.nodes[index - 1];
+    node.payload = YamlOpaque{false};
+    if (context.plan_while_parsing) {
+        node.value_width = YAML_WIDTH_CACHE_EMPTY;
+        node.flow_item_width = YAML_WIDTH_CACHE_EMPTY;
+        choose_render_plan(context, index);
+    }
+}
 
 void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
                            std::optional<ByteRange> tag, std::optional<ByteRange> anchor) {

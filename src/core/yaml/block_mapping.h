@@ -45,6 +45,10 @@ YamlEntryResult parse_mapping_entry(YamlPlanContext& context, std::uint64_t colu
 YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t column,
                                      std::vector<YamlTriviaSpan> leading_trivia);
 
+// Makes a parsed node opaque, so that the entry or item holding it is
+// written as read.
+void keep_node_as_read(YamlPlanContext& context, std::uint32_t index);
+
 // Keeps a tag or anchor written alone on a key, colon or item line for the
 // value built from the following lines: a collection records them; any other
 // value becomes an opaque node, so that its entry is written as read.

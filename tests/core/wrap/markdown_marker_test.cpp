@@ -288,6 +288,7 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"<g>#", true},
         {"<i>y", true},
         {"<i>y</i> z", false},
+        {"<httpk \\", true},
         {"{{ value }}", false},
         {"#hashtag", false},
         {"plain words", false},

@@ -240,6 +240,10 @@ const YamlGoldenRow kCases[] = {
     {"key_of_an_anchor_alone_before_a_flow_value", "&a : [x]\n", ""},
     {"tag_glued_to_a_colon_kept", "k:\n    !m: [x]\n", "k:\n  !m: [x]\n"},
 
+    // ": ? x" after an explicit key holds a mapping, not the text "? x".
+    {"explicit_key_mapping_on_a_colon_line", "? k\n: ? x\n", ""},
+    {"explicit_key_mapping_on_a_colon_line_with_more_entries", "? k\n: ? x\n  : y\n  z: 1\n", ""},
+
     // A key that no plain scalar can be is not YAML: never put in braces.
     {"key_starting_with_a_flow_collection_not_made_compact", "f:\n  {a}# b: c\n", "",
      [](FormatOptions& options) { options.compact = true; }},
