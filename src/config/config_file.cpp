@@ -278,7 +278,7 @@ Expected<std::vector<std::string>, Diagnostic> parse_formatter_command(const tom
 
 // A `formatter` given as a table: a command of our own and its suffix. The
 // command is only validated here, never run.
-Expected<FormatterSpec, Diagnostic> parse_formatter_table(const toml::table& table) {
+Expected<FormatterCommand, Diagnostic> parse_formatter_table(const toml::table& table) {
     if (auto key = first_unknown_key(table, {"command", "path_suffix"})) {
         return failure("unknown embedded formatter key: " + *key);
     }
@@ -296,11 +296,11 @@ Expected<FormatterSpec, Diagnostic> parse_formatter_table(const toml::table& tab
     if (suffix->as_string()->get().empty()) {
         return failure("embedded formatter path_suffix must not be empty");
     }
-    return FormatterSpec{std::move(*command), suffix->as_string()->get(), false};
+    return FormatterCommand{std::move(*command), suffix->as_string()->get(), false};
 }
 
-Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name,
-                                                         const toml::node& value) {
+Expected<FormatterCommand, Diagnostic> parse_embedded_entry(const std::string& name,
+                                                            const toml::node& value) {
     if (!is_trimmed_name(name)) {
         return failure("embedded formatter names must be non-empty and trimmed");
     }
@@ -319,11 +319,11 @@ Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name
         return failure("unknown embedded formatter entry key: " + *key);
     }
     if (const toml::value<std::string>* shorthand = formatter->as_string()) {
-        auto spec = builtin_formatter_spec(shorthand->get());
-        if (!spec) {
+        auto resolved = builtin_formatter_command(shorthand->get());
+        if (!resolved) {
             return failure("unknown embedded formatter shorthand: " + shorthand->get());
         }
-        return std::move(*spec);
+        return std::move(*resolved);
     }
     if (const toml::table* table = formatter->as_table()) {
         return parse_formatter_table(*table);
@@ -332,17 +332,17 @@ Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name
 }
 
 Check parse_embedded_config(const toml::node& value,
-                            std::map<std::string, FormatterSpec>& embedded) {
+                            std::map<std::string, FormatterCommand>& embedded) {
     const toml::table* table = value.as_table();
     if (table == nullptr) {
         return fault("embedded config must be a table");
     }
     for (const std::string& name : sorted_keys(*table)) {
-        auto spec = parse_embedded_entry(name, *table->get(name));
-        if (!spec) {
-            return spec.error();
+        auto resolved = parse_embedded_entry(name, *table->get(name));
+        if (!resolved) {
+            return resolved.error();
         }
-        embedded[name] = std::move(*spec);
+        embedded[name] = std::move(*resolved);
     }
     return std::nullopt;
 }
