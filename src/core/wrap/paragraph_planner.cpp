@@ -81,12 +81,17 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     }
     const std::string_view first_text = trim_unicode_white_space_start(content.substr(after));
 
-    const std::string_view label_prefix = content.substr(0, label_end); // S1
-    const std::string first_prefix = std::string(label_prefix) + ' ';   // S2
-    const std::string continuation(n + 2, ' ');                         // S3
-    const std::string body_indent(n + 4, ' ');                          // S4
+    // The label with its colon; the first line of a re-filled definition
+    // starts with it and a space, the lines after it with the label's indent
+    // and two spaces; a nested body stands four spaces past the indent.
+    const std::string_view label_prefix = content.substr(0, label_end);
+    const std::string first_prefix = std::string(label_prefix) + ' ';
+    const std::string continuation(n + 2, ' ');
+    const std::string body_indent(n + 4, ' ');
 
-    // A: the definition as one paragraph; B: its body as a nested document.
+    // The definition is read two ways at once: as one paragraph to re-fill
+    // (single), and as a body of blocks to format as a document of its own
+    // (body), which needs every line at the body's indentation.
     std::vector<LinePiece> single{{first_text, first->terminator}};
     std::vector<LinePiece> body;
     bool body_valid = true;

@@ -431,8 +431,9 @@ private:
         return position < content.size() && is_scan_blank(content[position]);
     }
 
-    // Step 5: the first bracket of the line, unless the text before it holds
-    // "&:" or "*:", closes on the line.
+    // Whether the line passes the tests after this one unseen: its first
+    // bracket closes on the same line, and the text before that bracket holds
+    // no "&:" or "*:".
     static bool passes_as_one_line_flow(std::string_view content, std::size_t bom) {
         const std::size_t bracket = content.find_first_of("[{", bom);
         if (bracket == std::string_view::npos) {

@@ -77,10 +77,10 @@ bool starts_indented(std::string_view text) {
 }
 
 // The body of a block scalar whose body already stands at the target column,
-// with lines of 1 to T spaces before its last content line emptied.
+// with lines of 1 to `target` spaces before its last content line emptied.
 void write_body_at_its_column(std::string& output, std::string_view body, std::uint64_t target) {
     // Lines are cut at every CR and every LF.
-    std::size_t boundary = 0; // B: the end of the last content line of the part
+    std::size_t boundary = 0; // the end of the last content line of the part
     bool short_space_line = false;
     bool short_space_line_before_boundary = false;
     for (std::size_t at = 0; at <= body.size();) {
