@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include "config/toml_guard.h"
+#include "core/ascii.h"
 #include "core/formatter_registry.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -362,10 +363,6 @@ std::vector<std::string_view> split_key(std::string_view key) {
         }
     }
     return parts;
-}
-
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Keys are resolved against the configuration's directory on every platform,

@@ -6,6 +6,7 @@
 // region's size.
 #include "core/markdown/block_parser.h"
 
+#include "core/ascii.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
@@ -47,13 +48,6 @@ std::optional<std::string_view> after_short_indent(std::string_view text) {
         return std::nullopt;
     }
     return rest;
-}
-
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Indented code: a TAB first, 1 to 3 spaces and a TAB, or three spaces and
@@ -115,7 +109,7 @@ bool is_front_matter_fence(std::string_view text) {
     if (text.size() > 2 && text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    return trim_trailing_spaces_and_tabs(text) == "---";
+    return trim_spaces_and_tabs_end(text) == "---";
 }
 
 enum class FrontMatterOutcome : std::uint8_t { None, Taken, SkipFile };
@@ -128,7 +122,7 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     std::optional<std::size_t> closing;
     std::optional<std::size_t> dots; // the first "..." line
     for (std::size_t line = parse.first_line + 1; line < parse.end_line; ++line) {
-        const std::string_view text = trim_trailing_spaces_and_tabs(parse_line_text(parse, line));
+        const std::string_view text = trim_spaces_and_tabs_end(parse_line_text(parse, line));
         if (text == "---") {
             closing = line;
             break;
@@ -188,8 +182,7 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter)};
+    block.category = markdown_block_category(MarkdownBlockCategory::FrontMatter);
     push_block(parse.document, std::move(block));
     if (editor_options) {
         // Every later block of the region takes the options through its state.
@@ -231,10 +224,9 @@ BlockResult push_planned(MarkdownParse& parse, MarkdownBlockCategory category, P
     const std::uint64_t start = parse_line_start(parse, parse.line);
     const std::uint64_t end = parse_line_span_end(parse, end_line - 1);
     const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
-    if (auto error = push_planned_block(
-            parse.source, parse.document, state,
-            BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)}, start, end,
-            type, parse.options, can_plan)) {
+    if (auto error = push_planned_block(parse.source, parse.document, state,
+                                        markdown_block_category(category), start, end, type,
+                                        parse.options, can_plan)) {
         return error;
     }
     parse.line = end_line;
@@ -270,7 +262,7 @@ BlockResult push_heading(MarkdownParse& parse, BlockKind kind, MarkdownBlockCate
         block.start = start;
         block.end = end;
         block.state = state;
-        block.category = BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)};
+        block.category = markdown_block_category(category);
         push_block(parse.document, std::move(block));
     }
     parse.line = end_line;
@@ -370,8 +362,7 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FencedDiv)};
+    block.category = markdown_block_category(MarkdownBlockCategory::FencedDiv);
     push_block(parse.document, std::move(block));
     parse.line = *closing + 1;
     return std::nullopt;
@@ -804,8 +795,7 @@ Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatO
         block.kind.variant = BlockVariant::Verbatim;
         block.start = start;
         block.end = end;
-        block.category = BlockCategory{BlockFamily::Markdown,
-                                       static_cast<std::uint8_t>(MarkdownBlockCategory::Verbatim)};
+        block.category = markdown_block_category(MarkdownBlockCategory::Verbatim);
         push_block(document, std::move(block));
     }
     return document;

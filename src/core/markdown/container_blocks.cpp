@@ -61,15 +61,15 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 // then at least one ASCII whitespace character.
 bool is_definition_line(std::string_view line) {
     const std::size_t marker = indentation(line);
-    return marker <= 3 && marker + 1 < line.size() && (line[marker] == ':' || line[marker] == '~') &&
-           is_blank_byte(line[marker + 1]);
+    return marker <= 3 && marker + 1 < line.size() &&
+           (line[marker] == ':' || line[marker] == '~') && is_ascii_whitespace(line[marker + 1]);
 }
 
 // The text column of a definition line: where the text after the marker and
 // its ASCII whitespace starts (the line's length when nothing follows).
 std::size_t definition_text_column(std::string_view line) {
     std::size_t column = std::min(indentation(line) + 1, line.size());
-    while (column < line.size() && is_blank_byte(line[column])) {
+    while (column < line.size() && is_ascii_whitespace(line[column])) {
         ++column;
     }
     return column;
@@ -250,7 +250,7 @@ std::size_t quote_marker_count(std::string_view line) {
     std::size_t count = 0;
     std::size_t pos = 0;
     while (true) {
-        while (pos < line.size() && is_blank_byte(line[pos])) {
+        while (pos < line.size() && is_ascii_whitespace(line[pos])) {
             ++pos;
         }
         if (pos == line.size() || line[pos] != '>') {
@@ -269,8 +269,8 @@ bool is_wide_quote_line(std::string_view line) {
         return false;
     }
     const std::size_t text = line.find_first_not_of(' ', marker + 1);
-    return text != std::string_view::npos && text - marker - 1 > 4 && !is_blank_byte(line[text]) &&
-           line[text] != '>';
+    return text != std::string_view::npos && text - marker - 1 > 4 &&
+           !is_ascii_whitespace(line[text]) && line[text] != '>';
 }
 
 bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {

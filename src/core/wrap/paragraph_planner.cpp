@@ -3,6 +3,7 @@
 // choice between the two waits for the options the plan is run with.
 #include "core/wrap/paragraph_planner.h"
 
+#include "core/ascii.h"
 #include "core/lines.h"
 #include "core/source.h"
 #include "core/unicode.h"
@@ -17,17 +18,6 @@
 
 namespace tovrin {
 namespace {
-
-// The line break that ends text, or "" when it ends without one.
-std::string_view final_line_break(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return text.substr(text.size() - 2);
-    }
-    if (text.ends_with('\n') || text.ends_with('\r')) {
-        return text.substr(text.size() - 1);
-    }
-    return text.substr(text.size());
-}
 
 // Whether the paragraph without its final break opens with a footnote label
 // closely enough to be read as a definition.
@@ -74,9 +64,7 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     }
     const std::size_t label_end = colon + 2;
     std::size_t after = label_end;
-    while (after < content.size() &&
-           (content[after] == ' ' || content[after] == '\t' || content[after] == '\n' ||
-            content[after] == '\f' || content[after] == '\r')) {
+    while (after < content.size() && is_ascii_whitespace(content[after])) {
         ++after;
     }
     const std::string_view first_text = trim_unicode_white_space_start(content.substr(after));

@@ -1,10 +1,11 @@
 // Entries of block mappings and items of block sequences.
 #include "core/yaml/emit_entries.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/block_scalar_emit.h"
-#include "core/yaml/external_scalar.h"
 #include "core/yaml/emit_properties.h"
+#include "core/yaml/external_scalar.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/render_plan.h"
@@ -49,7 +50,7 @@ std::optional<std::string_view> line_slice_at(const Source& source, std::uint64_
         return std::nullopt;
     }
     const std::size_t after = question + 1;
-    if (after < record.content_end && !is_ascii_blank(text[after])) {
+    if (after < record.content_end && !is_ascii_whitespace(text[after])) {
         return std::nullopt;
     }
     std::size_t position = after;
@@ -124,7 +125,7 @@ std::uint64_t prefix_column(const YamlKeyPrefix& prefix) {
 void write_key(std::string& output, const YamlEmitContext& context, const YamlMappingEntry& entry,
                const YamlKeyPrefix& prefix) {
     append_spaces(output, prefix);
-    output += trim_ascii_blanks(span_text(context.source->text, entry.key_span));
+    output += trim_ascii_whitespace(span_text(context.source->text, entry.key_span));
     output += ':';
 }
 
@@ -362,7 +363,7 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
     } else {
         key_text = line_content_text(source, line_e);
     }
-    output += trim_ascii_blanks_end(key_text);
+    output += trim_ascii_whitespace_end(key_text);
     const std::string_view own_break = newline_text(record.style);
     output += own_break.empty()
                   ? span_line_ending_or(source.text, entry.key_line, context.options.newline)
