@@ -382,14 +382,10 @@ char list_marker_kind(std::string_view text) {
     if (!length) {
         return 0;
     }
-    std::string_view marker = rest.substr(0, static_cast<std::size_t>(*length));
-    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
-        marker.remove_suffix(1);
-    }
+    const std::string_view marker =
+        trim_spaces_and_tabs_end(rest.substr(0, static_cast<std::size_t>(*length)));
     return marker.empty() ? 0 : marker.back();
 }
-
-bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
 
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
@@ -424,8 +420,9 @@ BlockResult parse_list(MarkdownParse& parse) {
         parse.list_group.emplace_back(start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
-        can_plan = can_plan && extent.can_plan &&
-                   (!is_bullet(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
+        can_plan =
+            can_plan && extent.can_plan &&
+            (!is_bullet_marker(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
         std::size_t next = extent.end;
         while (next < limit && is_blank_line(parse_line_text(parse, next))) {
             ++next;
@@ -433,7 +430,8 @@ BlockResult parse_list(MarkdownParse& parse) {
         if (next == extent.end || next >= limit ||
             !(list_marker_after_indent(parse_line_text(parse, next)) ||
               is_bare_ordered_marker_line(parse_line_text(parse, next))) ||
-            is_bullet(list_marker_kind(parse_line_text(parse, next))) != is_bullet(kind)) {
+            is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
+                is_bullet_marker(kind)) {
             break; // a bullet list and a numbered one are never one list
         }
         start = next;
