@@ -6,9 +6,8 @@
 // and with one per available processor, against a plain single-threaded
 // reader of the same files.
 //
-// The corpus is read from $TOVRIN_CORPUS/md (default /tmp/tovrin-corpus/md;
-// build it with ../shared/corpus/build.sh); its benchmarks are skipped when
-// there is none.
+// The corpus is read from $TOVRIN_CORPUS/md (default /tmp/tovrin-corpus/md);
+// its benchmarks are skipped when there is none.
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/parser.h"
@@ -33,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNoCorpus = "no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS";
+constexpr const char* kNoCorpus = "no corpus: set TOVRIN_CORPUS or put one at /tmp/tovrin-corpus";
 
 fs::path markdown_corpus_directory() {
     const char* root = std::getenv("TOVRIN_CORPUS");

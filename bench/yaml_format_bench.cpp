@@ -3,8 +3,8 @@
 // disk. Figures are bytes per second of one thread.
 //
 // The corpus benchmarks read the YAML files of the real-world corpus from
-// $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml; build it with
-// ../shared/corpus/build.sh) and are skipped when there is none.
+// $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml) and are skipped when
+// there is none.
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/parser.h"
@@ -60,7 +60,7 @@ bool format_text(const fs::path& path, const std::string& text, const tovrin::Co
 void BM_YamlFormatCorpus(benchmark::State& state) {
     const std::vector<CorpusFile>& files = corpus_files();
     if (files.empty()) {
-        state.SkipWithError("no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS");
+        state.SkipWithError("no corpus: set TOVRIN_CORPUS or put one at /tmp/tovrin-corpus");
         return;
     }
     const tovrin::Config config = tovrin::default_config();
@@ -82,7 +82,7 @@ BENCHMARK(BM_YamlFormatCorpus)->Unit(benchmark::kMillisecond);
 void BM_YamlReadCorpus(benchmark::State& state) {
     const std::vector<CorpusFile>& files = corpus_files();
     if (files.empty()) {
-        state.SkipWithError("no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS");
+        state.SkipWithError("no corpus: set TOVRIN_CORPUS or put one at /tmp/tovrin-corpus");
         return;
     }
     for (auto _ : state) {

@@ -15,7 +15,7 @@ namespace tovrin::bench {
 std::string generated_yaml(std::size_t bytes);
 
 // The directory of the corpus's YAML files: $TOVRIN_CORPUS/yaml, by default
-// /tmp/tovrin-corpus/yaml (build it with ../shared/corpus/build.sh).
+// /tmp/tovrin-corpus/yaml.
 std::filesystem::path yaml_corpus_directory();
 
 // The paths of the corpus's YAML files, in a stable order; empty without a corpus.

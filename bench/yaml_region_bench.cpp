@@ -3,8 +3,8 @@
 // are bytes per second of one thread.
 //
 // The corpus benchmark reads the YAML files of the real-world corpus from
-// $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml; build it with
-// ../shared/corpus/build.sh) and is skipped when there is none.
+// $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml) and is skipped when
+// there is none.
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/prescan.h"
@@ -84,7 +84,7 @@ std::vector<tovrin::Source> corpus_sources() {
 void BM_YamlRegionCorpus(benchmark::State& state) {
     static const std::vector<tovrin::Source> sources = corpus_sources();
     if (sources.empty()) {
-        state.SkipWithError("no corpus: run ../shared/corpus/build.sh or set TOVRIN_CORPUS");
+        state.SkipWithError("no corpus: set TOVRIN_CORPUS or put one at /tmp/tovrin-corpus");
         return;
     }
     const tovrin::Config config = tovrin::default_config();

@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include "config/toml_guard.h"
+#include "core/ascii.h"
 #include "core/formatter_registry.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -278,7 +279,7 @@ Expected<std::vector<std::string>, Diagnostic> parse_formatter_command(const tom
 
 // A `formatter` given as a table: a command of our own and its suffix. The
 // command is only validated here, never run.
-Expected<FormatterSpec, Diagnostic> parse_formatter_table(const toml::table& table) {
+Expected<FormatterCommand, Diagnostic> parse_formatter_table(const toml::table& table) {
     if (auto key = first_unknown_key(table, {"command", "path_suffix"})) {
         return failure("unknown embedded formatter key: " + *key);
     }
@@ -296,11 +297,11 @@ Expected<FormatterSpec, Diagnostic> parse_formatter_table(const toml::table& tab
     if (suffix->as_string()->get().empty()) {
         return failure("embedded formatter path_suffix must not be empty");
     }
-    return FormatterSpec{std::move(*command), suffix->as_string()->get(), false};
+    return FormatterCommand{std::move(*command), suffix->as_string()->get(), false};
 }
 
-Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name,
-                                                         const toml::node& value) {
+Expected<FormatterCommand, Diagnostic> parse_embedded_entry(const std::string& name,
+                                                            const toml::node& value) {
     if (!is_trimmed_name(name)) {
         return failure("embedded formatter names must be non-empty and trimmed");
     }
@@ -319,11 +320,11 @@ Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name
         return failure("unknown embedded formatter entry key: " + *key);
     }
     if (const toml::value<std::string>* shorthand = formatter->as_string()) {
-        auto spec = builtin_formatter_spec(shorthand->get());
-        if (!spec) {
+        auto resolved = builtin_formatter_command(shorthand->get());
+        if (!resolved) {
             return failure("unknown embedded formatter shorthand: " + shorthand->get());
         }
-        return std::move(*spec);
+        return std::move(*resolved);
     }
     if (const toml::table* table = formatter->as_table()) {
         return parse_formatter_table(*table);
@@ -332,17 +333,17 @@ Expected<FormatterSpec, Diagnostic> parse_embedded_entry(const std::string& name
 }
 
 Check parse_embedded_config(const toml::node& value,
-                            std::map<std::string, FormatterSpec>& embedded) {
+                            std::map<std::string, FormatterCommand>& embedded) {
     const toml::table* table = value.as_table();
     if (table == nullptr) {
         return fault("embedded config must be a table");
     }
     for (const std::string& name : sorted_keys(*table)) {
-        auto spec = parse_embedded_entry(name, *table->get(name));
-        if (!spec) {
-            return spec.error();
+        auto resolved = parse_embedded_entry(name, *table->get(name));
+        if (!resolved) {
+            return resolved.error();
         }
-        embedded[name] = std::move(*spec);
+        embedded[name] = std::move(*resolved);
     }
     return std::nullopt;
 }
@@ -362,10 +363,6 @@ std::vector<std::string_view> split_key(std::string_view key) {
         }
     }
     return parts;
-}
-
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Keys are resolved against the configuration's directory on every platform,

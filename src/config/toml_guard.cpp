@@ -12,6 +12,7 @@
 // one.
 #include "config/toml_guard.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 #include <algorithm>
@@ -35,34 +36,20 @@ bool is_ascii(char c) {
     return static_cast<unsigned char>(c) < 0x80;
 }
 
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool is_bare_key_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '_' ||
-           c == '-';
+    return is_ascii_alphanumeric(c) || c == '_' || c == '-';
 }
 
 bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Space, tab and the ASCII line-break characters from "\n" to "\r", which the
-// library all takes for white space.
-bool is_ascii_white_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The ASCII characters that end a number, a date-time or a boolean for the
-// library: white space (vertical included), the closing brackets, the comma
-// and the comment sign.
+// library: white space (space, tab and the line-break characters from "\n"
+// to "\r", vertical tab included), the closing brackets, the comma and the
+// comment sign.
 bool is_value_terminator(char c) {
-    return is_ascii_white_space(c) || c == ',' || c == ']' || c == '}' || c == '#';
+    return is_c_locale_space(c) || c == ',' || c == ']' || c == '}' || c == '#';
 }
 
 // A value the library would read as a hexadecimal float: after an optional
@@ -205,7 +192,7 @@ private:
     }
 
     void skip_blanks() {
-        while (!at_end() && is_blank(current())) {
+        while (!at_end() && is_space_or_tab(current())) {
             advance();
         }
     }
@@ -239,7 +226,7 @@ private:
     void skip_space_and_comments() {
         while (running() && !at_end()) {
             const char c = current();
-            if (is_blank(c)) {
+            if (is_space_or_tab(c)) {
                 advance();
             } else if (c == '\n' || c == '\r') {
                 line_break();
@@ -639,7 +626,7 @@ private:
                     refuse(kEscapeMessage);
                     return;
                 }
-                if (is_ascii_white_space(escaped)) {
+                if (is_c_locale_space(escaped)) {
                     line_ending_backslash();
                     trimming = running();
                     continue;
@@ -648,7 +635,7 @@ private:
                 continue;
             }
             if (trimming) {
-                if (is_blank(c) || c == '\n' || (c == '\r' && next_is(1, '\n'))) {
+                if (is_space_or_tab(c) || c == '\n' || (c == '\r' && next_is(1, '\n'))) {
                     advance();
                     continue;
                 }

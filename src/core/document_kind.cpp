@@ -1,20 +1,12 @@
 #include "core/document_kind.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 #include <string>
 
 namespace tovrin {
 namespace {
-
-std::string ascii_lowercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // The last component of a path, ignoring trailing separators, so that
 // "notes.md/" names "notes.md" as users expect.
@@ -41,7 +33,7 @@ DocumentKind document_kind_for_path(const std::filesystem::path& path) {
     if (extension.empty() || validate_utf8(extension).has_value()) {
         return DocumentKind::Unsupported;
     }
-    const std::string lowered = ascii_lowercase(std::string(extension));
+    const std::string lowered = ascii_lowercase(extension);
     if (lowered == "md" || lowered == "qmd" || lowered == "rmd") {
         return DocumentKind::Markdown;
     }

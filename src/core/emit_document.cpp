@@ -24,17 +24,6 @@ namespace {
 
 using EmitStatus = std::optional<Diagnostic>;
 
-// The break that ends the text: "\r\n", "\n", "\r", or empty.
-std::string_view line_ending_of(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return text.substr(text.size() - 2);
-    }
-    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        return text.substr(text.size() - 1);
-    }
-    return {};
-}
-
 // The break that ends the text's first line, or empty.
 std::string_view first_line_ending(std::string_view text) {
     LineIterator lines{text, 0};
@@ -43,7 +32,7 @@ std::string_view first_line_ending(std::string_view text) {
 }
 
 std::string_view line_ending_or(std::string_view text, std::string_view fallback) {
-    const std::string_view ending = line_ending_of(text);
+    const std::string_view ending = final_line_break(text);
     return ending.empty() ? fallback : ending;
 }
 
@@ -146,7 +135,7 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
 // blanks that end in two spaces and follow other text on that line: a hard
 // line break when the next line continues the paragraph.
 bool ends_in_hard_break(std::string_view text) {
-    const std::string_view ending = line_ending_of(text);
+    const std::string_view ending = final_line_break(text);
     const std::string_view body = text.substr(0, text.size() - ending.size());
     const std::size_t last = body.find_last_not_of(" \t");
     return !ending.empty() && body.ends_with("  ") && last != std::string_view::npos &&
@@ -228,7 +217,7 @@ void write_front_matter_fence(Assembly& assembly, std::string_view fence, bool a
         write_output_text(assembly.writer, fence.substr(0, 3));
     }
     write_output_text(assembly.writer, "---");
-    write_output_text(assembly.writer, line_ending_of(fence));
+    write_output_text(assembly.writer, final_line_break(fence));
 }
 
 EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
@@ -240,7 +229,7 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
     if (!child) {
         return std::move(child.error());
     }
-    ensure_line_break(child->text, line_ending_of(opener));
+    ensure_line_break(child->text, final_line_break(opener));
     internal_check(child->text.empty() || ends_with_line_break(child->text),
                    "verbatim line block must end at a line boundary");
     // The YAML is written exactly as its emitter made it.
@@ -527,7 +516,7 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
             write_output_text(assembly.writer, block_text(assembly, block).substr(0, 3));
         }
         write_output_text(assembly.writer, assembly.options.horizontal_rule);
-        write_output_text(assembly.writer, line_ending_of(block_text(assembly, block)));
+        write_output_text(assembly.writer, final_line_break(block_text(assembly, block)));
         return std::nullopt;
     case BlockVariant::AtxHeading:
     case BlockVariant::SetextHeading:
@@ -603,7 +592,7 @@ bool breaks_into_next_line(const Assembly& assembly, std::size_t index) {
 
 // The spaces and TABs that end the text's last line, before its line break.
 std::string_view final_line_blanks(std::string_view text) {
-    const std::string_view body = text.substr(0, text.size() - line_ending_of(text).size());
+    const std::string_view body = text.substr(0, text.size() - final_line_break(text).size());
     const std::size_t last = body.find_last_not_of(" \t");
     return last == std::string_view::npos ? body : body.substr(last + 1);
 }
@@ -615,7 +604,7 @@ std::string_view final_line_blanks(std::string_view text) {
 // blanks (text kept as read, protected) is left as it is.
 void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_view blanks) {
     std::string& out = writer.text;
-    const std::size_t at = out.size() - line_ending_of(out).size();
+    const std::size_t at = out.size() - final_line_break(out).size();
     if (at == out.size() || at <= start) {
         return;
     }

@@ -28,25 +28,26 @@ constexpr PrettierVariant kPrettierVariants[] = {
 
 } // namespace
 
-FormatterSpec prettier_formatter_spec(std::string_view path_suffix) {
-    return FormatterSpec{
+FormatterCommand prettier_formatter_command(std::string_view path_suffix) {
+    return FormatterCommand{
         {"prettier", "--stdin-filepath", "{path}"}, std::string(path_suffix), false};
 }
 
-std::optional<FormatterSpec> builtin_formatter_spec(std::string_view name) {
+std::optional<FormatterCommand> builtin_formatter_command(std::string_view name) {
     if (name == "air") {
-        return FormatterSpec{{"air", "format", "--stdin-file-path", "{path}"}, ".R", false};
+        return FormatterCommand{{"air", "format", "--stdin-file-path", "{path}"}, ".R", false};
     }
     if (name == "ruff") {
-        return FormatterSpec{{"ruff", "format", "--stdin-filename", "{path}", "-"}, ".ipynb", true};
+        return FormatterCommand{
+            {"ruff", "format", "--stdin-filename", "{path}", "-"}, ".ipynb", true};
     }
     if (name == "mdformat") {
         // Reads the chunk from standard input and never sees a file name.
-        return FormatterSpec{{"mdformat", "-"}, ".md", false};
+        return FormatterCommand{{"mdformat", "-"}, ".md", false};
     }
     for (const PrettierVariant& variant : kPrettierVariants) {
         if (variant.name == name) {
-            return prettier_formatter_spec(variant.path_suffix);
+            return prettier_formatter_command(variant.path_suffix);
         }
     }
     return std::nullopt;
@@ -100,9 +101,9 @@ std::optional<std::string_view> default_alias_builtin(std::string_view name) {
     return std::nullopt;
 }
 
-FormatterSpec clone_formatter_spec(const FormatterSpec& spec) {
-    // A FormatterSpec holds only values, so its copy shares nothing with it.
-    return spec;
+FormatterCommand clone_formatter_command(const FormatterCommand& formatter) {
+    // A FormatterCommand holds only values, so its copy shares nothing with it.
+    return formatter;
 }
 
 bool is_optional_formatter_command(const std::vector<std::string>& command) {
@@ -126,9 +127,9 @@ std::string formatter_command_text(std::string_view program,
 
 FormatterRegistry build_formatter_registry(const Config& config) {
     FormatterRegistry registry;
-    for (const auto& [name, spec] : config.embedded) {
-        FormatterEntry entry{clone_formatter_spec(spec),
-                             is_optional_formatter_command(spec.command)};
+    for (const auto& [name, formatter] : config.embedded) {
+        FormatterEntry entry{clone_formatter_command(formatter),
+                             is_optional_formatter_command(formatter.command)};
         registry.entries.emplace(name, std::move(entry));
     }
     return registry;
@@ -144,9 +145,9 @@ std::optional<FormatterEntry> resolve_formatter(const FormatterRegistry& registr
     if (!builtin) {
         return std::nullopt;
     }
-    std::optional<FormatterSpec> spec = builtin_formatter_spec(*builtin);
-    internal_check(spec.has_value(), "default aliases point at built-ins");
-    return FormatterEntry{std::move(*spec), true};
+    std::optional<FormatterCommand> formatter = builtin_formatter_command(*builtin);
+    internal_check(formatter.has_value(), "default aliases point at built-ins");
+    return FormatterEntry{std::move(*formatter), true};
 }
 
 bool has_formatter(const Config& config, std::string_view name) {

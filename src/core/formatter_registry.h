@@ -20,7 +20,7 @@
 namespace tovrin {
 
 // One outside formatter command.
-struct FormatterSpec {
+struct FormatterCommand {
     // The program and its arguments; an argument that is exactly "{path}" is
     // replaced by the made-up file name of a run.
     std::vector<std::string> command;
@@ -29,7 +29,7 @@ struct FormatterSpec {
 };
 
 struct FormatterEntry {
-    FormatterSpec spec;
+    FormatterCommand formatter;
     // A missing or failing formatter leaves its chunk unchanged with a note
     // instead of failing the document.
     bool optional = false;
@@ -80,11 +80,11 @@ struct Config;
 
 // The built-in formatter of that exact name (case-sensitive); none for any
 // other name, also for plain "prettier".
-std::optional<FormatterSpec> builtin_formatter_spec(std::string_view name);
+std::optional<FormatterCommand> builtin_formatter_command(std::string_view name);
 
 // "prettier --stdin-filepath {path}" with the given suffix; prettier picks its
 // parser from the suffix of the file name.
-FormatterSpec prettier_formatter_spec(std::string_view path_suffix);
+FormatterCommand prettier_formatter_command(std::string_view path_suffix);
 
 // One row of the alias table: a lookup name and the built-in it stands for.
 struct DefaultAlias {
@@ -103,8 +103,8 @@ extern const DefaultAliasTable kDefaultAliases;
 // name outside the table.
 std::optional<std::string_view> default_alias_builtin(std::string_view name);
 
-// An independent copy of a spec: every string copied.
-FormatterSpec clone_formatter_spec(const FormatterSpec& spec);
+// An independent copy of a formatter: every string copied.
+FormatterCommand clone_formatter_command(const FormatterCommand& formatter);
 
 // True when the command names one of the four formatters we know to be
 // optional, exactly as the program's bare name: a path to one of them or a

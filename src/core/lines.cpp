@@ -126,6 +126,13 @@ bool ends_with_line_break(std::string_view text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
+std::string_view final_line_break(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return text.substr(text.size() - 2);
+    }
+    return text.substr(ends_with_line_break(text) ? text.size() - 1 : text.size());
+}
+
 void ensure_line_break(std::string& text, std::string_view ending) {
     if (!text.empty() && !ends_with_line_break(text)) {
         text.append(ending);

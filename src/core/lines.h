@@ -45,6 +45,10 @@ bool is_blank_line(std::string_view content);
 // Whether the text ends in "\n" or "\r".
 bool ends_with_line_break(std::string_view text);
 
+// The line break that ends the text: its last "\r\n", "\n" or "\r", or the
+// empty view at its end when it stops mid-line. The view lies inside text.
+std::string_view final_line_break(std::string_view text);
+
 // Gives a non-empty text that stops mid-line the given line break; an empty
 // text or one that already ends in a break is left alone.
 void ensure_line_break(std::string& text, std::string_view ending);

@@ -19,6 +19,17 @@ void push_block(Document& document, MarkdownBlock block) {
     document.plan_index.push_back(0);
 }
 
+MarkdownBlock new_block(BlockVariant variant, BlockCategory category, std::uint64_t start,
+                        std::uint64_t end, std::uint32_t state) {
+    MarkdownBlock block;
+    block.kind.variant = variant;
+    block.start = start;
+    block.end = end;
+    block.state = state;
+    block.category = category;
+    return block;
+}
+
 std::uint64_t push_child_document(Document& document, Document child) {
     document.children.push_back(std::move(child));
     return document.children.size() - 1;

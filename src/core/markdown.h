@@ -138,6 +138,14 @@ struct BlockCategory {
     std::uint8_t category = 0;
 };
 
+constexpr BlockCategory markdown_block_category(MarkdownBlockCategory category) {
+    return BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)};
+}
+
+constexpr BlockCategory host_block_category(HostBlockCategory category) {
+    return BlockCategory{BlockFamily::Host, static_cast<std::uint8_t>(category)};
+}
+
 struct MarkdownBlock {
     BlockKind kind;
     std::uint64_t start = 0;
@@ -196,6 +204,11 @@ using EmbeddedMarkdownPlan = EmbeddedMarkdownResult;
 // Appends the block to the document's blocks and 0 (no plan) to its
 // plan_index, so that the two lists keep the same length.
 void push_block(Document& document, MarkdownBlock block);
+
+// A block of the variant and category over [start, end) under the directive
+// state `state`; the rest of its kind keeps its defaults.
+MarkdownBlock new_block(BlockVariant variant, BlockCategory category, std::uint64_t start,
+                        std::uint64_t end, std::uint32_t state);
 
 // Appends the child to the document's children and returns its index, which
 // the caller stores in the block's `child` field.

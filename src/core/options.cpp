@@ -17,7 +17,7 @@ Config default_config() {
 }
 
 // Every member is a value type, so the copy constructor already copies all
-// lists, texts and specs.
+// lists, texts and formatter commands.
 Config clone_config(const Config& config) {
     return config;
 }

@@ -61,7 +61,7 @@ struct Config {
     std::vector<PathConfig> paths; // in byte order of their keys
     // Where `paths` keys are resolved from; set only when a file is loaded.
     std::optional<std::filesystem::path> config_dir;
-    std::map<std::string, FormatterSpec> embedded; // by formatter name
+    std::map<std::string, FormatterCommand> embedded; // by formatter name
 };
 
 // The built-in configuration used where no file applies: nothing set, no

@@ -180,4 +180,8 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     return trim_unicode_white_space_end(trim_unicode_white_space_start(text));
 }
 
+bool is_only_unicode_white_space(std::string_view text) {
+    return trim_unicode_white_space_start(text).empty();
+}
+
 } // namespace tovrin

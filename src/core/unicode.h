@@ -73,4 +73,7 @@ std::string_view trim_unicode_white_space_start(std::string_view text);
 std::string_view trim_unicode_white_space_end(std::string_view text);
 std::string_view trim_unicode_white_space(std::string_view text);
 
+// Whether valid UTF-8 text is empty or holds only White_Space characters.
+bool is_only_unicode_white_space(std::string_view text);
+
 } // namespace tovrin

@@ -1,5 +1,6 @@
 #include "core/verification.h"
 
+#include "core/ascii.h"
 #include "core/document_walk.h"
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
@@ -32,11 +33,7 @@ bool opens_with_front_matter_fence(std::string_view output) {
     if (output.starts_with("\xEF\xBB\xBF")) {
         output.remove_prefix(3);
     }
-    std::string_view line = output.substr(0, output.find_first_of("\r\n"));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-        line.remove_suffix(1);
-    }
-    return line == "---";
+    return trim_spaces_and_tabs_end(output.substr(0, output.find_first_of("\r\n"))) == "---";
 }
 
 // Control characters that YAML does not allow in a stream. TAB, LF, CR and

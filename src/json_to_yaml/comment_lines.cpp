@@ -1,6 +1,7 @@
 // Comment text cut into the lines that are written.
 #include "json_to_yaml/comment_lines.h"
 
+#include "core/ascii.h"
 #include "json_to_yaml/line_breaks.h"
 
 namespace tovrin {
@@ -16,14 +17,6 @@ std::string_view without_margin(std::string_view piece) {
 }
 
 } // namespace
-
-std::string_view trim_spaces_and_tabs(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 void split_block_comment_lines(std::string_view body, std::vector<std::string_view>& lines) {
     if (body.empty()) {

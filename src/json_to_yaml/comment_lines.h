@@ -8,9 +8,6 @@
 
 namespace tovrin {
 
-// The text without the spaces and tabs at its two ends.
-std::string_view trim_spaces_and_tabs(std::string_view text);
-
 // Appends one line per source line of a block comment's body (the text
 // between "/*" and "*/"): lines end at LF, CR, CR LF, U+0085, U+2028 and
 // U+2029; each line loses its margin, then one leading "*", then the margin

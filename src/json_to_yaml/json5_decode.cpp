@@ -1,6 +1,7 @@
 // String and identifier escapes of JSON5.
 #include "json_to_yaml/json5_decode.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 #include "json_to_yaml/hex_digits.h"
 #include "json_to_yaml/json5_identifier.h"
@@ -25,10 +26,6 @@ std::optional<char32_t> read_hex(std::string_view raw, std::size_t at, std::size
         value = value * 16 + *digit;
     }
     return value;
-}
-
-bool is_decimal_digit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 bool is_high_surrogate(char32_t c) {
@@ -91,7 +88,7 @@ Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw
             out += '\v';
             break;
         case U'0':
-            if (at < raw.size() && is_decimal_digit(raw[at])) {
+            if (at < raw.size() && is_ascii_digit(raw[at])) {
                 return fail("legacy numeric escape sequences are not supported", backslash);
             }
             out += '\0';

@@ -3,6 +3,7 @@
 // U+2029; a block comment token runs through its "*/".
 #include "json_to_yaml/json5_tokenizer.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/hex_digits.h"
@@ -84,10 +85,6 @@ bool is_json5_whitespace(char32_t c) {
     return is_unicode_white_space(c) || c == 0xFEFF;
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text) : text_(text) {}
@@ -149,7 +146,7 @@ private:
         default:
             break;
         }
-        if (is_digit(c) || c == '.') {
+        if (is_ascii_digit(c) || c == '.') {
             return number(at);
         }
         const DecodedChar decoded = decode_utf8_char(text_, at);
@@ -244,11 +241,11 @@ private:
             }
             return push(Json5TokenKind::Hexadecimal, at, end);
         }
-        if (text_[at] == '0' && is_digit(byte(at + 1))) {
+        if (text_[at] == '0' && is_ascii_digit(byte(at + 1))) {
             return fail("Octal literals are forbidden", at);
         }
         std::size_t end = at;
-        while (is_digit(byte(end))) {
+        while (is_ascii_digit(byte(end))) {
             ++end;
         }
         bool has_dot = false;
@@ -256,7 +253,7 @@ private:
             has_dot = true;
             ++end;
             const std::size_t fraction = end;
-            while (is_digit(byte(end))) {
+            while (is_ascii_digit(byte(end))) {
                 ++end;
             }
             if (text_[at] == '.' && end == fraction) {
@@ -279,12 +276,12 @@ private:
             if (byte(end) == '+' || byte(end) == '-') {
                 ++end;
             }
-            if (!is_digit(byte(end))) {
+            if (!is_ascii_digit(byte(end))) {
                 return fail("Invalid number literal (missing digit after " +
                                 json5_quoted_char(text_, end - 1) + ")",
                             end);
             }
-            while (is_digit(byte(end))) {
+            while (is_ascii_digit(byte(end))) {
                 ++end;
             }
             if (byte(end) == '.') {

@@ -6,6 +6,7 @@
 // expected.
 #include "json_to_yaml/json_reader.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/hex_digits.h"
@@ -51,10 +52,6 @@ struct Token {
     std::size_t end = 0;
     std::string text; // String: decoded; Number, Word: as written
 };
-
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 class Reader {
 public:

@@ -36,12 +36,6 @@ std::string_view final_component(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// A line of a JSON Lines text holding nothing but White_Space. The line is
-// valid UTF-8 because the whole input is.
-bool is_blank_line(std::string_view line) {
-    return trim_unicode_white_space(line).empty();
-}
-
 // The flow form of one strict JSON value and a line feed, appended to yaml.
 std::optional<Diagnostic> append_json_flow_line(std::string& yaml, std::string_view text,
                                                 std::size_t line_offset) {
@@ -146,7 +140,7 @@ Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
             --end;
         }
         const std::string_view line = text.substr(start, end - start);
-        if (is_blank_line(line)) {
+        if (is_only_unicode_white_space(line)) {
             Diagnostic blank = diagnostic_from_message("invalid JSON Lines: records cannot be blank");
             blank.line = index + 1;
             return unexpected(std::move(blank));

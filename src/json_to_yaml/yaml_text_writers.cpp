@@ -5,6 +5,7 @@
 // needs decoding and every other byte is copied as it stands.
 #include "json_to_yaml/yaml_text_writers.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/yaml/typing.h"
 #include "json_to_yaml/comment_lines.h"

@@ -181,12 +181,12 @@ Expected<std::string, Diagnostic> decode_notebook(std::string_view output) {
 } // namespace
 
 std::string formatter_file_name(const FormatterRegistry& registry, std::uint64_t line,
-                                const FormatterSpec& spec) {
+                                const FormatterCommand& formatter) {
     std::string name = registry.document_path ? lossy_utf8(registry.document_path->native())
                                               : std::string("tovrin");
     name += ".embedded.";
     name += std::to_string(line);
-    name += spec.path_suffix;
+    name += formatter.path_suffix;
     return name;
 }
 
@@ -254,8 +254,9 @@ Expected<std::string, Diagnostic> decode_formatter_output(bool notebook, std::st
 FormatterRun run_formatter_process(const FormatterRegistry& registry, std::string_view name,
                                    const FormatterEntry& entry, std::string_view text,
                                    std::uint64_t line) {
-    const FormatterSpec& spec = entry.spec;
-    const std::string shown_name = spec.command.empty() ? std::string(name) : spec.command.front();
+    const FormatterCommand& formatter = entry.formatter;
+    const std::string shown_name =
+        formatter.command.empty() ? std::string(name) : formatter.command.front();
     const auto note_missing = [&] {
         record_note(registry, line,
                     "missing optional embedded formatter " + in_grave_accents(shown_name) +
@@ -268,14 +269,14 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
         }
         return failed("failed to run embedded formatter: " + reason);
     };
-    if (spec.command.empty()) {
+    if (formatter.command.empty()) {
         if (entry.optional) {
             note_missing();
         }
         return unchanged();
     }
 
-    const std::string& program = spec.command.front();
+    const std::string& program = formatter.command.front();
     // A formatter that is not installed is answered before anything is built
     // for it, the notebook included: the answer the start would give.
     if (program_is_absent(program)) {
@@ -283,16 +284,16 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
         return not_found(entry.optional ? std::string() : system_error_text(ENOENT));
     }
 
-    const std::string file_name = formatter_file_name(registry, line, spec);
+    const std::string file_name = formatter_file_name(registry, line, formatter);
     std::vector<std::string> arguments;
-    arguments.reserve(spec.command.size() - 1);
-    for (std::size_t index = 1; index < spec.command.size(); ++index) {
-        const std::string& item = spec.command[index];
+    arguments.reserve(formatter.command.size() - 1);
+    for (std::size_t index = 1; index < formatter.command.size(); ++index) {
+        const std::string& item = formatter.command[index];
         arguments.push_back(item == "{path}" ? file_name : item);
     }
 
     std::string input;
-    if (spec.notebook) {
+    if (formatter.notebook) {
         try {
             input = notebook_request(text);
         } catch (const nlohmann::json::type_error& error) {
@@ -359,7 +360,7 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
     if (const std::optional<Utf8Error> fault = validate_utf8(result.standard_output)) {
         return failed(invalid_utf8_output_error(*fault));
     }
-    auto decoded = decode_formatter_output(spec.notebook, result.standard_output);
+    auto decoded = decode_formatter_output(formatter.notebook, result.standard_output);
     if (!decoded) {
         return failed(std::move(decoded.error()));
     }

@@ -27,7 +27,7 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
 // The made-up file name: the document path as displayed (or "tovrin"),
 // ".embedded.", the line, the formatter's path suffix.
 std::string formatter_file_name(const FormatterRegistry& registry, std::uint64_t line,
-                                const FormatterSpec& spec);
+                                const FormatterCommand& formatter);
 
 // The first "(L:C)", else the first ":L:C" followed by a non-digit or the
 // end, with L and C above zero and fitting 64 bits; none when absent.

@@ -382,13 +382,13 @@ TEST(ConfigFile, ReadsEmbeddedFormatters) {
                                    "formatter = { command = [\"fmt\", \"{path}\", \"{path}\"], "
                                    "path_suffix = \"txt\" }\n");
     ASSERT_EQ(config.embedded.size(), 3u);
-    const FormatterSpec& css = config.embedded.at("compact");
+    const FormatterCommand& css = config.embedded.at("compact");
     EXPECT_EQ(css.command, (std::vector<std::string>{"prettier", "--stdin-filepath", "{path}"}));
     EXPECT_EQ(css.path_suffix, ".pcss");
     EXPECT_FALSE(css.notebook);
     EXPECT_TRUE(config.embedded.at("markdown").notebook);
     // A configured command is kept as written and is never a notebook.
-    const FormatterSpec& own = config.embedded.at("skip now");
+    const FormatterCommand& own = config.embedded.at("skip now");
     EXPECT_EQ(own.command, (std::vector<std::string>{"fmt", "{path}", "{path}"}));
     EXPECT_EQ(own.path_suffix, "txt");
     EXPECT_FALSE(own.notebook);

@@ -149,7 +149,7 @@ TEST(EffectiveConfigFor, WithoutPathsIsAPlainCopy) {
     Config config = default_config();
     config.format.compact = true;
     config.config_dir = "/somewhere";
-    config.embedded["x"] = FormatterSpec{{"x", "{path}"}, ".x", false};
+    config.embedded["x"] = FormatterCommand{{"x", "{path}"}, ".x", false};
     for (const char* path : {"a.md", "/elsewhere/b.md", ""}) {
         const Config effective = effective_config_for(config, path);
         EXPECT_EQ(effective.format, config.format);

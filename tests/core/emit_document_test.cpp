@@ -707,7 +707,8 @@ FormatterRegistry script_registry(
     registry.runner = run_formatter_process;
     for (const auto& [name, script] : scripts) {
         registry.entries.emplace(
-            name, FormatterEntry{FormatterSpec{{"sh", "-c", script, "{path}"}, ".R", false}, false});
+            name,
+            FormatterEntry{FormatterCommand{{"sh", "-c", script, "{path}"}, ".R", false}, false});
     }
     return registry;
 }

@@ -128,40 +128,40 @@ const BuiltinCase kExpectedBuiltins[] = {
     {"prettier-postcss", kPrettier, ".pcss", false},
 };
 
-TEST(BuiltinFormatterSpec, EveryBuiltinHasItsCommand) {
+TEST(BuiltinFormatterCommand, EveryBuiltinHasItsCommand) {
     for (const BuiltinCase& builtin : kExpectedBuiltins) {
         SCOPED_TRACE(std::string(builtin.name));
-        const auto spec = builtin_formatter_spec(builtin.name);
-        ASSERT_TRUE(spec.has_value());
-        EXPECT_EQ(spec->command, builtin.command);
-        EXPECT_EQ(spec->path_suffix, builtin.path_suffix);
-        EXPECT_EQ(spec->notebook, builtin.notebook);
+        const auto formatter = builtin_formatter_command(builtin.name);
+        ASSERT_TRUE(formatter.has_value());
+        EXPECT_EQ(formatter->command, builtin.command);
+        EXPECT_EQ(formatter->path_suffix, builtin.path_suffix);
+        EXPECT_EQ(formatter->notebook, builtin.notebook);
     }
 }
 
-TEST(BuiltinFormatterSpec, OnlyExactBuiltinNamesResolve) {
+TEST(BuiltinFormatterCommand, OnlyExactBuiltinNamesResolve) {
     // Language names are aliases, not built-ins; plain "prettier" is none.
     constexpr std::string_view kNotBuiltins[] = {
         "prettier", "Ruff",          "AIR",         "python",           "r", "json", "ruff ",
         "",         "prettier-yaml", "prettier-md", "prettier-postcss2"};
     for (std::string_view name : kNotBuiltins) {
         SCOPED_TRACE(std::string(name));
-        EXPECT_FALSE(builtin_formatter_spec(name).has_value());
+        EXPECT_FALSE(builtin_formatter_command(name).has_value());
     }
 }
 
-TEST(BuiltinFormatterSpec, EveryAliasTargetIsABuiltin) {
+TEST(BuiltinFormatterCommand, EveryAliasTargetIsABuiltin) {
     for (const DefaultAlias& alias : kDefaultAliases) {
         SCOPED_TRACE(std::string(alias.name));
-        EXPECT_TRUE(builtin_formatter_spec(alias.builtin).has_value());
+        EXPECT_TRUE(builtin_formatter_command(alias.builtin).has_value());
     }
 }
 
 // A configuration whose `embedded` table holds the given entries.
-Config config_with(std::vector<std::pair<std::string, FormatterSpec>> entries) {
+Config config_with(std::vector<std::pair<std::string, FormatterCommand>> entries) {
     Config config = default_config();
-    for (auto& [name, spec] : entries) {
-        config.embedded[name] = std::move(spec);
+    for (auto& [name, formatter] : entries) {
+        config.embedded[name] = std::move(formatter);
     }
     return config;
 }
@@ -172,11 +172,11 @@ std::string describe_resolution(const std::optional<FormatterEntry>& entry) {
         return "none";
     }
     std::string text;
-    for (const std::string& item : entry->spec.command) {
+    for (const std::string& item : entry->formatter.command) {
         text += item + " ";
     }
-    text += entry->spec.path_suffix;
-    if (entry->spec.notebook) {
+    text += entry->formatter.path_suffix;
+    if (entry->formatter.notebook) {
         text += " notebook";
     }
     if (entry->optional) {
@@ -189,11 +189,11 @@ TEST(FormatterRegistry, ResolvesConfiguredNamesThenAliasesExactly) {
     const FormatterRegistry registry = build_formatter_registry(config_with({
         // A configured name beats the alias of the same name, and a command
         // that is not one of the four known programs is not optional.
-        {"python", FormatterSpec{{"black", "-q", "{path}"}, ".py", false}},
+        {"python", FormatterCommand{{"black", "-q", "{path}"}, ".py", false}},
         // A command of our own that runs ruff is still optional.
-        {"lint", FormatterSpec{{"ruff", "check", "--fix", "{path}"}, ".py", false}},
+        {"lint", FormatterCommand{{"ruff", "check", "--fix", "{path}"}, ".py", false}},
         // Configured names are exact too: "Python" is its own entry.
-        {"Python", FormatterSpec{{"/usr/bin/ruff", "{path}"}, ".py", false}},
+        {"Python", FormatterCommand{{"/usr/bin/ruff", "{path}"}, ".py", false}},
     }));
     struct Case {
         std::string_view name;
@@ -249,8 +249,8 @@ TEST(FormatterRegistry, OptionalOnlyForTheFourProgramsByTheirBareNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.empty() ? std::string("(empty)") : c.command.front());
         EXPECT_EQ(is_optional_formatter_command(c.command), c.optional);
-        const FormatterRegistry registry =
-            build_formatter_registry(config_with({{"x", FormatterSpec{c.command, ".x", false}}}));
+        const FormatterRegistry registry = build_formatter_registry(
+            config_with({{"x", FormatterCommand{c.command, ".x", false}}}));
         ASSERT_EQ(registry.entries.count("x"), 1U);
         EXPECT_EQ(registry.entries.at("x").optional, c.optional);
     }
@@ -258,11 +258,11 @@ TEST(FormatterRegistry, OptionalOnlyForTheFourProgramsByTheirBareNames) {
 
 TEST(FormatterRegistry, BuildCopiesEveryEntryWithoutPathOrNotes) {
     Config config = config_with({
-        {"zeta", FormatterSpec{{"z", "{path}"}, ".z", false}},
-        {"alpha", FormatterSpec{{"a", "{path}"}, ".a", true}},
+        {"zeta", FormatterCommand{{"z", "{path}"}, ".z", false}},
+        {"alpha", FormatterCommand{{"a", "{path}"}, ".a", true}},
     });
     const FormatterRegistry registry = build_formatter_registry(config);
-    // The configuration may change or go away; the registry owns its specs.
+    // The configuration may change or go away; the registry owns its commands.
     config.embedded.at("alpha").command[0] = "changed";
     config.embedded.clear();
 
@@ -274,13 +274,14 @@ TEST(FormatterRegistry, BuildCopiesEveryEntryWithoutPathOrNotes) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "zeta"}));
     const FormatterEntry& alpha = registry.entries.at("alpha");
-    EXPECT_EQ(alpha.spec.command, (std::vector<std::string>{"a", "{path}"}));
-    EXPECT_EQ(alpha.spec.path_suffix, ".a");
-    EXPECT_TRUE(alpha.spec.notebook);
+    EXPECT_EQ(alpha.formatter.command, (std::vector<std::string>{"a", "{path}"}));
+    EXPECT_EQ(alpha.formatter.path_suffix, ".a");
+    EXPECT_TRUE(alpha.formatter.notebook);
 }
 
 TEST(FormatterRegistry, ConfigTestMatchesRegistryResolution) {
-    const Config config = config_with({{"mine", FormatterSpec{{"cat", "{path}"}, ".txt", false}}});
+    const Config config =
+        config_with({{"mine", FormatterCommand{{"cat", "{path}"}, ".txt", false}}});
     const FormatterRegistry registry = build_formatter_registry(config);
     constexpr std::string_view kNames[] = {"mine", "Mine", "r", "R", "typescript", "JS", "md", ""};
     for (std::string_view name : kNames) {
@@ -344,7 +345,7 @@ TEST(FormatterRegistry, RunsThroughTheRunnerItIsGiven) {
                          std::uint64_t line) {
         FormatterRun run;
         run.kind = FormatterRunKind::Formatted;
-        run.text = std::string(name) + " " + entry.spec.command.front() + " " +
+        run.text = std::string(name) + " " + entry.formatter.command.front() + " " +
                    std::to_string(line) + " " + std::string(text);
         return run;
     };

@@ -133,5 +133,27 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
     }
 }
 
+// The final break is the last line's own terminator, CR LF taken whole; a
+// text that stops mid-line gives an empty view at its very end, so a caller
+// may cut the body off by the break's size or point at where a break goes.
+TEST(FinalLineBreak, IsTheLastLinesTerminator) {
+    struct Case {
+        std::string_view text;
+        std::string_view ending;
+    };
+    const Case cases[] = {
+        {"", ""},          {"a", ""},      {"a\n", "\n"}, {"a\r", "\r"},
+        {"a\r\n", "\r\n"}, {"\n\r", "\r"}, // a CR after an LF is a break of its own
+        {"a\r\n\n", "\n"},                 // only the last break counts
+        {"\r\n", "\r\n"},  {"a\n ", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string_view ending = final_line_break(c.text);
+        EXPECT_EQ(ending, c.ending) << testing::PrintToString(c.text);
+        EXPECT_EQ(ending.data() + ending.size(), c.text.data() + c.text.size())
+            << testing::PrintToString(c.text);
+    }
+}
+
 } // namespace
 } // namespace tovrin

@@ -49,8 +49,8 @@ Config populated_config() {
         PathConfig{"docs/api", std::nullopt, {}, std::vector<DelimiterPair>{}, {}},
     };
     config.config_dir = std::filesystem::path("/project");
-    config.embedded["r"] = FormatterSpec{{"air", "format", "{path}"}, ".R", false};
-    config.embedded["py"] = FormatterSpec{{"ruff", "format", "{path}", "-"}, ".ipynb", true};
+    config.embedded["r"] = FormatterCommand{{"air", "format", "{path}"}, ".R", false};
+    config.embedded["py"] = FormatterCommand{{"ruff", "format", "{path}", "-"}, ".ipynb", true};
     return config;
 }
 
@@ -63,11 +63,11 @@ void expect_same_config(const Config& actual, const Config& expected) {
     EXPECT_EQ(actual.config_dir, expected.config_dir);
     ASSERT_EQ(actual.embedded.size(), expected.embedded.size());
     auto e = expected.embedded.begin();
-    for (const auto& [name, spec] : actual.embedded) {
+    for (const auto& [name, formatter] : actual.embedded) {
         EXPECT_EQ(name, e->first);
-        EXPECT_EQ(spec.command, e->second.command) << name;
-        EXPECT_EQ(spec.path_suffix, e->second.path_suffix) << name;
-        EXPECT_EQ(spec.notebook, e->second.notebook) << name;
+        EXPECT_EQ(formatter.command, e->second.command) << name;
+        EXPECT_EQ(formatter.path_suffix, e->second.path_suffix) << name;
+        EXPECT_EQ(formatter.notebook, e->second.notebook) << name;
         ++e;
     }
 }

@@ -1,5 +1,7 @@
 #include "core/unicode.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace tovrin {
@@ -52,6 +54,29 @@ TEST(UnicodeWidth, CountsWideCharactersTwiceAndCombiningMarksZero) {
     EXPECT_EQ(string_display_width("a\tb"), 3u);
     EXPECT_EQ(string_display_width("a\r\n"), 2u);
     EXPECT_EQ(string_display_width("a\r"), 2u);
+}
+
+// A text is blank to the host parsers when every character has the
+// White_Space property: the Unicode spaces count, the zero-width space and
+// the byte-order mark, which have no such property, do not.
+TEST(UnicodeWhiteSpaceOnly, HoldsOnlyWhiteSpaceCharacters) {
+    struct Case {
+        std::string_view text;
+        bool only_white_space;
+    };
+    const Case cases[] = {
+        {"", true},
+        {" \t\r\n\v\f", true},
+        {"\xC2\xA0\xE3\x80\x80\xC2\x85", true}, // no-break, ideographic space, NEL
+        {"\xE2\x80\x8B", false},                // zero-width space
+        {"\xEF\xBB\xBF", false},                // byte-order mark
+        {"  a  ", false},
+        {" \xE3\x80\x80x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_only_unicode_white_space(c.text), c.only_white_space)
+            << testing::PrintToString(c.text);
+    }
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST(Json5ToYaml, LineSeparatorsOutsideStringsAreLineBreaks) {
               "# a\n# b\n1\n");
 }
 
-TEST(Json5ToYaml, WorkedExampleKeepsItsComments) {
+TEST(Json5ToYaml, ServiceDocumentKeepsItsComments) {
     const std::string_view input = "// service\n"
                                    "{\n"
                                    "  name: 'value', // the name\n"

@@ -48,7 +48,8 @@ private:
 
 FormatterEntry entry_for(std::vector<std::string> command, bool optional, bool notebook = false,
                          std::string suffix = ".R") {
-    return FormatterEntry{FormatterSpec{std::move(command), std::move(suffix), notebook}, optional};
+    return FormatterEntry{FormatterCommand{std::move(command), std::move(suffix), notebook},
+                          optional};
 }
 
 // What a run is expected to give: the kind, and the error message (Failed),
@@ -399,7 +400,7 @@ TEST(FormatterRun, MadeUpFileName) {
     for (const Case& c : cases) {
         FormatterRegistry registry;
         registry.document_path = c.document;
-        EXPECT_EQ(formatter_file_name(registry, c.line, FormatterSpec{{"x"}, c.suffix, false}),
+        EXPECT_EQ(formatter_file_name(registry, c.line, FormatterCommand{{"x"}, c.suffix, false}),
                   c.name);
     }
 }

@@ -1,6 +1,6 @@
-// The files of the real-world corpus (see the project's corpus notes) that the
-// corpus tests read: the corpus lies at $TOVRIN_CORPUS or /tmp/tovrin-corpus,
-// and a test skips when it is absent.
+// The files of the real-world corpus that the corpus tests read: the corpus
+// lies at $TOVRIN_CORPUS or /tmp/tovrin-corpus, and a test skips when it is
+// absent.
 #pragma once
 
 #include <algorithm>

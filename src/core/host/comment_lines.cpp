@@ -17,10 +17,6 @@ std::string_view line_content(const Source& source, std::size_t line) {
     return std::string_view(source.text).substr(record.start, record.content_end - record.start);
 }
 
-bool is_blank(std::string_view text) {
-    return trim_unicode_white_space(text).empty();
-}
-
 std::string_view leading_whitespace_view(std::string_view text) {
     return text.substr(0, text.size() - trim_unicode_white_space_start(text).size());
 }
@@ -35,7 +31,7 @@ std::string common_indent(std::string_view text) {
     std::optional<std::string_view> candidate;
     LineIterator lines{text, 0};
     while (const auto line = next_source_line(lines)) {
-        if (is_blank(line->content)) {
+        if (is_only_unicode_white_space(line->content)) {
             continue;
         }
         const std::string_view indent = leading_whitespace_view(line->content);
@@ -86,7 +82,7 @@ std::optional<ByteRange> comment_block_extent(const Source& source, std::size_t 
 
 std::optional<HashpipeLine> parse_hashpipe_line(std::string_view text) {
     const std::size_t hash = text.find('#');
-    if (hash == std::string_view::npos || !is_blank(text.substr(0, hash))) {
+    if (hash == std::string_view::npos || !is_only_unicode_white_space(text.substr(0, hash))) {
         return std::nullopt;
     }
     if (hash + 1 >= text.size() || text[hash + 1] != '|') {
@@ -109,7 +105,7 @@ Span first_line_indent_span(std::string_view source_text, std::size_t body_start
                    "assertion failed: source_body.starts_with(body_text)");
     LineIterator lines{body_text, 0};
     while (const auto line = next_source_line(lines)) {
-        if (!is_blank(line->content)) {
+        if (!is_only_unicode_white_space(line->content)) {
             const std::size_t start = body_start + line->start;
             return new_span(start, start + length);
         }

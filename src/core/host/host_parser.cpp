@@ -52,10 +52,6 @@ struct HostParse {
     std::vector<FileOverride> overrides{};
 };
 
-bool is_blank(std::string_view text) {
-    return trim_unicode_white_space(text).empty();
-}
-
 std::string_view line_content(const HostParse& parse, std::size_t line) {
     return line_content_text(parse.source, line);
 }
@@ -75,13 +71,8 @@ std::size_t line_after(const HostParse& parse, ByteRange range) {
 
 void push_host_block(HostParse& parse, BlockVariant variant, HostBlockCategory category,
                      std::uint64_t start, std::uint64_t end, std::uint32_t state) {
-    MarkdownBlock block;
-    block.kind.variant = variant;
-    block.start = start;
-    block.end = end;
-    block.state = state;
-    block.category = BlockCategory{BlockFamily::Host, static_cast<std::uint8_t>(category)};
-    push_block(parse.document, std::move(block));
+    push_block(parse.document,
+               new_block(variant, host_block_category(category), start, end, state));
 }
 
 std::uint32_t take_state(HostParse& parse, DirectiveTargetKind target) {
@@ -183,7 +174,8 @@ bool is_directive_comment(std::string_view content) {
 // directly below, else an error.
 Expected<DirectiveScope, Diagnostic> template_delimiters_scope(const HostParse& parse,
                                                                std::size_t line) {
-    const bool previous_blank = line == 0 || is_blank(line_content(parse, line - 1));
+    const bool previous_blank =
+        line == 0 || is_only_unicode_white_space(line_content(parse, line - 1));
     const Diagnostic failure =
         error_at(parse, first_hash_offset(parse, line), kTemplateDelimitersNeedScope);
     if (line + 1 >= parse.limit) {
@@ -194,7 +186,7 @@ Expected<DirectiveScope, Diagnostic> template_delimiters_scope(const HostParse& 
     }
     const std::size_t next = line + 1;
     const std::string_view next_content = line_content(parse, next);
-    if (previous_blank && is_blank(next_content)) {
+    if (previous_blank && is_only_unicode_white_space(next_content)) {
         return DirectiveScope::FromHere;
     }
     if (is_directive_comment(next_content)) {
@@ -510,7 +502,8 @@ Expected<bool, Diagnostic> read_host_lines(HostParse& parse, HostSegmentContext&
             }
             continue;
         }
-        if (!parse.tracker.pending.empty() && !is_blank(line_content(parse, line))) {
+        if (!parse.tracker.pending.empty() &&
+            !is_only_unicode_white_space(line_content(parse, line))) {
             parse.comment_target = false;
         }
         ++parse.line;

@@ -5,6 +5,7 @@
 // read as plain characters, so no input can exhaust the stack.
 #include "core/host/literal_extents.h"
 
+#include "core/ascii.h"
 #include "core/lines.h"
 
 #include <algorithm>
@@ -15,20 +16,12 @@ namespace {
 
 constexpr int kMaxFieldDepth = 16;
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool is_identifier_byte(char c, HostLanguage host) {
     const auto byte = static_cast<unsigned char>(c);
     if (is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || byte >= 0x80) {
         return true;
     }
     return host == HostLanguage::R && c == '.';
-}
-
-bool is_line_break(char c) {
-    return c == '\n' || c == '\r';
 }
 
 // Past the escape that starts with the backslash at `position`; a
@@ -110,7 +103,7 @@ private:
                                        text_[position + 2] == q))) {
                 return position + delimiter;
             }
-            if (!triple && is_line_break(c)) {
+            if (!triple && is_line_break_byte(c)) {
                 return position;
             }
             if (c == '\\') {
@@ -145,7 +138,7 @@ private:
         bool in_spec = false;
         while (position < text_.size()) {
             const char c = text_[position];
-            if (!triple && is_line_break(c)) {
+            if (!triple && is_line_break_byte(c)) {
                 return position;
             }
             if (in_spec) {

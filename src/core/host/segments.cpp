@@ -29,13 +29,7 @@ MarkdownHostByte markdown_host_byte(HostPass pass) {
 
 MarkdownBlock host_block(BlockVariant variant, HostBlockCategory category, std::uint64_t start,
                          std::uint64_t end, std::uint32_t state) {
-    MarkdownBlock block;
-    block.kind.variant = variant;
-    block.start = start;
-    block.end = end;
-    block.state = state;
-    block.category = BlockCategory{BlockFamily::Host, static_cast<std::uint8_t>(category)};
-    return block;
+    return new_block(variant, host_block_category(category), start, end, state);
 }
 
 // The marker that every line of a comment block or "#|" run shares, and the

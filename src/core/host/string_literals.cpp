@@ -4,31 +4,14 @@
 // walks the rest of the file.
 #include "core/host/string_literals.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 
 namespace tovrin {
 namespace {
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool is_quote(char c) {
     return c == '"' || c == '\'';
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
-bool is_blank(std::string_view text) {
-    return trim_unicode_white_space(text).empty();
 }
 
 std::size_t leading_whitespace_length(std::string_view content) {
@@ -79,7 +62,7 @@ std::size_t closer_start_on(const Source& source, std::size_t line) {
 std::optional<std::size_t> r_body_start(const Source& source, std::size_t line,
                                         std::size_t after_opener) {
     const std::string_view content = line_content(source, line);
-    if (!is_blank(content.substr(after_opener))) {
+    if (!is_only_unicode_white_space(content.substr(after_opener))) {
         if (source.lines[line].style == NewlineStyle::None) {
             return std::nullopt;
         }
@@ -108,7 +91,7 @@ std::optional<HostStringCandidate> python_candidate(const Source& source, std::s
     }
     const std::size_t prefix_start = string_prefix_start(content, triple->position);
     const std::string prefix =
-        ascii_lower(content.substr(prefix_start, triple->position - prefix_start));
+        ascii_lowercase(content.substr(prefix_start, triple->position - prefix_start));
     if (!is_candidate_prefix(prefix)) {
         return std::nullopt;
     }
@@ -170,7 +153,7 @@ std::optional<ByteRange> python_skip(const Source& source, std::size_t line, std
     }
     const std::size_t prefix_start = string_prefix_start(content, triple->position);
     if (is_candidate_prefix(
-            ascii_lower(content.substr(prefix_start, triple->position - prefix_start)))) {
+            ascii_lowercase(content.substr(prefix_start, triple->position - prefix_start)))) {
         return std::nullopt;
     }
     if (!string_body_start(source, line, open + 3)) {
@@ -246,7 +229,7 @@ std::optional<ByteRange> r_loose_skip(const Source& source, std::size_t line,
         }
         const std::string_view marker = content.substr(v + 2, paren - v - 2);
         from = paren + 1;
-        if (marker.empty() || !is_blank(content.substr(paren + 1))) {
+        if (marker.empty() || !is_only_unicode_white_space(content.substr(paren + 1))) {
             continue;
         }
         std::string closer = ")";
@@ -309,7 +292,7 @@ std::optional<std::string> python_string_prefix(std::string_view text) {
         return std::nullopt;
     }
     const std::size_t start = string_prefix_start(text, quote);
-    return ascii_lower(text.substr(start, quote - start));
+    return ascii_lowercase(text.substr(start, quote - start));
 }
 
 std::optional<std::size_t> string_body_start(const Source& source, std::size_t line_index,
@@ -329,7 +312,8 @@ std::optional<std::size_t> string_body_start(const Source& source, std::size_t l
     if (position > content_end) {
         return std::nullopt;
     }
-    if (is_blank(std::string_view(source.text).substr(position, content_end - position))) {
+    if (is_only_unicode_white_space(
+            std::string_view(source.text).substr(position, content_end - position))) {
         return end;
     }
     return position;

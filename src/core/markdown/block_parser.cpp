@@ -6,6 +6,7 @@
 // region's size.
 #include "core/markdown/block_parser.h"
 
+#include "core/ascii.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
@@ -47,13 +48,6 @@ std::optional<std::string_view> after_short_indent(std::string_view text) {
         return std::nullopt;
     }
     return rest;
-}
-
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Indented code: a TAB first, 1 to 3 spaces and a TAB, or three spaces and
@@ -115,7 +109,7 @@ bool is_front_matter_fence(std::string_view text) {
     if (text.size() > 2 && text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    return trim_trailing_spaces_and_tabs(text) == "---";
+    return trim_spaces_and_tabs_end(text) == "---";
 }
 
 enum class FrontMatterOutcome : std::uint8_t { None, Taken, SkipFile };
@@ -128,7 +122,7 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     std::optional<std::size_t> closing;
     std::optional<std::size_t> dots; // the first "..." line
     for (std::size_t line = parse.first_line + 1; line < parse.end_line; ++line) {
-        const std::string_view text = trim_trailing_spaces_and_tabs(parse_line_text(parse, line));
+        const std::string_view text = trim_spaces_and_tabs_end(parse_line_text(parse, line));
         if (text == "---") {
             closing = line;
             break;
@@ -188,8 +182,7 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter)};
+    block.category = markdown_block_category(MarkdownBlockCategory::FrontMatter);
     push_block(parse.document, std::move(block));
     if (editor_options) {
         // Every later block of the region takes the options through its state.
@@ -231,10 +224,9 @@ BlockResult push_planned(MarkdownParse& parse, MarkdownBlockCategory category, P
     const std::uint64_t start = parse_line_start(parse, parse.line);
     const std::uint64_t end = parse_line_span_end(parse, end_line - 1);
     const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
-    if (auto error = push_planned_block(
-            parse.source, parse.document, state,
-            BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)}, start, end,
-            type, parse.options, can_plan)) {
+    if (auto error = push_planned_block(parse.source, parse.document, state,
+                                        markdown_block_category(category), start, end, type,
+                                        parse.options, can_plan)) {
         return error;
     }
     parse.line = end_line;
@@ -270,7 +262,7 @@ BlockResult push_heading(MarkdownParse& parse, BlockKind kind, MarkdownBlockCate
         block.start = start;
         block.end = end;
         block.state = state;
-        block.category = BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)};
+        block.category = markdown_block_category(category);
         push_block(parse.document, std::move(block));
     }
     parse.line = end_line;
@@ -370,8 +362,7 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::FencedDiv)};
+    block.category = markdown_block_category(MarkdownBlockCategory::FencedDiv);
     push_block(parse.document, std::move(block));
     parse.line = *closing + 1;
     return std::nullopt;
@@ -391,14 +382,10 @@ char list_marker_kind(std::string_view text) {
     if (!length) {
         return 0;
     }
-    std::string_view marker = rest.substr(0, static_cast<std::size_t>(*length));
-    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
-        marker.remove_suffix(1);
-    }
+    const std::string_view marker =
+        trim_spaces_and_tabs_end(rest.substr(0, static_cast<std::size_t>(*length)));
     return marker.empty() ? 0 : marker.back();
 }
-
-bool is_bullet(char kind) { return kind == '-' || kind == '*' || kind == '+'; }
 
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
@@ -433,8 +420,9 @@ BlockResult parse_list(MarkdownParse& parse) {
         parse.list_group.emplace_back(start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
-        can_plan = can_plan && extent.can_plan &&
-                   (!is_bullet(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
+        can_plan =
+            can_plan && extent.can_plan &&
+            (!is_bullet_marker(kind) || list_marker_kind(region_line_text(parse, start)) == kind);
         std::size_t next = extent.end;
         while (next < limit && is_blank_line(parse_line_text(parse, next))) {
             ++next;
@@ -442,7 +430,8 @@ BlockResult parse_list(MarkdownParse& parse) {
         if (next == extent.end || next >= limit ||
             !(list_marker_after_indent(parse_line_text(parse, next)) ||
               is_bare_ordered_marker_line(parse_line_text(parse, next))) ||
-            is_bullet(list_marker_kind(parse_line_text(parse, next))) != is_bullet(kind)) {
+            is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
+                is_bullet_marker(kind)) {
             break; // a bullet list and a numbered one are never one list
         }
         start = next;
@@ -804,8 +793,7 @@ Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatO
         block.kind.variant = BlockVariant::Verbatim;
         block.start = start;
         block.end = end;
-        block.category = BlockCategory{BlockFamily::Markdown,
-                                       static_cast<std::uint8_t>(MarkdownBlockCategory::Verbatim)};
+        block.category = markdown_block_category(MarkdownBlockCategory::Verbatim);
         push_block(document, std::move(block));
     }
     return document;

@@ -3,6 +3,7 @@
 // linear in the line's length.
 #include "core/markdown/block_start.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
@@ -12,10 +13,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool is_tag_name_char(char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
@@ -44,7 +41,7 @@ bool starts_with_checkbox(std::string_view text) {
     if (text[1] != ' ' && text[1] != 'x' && text[1] != 'X') {
         return false;
     }
-    return text.size() == 3 || is_blank_byte(text[3]);
+    return text.size() == 3 || is_ascii_whitespace(text[3]);
 }
 
 bool is_attribute_token(std::string_view token) {
@@ -171,10 +168,10 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
     if (pos == line.size()) {
         return heading;
     }
-    if (!is_blank(line[pos])) {
+    if (!is_space_or_tab(line[pos])) {
         return std::nullopt;
     }
-    while (pos < line.size() && is_blank(line[pos])) {
+    while (pos < line.size() && is_space_or_tab(line[pos])) {
         ++pos;
     }
     if (pos == line.size()) {
@@ -182,7 +179,7 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
     }
     std::size_t start = pos;
     std::size_t end = line.size();
-    while (end > start && is_blank(line[end - 1])) {
+    while (end > start && is_space_or_tab(line[end - 1])) {
         --end;
     }
     // A closing run of "#" goes when a blank separates it from the text; a
@@ -194,9 +191,9 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
     if (run_start == start) {
         start = line.size();
         end = line.size();
-    } else if (run_start < end && is_blank(line[run_start - 1])) {
+    } else if (run_start < end && is_space_or_tab(line[run_start - 1])) {
         end = run_start;
-        while (end > start && is_blank(line[end - 1])) {
+        while (end > start && is_space_or_tab(line[end - 1])) {
             --end;
         }
     }
@@ -220,7 +217,7 @@ bool is_thematic_break(std::string_view line) {
             }
             marker = c;
             ++count;
-        } else if (!is_blank(c)) {
+        } else if (!is_space_or_tab(c)) {
             return false;
         }
     }
@@ -269,7 +266,7 @@ GridBorder grid_border(std::string_view text) {
 
 std::optional<std::string_view> strip_quote_markers(std::string_view line) {
     std::size_t pos = 0;
-    while (pos < line.size() && is_blank_byte(line[pos])) {
+    while (pos < line.size() && is_ascii_whitespace(line[pos])) {
         ++pos;
     }
     if (pos > 3 || pos == line.size() || line[pos] != '>') {
@@ -279,14 +276,14 @@ std::optional<std::string_view> strip_quote_markers(std::string_view line) {
         ++pos; // past the ">"
         std::size_t run = 0;
         bool tab = false;
-        while (pos + run < line.size() && is_blank(line[pos + run])) {
+        while (pos + run < line.size() && is_space_or_tab(line[pos + run])) {
             tab = tab || line[pos + run] == '\t';
             ++run;
         }
         if (run > 4 || tab) {
             return std::nullopt;
         }
-        while (pos < line.size() && is_blank_byte(line[pos])) {
+        while (pos < line.size() && is_ascii_whitespace(line[pos])) {
             ++pos;
         }
         if (pos < line.size() && line[pos] == '>') {

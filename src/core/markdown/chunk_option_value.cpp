@@ -1,20 +1,17 @@
 #include "core/markdown/chunk_option_value.h"
 
+#include "core/ascii.h"
 #include "core/yaml/typing.h"
 
 namespace tovrin {
 namespace {
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool all_digits(std::string_view text) {
     if (text.empty()) {
         return false;
     }
     for (const char c : text) {
-        if (!is_digit(c)) {
+        if (!is_ascii_digit(c)) {
             return false;
         }
     }

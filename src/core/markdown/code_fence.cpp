@@ -243,8 +243,7 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown,
-                                   static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence)};
+    block.category = markdown_block_category(MarkdownBlockCategory::CodeFence);
     push_block(parse.document, std::move(block));
     parse.line = *closing + 1;
     return std::nullopt;

@@ -61,15 +61,15 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 // then at least one ASCII whitespace character.
 bool is_definition_line(std::string_view line) {
     const std::size_t marker = indentation(line);
-    return marker <= 3 && marker + 1 < line.size() && (line[marker] == ':' || line[marker] == '~') &&
-           is_blank_byte(line[marker + 1]);
+    return marker <= 3 && marker + 1 < line.size() &&
+           (line[marker] == ':' || line[marker] == '~') && is_ascii_whitespace(line[marker + 1]);
 }
 
 // The text column of a definition line: where the text after the marker and
 // its ASCII whitespace starts (the line's length when nothing follows).
 std::size_t definition_text_column(std::string_view line) {
     std::size_t column = std::min(indentation(line) + 1, line.size());
-    while (column < line.size() && is_blank_byte(line[column])) {
+    while (column < line.size() && is_ascii_whitespace(line[column])) {
         ++column;
     }
     return column;
@@ -82,8 +82,8 @@ void check_block_start(const Source& source, std::size_t a, std::size_t lines_ne
     }
 }
 
-// The current item of a list walk: its content column C, whether it has
-// content (H) and its task checkbox window.
+// The current item of a list walk: the column its content starts at, whether
+// it has content at all, and its task checkbox window.
 struct ListItem {
     std::size_t content_column = 0;
     bool has_content = false;
@@ -191,8 +191,8 @@ private:
     std::size_t next_ = 0;
 };
 
-// Step 6 of the list walk: text after the indentation that opens a block a
-// list item keeps as nested structure.
+// Whether the text after a line's indentation opens a block that a list item
+// keeps as nested structure rather than as more of its paragraph.
 bool opens_nested_block(std::string_view rest) {
     if (is_code_fence_opener(rest) || line_interrupts_paragraph(rest) || is_blockquote_marker(rest) ||
         list_marker_after_indent(rest)) {
@@ -250,7 +250,7 @@ std::size_t quote_marker_count(std::string_view line) {
     std::size_t count = 0;
     std::size_t pos = 0;
     while (true) {
-        while (pos < line.size() && is_blank_byte(line[pos])) {
+        while (pos < line.size() && is_ascii_whitespace(line[pos])) {
             ++pos;
         }
         if (pos == line.size() || line[pos] != '>') {
@@ -269,14 +269,14 @@ bool is_wide_quote_line(std::string_view line) {
         return false;
     }
     const std::size_t text = line.find_first_not_of(' ', marker + 1);
-    return text != std::string_view::npos && text - marker - 1 > 4 && !is_blank_byte(line[text]) &&
-           line[text] != '>';
+    return text != std::string_view::npos && text - marker - 1 > 4 &&
+           !is_ascii_whitespace(line[text]) && line[text] != '>';
 }
 
 bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     const std::string_view first = line_at(source, a);
     const std::size_t base_indent = indentation(first);
-    const std::size_t code_indent = base_indent + 4; // I4
+    const std::size_t code_indent = base_indent + 4;
     ListItem item = list_item_at(first);
     const std::size_t list_start = source.lines[a].start;
     std::optional<SpanCursor> spans;
@@ -447,7 +447,8 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
 ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 2, limit, "definition list");
     // Line a + 1 is a definition line by the parser's own test.
-    std::size_t column = definition_text_column(line_at(source, a + 1)); // D
+    // The column of the current definition's text; a later definition moves it.
+    std::size_t column = definition_text_column(line_at(source, a + 1));
     std::size_t i = a + 2;
     while (i < limit) {
         if (!is_blank_line(line_at(source, i))) {
@@ -494,7 +495,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
 
 ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 1, limit, "list");
-    const std::size_t base_indent = indentation(line_at(source, a)); // I
+    const std::size_t base_indent = indentation(line_at(source, a));
     ListItem item = list_item_at(line_at(source, a));
     // Code fenced in an item is skipped whole: its blank lines and the
     // marker-like lines after them are code, not the list's end.

@@ -12,6 +12,7 @@
 #include "core/document.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/nesting.h"
 #include "core/markdown/planning.h"
@@ -108,17 +109,6 @@ bool copied_protected(Document& document, std::size_t index) {
                            has_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
                            has_category(block, MarkdownBlockCategory::DefinitionList);
     return container && rendered_slot(document, index) == nullptr;
-}
-
-// The break that ends the text, or nothing.
-std::string_view final_line_break(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return text.substr(text.size() - 2);
-    }
-    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        return text.substr(text.size() - 1);
-    }
-    return {};
 }
 
 void push_text(WrapResult& result, TextFragment text) {

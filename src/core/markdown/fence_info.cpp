@@ -3,6 +3,7 @@
 // "ipython3" for "python" (formatter aliases live with the registry).
 #include "core/markdown/fence_info.h"
 
+#include "core/ascii.h"
 #include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -120,10 +121,7 @@ std::optional<std::string> normalize_fence_language(std::string_view token) {
     if (token.empty() || token.front() == '#' || token.find('=') != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string name(token);
-    for (char& c : name) {
-        c = ascii_lower(c);
-    }
+    std::string name = ascii_lowercase(token);
     if (name == "ipython3") {
         name = "python";
     }

@@ -7,6 +7,7 @@
 // Anything these rules do not cover leaves the line as written.
 #include "core/markdown/fence_opener.h"
 
+#include "core/ascii.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/chunk_option_value.h"
 #include "core/markdown/fence_info.h"
@@ -45,14 +46,6 @@ std::string_view without_leading_dots(std::string_view text) {
         text.remove_prefix(1);
     }
     return text;
-}
-
-std::string ascii_lower_copy(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = ascii_lower(c);
-    }
-    return lower;
 }
 
 bool is_option_key_byte(char c) {
@@ -145,16 +138,16 @@ std::optional<std::string> cleaned_attribute_block(std::string_view inner) {
     std::vector<std::string_view> kept;
     for (std::string_view word : split_white_space_words(inner)) {
         if (word.front() == '.') {
-            if (seen.insert(ascii_lower_copy(word.substr(1))).second) {
+            if (seen.insert(ascii_lowercase(word.substr(1))).second) {
                 kept.push_back(word);
             }
         } else if (kept.empty()) {
             kept.push_back(word);
             if (word.front() != '#' && !contains(word, '=')) {
-                seen.insert(ascii_lower_copy(word));
+                seen.insert(ascii_lowercase(word));
             }
         } else if (word.front() == '#' || contains(word, '=') ||
-                   !seen.contains(ascii_lower_copy(word))) {
+                   !seen.contains(ascii_lowercase(word))) {
             kept.push_back(word);
         }
     }

@@ -1,41 +1,15 @@
 // Rebuilding the line of a heading (see heading_line.h).
 #include "core/markdown/heading_line.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/wrap/heading_text.h"
 
 #include <string_view>
 
 namespace tovrin {
 namespace {
-
-bool is_ascii_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim_ascii_whitespace(std::string_view text) {
-    while (!text.empty() && is_ascii_whitespace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_ascii_whitespace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// The line break that ends the block's text, empty when it has none.
-std::string_view final_line_ending(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return "\r\n";
-    }
-    if (text.ends_with('\n')) {
-        return "\n";
-    }
-    if (text.ends_with('\r')) {
-        return "\r";
-    }
-    return {};
-}
 
 // Whether an ATX line with this text would take its final "#" run for a
 // closing sequence: the run stands alone or after a space or tab.
@@ -81,7 +55,7 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
     }
 
     std::string heading(
-        trim_ascii_whitespace(range_text(text, kind.content_start, kind.content_end)));
+        trim_bytes(range_text(text, kind.content_start, kind.content_end), is_c_locale_space));
     if (options.canonical) {
         heading = canonicalize_emphasis(heading, {}, 0);
     }
@@ -93,7 +67,7 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         line += ' ';
         line += heading;
     }
-    line += final_line_ending(range_text(text, block.start, block.end));
+    line += final_line_break(range_text(text, block.start, block.end));
     return line;
 }
 

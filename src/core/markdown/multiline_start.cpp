@@ -319,7 +319,7 @@ bool is_definition_list_start(const Source& source, std::size_t a, std::size_t l
     if (marker.size() < 2 || next.size() - marker.size() > 3) {
         return false;
     }
-    return (marker[0] == ':' || marker[0] == '~') && is_blank_byte(marker[1]);
+    return (marker[0] == ':' || marker[0] == '~') && is_ascii_whitespace(marker[1]);
 }
 
 std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
@@ -341,7 +341,7 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
     if (content.size() > 2 && content.starts_with("\xEF\xBB\xBF")) {
         content.remove_prefix(3);
     }
-    while (!content.empty() && is_blank_byte(content[0])) {
+    while (!content.empty() && is_ascii_whitespace(content[0])) {
         content.remove_prefix(1);
     }
     content = trim_unicode_white_space_end(content);

@@ -42,13 +42,8 @@ void push_markdown_block(MarkdownParse& parse, BlockVariant variant,
                          MarkdownBlockCategory category, std::uint64_t start, std::uint64_t end,
                          std::uint32_t state) {
     internal_check(start <= end && end <= parse.end, "Markdown block outside its region");
-    MarkdownBlock block;
-    block.kind.variant = variant;
-    block.start = start;
-    block.end = end;
-    block.state = state;
-    block.category = BlockCategory{BlockFamily::Markdown, static_cast<std::uint8_t>(category)};
-    push_block(parse.document, std::move(block));
+    push_block(parse.document,
+               new_block(variant, markdown_block_category(category), start, end, state));
 }
 
 std::uint32_t take_block_state(MarkdownParse& parse, DirectiveTargetKind target) {

@@ -29,7 +29,7 @@ struct MarkdownParse {
     std::uint64_t start = 0; // the region's byte range
     std::uint64_t end = 0;
     std::size_t first_line = 0; // the region's first line index
-    std::size_t end_line = 0;   // E: the first line index past the region
+    std::size_t end_line = 0;   // the first line index past the region
     std::size_t line = 0;       // the line being dispatched
     // Lists separated only by blank lines read as one list elsewhere: they
     // are planned together or all kept as read. The extents of such a group,

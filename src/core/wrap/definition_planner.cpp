@@ -2,6 +2,7 @@
 // whitespace; each definition is one paragraph re-filled behind its marker.
 #include "core/wrap/definition_planner.h"
 
+#include "core/ascii.h"
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -16,10 +17,6 @@
 
 namespace tovrin {
 namespace {
-
-bool is_ascii_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
 
 // Bytes of leading White_Space.
 std::size_t leading_white_space(std::string_view text) {

@@ -3,6 +3,7 @@
 // understand unchanged.
 #include "core/wrap/heading_text.h"
 
+#include "core/ascii.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -21,20 +22,6 @@
 namespace tovrin {
 
 namespace {
-
-std::string_view trim_ascii_whitespace_end(std::string_view text) {
-    while (!text.empty() && is_blank_byte(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string_view trim_ascii_whitespace_start(std::string_view text) {
-    while (!text.empty() && is_blank_byte(text.front())) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
 
 // The position of the "{" whose matching "}" is the last byte of `text`
 // (which ends with "}"), trying the "{" from the last one backwards. With d(k)
@@ -149,10 +136,10 @@ std::string_view without_closing_hashes(std::string_view text) {
     }
     // Any blank byte separates like a space: collapsing turns it into one,
     // and hashes kept now would go on the next run over the output.
-    if (!is_blank_byte(text[run - 1])) {
+    if (!is_ascii_whitespace(text[run - 1])) {
         return text;
     }
-    while (run > 0 && is_blank_byte(text[run - 1])) {
+    while (run > 0 && is_ascii_whitespace(text[run - 1])) {
         --run;
     }
     return text.substr(0, run);

@@ -16,6 +16,7 @@
 // structure is planned again only when that nested document is parsed.
 #include "core/wrap/list_planner.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
@@ -272,16 +273,10 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
     return end;
 }
 
-bool is_bullet(char kind) {
-    return kind == '-' || kind == '*' || kind == '+';
-}
-
 // The character that ends an item's marker: the bullet, or the "." or ")"
 // after a number.
 char marker_kind(std::string_view marker) {
-    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) {
-        marker.remove_suffix(1);
-    }
+    marker = trim_spaces_and_tabs_end(marker);
     return marker.empty() ? '\0' : marker.back();
 }
 
@@ -312,7 +307,8 @@ bool sibling_markers_agree(std::span<const SourceLine> lines) {
         while (!open.empty() && spaces < open.back().content_column) {
             const bool inside_parent = open.size() == 1 || spaces >= open[open.size() - 2].content_column;
             if (inside_parent) {
-                if (open.back().kind != kind && is_bullet(kind) && is_bullet(open.back().kind)) {
+                if (open.back().kind != kind && is_bullet_marker(kind) &&
+                    is_bullet_marker(open.back().kind)) {
                     return false;
                 }
                 open.back().content_column = content_column;

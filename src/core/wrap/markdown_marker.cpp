@@ -5,6 +5,7 @@
 // line with text that some reader would take for a list.
 #include "core/wrap/markdown_marker.h"
 
+#include "core/ascii.h"
 #include "core/directives/comments.h"
 #include "core/markdown/block_start.h"
 #include "core/unicode.h"
@@ -19,14 +20,10 @@ namespace tovrin {
 
 namespace {
 
-char to_upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Whether the byte at index exists and is ASCII whitespace (TAB, LF, FF, CR,
 // space: the blanks).
 bool whitespace_at(std::string_view text, std::size_t index) {
-    return index < text.size() && is_blank_byte(text[index]);
+    return index < text.size() && is_ascii_whitespace(text[index]);
 }
 
 template <typename Predicate>
@@ -151,7 +148,8 @@ std::optional<std::uint64_t> example_marker_length(std::string_view text) {
 
 bool is_atx_heading(std::string_view text) {
     const std::size_t hashes = run_length(text, 0, [](char c) { return c == '#'; });
-    return hashes >= 1 && hashes <= 6 && (hashes == text.size() || is_blank_byte(text[hashes]));
+    return hashes >= 1 && hashes <= 6 &&
+           (hashes == text.size() || is_ascii_whitespace(text[hashes]));
 }
 
 } // namespace
@@ -205,7 +203,7 @@ bool is_roman_numeral(std::string_view letters) {
     }
     std::string upper;
     for (const char c : letters) {
-        const char u = to_upper(c);
+        const char u = ascii_upper(c);
         if (roman_value(u) == 0) {
             return false;
         }
@@ -238,19 +236,6 @@ bool is_roman_numeral(std::string_view letters) {
 }
 
 namespace {
-
-bool is_space_or_tab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim_spaces_and_tabs(std::string_view text) {
-    const std::size_t start = run_length(text, 0, is_space_or_tab);
-    std::size_t end = text.size();
-    while (end > start && is_space_or_tab(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
-}
 
 // Whether the "|" at `at` is escaped: an odd run of backslashes before it.
 bool escaped_at(std::string_view text, std::size_t at) {
@@ -478,7 +463,7 @@ bool starts_html_block(std::string_view text) {
     }
     // Any other tag opens a block only when it stands alone on its line.
     const std::string_view after = text.substr(close + 1);
-    return run_length(after, 0, is_blank_byte) == after.size();
+    return run_length(after, 0, is_ascii_whitespace) == after.size();
 }
 
 bool starts_nested_block(std::string_view text) {

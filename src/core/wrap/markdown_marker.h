@@ -25,6 +25,12 @@ namespace tovrin {
 // after it.
 std::optional<std::uint64_t> parse_list_marker(std::string_view text);
 
+// Whether the character that ends a list marker makes it a bullet ("-", "*"
+// or "+") rather than a number's "." or ")".
+constexpr bool is_bullet_marker(char c) {
+    return c == '-' || c == '*' || c == '+';
+}
+
 // Whether text starts with one of pandoc's example-list markers ("(@)",
 // "(@label)", "@label." or "@label)") followed by ASCII whitespace.
 bool starts_with_example_marker(std::string_view text);

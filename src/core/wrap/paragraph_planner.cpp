@@ -3,6 +3,7 @@
 // choice between the two waits for the options the plan is run with.
 #include "core/wrap/paragraph_planner.h"
 
+#include "core/ascii.h"
 #include "core/lines.h"
 #include "core/source.h"
 #include "core/unicode.h"
@@ -17,17 +18,6 @@
 
 namespace tovrin {
 namespace {
-
-// The line break that ends text, or "" when it ends without one.
-std::string_view final_line_break(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return text.substr(text.size() - 2);
-    }
-    if (text.ends_with('\n') || text.ends_with('\r')) {
-        return text.substr(text.size() - 1);
-    }
-    return text.substr(text.size());
-}
 
 // Whether the paragraph without its final break opens with a footnote label
 // closely enough to be read as a definition.
@@ -74,19 +64,22 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     }
     const std::size_t label_end = colon + 2;
     std::size_t after = label_end;
-    while (after < content.size() &&
-           (content[after] == ' ' || content[after] == '\t' || content[after] == '\n' ||
-            content[after] == '\f' || content[after] == '\r')) {
+    while (after < content.size() && is_ascii_whitespace(content[after])) {
         ++after;
     }
     const std::string_view first_text = trim_unicode_white_space_start(content.substr(after));
 
-    const std::string_view label_prefix = content.substr(0, label_end); // S1
-    const std::string first_prefix = std::string(label_prefix) + ' ';   // S2
-    const std::string continuation(n + 2, ' ');                         // S3
-    const std::string body_indent(n + 4, ' ');                          // S4
+    // The label with its colon; the first line of a re-filled definition
+    // starts with it and a space, the lines after it with the label's indent
+    // and two spaces; a nested body stands four spaces past the indent.
+    const std::string_view label_prefix = content.substr(0, label_end);
+    const std::string first_prefix = std::string(label_prefix) + ' ';
+    const std::string continuation(n + 2, ' ');
+    const std::string body_indent(n + 4, ' ');
 
-    // A: the definition as one paragraph; B: its body as a nested document.
+    // The definition is read two ways at once: as one paragraph to re-fill
+    // (single), and as a body of blocks to format as a document of its own
+    // (body), which needs every line at the body's indentation.
     std::vector<LinePiece> single{{first_text, first->terminator}};
     std::vector<LinePiece> body;
     bool body_valid = true;

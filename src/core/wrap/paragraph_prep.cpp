@@ -12,6 +12,7 @@
 // left as it was read.
 #include "core/wrap/paragraph_prep.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -31,25 +32,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_space_or_tab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool is_line_break_byte(char c) {
-    return c == '\n' || c == '\r';
-}
-
-// The final "\r\n", "\n" or "\r" of a text, or the empty text.
-std::string_view final_line_break(std::string_view text) {
-    if (text.ends_with("\r\n")) {
-        return text.substr(text.size() - 2);
-    }
-    if (!text.empty() && is_line_break_byte(text.back())) {
-        return text.substr(text.size() - 1);
-    }
-    return {};
-}
 
 // Where the line break read at the backslash at p ends, before the line's
 // terminator: an unescaped backslash that ends its line, or that only a TAB
@@ -114,15 +96,15 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
             out += stretch;
             return;
         }
-        out += trim_trailing_spaces_and_tabs(before_break);
+        out += trim_spaces_and_tabs_end(before_break);
         out += line_break;
         return;
     }
-    std::string_view blanks = trim_trailing_spaces_and_tabs(before_break);
+    std::string_view blanks = trim_spaces_and_tabs_end(before_break);
     if (!blanks.empty() && blanks.back() == '\\') {
         blanks.remove_suffix(1);
     }
-    out += trim_trailing_spaces_and_tabs(blanks);
+    out += trim_spaces_and_tabs_end(blanks);
     out += hard_break_text(kind);
     out += line_break;
 }
@@ -153,7 +135,7 @@ std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) 
         }
         const LineHardBreak hard = detect_hard_break(line->content);
         if (hard.kind == HardBreakKind::None) {
-            rebuilt += trim_trailing_spaces_and_tabs(line->content);
+            rebuilt += trim_spaces_and_tabs_end(line->content);
         } else {
             rebuilt += hard.content;
             rebuilt += hard_break_text(hard.kind);
@@ -241,7 +223,7 @@ struct Writer {
         const std::size_t limit = std::min(next_span_start, input.size());
         while (stop < limit) {
             const char c = input[stop];
-            if (is_blank_byte(c)) {
+            if (is_ascii_whitespace(c)) {
                 break;
             }
             if (c == '\\' && backslash_break_end(input, stop)) {
@@ -368,7 +350,7 @@ struct WordWalk {
         std::size_t stop = q + 1;
         while (stop < text.size() && stop < range_start) {
             const char c = text[stop];
-            if (is_blank_byte(c) || c == '$' || c == '`' || c == '<' || c == '[' ||
+            if (is_ascii_whitespace(c) || c == '$' || c == '`' || c == '<' || c == '[' ||
                 (c == '!' && at(stop, "![")) || (c == '{' && template_opener_at(stop))) {
                 break;
             }
@@ -572,13 +554,13 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                std::vector<WrapWord>& words) {
     std::size_t p = 0;
     while (p < text.size()) {
-        if (is_blank_byte(text[p])) {
+        if (is_ascii_whitespace(text[p])) {
             ++p;
             continue;
         }
         const std::size_t start = p;
         while (true) {
-            while (p < text.size() && !is_blank_byte(text[p])) {
+            while (p < text.size() && !is_ascii_whitespace(text[p])) {
                 if (walk == nullptr) {
                     ++p;
                     continue;
@@ -593,7 +575,7 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                 break;
             }
             std::size_t next = p;
-            while (next < text.size() && is_blank_byte(text[next])) {
+            while (next < text.size() && is_ascii_whitespace(text[next])) {
                 ++next;
             }
             if (next == text.size()) {
@@ -681,7 +663,8 @@ LineHardBreak detect_hard_break(std::string_view line) {
         if (ended.size() == 1) {
             return LineHardBreak{ended.substr(0, 0), HardBreakKind::Backslash};
         }
-        const std::string_view content = trim_trailing_spaces_and_tabs(ended.substr(0, ended.size() - 1));
+        const std::string_view content =
+            trim_spaces_and_tabs_end(ended.substr(0, ended.size() - 1));
         const HardBreakKind kind =
             ended[ended.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
         return LineHardBreak{content, kind};
@@ -695,12 +678,12 @@ LineHardBreak detect_hard_break(std::string_view line) {
     }
     const std::string_view trimmed = trim_unicode_white_space(line);
     if (!trimmed.empty() && spaces >= 2) {
-        return LineHardBreak{trim_trailing_spaces_and_tabs(line), HardBreakKind::SpaceBackslash};
+        return LineHardBreak{trim_spaces_and_tabs_end(line), HardBreakKind::SpaceBackslash};
     }
     // A backslash followed by a TAB or one space ends the line once those
     // trailing blanks are dropped, and is then read as a hard break; it is
     // one from the start, so that the next run reads the line the same.
-    const std::string_view unblanked = trim_trailing_spaces_and_tabs(line);
+    const std::string_view unblanked = trim_spaces_and_tabs_end(line);
     if (ends_with_odd_backslash_run(unblanked)) {
         return backslash_break(unblanked);
     }
@@ -750,14 +733,5 @@ bool ends_with_odd_backslash_run(std::string_view text) {
     }
     return run % 2 == 1;
 }
-
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && is_space_or_tab(text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 
 } // namespace tovrin

@@ -115,7 +115,4 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
 // not escaped, so at a line end it makes a hard break.
 bool ends_with_odd_backslash_run(std::string_view text);
 
-// The text without the spaces and TABs at its end.
-std::string_view trim_trailing_spaces_and_tabs(std::string_view text);
-
 } // namespace tovrin

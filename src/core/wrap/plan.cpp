@@ -28,35 +28,6 @@ bool is_line_ending(std::string_view text) {
     return text.empty() || text == "\n" || text == "\r\n" || text == "\r";
 }
 
-// Whether the text holds a character without the White_Space property.
-bool holds_non_white_space(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto decoded = decode_utf8_char(text, i);
-        if (!is_unicode_white_space(decoded.code_point)) {
-            return true;
-        }
-        i += decoded.length;
-    }
-    return false;
-}
-
-// The text without its trailing White_Space characters.
-std::string_view trim_end_white_space(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0) {
-        std::size_t start = end - 1;
-        while (start > 0 && is_utf8_continuation(static_cast<unsigned char>(text[start]))) {
-            --start;
-        }
-        if (!is_unicode_white_space(decode_utf8_char(text, start).code_point)) {
-            break;
-        }
-        end = start;
-    }
-    return text.substr(0, end);
-}
-
 } // namespace
 
 WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
@@ -170,14 +141,14 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
     }
     const std::string_view line_ending =
         pieces.empty() ? std::string_view{} : pieces.front().line_ending;
-    if (holds_non_white_space(joined)) {
+    if (!is_only_unicode_white_space(joined)) {
         return new_paragraph_plan(source_text, joined, first_prefix, continuation_prefix,
                                   line_ending, true, keep_line_breaks, false);
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.
     WrapPlan plan = new_segment_sequence();
-    const std::string_view marker = trim_end_white_space(first_prefix);
+    const std::string_view marker = trim_unicode_white_space_end(first_prefix);
     if (!marker.empty()) {
         plan_push_verbatim_text(plan, text_fragment_of(source_text, marker));
     }

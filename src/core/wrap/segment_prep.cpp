@@ -9,6 +9,7 @@
 // break follows them, so that the executor can lay out each chunk as a run.
 #include "core/wrap/segment_prep.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/heading_text.h"
@@ -24,7 +25,7 @@ namespace {
 // Whether a line's hard break is its final backslash (the backslash is then
 // not part of the break's content) rather than its trailing spaces.
 bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
-    const std::string_view unblanked = trim_trailing_spaces_and_tabs(line);
+    const std::string_view unblanked = trim_spaces_and_tabs_end(line);
     return ends_with_odd_backslash_run(unblanked) &&
            hard_break.content.data() + hard_break.content.size() < unblanked.data() + unblanked.size();
 }
@@ -34,7 +35,8 @@ bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
 bool has_hard_break_candidate(std::string_view text) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (line->content.ends_with("  ") || trim_trailing_spaces_and_tabs(line->content).ends_with('\\')) {
+        if (line->content.ends_with("  ") ||
+            trim_spaces_and_tabs_end(line->content).ends_with('\\')) {
             return true;
         }
     }
@@ -158,7 +160,7 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
         // they followed reads the same as when the output is read again.
         if (line_end == text.size() && hard_break.kind == HardBreakKind::SpaceBackslash &&
             !made_by_backslash(line->content, hard_break)) {
-            hard_break = detect_hard_break(trim_trailing_spaces_and_tabs(line->content));
+            hard_break = detect_hard_break(trim_spaces_and_tabs_end(line->content));
         }
         if (hard_break.kind != HardBreakKind::None) {
             chunks.push_back(ParagraphChunk{chunk_start, end_offset_in(text, hard_break.content),
@@ -166,7 +168,7 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
             chunk_start = line_end;
         } else if (behaviour == WrapBehaviour::KeepLineBreaks && !line->terminator.empty()) {
             chunks.push_back(ParagraphChunk{
-                chunk_start, end_offset_in(text, trim_trailing_spaces_and_tabs(line->content)),
+                chunk_start, end_offset_in(text, trim_spaces_and_tabs_end(line->content)),
                 HardBreakKind::None, line->terminator});
             chunk_start = line_end;
         }

@@ -1,5 +1,6 @@
 #include "core/yaml/block_mapping.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/block_scalar.h"
 #include "core/yaml/block_sequence.h"
@@ -401,10 +402,11 @@ YamlEntryResult parse_mapping_entry(YamlPlanContext& context, std::uint64_t colu
     const std::optional<std::size_t> separator =
         column <= content.size() ? scan_mapping_separator(content.substr(column)) : std::nullopt;
     const std::size_t colon = column + separator.value_or(0);
-    internal_check(separator && (colon + 1 == content.size() || is_ascii_blank(content[colon + 1])),
+    internal_check(separator &&
+                       (colon + 1 == content.size() || is_ascii_whitespace(content[colon + 1])),
                    "mapping pair exists");
     std::size_t key_end = colon;
-    while (key_end > column && is_ascii_blank(content[key_end - 1])) {
+    while (key_end > column && is_ascii_whitespace(content[key_end - 1])) {
         --key_end;
     }
 
@@ -491,7 +493,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     } else if (has_key_text && indicator_at(content, key_start, '-')) {
         key = parse_block_sequence(context, key_start);
     } else if (separator && (key_start + *separator + 1 == content.size() ||
-                             is_ascii_blank(content[key_start + *separator + 1]))) {
+                             is_ascii_whitespace(content[key_start + *separator + 1]))) {
         key = parse_item_mapping(context, column, key_start);
         if (key) {
             internal_check(*key != 0, "mapping colon produced a mapping key node");

@@ -1,5 +1,6 @@
 #include "core/yaml/block_parser.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/block_mapping.h"
 #include "core/yaml/block_scalar.h"
@@ -55,18 +56,9 @@ bool is_tab_indented(std::string_view content) {
     return column < content.size() && content[column] == '\t';
 }
 
-bool is_blank_content(std::string_view content) {
-    for (const char c : content) {
-        if (!is_ascii_blank(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool indicator_at(std::string_view content, std::size_t position, char indicator) {
     return position < content.size() && content[position] == indicator &&
-           (position + 1 == content.size() || is_ascii_blank(content[position + 1]));
+           (position + 1 == content.size() || is_ascii_whitespace(content[position + 1]));
 }
 
 std::size_t flow_scan_limit(YamlPlanContext& context, std::size_t line_index, std::size_t offset) {
@@ -200,7 +192,7 @@ struct BracketScan {
             // Inside brackets too, only a "#" after a blank starts one: the
             // flow parser reads "[x (#5)]" as one item, and the emitter
             // writes such items into flow collections.
-            if (c == '#' && (i == from || is_ascii_blank(content[i - 1]))) {
+            if (c == '#' && (i == from || is_ascii_whitespace(content[i - 1]))) {
                 return false;
             }
             const std::size_t before = state.depth;

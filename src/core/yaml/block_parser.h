@@ -49,9 +49,6 @@ std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node);
 // The content's spaces after an optional byte-order mark are followed by a TAB.
 bool is_tab_indented(std::string_view content);
 
-// The content holds only TAB, LF, FF, CR and space.
-bool is_blank_content(std::string_view content);
-
 // The byte at the position is "-", "?" or ":" and is followed by an ASCII
 // blank or the end of the content.
 bool indicator_at(std::string_view content, std::size_t position, char indicator);

@@ -3,6 +3,7 @@
 // and a new body re-indented at the block scalar's body column.
 #include "core/yaml/block_scalar_emit.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/yaml/emit_context.h"
@@ -61,7 +62,7 @@ bool indentation_detectable(std::string_view body) {
 
 std::string block_scalar_header(std::string_view source_text, const YamlScalar& scalar) {
     internal_check(scalar.header_line.present(), "block scalars have headers");
-    std::string header(trim_ascii_blanks(span_text(source_text, scalar.value)));
+    std::string header(trim_ascii_whitespace(span_text(source_text, scalar.value)));
     if (scalar.nested_document && scalar.style == YamlScalarStyle::Folded) {
         // Markdown in a folded scalar is written as a literal one.
         const std::size_t end = find_comment_start(header, 0).value_or(header.size());
@@ -83,7 +84,7 @@ std::string rebuild_header_prefix(std::string_view line) {
         ++prefix_length;
     }
     std::string result(content.substr(0, prefix_length));
-    content = trim_ascii_blanks_end(content.substr(prefix_length));
+    content = trim_ascii_whitespace_end(content.substr(prefix_length));
     if (content == "-") {
         result.push_back('-');
     } else if (content.size() > 1 && content.front() == '-' &&
@@ -100,7 +101,7 @@ std::string rebuild_header_prefix(std::string_view line) {
         const std::string_view before_comment =
             content.substr(0, find_comment_start(content, 0).value_or(content.size()));
         if (const std::optional<std::size_t> colon = scan_mapping_separator(before_comment)) {
-            result.append(trim_ascii_blanks_end(content.substr(0, *colon)));
+            result.append(trim_ascii_whitespace_end(content.substr(0, *colon)));
             result.push_back(':');
             const std::string value = normalize_flow_value_text(content.substr(*colon + 1));
             if (!value.empty()) {

@@ -1,5 +1,6 @@
 #include "core/yaml/block_sequence.h"
 
+#include "core/ascii.h"
 #include "core/yaml/block_mapping.h"
 #include "core/yaml/block_scalar.h"
 #include "core/yaml/flow_value.h"
@@ -29,7 +30,7 @@ bool mapping_entry_starts_at(std::string_view content, std::size_t column) {
         return false;
     }
     const std::size_t colon = column + *separator;
-    return colon + 1 == content.size() || is_ascii_blank(content[colon + 1]);
+    return colon + 1 == content.size() || is_ascii_whitespace(content[colon + 1]);
 }
 
 // The value of an item that begins on a following line (or is nothing).

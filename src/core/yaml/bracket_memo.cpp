@@ -1,5 +1,6 @@
 #include "core/yaml/bracket_memo.h"
 
+#include "core/ascii.h"
 #include "core/yaml/lex.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ LineWalk walk_line(std::string_view line, std::size_t from, char quote) {
             continue;
         }
         const char c = line[i];
-        if (c == '#' && (i == 0 || is_ascii_blank(line[i - 1]))) {
+        if (c == '#' && (i == 0 || is_ascii_whitespace(line[i - 1]))) {
             break;
         }
         if (is_quote(c) && flow_quote_opens_at(line, i, from)) {

@@ -1,5 +1,6 @@
 #include "core/yaml/comparison_value.h"
 
+#include "core/ascii.h"
 #include "core/yaml/quoted_value.h"
 
 #include <algorithm>
@@ -9,22 +10,6 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool is_comparison_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trim_comparison_blanks(std::string_view text) {
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && is_comparison_blank(text[start])) {
-        ++start;
-    }
-    while (end > start && is_comparison_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
-}
 
 bool holds_byte_order_mark(std::string_view text) {
     return text.find(kByteOrderMark) != std::string_view::npos;
@@ -252,7 +237,7 @@ YamlScalarValue plain_scalar_value(std::string_view text) {
     std::size_t blank_run = 0;
     bool seen_text = false;
     for (const std::string_view line : split_at_line_feeds(normalized)) {
-        const std::string_view trimmed = trim_comparison_blanks(line);
+        const std::string_view trimmed = trim_bytes(line, is_space_tab_or_line_break);
         if (trimmed.empty()) {
             ++blank_run;
             continue;
@@ -339,7 +324,7 @@ std::string_view scalar_properties_stripped_text(std::string_view text, Span val
     if (start > end) {
         return {};
     }
-    return trim_comparison_blanks(range_text(text, start, end));
+    return trim_bytes(range_text(text, start, end), is_space_tab_or_line_break);
 }
 
 std::string_view scalar_value_text(std::string_view text, const YamlScalar& scalar) {

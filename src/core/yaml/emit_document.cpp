@@ -2,6 +2,7 @@
 // YAML writer shares.
 #include "core/yaml/emit_document.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/parser.h"
 #include "core/yaml/emit_entries.h"
@@ -103,20 +104,12 @@ std::uint64_t leading_spaces_of_line_at(std::string_view text, std::uint32_t off
     return end - start;
 }
 
-std::string_view trim_ascii_blanks_end(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && is_ascii_blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 void push_trimmed_span(std::string& output, std::string_view text, Span span) {
     if (!span.present()) {
         return;
     }
     output += ' ';
-    output += trim_ascii_blanks_end(span_text(text, span));
+    output += trim_ascii_whitespace_end(span_text(text, span));
 }
 
 bool span_records_equal(const std::vector<YamlTriviaSpan>& a,
@@ -143,7 +136,7 @@ std::optional<std::uint64_t> first_content_line_indent(std::string_view text) {
             if (counting) {
                 ++spaces;
             }
-        } else if (is_ascii_blank(c)) {
+        } else if (is_ascii_whitespace(c)) {
             counting = false;
         } else {
             return spaces;
@@ -235,7 +228,7 @@ bool compact_root_shape(const YamlEmitContext& context, const YamlNode& node) {
 // it is when it is not laid out anew.
 void emit_flow_as_written(std::string& output, const Source& source, const YamlNode& node,
                           Span text, Span trailing_comment) {
-    output += trim_ascii_blanks(span_text(source.text, text));
+    output += trim_ascii_whitespace(span_text(source.text, text));
     push_trimmed_span(output, source.text, trailing_comment);
     output += span_line_ending(source.text, node.span);
 }
@@ -374,7 +367,7 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
         return emit_flow_collection(output, context, index, override);
     case YamlNodeKind::Alias: {
         const auto& alias = std::get<YamlAlias>(node.payload);
-        output += trim_ascii_blanks(span_text(source.text, alias.alias));
+        output += trim_ascii_whitespace(span_text(source.text, alias.alias));
         push_trimmed_span(output, source.text, alias.trailing_comment);
         output += span_line_ending(source.text, node.span);
         return std::nullopt;

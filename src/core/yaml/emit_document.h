@@ -92,8 +92,4 @@ std::string_view span_line_ending(std::string_view text, Span span);
 // As span_line_ending, with the fallback where the span has no break.
 std::string_view span_line_ending_or(std::string_view text, Span span, std::string_view fallback);
 
-// The text without trailing TAB, LF, FF, CR and space (trim_ascii_blanks of
-// lex.h trims both ends).
-std::string_view trim_ascii_blanks_end(std::string_view text);
-
 } // namespace tovrin

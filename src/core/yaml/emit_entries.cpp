@@ -1,10 +1,11 @@
 // Entries of block mappings and items of block sequences.
 #include "core/yaml/emit_entries.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/block_scalar_emit.h"
-#include "core/yaml/external_scalar.h"
 #include "core/yaml/emit_properties.h"
+#include "core/yaml/external_scalar.h"
 #include "core/yaml/flow_render.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/render_plan.h"
@@ -49,7 +50,7 @@ std::optional<std::string_view> line_slice_at(const Source& source, std::uint64_
         return std::nullopt;
     }
     const std::size_t after = question + 1;
-    if (after < record.content_end && !is_ascii_blank(text[after])) {
+    if (after < record.content_end && !is_ascii_whitespace(text[after])) {
         return std::nullopt;
     }
     std::size_t position = after;
@@ -129,11 +130,11 @@ void write_key(std::string& output, const YamlEmitContext& context, const YamlMa
         // Right after a tag or an anchor a ":" is part of its name to some
         // readers and not to others: the key is written as read, up to and
         // including its ":", whatever stood between them.
-        output += trim_ascii_blanks(
+        output += trim_ascii_whitespace(
             range_text(context.source->text, entry.key_span.begin_offset(), entry.colon.end_offset()));
         return;
     }
-    output += trim_ascii_blanks(span_text(context.source->text, entry.key_span));
+    output += trim_ascii_whitespace(span_text(context.source->text, entry.key_span));
     output += ':';
 }
 
@@ -380,7 +381,7 @@ YamlEmitStatus emit_explicit_entry(std::string& output, const YamlEmitContext& c
     } else {
         key_text = line_content_text(source, line_e);
     }
-    output += trim_ascii_blanks_end(key_text);
+    output += trim_ascii_whitespace_end(key_text);
     const std::string_view own_break = newline_text(record.style);
     output += own_break.empty()
                   ? span_line_ending_or(source.text, entry.key_line, context.options.newline)

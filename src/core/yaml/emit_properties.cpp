@@ -1,6 +1,7 @@
 // Tags and anchors copied from the source into the output.
 #include "core/yaml/emit_properties.h"
 
+#include "core/ascii.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
 
@@ -93,7 +94,7 @@ std::string scalar_properties_text(const Source& source, const YamlNode& scalar,
         return {};
     }
     if (payload->value.present() && content_start > payload->value.begin_offset()) {
-        const std::string_view written = trim_ascii_blanks(
+        const std::string_view written = trim_ascii_whitespace(
             range_text(source.text, payload->value.begin_offset(), content_start));
         if (!written.empty()) {
             return std::string(written);

@@ -5,6 +5,7 @@
 // body moves to.
 #include "core/yaml/entry_plan.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/plan_context.h"
@@ -283,7 +284,7 @@ std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_s
         return std::nullopt;
     }
     const std::string_view key =
-        key_span.present() ? trim_ascii_blanks(span_text(context.source->text, key_span))
+        key_span.present() ? trim_ascii_whitespace(span_text(context.source->text, key_span))
                            : std::string_view{};
     const std::uint64_t key_width = yaml_char_count(key);
     const YamlNode& node = node_at(context, value);

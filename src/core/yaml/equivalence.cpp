@@ -1,5 +1,6 @@
 #include "core/yaml/equivalence.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/markdown.h"
 #include "core/yaml/properties.h"
@@ -139,21 +140,6 @@ YamlSnapshotNode snapshot_node_of(YamlSnapshot& snapshot, const YamlNode& node,
         break;
     }
     return out;
-}
-
-std::string_view ascii_trimmed(std::string_view text) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-    };
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && blank(text[start])) {
-        ++start;
-    }
-    while (end > start && blank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
 }
 
 bool is_string_typed(YamlCoreType core_type, Span tag) {
@@ -459,8 +445,9 @@ Expected<bool, Diagnostic> compare_nodes(const Sides& sides, std::uint32_t s_ind
             return compare_collections(sides, s, o);
         case YamlNodeKind::Alias:
             return s.kind == YamlSnapshotKind::Alias &&
-                   ascii_trimmed(span_text(sides.snapshot_text, s.value)) ==
-                       ascii_trimmed(span_text(o_text, std::get<YamlAlias>(o.payload).alias));
+                   trim_ascii_whitespace(span_text(sides.snapshot_text, s.value)) ==
+                       trim_ascii_whitespace(
+                           span_text(o_text, std::get<YamlAlias>(o.payload).alias));
         case YamlNodeKind::Opaque:
             if (s.kind == YamlSnapshotKind::Scalar && s.mode != EquivalenceMode::EmptyMarkdown) {
                 if (const std::optional<OpaqueBlockScalar> block =

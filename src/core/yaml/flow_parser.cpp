@@ -1,5 +1,6 @@
 #include "core/yaml/flow_parser.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/properties.h"
@@ -29,7 +30,7 @@ bool is_flow_terminator(char c) {
 
 // Where a "!tag" or "&anchor" token ends.
 bool ends_property_token(char c) {
-    return is_ascii_blank(c) || c == ',' || c == ':' || c == ']' || c == '}';
+    return is_ascii_whitespace(c) || c == ',' || c == ':' || c == ']' || c == '}';
 }
 
 // The tag and anchor read before a node; offsets into the parsed text.
@@ -94,7 +95,7 @@ public:
                 }
                 record_blank_line(position_, after);
                 position_ = after;
-            } else if (c == '#' && (position_ == 0 || is_ascii_blank(text_[position_ - 1]))) {
+            } else if (c == '#' && (position_ == 0 || is_ascii_whitespace(text_[position_ - 1]))) {
                 record_flow_comment();
             } else {
                 return;
@@ -111,7 +112,7 @@ private:
     // terminator or the end of the text.
     bool followed_by_separator(std::size_t position) const {
         const std::size_t next = position + 1;
-        return next >= text_.size() || is_ascii_blank(text_[next]) ||
+        return next >= text_.size() || is_ascii_whitespace(text_[next]) ||
                is_flow_terminator(text_[next]);
     }
 
@@ -132,7 +133,7 @@ private:
     // before the break is read, so each byte is looked at once.
     void record_blank_line(std::size_t break_start, std::size_t after_break) {
         std::size_t line_start = break_start;
-        while (line_start > 0 && is_ascii_blank(text_[line_start - 1]) &&
+        while (line_start > 0 && is_ascii_whitespace(text_[line_start - 1]) &&
                text_[line_start - 1] != '\r' && text_[line_start - 1] != '\n') {
             --line_start;
         }
@@ -317,7 +318,7 @@ private:
                 continue;
             }
             const char c = text_[p];
-            if (c == '#' && (p == start || is_ascii_blank(text_[p - 1]))) {
+            if (c == '#' && (p == start || is_ascii_whitespace(text_[p - 1]))) {
                 position_ = p;
                 record_flow_comment();
                 return new_flow_scalar_node(start, p, properties);
@@ -364,7 +365,7 @@ private:
                 end = FlowKeyEnd{p, FlowKeyEndKind::AtColon};
                 break;
             } else if (c == '#' && scan.depth == 0 &&
-                       (p == start || is_ascii_blank(text_[p - 1]))) {
+                       (p == start || is_ascii_whitespace(text_[p - 1]))) {
                 end = FlowKeyEnd{p, FlowKeyEndKind::Ended};
                 break;
             } else if (is_quote(c) && flow_quote_opens_at(text_, p, start)) {

@@ -7,6 +7,7 @@
 // never adds or removes nodes.
 #include "core/yaml/flow_render.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_properties.h"
@@ -81,7 +82,7 @@ bool render_sequence_inline(std::string& output, const YamlEmitContext& context,
 bool render_mapping_inline(std::string& output, const YamlEmitContext& context,
                            const YamlFlowMapping& mapping, bool inside_flow) {
     if (!mapping.braces) {
-        output.append(trim_ascii_blanks(text_of(context, mapping.text)));
+        output.append(trim_ascii_whitespace(text_of(context, mapping.text)));
         return true;
     }
     for (const YamlFlowEntry& entry : mapping.entries) {
@@ -416,7 +417,7 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
         return false;
     }
     if (yaml_node_protected(measure, node)) {
-        output.append(trim_ascii_blanks(text_of(context, yaml_protected_text_span(record))));
+        output.append(trim_ascii_whitespace(text_of(context, yaml_protected_text_span(record))));
         return true;
     }
     switch (yaml_node_kind(record)) {
@@ -433,7 +434,7 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
         if (alias.trailing_comment.present()) {
             return false;
         }
-        output.append(trim_ascii_blanks(text_of(context, alias.alias)));
+        output.append(trim_ascii_whitespace(text_of(context, alias.alias)));
         return true;
     }
     default:
@@ -475,7 +476,7 @@ bool render_inline_entry(std::string& output, const YamlEmitContext& context, Sp
     if (key_node != 0) {
         return try_render_node_inline(output, context, key_node);
     }
-    const std::string_view key = trim_ascii_blanks(text_of(context, key_range));
+    const std::string_view key = trim_ascii_whitespace(text_of(context, key_range));
     if (plain_safe_in_flow(key)) {
         output.append(key);
     } else {
@@ -517,16 +518,16 @@ void write_indent_or_text(std::string& output, std::uint64_t count, FirstLinePre
 std::string split_key_value_text(std::string_view part) {
     const std::size_t colon = part.find(':');
     if (colon == std::string_view::npos) {
-        return std::string(trim_ascii_blanks(part));
+        return std::string(trim_ascii_whitespace(part));
     }
-    std::string result(trim_ascii_blanks(part.substr(0, colon)));
+    std::string result(trim_ascii_whitespace(part.substr(0, colon)));
     result.append(": ");
-    result.append(trim_ascii_blanks(part.substr(colon + 1)));
+    result.append(trim_ascii_whitespace(part.substr(colon + 1)));
     return result;
 }
 
 std::string normalize_flow_value_text(std::string_view text) {
-    const std::string_view trimmed = trim_ascii_blanks(text);
+    const std::string_view trimmed = trim_ascii_whitespace(text);
     if (trimmed.size() < 2) {
         return std::string(trimmed);
     }
@@ -546,7 +547,7 @@ std::string normalize_flow_value_text(std::string_view text) {
         if (braces) {
             result.append(split_key_value_text(part));
         } else {
-            result.append(trim_ascii_blanks(part));
+            result.append(trim_ascii_whitespace(part));
         }
     }
     result.push_back(close);
@@ -578,7 +579,7 @@ bool starts_with_indicator(std::string_view text) {
     case '-':
     case ':':
     case '?':
-        return text.size() == 1 || is_ascii_blank(text[1]);
+        return text.size() == 1 || is_ascii_whitespace(text[1]);
     default:
         return false;
     }

@@ -1,5 +1,6 @@
 #include "core/yaml/flow_value.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/block_sequence.h"
 #include "core/yaml/flow_parser.h"
@@ -258,7 +259,7 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
     std::size_t last = first;
     for (std::size_t line = first + 1; line < context.limit; ++line) {
         const std::string_view content = yaml_line_content(context, line);
-        if (!is_blank_content(content) && !is_tab_indented(content) &&
+        if (!is_only_ascii_whitespace(content) && !is_tab_indented(content) &&
             skip_bom_and_indent(content).content_column <= tab_column) {
             break;
         }

@@ -1,5 +1,6 @@
 #include "core/yaml/invalid_yaml.h"
 
+#include "core/ascii.h"
 #include "core/yaml/lex.h"
 
 #include <variant>
@@ -12,7 +13,7 @@ namespace {
 bool plain_scalar_holds_mapping_indicator(std::string_view text) {
     for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
          colon = text.find(':', colon + 1)) {
-        if (colon + 1 == text.size() || is_ascii_blank(text[colon + 1])) {
+        if (colon + 1 == text.size() || is_ascii_whitespace(text[colon + 1])) {
             return true;
         }
     }
@@ -73,7 +74,7 @@ bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpa
             continue;
         }
         const std::string_view text = optional_span_text(source.text, item.span);
-        if (!text.empty() && is_ascii_blank(text.front())) {
+        if (!text.empty() && is_ascii_whitespace(text.front())) {
             return true;
         }
     }
@@ -117,10 +118,9 @@ bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::u
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         const std::size_t spaces = line.find_first_not_of(' ');
-        if (spaces != std::string_view::npos && !is_ascii_blank(line[spaces]) &&
-            (spaces < column ||
-             (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
-              line[spaces] != '#'))) {
+        if (spaces != std::string_view::npos && !is_ascii_whitespace(line[spaces]) &&
+            (spaces < column || (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
+                                 line[spaces] != '#'))) {
             return true;
         }
         at = end;

@@ -1,5 +1,6 @@
 #include "core/yaml/lex.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -16,15 +17,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // Checks that the offset lies inside the text on a character boundary.
 void check_offset(std::string_view text, std::size_t offset) {
     range_text(text, offset, text.size());
-}
-
-bool only_ascii_blanks(std::string_view text) {
-    for (const char c : text) {
-        if (!is_ascii_blank(c)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Tests sixteen bytes per step whether any "#" occurs, so that lines without
@@ -211,7 +203,7 @@ namespace {
 bool is_indicator_at(std::string_view line, std::size_t position, char indicator) {
     return position == skip_bom_and_indent(line).content_column && position < line.size() &&
            line[position] == indicator &&
-           (position + 1 == line.size() || is_ascii_blank(line[position + 1]));
+           (position + 1 == line.size() || is_ascii_whitespace(line[position + 1]));
 }
 
 } // namespace
@@ -233,7 +225,7 @@ std::size_t content_column_after_indicator(std::string_view line) {
         return skip_ascii_blanks(line, *colon + 1);
     }
     if (column < line.size() && line[column] == ':' &&
-        (column + 1 == line.size() || is_ascii_blank(line[column + 1]))) {
+        (column + 1 == line.size() || is_ascii_whitespace(line[column + 1]))) {
         return skip_ascii_blanks(line, column + 1);
     }
     return column;
@@ -250,7 +242,7 @@ ValueStart value_start_after_indicator(std::string_view line) {
     }
     std::size_t index = skip_ascii_blanks(line, result.start);
     while (index < line.size() && (line[index] == '!' || line[index] == '&')) {
-        while (index < line.size() && !is_ascii_blank(line[index])) {
+        while (index < line.size() && !is_ascii_whitespace(line[index])) {
             ++index;
         }
         index = skip_ascii_blanks(line, index);
@@ -272,21 +264,16 @@ bool preceded_by_whitespace(std::string_view text, std::size_t range_start, std:
 
 ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end) {
     range_text(text, start, end);
-    while (start < end && is_ascii_blank(text[start])) {
+    while (start < end && is_ascii_whitespace(text[start])) {
         ++start;
     }
     if (start == end) {
         return ByteRange{end, end};
     }
-    while (end > start && is_ascii_blank(text[end - 1])) {
+    while (end > start && is_ascii_whitespace(text[end - 1])) {
         --end;
     }
     return ByteRange{start, end};
-}
-
-std::string_view trim_ascii_blanks(std::string_view text) {
-    const ByteRange trimmed = trim_span(text, 0, text.size());
-    return text.substr(trimmed.start, trimmed.end - trimmed.start);
 }
 
 std::size_t value_end_before_comment(std::string_view text, std::size_t lower_bound,
@@ -319,10 +306,10 @@ std::optional<std::size_t> scan_mapping_separator(std::string_view text) {
         }
         const char c = text[i];
         if (scan.depth == 0) {
-            if (c == ':' && (i + 1 == text.size() || is_ascii_blank(text[i + 1]))) {
+            if (c == ':' && (i + 1 == text.size() || is_ascii_whitespace(text[i + 1]))) {
                 return i;
             }
-            if (c == '#' && (i == 0 || is_ascii_blank(text[i - 1]))) {
+            if (c == '#' && (i == 0 || is_ascii_whitespace(text[i - 1]))) {
                 return std::nullopt;
             }
         }
@@ -341,7 +328,7 @@ std::optional<std::size_t> find_mapping_colon(std::string_view line, std::size_t
     const std::string_view rest = line.substr(position);
     if (is_sequence_entry_at(line, position) ||
         ((rest.starts_with("---") || rest.starts_with("...")) &&
-         (rest.size() == 3 || is_ascii_blank(rest[3])))) {
+         (rest.size() == 3 || is_ascii_whitespace(rest[3])))) {
         return std::nullopt;
     }
     const auto separator = scan_mapping_separator(rest);
@@ -362,7 +349,7 @@ std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t
             i = scan.step_in_quote(text, i);
             continue;
         }
-        if (text[i] == '#' && scan.depth == 0 && (i == start || is_ascii_blank(text[i - 1]))) {
+        if (text[i] == '#' && scan.depth == 0 && (i == start || is_ascii_whitespace(text[i - 1]))) {
             return i;
         }
         scan.step_outside(text, i, start);
@@ -479,7 +466,7 @@ DocumentMarker document_marker_line(std::string_view line) {
     if (content.size() - start == 3) {
         return DocumentMarker{DocumentMarkerKind::Marker, content.size(), is_end};
     }
-    if (!is_ascii_blank(content[start + 3])) {
+    if (!is_ascii_whitespace(content[start + 3])) {
         return DocumentMarker{};
     }
     if (is_end) {
@@ -554,7 +541,7 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
         // indented past.
         std::size_t key_column = column;
         while (key_column + 1 < content.size() && content[key_column] == '-' &&
-               is_ascii_blank(content[key_column + 1])) {
+               is_ascii_whitespace(content[key_column + 1])) {
             const std::size_t item = skip_ascii_blanks(content, key_column + 1);
             if (item >= content.size()) {
                 break;
@@ -602,7 +589,7 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
     const std::size_t lines_end = line_count_below(source, line_limit);
     for (std::size_t next = line_index + 1; next < lines_end; ++next) {
         const std::string_view line = line_content_text(source, next);
-        if (!only_ascii_blanks(line)) {
+        if (!is_only_ascii_whitespace(line)) {
             std::size_t spaces = 0;
             while (spaces < line.size() && line[spaces] == ' ') {
                 ++spaces;
@@ -644,7 +631,7 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
             }
             const char c = line[i];
             // A comment ends the line's scan; a line start counts as white space.
-            if (c == '#' && (i == 0 || is_ascii_blank(line[i - 1]))) {
+            if (c == '#' && (i == 0 || is_ascii_whitespace(line[i - 1]))) {
                 break;
             }
             scan.step_outside(line, i, current == line_index ? offset : 0);
@@ -678,7 +665,7 @@ std::optional<std::size_t> flow_value_bracket(std::string_view line, std::size_t
     if (is_opening_bracket(c)) {
         return offset;
     }
-    if (!is_ascii_blank(c) && c != '!' && c != '&') {
+    if (!is_ascii_whitespace(c) && c != '!' && c != '&') {
         return std::nullopt;
     }
     const std::size_t cut = find_comment_start(line, offset).value_or(line.size());
@@ -734,7 +721,7 @@ std::optional<FlowCollapseHint> flow_collection_at(const Source& source, std::si
             return std::nullopt;
         }
         const std::size_t colon = after + *separator;
-        if (colon + 1 != line.size() && !is_ascii_blank(line[colon + 1])) {
+        if (colon + 1 != line.size() && !is_ascii_whitespace(line[colon + 1])) {
             return std::nullopt;
         }
         hint.form = FlowCollapseForm::BraceWithPair;

@@ -15,6 +15,7 @@
 // not VT), Unicode White_Space, and indentation, which is the space alone.
 #pragma once
 
+#include "core/ascii.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
 
@@ -25,14 +26,9 @@
 
 namespace tovrin {
 
-// TAB, LF, FF, CR or space.
-inline bool is_ascii_blank(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // The first position at or after the given one that is not an ASCII blank.
 inline std::size_t skip_ascii_blanks(std::string_view text, std::size_t position) {
-    while (position < text.size() && is_ascii_blank(text[position])) {
+    while (position < text.size() && is_ascii_whitespace(text[position])) {
         ++position;
     }
     return position;
@@ -58,7 +54,7 @@ inline bool is_closing_bracket(char c) {
 // "[it's]", and "[a "b]" whose one item is a "b.
 inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start) {
     std::size_t at = index;
-    while (at > start && is_ascii_blank(text[at - 1])) {
+    while (at > start && is_ascii_whitespace(text[at - 1])) {
         --at;
     }
     if (at == start) {
@@ -77,7 +73,7 @@ inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::s
     }
     // The token before the blanks: a lone "?" (an explicit key) or a property.
     std::size_t token = at;
-    while (token > start && !is_ascii_blank(text[token - 1]) && text[token - 1] != '[' &&
+    while (token > start && !is_ascii_whitespace(text[token - 1]) && text[token - 1] != '[' &&
            text[token - 1] != '{' && text[token - 1] != ',') {
         --token;
     }
@@ -140,11 +136,11 @@ struct QuoteScan {
             }
             return;
         }
-        if (is_ascii_blank(c)) {
+        if (is_ascii_whitespace(c)) {
             in_property = false;
             return;
         }
-        const bool blank_follows = index + 1 == text.size() || is_ascii_blank(text[index + 1]);
+        const bool blank_follows = index + 1 == text.size() || is_ascii_whitespace(text[index + 1]);
         if (c == ':' && blank_follows) {
             in_plain = false; // the value indicator ends a key
             in_property = false;
@@ -219,9 +215,6 @@ bool preceded_by_whitespace(std::string_view text, std::size_t range_start, std:
 // The range without ASCII blanks at either end; an all-blank range gives
 // (end, end).
 ByteRange trim_span(std::string_view text, std::size_t start, std::size_t end);
-
-// The text without ASCII blanks at either end.
-std::string_view trim_ascii_blanks(std::string_view text);
 
 // The end of a value before its comment: moved back over the spaces and
 // tabs that separate the "#", never below the lower bound. Other Unicode

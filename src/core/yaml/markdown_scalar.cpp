@@ -4,6 +4,7 @@
 // formats the same text again without going back to the YAML source.
 #include "core/yaml/markdown_scalar.h"
 
+#include "core/ascii.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
@@ -51,7 +52,7 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
         }
         const std::string_view line = body.substr(at, end - at);
         const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-        if (!trim_ascii_blanks(line).empty() && spaces < *column) {
+        if (!trim_ascii_whitespace(line).empty() && spaces < *column) {
             return std::nullopt;
         }
         at = end + 1;

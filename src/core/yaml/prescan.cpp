@@ -1,5 +1,6 @@
 #include "core/yaml/prescan.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/bracket_memo.h"
 #include "core/yaml/lex.h"
@@ -12,13 +13,8 @@
 namespace tovrin {
 namespace {
 
-// The pre-scan's own blank: space, TAB, CR and LF (no form feed).
-bool is_scan_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool blank_or_end(std::string_view content, std::size_t position) {
-    return position >= content.size() || is_scan_blank(content[position]);
+    return position >= content.size() || is_space_tab_or_line_break(content[position]);
 }
 
 // A ":" followed by a blank; or one that ends content holding a quote,
@@ -27,7 +23,7 @@ bool has_stray_separator(std::string_view content) {
     if (content.find(": ") != std::string_view::npos) {
         return true;
     }
-    while (!content.empty() && is_scan_blank(content.back())) {
+    while (!content.empty() && is_space_tab_or_line_break(content.back())) {
         content.remove_suffix(1);
     }
     return content.ends_with(':') && content.find_first_of("'\"") != std::string_view::npos;
@@ -42,7 +38,7 @@ char closer_of(char opening) {
 }
 
 std::size_t skip_scan_blanks(std::string_view content, std::size_t position) {
-    while (position < content.size() && is_scan_blank(content[position])) {
+    while (position < content.size() && is_space_tab_or_line_break(content[position])) {
         ++position;
     }
     return position;
@@ -50,7 +46,7 @@ std::size_t skip_scan_blanks(std::string_view content, std::size_t position) {
 
 // Past the end of the ASCII-blank-separated token at the position.
 std::size_t token_end(std::string_view content, std::size_t position) {
-    while (position < content.size() && !is_scan_blank(content[position])) {
+    while (position < content.size() && !is_space_tab_or_line_break(content[position])) {
         ++position;
     }
     return position;
@@ -200,7 +196,7 @@ private:
                     }
                     continue;
                 }
-                if (c == '#' && (i == 0 || is_ascii_blank(content[i - 1]))) {
+                if (c == '#' && (i == 0 || is_ascii_whitespace(content[i - 1]))) {
                     break; // a comment ends the line's scan
                 }
                 if (is_quote(c) && flow_quote_opens_at(content, i, from)) {
@@ -401,7 +397,8 @@ private:
         }
         // 11: unsupported content after an item dash.
         if (column + 1 < content.size() && content[column] == '-' &&
-            is_scan_blank(content[column + 1]) && item_value_unsupported(content, column)) {
+            is_space_tab_or_line_break(content[column + 1]) &&
+            item_value_unsupported(content, column)) {
             return hit(11);
         }
         return LineOutcome::Pass;
@@ -428,11 +425,12 @@ private:
     }
 
     static bool is_scan_blank_at(std::string_view content, std::size_t position) {
-        return position < content.size() && is_scan_blank(content[position]);
+        return position < content.size() && is_space_tab_or_line_break(content[position]);
     }
 
-    // Step 5: the first bracket of the line, unless the text before it holds
-    // "&:" or "*:", closes on the line.
+    // Whether the line passes the tests after this one unseen: its first
+    // bracket closes on the same line, and the text before that bracket holds
+    // no "&:" or "*:".
     static bool passes_as_one_line_flow(std::string_view content, std::size_t bom) {
         const std::size_t bracket = content.find_first_of("[{", bom);
         if (bracket == std::string_view::npos) {

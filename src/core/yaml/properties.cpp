@@ -1,5 +1,6 @@
 #include "core/yaml/properties.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
 #include "core/yaml/lex.h"
@@ -172,20 +173,21 @@ NodeProperties split_node_properties(std::string_view text, std::size_t start, s
         return result;
     }
     const char first = text[start];
-    if (!is_ascii_blank(first) && first != '!' && first != '&' && !is_ascii_blank(text[end - 1])) {
+    if (!is_ascii_whitespace(first) && first != '!' && first != '&' &&
+        !is_ascii_whitespace(text[end - 1])) {
         return result;
     }
     std::size_t at = start;
-    while (at < end && is_ascii_blank(text[at])) {
+    while (at < end && is_ascii_whitespace(text[at])) {
         ++at;
     }
     std::size_t trimmed_end = end;
-    while (trimmed_end > at && is_ascii_blank(text[trimmed_end - 1])) {
+    while (trimmed_end > at && is_ascii_whitespace(text[trimmed_end - 1])) {
         --trimmed_end;
     }
     while (at < trimmed_end && (text[at] == '!' || text[at] == '&')) {
         std::size_t token_end = at;
-        while (token_end < trimmed_end && !is_ascii_blank(text[token_end])) {
+        while (token_end < trimmed_end && !is_ascii_whitespace(text[token_end])) {
             ++token_end;
         }
         const ByteRange token{at, token_end};
@@ -195,7 +197,7 @@ NodeProperties split_node_properties(std::string_view text, std::size_t start, s
             result.anchor = token;
         }
         at = token_end;
-        while (at < trimmed_end && is_ascii_blank(text[at])) {
+        while (at < trimmed_end && is_ascii_whitespace(text[at])) {
             ++at;
         }
     }
@@ -244,7 +246,7 @@ std::optional<char32_t> decode_hex_escape(std::string_view stream, std::size_t d
 
 YamlCoreType check_core_tag(std::string_view value, std::optional<std::string_view> tag) {
     if (!tag) {
-        const std::string_view trimmed = trim_ascii_blanks(value);
+        const std::string_view trimmed = trim_ascii_whitespace(value);
         if (starts_with_quote(trimmed)) {
             return YamlCoreType::String;
         }
@@ -257,7 +259,7 @@ YamlCoreType check_core_tag(std::string_view value, std::optional<std::string_vi
     if (name != "!!int" && name != "!!bool" && name != "!!null" && name != "!!float") {
         return YamlCoreType::Other;
     }
-    const std::string_view trimmed = trim_ascii_blanks(value);
+    const std::string_view trimmed = trim_ascii_whitespace(value);
     if (!starts_with_quote(trimmed)) {
         return core_type_of_tagged_text(name, trimmed);
     }

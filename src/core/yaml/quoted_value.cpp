@@ -1,17 +1,10 @@
 #include "core/yaml/quoted_value.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace tovrin {
 namespace {
-
-bool is_white(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool is_break(char c) {
-    return c == '\n' || c == '\r';
-}
 
 // Past one line break; CR LF is one.
 std::size_t after_break(std::string_view text, std::size_t at) {
@@ -19,7 +12,7 @@ std::size_t after_break(std::string_view text, std::size_t at) {
 }
 
 std::size_t skip_white(std::string_view text, std::size_t at) {
-    while (at < text.size() && is_white(text[at])) {
+    while (at < text.size() && is_space_or_tab(text[at])) {
         ++at;
     }
     return at;
@@ -30,7 +23,7 @@ std::size_t skip_white(std::string_view text, std::size_t at) {
 std::size_t take_empty_lines(std::string_view text, std::size_t at, std::size_t& empty_lines) {
     for (;;) {
         at = skip_white(text, at);
-        if (at >= text.size() || !is_break(text[at])) {
+        if (at >= text.size() || !is_line_break_byte(text[at])) {
             return at;
         }
         ++empty_lines;
@@ -101,7 +94,7 @@ std::optional<std::string> read_quoted_scalar_value(std::string_view text) {
     std::size_t at = 0;
     while (at < inner.size()) {
         const char c = inner[at];
-        if (is_break(c)) {
+        if (is_line_break_byte(c)) {
             value.resize(kept);
             std::size_t empty_lines = 0;
             at = take_empty_lines(inner, after_break(inner, at), empty_lines);
@@ -117,7 +110,7 @@ std::optional<std::string> read_quoted_scalar_value(std::string_view text) {
             }
             value.push_back(c);
             ++at;
-            if (!is_white(c)) {
+            if (!is_space_or_tab(c)) {
                 kept = value.size();
             }
             continue;
@@ -128,7 +121,7 @@ std::optional<std::string> read_quoted_scalar_value(std::string_view text) {
         if (c != '\\') {
             value.push_back(c);
             ++at;
-            if (!is_white(c)) {
+            if (!is_space_or_tab(c)) {
                 kept = value.size();
             }
             continue;
@@ -137,7 +130,7 @@ std::optional<std::string> read_quoted_scalar_value(std::string_view text) {
             return std::nullopt;
         }
         const char escaped = inner[at + 1];
-        if (is_break(escaped)) {
+        if (is_line_break_byte(escaped)) {
             // An escaped line break joins the lines: the white space before
             // the backslash stays, the next line's leading white space goes,
             // and each empty line between is a line feed.

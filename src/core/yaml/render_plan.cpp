@@ -2,6 +2,7 @@
 // block-scalar re-indentation check, and the planning pass over a region.
 #include "core/yaml/render_plan.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/markdown/scope_options.h"
 #include "core/yaml/emit_document.h"
@@ -88,7 +89,7 @@ bool plain_lines_unsafe(std::string_view value) {
         if (end == std::string_view::npos) {
             end = value.size();
         }
-        const std::string_view line = trim_ascii_blanks(value.substr(at, end - at));
+        const std::string_view line = trim_ascii_whitespace(value.substr(at, end - at));
         if (line.find(": ") != std::string_view::npos || line.find(" #") != std::string_view::npos ||
             (!line.empty() && line.back() == ':')) {
             return true;
@@ -350,7 +351,7 @@ bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& no
         while (spaces < line.size() && line[spaces] == ' ') {
             ++spaces;
         }
-        const bool blank = trim_ascii_blanks(line).empty();
+        const bool blank = trim_ascii_whitespace(line).empty();
         if (blank) {
             // A blank line deeper than the content before the first content
             // line would set the indentation once the body moves.

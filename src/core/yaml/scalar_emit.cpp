@@ -10,6 +10,7 @@
 // are written as read: no formatter is run here.
 #include "core/yaml/scalar_emit.h"
 
+#include "core/ascii.h"
 #include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"
@@ -46,7 +47,7 @@ std::size_t scalar_text_start(const YamlScalar& scalar) {
 }
 
 bool is_blank_text(std::string_view text) {
-    return trim_ascii_blanks(text).empty();
+    return trim_ascii_whitespace(text).empty();
 }
 
 // The scalar as the source has it, from its first property on: the caller
@@ -59,7 +60,7 @@ void write_scalar_as_read(std::string& output, const YamlEmitContext& context, c
     const Source& source = *context.source;
     const std::size_t start = scalar_text_start(scalar);
     const std::string_view text =
-        trim_ascii_blanks_end(range_text(source.text, start, node.span.end_offset()));
+        trim_ascii_whitespace_end(range_text(source.text, start, node.span.end_offset()));
     if (has_line_break(text)) {
         output.append(continuation_indent(
             text, continuation_base_column(output, source, start, continuation)));
@@ -78,10 +79,10 @@ bool starts_indented(std::string_view text) {
 }
 
 // The body of a block scalar whose body already stands at the target column,
-// with lines of 1 to T spaces before its last content line emptied.
+// with lines of 1 to `target` spaces before its last content line emptied.
 void write_body_at_its_column(std::string& output, std::string_view body, std::uint64_t target) {
     // Lines are cut at every CR and every LF.
-    std::size_t boundary = 0; // B: the end of the last content line of the part
+    std::size_t boundary = 0; // the end of the last content line of the part
     bool short_space_line = false;
     bool short_space_line_before_boundary = false;
     for (std::size_t at = 0; at <= body.size();) {
@@ -216,11 +217,11 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
                       std::optional<std::uint64_t> continuation, bool at_line_start) {
     const Source& source = *context.source;
     const std::string_view source_text = source.text;
-    const std::string_view value = trim_ascii_blanks(span_text(source_text, scalar.value));
+    const std::string_view value = trim_ascii_whitespace(span_text(source_text, scalar.value));
 
     // An empty value behind a tag or an anchor: the properties as written.
     if (value.empty() && (scalar.tag.present() || scalar.anchor.present())) {
-        output.append(trim_ascii_blanks_end(
+        output.append(trim_ascii_whitespace_end(
             range_text(source_text, scalar_text_start(scalar), node.span.end_offset())));
         output.append(span_line_ending(source_text, node.span));
         return;
@@ -377,7 +378,7 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
     const std::string_view line_break =
         span_line_ending_or(source.text, node.span, options.newline);
     const NodeProperties properties = split_node_properties_in_span(source.text, scalar.value);
-    const std::string_view prefix = trim_ascii_blanks(
+    const std::string_view prefix = trim_ascii_whitespace(
         range_text(source.text, scalar.value.begin_offset(), properties.content.start));
 
     std::string written;
@@ -524,7 +525,7 @@ std::optional<std::string> markdown_scalar_text(std::string_view source_text,
                                                 std::uint64_t content_start,
                                                 std::uint64_t content_end, YamlScalarStyle style) {
     const std::string_view content =
-        trim_ascii_blanks(range_text(source_text, content_start, content_end));
+        trim_ascii_whitespace(range_text(source_text, content_start, content_end));
     switch (style) {
     case YamlScalarStyle::SingleQuoted:
     case YamlScalarStyle::DoubleQuoted:

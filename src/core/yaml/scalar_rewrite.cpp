@@ -6,6 +6,7 @@
 // 0, where "---" or "..." would end the document.
 #include "core/yaml/scalar_rewrite.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
 #include "core/yaml/emit_context.h"
@@ -31,7 +32,7 @@ bool is_control(char32_t c) {
 // Not empty, no TAB, LF, FF, CR or space at either end, and no TAB, LF, CR
 // or other control character anywhere, and no U+2028 or U+2029.
 bool is_foldable_text(std::string_view text) {
-    if (text.empty() || is_ascii_blank(text.front()) || is_ascii_blank(text.back()) ||
+    if (text.empty() || is_ascii_whitespace(text.front()) || is_ascii_whitespace(text.back()) ||
         has_unicode_line_separator(text)) {
         return false;
     }
@@ -397,7 +398,7 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
 
     if (value.find('\n') == std::string_view::npos) {
         // One line: only when no plain form exists and both quote kinds occur.
-        const std::string_view trimmed = trim_ascii_blanks(value);
+        const std::string_view trimmed = trim_ascii_whitespace(value);
         const bool string_like = (!trimmed.empty() && is_quote(trimmed.front())) ||
                                  classify_plain_scalar(value) == PlainScalarType::String;
         if (string_like && plain_safe_in_block(value)) {
@@ -498,7 +499,7 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
         at = end;
         const SplitLineEnding split = split_line_ending(line);
         line = split.content;
-        if (trim_ascii_blanks(line).empty()) {
+        if (trim_ascii_whitespace(line).empty()) {
             // Spaces beyond the body's indentation make a line of content.
             if (!indent || line.size() > *indent) {
                 return std::nullopt;
@@ -522,7 +523,7 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
         if (words.starts_with("%\\")) {
             return std::nullopt;
         }
-        if (trim_ascii_blanks(words) != words) {
+        if (trim_ascii_whitespace(words) != words) {
             return std::nullopt;
         }
         if (!joined.empty()) {
@@ -571,7 +572,7 @@ std::optional<std::string> rewrite_expanded_item_scalar(const YamlEmitContext& c
         return std::nullopt;
     }
     const Source& source = *context.source;
-    const std::string_view value = trim_ascii_blanks(span_text(source.text, scalar->value));
+    const std::string_view value = trim_ascii_whitespace(span_text(source.text, scalar->value));
     const bool single = scalar->style == YamlScalarStyle::SingleQuoted;
     const bool double_quoted = scalar->style == YamlScalarStyle::DoubleQuoted;
     const bool backslash = value.find('\\') != std::string_view::npos;

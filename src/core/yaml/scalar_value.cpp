@@ -1,5 +1,6 @@
 #include "core/yaml/scalar_value.h"
 
+#include "core/ascii.h"
 #include "core/yaml/flow_value.h"
 #include "core/yaml/properties.h"
 #include "core/yaml/trivia.h"
@@ -64,7 +65,7 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
 YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
                                std::uint64_t value_end, std::optional<ByteRange> trailing_comment) {
     // Blanks after the value on its last line are not part of it.
-    while (value_end > value_start && is_ascii_blank(text[value_end - 1])) {
+    while (value_end > value_start && is_ascii_whitespace(text[value_end - 1])) {
         --value_end;
     }
     const NodeProperties properties = split_node_properties(text, value_start, value_end);
@@ -208,7 +209,7 @@ YamlNodeResult parse_multiline_scalar(YamlPlanContext& context, const YamlScalar
         std::optional<std::size_t> last_taken;
         for (std::size_t line = context.cursor; line < context.limit; ++line) {
             const std::string_view line_content = yaml_line_content(context, line);
-            if (is_blank_content(line_content)) {
+            if (is_only_ascii_whitespace(line_content)) {
                 continue;
             }
             if (ends_continuation(line_content, mode, column, minimum_column)) {

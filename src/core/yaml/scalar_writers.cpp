@@ -6,6 +6,7 @@
 // re-quoted (its line folding would change).
 #include "core/yaml/scalar_writers.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/yaml/emit_context.h"
@@ -27,7 +28,7 @@ const YamlScalar& scalar_payload_of(const YamlNode& node) {
 
 std::string_view scalar_content_text(std::string_view source_text, const YamlScalar& scalar) {
     const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
-    return trim_ascii_blanks(
+    return trim_ascii_whitespace(
         range_text(source_text, properties.content.start, properties.content.end));
 }
 
@@ -49,7 +50,7 @@ namespace {
 
 // The value text: the value span (properties included), trimmed.
 std::string_view value_text(std::string_view source_text, const YamlScalar& scalar) {
-    return trim_ascii_blanks(span_text(source_text, scalar.value));
+    return trim_ascii_whitespace(span_text(source_text, scalar.value));
 }
 
 // The normalised spelling of a plain null or bool (empty, "null", "Null",
@@ -120,7 +121,7 @@ std::optional<std::string> shifted_continuation_lines(std::string_view text, std
         } else {
             const std::size_t spaces = std::min(content.find_first_not_of(' '), content.size());
             if (spaces < removed) {
-                if (trim_ascii_blanks(content).empty()) {
+                if (trim_ascii_whitespace(content).empty()) {
                     // A line of white space too short to move keeps its place.
                     result.append(line->line);
                     continue;

@@ -1,5 +1,6 @@
 #include "core/yaml/scan.h"
 
+#include "core/ascii.h"
 #include "core/yaml/lex.h"
 
 #include <algorithm>
@@ -36,7 +37,8 @@ YamlLineKind line_kind_of(std::string_view content) {
         return YamlLineKind::Blank;
     }
     const std::string_view marker = text.substr(0, 3);
-    if ((marker == "---" || marker == "...") && (text.size() == 3 || is_ascii_blank(text[3]))) {
+    if ((marker == "---" || marker == "...") &&
+        (text.size() == 3 || is_ascii_whitespace(text[3]))) {
         return YamlLineKind::DocumentMarker;
     }
     if (text.front() == '#') {
@@ -87,7 +89,7 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
             }
             continue;
         }
-        const bool blank_follows = i + 1 == content.size() || is_ascii_blank(content[i + 1]);
+        const bool blank_follows = i + 1 == content.size() || is_ascii_whitespace(content[i + 1]);
         switch (c) {
         case '"':
         case '\'':
@@ -150,8 +152,8 @@ void scan_property_tokens(std::string_view content, std::size_t first, std::size
     std::size_t i = first;
     while (i < content.size()) {
         const char c = content[i];
-        const bool blank_follows = i + 1 == content.size() || is_ascii_blank(content[i + 1]);
-        if (is_ascii_blank(c)) {
+        const bool blank_follows = i + 1 == content.size() || is_ascii_whitespace(content[i + 1]);
+        if (is_ascii_whitespace(c)) {
             ++i;
             continue;
         }
@@ -273,17 +275,17 @@ void find_value(std::string_view content, std::size_t first, std::size_t base, Y
     } else if ((c == '|' || c == '>') && is_value_start_position(content, first, start)) {
         kind = YamlValueKind::BlockScalarHeader;
         for (end = start + 1; end < content.size(); ++end) {
-            if (is_ascii_blank(content[end]) || content[end] == '#') {
+            if (is_ascii_whitespace(content[end]) || content[end] == '#') {
                 break;
             }
         }
     } else {
         for (end = start + 1; end < content.size(); ++end) {
-            if (content[end] == '#' && is_ascii_blank(content[end - 1])) {
+            if (content[end] == '#' && is_ascii_whitespace(content[end - 1])) {
                 break;
             }
         }
-        while (end > start && is_ascii_blank(content[end - 1])) {
+        while (end > start && is_ascii_whitespace(content[end - 1])) {
             --end;
         }
     }
@@ -305,7 +307,7 @@ bool is_value_start_position(std::string_view line, std::size_t first_position,
     // Only the blanks just before the position are walked, so asking at
     // every character of a line stays linear.
     std::size_t before = position;
-    while (before > 0 && is_ascii_blank(line[before - 1])) {
+    while (before > 0 && is_ascii_whitespace(line[before - 1])) {
         --before;
     }
     if (before == 0) {
@@ -314,7 +316,7 @@ bool is_value_start_position(std::string_view line, std::size_t first_position,
     const std::size_t previous = before - 1;
     if (previous == first_position && first_position < line.size() &&
         (line[first_position] == '-' || line[first_position] == '?') && position < line.size() &&
-        !is_ascii_blank(line[position])) {
+        !is_ascii_whitespace(line[position])) {
         return true;
     }
     return line[previous] == ':';

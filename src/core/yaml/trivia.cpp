@@ -1,5 +1,6 @@
 #include "core/yaml/trivia.h"
 
+#include "core/ascii.h"
 #include "core/directives/comments.h"
 #include "core/directives/tracker.h"
 #include "core/formatter_registry.h"
@@ -17,14 +18,10 @@ namespace {
 constexpr std::string_view kNeedsExplicitScope = "fmt: template.delimiters needs explicit scope";
 constexpr std::string_view kNotInThisPosition = "fmt directive is not supported in this position";
 
-bool is_trivia_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Spaces, tabs, carriage returns and line feeds only.
 bool is_blank_content(std::string_view content) {
     for (const char c : content) {
-        if (!is_trivia_blank(c)) {
+        if (!is_space_tab_or_line_break(c)) {
             return false;
         }
     }
@@ -34,7 +31,7 @@ bool is_blank_content(std::string_view content) {
 // The content from its first character that is not a space, tab, CR or LF.
 std::string_view from_first_non_blank(std::string_view content) {
     std::size_t at = 0;
-    while (at < content.size() && is_trivia_blank(content[at])) {
+    while (at < content.size() && is_space_tab_or_line_break(content[at])) {
         ++at;
     }
     return content.substr(at);
@@ -257,7 +254,7 @@ std::optional<Diagnostic> check_trailing_comment_directive(YamlPlanContext& cont
         range_text(context.source->text, properties.content.start, properties.content.end);
     bool has_content = false;
     for (const char c : rest) {
-        if (!is_ascii_blank(c)) {
+        if (!is_ascii_whitespace(c)) {
             has_content = true;
             break;
         }

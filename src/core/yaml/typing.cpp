@@ -1,5 +1,6 @@
 #include "core/yaml/typing.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -74,10 +75,6 @@ bool is_dash_question_or_colon(char32_t c) {
 
 bool is_flow_indicator(char32_t c) {
     return c == '[' || c == ']' || c == '{' || c == '}' || c == ',';
-}
-
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Every character a YAML 1.1 integer or float can hold: digits, the base
@@ -295,7 +292,7 @@ bool plain_safe(std::string_view text, bool flow) {
 // the same rule and this can switch to theirs.
 std::string scalar_properties_text(std::string_view source_text, const YamlScalar& scalar) {
     const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
-    const std::string_view written = trim_ascii_blanks(
+    const std::string_view written = trim_ascii_whitespace(
         range_text(source_text, scalar.value.begin_offset(), properties.content.start));
     if (!written.empty()) {
         return std::string(written);
@@ -432,7 +429,7 @@ CoreTagMatch matches_core_tag(std::string_view text, YamlCoreType type) {
 }
 
 PlainScalarType is_plain_of_type(std::string_view text) {
-    const std::string_view trimmed = trim_ascii_blanks(text);
+    const std::string_view trimmed = trim_ascii_whitespace(text);
     if (starts_with_quote(trimmed)) {
         return PlainScalarType::Quoted;
     }
@@ -448,7 +445,7 @@ bool plain_safe_in_block(std::string_view text) {
 }
 
 bool keeps_plain_meaning(std::string_view text, bool flow) {
-    const std::string_view trimmed = trim_ascii_blanks(text);
+    const std::string_view trimmed = trim_ascii_whitespace(text);
     if (starts_with_quote(trimmed) || classify_plain_scalar(trimmed) != PlainScalarType::String) {
         return false;
     }
@@ -514,7 +511,7 @@ bool scan_typed_by_yaml11_readers(const PlainScan& scan) {
 } // namespace
 
 bool quoted_text_may_be_plain(std::string_view text, bool flow) {
-    return keeps_plain_meaning(text, flow) && !typed_by_yaml11_readers(trim_ascii_blanks(text));
+    return keeps_plain_meaning(text, flow) && !typed_by_yaml11_readers(trim_ascii_whitespace(text));
 }
 
 std::string quote_scalar_text(std::string_view text, bool prefer_single) {
@@ -825,7 +822,7 @@ std::optional<std::string> choose_flow_scalar_style(std::string_view source_text
         scalar->body.present() || scalar->tag.present() || scalar->anchor.present()) {
         return std::nullopt;
     }
-    return restyle_quoted_text(trim_ascii_blanks(span_text(source_text, scalar->value)), flow);
+    return restyle_quoted_text(trim_ascii_whitespace(span_text(source_text, scalar->value)), flow);
 }
 
 std::string render_core_scalar_text(std::string_view source_text, const YamlNode& node,
@@ -870,7 +867,7 @@ bool has_explicit_properties(std::string_view source_text, const YamlNode& node)
 }
 
 bool is_single_printable_line(std::string_view text) {
-    if (text.empty() || is_ascii_blank(text.front()) || is_ascii_blank(text.back())) {
+    if (text.empty() || is_ascii_whitespace(text.front()) || is_ascii_whitespace(text.back())) {
         return false;
     }
     for (std::size_t at = 0; at < text.size();) {

@@ -6,6 +6,7 @@
 // collection is measured once per planning pass.
 #include "core/yaml/widths.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
 #include "core/yaml/flow_render.h"
@@ -173,7 +174,7 @@ std::uint64_t yaml_char_count(std::string_view text) {
 }
 
 std::uint64_t yaml_trimmed_char_count(std::string_view text) {
-    return count_utf8_chars(trim_ascii_blanks(text));
+    return count_utf8_chars(trim_ascii_whitespace(text));
 }
 
 std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context,
@@ -370,7 +371,7 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
     const YamlNode& node = measured_node(context, index);
     const auto& scalar = std::get<YamlScalar>(node.payload);
     const std::string_view source = source_text(context);
-    const std::string_view value = trim_ascii_blanks(text_of(context, scalar.value));
+    const std::string_view value = trim_ascii_whitespace(text_of(context, scalar.value));
     const bool has_tag = scalar.tag.present();
     const bool has_anchor = scalar.anchor.present();
 
@@ -409,7 +410,7 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
         // The properties as written, one space, and the normalised text.
         const std::size_t value_start = scalar.value.begin_offset();
         const std::string_view before =
-            trim_ascii_blanks(range_text(source, value_start, content_range.start));
+            trim_ascii_whitespace(range_text(source, value_start, content_range.start));
         if (!before.empty()) {
             return *text_width + yaml_char_count(before) + 1;
         }
@@ -443,13 +444,13 @@ std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, S
     const bool plain = key_node == 0 || (scalar != nullptr &&
                                          scalar->style == YamlScalarStyle::Plain &&
                                          !scalar->tag.present() && !scalar->anchor.present());
-    if (plain && starts_with_indicator(trim_ascii_blanks(text_of(context, key_span)))) {
+    if (plain && starts_with_indicator(trim_ascii_whitespace(text_of(context, key_span)))) {
         return std::nullopt;
     }
     if (key_node != 0) {
         return inline_width_cached(context, key_node);
     }
-    const std::string_view key = trim_ascii_blanks(text_of(context, key_span));
+    const std::string_view key = trim_ascii_whitespace(text_of(context, key_span));
     return plain_safe_in_flow(key) ? yaml_char_count(key) : single_quoted_width(key, true);
 }
 

@@ -5,6 +5,7 @@
 // in one column after its longest commented row.
 #include "core/yaml/yaml_table.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/yaml/emit_context.h"
 #include "core/yaml/emit_document.h"
@@ -251,9 +252,9 @@ bool render_table_row(std::string& output, const YamlEmitContext& context,
             const std::uint64_t gap =
                 longest_commented >= row_length[r] ? longest_commented - row_length[r] + 1 : 1;
             push_spaces(output, gap);
-            output.append(
-                trim_ascii_blanks_end(range_text(text, static_cast<std::size_t>(row.comment_start),
-                                                 static_cast<std::size_t>(row.comment_end))));
+            output.append(trim_ascii_whitespace_end(
+                range_text(text, static_cast<std::size_t>(row.comment_start),
+                           static_cast<std::size_t>(row.comment_end))));
         }
         output.append(span_line_ending(text, row.item_line));
     }

@@ -72,7 +72,7 @@ TEST(CodeFenceTraits, ReadsLanguageAndWhatCanFormatTheBlock) {
 
 TEST(CodeFenceTraits, ConfiguredFormattersCountByTheirKey) {
     Config config = default_config();
-    config.embedded["cobol"] = FormatterSpec{{"cobfmt"}, ".cob", false};
+    config.embedded["cobol"] = FormatterCommand{{"cobfmt"}, ".cob", false};
     const CodeFenceTraits traits = traits_of("```cobol\n```", config);
     EXPECT_TRUE(traits.has_formatter);
     EXPECT_TRUE(traits.supported);
@@ -207,8 +207,8 @@ TEST(CodeFenceBlocks, EachFenceBecomesTheBlockItsLanguageAsksFor) {
 
 TEST(CodeFenceBlocks, YamlAndMarkdownStayChildrenWhateverFormatterIsConfigured) {
     Config config = default_config();
-    config.embedded["yaml"] = FormatterSpec{{"yamlfmt"}, ".yaml", false};
-    config.embedded["md"] = FormatterSpec{{"mdfmt"}, ".md", false};
+    config.embedded["yaml"] = FormatterCommand{{"yamlfmt"}, ".yaml", false};
+    config.embedded["md"] = FormatterCommand{{"mdfmt"}, ".md", false};
     for (const std::string_view text : {"```yaml\na: 1\n```\n", "```md\ntext\n```\n"}) {
         const Source source = source_from_text(std::string(text));
         Expected<Document, Diagnostic> document = parse_text(source, config);

@@ -30,7 +30,7 @@ Config answering(std::string_view answer) {
     }
     script += "'";
     Config config = default_config();
-    config.embedded.emplace("fx", FormatterSpec{{"sh", "-c", script, "{path}"}, ".txt", false});
+    config.embedded.emplace("fx", FormatterCommand{{"sh", "-c", script, "{path}"}, ".txt", false});
     return config;
 }
 

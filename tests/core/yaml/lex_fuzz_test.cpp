@@ -3,6 +3,7 @@
 // at what it claims, and no input may raise an internal error or read outside
 // the text (the sanitizers watch the reads). The generator is seeded, so every
 // run sees the same inputs.
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
 #include "core/yaml/flow_parser.h"
@@ -336,7 +337,7 @@ void check_flow_nodes(std::string_view text, const YamlNodeList& nodes, std::siz
                 ASSERT_EQ(piece.front(), '#');
             } else {
                 ASSERT_EQ(span.kind, YamlTriviaKind::Blank);
-                ASSERT_EQ(trim_ascii_blanks(piece), "");
+                ASSERT_EQ(trim_ascii_whitespace(piece), "");
             }
         }
     };

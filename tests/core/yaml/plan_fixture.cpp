@@ -1,5 +1,6 @@
 #include "plan_fixture.h"
 
+#include "core/ascii.h"
 #include "core/yaml/lex.h"
 #include "core/yaml/region.h"
 
@@ -15,8 +16,9 @@ std::uint32_t PlannedYaml::find(YamlNodeKind kind, std::string_view start) const
     const YamlNodeList& nodes = document.yaml->nodes;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Span span = yaml_protected_text_span(nodes[i]);
-        const std::string_view text =
-            span.present() ? trim_ascii_blanks(span_text(source.text, span)) : std::string_view{};
+        const std::string_view text = span.present()
+                                          ? trim_ascii_whitespace(span_text(source.text, span))
+                                          : std::string_view{};
         if (yaml_node_kind(nodes[i]) == kind && text.substr(0, start.size()) == start) {
             return static_cast<std::uint32_t>(i + 1);
         }

@@ -122,7 +122,7 @@ TEST(YamlTrivia, DirectiveErrors) {
 
 TEST(YamlTrivia, EmbeddedFormatterNamesFromConfigAndAliases) {
     Config config = default_config();
-    config.embedded["mine"] = FormatterSpec{{"cat"}, ".txt", false};
+    config.embedded["mine"] = FormatterCommand{{"cat"}, ".txt", false};
     Region configured("# fmt: mine\nx\n", config);
     EXPECT_EQ(configured.read(), "directive@0\"# fmt: mine\\n\"\n");
     ASSERT_EQ(configured.context.tracker.pending.size(), 1U);

@@ -95,7 +95,7 @@ std::string collapse_fig_alt(std::string_view item) {
     std::string result(prefix);
     bool pending_space = false;
     for (const char c : value) {
-        if (is_blank_byte(c)) {
+        if (is_ascii_whitespace(c)) {
             pending_space = true;
             continue;
         }

@@ -3,6 +3,7 @@
 // span, and a caller that needs to know reads what they refuse both ways.
 #include "core/wrap/inline/commonmark_spans.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/scanner.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr std::uint64_t kMaxDestinationParentheses = 32;
 // Characters allowed in a reference label.
 constexpr std::uint64_t kMaxLabelLength = 999;
-
-// White space inside tags and link syntax: spaces, TABs and line endings.
-bool is_syntax_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 } // namespace
 
@@ -110,7 +106,7 @@ std::optional<std::uint64_t> CommonMarkSpans::autolink(std::uint64_t p) {
 }
 
 std::uint64_t CommonMarkSpans::skip_blanks(std::uint64_t q) const {
-    while (q < text.size() && is_syntax_blank(text[q])) {
+    while (q < text.size() && is_space_tab_or_line_break(text[q])) {
         ++q;
     }
     return q;
@@ -211,8 +207,8 @@ std::optional<std::uint64_t> CommonMarkSpans::open_tag(std::uint64_t p) {
         const std::uint64_t value = v;
         while (v < text.size()) {
             const char b = text[v];
-            if (is_syntax_blank(b) || b == '\f' || b == '\v' || b == '"' || b == '\'' || b == '=' ||
-                b == '<' || b == '>' || b == '`') {
+            if (is_c_locale_space(b) || b == '"' || b == '\'' || b == '=' || b == '<' || b == '>' ||
+                b == '`') {
                 break;
             }
             ++v;
@@ -248,7 +244,7 @@ std::optional<std::uint64_t> CommonMarkSpans::bare_url(std::uint64_t p) {
     std::uint64_t q = p;
     while (q < text.size()) {
         const char b = text[q];
-        if (is_syntax_blank(b) || b == '\f' || b == '<') {
+        if (is_ascii_whitespace(b) || b == '<') {
             break;
         }
         if (static_cast<unsigned char>(b) < 0x80) {

@@ -140,7 +140,7 @@ std::string collapse_inline_whitespace_within(std::string_view text, std::uint32
         std::uint64_t next = p + 1;
         if (const auto end = inline_construct_at(scanner, p, depth)) {
             next = *end;
-        } else if (is_blank_byte(text[p])) {
+        } else if (is_ascii_whitespace(text[p])) {
             pending = true;
             p = next;
             continue;

@@ -196,7 +196,7 @@ std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64
     }
     const std::uint64_t run_length = byte_run_length(text, position, character);
     const std::uint64_t content_start = position + run_length;
-    if (content_start >= text.size() || is_blank_byte(text[content_start])) {
+    if (content_start >= text.size() || is_ascii_whitespace(text[content_start])) {
         return std::nullopt;
     }
     if (character == '_' && is_intraword_underscore(text, position, run_length)) {

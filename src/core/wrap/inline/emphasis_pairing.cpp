@@ -8,10 +8,10 @@
 // an unknown pairing, so the answer stays linear whatever the input.
 #include "core/wrap/inline/emphasis_pairing.h"
 
-#include "core/wrap/inline/commonmark_spans.h"
-
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/inline/commonmark_spans.h"
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ struct Side {
 Side side_of(char32_t c) {
     Side side;
     if (c < 0x80) {
-        side.white = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+        side.white = is_ascii_whitespace(static_cast<char>(c));
         side.punctuation = is_ascii_punctuation(static_cast<char>(c));
         return side;
     }

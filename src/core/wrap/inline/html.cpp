@@ -4,6 +4,8 @@
 // many "<" with no ">" or of many unclosed elements is read about once.
 #include "core/wrap/inline/html.h"
 
+#include "core/ascii.h"
+
 #include <algorithm>
 #include <string>
 

@@ -6,6 +6,7 @@
 // may normalise link text again; depth bounds that recursion.
 #include "core/wrap/inline/link_normalize.h"
 
+#include "core/ascii.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -25,20 +26,7 @@ namespace {
 // from the parentheses. Any other white space (a no-break space, say) is part
 // of the destination, and reading it as a separator would change the URL.
 bool is_link_separator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The text without the bytes at either end for which `drop` holds.
-std::string_view trim_bytes(std::string_view text, bool (*drop)(char)) {
-    std::uint64_t start = 0;
-    std::uint64_t end = text.size();
-    while (start < end && drop(text[start])) {
-        ++start;
-    }
-    while (end > start && drop(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
+    return is_space_tab_or_line_break(c);
 }
 
 std::string_view trim_link_separators(std::string_view text) {
@@ -52,12 +40,6 @@ std::uint64_t first_link_separator(std::string_view text) {
         ++p;
     }
     return p;
-}
-
-// Link text loses only the blanks at its ends: a no-break space there is
-// text that the link shows.
-std::string_view trim_blanks(std::string_view text) {
-    return trim_bytes(text, is_blank_byte);
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
@@ -150,7 +132,9 @@ std::optional<std::string> normalize_link_text_within(std::string_view text, boo
     if (!walked || contains_line_break(text)) {
         return std::nullopt;
     }
-    return collapse_inline_whitespace_within(trim_blanks(*walked), depth, budget);
+    // Link text loses only the ASCII white space at its ends: a no-break space
+    // there is text that the link shows.
+    return collapse_inline_whitespace_within(trim_ascii_whitespace(*walked), depth, budget);
 }
 
 bool is_plain_link_destination(std::string_view text) {

@@ -13,6 +13,7 @@
 // a scanner always equal the direct answers of the plain functions.
 #pragma once
 
+#include "core/ascii.h"
 #include "core/source.h"
 
 #include <cstdint>
@@ -116,11 +117,6 @@ void check_inline_position(std::string_view text, std::uint64_t position);
 
 // "!", ",", ".", ":", ";", "?".
 bool is_trailing_punctuation(char c);
-// Space, TAB, LF, FF, CR (not VT).
-bool is_blank_byte(char c);
-bool is_ascii_letter(char c);
-bool is_ascii_digit(char c);
-char ascii_lower(char c);
 // Equal lengths and equal bytes once ASCII letters are lower-cased.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The character that starts at `position` has the White_Space property.

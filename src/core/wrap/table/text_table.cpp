@@ -2,6 +2,7 @@
 // and the fit and preserve layouts.
 #include "core/wrap/table/text_table.h"
 
+#include "core/ascii.h"
 #include "core/directives/comments.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
@@ -13,14 +14,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_ascii_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-bool is_blank_line(std::string_view line) {
-    return trim_unicode_white_space(line).empty();
-}
 
 // Whether the character ending just before offset, and the one starting at
 // offset, are both visible: a word that a cell boundary would cut in two.
@@ -72,7 +65,7 @@ bool loses_text(std::string_view line, const std::vector<std::uint64_t>& offsets
     if (offsets.empty()) {
         return false;
     }
-    if (!is_blank_line(line.substr(0, offsets[0]))) {
+    if (!is_only_unicode_white_space(line.substr(0, offsets[0]))) {
         return true;
     }
     for (std::size_t i = 1; i < offsets.size(); ++i) {
@@ -276,12 +269,12 @@ std::optional<std::vector<TableColumn>> split_dash_line(std::string_view line) {
     std::vector<TableColumn> columns;
     std::size_t offset = 0;
     while (offset < line.size()) {
-        if (is_ascii_blank(line[offset])) {
+        if (is_ascii_whitespace(line[offset])) {
             ++offset;
             continue;
         }
         std::size_t start = offset;
-        while (offset < line.size() && !is_ascii_blank(line[offset])) {
+        while (offset < line.size() && !is_ascii_whitespace(line[offset])) {
             ++offset;
         }
         if (!is_dash_segment(line.substr(start, offset - start))) {
@@ -369,7 +362,8 @@ std::optional<std::string> render_grid_rows(std::string_view text,
     std::vector<std::optional<std::vector<std::string>>> rows(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
         std::string_view content = lines[line];
-        if (is_blank_line(content) || is_dash_line(content) || is_table_rule_line(content)) {
+        if (is_only_unicode_white_space(content) || is_dash_line(content) ||
+            is_table_rule_line(content)) {
             continue;
         }
         std::vector<std::uint64_t> offsets = column_offsets(content, columns);
@@ -405,7 +399,7 @@ std::optional<std::string> render_grid_rows(std::string_view text,
         std::string_view content = lines[line];
         if (rows[line]) {
             place_grid_cells(out, *rows[line], columns);
-        } else if (preserve || is_blank_line(content)) {
+        } else if (preserve || is_only_unicode_white_space(content)) {
             out += content;
         } else {
             char fill = content.find('=') != std::string_view::npos ? '=' : '-';

@@ -1,6 +1,7 @@
 // The YAML text that each dialect's reader hands to the formatter, byte for
-// byte, for the reference examples of the projection: flow forms, comment
-// lines, the JSONC and JSON5 block examples, key quoting and JSON5 numbers.
+// byte, for one small document of each kind it must get right: flow forms,
+// comment lines, JSONC and JSON5 documents written in block form, key quoting
+// and JSON5 numbers.
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/to_yaml_command.h"
@@ -37,16 +38,16 @@ std::string yaml_text_of(JsonFamilyKind kind, const std::string& input) {
     return result ? *result : "error: " + result.error().message;
 }
 
-struct Example {
+struct DialectCase {
     const char* name;
     JsonFamilyKind kind;
     std::string input;
     std::string yaml;
 };
 
-TEST(WorkedExamples, GiveTheirYamlTextByteForByte) {
+TEST(DialectYamlText, EachReaderGivesItsYamlTextByteForByte) {
     using enum JsonFamilyKind;
-    const Example examples[] = {
+    const DialectCase cases[] = {
         {"flow form without spaces", Json, "{\"a\": [1, true]}", "{\"a\":[1,true]}\n"},
         {"one document per record", JsonLines, "{\"a\": [1, true]}\n[]\n",
          "---\n{\"a\":[1,true]}\n---\n[]\n"},
@@ -56,7 +57,7 @@ TEST(WorkedExamples, GiveTheirYamlTextByteForByte) {
          "# [jsonc] fmt: skip\n# [jsonc] fmt:off\n# FMT: off\n1\n"},
         {"block comment over three lines", Jsonc, "/*\n * first\n */\n1", "#\n# first\n#\n1\n"},
         {"one-line block comment", Jsonc, "/* note */ 1", "# note\n1\n"},
-        {"JSONC block example", Jsonc,
+        {"JSONC document in block form", Jsonc,
          "{\n"
          "  // first\n"
          "  \"name\": \"value\", /* second */ \"port\": 80,\n"
@@ -68,7 +69,7 @@ TEST(WorkedExamples, GiveTheirYamlTextByteForByte) {
          "port: 80\n"
          "key: []\n"},
         {"JSON5 flow form", Json5, "{a: 1, 'b c': [2, 3]}", "{a: 1,\"b c\": [2,3]}\n"},
-        {"JSON5 block example", Json5,
+        {"JSON5 document in block form", Json5,
          "// service\n"
          "{\n"
          "  name: 'value', // the name\n"
@@ -83,13 +84,15 @@ TEST(WorkedExamples, GiveTheirYamlTextByteForByte) {
          "  - 443\n"},
         {"JSON5 keys plain and quoted", Json5,
          "{name: 1, $ref: 2, _x1: 3, na\xC3\xAFve: 4, 'a-b': 5, '1a': 6, True: 7, 'a b': 8, '': 9}",
-         "{name: 1,$ref: 2,_x1: 3,na\xC3\xAFve: 4,\"a-b\": 5,\"1a\": 6,\"True\": 7,\"a b\": 8,\"\": "
+         "{name: 1,$ref: 2,_x1: 3,na\xC3\xAFve: 4,\"a-b\": 5,\"1a\": 6,\"True\": 7,\"a b\": "
+         "8,\"\": "
          "9}\n"},
-        {"JSON5 numbers", Json5, "[-Infinity, -NaN, +NaN, +1, -0x10, 0XFF, .5, 5., 1E5, 5.e3, -0x1F, -0x0]",
+        {"JSON5 numbers", Json5,
+         "[-Infinity, -NaN, +NaN, +1, -0x10, 0XFF, .5, 5., 1E5, 5.e3, -0x1F, -0x0]",
          "[-.inf,.nan,.nan,1,-16,0xFF,0.5,5.0,1E5,5.0e3,-31,-0]\n"},
     };
-    for (const Example& example : examples) {
-        EXPECT_EQ(yaml_text_of(example.kind, example.input), example.yaml) << example.name;
+    for (const DialectCase& c : cases) {
+        EXPECT_EQ(yaml_text_of(c.kind, c.input), c.yaml) << c.name;
     }
 }
 

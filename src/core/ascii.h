@@ -1,0 +1,131 @@
+// Byte classes of ASCII text and the trims built on them. The formats read
+// here disagree on what white space is, so each class is named for exactly
+// the bytes it holds and a caller picks the one its format means. Bytes of
+// 0x80 and above belong to no class and are never changed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+constexpr bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool is_ascii_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+constexpr bool is_ascii_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+constexpr bool is_ascii_letter(char c) {
+    return is_ascii_upper(c) || is_ascii_lower(c);
+}
+
+constexpr bool is_ascii_alphanumeric(char c) {
+    return is_ascii_letter(c) || is_ascii_digit(c);
+}
+
+// The blanks of a line: what indents it and separates words on it.
+constexpr bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The two bytes that end lines, alone or as "\r\n".
+constexpr bool is_line_break_byte(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Space, TAB, LF and CR: the blanks and the line breaks, without the form
+// feed.
+constexpr bool is_space_tab_or_line_break(char c) {
+    return is_space_or_tab(c) || is_line_break_byte(c);
+}
+
+// Space, TAB, LF, FF and CR: the white space of HTML, CommonMark's link and
+// tag syntax, and YAML's readers of plain text.
+constexpr bool is_ascii_whitespace(char c) {
+    return is_space_tab_or_line_break(c) || c == '\f';
+}
+
+// The white space of the C locale's isspace: the five above and the
+// vertical tab.
+constexpr bool is_c_locale_space(char c) {
+    return is_ascii_whitespace(c) || c == '\v';
+}
+
+// Whether the text is empty or holds only ASCII whitespace.
+constexpr bool is_only_ascii_whitespace(std::string_view text) {
+    for (const char c : text) {
+        if (!is_ascii_whitespace(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr char ascii_lower(char c) {
+    return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char ascii_upper(char c) {
+    return is_ascii_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A copy of the text with its ASCII capitals in lower case.
+inline std::string ascii_lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = ascii_lower(c);
+    }
+    return lower;
+}
+
+// The text without the leading bytes for which drop holds.
+template <typename Drop>
+constexpr std::string_view trim_bytes_start(std::string_view text, Drop drop) {
+    while (!text.empty() && drop(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// The text without the trailing bytes for which drop holds.
+template <typename Drop>
+constexpr std::string_view trim_bytes_end(std::string_view text, Drop drop) {
+    while (!text.empty() && drop(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The text without the leading and trailing bytes for which drop holds.
+template <typename Drop>
+constexpr std::string_view trim_bytes(std::string_view text, Drop drop) {
+    return trim_bytes_end(trim_bytes_start(text, drop), drop);
+}
+
+constexpr std::string_view trim_spaces_and_tabs(std::string_view text) {
+    return trim_bytes(text, is_space_or_tab);
+}
+
+constexpr std::string_view trim_spaces_and_tabs_end(std::string_view text) {
+    return trim_bytes_end(text, is_space_or_tab);
+}
+
+constexpr std::string_view trim_ascii_whitespace(std::string_view text) {
+    return trim_bytes(text, is_ascii_whitespace);
+}
+
+constexpr std::string_view trim_ascii_whitespace_start(std::string_view text) {
+    return trim_bytes_start(text, is_ascii_whitespace);
+}
+
+constexpr std::string_view trim_ascii_whitespace_end(std::string_view text) {
+    return trim_bytes_end(text, is_ascii_whitespace);
+}
+
+} // namespace tovrin
