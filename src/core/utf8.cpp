@@ -48,8 +48,8 @@ std::uint64_t load_word(const char* bytes) {
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 // Number of continuation bytes (10xxxxxx) in an 8-byte word.
-int continuation_bytes_in(std::uint64_t word) {
-    return std::popcount(word & ~(word << 1) & kHighBits);
+std::size_t continuation_bytes_in(std::uint64_t word) {
+    return static_cast<std::size_t>(std::popcount(word & ~(word << 1) & kHighBits));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace tovrin {
 
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+bool equals_lower_ascii_word(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) {
         return false;
     }

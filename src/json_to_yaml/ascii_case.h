@@ -9,6 +9,6 @@ namespace tovrin {
 
 // Whether text equals lower (all lower case) once the ASCII capitals of text
 // are folded; other bytes must match exactly.
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
+bool equals_lower_ascii_word(std::string_view text, std::string_view lower);
 
 } // namespace tovrin

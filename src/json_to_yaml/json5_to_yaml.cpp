@@ -95,9 +95,9 @@ void write_json5_flow(std::string& out, const Json5Value& value) {
 }
 
 void write_json5_key(std::string& out, std::string_view key) {
-    const bool reserved = equals_ignoring_ascii_case(key, "true") ||
-                          equals_ignoring_ascii_case(key, "false") ||
-                          equals_ignoring_ascii_case(key, "null");
+    const bool reserved = equals_lower_ascii_word(key, "true") ||
+                          equals_lower_ascii_word(key, "false") ||
+                          equals_lower_ascii_word(key, "null");
     if (!reserved && is_json5_identifier_name(key)) {
         out += key;
     } else {

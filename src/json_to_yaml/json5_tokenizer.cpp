@@ -214,7 +214,8 @@ private:
                 }
                 // The escaped byte is skipped; the bytes after a multi-byte
                 // character's first one are never quotes or backslashes.
-                end += (text_[end + 1] == '\r' && byte(end + 2) == '\n') ? 3 : 2;
+                const bool crlf = text_[end + 1] == '\r' && byte(end + 2) == '\n';
+                end += crlf ? std::size_t{3} : std::size_t{2};
                 continue;
             }
             if (b == '\n' || b == '\r') {

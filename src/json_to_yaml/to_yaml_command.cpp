@@ -108,16 +108,16 @@ std::optional<JsonFamilyKind> json_family_kind_for_path(const fs::path& path) {
     if (extension.empty() || !is_valid_utf8(extension)) {
         return std::nullopt;
     }
-    if (equals_ignoring_ascii_case(extension, "json")) {
+    if (equals_lower_ascii_word(extension, "json")) {
         return JsonFamilyKind::Json;
     }
-    if (equals_ignoring_ascii_case(extension, "jsonl") || equals_ignoring_ascii_case(extension, "ndjson")) {
+    if (equals_lower_ascii_word(extension, "jsonl") || equals_lower_ascii_word(extension, "ndjson")) {
         return JsonFamilyKind::JsonLines;
     }
-    if (equals_ignoring_ascii_case(extension, "jsonc")) {
+    if (equals_lower_ascii_word(extension, "jsonc")) {
         return JsonFamilyKind::Jsonc;
     }
-    if (equals_ignoring_ascii_case(extension, "json5")) {
+    if (equals_lower_ascii_word(extension, "json5")) {
         return JsonFamilyKind::Json5;
     }
     return std::nullopt;

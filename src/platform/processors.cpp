@@ -10,7 +10,7 @@ namespace tovrin {
 std::size_t available_processors() {
     // The kernel refuses a mask smaller than its own with EINVAL, so the mask
     // grows until it fits (machines with more than 1024 processors).
-    for (int processors = 1024; processors <= (1 << 20); processors *= 2) {
+    for (std::size_t processors = 1024; processors <= (std::size_t{1} << 20); processors *= 2) {
         cpu_set_t* mask = CPU_ALLOC(processors);
         if (mask == nullptr) {
             break;

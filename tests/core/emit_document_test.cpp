@@ -3,11 +3,12 @@
 #include "core/wrap/render.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
-#include "plugins/formatter_run.h"
 #include "support/internal_error_matchers.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -699,16 +700,51 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     EXPECT_EQ(emitted(built, true), "```r\nx<-1  \n```\n");
 }
 
-// A registry whose formatters are small shell scripts: "sh -c SCRIPT
-// {path}" runs SCRIPT with the made-up file name as $0.
-FormatterRegistry script_registry(
-    std::initializer_list<std::pair<std::string, std::string>> scripts) {
+// A stand-in for the program's process runner: the entry's command names
+// what the "formatter" does with the chunk, so no process is started.
+FormatterRun fake_run(const FormatterRegistry&, std::string_view, const FormatterEntry& entry,
+                      std::string_view text, std::uint64_t line) {
+    const std::string_view action = entry.formatter.command.at(0);
+    FormatterRun run;
+    run.kind = FormatterRunKind::Formatted;
+    if (action == "upper") {
+        for (const char c : text) {
+            run.text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    } else if (action == "line") {
+        // No final line break: the opener's is added.
+        run.text = "line " + std::to_string(line);
+    } else if (action == "spaced") {
+        // The first "=" of each line gets a space on both sides.
+        bool spaced = false;
+        for (const char c : text) {
+            if (c == '=' && !spaced) {
+                run.text += " = ";
+                spaced = true;
+                continue;
+            }
+            spaced = spaced && c != '\n';
+            run.text += c;
+        }
+    } else if (action == "answer") {
+        run.text = entry.formatter.command.at(1);
+    } else if (action == "fail") {
+        run.kind = FormatterRunKind::Failed;
+        run.error = diagnostic_from_message(entry.formatter.command.at(1));
+    } else {
+        // A missing optional formatter: the chunk stays as read.
+        run.kind = FormatterRunKind::Unchanged;
+    }
+    return run;
+}
+
+// A registry whose entries are commands for fake_run, by formatter name.
+FormatterRegistry fake_registry(
+    std::initializer_list<std::pair<std::string, std::vector<std::string>>> commands) {
     FormatterRegistry registry;
-    registry.runner = run_formatter_process;
-    for (const auto& [name, script] : scripts) {
-        registry.entries.emplace(
-            name,
-            FormatterEntry{FormatterCommand{{"sh", "-c", script, "{path}"}, ".R", false}, false});
+    registry.runner = fake_run;
+    for (const auto& [name, command] : commands) {
+        registry.entries.emplace(name, FormatterEntry{FormatterCommand{command, ".R", false}, false});
     }
     return registry;
 }
@@ -731,11 +767,12 @@ Built fenced_chunk(const std::string& text, const std::string& formatter) {
 }
 
 TEST(EmitDocument, EmbeddedCodeGoesToItsFormatterWithoutItsOptionLines) {
-    const FormatterRegistry registry = script_registry({
-        {"upper", "tr a-z A-Z"},
-        {"name", "cat >/dev/null; printf '%s' \"$0\""},
-        {"fence", "cat >/dev/null; printf '  ````\\n'"},
-        {"fails", "cat >/dev/null; echo '  broken ' >&2; exit 3"},
+    const FormatterRegistry registry = fake_registry({
+        {"upper", {"upper"}},
+        {"line", {"line"}},
+        {"fence", {"answer", "  ````\n"}},
+        {"fails", {"fail", "broken"}},
+        {"missing", {"missing"}},
     });
     struct Case {
         std::string formatter;
@@ -746,11 +783,11 @@ TEST(EmitDocument, EmbeddedCodeGoesToItsFormatterWithoutItsOptionLines) {
         // The option lines come back in front of the answer, unchanged; the
         // rebuilt opener is written once the formatter has answered.
         {"upper", "``` {r}\n#| echo:  false  \nX<-1  \n```\n", ""},
-        // The made-up file name holds the line of the body's start; an
-        // answer without a final line break gets the opener's.
-        {"name", "``` {r}\n#| echo:  false  \ntovrin.embedded.2.R\n```\n", ""},
-        // No formatter of that name: the block as read, opener included.
-        {"styler", "```{r}\n#| echo:  false  \nx<-1  \n```\n", ""},
+        // The formatter is told the line of the body's start; an answer
+        // without a final line break gets the opener's.
+        {"line", "``` {r}\n#| echo:  false  \nline 2\n```\n", ""},
+        // The chunk left unchanged: the block as read, opener included.
+        {"missing", "```{r}\n#| echo:  false  \nx<-1  \n```\n", ""},
         {"fence", "", "formatted code fence would contain closing fence"},
         {"fails", "", "broken"},
     };
@@ -774,8 +811,7 @@ TEST(EmitDocument, EmbeddedCodeGoesToItsFormatterWithoutItsOptionLines) {
 }
 
 TEST(EmitDocument, SkippedEmbeddedFormattersLeaveTheChunkAsRead) {
-    const FormatterRegistry registry =
-        script_registry({{"upper", "echo ran >&2; exit 1"}});
+    const FormatterRegistry registry = fake_registry({{"upper", {"fail", "ran"}}});
     FormatOptions options;
     options.skip_embedded_formatters = true;
     Built built = fenced_chunk("```{r}\nx<-1\n```\n", "upper");
@@ -805,8 +841,7 @@ Built host_code_string(const std::string& opener, const std::string& closer,
 }
 
 TEST(EmitDocument, HostCodeStringIsFormattedAndIndentedBack) {
-    const FormatterRegistry registry =
-        script_registry({{"spaced", "sed 's/=/ = /'"}});
+    const FormatterRegistry registry = fake_registry({{"spaced", {"spaced"}}});
     Built built = host_code_string("\"\"\"", "\"\"\"", "spaced", DocumentKind::Python);
     auto result = emit_with(built, registry, false);
     ASSERT_TRUE(result.has_value()) << result.error().message;
@@ -814,9 +849,9 @@ TEST(EmitDocument, HostCodeStringIsFormattedAndIndentedBack) {
 }
 
 TEST(EmitDocument, HostCodeStringRefusesAnswersTheStringWouldMisread) {
-    const FormatterRegistry registry = script_registry({
-        {"quotes", "cat >/dev/null; printf 'a = \"\"\"\\n'"},
-        {"escape", "cat >/dev/null; printf 'a = \"\\\\n\"\\n'"},
+    const FormatterRegistry registry = fake_registry({
+        {"quotes", {"answer", "a = \"\"\"\n"}},
+        {"escape", {"answer", "a = \"\\n\"\n"}},
     });
     struct Case {
         std::string opener;

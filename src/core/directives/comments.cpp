@@ -172,33 +172,33 @@ FamilyResult parse_template_delimiters_directive(Tokens rest) {
 std::optional<std::string> read_markdown_option(Tokens tokens, std::size_t& index,
                                                 MarkdownOptions& options) {
     const std::string& token = tokens[index].text;
-    if (const auto value = value_after(token, "scope=")) {
-        auto parsed = parse_directive_scope(*value);
+    if (const auto scope_text = value_after(token, "scope=")) {
+        auto parsed = parse_directive_scope(*scope_text);
         if (!parsed) {
             return std::move(parsed.error());
         }
         options.scope = *parsed;
-    } else if (const auto value = value_after(token, "wrap=")) {
-        auto parsed = parse_wrap_mode(*value);
+    } else if (const auto wrap_text = value_after(token, "wrap=")) {
+        auto parsed = parse_wrap_mode(*wrap_text);
         if (!parsed) {
             return "fmt: " + parsed.error();
         }
         options.state.wrap = *parsed;
-    } else if (const auto value = value_after(token, "table-widths=")) {
-        if (*value != "fit" && *value != "preserve") {
+    } else if (const auto widths_text = value_after(token, "table-widths=")) {
+        if (*widths_text != "fit" && *widths_text != "preserve") {
             return std::string("fmt: table-widths must be fit or preserve");
         }
-        options.state.table_widths = tri_state_of(*value == "preserve");
+        options.state.table_widths = tri_state_of(*widths_text == "preserve");
     } else if (token == "canonical") {
         options.state.canonical = TriState::Yes;
-    } else if (const auto value = value_after(token, "canonical=")) {
-        auto parsed = parse_directive_bool(*value, "canonical");
+    } else if (const auto canonical_text = value_after(token, "canonical=")) {
+        auto parsed = parse_directive_bool(*canonical_text, "canonical");
         if (!parsed) {
             return std::move(parsed.error());
         }
         options.state.canonical = tri_state_of(*parsed);
-    } else if (const auto value = value_after(token, "footnotes=")) {
-        const std::optional<TriState> footnotes = directive_footnotes_value(*value);
+    } else if (const auto footnotes_text = value_after(token, "footnotes=")) {
+        const std::optional<TriState> footnotes = directive_footnotes_value(*footnotes_text);
         if (!footnotes) {
             return std::string("invalid fmt: footnotes option");
         }

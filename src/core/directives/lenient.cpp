@@ -87,29 +87,31 @@ bool asks_for_compact_table(std::span<const DirectiveToken> tokens) {
 
 void read_option_lenient(std::string_view token, LenientMarkdownOptions& options) {
     DirectiveState& state = options.state;
-    if (const auto value = value_after(token, "scope=")) {
-        if (auto scope = parse_directive_scope(*value)) {
+    if (const auto scope_text = value_after(token, "scope=")) {
+        if (auto scope = parse_directive_scope(*scope_text)) {
             options.scope = *scope;
         }
-    } else if (const auto value = value_after(token, "wrap=")) {
-        if (auto wrap = parse_wrap_mode(*value)) {
+    } else if (const auto wrap_text = value_after(token, "wrap=")) {
+        if (auto wrap = parse_wrap_mode(*wrap_text)) {
             state.wrap = *wrap;
         }
     } else if (token == "canonical") {
         state.canonical = TriState::Yes;
-    } else if (const auto value = value_after(token, "canonical=")) {
-        state.canonical = tri_state_of(*value == "1" || *value == "yes" || *value == "true");
-    } else if (const auto value = value_after(token, "table-widths=")) {
+    } else if (const auto canonical_text = value_after(token, "canonical=")) {
+        state.canonical = tri_state_of(*canonical_text == "1" || *canonical_text == "yes" ||
+                                       *canonical_text == "true");
+    } else if (const auto widths_text = value_after(token, "table-widths=")) {
         state.table_widths = TriState::Unset;
-        if (*value == "preserve") {
+        if (*widths_text == "preserve") {
             state.table_widths = TriState::Yes;
-        } else if (*value == "fit") {
+        } else if (*widths_text == "fit") {
             state.table_widths = TriState::No;
         }
-    } else if (const auto value = value_after(token, "footnotes=")) {
+    } else if (const auto footnotes_text = value_after(token, "footnotes=")) {
         // Only the words that preserve footnotes count; any other value formats them.
-        state.footnotes =
-            directive_footnotes_value(*value) == TriState::No ? TriState::No : TriState::Yes;
+        state.footnotes = directive_footnotes_value(*footnotes_text) == TriState::No
+                              ? TriState::No
+                              : TriState::Yes;
     }
 }
 

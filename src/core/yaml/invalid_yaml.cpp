@@ -113,7 +113,7 @@ bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::u
     const std::string_view text = optional_span_text(source.text, node.span);
     std::size_t at = text.find_first_of("\r\n");
     while (at != std::string_view::npos) {
-        at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        at += text.compare(at, 2, "\r\n") == 0 ? 2u : 1u;
         std::size_t end = text.find_first_of("\r\n", at);
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);

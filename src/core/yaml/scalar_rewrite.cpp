@@ -158,7 +158,7 @@ bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
         if (at == std::string_view::npos) {
             return false;
         }
-        at += source_text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        at += source_text.compare(at, 2, "\r\n") == 0 ? 2u : 1u;
     }
     return comment_line_follows_from(source_text, at, column);
 }

@@ -5,8 +5,8 @@
 #include "core/parser.h"
 #include "core/yaml/comparison_value.h"
 #include "core/yaml/parse_fixture.h"
-#include "plugins/formatter_run.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,27 +16,26 @@
 namespace tovrin {
 namespace {
 
-// A configuration whose formatter "fx" ignores its input and prints the
-// answer (every byte written as an octal escape, so any byte goes through
-// printf unchanged).
+// Stands in for the program's process runner: every formatter answers the
+// second word of its command, whatever the chunk.
+FormatterRun answer_of_command(const FormatterRegistry&, std::string_view,
+                               const FormatterEntry& entry, std::string_view, std::uint64_t) {
+    FormatterRun run;
+    run.kind = FormatterRunKind::Formatted;
+    run.text = entry.formatter.command.at(1);
+    return run;
+}
+
+// A configuration whose formatter "fx" ignores its input and gives the answer.
 Config answering(std::string_view answer) {
-    std::string script = "cat >/dev/null; printf '";
-    for (const char c : answer) {
-        const auto byte = static_cast<unsigned char>(c);
-        script += '\\';
-        script += static_cast<char>('0' + ((byte >> 6) & 7));
-        script += static_cast<char>('0' + ((byte >> 3) & 7));
-        script += static_cast<char>('0' + (byte & 7));
-    }
-    script += "'";
     Config config = default_config();
-    config.embedded.emplace("fx", FormatterCommand{{"sh", "-c", script, "{path}"}, ".txt", false});
+    config.embedded.emplace("fx", FormatterCommand{{"answer", std::string(answer)}, ".txt", false});
     return config;
 }
 
 std::string format_with(std::string_view input, const Config& config) {
     RunOptions run;
-    run.formatter_runner = run_formatter_process;
+    run.formatter_runner = answer_of_command;
     auto result = format_document("t.yaml", std::string(input), DocumentKind::Yaml, FormatOptions{},
                                   config, run);
     if (!result) {

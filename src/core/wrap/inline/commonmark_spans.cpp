@@ -288,7 +288,7 @@ std::optional<std::uint64_t> CommonMarkSpans::inline_link_end(std::uint64_t open
             if (c == '\n' || c == '\r' || c == '<') {
                 return std::nullopt;
             }
-            q += c == '\\' && is_ascii_punctuation(at(q + 1)) ? 2 : 1;
+            q += c == '\\' && is_ascii_punctuation(at(q + 1)) ? 2u : 1u;
         }
         if (q >= text.size()) {
             return std::nullopt;
@@ -331,7 +331,7 @@ std::optional<std::uint64_t> CommonMarkSpans::inline_link_end(std::uint64_t open
             if (opener == '(' && text[t] == '(') {
                 return std::nullopt;
             }
-            t += text[t] == '\\' && is_ascii_punctuation(at(t + 1)) ? 2 : 1;
+            t += text[t] == '\\' && is_ascii_punctuation(at(t + 1)) ? 2u : 1u;
         }
         if (t >= text.size()) {
             return std::nullopt;
