@@ -16,6 +16,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown.h"
+#include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
 #include "core/wrap.h"
@@ -240,6 +241,14 @@ std::string_view first_written_line(const WrapPiece& piece, std::string_view pre
     return first_line_of(scratch);
 }
 
+// Whether the first written line of a paragraph would open a block: a block
+// marker, or a tag that the line leaves open, which the block reader takes
+// for the start of an HTML block ("<a; b" joined with a later "<c>" makes
+// one: the tag then has a ">" on its line).
+bool first_line_opens_block(std::string_view line) {
+    return starts_block_marker(line) || (line.starts_with('<') && html_block_tag(line));
+}
+
 // Whether a backslash written before the text, to keep its first line from
 // opening a block, would change what the text says; such a paragraph is left
 // as read instead. A backslash escapes only ASCII punctuation: before a
@@ -280,9 +289,9 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
         return false;
     }
     FillLease lease;
-    return starts_block_marker(
+    return first_line_opens_block(
                first_written_line(piece, piece.text.text(block_text), lease.scratch().line)) &&
-           !starts_block_marker(first_line_of(segment_text));
+           !first_line_opens_block(first_line_of(segment_text));
 }
 
 std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_view block_text,
@@ -308,7 +317,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 ? normalised_line_ending(segment.line_ending, options)
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
-                                  starts_block_marker(paragraph.text);
+                                  first_line_opens_block(first_line_of(paragraph.text));
         if (piece.escape_first_line && escape_changes_text(paragraph.text)) {
             return std::nullopt;
         }
@@ -353,7 +362,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
     if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && first_limit > 1) {
-        if (starts_block_marker(first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
+        if (first_line_opens_block(first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
             !fill(first_limit - 1)) {
             return std::nullopt;
         }
@@ -484,7 +493,7 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                 if (paragraph_single_line.has_value()) {
                     LineIterator lines{text, 0};
                     const std::optional<SourceLine> first = next_source_line(lines);
-                    piece.escape_first_line = first && starts_block_marker(first->content);
+                    piece.escape_first_line = first && first_line_opens_block(first->content);
                     if (piece.escape_first_line && escape_changes_text(prepared)) {
                         return false;
                     }
