@@ -2,6 +2,7 @@
 
 #include "core/yaml/lex.h"
 
+#include <span>
 #include <variant>
 
 namespace tovrin {
@@ -19,7 +20,7 @@ bool plain_scalar_holds_mapping_indicator(std::string_view text) {
     return false;
 }
 
-bool holds_directive(const std::vector<YamlTriviaSpan>& trivia) {
+bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind == YamlTriviaKind::Directive) {
             return true;
@@ -46,7 +47,8 @@ bool document_holds_two_roots(const YamlModel& model) {
             continue;
         }
         const YamlNode& node = model.nodes[record.root - 1];
-        split_by_directive = split_by_directive || holds_directive(node.leading_trivia);
+        split_by_directive =
+            split_by_directive || holds_directive(yaml_trivia(model, node.leading_trivia));
         const bool records =
             yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
             yaml_node_kind(node) == YamlNodeKind::FlowMapping;
@@ -67,7 +69,7 @@ bool document_holds_two_roots(const YamlModel& model) {
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
 // an example).
-bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpan>& trivia) {
+bool holds_indented_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
@@ -80,19 +82,20 @@ bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpa
     return false;
 }
 
-bool node_holds_indented_marker(const Source& source, const YamlNode& node) {
-    if (holds_indented_marker(source, node.leading_trivia)) {
+bool node_holds_indented_marker(const Source& source, const YamlModel& model,
+                                const YamlNode& node) {
+    if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
     if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_indented_marker(source, entry.leading_trivia)) {
+            if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
     } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_indented_marker(source, item.leading_trivia)) {
+            if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
                 return true;
             }
         }
@@ -118,9 +121,8 @@ bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::u
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         const std::size_t spaces = line.find_first_not_of(' ');
         if (spaces != std::string_view::npos && !is_ascii_blank(line[spaces]) &&
-            (spaces < column ||
-             (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
-              line[spaces] != '#'))) {
+            (spaces < column || (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
+                                 line[spaces] != '#'))) {
             return true;
         }
         at = end;
@@ -158,7 +160,7 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
-        if (node_holds_indented_marker(source, node) ||
+        if (node_holds_indented_marker(source, model, node) ||
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }
