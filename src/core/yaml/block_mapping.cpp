@@ -127,7 +127,8 @@ value_on_following_lines(YamlPlanContext& context, std::size_t line, std::uint64
     extent.value_start = line_start + value.start;
     extent.value_end = line_start + value.end;
     extent.trailing_comment = value.comment;
-    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, column, column + 1);
+    YamlNodeResult scalar =
+        parse_multiline_scalar(context, extent, YamlContinuation::None, column, column + 1);
     if (!scalar) {
         return unexpected(std::move(scalar.error()));
     }
@@ -339,8 +340,9 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
             break;
         }
     }
-    return push_yaml_node(
-        context, new_yaml_node(std::move(mapping), start, end, std::move(node_trivia), state));
+    return push_yaml_node(context,
+                          new_yaml_node(std::move(mapping), start, end,
+                                        store_yaml_trivia(context.model, node_trivia), state));
 }
 
 } // namespace
@@ -426,8 +428,7 @@ YamlEntryResult parse_mapping_entry(YamlPlanContext& context, std::uint64_t colu
     }
     const EntryValue found = *value_read;
 
-    leading_trivia.shrink_to_fit();
-    entry.leading_trivia = std::move(leading_trivia);
+    entry.leading_trivia = store_yaml_trivia(context.model, leading_trivia);
     entry.key_span = new_span(line_start + column, line_start + key_end);
     entry.colon = new_span(line_start + colon, line_start + colon + 1);
     entry.key_line = new_span(line_start, line_end);
@@ -558,8 +559,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
         if (!empty) {
             return unexpected(std::move(empty.error()));
         }
-        leading_trivia.shrink_to_fit();
-        entry.leading_trivia = std::move(leading_trivia);
+        entry.leading_trivia = store_yaml_trivia(context.model, leading_trivia);
         entry.colon = new_span(position, position);
         entry.key_line = new_span(line_start, line_end);
         entry.entry = new_span(line_start, position);
@@ -585,8 +585,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     }
     const EntryValue found = *value_read;
 
-    leading_trivia.shrink_to_fit();
-    entry.leading_trivia = std::move(leading_trivia);
+    entry.leading_trivia = store_yaml_trivia(context.model, leading_trivia);
     entry.colon = new_span(colon_start + column, colon_start + column + 1);
     entry.key_line = new_span(colon_start, yaml_line_end(context, colon_line));
     entry.entry = new_span(line_start, found.end);

@@ -166,7 +166,7 @@ std::uint32_t push_too_deep_node(YamlPlanContext& context, std::uint64_t start, 
                                                            DirectiveTargetKind::KeptAsWritten);
     return push_yaml_node(context,
                           new_yaml_node(YamlOpaque{false}, start, yaml_line_end(context, last),
-                                        std::move(pending), state));
+                                        store_yaml_trivia(context.model, pending), state));
 }
 
 namespace {
@@ -275,8 +275,9 @@ YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t
             "formatting a block scalar on a document marker line is unsupported"));
     }
     context.cursor = end_line;
-    return push_yaml_node(
-        context, new_yaml_node(YamlOpaque{false}, start, end, std::move(pending), state_index));
+    return push_yaml_node(context,
+                          new_yaml_node(YamlOpaque{false}, start, end,
+                                        store_yaml_trivia(context.model, pending), state_index));
 }
 
 // A value that the trivia reader left on a "---" line, after the marker
@@ -333,10 +334,10 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
         return YamlNodeResult{unexpected(std::move(*error))};
     }
     context.cursor = line + 1;
-    YamlNodeResult scalar = parse_multiline_scalar(context, extent, YamlContinuation::None, value, value + 1);
+    YamlNodeResult scalar =
+        parse_multiline_scalar(context, extent, YamlContinuation::None, value, value + 1);
     if (scalar && *scalar != 0) {
-        pending.shrink_to_fit();
-        context.model.nodes[*scalar - 1].leading_trivia = std::move(pending);
+        context.model.nodes[*scalar - 1].leading_trivia = store_yaml_trivia(context.model, pending);
     }
     return scalar;
 }
@@ -366,8 +367,9 @@ YamlNodeResult bom_root(YamlPlanContext& context, std::vector<YamlTriviaSpan> pe
             *context.source, start, "formatting this BOM-prefixed YAML root is unsupported"));
     }
     context.cursor = end_line;
-    return push_yaml_node(
-        context, new_yaml_node(YamlOpaque{true}, start, end, std::move(pending), state_index));
+    return push_yaml_node(context,
+                          new_yaml_node(YamlOpaque{true}, start, end,
+                                        store_yaml_trivia(context.model, pending), state_index));
 }
 
 // The flow look-ahead of a node's first line: a flow value there is parsed
@@ -457,8 +459,8 @@ YamlNodeResult parse_yaml_node(YamlPlanContext& context, std::uint64_t minimum_c
             *context.source, line, context.limit, GivenValuePosition{column, column})) {
         YamlNodeResult scalar = parse_block_scalar(context, *header);
         if (scalar) {
-            pending.shrink_to_fit();
-            context.model.nodes[*scalar - 1].leading_trivia = std::move(pending);
+            context.model.nodes[*scalar - 1].leading_trivia =
+                store_yaml_trivia(context.model, pending);
         }
         return scalar;
     }

@@ -191,8 +191,8 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
             extent.value_start = line_start + value_start;
             extent.value_end = line_start + value_end;
             extent.trailing_comment = comment;
-            YamlNodeResult scalar =
-                parse_multiline_scalar(context, extent, YamlContinuation::Deeper, column, column + 1);
+            YamlNodeResult scalar = parse_multiline_scalar(
+                context, extent, YamlContinuation::Deeper, column, column + 1);
             if (!scalar) {
                 return unexpected(std::move(scalar.error()));
             }
@@ -212,8 +212,7 @@ Expected<YamlItemRead, Diagnostic> parse_sequence_item(YamlPlanContext& context,
         }
     }
     item.inline_value = inline_value;
-    leading_trivia.shrink_to_fit();
-    item.leading_trivia = std::move(leading_trivia);
+    item.leading_trivia = store_yaml_trivia(context.model, leading_trivia);
     return YamlItemRead{std::move(item), end};
 }
 
@@ -256,8 +255,9 @@ YamlNodeResult parse_sequence_items(YamlPlanContext& context, std::uint64_t colu
             break;
         }
     }
-    return push_yaml_node(
-        context, new_yaml_node(std::move(sequence), start, end, std::move(node_trivia), state));
+    return push_yaml_node(context,
+                          new_yaml_node(std::move(sequence), start, end,
+                                        store_yaml_trivia(context.model, node_trivia), state));
 }
 
 YamlNodeResult parse_block_sequence(YamlPlanContext& context, std::uint64_t column) {

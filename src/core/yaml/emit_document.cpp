@@ -67,14 +67,14 @@ void append_span(std::string& output, std::string_view text, Span span) {
 }
 
 void append_source_spans(std::string& output, std::string_view text,
-                         const std::vector<YamlTriviaSpan>& spans) {
+                         std::span<const YamlTriviaSpan> spans) {
     for (const YamlTriviaSpan& trivia : spans) {
         append_span(output, text, trivia.span);
     }
 }
 
 void append_leading_trivia(std::string& output, std::string_view text,
-                           const std::vector<YamlTriviaSpan>& spans, std::uint64_t from,
+                           std::span<const YamlTriviaSpan> spans, std::uint64_t from,
                            std::uint64_t to) {
     for (const YamlTriviaSpan& trivia : spans) {
         const std::string_view line = span_text(text, trivia.span);
@@ -112,8 +112,7 @@ void push_trimmed_span(std::string& output, std::string_view text, Span span) {
     output += trim_ascii_whitespace_end(span_text(text, span));
 }
 
-bool span_records_equal(const std::vector<YamlTriviaSpan>& a,
-                        const std::vector<YamlTriviaSpan>& b) {
+bool span_records_equal(std::span<const YamlTriviaSpan> a, std::span<const YamlTriviaSpan> b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -292,8 +291,10 @@ YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitConte
         return std::nullopt;
     }
     if (!sequence.items.empty() &&
-        !span_records_equal(sequence.items.front().leading_trivia, node.leading_trivia)) {
-        append_source_spans(output, context.source->text, sequence.items.front().leading_trivia);
+        !span_records_equal(yaml_trivia(*context.model, sequence.items.front().leading_trivia),
+                            yaml_trivia(*context.model, node.leading_trivia))) {
+        append_source_spans(output, context.source->text,
+                            yaml_trivia(*context.model, sequence.items.front().leading_trivia));
     }
     append_span(output, context.source->text, node.span);
     return std::nullopt;
@@ -316,13 +317,15 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     if (override && node.plan.kind != RenderPlanKind::Verbatim &&
         is_block_collection_kind(yaml_node_kind(node))) {
         // The trivia before a block collection leads its first item or entry.
-        const std::uint64_t column =
-            yaml_node_kind(node) == YamlNodeKind::BlockSequence
-                ? std::get<YamlBlockSequence>(node.payload).column
-                : std::get<YamlBlockMapping>(node.payload).column;
-        append_leading_trivia(output, source.text, node.leading_trivia, column, *override);
+        const std::uint64_t column = yaml_node_kind(node) == YamlNodeKind::BlockSequence
+                                         ? std::get<YamlBlockSequence>(node.payload).column
+                                         : std::get<YamlBlockMapping>(node.payload).column;
+        append_leading_trivia(output, source.text,
+                              yaml_trivia(*outer_context.model, node.leading_trivia), column,
+                              *override);
     } else {
-        append_source_spans(output, source.text, node.leading_trivia);
+        append_source_spans(output, source.text,
+                            yaml_trivia(*outer_context.model, node.leading_trivia));
     }
     if (node.plan.kind == RenderPlanKind::Verbatim) {
         append_span(output, source.text, node.span);

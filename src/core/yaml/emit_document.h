@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,14 +59,14 @@ void push_spaces(std::string& output, std::uint64_t n);
 
 // Appends the text of each span in order.
 void append_source_spans(std::string& output, std::string_view text,
-                         const std::vector<YamlTriviaSpan>& spans);
+                         std::span<const YamlTriviaSpan> spans);
 
 // Appends the leading trivia of a line that stood at column `from` and is
 // written at column `to`. A comment line standing at `from` moves to `to`
 // with the line it leads, so that a comment above an item or entry stays
 // with it; every other line is copied as it stands.
 void append_leading_trivia(std::string& output, std::string_view text,
-                           const std::vector<YamlTriviaSpan>& spans, std::uint64_t from,
+                           std::span<const YamlTriviaSpan> spans, std::uint64_t from,
                            std::uint64_t to);
 
 // The number of spaces at the start of the line holding the one-based offset.
@@ -79,7 +80,7 @@ void append_span(std::string& output, std::string_view text, Span span);
 void push_trimmed_span(std::string& output, std::string_view text, Span span);
 
 // Same length, and every pair agrees in start, end and kind.
-bool span_records_equal(const std::vector<YamlTriviaSpan>& a, const std::vector<YamlTriviaSpan>& b);
+bool span_records_equal(std::span<const YamlTriviaSpan> a, std::span<const YamlTriviaSpan> b);
 
 // Leading spaces of the first line holding something other than TAB, LF, FF,
 // CR and space; every CR and every LF ends a line. Nothing when all is blank.

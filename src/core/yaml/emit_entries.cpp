@@ -169,7 +169,8 @@ YamlEmitStatus emit_block_mapping_entries(std::string& output, const YamlEmitCon
     prefix.spaces = indentation;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const bool write_trivia =
-            i != 0 || !span_records_equal(entries[i].leading_trivia, node.leading_trivia);
+            i != 0 || !span_records_equal(yaml_trivia(*context.model, entries[i].leading_trivia),
+                                          yaml_trivia(*context.model, node.leading_trivia));
         if (YamlEmitStatus status = emit_mapping_entry(output, context, entries[i], write_trivia,
                                                        prefix, inner, inner, emitted_nodes)) {
             return status;
@@ -185,9 +186,9 @@ YamlEmitStatus emit_mapping_entry(std::string& output, const YamlEmitContext& co
                                   std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
     if (write_leading_trivia) {
-        append_leading_trivia(output, source.text, entry.leading_trivia,
-                              leading_spaces_of_line_at(source.text, entry.entry.start),
-                              prefix_column(key_prefix));
+        append_leading_trivia(
+            output, source.text, yaml_trivia(*context.model, entry.leading_trivia),
+            leading_spaces_of_line_at(source.text, entry.entry.start), prefix_column(key_prefix));
     }
     if (entry.explicit_key) {
         return emit_explicit_entry(output, context, entry, key_prefix, key_prefix,
@@ -434,9 +435,9 @@ YamlEmitStatus emit_item_mapping(std::string& output, const YamlEmitContext& con
         }
         YamlEmitStatus status;
         if (i == 0 && entry.explicit_key) {
-            append_leading_trivia(output, source.text, entry.leading_trivia,
-                                  leading_spaces_of_line_at(source.text, entry.entry.start),
-                                  indentation);
+            append_leading_trivia(
+                output, source.text, yaml_trivia(*context.model, entry.leading_trivia),
+                leading_spaces_of_line_at(source.text, entry.entry.start), indentation);
             status = emit_explicit_entry(output, context, entry, first_prefix, later_prefix,
                                          value_indentation, continuation, emitted_nodes);
         } else {
@@ -460,10 +461,11 @@ YamlEmitStatus emit_block_sequence_items(std::string& output, const YamlEmitCont
     const std::uint64_t child = indentation + context.options.indent_width;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const YamlSequenceItem& item = items[i];
-        if (i != 0 || !span_records_equal(item.leading_trivia, node.leading_trivia)) {
-            append_leading_trivia(output, source.text, item.leading_trivia,
-                                  leading_spaces_of_line_at(source.text, item.item_line.start),
-                                  indentation);
+        if (i != 0 || !span_records_equal(yaml_trivia(*context.model, item.leading_trivia),
+                                          yaml_trivia(*context.model, node.leading_trivia))) {
+            append_leading_trivia(
+                output, source.text, yaml_trivia(*context.model, item.leading_trivia),
+                leading_spaces_of_line_at(source.text, item.item_line.start), indentation);
         }
         if (YamlEmitStatus status =
                 emit_sequence_item(output, context, item, indentation, child, emitted_nodes)) {
@@ -579,9 +581,9 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
                 // Its first entry continues the dash's line, so every key
                 // stands two columns in from the dash, whatever the
                 // indentation width.
-                written = try_expand_flow_collection(output, value_context, item.value,
-                                                     indentation + 2, line_break,
-                                                     value_context.options, " ");
+                written =
+                    try_expand_flow_collection(output, value_context, item.value, indentation + 2,
+                                               line_break, value_context.options, " ");
             } else {
                 output += line_break;
                 written =

@@ -177,8 +177,7 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
         return unexpected(std::move(*error));
     }
 
-    pending.shrink_to_fit();
-    context.model.nodes[root - 1].leading_trivia = std::move(pending);
+    context.model.nodes[root - 1].leading_trivia = store_yaml_trivia(context.model, pending);
     // The collections of this value, inner ones first; their scalars are
     // planned by the planning pass.
     if (context.plan_while_parsing) {
@@ -229,8 +228,7 @@ YamlNodeResult apply_flow_collapse_hint(YamlPlanContext& context, std::uint64_t 
     } else if (auto* mapping = std::get_if<YamlBlockMapping>(&record.payload)) {
         mapping->collapse_hint = bracket;
     }
-    pending.shrink_to_fit();
-    record.leading_trivia = std::move(pending);
+    record.leading_trivia = store_yaml_trivia(context.model, pending);
     return node;
 }
 
@@ -247,8 +245,8 @@ YamlNodeResult make_unsupported_flow_node(YamlPlanContext& context, std::uint64_
                                      "fmt directive targets unsupported YAML flow syntax"));
     }
     context.cursor = yaml_line_of_offset(context, end - 1) + 1;
-    return push_yaml_node(context,
-                          new_yaml_node(YamlOpaque{false}, start, end, std::move(pending), state));
+    return push_yaml_node(context, new_yaml_node(YamlOpaque{false}, start, end,
+                                                 store_yaml_trivia(context.model, pending), state));
 }
 
 YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
@@ -275,7 +273,7 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
     context.cursor = last + 1;
     return push_yaml_node(context,
                           new_yaml_node(YamlOpaque{true}, start, yaml_line_end(context, last),
-                                        std::move(pending), state));
+                                        store_yaml_trivia(context.model, pending), state));
 }
 
 std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64_t start,

@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "core/yaml/lex.h"
 
+#include <span>
 #include <variant>
 
 namespace tovrin {
@@ -20,7 +21,7 @@ bool plain_scalar_holds_mapping_indicator(std::string_view text) {
     return false;
 }
 
-bool holds_directive(const std::vector<YamlTriviaSpan>& trivia) {
+bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind == YamlTriviaKind::Directive) {
             return true;
@@ -47,7 +48,8 @@ bool document_holds_two_roots(const YamlModel& model) {
             continue;
         }
         const YamlNode& node = model.nodes[record.root - 1];
-        split_by_directive = split_by_directive || holds_directive(node.leading_trivia);
+        split_by_directive =
+            split_by_directive || holds_directive(yaml_trivia(model, node.leading_trivia));
         const bool records =
             yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
             yaml_node_kind(node) == YamlNodeKind::FlowMapping;
@@ -68,7 +70,7 @@ bool document_holds_two_roots(const YamlModel& model) {
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
 // an example).
-bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpan>& trivia) {
+bool holds_indented_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
@@ -81,19 +83,20 @@ bool holds_indented_marker(const Source& source, const std::vector<YamlTriviaSpa
     return false;
 }
 
-bool node_holds_indented_marker(const Source& source, const YamlNode& node) {
-    if (holds_indented_marker(source, node.leading_trivia)) {
+bool node_holds_indented_marker(const Source& source, const YamlModel& model,
+                                const YamlNode& node) {
+    if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
     if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_indented_marker(source, entry.leading_trivia)) {
+            if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
     } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_indented_marker(source, item.leading_trivia)) {
+            if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
                 return true;
             }
         }
@@ -158,7 +161,7 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
-        if (node_holds_indented_marker(source, node) ||
+        if (node_holds_indented_marker(source, model, node) ||
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }

@@ -17,12 +17,10 @@ YamlNode::YamlNode(YamlNode&&) noexcept = default;
 YamlNode& YamlNode::operator=(YamlNode&&) noexcept = default;
 
 YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
-                       std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state) {
+                       YamlTriviaRange leading_trivia, std::uint32_t state) {
     YamlNode node;
     node.span = new_span(start, end);
-    // Nodes are many and their trivia lists never grow after this point.
-    leading_trivia.shrink_to_fit();
-    node.leading_trivia = std::move(leading_trivia);
+    node.leading_trivia = leading_trivia;
     node.payload = std::move(payload);
     node.state = state;
     return node;
@@ -81,8 +79,7 @@ std::size_t YamlNodeList::chunk_bytes(std::size_t chunk) {
 void YamlNodeList::add_chunk() {
     // Reserve the slot first, so that a failed allocation leaks nothing.
     chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(
-        static_cast<YamlNode*>(allocate_large_block(chunk_bytes(chunks_.size()))));
+    chunks_.push_back(static_cast<YamlNode*>(allocate_large_block(chunk_bytes(chunks_.size()))));
 }
 
 void YamlNodeList::push_back(YamlNode node) {
@@ -115,6 +112,24 @@ std::uint32_t append_yaml_node(YamlNodeList& nodes, YamlNode node) {
     check_yaml_node_room(nodes.size());
     nodes.push_back(std::move(node));
     return static_cast<std::uint32_t>(nodes.size());
+}
+
+YamlTriviaRange store_yaml_trivia(YamlModel& model, const std::vector<YamlTriviaSpan>& records) {
+    if (records.empty()) {
+        return YamlTriviaRange{};
+    }
+    internal_check(model.trivia.size() + records.size() <= kMaxYamlNodes,
+                   "YAML trivia count exceeded u32::MAX");
+    const YamlTriviaRange range{static_cast<std::uint32_t>(model.trivia.size()),
+                                static_cast<std::uint32_t>(records.size())};
+    model.trivia.insert(model.trivia.end(), records.begin(), records.end());
+    return range;
+}
+
+std::span<const YamlTriviaSpan> yaml_trivia(const YamlModel& model, YamlTriviaRange range) {
+    internal_check(static_cast<std::size_t>(range.offset) + range.count <= model.trivia.size(),
+                   "YAML trivia range out of bounds");
+    return std::span<const YamlTriviaSpan>(model.trivia).subspan(range.offset, range.count);
 }
 
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,17 @@ struct YamlTriviaSpan {
     YamlTriviaKind kind = YamlTriviaKind::Blank;
 };
 
+// The leading trivia of a node, entry or item: `count` records from `offset`
+// in the model's one trivia array. Most records have none, so a range costs
+// them 8 bytes and no allocation, where a vector of their own cost 24 bytes
+// and a heap block for every one that had any.
+struct YamlTriviaRange {
+    std::uint32_t offset = 0;
+    std::uint32_t count = 0;
+
+    bool empty() const { return count == 0; }
+};
+
 // One entry of a flow mapping. A key or value written as nothing is an empty
 // scalar node, never 0.
 struct YamlFlowEntry {
@@ -52,7 +64,7 @@ struct YamlFlowEntry {
 
 // One entry of a block mapping.
 struct YamlMappingEntry {
-    std::vector<YamlTriviaSpan> leading_trivia;
+    YamlTriviaRange leading_trivia;
     Span key_span;         // the key text, trimmed at the end
     Span colon;            // the ":"; empty for an explicit entry without a ":" line
     Span key_line;         // the line holding the ":" (or the "?"), terminator included
@@ -65,7 +77,7 @@ struct YamlMappingEntry {
 
 // One item of a block sequence.
 struct YamlSequenceItem {
-    std::vector<YamlTriviaSpan> leading_trivia;
+    YamlTriviaRange leading_trivia;
     Span marker;             // the "-"
     Span item_line;          // the line holding the "-", terminator included
     Span trailing_comment;   // on the item line when the value does not carry it
@@ -243,7 +255,7 @@ struct YamlNode {
     YamlNodePayload payload;
     RenderPlan plan;
     Span span; // the whole node, tag and anchor included
-    std::vector<YamlTriviaSpan> leading_trivia;
+    YamlTriviaRange leading_trivia;
     // Set when planning formats a flow scalar as Markdown; absent otherwise.
     std::unique_ptr<EmbeddedMarkdownResult> markdown_plan;
     std::uint32_t state = 0; // index into the Document's directive states
@@ -260,7 +272,7 @@ inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
 // A node over the zero-based byte range [start, end) with the Default plan,
 // empty caches and undecided protection. It is not appended anywhere.
 YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
-                       std::vector<YamlTriviaSpan> leading_trivia, std::uint32_t state);
+                       YamlTriviaRange leading_trivia, std::uint32_t state);
 
 // Stores a measured width in a value or flow item width cache. Widths from
 // YAML_WIDTH_CACHE_NONE up would read as sentinels: storing one is an
@@ -390,10 +402,21 @@ struct YamlModel {
     // Blank lines, comments, directive lines and document markers after the
     // last node.
     std::vector<YamlTriviaSpan> trailing_trivia;
+    // The leading trivia of every node, entry and item, each holding a
+    // YamlTriviaRange into it. Records left behind by a parse that was undone
+    // stay unused; they are few and never read.
+    std::vector<YamlTriviaSpan> trivia;
     Span region;
     // The text is no valid YAML although the line parser read it: it is
     // written as read, and verification wants it back byte for byte.
     bool written_as_read = false;
 };
+
+// Appends the records to the model's trivia array and returns their range;
+// no records give the empty range and append nothing.
+YamlTriviaRange store_yaml_trivia(YamlModel& model, const std::vector<YamlTriviaSpan>& records);
+
+// The records of a range stored in this model.
+std::span<const YamlTriviaSpan> yaml_trivia(const YamlModel& model, YamlTriviaRange range);
 
 } // namespace tovrin

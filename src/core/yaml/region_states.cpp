@@ -7,6 +7,7 @@
 #include "core/yaml/lex.h"
 #include "core/yaml/render_plan.h"
 
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -138,8 +139,9 @@ void finish_document_records(YamlPlanContext& context) {
         }
         // A copy: empty roots appended meanwhile may move the node list.
         internal_check(record.root <= context.model.nodes.size(), "document root out of range");
-        const std::vector<YamlTriviaSpan> leading =
-            context.model.nodes[record.root - 1].leading_trivia;
+        const std::span<const YamlTriviaSpan> stored =
+            yaml_trivia(context.model, context.model.nodes[record.root - 1].leading_trivia);
+        const std::vector<YamlTriviaSpan> leading(stored.begin(), stored.end());
         take_markers(leading);
         records.push_back(YamlDocumentRecord{std::exchange(pending_start, Span{}),
                                              record.end_marker, record.root});

@@ -127,8 +127,7 @@ YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::uint64_t minimu
         }
     }
     if (result && *result != 0) {
-        pending.shrink_to_fit();
-        context.model.nodes[*result - 1].leading_trivia = std::move(pending);
+        context.model.nodes[*result - 1].leading_trivia = store_yaml_trivia(context.model, pending);
     }
     return result;
 }

@@ -142,14 +142,16 @@ bool write_table(std::string& output, const YamlEmitContext& context, std::uint3
         const YamlSequenceItem& item = block->items[i];
         if (!item.leading_trivia.empty()) {
             if (i == 0) {
-                if (!span_records_equal(item.leading_trivia, node.leading_trivia)) {
-                    append_source_spans(output, text, item.leading_trivia);
+                if (!span_records_equal(yaml_trivia(*context.model, item.leading_trivia),
+                                        yaml_trivia(*context.model, node.leading_trivia))) {
+                    append_source_spans(output, text,
+                                        yaml_trivia(*context.model, item.leading_trivia));
                 }
             } else {
                 if (!flush_group(output, context, group, indentation)) {
                     return false;
                 }
-                append_source_spans(output, text, item.leading_trivia);
+                append_source_spans(output, text, yaml_trivia(*context.model, item.leading_trivia));
             }
         }
         if (!collect_row(measure, item, table_form, group)) {

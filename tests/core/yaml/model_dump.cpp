@@ -1,5 +1,6 @@
 #include "core/yaml/model_dump.h"
 
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -91,7 +92,7 @@ void add_optional(std::string& out, std::string_view text, std::string_view name
     }
 }
 
-void add_trivia(std::string& out, std::string_view text, const std::vector<YamlTriviaSpan>& trivia,
+void add_trivia(std::string& out, std::string_view text, std::span<const YamlTriviaSpan> trivia,
                 std::string_view indent) {
     for (const YamlTriviaSpan& item : trivia) {
         out += '\n';
@@ -209,7 +210,7 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
     std::visit(PayloadDump{text, out}, node.payload);
     out += " span=" + dump_yaml_span(text, node.span);
     out += " st=" + std::to_string(node.state);
-    add_trivia(out, text, node.leading_trivia, "  ");
+    add_trivia(out, text, yaml_trivia(model, node.leading_trivia), "  ");
     if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
             out += "\n  entry key=#" + std::to_string(entry.key) + " value=#" +
@@ -222,7 +223,7 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
             out += " line=" + dump_yaml_span(text, entry.key_line);
             out += " entry=" + dump_yaml_span(text, entry.entry);
             add_optional(out, text, "comment", entry.trailing_comment);
-            add_trivia(out, text, entry.leading_trivia, "    ");
+            add_trivia(out, text, yaml_trivia(model, entry.leading_trivia), "    ");
         }
     }
     if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
@@ -234,7 +235,7 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
             out += " marker=" + dump_yaml_span(text, item.marker);
             out += " line=" + dump_yaml_span(text, item.item_line);
             add_optional(out, text, "comment", item.trailing_comment);
-            add_trivia(out, text, item.leading_trivia, "    ");
+            add_trivia(out, text, yaml_trivia(model, item.leading_trivia), "    ");
         }
     }
     return out;

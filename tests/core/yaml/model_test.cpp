@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -27,13 +28,15 @@ TEST(YamlNodeList, AppendReturnsOneBasedIndices) {
 // chunk boundaries and into chunks of more than 2 MB; truncating and
 // appending again, and moving the list, keep every position's record.
 TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
+    YamlModel model; // holds the trivia only
     YamlNodeList nodes;
     append_yaml_node(nodes, new_yaml_node(YamlEmpty{}, 0, 0, {}, 0));
     const YamlNode* first = &nodes[0];
     for (std::uint32_t state = 1; state < 20000; ++state) {
-        std::vector<YamlTriviaSpan> trivia{YamlTriviaSpan{new_span(state, state + 1),
-                                                          YamlTriviaKind::Comment}};
-        append_yaml_node(nodes, new_yaml_node(YamlAlias{}, state, state + 1, trivia, state));
+        std::vector<YamlTriviaSpan> trivia{
+            YamlTriviaSpan{new_span(state, state + 1), YamlTriviaKind::Comment}};
+        append_yaml_node(nodes, new_yaml_node(YamlAlias{}, state, state + 1,
+                                              store_yaml_trivia(model, trivia), state));
     }
     EXPECT_EQ(&nodes[0], first);
     ASSERT_EQ(nodes.size(), 20000U);
@@ -42,7 +45,7 @@ TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
         ASSERT_EQ(node.state, expected);
         ++expected;
     }
-    EXPECT_EQ(nodes.back().leading_trivia.at(0).span, new_span(19999, 20000));
+    EXPECT_EQ(yaml_trivia(model, nodes.back().leading_trivia)[0].span, new_span(19999, 20000));
 
     nodes.truncate(40);
     EXPECT_EQ(nodes.size(), 40U);
@@ -54,12 +57,9 @@ TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
 }
 
 TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
-    std::vector<YamlTriviaSpan> trivia;
-    trivia.reserve(16);
-    trivia.push_back(YamlTriviaSpan{new_span(0, 2), YamlTriviaKind::Comment});
     YamlScalar scalar;
     scalar.value = new_span(7, 7);
-    const YamlNode node = new_yaml_node(scalar, 3, 7, std::move(trivia), 5);
+    const YamlNode node = new_yaml_node(scalar, 3, 7, YamlTriviaRange{2, 1}, 5);
     EXPECT_EQ(yaml_node_kind(node), YamlNodeKind::Scalar);
     EXPECT_EQ(std::get<YamlScalar>(node.payload).value, new_span(7, 7));
     EXPECT_EQ(node.span, (Span{4, 7}));
@@ -70,8 +70,8 @@ TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
     EXPECT_EQ(node.flow_item_width, YAML_WIDTH_CACHE_EMPTY);
     EXPECT_EQ(node.source_indent, YAML_SOURCE_INDENT_CACHE_EMPTY);
     EXPECT_EQ(node.protection, YamlProtection::Undecided);
-    ASSERT_EQ(node.leading_trivia.size(), 1U);
-    EXPECT_EQ(node.leading_trivia.capacity(), 1U); // shrunk to its length
+    EXPECT_EQ(node.leading_trivia.offset, 2U);
+    EXPECT_EQ(node.leading_trivia.count, 1U);
 
     // The node span is checked in this order.
     EXPECT_INTERNAL_ERROR(new_yaml_node(YamlEmpty{}, 5, 4, {}, 0),
@@ -112,12 +112,42 @@ TEST(YamlNodeList, RefusesAppendingToAFullList) {
                           "YAML AST node count exceeded u32::MAX");
 }
 
+// Every node, entry and item keeps its leading trivia as a range of the
+// model's one array: ranges stored one after another must not overlap, and
+// storing nothing must neither append nor point anywhere.
+TEST(YamlModel, StoresLeadingTriviaAsRangesOfOneArray) {
+    YamlModel model;
+    const std::vector<YamlTriviaSpan> two{YamlTriviaSpan{new_span(0, 4), YamlTriviaKind::Comment},
+                                          YamlTriviaSpan{new_span(4, 5), YamlTriviaKind::Blank}};
+    const std::vector<YamlTriviaSpan> one{
+        YamlTriviaSpan{new_span(9, 12), YamlTriviaKind::DocumentMarker}};
+    const YamlTriviaRange first = store_yaml_trivia(model, two);
+    const YamlTriviaRange none = store_yaml_trivia(model, {});
+    const YamlTriviaRange second = store_yaml_trivia(model, one);
+
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.offset, 0U);
+    EXPECT_EQ(model.trivia.size(), 3U);
+    EXPECT_TRUE(yaml_trivia(model, none).empty());
+    const std::span<const YamlTriviaSpan> read_first = yaml_trivia(model, first);
+    ASSERT_EQ(read_first.size(), 2U);
+    EXPECT_EQ(read_first[0].span, new_span(0, 4));
+    EXPECT_EQ(read_first[1].kind, YamlTriviaKind::Blank);
+    const std::span<const YamlTriviaSpan> read_second = yaml_trivia(model, second);
+    ASSERT_EQ(read_second.size(), 1U);
+    EXPECT_EQ(read_second[0].span, new_span(9, 12));
+    EXPECT_EQ(read_second[0].kind, YamlTriviaKind::DocumentMarker);
+
+    EXPECT_INTERNAL_ERROR(static_cast<void>(yaml_trivia(model, YamlTriviaRange{2, 2})),
+                          "YAML trivia range out of bounds");
+}
+
 // A node's Markdown plan may hold a Document whose YAML holds such a node
 // again; moving the outer document around must neither copy nor lose any of it
 // (the sanitizers report a leak or a double free).
 TEST(YamlNode, OwnsNestedDocumentsThroughItsMarkdownPlan) {
     auto make_node_with_plan = [](Document inner) {
-        YamlNode node = new_yaml_node(YamlScalar{}, 0, 1, {YamlTriviaSpan{new_span(0, 0)}}, 0);
+        YamlNode node = new_yaml_node(YamlScalar{}, 0, 1, {}, 0);
         node.markdown_plan = std::make_unique<EmbeddedMarkdownResult>();
         node.markdown_plan->kind = EmbeddedMarkdownKind::Document;
         node.markdown_plan->document = std::make_unique<Document>(std::move(inner));
