@@ -1,7 +1,7 @@
 #include "file_bench.h"
 
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "yaml_generated.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // its benchmarks are skipped when there is none.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "file_bench.h"
 #include "markdown_generated.h"
 #include "platform/processors.h"

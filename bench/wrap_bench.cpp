@@ -4,9 +4,9 @@
 // protected-span scanning included. bytes_per_second is the paragraph text
 // wrapped per second on one core.
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/plan.h"
 

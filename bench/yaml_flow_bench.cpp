@@ -1,7 +1,7 @@
 // The flow-collection parser on one large collection of ordinary YAML flow
 // items, and on hostile texts that the parser refuses: the bytes per second
 // should stay the same as the texts grow.
-#include "core/yaml/flow_parser.h"
+#include "core/yaml/read/flow_parser.h"
 
 #include <cstdint>
 #include <string>

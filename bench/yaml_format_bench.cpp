@@ -7,7 +7,7 @@
 // there is none.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "file_bench.h"
 #include "yaml_generated.h"
 

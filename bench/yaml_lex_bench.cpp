@@ -1,6 +1,6 @@
 #include "core/source.h"
-#include "core/yaml/lex.h"
-#include "core/yaml/scan.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/scan.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 // there is none.
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/prescan.h"
+#include "core/yaml/read/prescan.h"
 #include "core/yaml/region.h"
 #include "yaml_generated.h"
 

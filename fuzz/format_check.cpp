@@ -1,6 +1,6 @@
 #include "format_check.h"
 
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/utf8.h"
 
 #include <cstdio>

@@ -23,7 +23,7 @@
 #include "libyaml_data.h"
 
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/utf8.h"
 
 #include <cstddef>

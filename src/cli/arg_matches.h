@@ -3,8 +3,8 @@
 // and the selected subcommand with its own parsed values.
 #pragma once
 
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "cli/command_def.h"
 #include "cli/parse_error.h"
 #include "core/expected.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 #include "workspace/format_command.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "cli/arg_matches.h"
 #include "cli/command_def.h"
 #include "core/expected.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <string>

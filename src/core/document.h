@@ -6,8 +6,8 @@
 
 #include "core/directives/state.h"
 #include "core/document_kind.h"
-#include "core/markdown.h"
-#include "core/parser.h"
+#include "core/blocks.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
 

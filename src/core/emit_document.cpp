@@ -15,7 +15,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/wrap/render.h"
-#include "core/yaml/emit_document.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/formatter_registry.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 #include <filesystem>
 #include <map>

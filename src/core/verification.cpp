@@ -5,10 +5,10 @@
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/utf8.h"
-#include "core/yaml/equivalence.h"
+#include "core/yaml/compare/equivalence.h"
 #include "core/yaml/region.h"
 
 #include <map>

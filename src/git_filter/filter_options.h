@@ -3,8 +3,8 @@
 // exactly the formatting Git will apply.
 #pragma once
 
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 namespace tovrin {
 

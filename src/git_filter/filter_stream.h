@@ -2,7 +2,7 @@
 // driver: one Markdown text from standard input to standard output.
 #pragma once
 
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <filesystem>

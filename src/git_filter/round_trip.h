@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/expected.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "git_filter/step_failure.h"
 
 #include <cstdint>

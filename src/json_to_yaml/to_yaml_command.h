@@ -6,7 +6,7 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,7 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/unicode.h"
-#include "core/yaml/typing.h"
+#include "core/yaml/plan/typing.h"
 #include "json_to_yaml/comment_lines.h"
 #include "json_to_yaml/line_breaks.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <filesystem>

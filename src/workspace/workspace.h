@@ -8,7 +8,7 @@
 #include "core/document_kind.h"
 #include "core/expected.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <cstdint>
 #include <filesystem>

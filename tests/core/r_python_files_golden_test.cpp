@@ -7,7 +7,7 @@
 // when its output is formatted again.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <ostream>
 #include <string>

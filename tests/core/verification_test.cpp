@@ -6,7 +6,7 @@
 #include "core/verification.h"
 
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/emit.h"
-#include "core/markdown.h"
+#include "core/blocks.h"
 #include "core/wrap/plan.h"
 #include "core/wrap/render.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/unicode.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/directives/lenient.h"
 
 #include "core/directives/comments.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/options.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/markdown/chunk_option_value.h"
 
 #include "core/ascii.h"
-#include "core/yaml/typing.h"
+#include "core/yaml/plan/typing.h"
 
 namespace tovrin {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "core/markdown/editor_options.h"
 
 #include "core/unicode.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <array>
 #include <variant>

@@ -13,7 +13,7 @@
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/inline/scanner.h"
 
 #include <string_view>

@@ -6,7 +6,7 @@
 // output writes it in place of the line as read.
 #pragma once
 
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 
 #include <cstddef>

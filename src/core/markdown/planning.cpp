@@ -23,8 +23,8 @@
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/table/pipe_table.h"
 #include "core/wrap/table/table_dispatch.h"
-#include "core/yaml/markdown_scalar.h"
-#include "core/yaml/render_plan.h"
+#include "core/yaml/plan/markdown_scalar.h"
+#include "core/yaml/plan/render_plan.h"
 
 #include <algorithm>
 #include <optional>

@@ -8,8 +8,8 @@
 #include "core/diagnostic.h"
 #include "core/directives/state.h"
 #include "core/document.h"
-#include "core/markdown.h"
-#include "core/parser.h"
+#include "core/blocks.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/internal_error.h"
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
-#include "core/yaml/region_states.h"
+#include "core/yaml/plan/region_states.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/directives/state.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 namespace tovrin {
 

@@ -1,7 +1,7 @@
 #include "core/markdown/yaml_child.h"
 
 #include "core/internal_error.h"
-#include "core/yaml/invalid_yaml.h"
+#include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/region.h"
 
 namespace tovrin {

@@ -15,11 +15,11 @@
 
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown.h"
+#include "core/blocks.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"

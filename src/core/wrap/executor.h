@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/wrap/plan.h"
 
 #include <optional>

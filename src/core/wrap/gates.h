@@ -10,7 +10,7 @@
 // error: a block that fails a gate is simply copied unchanged.
 #pragma once
 
-#include "core/markdown.h"
+#include "core/blocks.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/wrap/inline/scanner.h"

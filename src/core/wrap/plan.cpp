@@ -3,7 +3,7 @@
 #include "core/wrap/plan.h"
 
 #include "core/internal_error.h"
-#include "core/markdown.h"
+#include "core/blocks.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 

@@ -10,7 +10,7 @@
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/lines.h"
-#include "core/markdown.h"
+#include "core/blocks.h"
 #include "core/wrap/paragraph_prep.h"
 
 #include <algorithm>

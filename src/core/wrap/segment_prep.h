@@ -8,9 +8,9 @@
 #pragma once
 
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/plan.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/internal_error.h"
 #include "core/large_blocks.h"
-#include "core/markdown.h"
+#include "core/blocks.h"
 
 #include <memory>
 #include <new>

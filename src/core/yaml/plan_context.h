@@ -11,7 +11,7 @@
 #include "core/document.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/bracket_memo.h"
+#include "core/yaml/read/bracket_memo.h"
 #include "core/yaml/model.h"
 
 #include <cstddef>

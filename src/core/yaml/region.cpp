@@ -1,14 +1,14 @@
 #include "core/yaml/region.h"
 
 #include "core/internal_error.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/utf8.h"
-#include "core/yaml/block_parser.h"
-#include "core/yaml/prescan.h"
-#include "core/yaml/region_states.h"
-#include "core/yaml/render_plan.h"
-#include "core/yaml/scan.h"
-#include "core/yaml/trivia.h"
+#include "core/yaml/read/block_parser.h"
+#include "core/yaml/read/prescan.h"
+#include "core/yaml/plan/region_states.h"
+#include "core/yaml/plan/render_plan.h"
+#include "core/yaml/read/scan.h"
+#include "core/yaml/read/trivia.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "core/directives/describe_directive.h"
 #include "core/directives/lenient.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // A "#|" run whose last line is a bare marker without a line break, at the
 // end of a Python or R file: formatting the run's YAML keeps that line.
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <string>
 

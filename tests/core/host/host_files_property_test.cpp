@@ -10,7 +10,7 @@
 #include "core/host/host_parser.h"
 #include "core/host/literal_extents.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/unicode.h"
 #include "core/utf8.h"

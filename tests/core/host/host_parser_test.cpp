@@ -3,7 +3,7 @@
 // only the formatted segments of a file change.
 #include "core/host/host_parser.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <optional>
 #include <string>

@@ -8,7 +8,7 @@
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/markdown/code_fence.h"
 #include "core/markdown/nesting.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/verification.h"
 

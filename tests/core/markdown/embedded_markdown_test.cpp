@@ -1,7 +1,7 @@
 #include "core/document.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/nesting.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/render.h"
 
 #include <memory>

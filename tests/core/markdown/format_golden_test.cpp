@@ -7,8 +7,8 @@
 // checks stability: the output, formatted again, comes back unchanged.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 
 #include <algorithm>
 #include <cctype>

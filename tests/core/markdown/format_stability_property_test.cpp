@@ -7,7 +7,7 @@
 // that fails every run.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "platform/child_process.h"
 
 #include <cctype>

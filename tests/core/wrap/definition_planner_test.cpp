@@ -3,7 +3,7 @@
 // lines that end a definition, and lines that only look like definitions.
 #include "core/document_kind.h"
 #include "core/options.h"
-#include "core/parser.h"
+#include "core/pipeline.h"
 #include "core/wrap/definition_planner.h"
 #include "support/planned_text.h"
 

@@ -5,7 +5,7 @@
 // when no safe layout exists.
 #include "core/wrap/executor.h"
 
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "support/wrap_result_text.h"
 
 #include <gtest/gtest.h>

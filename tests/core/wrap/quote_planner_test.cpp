@@ -3,8 +3,8 @@
 // written through the executor under the wrap modes, and quotes holding
 // headings and list items formatted as parts of whole documents.
 #include "core/options.h"
-#include "core/parser.h"
-#include "core/wrap.h"
+#include "core/pipeline.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/quote_planner.h"
 #include "support/planned_text.h"
 

@@ -4,8 +4,8 @@
 // and nested documents with their line prefixes; trimming the final newline.
 #include "core/wrap/render.h"
 
-#include "core/markdown.h"
-#include "core/wrap.h"
+#include "core/blocks.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/executor.h"
 
 #include <gtest/gtest.h>

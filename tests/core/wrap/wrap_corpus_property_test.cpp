@@ -16,7 +16,7 @@
 
 #include "core/options.h"
 #include "core/utf8.h"
-#include "core/wrap.h"
+#include "core/wrap_mode.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/protected_spans.h"

@@ -7,7 +7,7 @@
 #include "core/document.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/emit_context.h"
+#include "core/yaml/write/emit_context.h"
 
 #include <cstdint>
 #include <string>

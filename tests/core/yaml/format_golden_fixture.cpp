@@ -1,6 +1,6 @@
 #include "core/yaml/format_golden_fixture.h"
 
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 namespace tovrin {
 

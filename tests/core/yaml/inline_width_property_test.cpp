@@ -7,12 +7,12 @@
 // flow collection to exactly that width, and every collection planned
 // expanded or as a table is written so.
 #include "core/utf8.h"
-#include "core/yaml/emit_context.h"
-#include "core/yaml/flow_render.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/flow_render.h"
 #include "core/yaml/region.h"
-#include "core/yaml/render_plan.h"
-#include "core/yaml/widths.h"
-#include "core/yaml/yaml_table.h"
+#include "core/yaml/plan/render_plan.h"
+#include "core/yaml/plan/widths.h"
+#include "core/yaml/write/yaml_table.h"
 
 #include <gtest/gtest.h>
 

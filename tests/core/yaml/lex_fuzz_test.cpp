@@ -6,10 +6,10 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
-#include "core/yaml/flow_parser.h"
-#include "core/yaml/lex.h"
-#include "core/yaml/properties.h"
-#include "core/yaml/scan.h"
+#include "core/yaml/read/flow_parser.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
+#include "core/yaml/read/scan.h"
 
 #include <cstdint>
 #include <random>

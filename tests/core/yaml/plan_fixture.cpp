@@ -1,7 +1,7 @@
 #include "plan_fixture.h"
 
 #include "core/ascii.h"
-#include "core/yaml/lex.h"
+#include "core/yaml/read/lex.h"
 #include "core/yaml/region.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
-#include "core/yaml/widths.h"
+#include "core/yaml/plan/widths.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // width measures that tables use.
 #pragma once
 
-#include "core/parser.h"
+#include "core/pipeline.h"
 
 #include <cstdint>
 #include <string>

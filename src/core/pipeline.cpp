@@ -1,0 +1,245 @@
+#include "core/pipeline.h"
+
+#include "core/document.h"
+#include "core/emit_document.h"
+#include "core/formatter_registry.h"
+#include "core/host/host_parser.h"
+#include "core/markdown/block_parser.h"
+#include "core/markdown/planning.h"
+#include "core/options.h"
+#include "core/source.h"
+#include "core/utf8.h"
+#include "core/verification.h"
+#include "core/yaml/write/emit_region.h"
+#include "core/yaml/region.h"
+
+#include <string>
+
+namespace tovrin {
+namespace {
+
+bool is_formatted_kind(DocumentKind kind) {
+    return kind != DocumentKind::Unsupported;
+}
+
+// The host byte of a Markdown file formatted by the pipeline: its YAML is
+// pre-scanned for pass-through and planned.
+constexpr MarkdownHostByte kMarkdownFileHostByte = 1;
+
+Diagnostic error_for(const std::filesystem::path& path, std::string_view message) {
+    return diagnostic_with_path(diagnostic_from_message(message), path);
+}
+
+// The trace line of a YAML file: the region's counters, the number of lines
+// of the input and what emission produced.
+std::string yaml_trace_message(const YamlTraceCounters& counters, std::uint64_t source_lines,
+                               std::uint64_t emitted_bytes, std::uint64_t emitted_nodes) {
+    std::string message = "yaml trace: source_scans=" + std::to_string(counters.source_scans);
+    const auto add = [&message](std::string_view words, std::uint64_t value) {
+        message += words;
+        message += std::to_string(value);
+    };
+    add(" parse_passes=", counters.parse_passes);
+    add(" source_lines=", source_lines);
+    add(" yaml_scanned_lines=", counters.yaml_scanned_lines);
+    add(" yaml_semantic_nodes=", counters.yaml_semantic_nodes);
+    add(" planned_rendered_scalars=", counters.planned_rendered_scalars);
+    add(" planned_rendered_flow_collections=", counters.planned_rendered_flow_collections);
+    add(" planned_rendered_block_flow_collections=",
+        counters.planned_rendered_block_flow_collections);
+    add(" emitted_bytes=", emitted_bytes);
+    add(" emitted_nodes=", emitted_nodes);
+    return message;
+}
+
+// The formatters known to one document: the configuration's entries, with
+// the document's path for the made-up file names and the notes of runs.
+FormatterRegistry document_registry(const std::filesystem::path& path, const Config& config,
+                                    FormatterProcessRunner runner) {
+    FormatterRegistry registry = build_formatter_registry(config);
+    registry.document_path = path;
+    registry.runner = runner;
+    return registry;
+}
+
+// A YAML file: its region parsed (or found to pass through), then written.
+// A region written as read (passed through, or under "fmt: skip file") is
+// copied unchanged. Notes that outside formatters left come before the trace.
+Expected<FormattedDocument, Diagnostic>
+format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
+                 const Config& config, const FormatterRegistry& registry,
+                 const RunOptions& run_options) {
+    const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
+    if (!document) {
+        return unexpected(diagnostic_with_path(std::move(document.error()), path));
+    }
+    // The region entry has given `options` the text's dominant line ending,
+    // which emission writes wherever it creates a line.
+    YamlTraceCounters counters = document->yaml_trace;
+    // The Markdown the region holds (flow scalars formatted as Markdown, and
+    // block scalars holding a nested Markdown document) is planned with the
+    // region's own options.
+    if (!document->skip) {
+        FormatOptions planning = options;
+        plan_markdown_document(source, *document, planning, false);
+    }
+    reset_document_plans(*document);
+
+    FormattedDocument result;
+    std::uint64_t emitted_nodes = 0;
+    if (document->skip) {
+        result.output = std::string(range_text(source.text, document->start, document->end));
+    } else {
+        auto emitted = emit_yaml_document(source, *document, options, &registry);
+        if (!emitted) {
+            return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
+        }
+        result.output = std::move(emitted->text);
+        emitted_nodes = emitted->emitted_nodes;
+    }
+    result.changed = result.output != source.text;
+    // Only a changed output can have changed a value; an unchanged one is
+    // never parsed again.
+    if (run_options.verify && result.changed &&
+        verification_applies(*document, DocumentKind::Yaml, result.output)) {
+        auto passes = verify_formatted_output(std::move(*document), source.text, result.output,
+                                              DocumentKind::Yaml, options, config);
+        if (!passes) {
+            return unexpected(diagnostic_with_path(std::move(passes.error()), path));
+        }
+        counters.parse_passes += *passes;
+    }
+    result.notes = take_formatter_reports(registry);
+    if (run_options.diagnostics) {
+        Diagnostic note = diagnostic_from_message(
+            yaml_trace_message(counters, source.lines.size(), result.output.size(), emitted_nodes));
+        note.severity = Severity::Note;
+        result.notes.push_back(diagnostic_with_path(std::move(note), path));
+    }
+    return result;
+}
+
+// The parse of a Markdown, Python or R file.
+Expected<Document, Diagnostic> parse_block_document(const Source& source, DocumentKind kind,
+                                                    const FormatOptions& options,
+                                                    const Config& config) {
+    if (kind == DocumentKind::Markdown) {
+        return parse_markdown_blocks(source, 0, source.text.size(), options, config,
+                                     kMarkdownFileHostByte);
+    }
+    const HostLanguage host = kind == DocumentKind::Python ? HostLanguage::Python : HostLanguage::R;
+    return parse_host_document(source, source.text.size(), host, options, config,
+                               kHostFormatPass);
+}
+
+// A Markdown, Python or R file: parsed, planned (unless "fmt: skip file"
+// holds), written (trailing blanks trimmed in Markdown only: in code they
+// may mean something), and verified on request when its output holds YAML.
+Expected<FormattedDocument, Diagnostic>
+format_block_text(const std::filesystem::path& path, const Source& source, DocumentKind kind,
+                  const FormatOptions& options, const Config& config,
+                  const FormatterRegistry& registry, const RunOptions& run_options) {
+    auto document = parse_block_document(source, kind, options, config);
+    if (!document) {
+        return unexpected(diagnostic_with_path(std::move(document.error()), path));
+    }
+    if (!document->skip) {
+        // Planning may change the options it is given; emission starts again
+        // from the merged ones.
+        FormatOptions planning = options;
+        plan_markdown_document(source, *document, planning, true);
+    }
+    reset_document_plans(*document);
+    const bool trim = kind == DocumentKind::Markdown;
+    auto emitted = emit_document(source, *document, options, registry, false, trim);
+    if (!emitted) {
+        return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
+    }
+    FormattedDocument result;
+    result.output = std::move(emitted->text);
+    result.changed = result.output != source.text;
+    if (run_options.verify && result.changed &&
+        verification_applies(*document, kind, result.output)) {
+        auto passes = verify_formatted_output(std::move(*document), source.text, result.output,
+                                              kind, options, config);
+        if (!passes) {
+            return unexpected(diagnostic_with_path(std::move(passes.error()), path));
+        }
+    }
+    result.notes = take_formatter_reports(registry);
+    return result;
+}
+
+} // namespace
+
+bool format_options_equal(const FormatOptions& a, const FormatOptions& b) {
+    return wrap_modes_equal(a.wrap, b.wrap) && a.horizontal_rule == b.horizontal_rule &&
+           a.newline == b.newline && a.line_width == b.line_width &&
+           a.prose_width == b.prose_width && a.indent_width == b.indent_width &&
+           a.git_filter_tables == b.git_filter_tables && a.compact == b.compact &&
+           a.table_widths == b.table_widths && a.canonical == b.canonical &&
+           a.format_footnotes == b.format_footnotes &&
+           a.preserve_footnotes == b.preserve_footnotes &&
+           a.read_front_matter_options == b.read_front_matter_options &&
+           a.skip_embedded_formatters == b.skip_embedded_formatters;
+}
+
+FormatOptions merge_format_settings(const FormatOptions& options, const Config& config,
+                                    const RunOptions& run_options) {
+    FormatOptions merged = options;
+    const FormatSettings& format = config.format;
+    // A configuration file can switch compact layouts on, never off.
+    if (format.compact == true) {
+        merged.compact = true;
+    }
+    if (format.wrap) {
+        merged.wrap = *format.wrap;
+    }
+    if (format.markdown_horizontal_rule) {
+        merged.horizontal_rule = *format.markdown_horizontal_rule;
+    }
+    // Only a wrap mode typed on the command line beats the file's.
+    if (run_options.wrap_override) {
+        merged.wrap = *run_options.wrap_override;
+    }
+    if (run_options.table_widths_override) {
+        merged.table_widths = *run_options.table_widths_override;
+    } else if (format.table_widths) {
+        merged.table_widths = *format.table_widths;
+    }
+    return merged;
+}
+
+std::optional<std::string> source_size_error(std::size_t length) {
+    if (length <= kMaxSourceBytes) {
+        return std::nullopt;
+    }
+    return "source input exceeds supported maximum of " + std::to_string(kMaxSourceBytes) +
+           " bytes";
+}
+
+Expected<FormattedDocument, Diagnostic>
+format_document(const std::filesystem::path& path, std::string text, DocumentKind kind,
+                const FormatOptions& options, const Config& config, const RunOptions& run_options) {
+    if (has_utf16_byte_order_mark(text)) {
+        return unexpected(error_for(path, "unsupported encoding: UTF-16 BOM"));
+    }
+    if (!is_formatted_kind(kind)) {
+        return unexpected(error_for(path, "unsupported file type"));
+    }
+    const FormatOptions merged = merge_format_settings(options, config, run_options);
+    if (const auto too_long = source_size_error(text.size())) {
+        return unexpected(error_for(path, *too_long));
+    }
+    const Source source = source_from_text(std::move(text));
+    const FormatterRegistry registry =
+        document_registry(path, config, run_options.formatter_runner);
+    if (kind == DocumentKind::Yaml) {
+        return format_yaml_text(path, source, merged, config, registry, run_options);
+    }
+
+    return format_block_text(path, source, kind, merged, config, registry, run_options);
+}
+
+} // namespace tovrin

@@ -1,0 +1,177 @@
+#include "core/yaml/read/invalid_yaml.h"
+
+#include "core/ascii.h"
+#include "core/yaml/read/lex.h"
+
+#include <span>
+#include <variant>
+
+namespace tovrin {
+namespace {
+
+// A plain scalar holding a ":" followed by a blank or a line's end: a YAML
+// reader refuses it ("key: value: other", a line "b: c" under a plain "a").
+bool plain_scalar_holds_mapping_indicator(std::string_view text) {
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        if (colon + 1 == text.size() || is_ascii_whitespace(text[colon + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
+    for (const YamlTriviaSpan& item : trivia) {
+        if (item.kind == YamlTriviaKind::Directive) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two roots in one document, without a "---" or "..." between them: the
+// parser reads them line by line, a YAML reader refuses the text. Lines of
+// one flow mapping each are records written as a stream and are formatted
+// as such, and a root that starts after a directive comment is the rest of
+// a collection the directive split.
+bool document_holds_two_roots(const YamlModel& model) {
+    // Once a directive has split a document's collection, the roots after it
+    // are the rest of that document as the parser reads it.
+    bool split_by_directive = false;
+    for (std::size_t i = 1; i < model.documents.size(); ++i) {
+        const YamlDocumentRecord& previous = model.documents[i - 1];
+        const YamlDocumentRecord& record = model.documents[i];
+        if (previous.root == 0 || record.root == 0 || previous.end_marker.present() ||
+            record.start_marker.present()) {
+            split_by_directive = false;
+            continue;
+        }
+        const YamlNode& node = model.nodes[record.root - 1];
+        split_by_directive =
+            split_by_directive || holds_directive(yaml_trivia(model, node.leading_trivia));
+        const bool records =
+            yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
+            yaml_node_kind(node) == YamlNodeKind::FlowMapping;
+        // A plain scalar right of column 0 continues the scalar that ends
+        // the root before it ("k:" over "      aa" over "   bb").
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        const bool continuation = scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+                                  !scalar->header && node.span.present() &&
+                                  scalar->value.present() &&
+                                  scalar->value.begin_offset() > node.span.begin_offset();
+        if (!records && !continuation && !split_by_directive) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A "---" or "..." line that does not start at column 0: the line parser
+// takes it for a marker, a YAML reader for text ("..." placeholder lines in
+// an example).
+bool holds_indented_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+    for (const YamlTriviaSpan& item : trivia) {
+        if (item.kind != YamlTriviaKind::DocumentMarker) {
+            continue;
+        }
+        const std::string_view text = optional_span_text(source.text, item.span);
+        if (!text.empty() && is_ascii_whitespace(text.front())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool node_holds_indented_marker(const Source& source, const YamlModel& model,
+                                const YamlNode& node) {
+    if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
+        return true;
+    }
+    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        for (const YamlMappingEntry& entry : mapping->entries) {
+            if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
+                return true;
+            }
+        }
+    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        for (const YamlSequenceItem& item : sequence->items) {
+            if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A flow collection that is the value of a block entry or item at column c
+// and spreads over lines: each of its lines after the first must stand right
+// of c, where a YAML reader still takes it for part of the value; only a
+// line that starts with the closing bracket or a comment may stand at c.
+bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::uint64_t column) {
+    if (yaml_node_kind(node) != YamlNodeKind::FlowSequence &&
+        yaml_node_kind(node) != YamlNodeKind::FlowMapping) {
+        return false;
+    }
+    const std::string_view text = optional_span_text(source.text, node.span);
+    std::size_t at = text.find_first_of("\r\n");
+    while (at != std::string_view::npos) {
+        at += text.compare(at, 2, "\r\n") == 0 ? 2u : 1u;
+        std::size_t end = text.find_first_of("\r\n", at);
+        const std::string_view line =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const std::size_t spaces = line.find_first_not_of(' ');
+        if (spaces != std::string_view::npos && !is_ascii_whitespace(line[spaces]) &&
+            (spaces < column || (spaces == column && line[spaces] != ']' && line[spaces] != '}' &&
+                                 line[spaces] != '#'))) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel& model,
+                                          const YamlNode& node) {
+    const auto value_at = [&](std::uint32_t index) -> const YamlNode* {
+        return index == 0 || index > model.nodes.size() ? nullptr : &model.nodes[index - 1];
+    };
+    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        for (const YamlMappingEntry& entry : mapping->entries) {
+            const YamlNode* value = value_at(entry.value);
+            if (value != nullptr && flow_lines_stand_left_of(source, *value, mapping->column)) {
+                return true;
+            }
+        }
+    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        for (const YamlSequenceItem& item : sequence->items) {
+            const YamlNode* value = value_at(item.value);
+            if (value != nullptr && flow_lines_stand_left_of(source, *value, sequence->column)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
+    if (holds_indented_marker(source, model.trailing_trivia)) {
+        return true;
+    }
+    for (const YamlNode& node : model.nodes) {
+        if (node_holds_indented_marker(source, model, node) ||
+            flow_value_stands_left_of_its_parent(source, model, node)) {
+            return true;
+        }
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain && !scalar->header &&
+            plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value))) {
+            return true;
+        }
+    }
+    return document_holds_two_roots(model);
+}
+
+} // namespace tovrin

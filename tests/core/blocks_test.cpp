@@ -1,0 +1,57 @@
+// The helpers that append blocks and children to a Document and copy block
+// kinds.
+#include "core/blocks.h"
+
+#include "core/document.h"
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+TEST(MarkdownBlockHelpersTest, PlanIndexKeepsOneEntryPerBlock) {
+    Document document = new_document(DocumentKind::Markdown, 0, 10);
+    MarkdownBlock first;
+    first.end = 4;
+    push_block(document, first);
+    // A planner may have left the list short; the next block still lands at
+    // its own position.
+    document.plan_index.clear();
+    MarkdownBlock second;
+    second.start = 4;
+    second.end = 10;
+    push_block(document, second);
+    EXPECT_EQ(document.blocks.size(), 2u);
+    EXPECT_EQ(document.plan_index, (std::vector<std::uint64_t>{0, 0}));
+
+    EXPECT_EQ(push_child_document(document, new_document(DocumentKind::Yaml, 0, 4)), 0u);
+    EXPECT_EQ(push_child_document(document, new_document(DocumentKind::Markdown, 4, 10)), 1u);
+    EXPECT_EQ(document.children[1].kind, DocumentKind::Markdown);
+}
+
+TEST(MarkdownBlockHelpersTest, ClonesOwnTheirTexts) {
+    BlockKind kind;
+    kind.variant = BlockVariant::EmbeddedCode;
+    kind.formatter = "ruff";
+    kind.normalized_opener = "```python\n";
+    kind.marker = TextFragment::owned("#'");
+    kind.body_start = 3;
+    BlockKind copy = clone_markdown_block(kind);
+    kind.formatter.clear();
+    kind.normalized_opener.reset();
+    kind.marker = TextFragment::owned("x");
+    EXPECT_EQ(copy.formatter, "ruff");
+    EXPECT_EQ(copy.normalized_opener, "```python\n");
+    EXPECT_TRUE(copy.marker.is_owned());
+    EXPECT_EQ(copy.marker.text(""), "#'");
+    EXPECT_EQ(copy.body_start, 3u);
+
+    BlockKind spanned;
+    spanned.marker = TextFragment::from_span(new_span(2, 4));
+    const BlockKind spanned_copy = clone_markdown_block(spanned);
+    EXPECT_FALSE(spanned_copy.marker.is_owned());
+    EXPECT_EQ(spanned_copy.marker.span(), new_span(2, 4));
+}
+
+} // namespace
+} // namespace tovrin
