@@ -77,8 +77,8 @@ void BM_ToYamlLineFeedStrings(benchmark::State& state) {
     const std::string text = json_records_with_line_feeds(static_cast<int>(state.range(0)));
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench.json";
     for (auto _ : state) {
-        auto formatted = tovrin::project_json_to_yaml(path, text, tovrin::FormatOptions{},
-                                                      std::nullopt);
+        auto formatted =
+            tovrin::project_json_to_yaml(path, text, tovrin::FormatOptions{}, std::nullopt);
         benchmark::DoNotOptimize(formatted.has_value());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

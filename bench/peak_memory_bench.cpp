@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +53,7 @@ private:
 
 struct ChildUsage {
     bool success = false;
-    double cpu_seconds = 0;         // user and system time
+    double cpu_seconds = 0;          // user and system time
     std::int64_t peak_rss_bytes = 0; // ru_maxrss
 };
 
@@ -82,9 +81,9 @@ ChildUsage run_formatter(const fs::path& input, const std::string& name) {
         return usage;
     }
     usage.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    usage.cpu_seconds = static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
-                        static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) /
-                            1e6;
+    usage.cpu_seconds =
+        static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
+        static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
     usage.peak_rss_bytes = static_cast<std::int64_t>(resources.ru_maxrss) * 1024; // reported in KiB
     return usage;
 }
@@ -135,10 +134,6 @@ BENCHMARK(BM_PeakMemoryYaml)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark:
 void BM_PeakMemoryMarkdown(benchmark::State& state) {
     measure_peak_memory(state, Input::Markdown);
 }
-BENCHMARK(BM_PeakMemoryMarkdown)
-    ->Arg(10)
-    ->Arg(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryMarkdown)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

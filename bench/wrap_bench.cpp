@@ -3,14 +3,13 @@
 // wrapped as a top-level paragraph in each wrap mode, plan building and
 // protected-span scanning included. bytes_per_second is the paragraph text
 // wrapped per second on one core.
+#include "../tests/support/markdown_paragraphs.h"
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/utf8.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/plan.h"
-
-#include "../tests/support/markdown_paragraphs.h"
+#include "core/wrap_mode.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +52,8 @@ void BM_WrapCorpusParagraphs(benchmark::State& state, WrapMode mode) {
     for (auto _ : state) {
         wrapped = 0;
         for (const std::string& paragraph : paragraphs) {
-            WrapPlan plan = new_paragraph_plan(paragraph, paragraph, "", "", "", false, false, true);
+            WrapPlan plan =
+                new_paragraph_plan(paragraph, paragraph, "", "", "", false, false, true);
             plan.paragraph_single_line = paragraph.find_first_of("\r\n") == std::string::npos;
             const std::optional<WrapResult> result =
                 wrap_markdown_paragraph(plan, paragraph, options, config.template_delimiters);
@@ -66,14 +66,16 @@ void BM_WrapCorpusParagraphs(benchmark::State& state, WrapMode mode) {
     state.counters["wrapped"] = static_cast<double>(wrapped);
 }
 
-BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, none, WrapMode{WrapKind::None, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, none, WrapMode{WrapKind::None, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, paragraph, WrapMode{WrapKind::Paragraph, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, sentence, WrapMode{WrapKind::Sentence, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, column_72, WrapMode{WrapKind::Column, 72})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, sentence_column_72, WrapMode{WrapKind::SentenceColumn, 72})
+BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, sentence_column_72,
+                  WrapMode{WrapKind::SentenceColumn, 72})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,8 +60,8 @@ void restore_old_texts(benchmark::State& state) {
         const int descriptor =
             ::open(tree.files[index].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const std::string text = old_text(index);
-        if (descriptor < 0 || ::write(descriptor, text.data(), text.size()) !=
-                                  static_cast<ssize_t>(text.size())) {
+        if (descriptor < 0 ||
+            ::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             state.SkipWithError("could not restore a file");
         }
         ::close(descriptor);

@@ -51,7 +51,6 @@ std::string generated_yaml(std::size_t bytes) {
     return text;
 }
 
-
 std::filesystem::path yaml_corpus_directory() {
     const char* root = std::getenv("TOVRIN_CORPUS");
     return std::filesystem::path(root != nullptr ? root : "/tmp/tovrin-corpus") / "yaml";

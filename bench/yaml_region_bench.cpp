@@ -40,8 +40,8 @@ void format_region(benchmark::State& state, const tovrin::Source& source,
 // A generated file through the standard profile (pre-scan, parse): 1 MB
 // and 10 MB, whose figures should match if the work grows linearly.
 void BM_YamlRegionGenerated(benchmark::State& state) {
-    const tovrin::Source source =
-        tovrin::source_from_text(tovrin::bench::generated_yaml(static_cast<std::size_t>(state.range(0)) << 20));
+    const tovrin::Source source = tovrin::source_from_text(
+        tovrin::bench::generated_yaml(static_cast<std::size_t>(state.range(0)) << 20));
     format_region(state, source, tovrin::kYamlModeStandard);
 }
 BENCHMARK(BM_YamlRegionGenerated)
@@ -54,14 +54,16 @@ BENCHMARK(BM_YamlRegionGenerated)
 
 // The same without the pre-scan: the parse alone.
 void BM_YamlRegionGenerated10MBParseOnly(benchmark::State& state) {
-    static const tovrin::Source source = tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
+    static const tovrin::Source source =
+        tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
     format_region(state, source, tovrin::YamlFormatMode{0, false, false, false});
 }
 BENCHMARK(BM_YamlRegionGenerated10MBParseOnly)->Unit(benchmark::kMillisecond);
 
 // The pass-through pre-scan alone.
 void BM_YamlPrescan10MB(benchmark::State& state) {
-    static const tovrin::Source source = tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
+    static const tovrin::Source source =
+        tovrin::source_from_text(tovrin::bench::generated_yaml(10 << 20));
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             tovrin::find_unsupported_yaml_construct(source, 0, source.lines.size()));

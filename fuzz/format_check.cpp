@@ -38,9 +38,10 @@ std::optional<std::string> text_after_selector(const std::uint8_t* data, std::si
 tovrin::FormatOptions options_from_selector(std::uint8_t selector) {
     using tovrin::WrapKind;
     constexpr tovrin::WrapMode kModes[] = {
-        {WrapKind::Column, 72}, {WrapKind::None, 0},   {WrapKind::Paragraph, 0},
-        {WrapKind::Sentence, 0}, {WrapKind::Column, 40}, {WrapKind::Column, 20},
-        {WrapKind::Column, 1},  {WrapKind::SentenceColumn, 30},
+        {WrapKind::Column, 72},   {WrapKind::None, 0},
+        {WrapKind::Paragraph, 0}, {WrapKind::Sentence, 0},
+        {WrapKind::Column, 40},   {WrapKind::Column, 20},
+        {WrapKind::Column, 1},    {WrapKind::SentenceColumn, 30},
     };
     tovrin::FormatOptions options;
     options.wrap = kModes[selector & 7];

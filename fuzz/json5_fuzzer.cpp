@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const tovrin::Diagnostic& error = yaml.error();
     if (error.path || error.line < 1 || error.column < 1 || error.line > count_json5_lines(text) ||
-        error.message.rfind("invalid JSON5: ", 0) != 0 || error.message.find('\n') != std::string::npos) {
+        error.message.rfind("invalid JSON5: ", 0) != 0 ||
+        error.message.find('\n') != std::string::npos) {
         std::abort();
     }
     return 0;

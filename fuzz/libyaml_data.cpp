@@ -1,8 +1,7 @@
 #include "libyaml_data.h"
 
-#include <yaml.h>
-
 #include <map>
+#include <yaml.h>
 
 namespace tovrin_fuzz {
 namespace {
@@ -93,8 +92,12 @@ bool is_core_null(std::string_view t) {
     return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
 }
 
-bool is_core_true(std::string_view t) { return t == "true" || t == "True" || t == "TRUE"; }
-bool is_core_false(std::string_view t) { return t == "false" || t == "False" || t == "FALSE"; }
+bool is_core_true(std::string_view t) {
+    return t == "true" || t == "True" || t == "TRUE";
+}
+bool is_core_false(std::string_view t) {
+    return t == "false" || t == "False" || t == "FALSE";
+}
 
 bool is_core_int(std::string_view t) {
     if (t.starts_with("0o")) {
@@ -190,7 +193,8 @@ void resolve_scalar(DataNode& node, std::string_view tag, std::string_view text,
 }
 
 std::string_view as_text(const yaml_char_t* text) {
-    return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
+    return text == nullptr ? std::string_view{}
+                           : std::string_view(reinterpret_cast<const char*>(text));
 }
 
 class Builder {
@@ -201,7 +205,8 @@ public:
     bool take(const yaml_event_t& event) {
         switch (event.type) {
         case YAML_SCALAR_EVENT: {
-            const std::uint32_t index = add_node(DataKind::Scalar, as_text(event.data.scalar.anchor));
+            const std::uint32_t index =
+                add_node(DataKind::Scalar, as_text(event.data.scalar.anchor));
             const std::string_view text(reinterpret_cast<const char*>(event.data.scalar.value),
                                         event.data.scalar.length);
             resolve_scalar(stream.nodes[index], as_text(event.data.scalar.tag), text,
@@ -262,7 +267,8 @@ private:
     void open(DataKind kind, std::string_view anchor, std::string_view tag,
               std::string_view implicit) {
         const std::uint32_t index = add_node(kind, anchor);
-        stream.nodes[index].tag = tag.empty() || tag == "!" ? std::string(implicit) : short_tag(tag);
+        stream.nodes[index].tag =
+            tag.empty() || tag == "!" ? std::string(implicit) : short_tag(tag);
         open_.push_back(index);
     }
 };

@@ -19,12 +19,11 @@
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
 // of scalars tagged "!md" or "!markdown" (Markdown, whose text may change).
-#include "format_check.h"
-#include "libyaml_data.h"
-
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/utf8.h"
+#include "format_check.h"
+#include "libyaml_data.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto same = tovrin_fuzz::compare_data(*input_data, *output_data);
         if (same == tovrin_fuzz::DataComparison::Equal && !accepted) {
             tovrin_fuzz::fail("--verify refused output that keeps the data", input, output,
-                 verified.error().message);
+                              verified.error().message);
         }
         if (same == tovrin_fuzz::DataComparison::Different && accepted) {
             tovrin_fuzz::fail("--verify accepted output that changes the data", input, output, "");
@@ -136,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = format_yaml(output, options, false);
         if (!again) {
             tovrin_fuzz::fail("the output is refused when formatted again", input, output,
-                 again.error().message);
+                              again.error().message);
         }
         if (again->changed) {
             tovrin_fuzz::fail("formatting is not stable", input, output, again->output);

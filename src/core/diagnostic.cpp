@@ -78,7 +78,8 @@ void sort_diagnostics(std::vector<Diagnostic>& diagnostics) {
     std::size_t current = 0;
     for (std::size_t position = 0; position < runs.size(); ++position) {
         const std::size_t first = runs[position];
-        if (position > 0 && compare_paths(diagnostics[runs[position - 1]], diagnostics[first]) != 0) {
+        if (position > 0 &&
+            compare_paths(diagnostics[runs[position - 1]], diagnostics[first]) != 0) {
             ++current;
         }
         for (std::size_t index = first;

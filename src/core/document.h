@@ -4,9 +4,9 @@
 // and the output assembly writes it out.
 #pragma once
 
+#include "core/blocks.h"
 #include "core/directives/state.h"
 #include "core/document_kind.h"
-#include "core/blocks.h"
 #include "core/pipeline.h"
 #include "core/source.h"
 #include "core/yaml/model.h"

@@ -201,9 +201,11 @@ EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, s
         return std::nullopt;
     }
     EmittedText rendered;
-    const NestedEmission emission{
-        &assembly.registry, assembly.line_offset + line_column_at(assembly.source, block.start).line};
-    if (auto error = emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
+    const NestedEmission emission{&assembly.registry,
+                                  assembly.line_offset +
+                                      line_column_at(assembly.source, block.start).line};
+    if (auto error =
+            emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
         return error;
     }
     write_protected_text(assembly.writer, rendered);
@@ -452,8 +454,9 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
         }
     }
     write_output_text(assembly.writer, first_line);
-    write_output_text(assembly.writer,
-                      indent_nonblank_lines(std::string_view(text).substr(first_line.size()), indent));
+    write_output_text(
+        assembly.writer,
+        indent_nonblank_lines(std::string_view(text).substr(first_line.size()), indent));
     // The body's trailing blank lines are part of the string's value and were
     // not formatted: they come back as read, with the white space before the
     // closing delimiter.
@@ -479,9 +482,8 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
     if (!source_text.empty() && !ends_with_line_break(source_text) &&
         (child->text.empty() || ends_with_line_break(child->text))) {
         const std::size_t last_break = source_text.find_last_of("\r\n");
-        const std::string_view last_line = last_break == std::string_view::npos
-                                               ? source_text
-                                               : source_text.substr(last_break + 1);
+        const std::string_view last_line =
+            last_break == std::string_view::npos ? source_text : source_text.substr(last_break + 1);
         if (trim_unicode_white_space_end(last_line) == trim_unicode_white_space_end(marker)) {
             write_output_text(assembly.writer, last_line);
         }

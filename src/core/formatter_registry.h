@@ -54,8 +54,7 @@ struct FormatterRegistry;
 // hand it one of their own). `line` is the one-based document line where the
 // chunk starts.
 using FormatterProcessRunner = FormatterRun (*)(const FormatterRegistry& registry,
-                                                std::string_view name,
-                                                const FormatterEntry& entry,
+                                                std::string_view name, const FormatterEntry& entry,
                                                 std::string_view text, std::uint64_t line);
 
 // The formatters known to one document and the notes their runs left.

@@ -119,7 +119,8 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
 }
 
 bool is_blank_line(std::string_view content) {
-    return std::all_of(content.begin(), content.end(), [](char c) { return c == ' ' || c == '\t'; });
+    return std::all_of(content.begin(), content.end(),
+                       [](char c) { return c == ' ' || c == '\t'; });
 }
 
 bool ends_with_line_break(std::string_view text) {

@@ -10,8 +10,8 @@
 #include "core/source.h"
 #include "core/utf8.h"
 #include "core/verification.h"
-#include "core/yaml/write/emit_region.h"
 #include "core/yaml/region.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <string>
 
@@ -129,8 +129,7 @@ Expected<Document, Diagnostic> parse_block_document(const Source& source, Docume
                                      kMarkdownFileHostByte);
     }
     const HostLanguage host = kind == DocumentKind::Python ? HostLanguage::Python : HostLanguage::R;
-    return parse_host_document(source, source.text.size(), host, options, config,
-                               kHostFormatPass);
+    return parse_host_document(source, source.text.size(), host, options, config, kHostFormatPass);
 }
 
 // A Markdown, Python or R file: parsed, planned (unless "fmt: skip file"

@@ -200,7 +200,8 @@ TextFragment TextFragment::owned(std::string_view text) {
     // Line breaks are the most common owned texts (every line-ending piece of
     // every block): they share one string each instead of one per piece.
     static const std::shared_ptr<const std::string> lf = std::make_shared<const std::string>("\n");
-    static const std::shared_ptr<const std::string> crlf = std::make_shared<const std::string>("\r\n");
+    static const std::shared_ptr<const std::string> crlf =
+        std::make_shared<const std::string>("\r\n");
     static const std::shared_ptr<const std::string> cr = std::make_shared<const std::string>("\r");
     TextFragment fragment;
     fragment.word_ = text.size();

@@ -103,7 +103,8 @@ Expected<std::string, std::string> pattern_line_for(const fs::path& top, const f
             return unexpected(lossy_utf8(relative) + ": path is not valid UTF-8");
         }
         if (contains_white_space(component.native())) {
-            return unexpected(lossy_utf8(relative) + ": path contains whitespace; add this Git attribute manually");
+            return unexpected(lossy_utf8(relative) +
+                              ": path contains whitespace; add this Git attribute manually");
         }
     }
     if (below->empty()) {
@@ -179,14 +180,14 @@ filter_attribute_patterns(const std::filesystem::path& top,
 }
 
 Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem::path& file,
-                                                           const std::vector<std::string>& lines) {
+                                                          const std::vector<std::string>& lines) {
     const fs::path directory = file.parent_path();
     if (!directory.empty()) {
         std::error_code error;
         fs::create_directories(directory, error);
         if (error) {
-            return unexpected(display(directory) + ": failed to create directory: " +
-                              error.message());
+            return unexpected(display(directory) +
+                              ": failed to create directory: " + error.message());
         }
     }
     std::string text;
@@ -194,7 +195,8 @@ Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem:
     if (existing) {
         text = std::move(*existing);
     } else if (!existing.error().missing) {
-        return unexpected(display(file) + ": failed to read attributes: " + existing.error().reason);
+        return unexpected(display(file) +
+                          ": failed to read attributes: " + existing.error().reason);
     }
 
     const std::vector<std::string_view> before_views = split_attribute_lines(text);

@@ -37,7 +37,7 @@ std::string attribute_pattern_for_path(std::string_view relative);
 // its directories when needed; the file is not written when nothing is
 // added. Returns the number of lines added.
 Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem::path& file,
-                                                           const std::vector<std::string>& lines);
+                                                          const std::vector<std::string>& lines);
 
 // Passes when the shared ".gitattributes" of `top` has a line that names the
 // filter.

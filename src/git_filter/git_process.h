@@ -37,16 +37,14 @@ std::string git_failure_message(const ChildResult& result, std::string_view labe
 
 // `output` when it is valid UTF-8; otherwise `prefix` (such as "git output
 // was not UTF-8: ") and the position of the fault.
-Expected<std::string, std::string> require_utf8_output(std::string output,
-                                                       std::string_view prefix);
+Expected<std::string, std::string> require_utf8_output(std::string output, std::string_view prefix);
 
 // Runs git and returns what it left when it ended with success; otherwise
 // the start failure ("failed to run ", `label`, ": " and the reason) or the
 // failure message with `label`. `input` goes to its standard input.
 Expected<ChildResult, std::string> run_git_checked(const std::filesystem::path& directory,
                                                    const std::vector<std::string>& arguments,
-                                                   std::string_view label,
-                                                   std::string input = {});
+                                                   std::string_view label, std::string input = {});
 
 // Runs git and ignores its output; label "git".
 StepFailure git_run(const std::filesystem::path& directory,

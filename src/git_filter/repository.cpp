@@ -25,7 +25,8 @@ std::string without_final_line_break(std::string output) {
 
 } // namespace
 
-Expected<RepoLocation, std::string> locate_repository(const std::optional<std::filesystem::path>& repo) {
+Expected<RepoLocation, std::string>
+locate_repository(const std::optional<std::filesystem::path>& repo) {
     std::filesystem::path start;
     if (repo) {
         start = *repo;
@@ -44,8 +45,8 @@ Expected<RepoLocation, std::string> locate_repository(const std::optional<std::f
     RepoLocation location;
     location.top = without_final_line_break(std::move(*top_output));
 
-    auto attributes_output = git_stdout_triple(location.top, "rev-parse", "--git-path",
-                                               "info/attributes");
+    auto attributes_output =
+        git_stdout_triple(location.top, "rev-parse", "--git-path", "info/attributes");
     if (!attributes_output) {
         return unexpected(std::move(attributes_output.error()));
     }

@@ -20,6 +20,7 @@ struct RepoLocation {
 
 // Asks Git for the top-level directory of `repo` (the current directory when
 // none is given) and for the local attributes file.
-Expected<RepoLocation, std::string> locate_repository(const std::optional<std::filesystem::path>& repo);
+Expected<RepoLocation, std::string>
+locate_repository(const std::optional<std::filesystem::path>& repo);
 
 } // namespace tovrin

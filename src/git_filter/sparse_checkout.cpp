@@ -17,8 +17,8 @@ namespace {
 
 // core.sparseCheckout as Git reads a boolean; unset is false.
 Expected<bool, std::string> sparse_checkout_configured(const std::filesystem::path& top) {
-    auto probe = run_git_child(top, {"config", "--type=bool", "--get", "core.sparseCheckout"},
-                               "git config");
+    auto probe =
+        run_git_child(top, {"config", "--type=bool", "--get", "core.sparseCheckout"}, "git config");
     if (!probe) {
         return unexpected(std::move(probe.error()));
     }
@@ -33,8 +33,7 @@ Expected<bool, std::string> sparse_checkout_configured(const std::filesystem::pa
 }
 
 // The tracked paths with the skip-worktree bit, each once.
-Expected<std::vector<std::string>, std::string>
-skipped_paths(const std::filesystem::path& top) {
+Expected<std::vector<std::string>, std::string> skipped_paths(const std::filesystem::path& top) {
     auto listing = run_git_checked(top, {"ls-files", "-t", "-z"}, "git");
     if (!listing) {
         return unexpected(std::move(listing.error()));
@@ -68,8 +67,9 @@ Expected<std::size_t, std::string> count_in_scope(const std::filesystem::path& t
     std::size_t count = 0;
     for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
         const bool filtered = fields[i + 2] == "tovrin-md";
-        const bool markdown = document_kind_for_path(std::filesystem::path(
-                                  std::string(fields[i]))) == DocumentKind::Markdown;
+        const bool markdown =
+            document_kind_for_path(std::filesystem::path(std::string(fields[i]))) ==
+            DocumentKind::Markdown;
         if (filtered || (scope == SparseScope::Adopting && markdown)) {
             ++count;
         }
@@ -98,8 +98,7 @@ StepFailure refuse_sparse_checkout(const std::filesystem::path& top, std::string
     if (*outside > 0) {
         const std::string kind =
             scope == SparseScope::Adopting ? " Markdown file(s)" : " filtered Markdown file(s)";
-        return head + ": " + std::to_string(*outside) + kind + " are outside the checkout" +
-               advice;
+        return head + ": " + std::to_string(*outside) + kind + " are outside the checkout" + advice;
     }
     if (scope == SparseScope::Adopting && *configured) {
         return head + advice;

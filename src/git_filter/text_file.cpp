@@ -40,7 +40,8 @@ Expected<std::string, TextFileError> read_text_file(const std::filesystem::path&
     return std::move(*bytes);
 }
 
-std::optional<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
+std::optional<std::string> write_text_file(const std::filesystem::path& path,
+                                           std::string_view text) {
     // O_EXCL creates only a new name (a link, even a dangling one, counts as
     // existing and is never written through); an existing file is replaced
     // the safe way below, unless it is a link.

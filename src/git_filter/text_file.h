@@ -26,7 +26,8 @@ Expected<std::string, TextFileError> read_text_file(const std::filesystem::path&
 // Replaces the file's content with text, creating the file when it does not
 // exist. A symbolic link is refused, never written through. Returns the
 // reason for a failure.
-std::optional<std::string> write_text_file(const std::filesystem::path& path, std::string_view text);
+std::optional<std::string> write_text_file(const std::filesystem::path& path,
+                                           std::string_view text);
 
 // Removes the file; a file that is already missing is fine.
 std::optional<std::string> remove_text_file(const std::filesystem::path& path);

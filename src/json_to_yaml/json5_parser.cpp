@@ -233,8 +233,8 @@ private:
             if (key.kind != Json5TokenKind::Name &&
                 key.kind != Json5TokenKind::DoubleQuotedString &&
                 key.kind != Json5TokenKind::SingleQuotedString) {
-                return fail("Invalid token for unquoted key (" + std::to_string(map_json5_offset(key.end, replacements_)) +
-                                ", " +
+                return fail("Invalid token for unquoted key (" +
+                                std::to_string(map_json5_offset(key.end, replacements_)) + ", " +
                                 shown_text(key) + ") at",
                             key.start);
             }
@@ -283,8 +283,8 @@ private:
                 break;
             }
             Json5AstItem item;
-            const std::optional<ItemEnd> end = finish_item(item, depth, Json5TokenKind::RightBracket,
-                                                           "Expecting ']' at end of array");
+            const std::optional<ItemEnd> end = finish_item(
+                item, depth, Json5TokenKind::RightBracket, "Expecting ']' at end of array");
             if (!end) {
                 return std::nullopt;
             }

@@ -273,8 +273,8 @@ private:
             Json5Member& member = out.members.emplace_back();
             member.key = std::move(*key);
             if (!seen.insert(member.key).second) {
-                return fail(Json5SyntaxError{"duplicate key in JSON object: " + message_text(member.key),
-                                             key_token.start});
+                return fail(Json5SyntaxError{
+                    "duplicate key in JSON object: " + message_text(member.key), key_token.start});
             }
             if (!convert(item.value, member.value)) {
                 return false;

@@ -111,7 +111,8 @@ std::optional<JsonFamilyKind> json_family_kind_for_path(const fs::path& path) {
     if (equals_lower_ascii_word(extension, "json")) {
         return JsonFamilyKind::Json;
     }
-    if (equals_lower_ascii_word(extension, "jsonl") || equals_lower_ascii_word(extension, "ndjson")) {
+    if (equals_lower_ascii_word(extension, "jsonl") ||
+        equals_lower_ascii_word(extension, "ndjson")) {
         return JsonFamilyKind::JsonLines;
     }
     if (equals_lower_ascii_word(extension, "jsonc")) {
@@ -141,7 +142,8 @@ Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
         }
         const std::string_view line = text.substr(start, end - start);
         if (is_only_unicode_white_space(line)) {
-            Diagnostic blank = diagnostic_from_message("invalid JSON Lines: records cannot be blank");
+            Diagnostic blank =
+                diagnostic_from_message("invalid JSON Lines: records cannot be blank");
             blank.line = index + 1;
             return unexpected(std::move(blank));
         }

@@ -6,8 +6,8 @@
 namespace tovrin {
 
 enum class AttributeCopy {
-    Copied,       // the copy holds exactly the original's attributes
-    NotPossible,  // an attribute could not be read, set or removed
+    Copied,      // the copy holds exactly the original's attributes
+    NotPossible, // an attribute could not be read, set or removed
 };
 
 // Gives `copy` every extended attribute that `original` has, and takes away

@@ -35,9 +35,8 @@ bool search_finds_nothing(std::string_view search_path, const std::string& progr
     std::size_t start = 0;
     while (true) {
         const std::size_t colon = search_path.find(':', start);
-        const std::string_view directory =
-            search_path.substr(start, colon == std::string_view::npos ? std::string_view::npos
-                                                                      : colon - start);
+        const std::string_view directory = search_path.substr(
+            start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
         if (!candidate_is_missing(directory, program)) {
             return false;
         }

@@ -239,8 +239,7 @@ std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::st
 // Writes the entry's temporary file, or leaves the entry to be written in
 // place (no temporary name) where the new file could not be made like the
 // old one.
-std::optional<std::string> ReplacementBatch::stage_rename(Entry& entry,
-                                                          const struct stat& stated) {
+std::optional<std::string> ReplacementBatch::stage_rename(Entry& entry, const struct stat& stated) {
     // The old file is read for its attributes and kept open until the
     // renames are done. Without it the attributes cannot be copied.
     const int original =
@@ -336,13 +335,13 @@ std::optional<ReplacementFailure> ReplacementBatch::flush_temporaries(std::size_
         auto known = std::find_if(outcomes.begin(), outcomes.end(),
                                   [&](const auto& seen) { return seen.first == entry.device; });
         if (known == outcomes.end()) {
-            const bool alone = std::none_of(
-                entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1, entries_.end(),
-                [&](const Entry& later) {
-                    return !later.temporary.empty() && later.device == entry.device;
-                });
-            const int result = alone ? ::fsync(entry.temporary_descriptor)
-                                     : ::syncfs(entry.temporary_descriptor);
+            const bool alone =
+                std::none_of(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                             entries_.end(), [&](const Entry& later) {
+                                 return !later.temporary.empty() && later.device == entry.device;
+                             });
+            const int result =
+                alone ? ::fsync(entry.temporary_descriptor) : ::syncfs(entry.temporary_descriptor);
             outcomes.emplace_back(entry.device, result == 0 ? 0 : errno);
             known = outcomes.end() - 1;
         }

@@ -46,10 +46,14 @@ TEST(DiagnosticOrder, RankedSortMatchesTheStableSort) {
     // the same components, ties (the two b.md line 1 notes)
     // kept in arrival order.
     std::vector<Diagnostic> arrived = {
-        make("b.md", 3, 1, Severity::Note, "n"),   make("b.md", 1, 1, Severity::Note, "n"),
-        make("a/x.md", 2, 1, Severity::Note, "n"), make(std::nullopt, 5, 1, Severity::Error, "e"),
-        make("b.md", 1, 1, Severity::Note, "n"),   make("a//x.md", 1, 1, Severity::Note, "m"),
-        make("a-b/x.md", 1, 1, Severity::Note, "n"), make("a/x.md", 2, 1, Severity::Note, "n"),
+        make("b.md", 3, 1, Severity::Note, "n"),
+        make("b.md", 1, 1, Severity::Note, "n"),
+        make("a/x.md", 2, 1, Severity::Note, "n"),
+        make(std::nullopt, 5, 1, Severity::Error, "e"),
+        make("b.md", 1, 1, Severity::Note, "n"),
+        make("a//x.md", 1, 1, Severity::Note, "m"),
+        make("a-b/x.md", 1, 1, Severity::Note, "n"),
+        make("a/x.md", 2, 1, Severity::Note, "n"),
         make(std::nullopt, 1, 1, Severity::Error, "e"),
     };
     std::vector<Diagnostic> expected = arrived;

@@ -739,20 +739,20 @@ FormatterRun fake_run(const FormatterRegistry&, std::string_view, const Formatte
 }
 
 // A registry whose entries are commands for fake_run, by formatter name.
-FormatterRegistry fake_registry(
-    std::initializer_list<std::pair<std::string, std::vector<std::string>>> commands) {
+FormatterRegistry
+fake_registry(std::initializer_list<std::pair<std::string, std::vector<std::string>>> commands) {
     FormatterRegistry registry;
     registry.runner = fake_run;
     for (const auto& [name, command] : commands) {
-        registry.entries.emplace(name, FormatterEntry{FormatterCommand{command, ".R", false}, false});
+        registry.entries.emplace(name,
+                                 FormatterEntry{FormatterCommand{command, ".R", false}, false});
     }
     return registry;
 }
 
 Expected<EmittedText, Diagnostic> emit_with(Built& built, const FormatterRegistry& registry,
                                             bool trim, FormatOptions options = {}) {
-    return emit_document(*built.source, built.document, std::move(options), registry, false,
-                         trim);
+    return emit_document(*built.source, built.document, std::move(options), registry, false, trim);
 }
 
 Built fenced_chunk(const std::string& text, const std::string& formatter) {
@@ -866,7 +866,8 @@ TEST(EmitDocument, HostCodeStringRefusesAnswersTheStringWouldMisread) {
         {"\"\"\"", "\"\"\"", "escape", DocumentKind::Python,
          "non-raw Python code strings must not contain backslashes"},
         {"r\'\'\'", "\'\'\'", "escape", DocumentKind::Python, ""},
-        {"'", "'", "escape", DocumentKind::R, "non-raw R code strings must not contain backslashes"},
+        {"'", "'", "escape", DocumentKind::R,
+         "non-raw R code strings must not contain backslashes"},
         {"r\"(", ")\"", "escape", DocumentKind::R, ""},
     };
     for (const Case& c : cases) {

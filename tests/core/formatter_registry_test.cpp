@@ -341,8 +341,7 @@ TEST(FormatterRegistry, RunsThroughTheRunnerItIsGiven) {
     EXPECT_TRUE(registry.reports.empty());
 
     registry.runner = [](const FormatterRegistry&, std::string_view name,
-                         const FormatterEntry& entry, std::string_view text,
-                         std::uint64_t line) {
+                         const FormatterEntry& entry, std::string_view text, std::uint64_t line) {
         FormatterRun run;
         run.kind = FormatterRunKind::Formatted;
         run.text = std::string(name) + " " + entry.formatter.command.front() + " " +

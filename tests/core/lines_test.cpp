@@ -121,9 +121,9 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
         {"", true},
         {"   ", true},
         {" \t \t", true},
-        {"\xC2\xA0", false},        // U+00A0 no-break space
+        {"\xC2\xA0", false},         // U+00A0 no-break space
         {"  \xE3\x80\x80  ", false}, // U+3000 ideographic space
-        {"\xE2\x80\xAF", false},    // U+202F narrow no-break space
+        {"\xE2\x80\xAF", false},     // U+202F narrow no-break space
         {"\f", false},
         {"\v", false},
         {"  x", false},

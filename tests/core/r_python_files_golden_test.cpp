@@ -108,7 +108,8 @@ const FileRow kRows[] = {
      "#' - item one\n"
      "f <- function(x) x\n",
      kColumn72},
-    {"indented_roxygen_block", "r.R",
+    {"indented_roxygen_block",
+     "r.R",
      "  # fmt: markdown\n  #' A title long enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
      "  # fmt: markdown\n  #' A title long\n  #' enough to wrap.\n  #'\n  #' Text.\nf <- 1\n",
      {{WrapKind::Column, 20}}},

@@ -3,11 +3,10 @@
 // matter fence. And what the verification answers: every output that
 // changes the data is refused, every output that keeps it is accepted,
 // whether the output was written by the formatter or by the test.
-#include "core/verification.h"
-
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
+#include "core/verification.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
 
@@ -58,8 +57,8 @@ std::string verify_yaml_output(std::string_view input, std::string_view output) 
     const Source source = source_from_text(std::string(input));
     FormatOptions options;
     const Config config = default_config();
-    auto parsed = format_yaml_region(source, 0, source.text.size(), options, config,
-                                     kYamlModeStandard);
+    auto parsed =
+        format_yaml_region(source, 0, source.text.size(), options, config, kYamlModeStandard);
     if (!parsed) {
         return "input refused: " + parsed.error().message;
     }

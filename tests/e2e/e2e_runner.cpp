@@ -969,8 +969,7 @@ struct StabilityCheck {
 };
 
 std::optional<StabilityCheck> stability_check_of(const Case& c) {
-    if (c.skip_stability || c.args.empty() || c.args[0] != "format" ||
-        c.expected_status != 0) {
+    if (c.skip_stability || c.args.empty() || c.args[0] != "format" || c.expected_status != 0) {
         return std::nullopt;
     }
     StabilityCheck check{{"format", "--check"}, std::nullopt};
@@ -1030,7 +1029,9 @@ void check_stability(const Case& c, const RunnerOptions& options, const RunResul
     }
     report << "not stable: " << command << " over the case's output ended with "
            << (again.exited ? "status " : "signal ") << again.status << "\n"
-           << "stdout:\n" << again.out << "stderr:\n" << again.err;
+           << "stdout:\n"
+           << again.out << "stderr:\n"
+           << again.err;
 }
 
 Outcome run_case(const Case& c, const RunnerOptions& options) {
@@ -1065,8 +1066,8 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
         }
         for (const auto& file : c.executables) {
             if (::chmod((work / file).c_str(), 0755) != 0)
-                throw std::runtime_error("cannot make " + file + " executable: " +
-                                         std::strerror(errno));
+                throw std::runtime_error("cannot make " + file +
+                                         " executable: " + std::strerror(errno));
         }
         for (const auto& fifo : c.fifos_before) {
             fs::create_directories((work / fifo).parent_path());
@@ -1076,9 +1077,8 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
         }
 
         const auto env = build_environment(c, options, work, home, config);
-        const RunResult run =
-            run_program(options.program, c.args, env, work, c.stdin_bytes,
-                        StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
+        const RunResult run = run_program(options.program, c.args, env, work, c.stdin_bytes,
+                                          StreamTargets{c.stdin_from, c.stdout_to, c.stderr_to});
         if (!run.start_error.empty())
             throw std::runtime_error(run.start_error);
         if (run.hung) {

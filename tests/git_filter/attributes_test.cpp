@@ -4,7 +4,6 @@
 #include "git_filter/attributes.h"
 #include "git_filter/filter_driver.h"
 #include "git_filter/text_file.h"
-
 #include "support/scratch_directory.h"
 
 #include <filesystem>
@@ -26,7 +25,9 @@ TEST(AttributeLines, FilterAndNamingLines) {
     const Case cases[] = {
         {"*.md filter=tovrin-md", true, true},
         {"  *.md \t filter=tovrin-md  \r", true, true},
-        {"docs/a.md\xC2\xA0" "filter=tovrin-md", true, true}, // NBSP separates too
+        {"docs/a.md\xC2\xA0"
+         "filter=tovrin-md",
+         true, true}, // NBSP separates too
         {"*.md text filter=tovrin-md", false, true},
         {"*.md filter=tovrin-md eol=lf", false, true},
         {"*.md -filter", false, false},
@@ -114,12 +115,13 @@ TEST(AttributeLines, AppendOnlyNewLines) {
     // A file without a final line break gets one first; a line repeated in the
     // new lines is added each time, since only earlier lines count.
     const auto other = scratch.write("other", "*.txt text\r\n*.md filter=tovrin-md");
-    added = append_attribute_lines(other, {"a.md filter=tovrin-md", "*.md filter=tovrin-md",
-                                           "a.md filter=tovrin-md"});
+    added = append_attribute_lines(
+        other, {"a.md filter=tovrin-md", "*.md filter=tovrin-md", "a.md filter=tovrin-md"});
     ASSERT_TRUE(added);
     EXPECT_EQ(*added, 2u);
-    EXPECT_EQ(*read_text_file(other),
-              "*.txt text\r\n*.md filter=tovrin-md\na.md filter=tovrin-md\na.md filter=tovrin-md\n");
+    EXPECT_EQ(
+        *read_text_file(other),
+        "*.txt text\r\n*.md filter=tovrin-md\na.md filter=tovrin-md\na.md filter=tovrin-md\n");
 
     // Nothing to add to a missing file: it is not created.
     const auto untouched = scratch.root() / "untouched";
@@ -139,8 +141,8 @@ TEST(AttributeLines, AppendFailures) {
     const auto blocker = scratch.write("blocker", "");
     added = append_attribute_lines(blocker / "info" / "attributes", {"x"});
     ASSERT_FALSE(added);
-    EXPECT_EQ(added.error().rfind((blocker / "info").string() + ": failed to create directory: ", 0),
-              0u)
+    EXPECT_EQ(
+        added.error().rfind((blocker / "info").string() + ": failed to create directory: ", 0), 0u)
         << added.error();
 }
 

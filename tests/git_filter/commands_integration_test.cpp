@@ -184,7 +184,8 @@ TEST(GitFilterCommands, AdoptTakesFilesOfTheShapesThatOnceFailedTheRoundTrip) {
                "files to the disk, one after another\n");
     repo.commit_all("initial");
     const std::string top = repo.top().string();
-    const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", top, "--markdown-wrap-at-column", "40"});
+    const ToolRun adopt =
+        run_tovrin({"git-filter", "adopt", "--repo", top, "--markdown-wrap-at-column", "40"});
     EXPECT_EQ(adopt.err, "");
     EXPECT_EQ(adopt.status, 0);
     repo.git("commit -q -m adopt");
@@ -534,13 +535,11 @@ TEST(GitFilterCommands, AdoptRefusesASparseCheckoutChangingNothing) {
     };
     const std::vector<Case> cases = {
         {"Markdown outside the cone", "sparse-checkout set docs",
-         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
-             advice},
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" + advice},
         {"every Markdown file inside the cone", "sparse-checkout set docs far",
          "cannot adopt in a sparse checkout" + advice},
         {"skip-worktree bit set by hand", "update-index --skip-worktree README.md",
-         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" +
-             advice},
+         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" + advice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -629,13 +628,17 @@ ToolRun adopt_with_interrupting_git(const GitTestRepository& repo, const fs::pat
     const fs::path bin = repo.scratch().root() / "bin";
     fs::create_directories(bin);
     const std::string counter_file = testing::sh_quote(counter.string());
-    write_script(bin / "git",
-                 "n=$(cat " + counter_file + " 2>/dev/null || echo 0)\n"
-                 "n=$((n + 1))\n"
-                 "echo \"$n\" > " + counter_file + "\n"
-                 "if [ \"$n\" = " + std::to_string(interrupt_at) + " ]; then kill -" +
-                 signal_name + " \"$PPID\"; fi\n"
-                 "exec " + testing::sh_quote(real_git().string()) + " \"$@\"\n");
+    write_script(bin / "git", "n=$(cat " + counter_file +
+                                  " 2>/dev/null || echo 0)\n"
+                                  "n=$((n + 1))\n"
+                                  "echo \"$n\" > " +
+                                  counter_file +
+                                  "\n"
+                                  "if [ \"$n\" = " +
+                                  std::to_string(interrupt_at) + " ]; then kill -" + signal_name +
+                                  " \"$PPID\"; fi\n"
+                                  "exec " +
+                                  testing::sh_quote(real_git().string()) + " \"$@\"\n");
     const char* path = std::getenv("PATH");
     testing::EnvironmentGuard guard("PATH", bin.string() + ":" + (path ? path : ""));
     return run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
@@ -672,8 +675,8 @@ TEST(GitFilterCommands, InterruptedAdoptRollsBackAndEndsByTheSignal) {
         GitTestRepository repo;
         fill_repository(repo);
         const auto before = repository_snapshot(repo);
-        const ToolRun adopt = adopt_with_interrupting_git(
-            repo, repo.scratch().root() / "count", c.at, c.signal_name);
+        const ToolRun adopt =
+            adopt_with_interrupting_git(repo, repo.scratch().root() / "count", c.at, c.signal_name);
         EXPECT_EQ(adopt.status, 128 + c.signal_number) << adopt.err;
         EXPECT_EQ(adopt.out, "");
         EXPECT_EQ(adopt.err.rfind("error: interrupted by SIG" + c.signal_name + "\n", 0), 0u)

@@ -105,8 +105,9 @@ TEST(GitFilterCorpus, CleanSmudgeCleanIsStableAndSmudgeRendersAsStored) {
                 unstable.push_back(files[i].string());
             }
         } else if (known) {
-            ADD_FAILURE() << files[i] << ": now stable through smudge and clean; remove it from "
-                                         "the known list";
+            ADD_FAILURE() << files[i]
+                          << ": now stable through smudge and clean; remove it from "
+                             "the known list";
         }
         scratch.write(fs::path("original") / name, original);
         scratch.write(fs::path("clean") / name, *clean);

@@ -2,7 +2,6 @@
 // from a file and both output streams written to files.
 
 #include "git_filter/filter_stream.h"
-
 #include "git_filter/round_trip.h"
 #include "git_filter/text_file.h"
 #include "support/scratch_directory.h"
@@ -91,9 +90,8 @@ TEST(GitFilterStream, CleanWrapsBySentenceAndSmudgeAtItsColumn) {
     const StreamRun at72 =
         run_stream(scratch, scratch.root() / "a.md", WrapMode{WrapKind::Column, 72}, body);
     EXPECT_EQ(at72.status, 0) << at72.err;
-    EXPECT_EQ(at72.out,
-              "One sentence that is long enough to need wrapping at a narrow column.\n"
-              "Another sentence follows it here.\n");
+    EXPECT_EQ(at72.out, "One sentence that is long enough to need wrapping at a narrow column.\n"
+                        "Another sentence follows it here.\n");
     const StreamRun at100 =
         run_stream(scratch, scratch.root() / "a.md", WrapMode{WrapKind::Column, 100}, body);
     EXPECT_EQ(at100.status, 0) << at100.err;

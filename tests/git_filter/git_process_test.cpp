@@ -2,7 +2,6 @@
 // that prints and exits as each case needs, and with no git at all.
 
 #include "git_filter/git_process.h"
-
 #include "support/environment_guard.h"
 #include "support/scratch_directory.h"
 
@@ -75,7 +74,8 @@ TEST(GitProcess, ArgumentsArePassedSeparatelyAfterDirectory) {
     StubGit stub("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done");
     auto output = git_stdout(stub.directory(), {"show", "HEAD:a b.md", "$HOME"});
     ASSERT_TRUE(output) << output.error();
-    EXPECT_EQ(*output, "[-C]\n[" + stub.directory().string() + "]\n[show]\n[HEAD:a b.md]\n[$HOME]\n");
+    EXPECT_EQ(*output,
+              "[-C]\n[" + stub.directory().string() + "]\n[show]\n[HEAD:a b.md]\n[$HOME]\n");
 }
 
 TEST(GitProcess, OutputMustBeUtf8) {
@@ -83,13 +83,15 @@ TEST(GitProcess, OutputMustBeUtf8) {
         StubGit stub("printf 'ok\\n\\377'");
         auto output = git_stdout(stub.directory(), {"ls-files"});
         ASSERT_FALSE(output);
-        EXPECT_EQ(output.error(), "git output was not UTF-8: invalid utf-8 sequence of 1 bytes from index 3");
+        EXPECT_EQ(output.error(),
+                  "git output was not UTF-8: invalid utf-8 sequence of 1 bytes from index 3");
     }
     {
         StubGit stub("printf 'ab\\342\\202'");
         auto output = git_stdout(stub.directory(), {"ls-files"});
         ASSERT_FALSE(output);
-        EXPECT_EQ(output.error(), "git output was not UTF-8: incomplete utf-8 byte sequence from index 2");
+        EXPECT_EQ(output.error(),
+                  "git output was not UTF-8: incomplete utf-8 byte sequence from index 2");
     }
 }
 

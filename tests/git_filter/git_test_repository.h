@@ -31,18 +31,15 @@ inline std::string sh_quote(const std::string& word) {
 class GitTestRepository {
 public:
     GitTestRepository()
-        : home_(scratch_.make_directory("home")),
-          home_guard_("HOME", home_.string()),
+        : home_(scratch_.make_directory("home")), home_guard_("HOME", home_.string()),
           ceiling_guard_("GIT_CEILING_DIRECTORIES", scratch_.root().string()),
           nosystem_guard_("GIT_CONFIG_NOSYSTEM", "1"),
           global_guard_("GIT_CONFIG_GLOBAL", std::nullopt),
           xdg_guard_("XDG_CONFIG_HOME", std::nullopt),
           parameters_guard_("GIT_CONFIG_PARAMETERS", std::nullopt),
-          count_guard_("GIT_CONFIG_COUNT", std::nullopt),
-          dir_guard_("GIT_DIR", std::nullopt),
+          count_guard_("GIT_CONFIG_COUNT", std::nullopt), dir_guard_("GIT_DIR", std::nullopt),
           work_tree_guard_("GIT_WORK_TREE", std::nullopt),
-          index_guard_("GIT_INDEX_FILE", std::nullopt),
-          top_(scratch_.make_directory("repo")) {
+          index_guard_("GIT_INDEX_FILE", std::nullopt), top_(scratch_.make_directory("repo")) {
         git("init -q -b main");
         git("config user.name Tester");
         git("config user.email tester@example.com");

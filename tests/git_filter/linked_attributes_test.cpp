@@ -6,7 +6,6 @@
 #include "git_filter/attributes.h"
 #include "git_filter/repository_commands.h"
 #include "git_filter/text_file.h"
-
 #include "git_test_repository.h"
 
 #include <filesystem>

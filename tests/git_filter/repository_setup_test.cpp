@@ -9,7 +9,6 @@
 #include "git_filter/repository.h"
 #include "git_filter/text_file.h"
 #include "git_filter/worktree_state.h"
-
 #include "git_test_repository.h"
 
 #include <filesystem>
@@ -93,9 +92,9 @@ TEST(GitRepository, ListsTrackedMarkdownFilesWithTheFilter) {
     repo.write(".gitattributes",
                "*.md filter=tovrin-md\n*.Md filter=tovrin-md\nother.md filter=other\n"
                "plain.md -filter\n");
-    for (const char* name : {"README", "notes.txt", "docs/guide.Md", "other.md", "plain.md",
-                             "z.md", "a b.md", "c*.md", "\xC3\xBC\xC3\xA9.md", "q\"x.md",
-                             "e\\f.md", "untracked-later.md"}) {
+    for (const char* name :
+         {"README", "notes.txt", "docs/guide.Md", "other.md", "plain.md", "z.md", "a b.md", "c*.md",
+          "\xC3\xBC\xC3\xA9.md", "q\"x.md", "e\\f.md", "untracked-later.md"}) {
         repo.write(name, "text\n");
     }
     fs::create_symlink("z.md", repo.top() / "link.md");
@@ -120,9 +119,12 @@ TEST(GitRepository, ListingStopsAtFilesGitFiltersButWeCannotFormat) {
     };
     const Case cases[] = {
         {"*.md filter=tovrin-md\n", {"a.md", "docs/.md"}, "docs/.md: unsupported Git filter path"},
-        {"*.md filter=tovrin-md\nnotes.txt filter=tovrin-md\n", {"a.md", "notes.txt"},
+        {"*.md filter=tovrin-md\nnotes.txt filter=tovrin-md\n",
+         {"a.md", "notes.txt"},
          "notes.txt: unsupported Git filter path"},
-        {"*.md filter=tovrin-md\n", {"a.md", "d\xFF.md"}, "d\xEF\xBF\xBD.md: path is not valid UTF-8"},
+        {"*.md filter=tovrin-md\n",
+         {"a.md", "d\xFF.md"},
+         "d\xEF\xBF\xBD.md: path is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         GitTestRepository repo;
@@ -261,7 +263,8 @@ TEST(GitRepository, NamedPathPatterns) {
         std::string message;
     };
     const Refusal refusals[] = {
-        {"My Notes.md", "docs/My Notes.md: path contains whitespace; add this Git attribute manually"},
+        {"My Notes.md",
+         "docs/My Notes.md: path contains whitespace; add this Git attribute manually"},
         {"../notes.txt", "../notes.txt: unsupported Git filter path"},
         {other, other.string() + ": path is outside " + repo.top().string()},
         {"../root.md", "cannot configure a Git filter for the repository root"},
@@ -274,15 +277,16 @@ TEST(GitRepository, NamedPathPatterns) {
     }
     auto missing = filter_attribute_patterns(repo.top(), {"missing.md"});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().rfind("missing.md: failed to resolve path: ", 0), 0u) << missing.error();
+    EXPECT_EQ(missing.error().rfind("missing.md: failed to resolve path: ", 0), 0u)
+        << missing.error();
 }
 
 TEST(GitRepository, WrittenPatternsSelectExactlyTheNamedFiles) {
     GitTestRepository repo;
-    const std::vector<std::string> names = {"c*.md", "#h.md", "d/!n.md", "d/e\\f.md",
-                                            "x?[1].md", "\xC3\xBC.md"};
-    const std::vector<std::string> lookalikes = {"cx.md", "d/c*.md", "xy1.md", "x?1.md",
-                                                 "d/#h.md", "d/\xC3\xBC.md"};
+    const std::vector<std::string> names = {"c*.md",     "#h.md",    "d/!n.md",
+                                            "d/e\\f.md", "x?[1].md", "\xC3\xBC.md"};
+    const std::vector<std::string> lookalikes = {"cx.md",  "d/c*.md", "xy1.md",
+                                                 "x?1.md", "d/#h.md", "d/\xC3\xBC.md"};
     std::vector<fs::path> named;
     for (const std::string& name : names) {
         named.push_back(repo.write(name, "text\n"));
@@ -299,8 +303,7 @@ TEST(GitRepository, WrittenPatternsSelectExactlyTheNamedFiles) {
 
     auto files = list_filtered_markdown_files(repo.top());
     ASSERT_TRUE(files) << files.error();
-    EXPECT_EQ(*files, (Paths{"#h.md", "c*.md", "d/!n.md", "d/e\\f.md", "x?[1].md",
-                             "\xC3\xBC.md"}));
+    EXPECT_EQ(*files, (Paths{"#h.md", "c*.md", "d/!n.md", "d/e\\f.md", "x?[1].md", "\xC3\xBC.md"}));
 }
 
 TEST(GitRepository, SharedAttributesMustNameTheFilter) {
@@ -312,8 +315,9 @@ TEST(GitRepository, SharedAttributesMustNameTheFilter) {
 
     repo.write(".gitattributes", "# *.md filter=tovrin-md\n*.md -filter\n");
     EXPECT_EQ(require_shared_filter_attributes(repo.top()),
-              std::optional<std::string>(file + " does not contain filter=tovrin-md; run tovrin "
-                                                "git-filter adopt in the maintainer checkout first"));
+              std::optional<std::string>(file +
+                                         " does not contain filter=tovrin-md; run tovrin "
+                                         "git-filter adopt in the maintainer checkout first"));
 
     repo.write(".gitattributes", "*.txt text\n*.md text filter=tovrin-md eol=lf");
     EXPECT_EQ(require_shared_filter_attributes(repo.top()), std::nullopt);

@@ -1,5 +1,4 @@
 #include "json_to_yaml/comment_lines.h"
-
 #include "json_to_yaml/line_breaks.h"
 
 #include <string>
@@ -42,9 +41,9 @@ TEST(SplitBlockCommentLines, CutsAtEveryLineBreakAndDropsTheMargin) {
 
 TEST(LineBreaks, LengthOfEachBreakAndNothingElse) {
     const std::vector<std::pair<std::string, std::size_t>> cases = {
-        {"\n", 1},          {"\r", 1},         {"\r\n", 2}, {"\xC2\x85", 2},
+        {"\n", 1},           {"\r", 1},           {"\r\n", 2}, {"\xC2\x85", 2},
         {"\xE2\x80\xA8", 3}, {"\xE2\x80\xA9", 3}, {"x", 0},    {"\xC2\xA0", 0},
-        {"\xE2\x80\xAA", 0}, {"\xE2\x80", 0},    {"\xC2", 0},
+        {"\xE2\x80\xAA", 0}, {"\xE2\x80", 0},     {"\xC2", 0},
     };
     for (const auto& [text, length] : cases) {
         EXPECT_EQ(line_break_length(text, 0), length) << text;

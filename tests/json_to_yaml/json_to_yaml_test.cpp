@@ -1,6 +1,5 @@
-#include "json_to_yaml/json_to_yaml.h"
-
 #include "json_to_yaml/json5_to_yaml.h"
+#include "json_to_yaml/json_to_yaml.h"
 
 #include <string>
 #include <vector>

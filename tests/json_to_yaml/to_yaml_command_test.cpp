@@ -69,7 +69,8 @@ TEST(JsonLinesFraming, OneFlowDocumentPerRecordOrOneErrorAtItsLine) {
         {"{}\r\n\r\n", "", "invalid JSON Lines: records cannot be blank", 2, 1},
         // A non-breaking space is White_Space: the line is blank.
         {"1\n\xC2\xA0\n", "", "invalid JSON Lines: records cannot be blank", 2, 1},
-        {"{}\n[]\n{\"a\" 1}\n", "", "invalid JSON: Expected colon after the string or word in object property", 3, 6},
+        {"{}\n[]\n{\"a\" 1}\n", "",
+         "invalid JSON: Expected colon after the string or word in object property", 3, 6},
         {"1\n2 3\n", "", "invalid JSON: Text cannot contain more than one JSON value", 2, 3},
     };
     for (const FramingCase& c : cases) {

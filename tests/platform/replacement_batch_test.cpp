@@ -1,6 +1,6 @@
-#include "platform/replacement_batch.h"
 #include "platform/files.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/replacement_batch.h"
 #include "support/scratch_directory.h"
 #include "support/syscall_trace.h"
 #include "support/unprivileged.h"
@@ -108,7 +108,8 @@ TEST(ReplacementAttributes, AclsAndExtendedAttributesSurviveTheRename) {
         const char* setup; // shell commands on $f
     };
     const Case cases[] = {
-        {"acl entry and user attribute", "setfacl -m u:nobody:rw $f && setfattr -n user.note -v x $f"},
+        {"acl entry and user attribute",
+         "setfacl -m u:nobody:rw $f && setfattr -n user.note -v x $f"},
         {"user attributes only", "setfattr -n user.a -v 1 $f && setfattr -n user.b -v 0x00ff $f"},
         {"acl with a narrow mask", "setfacl -m u:nobody:rwx,g::r,m::r $f"},
     };
@@ -142,8 +143,7 @@ TEST(ReplacementAttributes, AnInheritedAclDoesNotStickToTheNewFile) {
     const fs::path plain = scratch.write("shared/plain.md", "old\n");
     const fs::path own = scratch.write("shared/own.md", "old\n");
     if (auto skip = run_tool("setfacl -b " + quoted(plain) + " && setfacl -m u:nobody:r " +
-                             quoted(own) + " && setfacl -d -m u:nobody:rwx " +
-                             quoted(directory))) {
+                             quoted(own) + " && setfacl -d -m u:nobody:rwx " + quoted(directory))) {
         GTEST_SKIP() << *skip;
     }
     for (const fs::path& file : {plain, own}) {
@@ -199,9 +199,7 @@ struct BatchFiles {
         }
     }
 
-    static std::string new_text(std::size_t index) {
-        return "new " + std::to_string(index) + "\n";
-    }
+    static std::string new_text(std::size_t index) { return "new " + std::to_string(index) + "\n"; }
 
     std::optional<std::string> stage_all(ReplacementBatch& batch) const {
         for (std::size_t index = 0; index < files.size(); ++index) {

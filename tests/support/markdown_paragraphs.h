@@ -45,7 +45,8 @@ inline std::vector<std::string> markdown_paragraphs(std::string_view text) {
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         const std::string_view content = line->content;
         const std::size_t indent = content.find_first_not_of(' ');
-        const std::string_view rest = indent == std::string_view::npos ? std::string_view() : content.substr(indent);
+        const std::string_view rest =
+            indent == std::string_view::npos ? std::string_view() : content.substr(indent);
         if (!fence.empty()) {
             if (indent < 4 && rest.starts_with(fence)) {
                 fence.clear();
@@ -62,8 +63,9 @@ inline std::vector<std::string> markdown_paragraphs(std::string_view text) {
             continue;
         }
         if (current.empty()) {
-            if (starts_block_marker(content) || content.starts_with("    ") || content.starts_with('\t') ||
-                rest.starts_with('<') || rest.starts_with("{{") || rest.starts_with(":::")) {
+            if (starts_block_marker(content) || content.starts_with("    ") ||
+                content.starts_with('\t') || rest.starts_with('<') || rest.starts_with("{{") ||
+                rest.starts_with(":::")) {
                 plain = false;
             }
         } else if (continuation_starts_block(content) || rest.starts_with('<')) {

@@ -2,8 +2,8 @@
 // without its protected output ranges.
 #pragma once
 
-#include "core/emit.h"
 #include "core/blocks.h"
+#include "core/emit.h"
 #include "core/wrap/plan.h"
 #include "core/wrap/render.h"
 

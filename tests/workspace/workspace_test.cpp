@@ -113,8 +113,10 @@ TEST(FoldFileOutcomes, WritesInBatchesAndStillStopsAtTheFirstFailure) {
     std::vector<fs::path> paths;
     std::vector<FileOutcome> outcomes;
     for (std::size_t index = 0; index < kFiles; ++index) {
-        const std::string name = "d" + std::to_string(index % 7) + "/" + std::to_string(index) + ".md";
-        paths.push_back(index == kBroken ? scratch.make_directory(name) : scratch.write(name, "old\n"));
+        const std::string name =
+            "d" + std::to_string(index % 7) + "/" + std::to_string(index) + ".md";
+        paths.push_back(index == kBroken ? scratch.make_directory(name)
+                                         : scratch.write(name, "old\n"));
         outcomes.push_back(changed(paths.back(), ChangeAction::Write, "new\n"));
         outcomes.back().sequence = index;
     }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/directives/directive.h"
-
 #include "core/unicode.h"
 
 #include <optional>
@@ -31,6 +30,5 @@ std::optional<std::string_view> html_comment_directive_text(std::string_view com
 // The value of a "footnotes=" option: yes for "1", "yes", "true", "wrap" and
 // "format", no for "0", "no", "false", "none" and "preserve", else nothing.
 std::optional<TriState> directive_footnotes_value(std::string_view value);
-
 
 } // namespace tovrin

@@ -267,9 +267,9 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
                                                       std::uint32_t state) {
     const Source& source = context.source;
     const std::string_view text = range_text(source.text, start, end);
-    const std::optional<MarkedLines> marked =
-        is_roxygen_block(text) ? take_markers(text, split_roxygen_marker)
-                               : take_markers(text, split_comment_marker);
+    const std::optional<MarkedLines> marked = is_roxygen_block(text)
+                                                  ? take_markers(text, split_roxygen_marker)
+                                                  : take_markers(text, split_comment_marker);
     if (!marked) {
         return error_at(source, start, kHostMarkdownNoTarget);
     }

@@ -346,9 +346,8 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     const DirectiveState& settings = parse.document.states[state];
     const FormatOptions child_options = markdown_options_for_state(parse.options, settings);
     const Config child_config = child_format_options(parse.config, settings.delimiters);
-    Expected<Document, Diagnostic> child =
-        parse_markdown_blocks(parse.source, opener_end, closer_start, child_options, child_config,
-                              parse.host_byte);
+    Expected<Document, Diagnostic> child = parse_markdown_blocks(
+        parse.source, opener_end, closer_start, child_options, child_config, parse.host_byte);
     if (!child) {
         return std::move(child.error());
     }
@@ -465,7 +464,6 @@ bool follows_open_text(const MarkdownParse& parse) {
         return true;
     }
 }
-
 
 // Whether the line above the current one, inside the region, holds text:
 // whatever block it ends (a shortcode may stop before its line does), the
@@ -639,8 +637,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         push_line_block(parse,
                         directly_after_block(parse) ? BlockVariant::Verbatim
                                                     : BlockVariant::ThematicBreak,
-                        MarkdownBlockCategory::ThematicBreak, line + 1,
-                        DirectiveTargetKind::Block);
+                        MarkdownBlockCategory::ThematicBreak, line + 1, DirectiveTargetKind::Block);
         return LineOutcome::Next;
     }
     // Pipe tables, lists, block quotes and footnote definitions.
@@ -662,9 +659,8 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition,
-                              PlanType::Paragraph, footnote_definition_end(source, line, limit),
-                              true);
+        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
+                              footnote_definition_end(source, line, limit), true);
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -675,8 +671,8 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const std::size_t end_line = text.find("-->") != std::string_view::npos
                                          ? line + 1
                                          : find_line_containing(source, line + 1, limit, "-->");
-        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
-                        end_line, DirectiveTargetKind::None);
+        push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment, end_line,
+                        DirectiveTargetKind::None);
         return LineOutcome::Next;
     }
     // A shortcode.
@@ -828,10 +824,9 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     const auto& lines = source.lines;
     parse.first_line = static_cast<std::size_t>(
-        std::partition_point(lines.begin(), lines.end(),
-                             [&](const LineRecord& record) {
-                                 return record.line().end_offset() <= start;
-                             }) -
+        std::partition_point(
+            lines.begin(), lines.end(),
+            [&](const LineRecord& record) { return record.line().end_offset() <= start; }) -
         lines.begin());
     parse.end_line = static_cast<std::size_t>(
         std::partition_point(lines.begin(), lines.end(),

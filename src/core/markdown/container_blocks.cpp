@@ -75,8 +75,8 @@ std::size_t definition_text_column(std::string_view line) {
     return column;
 }
 
-void check_block_start(const Source& source, std::size_t a, std::size_t lines_needed, std::size_t limit,
-                       std::string_view what) {
+void check_block_start(const Source& source, std::size_t a, std::size_t lines_needed,
+                       std::size_t limit, std::string_view what) {
     if (limit > source.lines.size() || a + lines_needed > limit) {
         internal_error(std::string(what) + " starts too close to its region's end");
     }
@@ -194,8 +194,8 @@ private:
 // Whether the text after a line's indentation opens a block that a list item
 // keeps as nested structure rather than as more of its paragraph.
 bool opens_nested_block(std::string_view rest) {
-    if (is_code_fence_opener(rest) || line_interrupts_paragraph(rest) || is_blockquote_marker(rest) ||
-        list_marker_after_indent(rest)) {
+    if (is_code_fence_opener(rest) || line_interrupts_paragraph(rest) ||
+        is_blockquote_marker(rest) || list_marker_after_indent(rest)) {
         return true;
     }
     const std::string_view text = trim_unicode_white_space_start(rest);
@@ -527,8 +527,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.
             const bool in_item = item.has_content && r >= item.content_column;
-            const std::optional<FenceOpener> fence =
-                in_item && r - item.content_column > 3 ? std::nullopt : fence_opener(line.substr(r));
+            const std::optional<FenceOpener> fence = in_item && r - item.content_column > 3
+                                                         ? std::nullopt
+                                                         : fence_opener(line.substr(r));
             if (fence) {
                 i = fenced_code_end(source, i, limit, in_item ? item.content_column : r, *fence);
             } else {

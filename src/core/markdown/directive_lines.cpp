@@ -59,10 +59,9 @@ void parse_fmt_off_lines(MarkdownParse& parse) {
     if (const std::optional<Directive> directive = peek_markdown_directive(text);
         directive && directive->kind == DirectiveKind::On) {
         const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::None);
-        push_markdown_block(parse, BlockVariant::DirectiveComment,
-                            MarkdownBlockCategory::DirectiveComment,
-                            parse_line_start(parse, parse.line),
-                            parse_line_span_end(parse, parse.line), state);
+        push_markdown_block(
+            parse, BlockVariant::DirectiveComment, MarkdownBlockCategory::DirectiveComment,
+            parse_line_start(parse, parse.line), parse_line_span_end(parse, parse.line), state);
         push_directive(parse.tracker, parse.document, *directive, false);
         ++parse.line;
         return;
@@ -114,8 +113,8 @@ Expected<DirectiveLineOutcome, Diagnostic> parse_directive_line(MarkdownParse& p
         // The blocks' own states were refreshed with the directive; the
         // children read so far take the setting here.
         if (std::optional<Diagnostic> error =
-                replan_markdown_blocks(parse.source, parse.document, *override_state,
-                                       parse.options, parse.config, parse.host_byte)) {
+                replan_markdown_blocks(parse.source, parse.document, *override_state, parse.options,
+                                       parse.config, parse.host_byte)) {
             return unexpected(std::move(*error));
         }
     }

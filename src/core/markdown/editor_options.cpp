@@ -28,8 +28,7 @@ const YamlNode* node_at(const YamlNodeList& nodes, std::uint32_t index) {
 
 // The key of a block-mapping entry: its key node's text, or its own span when
 // it has no key node.
-std::optional<std::string_view> block_entry_key(std::string_view text,
-                                                const YamlNodeList& nodes,
+std::optional<std::string_view> block_entry_key(std::string_view text, const YamlNodeList& nodes,
                                                 const YamlMappingEntry& entry) {
     if (entry.key == 0) {
         if (!entry.key_span.present()) {
@@ -43,8 +42,7 @@ std::optional<std::string_view> block_entry_key(std::string_view text,
 // The value node of the last entry of the mapping whose key is `key`, 0 when
 // the matching entry has no value; none when no entry matches or the node is
 // not a mapping.
-std::optional<std::uint32_t> mapping_value_for_key(std::string_view text,
-                                                   const YamlNodeList& nodes,
+std::optional<std::uint32_t> mapping_value_for_key(std::string_view text, const YamlNodeList& nodes,
                                                    const YamlNode& node, std::string_view key) {
     if (const auto* block = std::get_if<YamlBlockMapping>(&node.payload)) {
         for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
@@ -115,8 +113,8 @@ bool sets_anything(const EditorOptions& options) {
 
 } // namespace
 
-std::optional<std::string_view>
-yaml_node_text(std::string_view text, const YamlNodeList& nodes, std::uint32_t index) {
+std::optional<std::string_view> yaml_node_text(std::string_view text, const YamlNodeList& nodes,
+                                               std::uint32_t index) {
     const YamlNode* node = node_at(nodes, index);
     if (node == nullptr) {
         return std::nullopt;

@@ -40,8 +40,8 @@ std::optional<EditorOptions> read_editor_options(const Source& source, const Yam
 // The text of a scalar node (one-based index): its value trimmed of
 // White_Space, one pair of matching surrounding quotes removed, trimmed
 // again; no escape is decoded. None for any other kind or index 0.
-std::optional<std::string_view>
-yaml_node_text(std::string_view text, const YamlNodeList& nodes, std::uint32_t index);
+std::optional<std::string_view> yaml_node_text(std::string_view text, const YamlNodeList& nodes,
+                                               std::uint32_t index);
 
 // One (key, value) pair of an options mapping, both as yaml_node_text gives
 // them (a block entry without a key node gives its trimmed, unquoted key span).

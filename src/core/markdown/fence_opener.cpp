@@ -13,8 +13,8 @@
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/inline/scanner.h"
+#include "core/wrap_mode.h"
 
 #include <string_view>
 #include <unordered_set>

@@ -58,7 +58,8 @@ std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::si
             const std::size_t k = i - a;
             longest_backtick[k] = longest_backtick[k + 1];
             longest_tilde[k] = longest_tilde[k + 1];
-            std::size_t& longest = closer.fence_char == '`' ? longest_backtick[k] : longest_tilde[k];
+            std::size_t& longest =
+                closer.fence_char == '`' ? longest_backtick[k] : longest_tilde[k];
             longest = std::max(longest, closer.run);
         }
     };
@@ -72,8 +73,8 @@ std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::si
             if (longest_backtick.empty()) {
                 build_longest();
             }
-            const std::size_t reach = opener->fence_char == '`' ? longest_backtick[i + 1 - a]
-                                                                : longest_tilde[i + 1 - a];
+            const std::size_t reach =
+                opener->fence_char == '`' ? longest_backtick[i + 1 - a] : longest_tilde[i + 1 - a];
             if (reach >= opener->run_length) {
                 if (const std::optional<std::size_t> closing =
                         code_fence_closing_line(source, i, limit, *opener)) {
@@ -88,7 +89,8 @@ std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::si
             continue;
         }
         const std::string_view trimmed = trim_unicode_white_space(line);
-        if (trimmed.size() >= colon_count && trimmed.find_first_not_of(':') == std::string_view::npos) {
+        if (trimmed.size() >= colon_count &&
+            trimmed.find_first_not_of(':') == std::string_view::npos) {
             --depth;
             if (depth == 0) {
                 return i;

@@ -34,7 +34,8 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         internal_error("internal error: entered unreachable code: heading plan");
     }
     const std::string_view text = source.text;
-    std::string_view indent = range_text(text, block.start, atx ? kind.marker_start : kind.content_start);
+    std::string_view indent =
+        range_text(text, block.start, atx ? kind.marker_start : kind.content_start);
     if (!atx) {
         // Only spaces may stand before the "#" run of an ATX line; a setext
         // heading may also start after other white space (a form feed, say),

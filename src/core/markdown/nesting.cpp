@@ -31,10 +31,16 @@ MarkdownNestingGuard::~MarkdownNestingGuard() {
     }
 }
 
-bool MarkdownNestingGuard::too_deep() const { return depth_ > kMaxMarkdownNestingDepth + 1; }
+bool MarkdownNestingGuard::too_deep() const {
+    return depth_ > kMaxMarkdownNestingDepth + 1;
+}
 
-void MarkdownNestingGuard::counts_next_parse() { covering_depth = depth_; }
+void MarkdownNestingGuard::counts_next_parse() {
+    covering_depth = depth_;
+}
 
-std::size_t markdown_nesting_depth() { return open_parses; }
+std::size_t markdown_nesting_depth() {
+    return open_parses;
+}
 
 } // namespace tovrin

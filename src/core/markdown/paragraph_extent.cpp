@@ -167,8 +167,8 @@ bool paragraph_line_is_plain(const Source& source, std::size_t line, std::size_t
         const std::string_view next_rest = trim_unicode_white_space_start(next);
         if (is_dash_line(trim_unicode_white_space(next)) || is_delimiter_row(next) ||
             table_delimiter_cells(next).has_value() ||
-            only_hyphens_and_equals(trim_unicode_white_space(next)) ||
-            next_rest.starts_with(':') || next_rest.starts_with('~')) {
+            only_hyphens_and_equals(trim_unicode_white_space(next)) || next_rest.starts_with(':') ||
+            next_rest.starts_with('~')) {
             return false;
         }
     }

@@ -38,9 +38,8 @@ std::uint64_t parse_line_span_end(const MarkdownParse& parse, std::size_t line) 
     return line_end > parse.end ? parse.end : line_end;
 }
 
-void push_markdown_block(MarkdownParse& parse, BlockVariant variant,
-                         MarkdownBlockCategory category, std::uint64_t start, std::uint64_t end,
-                         std::uint32_t state) {
+void push_markdown_block(MarkdownParse& parse, BlockVariant variant, MarkdownBlockCategory category,
+                         std::uint64_t start, std::uint64_t end, std::uint32_t state) {
     internal_check(start <= end && end <= parse.end, "Markdown block outside its region");
     push_block(parse.document,
                new_block(variant, markdown_block_category(category), start, end, state));

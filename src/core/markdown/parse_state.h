@@ -58,9 +58,8 @@ std::uint64_t parse_line_start(const MarkdownParse& parse, std::size_t line);
 std::uint64_t parse_line_span_end(const MarkdownParse& parse, std::size_t line);
 
 // Pushes a Markdown-family block over [start, end) with the given state.
-void push_markdown_block(MarkdownParse& parse, BlockVariant variant,
-                         MarkdownBlockCategory category, std::uint64_t start, std::uint64_t end,
-                         std::uint32_t state);
+void push_markdown_block(MarkdownParse& parse, BlockVariant variant, MarkdownBlockCategory category,
+                         std::uint64_t start, std::uint64_t end, std::uint32_t state);
 
 // The block state for a target: 0 for a block, 255 for a line that leaves
 // pending directives pending.

@@ -70,8 +70,9 @@ std::size_t indent_columns(std::string_view line) {
 std::size_t line_starting_at(const Source& source, std::uint64_t offset) {
     const std::vector<LineRecord>& lines = source.lines;
     return static_cast<std::size_t>(
-        std::lower_bound(lines.begin(), lines.end(), offset,
-                         [](const LineRecord& record, std::uint64_t at) { return record.start < at; }) -
+        std::lower_bound(
+            lines.begin(), lines.end(), offset,
+            [](const LineRecord& record, std::uint64_t at) { return record.start < at; }) -
         lines.begin());
 }
 
@@ -438,8 +439,8 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
         text.remove_suffix(1);
     }
     const std::size_t start = text.find_last_of("\r\n");
-    std::string_view rest =
-        trim_unicode_white_space_start(start == std::string_view::npos ? text : text.substr(start + 1));
+    std::string_view rest = trim_unicode_white_space_start(
+        start == std::string_view::npos ? text : text.substr(start + 1));
     while (rest.starts_with('>')) {
         rest = trim_unicode_white_space_start(rest.substr(1));
     }
@@ -457,8 +458,7 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 // as read. Text lines that run on from the text of a list or quote above
 // them are lazy lines of that container, which no underline can follow:
 // there the "-" starts an item, as the "*" did.
-bool empty_star_item_under_text(const Source& source, const Document& document,
-                                std::size_t index) {
+bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
     if (text.empty() || (text.front() != '*' && text.front() != '+')) {
@@ -578,11 +578,10 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             // indented paragraphs, which continue an item.
             while (after < blocks.size()) {
                 const MarkdownBlock& block = blocks[after];
-                const bool right_under = !is_blank_block(blocks[after - 1]) &&
-                                         block.start == blocks[after - 1].end;
-                if (is_blank_block(block) ||
-                    (is_paragraph_block(block) &&
-                     (right_under || leading_blanks(source, block) > 0))) {
+                const bool right_under =
+                    !is_blank_block(blocks[after - 1]) && block.start == blocks[after - 1].end;
+                if (is_blank_block(block) || (is_paragraph_block(block) &&
+                                              (right_under || leading_blanks(source, block) > 0))) {
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     any_read = any_read || holds_item_line(source, block);
@@ -600,7 +599,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                 if (first_bullet(source, blocks[after]) != 0 &&
                     first_bullet(source, blocks[after]) != '-' &&
                     holds_dash_item_near(source, blocks[members.back()],
-                                       leading_blanks(source, blocks[after]))) {
+                                         leading_blanks(source, blocks[after]))) {
                     write_as_read(document, after);
                 }
                 break;

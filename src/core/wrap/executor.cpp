@@ -13,19 +13,19 @@
 // tidied line breaks cannot open a block either.
 #include "core/wrap/executor.h"
 
+#include "core/blocks.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/blocks.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/segment_prep.h"
+#include "core/wrap_mode.h"
 
 #include <algorithm>
 #include <optional>
@@ -80,9 +80,8 @@ std::string group_line(std::string_view text, std::span<const WrapWord> words) {
 // before it: otherwise the whole paragraph would be kept as read, whatever
 // its line breaks, and a paragraph wrapped at a column would never come back
 // to one sentence per line.
-std::vector<std::pair<std::size_t, std::size_t>> sentence_groups(std::string_view text,
-                                                                 std::span<const WrapWord> words,
-                                                                 bool join_block_starts) {
+std::vector<std::pair<std::size_t, std::size_t>>
+sentence_groups(std::string_view text, std::span<const WrapWord> words, bool join_block_starts) {
     std::vector<std::pair<std::size_t, std::size_t>> groups;
     std::size_t start = 0;
     const auto close_group = [&](std::size_t end) {
@@ -125,7 +124,8 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
                                          : ParagraphBreak{words.size(), HardBreakKind::None};
         const std::uint64_t run_first_limit = opening ? opening_limit : first_limit;
         opening = false;
-        const std::uint64_t run_end = std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
+        const std::uint64_t run_end =
+            std::clamp<std::uint64_t>(entry.word_count, run_start, words.size());
         const std::span<const WrapWord> run_words = words.subspan(run_start, run_end - run_start);
         run_start = run_end;
         const std::string_view suffix = hard_break_text(entry.kind);
@@ -139,14 +139,16 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
         const auto groups =
             sentence_groups(paragraph.text, run_words, mode.kind == WrapKind::Sentence);
         for (std::size_t group = 0; group < groups.size(); ++group) {
-            const FillRun sentence{paragraph.text, run_words.subspan(groups[group].first,
-                                                                     groups[group].second - groups[group].first)};
-            const std::string_view group_suffix = group + 1 == groups.size() ? suffix : std::string_view();
-            const bool placed =
-                mode.kind == WrapKind::Sentence
-                    ? push_line(filler, sentence, group_suffix)
-                    : fill_lines(filler, sentence, group == 0 ? run_first_limit : continuation_limit,
-                                 continuation_limit, group_suffix);
+            const FillRun sentence{
+                paragraph.text,
+                run_words.subspan(groups[group].first, groups[group].second - groups[group].first)};
+            const std::string_view group_suffix =
+                group + 1 == groups.size() ? suffix : std::string_view();
+            const bool placed = mode.kind == WrapKind::Sentence
+                                    ? push_line(filler, sentence, group_suffix)
+                                    : fill_lines(filler, sentence,
+                                                 group == 0 ? run_first_limit : continuation_limit,
+                                                 continuation_limit, group_suffix);
             if (!placed) {
                 return false;
             }
@@ -276,7 +278,8 @@ bool escape_changes_text(std::string_view text) {
     if (inline_construct_at(scanner, 0)) {
         return true;
     }
-    return (text.front() == '[' || text.starts_with("![")) && link_span_at(scanner, 0, true).has_value();
+    return (text.front() == '[' || text.starts_with("![")) &&
+           link_span_at(scanner, 0, true).has_value();
 }
 
 // Whether a nested paragraph's first written line opens a block that the
@@ -362,7 +365,8 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
     if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && first_limit > 1) {
-        if (first_line_opens_block(first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
+        if (first_line_opens_block(
+                first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
             !fill(first_limit - 1)) {
             return std::nullopt;
         }
@@ -443,7 +447,8 @@ bool has_line_break(std::string_view text) {
 // would end the paragraph or open a block: a blank line does, and so does any
 // line that the block-start tests for continuation lines claim.
 bool breaks_paragraph(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos || continuation_starts_block(line);
+    return line.find_first_not_of(" \t") == std::string_view::npos ||
+           continuation_starts_block(line);
 }
 
 // Whether some sub-line of text after its first breaks the paragraph.
@@ -482,7 +487,8 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
         for (std::size_t index = 0; index < piece.lines.size(); ++index) {
             const WrappedLine& line = piece.lines[index];
             std::string_view text;
-            if (line.end_fragment - line.first_fragment == 1 && line.hard_break == HardBreakKind::None) {
+            if (line.end_fragment - line.first_fragment == 1 &&
+                line.hard_break == HardBreakKind::None) {
                 text = piece.fragments[line.first_fragment].text(prepared);
             } else {
                 wrapped_line_text(piece, line, prepared, scratch);
@@ -552,7 +558,8 @@ std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
         const bool holds = plan.selector == ChoiceSelector::FootnotesFormatted
                                ? context.options.format_footnotes
                                : context.options.wrap.kind == WrapKind::None;
-        return execute_plan(holds ? plan.alternatives->first : plan.alternatives->second, text, context);
+        return execute_plan(holds ? plan.alternatives->first : plan.alternatives->second, text,
+                            context);
     }
     case WrapPlanForm::Fallback: {
         internal_check(plan.alternatives != nullptr, "a fallback holds its alternatives");

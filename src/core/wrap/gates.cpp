@@ -27,18 +27,21 @@ namespace tovrin {
 
 namespace {
 
-std::optional<std::uint64_t> next_occurrence(std::string_view text, NextOccurrence& memo, std::uint64_t from) {
+std::optional<std::uint64_t> next_occurrence(std::string_view text, NextOccurrence& memo,
+                                             std::uint64_t from) {
     if (memo.valid && memo.from <= from && (!memo.found || *memo.found >= from)) {
         return memo.found;
     }
     memo.valid = true;
     memo.from = from;
-    const std::size_t at = memo.any_byte ? text.find_first_of(memo.needle, from) : text.find(memo.needle, from);
+    const std::size_t at =
+        memo.any_byte ? text.find_first_of(memo.needle, from) : text.find(memo.needle, from);
     memo.found = at == std::string_view::npos ? std::nullopt : std::optional<std::uint64_t>(at);
     return memo.found;
 }
 
-std::optional<std::uint64_t> skip_construct(InlineScanner& scanner, std::uint64_t i, InlineWalkMemo& memo) {
+std::optional<std::uint64_t> skip_construct(InlineScanner& scanner, std::uint64_t i,
+                                            InlineWalkMemo& memo) {
     const std::string_view text = scanner.text();
     if (i >= text.size()) {
         return std::nullopt;
@@ -139,7 +142,8 @@ bool only_quote_indent_before(std::string_view text, std::uint64_t position) {
     return true;
 }
 
-void record_range(TemplateScan& scan, std::uint64_t start, std::uint64_t end, TemplateScanRangeKind kind) {
+void record_range(TemplateScan& scan, std::uint64_t start, std::uint64_t end,
+                  TemplateScanRangeKind kind) {
     scan.ranges.push_back(TemplateScanRange{new_span(start, end), kind});
 }
 
@@ -160,8 +164,8 @@ std::vector<std::uint64_t> delimiter_occurrences(std::string_view text, std::str
         while (tag < tags.size() && tags[tag].span.end_offset() <= at) {
             ++tag;
         }
-        const bool inside_tag =
-            tag < tags.size() && tags[tag].span.begin_offset() <= at && tags[tag].span.end_offset() >= end;
+        const bool inside_tag = tag < tags.size() && tags[tag].span.begin_offset() <= at &&
+                                tags[tag].span.end_offset() >= end;
         if (!inside_tag) {
             found.push_back(at);
         }
@@ -181,13 +185,15 @@ bool delimiters_pass(std::string_view text, const DelimiterPair& pair, const Tem
     }
     const bool same = pair.open == pair.close;
     const std::vector<std::uint64_t> opens = delimiter_occurrences(text, pair.open, tags);
-    const std::vector<std::uint64_t> closes = same ? opens : delimiter_occurrences(text, pair.close, tags);
+    const std::vector<std::uint64_t> closes =
+        same ? opens : delimiter_occurrences(text, pair.close, tags);
     std::size_t next_open = 0;
     std::size_t next_close = 0;
     std::size_t code_span = 0;
     while (true) {
         const std::optional<std::uint64_t> open =
-            next_open < opens.size() ? std::optional<std::uint64_t>(opens[next_open]) : std::nullopt;
+            next_open < opens.size() ? std::optional<std::uint64_t>(opens[next_open])
+                                     : std::nullopt;
         if (same) {
             next_close = next_open + 1;
         }
@@ -388,14 +394,15 @@ TemplateScan scan_template_markup(std::string_view text, std::span<const Delimit
     return scan;
 }
 
-bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text, BlockVariant planned_kind,
-                                std::span<const DelimiterPair> pairs) {
+bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text,
+                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs) {
     if (planned_kind == BlockVariant::PipeTable || planned_kind == BlockVariant::Table) {
         return false;
     }
-    const bool any_expression = std::any_of(pairs.begin(), pairs.end(), [&](const DelimiterPair& pair) {
-        return contains_template_expression(text, pair);
-    });
+    const bool any_expression =
+        std::any_of(pairs.begin(), pairs.end(), [&](const DelimiterPair& pair) {
+            return contains_template_expression(text, pair);
+        });
     if (!any_expression) {
         return false;
     }
@@ -424,7 +431,8 @@ std::vector<std::array<std::uint32_t, 3>> destination_end_table(std::string_view
     if (n >= kNoDestinationEnd) {
         internal_error("text too long for a destination table");
     }
-    std::vector<std::array<std::uint32_t, 3>> ends(n + 1, {kNoDestinationEnd, kNoDestinationEnd, kNoDestinationEnd});
+    std::vector<std::array<std::uint32_t, 3>> ends(
+        n + 1, {kNoDestinationEnd, kNoDestinationEnd, kNoDestinationEnd});
     for (std::size_t x = n; x-- > 0;) {
         const char c = text[x];
         for (std::size_t quote = 0; quote < 3; ++quote) {

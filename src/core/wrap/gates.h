@@ -36,8 +36,8 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
 // Gate 2: true when the block must keep its source text. `planned_kind` is
 // one of the planned block variants (Paragraph to BlockQuote); tables always
 // pass. The scan is stored in `cache` on the first call that needs it.
-bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text, BlockVariant planned_kind,
-                                std::span<const DelimiterPair> pairs);
+bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text,
+                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs);
 
 // Gate 2's scan itself (what the cache holds), exposed for tests.
 TemplateScan scan_template_markup(std::string_view text, std::span<const DelimiterPair> pairs);
@@ -71,7 +71,7 @@ struct MultilineInlineSpans {
     explicit MultilineInlineSpans(InlineScanner& scanner);
 
     InlineScanner* scanner = nullptr;
-    std::uint8_t phase = 0;    // 0: link destinations, 1: code and math spans, 2: done
+    std::uint8_t phase = 0;     // 0: link destinations, 1: code and math spans, 2: done
     std::uint64_t position = 0; // where the current phase continues
     InlineWalkMemo memo;
     NextOccurrence next_line_break{"\r\n", true, false, 0, std::nullopt};

@@ -288,7 +288,8 @@ std::string normalize_heading_text(std::string_view text) {
     // for holding a line break would be accepted on the next run over the
     // output.
     const std::string one_line = line_breaks_as_spaces(text);
-    const std::string_view heading = trim_ascii_whitespace_start(trim_ascii_whitespace_end(one_line));
+    const std::string_view heading =
+        trim_ascii_whitespace_start(trim_ascii_whitespace_end(one_line));
     if (heading.empty() || heading.back() != '}') {
         return collapse_inline_whitespace(heading);
     }
@@ -350,7 +351,9 @@ std::string canonicalize_emphasis(std::string_view text, std::span<const ByteRan
     const std::vector<ByteRange> before = construct_outline(text, verbatim_ranges, offset);
     const std::vector<ByteRange> after = construct_outline(out, verbatim_ranges, offset);
     if (!std::equal(before.begin(), before.end(), after.begin(), after.end(),
-                    [](const ByteRange& a, const ByteRange& b) { return a.start == b.start && a.end == b.end; })) {
+                    [](const ByteRange& a, const ByteRange& b) {
+                        return a.start == b.start && a.end == b.end;
+                    })) {
         return std::string(text);
     }
     return out;

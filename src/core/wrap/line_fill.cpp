@@ -140,8 +140,7 @@ bool first_line_heads_text_above(std::span<const FillWord> words) {
 // Whether a line that holds a line break (inside a code span, say) has a
 // later sub-line that would start a block: what follows the break is written
 // at the start of a line too.
-bool later_sub_line_starts_block(std::span<const FillWord> words,
-                                 std::string_view suffix) {
+bool later_sub_line_starts_block(std::span<const FillWord> words, std::string_view suffix) {
     const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
         return find_line_break(word.text(), 0) != std::string_view::npos;
     });
@@ -343,7 +342,8 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
     return pushed;
 }
 
-bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix) {
+bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
+                       std::string_view suffix) {
     if (filler.guard && ((filler.line_count > 0 && words_start_block(words, suffix)) ||
                          later_sub_line_starts_block(words, suffix))) {
         return false;
@@ -372,8 +372,8 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std:
             const Span next = fragment.span();
             const std::size_t gap = previous.end_offset();
             if (next.begin_offset() == gap + 1 && filler.text[gap] == ' ') {
-                fragments.back() = TextFragment::from_span(
-                    new_span(previous.begin_offset(), next.end_offset()));
+                fragments.back() =
+                    TextFragment::from_span(new_span(previous.begin_offset(), next.end_offset()));
                 continue;
             }
         }
@@ -383,7 +383,8 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std:
     line.first_fragment = first;
     line.end_fragment = fragments.size();
     line.hard_break = hard_break;
-    line.guard_accepted = filler.guard && filler.line_count > 0 && hard_break == HardBreakKind::None;
+    line.guard_accepted =
+        filler.guard && filler.line_count > 0 && hard_break == HardBreakKind::None;
     filler.lines->push_back(line);
     filler.line_count += 1;
     return true;

@@ -98,7 +98,8 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix);
 // (false, nothing pushed) a line that, read with its suffix, starts like a
 // block when it is not the segment's first line, and any line in which text
 // after a line break inside a word (a code span over two lines) would.
-bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix);
+bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
+                       std::string_view suffix);
 
 // Pushes the pending line (no suffix) and makes `line` the new pending line.
 // False when the guard refuses the pending line.

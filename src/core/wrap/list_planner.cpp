@@ -122,8 +122,8 @@ std::optional<ItemLine> read_item_line(std::string_view content, std::size_t spa
 struct ListShape {
     static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
     std::vector<ItemLine> items;
-    std::vector<std::size_t> item_of;            // per line: index into items, or kNoItem
-    std::vector<IndentedNestedBlock> starts;     // per line
+    std::vector<std::size_t> item_of;        // per line: index into items, or kNoItem
+    std::vector<IndentedNestedBlock> starts; // per line
     // Where the block's last "\]" and last "$$" stand, found once for all
     // its items (npos: none).
     std::size_t last_math_close = std::string_view::npos;
@@ -137,8 +137,7 @@ struct ListShape {
 // stand at or right of the content column written for the item before it
 // would be nested in that item: it takes that item's indentation instead.
 // Nothing when an item line cannot be written at a known column.
-std::optional<ListShape> read_list_shape(std::string_view text,
-                                         std::span<const SourceLine> lines) {
+std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines) {
     ListShape shape;
     shape.last_math_close = text.rfind("\\]");
     shape.last_dollars = text.rfind("$$");
@@ -187,7 +186,7 @@ struct ItemStart {
     std::string continuation_prefix;
     std::string further_prefix;
     std::string_view item_text;
-    std::size_t text_offset = 0; // o: the item text's offset in the line
+    std::size_t text_offset = 0;   // o: the item text's offset in the line
     bool dash_without_box = false; // written "- " and then the item text
     // A task box with only white space after it: the blank makes it a box,
     // and a written line loses its trailing blanks.
@@ -301,11 +300,11 @@ bool sibling_markers_agree(std::span<const SourceLine> lines) {
             continue;
         }
         const char kind = marker_kind(rest.substr(0, static_cast<std::size_t>(*length)));
-        const std::size_t content_column =
-            static_cast<std::size_t>(trim_unicode_white_space_start(rest.substr(*length)).data() -
-                                     line.content.data());
+        const std::size_t content_column = static_cast<std::size_t>(
+            trim_unicode_white_space_start(rest.substr(*length)).data() - line.content.data());
         while (!open.empty() && spaces < open.back().content_column) {
-            const bool inside_parent = open.size() == 1 || spaces >= open[open.size() - 2].content_column;
+            const bool inside_parent =
+                open.size() == 1 || spaces >= open[open.size() - 2].content_column;
             if (inside_parent) {
                 if (open.back().kind != kind && is_bullet_marker(kind) &&
                     is_bullet_marker(open.back().kind)) {
@@ -334,9 +333,9 @@ struct ItemParagraphs {
 };
 
 enum class ItemOutcome : std::uint8_t {
-    NoPlan,    // the list is written as read
-    NextItem,  // the item ended before another item or a line of no paragraph
-    EndOfRun,  // the run ended in blank lines, copied
+    NoPlan,   // the list is written as read
+    NextItem, // the item ended before another item or a line of no paragraph
+    EndOfRun, // the run ended in blank lines, copied
 };
 
 // Whether item text, starting `offset` bytes into the block, opens display
@@ -399,8 +398,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 // item would be joined into its text.
                 return ItemOutcome::NoPlan;
             } else {
-                item.pieces.push_back({line.content.substr(std::min(spaces, item.text_offset)),
-                                       line.terminator});
+                item.pieces.push_back(
+                    {line.content.substr(std::min(spaces, item.text_offset)), line.terminator});
             }
             ++index;
         }
@@ -441,7 +440,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             return ItemOutcome::NextItem;
         }
-        if (item_has_quote || !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
+        if (item_has_quote ||
+            !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
             return ItemOutcome::NoPlan;
         }
         for (; index < next; ++index) {
@@ -509,8 +509,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             if ((starts_block_marker(start.item_text) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
-                may_read_as_rule(start) ||
-                start.box_needs_trailing_blank) {
+                may_read_as_rule(start) || start.box_needs_trailing_blank) {
                 return no_plan();
             }
             item.further_prefix = start.further_prefix;

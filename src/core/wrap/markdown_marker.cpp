@@ -136,8 +136,7 @@ std::optional<std::uint64_t> example_marker_length(std::string_view text) {
         return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_';
     });
     const std::size_t close = label_start + label;
-    if (close >= text.size() ||
-        !(text[close] == ')' || (!parenthesised && text[close] == '.'))) {
+    if (close >= text.size() || !(text[close] == ')' || (!parenthesised && text[close] == '.'))) {
         return std::nullopt;
     }
     if (!whitespace_at(text, close + 1)) {
@@ -312,9 +311,8 @@ bool starts_block_marker(std::string_view text) {
     return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
            rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
            rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||
-           (rest.starts_with('~') && whitespace_at(rest, 1)) ||
-           rest.starts_with("\\begin{") || rest.starts_with("Table:") || rest.starts_with("<!--") ||
-           starts_html_block(rest) ||
+           (rest.starts_with('~') && whitespace_at(rest, 1)) || rest.starts_with("\\begin{") ||
+           rest.starts_with("Table:") || rest.starts_with("<!--") || starts_html_block(rest) ||
            (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
            parse_list_marker(rest).has_value();
 }
@@ -361,7 +359,8 @@ bool continuation_starts_block(std::string_view text) {
     if (text.starts_with('`')) {
         return text.starts_with("```");
     }
-    if (text.size() >= 2 && text[0] == '*' && (is_ascii_letter(text[1]) || is_ascii_digit(text[1]))) {
+    if (text.size() >= 2 && text[0] == '*' &&
+        (is_ascii_letter(text[1]) || is_ascii_digit(text[1]))) {
         return false;
     }
     if (starts_block_marker(text)) {

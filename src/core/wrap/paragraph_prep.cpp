@@ -232,7 +232,8 @@ struct Writer {
             ++stop;
         }
         // Never stop inside a character (a span start is always a boundary).
-        while (stop < input.size() && is_utf8_continuation(static_cast<unsigned char>(input[stop]))) {
+        while (stop < input.size() &&
+               is_utf8_continuation(static_cast<unsigned char>(input[stop]))) {
             ++stop;
         }
         out += input.substr(p, stop - p);
@@ -247,8 +248,7 @@ struct Writer {
                    spans.spans[next_span].span.begin_offset() < p) {
                 ++next_span; // starts inside what was written: passed over
             }
-            if (next_span < spans.spans.size() &&
-                spans.spans[next_span].span.begin_offset() == p) {
+            if (next_span < spans.spans.size() && spans.spans[next_span].span.begin_offset() == p) {
                 p = write_span(spans.spans[next_span]);
                 ++next_span;
                 continue;
@@ -299,9 +299,7 @@ struct WordWalk {
         : text(text_), no_split(no_split_), joined_after_run(joined_after_run_),
           scanner(text_, no_split_, 0) {}
 
-    bool at(std::size_t q, std::string_view what) const {
-        return text.substr(q).starts_with(what);
-    }
+    bool at(std::size_t q, std::string_view what) const { return text.substr(q).starts_with(what); }
 
     // A "{{" at q followed by "<" or "%".
     bool template_opener_at(std::size_t q) const {
@@ -665,8 +663,8 @@ LineHardBreak detect_hard_break(std::string_view line) {
         }
         const std::string_view content =
             trim_spaces_and_tabs_end(ended.substr(0, ended.size() - 1));
-        const HardBreakKind kind =
-            ended[ended.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
+        const HardBreakKind kind = ended[ended.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash
+                                                                  : HardBreakKind::Backslash;
         return LineHardBreak{content, kind};
     };
     if (ends_with_odd_backslash_run(line)) {

@@ -2,8 +2,8 @@
 // block planners use, and the paragraph gathered line by line.
 #include "core/wrap/plan.h"
 
-#include "core/internal_error.h"
 #include "core/blocks.h"
+#include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 

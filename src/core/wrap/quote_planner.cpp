@@ -162,8 +162,7 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
         // unless the two columns differ by a whole stop.
         const std::size_t rest_column = content.size() - rest.size();
         const std::size_t opening = rest.find_first_not_of(" \t>*+-.)0123456789");
-        if (rest_column % 4 != 0 &&
-            rest.substr(0, opening).find('\t') != std::string_view::npos) {
+        if (rest_column % 4 != 0 && rest.substr(0, opening).find('\t') != std::string_view::npos) {
             return WrapPlan{};
         }
         nested += rest;

@@ -7,10 +7,10 @@
 // from a prepared text, so they stay ascending in the writer.
 #include "core/wrap/render.h"
 
+#include "core/blocks.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/lines.h"
-#include "core/blocks.h"
 #include "core/wrap/paragraph_prep.h"
 
 #include <algorithm>
@@ -151,9 +151,8 @@ std::uint64_t lines_before(std::string_view text, std::size_t offset) {
     return count;
 }
 
-std::optional<Diagnostic> emit_nested_document(const WrapPiece& piece,
-                                               const NestedEmission& emission,
-                                               RenderedText& writer) {
+std::optional<Diagnostic>
+emit_nested_document(const WrapPiece& piece, const NestedEmission& emission, RenderedText& writer) {
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();

@@ -33,7 +33,6 @@ struct NestedEmission {
 // plan was made for. A nested document that cannot be written fails the
 // whole rendering with its error, as it would at the top of the file.
 std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_view text,
-                                         RenderedText& writer,
-                                         const NestedEmission& emission = {});
+                                         RenderedText& writer, const NestedEmission& emission = {});
 
 } // namespace tovrin

@@ -27,7 +27,8 @@ namespace {
 bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
     const std::string_view unblanked = trim_spaces_and_tabs_end(line);
     return ends_with_odd_backslash_run(unblanked) &&
-           hard_break.content.data() + hard_break.content.size() < unblanked.data() + unblanked.size();
+           hard_break.content.data() + hard_break.content.size() <
+               unblanked.data() + unblanked.size();
 }
 
 // Whether some line's content ends in two spaces or in a backslash (perhaps
@@ -54,8 +55,9 @@ std::uint64_t end_offset_in(std::string_view text, std::string_view part) {
 }
 
 ProtectedSpan shifted_span(const ProtectedSpan& span, std::uint64_t from, std::uint64_t to) {
-    return ProtectedSpan{new_span(span.span.begin_offset() - from + to, span.span.end_offset() - from + to),
-                         span.kind};
+    return ProtectedSpan{
+        new_span(span.span.begin_offset() - from + to, span.span.end_offset() - from + to),
+        span.kind};
 }
 
 struct ChunkSpans {
@@ -111,7 +113,8 @@ void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
     }
     for (const WrapWord& word : chunk.words) {
         joined.words.push_back(
-            WrapWord{new_span(word.span.begin_offset() + shift, word.span.end_offset() + shift), word.width});
+            WrapWord{new_span(word.span.begin_offset() + shift, word.span.end_offset() + shift),
+                     word.width});
     }
 }
 
@@ -212,8 +215,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
         for (const ParagraphChunk& chunk : chunks) {
             const std::string_view chunk_text =
                 segment_text.substr(chunk.start, chunk.end - chunk.start);
-            ChunkSpans spans =
-                chunk_spans(segment_text, protected_spans.spans, first_span, chunk.start, chunk.end);
+            ChunkSpans spans = chunk_spans(segment_text, protected_spans.spans, first_span,
+                                           chunk.start, chunk.end);
             if (spans.cannot_wrap) {
                 return std::nullopt;
             }
@@ -239,7 +242,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             }
             append_prepared_chunk(*prepared, std::move(*part));
             if (make_words) {
-                prepared->breaks.push_back(ParagraphBreak{prepared->words.size(), chunk.hard_break});
+                prepared->breaks.push_back(
+                    ParagraphBreak{prepared->words.size(), chunk.hard_break});
             }
             prepared->text += hard_break_text(chunk.hard_break);
             prepared->text += chunk.line_ending;

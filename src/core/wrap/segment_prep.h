@@ -10,9 +10,9 @@
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/plan.h"
+#include "core/wrap_mode.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/yaml/model.h"
 
+#include "core/blocks.h"
 #include "core/internal_error.h"
 #include "core/large_blocks.h"
-#include "core/blocks.h"
 
 #include <memory>
 #include <new>

@@ -11,8 +11,8 @@
 #include "core/document.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/read/bracket_memo.h"
 #include "core/yaml/model.h"
+#include "core/yaml/read/bracket_memo.h"
 
 #include <cstddef>
 #include <cstdint>

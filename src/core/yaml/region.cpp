@@ -3,10 +3,10 @@
 #include "core/internal_error.h"
 #include "core/pipeline.h"
 #include "core/utf8.h"
-#include "core/yaml/read/block_parser.h"
-#include "core/yaml/read/prescan.h"
 #include "core/yaml/plan/region_states.h"
 #include "core/yaml/plan/render_plan.h"
+#include "core/yaml/read/block_parser.h"
+#include "core/yaml/read/prescan.h"
 #include "core/yaml/read/scan.h"
 #include "core/yaml/read/trivia.h"
 

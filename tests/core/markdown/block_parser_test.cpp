@@ -4,7 +4,6 @@
 // divs with their child documents, the nesting bound, and generated hostile
 // files that must parse in one pass.
 #include "core/markdown/block_parser.h"
-
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/options.h"
@@ -23,41 +22,71 @@ namespace {
 
 std::string variant_name(BlockVariant variant) {
     switch (variant) {
-    case BlockVariant::Verbatim: return "Verbatim";
-    case BlockVariant::DirectiveComment: return "DirectiveComment";
-    case BlockVariant::AtxHeading: return "AtxHeading";
-    case BlockVariant::SetextHeading: return "SetextHeading";
-    case BlockVariant::ThematicBreak: return "ThematicBreak";
-    case BlockVariant::Paragraph: return "Paragraph";
-    case BlockVariant::PipeTable: return "PipeTable";
-    case BlockVariant::Table: return "Table";
-    case BlockVariant::List: return "List";
-    case BlockVariant::DefinitionList: return "DefinitionList";
-    case BlockVariant::BlockQuote: return "BlockQuote";
-    case BlockVariant::FrontMatter: return "FrontMatter";
-    case BlockVariant::FencedCode: return "FencedCode";
-    case BlockVariant::FencedDiv: return "FencedDiv";
-    case BlockVariant::Raw: return "Raw";
-    default: return "other";
+    case BlockVariant::Verbatim:
+        return "Verbatim";
+    case BlockVariant::DirectiveComment:
+        return "DirectiveComment";
+    case BlockVariant::AtxHeading:
+        return "AtxHeading";
+    case BlockVariant::SetextHeading:
+        return "SetextHeading";
+    case BlockVariant::ThematicBreak:
+        return "ThematicBreak";
+    case BlockVariant::Paragraph:
+        return "Paragraph";
+    case BlockVariant::PipeTable:
+        return "PipeTable";
+    case BlockVariant::Table:
+        return "Table";
+    case BlockVariant::List:
+        return "List";
+    case BlockVariant::DefinitionList:
+        return "DefinitionList";
+    case BlockVariant::BlockQuote:
+        return "BlockQuote";
+    case BlockVariant::FrontMatter:
+        return "FrontMatter";
+    case BlockVariant::FencedCode:
+        return "FencedCode";
+    case BlockVariant::FencedDiv:
+        return "FencedDiv";
+    case BlockVariant::Raw:
+        return "Raw";
+    default:
+        return "other";
     }
 }
 
 std::string category_name(std::uint8_t category) {
-    static const char* const names[] = {
-        "FrontMatter", "Blank",      "DirectiveComment", "AtxHeading",  "SetextHeading",
-        "ThematicBreak", "Paragraph", "-",              "PipeTable",    "Table",
-        "List",        "DefinitionList", "FootnoteDefinition", "LinkReferenceDefinition",
-        "BlockQuote",  "CodeFence",  "FencedDiv",        "Shortcode",   "DisplayMath",
-        "HtmlComment", "Verbatim"};
+    static const char* const names[] = {"FrontMatter",
+                                        "Blank",
+                                        "DirectiveComment",
+                                        "AtxHeading",
+                                        "SetextHeading",
+                                        "ThematicBreak",
+                                        "Paragraph",
+                                        "-",
+                                        "PipeTable",
+                                        "Table",
+                                        "List",
+                                        "DefinitionList",
+                                        "FootnoteDefinition",
+                                        "LinkReferenceDefinition",
+                                        "BlockQuote",
+                                        "CodeFence",
+                                        "FencedDiv",
+                                        "Shortcode",
+                                        "DisplayMath",
+                                        "HtmlComment",
+                                        "Verbatim"};
     return category < std::size(names) ? names[category] : "?";
 }
 
 // The zero-based index of the line holding an offset.
 std::size_t line_of(const Source& source, std::uint64_t offset) {
-    const auto it = std::partition_point(source.lines.begin(), source.lines.end(),
-                                         [&](const LineRecord& record) {
-                                             return record.line().end_offset() <= offset;
-                                         });
+    const auto it = std::partition_point(
+        source.lines.begin(), source.lines.end(),
+        [&](const LineRecord& record) { return record.line().end_offset() <= offset; });
     return static_cast<std::size_t>(it - source.lines.begin());
 }
 
@@ -101,7 +130,8 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          {"AtxHeading/AtxHeading 0-1", "Verbatim/Blank 1-2", "Paragraph/Paragraph 2-3"}},
         {"setext", "Title\n=====\n", {"SetextHeading/SetextHeading 0-2"}},
         // A break on the first line keeps every break of the region as read.
-        {"stars above dashes are two breaks", "***\n---\n",
+        {"stars above dashes are two breaks",
+         "***\n---\n",
          {"Verbatim/ThematicBreak 0-1", "Verbatim/ThematicBreak 1-2"}},
         {"lone rule", "---\n", {"Verbatim/ThematicBreak 0-1"}},
         {"unclosed front matter is a break",
@@ -123,13 +153,16 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Verbatim/ThematicBreak 2-3",
           "Verbatim/Blank 3-4", "Paragraph/Paragraph 4-5", "Verbatim/Blank 5-6",
           "Verbatim/ThematicBreak 6-7", "Paragraph/Paragraph 7-8"}},
-        {"break directly under a rule line", "===\n___\n",
+        {"break directly under a rule line",
+         "===\n___\n",
          {"Verbatim/Verbatim 0-1", "Verbatim/ThematicBreak 1-2"}},
-        {"break directly under display math", "x\n\n$$\ny\n$$\n***\n\n___\n\n",
+        {"break directly under display math",
+         "x\n\n$$\ny\n$$\n***\n\n___\n\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Raw/DisplayMath 2-5",
           "Verbatim/ThematicBreak 5-6", "Verbatim/Blank 6-7", "ThematicBreak/ThematicBreak 7-8",
           "Verbatim/Blank 8-9"}},
-        {"break directly under a shortcode", "x\n\n{{< sc >}}\n***\n\n",
+        {"break directly under a shortcode",
+         "x\n\n{{< sc >}}\n***\n\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Raw/Shortcode 2-@13",
           "Verbatim/ThematicBreak 3-4", "Verbatim/Blank 4-5"}},
         // The lines after a byte-order mark are read as if it were not there.
@@ -143,9 +176,7 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         {"front matter closed by dots",
          "---\ntitle: x\n... \t\n\ntext\n",
          {"Verbatim/FrontMatter 0-3", "Verbatim/Blank 3-4", "Paragraph/Paragraph 4-5"}},
-        {"a dash closer wins over dots",
-         "---\na: 1\n...\n---\n",
-         {"FrontMatter/FrontMatter 0-4"}},
+        {"a dash closer wins over dots", "---\na: 1\n...\n---\n", {"FrontMatter/FrontMatter 0-4"}},
         {"paragraph then indented code",
          "para\n    code\n    more\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Verbatim 1-3"}},
@@ -168,8 +199,7 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          "<!-- a\nb -->\ntext\n",
          {"Verbatim/HtmlComment 0-2", "Paragraph/Paragraph 2-3"}},
         {"unclosed comment runs to the end", "<!-- a\n\n# b\n", {"Verbatim/HtmlComment 0-3"}},
-        {"display math", "$$\nx\n$$\nafter\n",
-         {"Raw/DisplayMath 0-3", "Paragraph/Paragraph 3-4"}},
+        {"display math", "$$\nx\n$$\nafter\n", {"Raw/DisplayMath 0-3", "Paragraph/Paragraph 3-4"}},
         {"latex environment", "\\begin{eq}\nx\n\\end{eq}\n", {"Raw/DisplayMath 0-3"}},
         {"html block", "<div>\nx\n</div>\n", {"Verbatim/Verbatim 0-3"}},
         {"closed code fence", "```\ncode\n```\n", {"FencedCode/CodeFence 0-3"}},
@@ -254,29 +284,38 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          {"Verbatim/List 0-2", "Verbatim/Blank 2-3", "Verbatim/List 3-4", "Verbatim/Blank 4-5",
           "Verbatim/List 5-6", "Verbatim/Blank 6-7", "Paragraph/Paragraph 7-8",
           "Verbatim/Blank 8-9", "List/List 9-10"}},
-        {"crlf lines", "a\r\nb\r\n\r\n# h\r\n",
+        {"crlf lines",
+         "a\r\nb\r\n\r\n# h\r\n",
          {"Paragraph/Paragraph 0-2", "Verbatim/Blank 2-3", "AtxHeading/AtxHeading 3-4"}},
         // Only spaces and TABs make a line blank: a line of no-break spaces
         // is text, which goes on with the block above it.
         {"no-break space line inside a list item", "- a\n\xC2\xA0\n  b\n", {"List/List 0-3"}},
-        {"no-break space line is heading text", "\xC2\xA0\nBug Fixes\n---\n",
+        {"no-break space line is heading text",
+         "\xC2\xA0\nBug Fixes\n---\n",
          {"Verbatim/SetextHeading 0-3"}},
-        {"no-break space line over a break", "Para\n\xC2\xA0\n- - -\n",
+        {"no-break space line over a break",
+         "Para\n\xC2\xA0\n- - -\n",
          {"Paragraph/Paragraph 0-2", "Verbatim/ThematicBreak 2-3"}},
-        {"no-break space after a closing fence", "```\ncode\n```\xC2\xA0\ntext\n",
+        {"no-break space after a closing fence",
+         "```\ncode\n```\xC2\xA0\ntext\n",
          {"Verbatim/Verbatim 0-4"}},
         // A backtick run with a backtick after it is inline code, no fence.
-        {"line of inline code after a list", "- x\n```pip install x```\n- y\n",
+        {"line of inline code after a list",
+         "- x\n```pip install x```\n- y\n",
          {"List/List 0-1", "Paragraph/Paragraph 1-2", "List/List 2-3"}},
-        {"line of inline code", "```a```\n\n- y\n",
+        {"line of inline code",
+         "```a```\n\n- y\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "List/List 2-3"}},
-        {"tilde fence with a backtick in its info", "~~~ a`b\nx\n~~~\n",
+        {"tilde fence with a backtick in its info",
+         "~~~ a`b\nx\n~~~\n",
          {"FencedCode/CodeFence 0-3"}},
         // Blank lines between two stretches of indented code are code too.
-        {"indented code over blank lines", "    a\n      \n\n      b\n\ntext\n",
+        {"indented code over blank lines",
+         "    a\n      \n\n      b\n\ntext\n",
          {"Verbatim/Verbatim 0-4", "Verbatim/Blank 4-5", "Paragraph/Paragraph 5-6"}},
         // YAML that YAML readers refuse stays as read.
-        {"front matter with an indented dots line", "---\na:\n    b: x\n    ...\n---\ntext\n",
+        {"front matter with an indented dots line",
+         "---\na:\n    b: x\n    ...\n---\ntext\n",
          {"Verbatim/FrontMatter 0-5", "Paragraph/Paragraph 5-6"}},
     };
     for (const BlockCase& c : cases) {
@@ -394,9 +433,9 @@ TEST(MarkdownBlockParserTest, BlockPayloads) {
     const BlockKind& heading = blocks[1].kind;
     EXPECT_EQ(source.text.substr(heading.marker_start, heading.marker_end - heading.marker_start),
               "##");
-    EXPECT_EQ(source.text.substr(heading.content_start,
-                                 heading.content_end - heading.content_start),
-              "Title");
+    EXPECT_EQ(
+        source.text.substr(heading.content_start, heading.content_end - heading.content_start),
+        "Title");
 
     const BlockKind& div = blocks[3].kind;
     EXPECT_EQ(source.text.substr(div.opener_start, div.opener_end - div.opener_start),
@@ -426,8 +465,8 @@ TEST(MarkdownBlockParserTest, FrontMatterSkipFileGivesNoBlocks) {
 }
 
 TEST(MarkdownBlockParserTest, FrontMatterEditorOptionsReachLaterBlocks) {
-    const Source source = source_from_text(
-        "---\neditor_options:\n  markdown:\n    wrap: sentence\n---\ntext\n");
+    const Source source =
+        source_from_text("---\neditor_options:\n  markdown:\n    wrap: sentence\n---\ntext\n");
     Expected<Document, Diagnostic> document = parse_text(source);
     ASSERT_TRUE(document.has_value()) << document.error().message;
     ASSERT_EQ(document->blocks.size(), 2u);
@@ -457,7 +496,8 @@ TEST(MarkdownBlockParserTest, FrontMatterYamlErrorEndsTheParse) {
 }
 
 TEST(MarkdownBlockParserTest, HeadingsWithTemplateExpressionsStayAsRead) {
-    const Source source = source_from_text("# Hello {{ name }}\n\nTitle <% x %>\n---\n\n# {{< sc >}}\n");
+    const Source source =
+        source_from_text("# Hello {{ name }}\n\nTitle <% x %>\n---\n\n# {{< sc >}}\n");
     Expected<Document, Diagnostic> document = parse_text(source);
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(describe(source, *document),
@@ -519,7 +559,8 @@ TEST(MarkdownBlockParserTest, NestingBeyondTheBoundIsWrittenAsRead) {
     ASSERT_TRUE(document.has_value());
     const Document* current = &*document;
     std::size_t depth = 1;
-    while (current->blocks.size() == 1 && current->blocks[0].kind.variant == BlockVariant::FencedDiv) {
+    while (current->blocks.size() == 1 &&
+           current->blocks[0].kind.variant == BlockVariant::FencedDiv) {
         current = &current->children.at(current->blocks[0].kind.child);
         ++depth;
     }
@@ -560,19 +601,23 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         {"one deeply nested quote", repeated("> ", count) + "x\n", {"BlockQuote/BlockQuote 0-1"}},
         {"one deeply nested list", repeated("- ", count) + "x\n", {"List/List 0-1"}},
         {"one long paragraph", repeated("word and word\n", count), {"Paragraph/Paragraph 0-" + n}},
-        {"paragraph of lines that need every test", repeated("-x *y*\n", count),
+        {"paragraph of lines that need every test",
+         repeated("-x *y*\n", count),
          {"Paragraph/Paragraph 0-" + n}},
-        {"unclosed shortcode", "{{< x\n" + repeated("a >} b\n", count),
+        {"unclosed shortcode",
+         "{{< x\n" + repeated("a >} b\n", count),
          {"Raw/Shortcode 0-" + std::to_string(count + 1)}},
-        {"unclosed comment", "<!-- x\n" + repeated("a -- b\n", count),
+        {"unclosed comment",
+         "<!-- x\n" + repeated("a -- b\n", count),
          {"Verbatim/HtmlComment 0-" + std::to_string(count + 1)}},
-        {"unclosed fence", "```\n" + repeated("a\n", count),
+        {"unclosed fence",
+         "```\n" + repeated("a\n", count),
          {"Verbatim/Verbatim 0-" + std::to_string(count + 1)}},
         {"unclosed divs", repeated("::: d\n", count), {"Verbatim/FencedDiv 0-" + n}},
         // Every second list of this group is read as a simple table.
-        {"list groups broken by tables", repeated("- a\n\n- b\n--- ---\n\n", count / 4),
-         {}},
-        {"fmt: off to the end", "<!-- fmt: off -->\n" + repeated("# a\n", count),
+        {"list groups broken by tables", repeated("- a\n\n- b\n--- ---\n\n", count / 4), {}},
+        {"fmt: off to the end",
+         "<!-- fmt: off -->\n" + repeated("# a\n", count),
          {"DirectiveComment/DirectiveComment 0-1",
           "DirectiveComment/Verbatim 1-" + std::to_string(count + 1)}},
     };
@@ -586,7 +631,6 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
             EXPECT_EQ(document->blocks.back().end, source.text.size()) << c.name;
         }
     }
-
 }
 
 TEST(MarkdownBlockParserTest, ManySmallBlocksAndDeepStaircasesParseInOnePass) {
@@ -614,7 +658,8 @@ TEST(MarkdownBlockParserTest, EveryPlannedBlockGetsAPlan) {
     ASSERT_TRUE(document.has_value());
     for (std::size_t i = 0; i < document->blocks.size(); ++i) {
         const BlockVariant variant = document->blocks[i].kind.variant;
-        const bool planned = variant >= BlockVariant::Paragraph && variant <= BlockVariant::BlockQuote;
+        const bool planned =
+            variant >= BlockVariant::Paragraph && variant <= BlockVariant::BlockQuote;
         EXPECT_EQ(document->plan_index[i] != 0, planned) << i;
     }
 }
@@ -623,20 +668,47 @@ TEST(MarkdownBlockParserTest, EveryPlannedBlockGetsAPlan) {
 // list of tests would stop at.
 TEST(MarkdownBlockParserTest, PlainParagraphLinesNeverStopAParagraph) {
     const std::vector<std::string_view> lines = {
-        "text",   "\ttext",     " \ttext", "   text", "    text", "1. item",  "a) item",
-        "i. x",   "Table: c",   "---",     "===",     "- x",      ": def",    "~ def",
-        "   ~~~", "\xEF\xBB\xBF# h", "<div>", "{a}",  "x | y",    "--- ---",  "\xE3\x80\x80text",
-        "",       "   ",        "(a) x",   "+",       "#. x",     "*a*",      "text  ",
-        "--|--",  "| --- |",    "a | b",
+        "text",
+        "\ttext",
+        " \ttext",
+        "   text",
+        "    text",
+        "1. item",
+        "a) item",
+        "i. x",
+        "Table: c",
+        "---",
+        "===",
+        "- x",
+        ": def",
+        "~ def",
+        "   ~~~",
+        "\xEF\xBB\xBF# h",
+        "<div>",
+        "{a}",
+        "x | y",
+        "--- ---",
+        "\xE3\x80\x80text",
+        "",
+        "   ",
+        "(a) x",
+        "+",
+        "#. x",
+        "*a*",
+        "text  ",
+        "--|--",
+        "| --- |",
+        "a | b",
     };
     const std::vector<DelimiterPair> pairs = {DelimiterPair{"{", "}"}};
     for (const std::string_view first : lines) {
         for (const std::string_view second : lines) {
-            const Source source =
-                source_from_text("start\n" + std::string(first) + "\n" + std::string(second) + "\n");
+            const Source source = source_from_text("start\n" + std::string(first) + "\n" +
+                                                   std::string(second) + "\n");
             for (const bool with_pairs : {false, true}) {
                 const std::span<const DelimiterPair> used =
-                    with_pairs ? std::span<const DelimiterPair>(pairs) : std::span<const DelimiterPair>();
+                    with_pairs ? std::span<const DelimiterPair>(pairs)
+                               : std::span<const DelimiterPair>();
                 if (paragraph_line_is_plain(source, 1, source.lines.size(), used)) {
                     EXPECT_FALSE(line_ends_paragraph(source, 1, source.lines.size(), used))
                         << "'" << first << "' then '" << second << "'";

@@ -28,9 +28,12 @@ TEST(BlockStartTest, MarkersAfterIndentation) {
         EXPECT_EQ(list_marker_after_indent(c.line), c.expected) << c.line;
     }
     const std::vector<BoolCase> bare_ordered = {
-        {"1.", true},         {"   123456789)", true}, {"2. \t", true},     {"1234567890.", false},
-        {"    1.", false},    {"1.x", false},          {"a.", false},       {"1", false},
-        {"1. x", false},      {".", false},            {"(1)", false},      {"\t1.", false},
+        {"1.", true},      {"   123456789)", true},
+        {"2. \t", true},   {"1234567890.", false},
+        {"    1.", false}, {"1.x", false},
+        {"a.", false},     {"1", false},
+        {"1. x", false},   {".", false},
+        {"(1)", false},    {"\t1.", false},
     };
     for (const BoolCase& c : bare_ordered) {
         EXPECT_EQ(is_bare_ordered_marker_line(c.line), c.expected) << c.line;
@@ -63,14 +66,20 @@ TEST(BlockStartTest, CodeFenceOpeners) {
         char fence;
     };
     const std::vector<Case> cases = {
-        {"```", 3, '`'},        {"   ~~~~ python", 4, '~'},
-        {"    ```", {}, 0},     {"``", {}, 0},
-        {"`~`", {}, 0},         {"   ", {}, 0},
-        {"", {}, 0},            {"\t```", {}, 0},
+        {"```", 3, '`'},
+        {"   ~~~~ python", 4, '~'},
+        {"    ```", {}, 0},
+        {"``", {}, 0},
+        {"`~`", {}, 0},
+        {"   ", {}, 0},
+        {"", {}, 0},
+        {"\t```", {}, 0},
         // A backtick fence's info string holds no backtick: such a line is
         // inline code. A tilde fence's may.
-        {"``` a ```", {}, 0},   {"```pip install x```", {}, 0},
-        {"````js `x`", {}, 0},  {"~~~ a`b`", 3, '~'},
+        {"``` a ```", {}, 0},
+        {"```pip install x```", {}, 0},
+        {"````js `x`", {}, 0},
+        {"~~~ a`b`", 3, '~'},
         {"```js ~~~", 3, '`'},
     };
     for (const Case& c : cases) {

@@ -39,26 +39,28 @@ void expect_extents(const std::vector<ExtentCase>& cases, Function extent_of) {
 }
 
 TEST(TableEnd, SimpleTableStopsAtABlankLineOrCaption) {
-    expect_ends({
-                    {"a   b\n--- ---\n1   2\nTable: caption\n", 3},
-                    {"a   b\n--- ---\n1   2\n  Table: caption\n", 3},
-                    {"a   b\n--- ---\n1   2\n: caption\n", 3},
-                    {"a   b\n--- ---\n1   2\n3   4\n\nafter\n", 4},
-                    {"a   b\n--- ---\n", 2},
-                    // "Table" without the colon is a row.
-                    {"a   b\n--- ---\nTable 2\n", 3},
-                },
-                simple_table_end);
+    expect_ends(
+        {
+            {"a   b\n--- ---\n1   2\nTable: caption\n", 3},
+            {"a   b\n--- ---\n1   2\n  Table: caption\n", 3},
+            {"a   b\n--- ---\n1   2\n: caption\n", 3},
+            {"a   b\n--- ---\n1   2\n3   4\n\nafter\n", 4},
+            {"a   b\n--- ---\n", 2},
+            // "Table" without the colon is a row.
+            {"a   b\n--- ---\nTable 2\n", 3},
+        },
+        simple_table_end);
 }
 
 TEST(TableEnd, PipeTableTakesNonBlankLinesWithAPipe) {
-    expect_ends({
-                    {"| a |\n|---|\n| 1 |\nno pipe\n", 3},
-                    {"| a |\n|---|\n| 1 |\n\n| 2 |\n", 3},
-                    {"| a |\n|---|\nx | y\n", 3},
-                    {"| a |\n|---|\n", 2},
-                },
-                pipe_table_end);
+    expect_ends(
+        {
+            {"| a |\n|---|\n| 1 |\nno pipe\n", 3},
+            {"| a |\n|---|\n| 1 |\n\n| 2 |\n", 3},
+            {"| a |\n|---|\nx | y\n", 3},
+            {"| a |\n|---|\n", 2},
+        },
+        pipe_table_end);
 }
 
 TEST(TableEnd, GridTableEndsAfterItsLastBorder) {
@@ -66,103 +68,109 @@ TEST(TableEnd, GridTableEndsAfterItsLastBorder) {
 }
 
 TEST(FootnoteDefinitionEnd, TakesIndentedLinesAndCodeIndentedLinesAfterBlanks) {
-    expect_ends({
-                    {"[^1]: a\nb\n", 1},
-                    {"[^1]: a\n b\n", 1},
-                    {"[^1]: a\n  b\n", 2},
-                    {"[^1]: a\n\n    b\nc\n", 3},
-                    {"[^1]: a\n\n   b\n", 1},
-                    {"[^1]: a\n\n", 1},
-                    {"[^1]: a\n  b\n \n\n    c\n  d\n\ne\n", 6},
-                },
-                footnote_definition_end);
+    expect_ends(
+        {
+            {"[^1]: a\nb\n", 1},
+            {"[^1]: a\n b\n", 1},
+            {"[^1]: a\n  b\n", 2},
+            {"[^1]: a\n\n    b\nc\n", 3},
+            {"[^1]: a\n\n   b\n", 1},
+            {"[^1]: a\n\n", 1},
+            {"[^1]: a\n  b\n \n\n    c\n  d\n\ne\n", 6},
+        },
+        footnote_definition_end);
 }
 
 TEST(BlockQuoteExtent, DirectlyFollowingQuoteLinesAndWhetherEveryOneStrips) {
-    expect_extents({
-                       {"> a\n> b\nc\n", 2, true},
-                       {"> a\n\n> b\n", 1, true},
-                       {"> a\n   > b\n    > c\n", 2, true},
-                       {"> > a\n> b\n", 2, true},
-                       // Code or a TAB after a marker cannot be planned.
-                       {"> a\n>      code\n", 2, false},
-                       {"> a\n>\tb\n", 2, false},
-                   },
-                   block_quote_extent);
+    expect_extents(
+        {
+            {"> a\n> b\nc\n", 2, true},
+            {"> a\n\n> b\n", 1, true},
+            {"> a\n   > b\n    > c\n", 2, true},
+            {"> > a\n> b\n", 2, true},
+            // Code or a TAB after a marker cannot be planned.
+            {"> a\n>      code\n", 2, false},
+            {"> a\n>\tb\n", 2, false},
+        },
+        block_quote_extent);
 }
 
 TEST(DefinitionListExtent, ContinuesAfterBlankLinesOnlyWithItsOwnLines) {
-    expect_extents({
-                       // A second definition of the same term after a blank line.
-                       {"Term\n: one\n\n: two\n", 4, true},
-                       {"Term\n:   def\n\n    more\n", 4, true},
-                       {"Term\n:   def\n\n   less\n", 2, true},
-                       {"Term\n: def\n\nTerm 2\n: def 2\n\n  x\nafter\n", 8, true},
-                       {"Term\n: def\n\nTerm 2\n: def 2\n\nafter\n", 5, true},
-                       {"Term\n: def\n\n\n", 2, true},
-                       {"Term\n: def\nlazy line\n", 3, true},
-                       // The definition's text column follows the latest definition line.
-                       {"Term\n: a\n\n~      b\n\n  c\n", 4, true},
-                   },
-                   definition_list_extent);
+    expect_extents(
+        {
+            // A second definition of the same term after a blank line.
+            {"Term\n: one\n\n: two\n", 4, true},
+            {"Term\n:   def\n\n    more\n", 4, true},
+            {"Term\n:   def\n\n   less\n", 2, true},
+            {"Term\n: def\n\nTerm 2\n: def 2\n\n  x\nafter\n", 8, true},
+            {"Term\n: def\n\nTerm 2\n: def 2\n\nafter\n", 5, true},
+            {"Term\n: def\n\n\n", 2, true},
+            {"Term\n: def\nlazy line\n", 3, true},
+            // The definition's text column follows the latest definition line.
+            {"Term\n: a\n\n~      b\n\n  c\n", 4, true},
+        },
+        definition_list_extent);
 }
 
 TEST(DefinitionListExtent, RejectsLinesThatWouldOpenOtherBlocks) {
-    expect_extents({
-                       {"Term\n: | cell\n", 2, false},
-                       {"Term\n: ```\n", 2, false},
-                       {"Term\n: def\n    | cell\n", 3, false},
-                       {"Term\n: def\n<div>\n", 3, false},
-                       {"Term\n: def\n  more text\n", 3, true},
-                       {"Term\n: def\n\n    indented paragraph\n", 4, true},
-                   },
-                   definition_list_extent);
+    expect_extents(
+        {
+            {"Term\n: | cell\n", 2, false},
+            {"Term\n: ```\n", 2, false},
+            {"Term\n: def\n    | cell\n", 3, false},
+            {"Term\n: def\n<div>\n", 3, false},
+            {"Term\n: def\n  more text\n", 3, true},
+            {"Term\n: def\n\n    indented paragraph\n", 4, true},
+        },
+        definition_list_extent);
 }
 
 TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
-    expect_extents({
-                       {"- a\n\n- b\n", 1, true},
-                       {"- a\n\n  b\n", 3, true},
-                       {"- a\n\n c\n", 1, true},
-                       // Even a nested item after a blank line starts a new list.
-                       {"- a\n\n  - b\n", 1, true},
-                       {"- a\nb\n", 1, true},
-                       {"- a\n  b\n- c\n  d\n", 4, true},
-                       {"  - a\n   b\n  c\n", 2, true},
-                       // Trailing blank lines at the region's end belong to the list.
-                       {"- a\n\n\n", 3, true},
-                       {"- a\n  b\n\n \n", 4, true},
-                       {"- a\r\n\r\n  b\r\n\r\n- c\r\n", 3, true},
-                       // A marker alone: content column right after it.
-                       {"-\n\n  b\n", 3, true},
-                   },
-                   list_extent);
+    expect_extents(
+        {
+            {"- a\n\n- b\n", 1, true},
+            {"- a\n\n  b\n", 3, true},
+            {"- a\n\n c\n", 1, true},
+            // Even a nested item after a blank line starts a new list.
+            {"- a\n\n  - b\n", 1, true},
+            {"- a\nb\n", 1, true},
+            {"- a\n  b\n- c\n  d\n", 4, true},
+            {"  - a\n   b\n  c\n", 2, true},
+            // Trailing blank lines at the region's end belong to the list.
+            {"- a\n\n\n", 3, true},
+            {"- a\n  b\n\n \n", 4, true},
+            {"- a\r\n\r\n  b\r\n\r\n- c\r\n", 3, true},
+            // A marker alone: content column right after it.
+            {"-\n\n  b\n", 3, true},
+        },
+        list_extent);
 }
 
 TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
-    expect_extents({
-                       // Indented code inside an item.
-                       {"- a\n      code\n", 2, false},
-                       {"- a\n    b\n", 2, false},
-                       {"- a\n   b\n", 2, true},
-                       // A quote inside an item.
-                       {"- a\n  > b\n", 2, true},
-                       {"- a\n  > ```\n", 2, false},
-                       {"- a\n  > - b\n", 2, false},
-                       // Nested lists, at three and at four spaces.
-                       {"- a\n   - b\n", 2, true},
-                       {"- a\n    - b\n", 2, true},
-                       // A table at the content column is nested; before it it is not.
-                       {"- a\n  | x |\n", 2, true},
-                       {"10. a\n  | x |\n", 2, false},
-                       // A task item's text continues anywhere in its checkbox window.
-                       {"- [ ] task\n       more\n", 2, true},
-                       {"- task\n       more\n", 2, false},
-                       // Indentation counts bytes of any whitespace: two no-break
-                       // spaces indent by four, like code.
-                       {"- a\n\u00a0\u00a0b\n", 2, false},
-                   },
-                   list_extent);
+    expect_extents(
+        {
+            // Indented code inside an item.
+            {"- a\n      code\n", 2, false},
+            {"- a\n    b\n", 2, false},
+            {"- a\n   b\n", 2, true},
+            // A quote inside an item.
+            {"- a\n  > b\n", 2, true},
+            {"- a\n  > ```\n", 2, false},
+            {"- a\n  > - b\n", 2, false},
+            // Nested lists, at three and at four spaces.
+            {"- a\n   - b\n", 2, true},
+            {"- a\n    - b\n", 2, true},
+            // A table at the content column is nested; before it it is not.
+            {"- a\n  | x |\n", 2, true},
+            {"10. a\n  | x |\n", 2, false},
+            // A task item's text continues anywhere in its checkbox window.
+            {"- [ ] task\n       more\n", 2, true},
+            {"- task\n       more\n", 2, false},
+            // Indentation counts bytes of any whitespace: two no-break
+            // spaces indent by four, like code.
+            {"- a\n\u00a0\u00a0b\n", 2, false},
+        },
+        list_extent);
 }
 
 // Item lines whose rewritten marker would change what the item holds: text
@@ -170,28 +178,29 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
 // marker with nothing after it stops being a marker once its trailing blank
 // is trimmed. pandoc's example lists are kept as read.
 TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
-    expect_extents({
-                       {"-     code\n", 1, false},
-                       {"-    text\n", 1, true},
-                       {"-\t\tcode\n", 1, false},
-                       {"-\ttext\n", 1, true},
-                       {"- a\n1.     code\n", 2, false},
-                       {"  - a\n  -      code\n", 2, false},
-                       {"1. \n", 1, false},
-                       {"1. a\n2. \n", 2, false},
-                       {"- \n", 1, true},
-                       {"-\n", 1, true},
-                       {"(@) a\n(@) b\n", 2, false},
-                       {"@good. a\n  more\n", 2, false},
-                       {"- a\n(@x) b\n", 2, false},
-                       // An ordered marker alone on its line is an empty item,
-                       // which the planner does not write.
-                       {"1.\n", 1, false},
-                       {"1. a\n2.\n3. c\n", 3, false},
-                       {"1. a\n\n2)\n", 1, true},
-                       {"1.\nfoo\n", 1, false},
-                   },
-                   list_extent);
+    expect_extents(
+        {
+            {"-     code\n", 1, false},
+            {"-    text\n", 1, true},
+            {"-\t\tcode\n", 1, false},
+            {"-\ttext\n", 1, true},
+            {"- a\n1.     code\n", 2, false},
+            {"  - a\n  -      code\n", 2, false},
+            {"1. \n", 1, false},
+            {"1. a\n2. \n", 2, false},
+            {"- \n", 1, true},
+            {"-\n", 1, true},
+            {"(@) a\n(@) b\n", 2, false},
+            {"@good. a\n  more\n", 2, false},
+            {"- a\n(@x) b\n", 2, false},
+            // An ordered marker alone on its line is an empty item,
+            // which the planner does not write.
+            {"1.\n", 1, false},
+            {"1. a\n2.\n3. c\n", 3, false},
+            {"1. a\n\n2)\n", 1, true},
+            {"1.\nfoo\n", 1, false},
+        },
+        list_extent);
 }
 
 // Fenced code in an item runs to its closing fence or to the item's end; a
@@ -225,14 +234,15 @@ TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
 }
 
 TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {
-    expect_extents({
-                       {"- a `code\n      more` b\n", 2, true},
-                       {"- a code\n      more b\n", 2, false},
-                       {"- [link](http://example.com/\n      path) b\n", 2, true},
-                       // A list item before the content column is rejected even there.
-                       {"1000. a `x\n    - b` c\n", 2, false},
-                   },
-                   list_extent);
+    expect_extents(
+        {
+            {"- a `code\n      more` b\n", 2, true},
+            {"- a code\n      more b\n", 2, false},
+            {"- [link](http://example.com/\n      path) b\n", 2, true},
+            // A list item before the content column is rejected even there.
+            {"1000. a `x\n    - b` c\n", 2, false},
+        },
+        list_extent);
 }
 
 TEST(ContainerExtents, ReadNothingAtOrAfterTheRegionsEnd) {
@@ -280,7 +290,8 @@ TEST(ContainerExtents, LongInputsWithBlankRuns) {
             definitions += "\n: b\n";
         }
         const Source footnote = source_from_text(text);
-        EXPECT_EQ(footnote_definition_end(footnote, 0, footnote.lines.size()), footnote.lines.size());
+        EXPECT_EQ(footnote_definition_end(footnote, 0, footnote.lines.size()),
+                  footnote.lines.size());
         const Source list = source_from_text(definitions);
         const ContainerExtent extent = definition_list_extent(list, 0, list.lines.size());
         EXPECT_EQ(extent.end, list.lines.size());

@@ -4,7 +4,6 @@
 // and children already read, and the blocks a fmt: markdown directive may or
 // may not target.
 #include "core/markdown/block_parser.h"
-
 #include "core/options.h"
 #include "core/source.h"
 
@@ -32,7 +31,7 @@ std::vector<std::string> kinds(const Document& document) {
     return out;
 }
 
-constexpr std::string_view kComment = "3/2";  // DirectiveComment / DirectiveComment
+constexpr std::string_view kComment = "3/2";    // DirectiveComment / DirectiveComment
 constexpr std::string_view kOffRegion = "3/20"; // DirectiveComment / Verbatim
 constexpr std::string_view kParagraph = "7/6";
 constexpr std::string_view kBlank = "2/1";
@@ -96,21 +95,19 @@ TEST(MarkdownDirectiveLinesTest, ErrorsWithTheirPositions) {
         {"delimiters after text before a blank",
          "text\n<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n\nmore\n", needs_scope, 2, 6},
         {"delimiters above another directive",
-         "<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n<!-- fmt: skip -->\ntext\n",
-         needs_scope, 1, 6},
+         "<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n<!-- fmt: skip -->\ntext\n", needs_scope,
+         1, 6},
         {"delimiters above an html block",
          "<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n<div>\n</div>\n", needs_scope, 1, 6},
-        {"markdown above an html block", "<!-- fmt: markdown -->\n<div>\nx\n</div>\n",
-         unsupported, 2, 1},
+        {"markdown above an html block", "<!-- fmt: markdown -->\n<div>\nx\n</div>\n", unsupported,
+         2, 1},
         {"markdown above indented code", "<!-- fmt: markdown -->\n    code\n", unsupported, 2, 1},
-        {"markdown above an interrupting line", "<!-- fmt: markdown -->\nTable: x\n",
-         unsupported, 2, 1},
-        {"markdown above an unclosed div", "<!-- fmt: markdown -->\n::: d\nx\n", unsupported, 2,
-         1},
-        {"markdown above an unclosed fence", "<!-- fmt: markdown -->\n```\nx\n", unsupported, 2,
-         1},
-        {"markdown above a templated heading", "<!-- fmt: markdown -->\n# {{ x }}\n",
-         unsupported, 2, 1},
+        {"markdown above an interrupting line", "<!-- fmt: markdown -->\nTable: x\n", unsupported,
+         2, 1},
+        {"markdown above an unclosed div", "<!-- fmt: markdown -->\n::: d\nx\n", unsupported, 2, 1},
+        {"markdown above an unclosed fence", "<!-- fmt: markdown -->\n```\nx\n", unsupported, 2, 1},
+        {"markdown above a templated heading", "<!-- fmt: markdown -->\n# {{ x }}\n", unsupported,
+         2, 1},
         {"markdown inside a div fails there", "::: d\n<!-- fmt: markdown -->\n:::\n",
          "fmt: markdown has no target", 2, 23},
     };
@@ -148,7 +145,8 @@ TEST(MarkdownDirectiveLinesTest, TargetsThatAcceptMarkdown) {
 std::vector<bool> headings_as_read(const Document& document) {
     std::vector<bool> out;
     for (const MarkdownBlock& block : document.blocks) {
-        if (block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::AtxHeading)) {
+        if (block.category.category ==
+            static_cast<std::uint8_t>(MarkdownBlockCategory::AtxHeading)) {
             out.push_back(block.kind.variant == BlockVariant::Verbatim);
         }
     }
@@ -169,9 +167,11 @@ TEST(MarkdownDirectiveLinesTest, TemplateDelimitersScopeFromSurroundings) {
          "<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n# [[ a ]]\n\n# [[ b ]]\n",
          {true, false}},
         {"last line after a blank: from here",
-         "# [[ a ]]\n\n<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n", {false}},
+         "# [[ a ]]\n\n<!-- fmt: template.delimiters \"[[\" \"]]\" -->\n",
+         {false}},
         {"explicit scope needs no inference",
-         "text\n<!-- fmt: template.delimiters \"[[\" \"]]\" scope=next -->\n    code\n\n# [[ b ]]\n",
+         "text\n<!-- fmt: template.delimiters \"[[\" \"]]\" scope=next -->\n    code\n\n# [[ b "
+         "]]\n",
          {false}},
         {"explicit from-here",
          "text\n<!-- fmt: template.delimiters \"[[\" \"]]\" scope=from-here -->\n\n# [[ b ]]\n",
@@ -185,8 +185,8 @@ TEST(MarkdownDirectiveLinesTest, TemplateDelimitersScopeFromSurroundings) {
     }
 
     // Above a paragraph the pair reaches that paragraph only.
-    const Source source = source_from_text(
-        "<!-- fmt: template.delimiters \"[[\" \"]]\" -->\ntext [[ a ]]\n\nmore\n");
+    const Source source =
+        source_from_text("<!-- fmt: template.delimiters \"[[\" \"]]\" -->\ntext [[ a ]]\n\nmore\n");
     Expected<Document, Diagnostic> document = parse_text(source);
     ASSERT_TRUE(document.has_value());
     ASSERT_EQ(document->blocks.size(), 4u);
@@ -203,7 +203,8 @@ TEST(MarkdownDirectiveLinesTest, TemplateDelimitersScopeFromSurroundings) {
 }
 
 TEST(MarkdownDirectiveLinesTest, SkipFileKeepsTheBlocksReadSoFar) {
-    const Source source = source_from_text("a\n\n<!-- fmt: skip file -->\nb\n\n<!-- fmt: bogus -->\n");
+    const Source source =
+        source_from_text("a\n\n<!-- fmt: skip file -->\nb\n\n<!-- fmt: bogus -->\n");
     Expected<Document, Diagnostic> document = parse_text(source);
     ASSERT_TRUE(document.has_value());
     EXPECT_TRUE(document->skip);

@@ -1,8 +1,8 @@
 #include "core/document.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/nesting.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/render.h"
+#include "core/wrap_mode.h"
 
 #include <memory>
 #include <string>

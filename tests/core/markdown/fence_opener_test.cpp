@@ -169,7 +169,8 @@ TEST(NormalizeFenceOpener, ChunkHeaderLengthCountsCharactersOfTheWholeLine) {
     // 13 characters, 14 bytes: "  ```{r, a=é}"
     const std::string_view line = "  ```{r, a=\xC3\xA9}\n";
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 13}), std::nullopt);
-    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 12}), "  ```{r}\n#| a: !expr \xC3\xA9\n");
+    EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::Column, 12}),
+              "  ```{r}\n#| a: !expr \xC3\xA9\n");
     EXPECT_EQ(normalize_line(line, 0, true, {WrapKind::SentenceColumn, 12}),
               "  ```{r}\n#| a: !expr \xC3\xA9\n");
 

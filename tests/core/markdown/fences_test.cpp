@@ -40,7 +40,8 @@ TEST(FencedDivClosingLine, FollowsTheDepthOfFencesWithAtLeastTheOpenersColons) {
         const Source source = source_from_text(c.text);
         const FencedDivFence opener = fenced_div_fence(line_content_text(source, 0));
         ASSERT_TRUE(opener.is_opener) << c.text;
-        EXPECT_EQ(fenced_div_closing_line(source, 0, source.lines.size(), opener.colon_count), c.closing)
+        EXPECT_EQ(fenced_div_closing_line(source, 0, source.lines.size(), opener.colon_count),
+                  c.closing)
             << c.text;
     }
 }
@@ -100,7 +101,8 @@ TEST(CodeFenceClosingLine, NeedsTheSameCharacterAtLeastAsOftenAndNothingAfter) {
         const Source source = source_from_text(c.text);
         const auto opener = fence_opener(line_content_text(source, 0));
         ASSERT_TRUE(opener.has_value()) << c.text;
-        EXPECT_EQ(code_fence_closing_line(source, 0, source.lines.size(), *opener), c.closing) << c.text;
+        EXPECT_EQ(code_fence_closing_line(source, 0, source.lines.size(), *opener), c.closing)
+            << c.text;
     }
 }
 

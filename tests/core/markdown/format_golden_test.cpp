@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 const fs::path kGoldenDir = TOVRIN_MARKDOWN_GOLDEN_DIR;
 
 struct GoldenCase {
-    std::string name;  // "wrap-MODE/NAME.EXT", as the files are found
-    std::string mode;  // the wrap mode's text
-    fs::path input;    // NAME.in.EXT
-    fs::path output;   // NAME.out.EXT, which may be missing
+    std::string name; // "wrap-MODE/NAME.EXT", as the files are found
+    std::string mode; // the wrap mode's text
+    fs::path input;   // NAME.in.EXT
+    fs::path output;  // NAME.out.EXT, which may be missing
 };
 
 void PrintTo(const GoldenCase& golden, std::ostream* out) {

@@ -26,8 +26,8 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kPieces[] = {
-    ">", "> ", ">>", "-", "- ", "*", "* ", ":", ": ", "|", "| ", "#", "# ", "+", "1. ", "=",
-    " ", "   ", "\t", "\n", "\n", "\n", "\r\n", "\r", "  \n", "a", "b", "Foo", "bar.", "x y",
+    ">", "> ", ">>",  "-",  "- ", "*",  "* ", ":",    ": ", "|",    "| ", "#", "# ",  "+",    "1. ",
+    "=", " ",  "   ", "\t", "\n", "\n", "\n", "\r\n", "\r", "  \n", "a",  "b", "Foo", "bar.", "x y",
 };
 
 struct Mode {
@@ -36,12 +36,9 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {"none", {WrapKind::None, 0}},
-    {"paragraph", {WrapKind::Paragraph, 0}},
-    {"sentence", {WrapKind::Sentence, 0}},
-    {"1", {WrapKind::Column, 1}},
-    {"40", {WrapKind::Column, 40}},
-    {"sentence:40", {WrapKind::SentenceColumn, 40}},
+    {"none", {WrapKind::None, 0}},         {"paragraph", {WrapKind::Paragraph, 0}},
+    {"sentence", {WrapKind::Sentence, 0}}, {"1", {WrapKind::Column, 1}},
+    {"40", {WrapKind::Column, 40}},        {"sentence:40", {WrapKind::SentenceColumn, 40}},
 };
 
 // Deterministic on every standard library: only the engine's raw output is
@@ -64,8 +61,8 @@ std::optional<std::string> formatted(const std::string& text, WrapMode wrap) {
     FormatOptions options;
     options.wrap = wrap;
     options.skip_embedded_formatters = true;
-    auto result = format_document("doc.md", text, DocumentKind::Markdown, options,
-                                  default_config(), RunOptions{});
+    auto result = format_document("doc.md", text, DocumentKind::Markdown, options, default_config(),
+                                  RunOptions{});
     if (!result) {
         return std::nullopt;
     }
@@ -76,10 +73,17 @@ std::string escaped(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -95,10 +99,11 @@ bool is_white(char c) {
 
 bool is_block_tag(std::string_view tag) {
     static const std::vector<std::string_view> names{
-        "address", "article", "aside", "blockquote", "br", "dd", "details", "div", "dl",
-        "dt", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-        "hr", "li", "ol", "p", "section", "summary", "table", "tbody", "td", "tfoot", "th",
-        "thead", "tr", "ul"};
+        "address", "article", "aside", "blockquote", "br",      "dd",     "details",
+        "div",     "dl",      "dt",    "figcaption", "figure",  "footer", "h1",
+        "h2",      "h3",      "h4",    "h5",         "h6",      "header", "hr",
+        "li",      "ol",      "p",     "section",    "summary", "table",  "tbody",
+        "td",      "tfoot",   "th",    "thead",      "tr",      "ul"};
     std::size_t at = 1;
     if (at < tag.size() && tag[at] == '/') {
         ++at;
@@ -146,7 +151,8 @@ std::string normalised_html(std::string_view html) {
             at = end;
             continue;
         }
-        const std::size_t close = collapsed[at] == '<' ? collapsed.find('>', at) : std::string::npos;
+        const std::size_t close =
+            collapsed[at] == '<' ? collapsed.find('>', at) : std::string::npos;
         if (close != std::string::npos && is_block_tag(std::string_view(collapsed).substr(at))) {
             if (!out.empty() && out.back() == ' ') {
                 out.pop_back();
@@ -167,7 +173,7 @@ std::string normalised_html(std::string_view html) {
     return out.substr(first, out.find_last_not_of(' ') + 1 - first);
 }
 
-const std::vector<std::string> kCmarkArguments{"--unsafe", "-e", "table",    "-e",
+const std::vector<std::string> kCmarkArguments{"--unsafe",      "-e", "table",    "-e",
                                                "strikethrough", "-e", "autolink", "-e",
                                                "tasklist",      "-e", "footnotes"};
 
@@ -221,8 +227,8 @@ struct FailureLog {
     void add(const Mode& mode, const std::string& input, std::string_view what,
              std::string_view detail) {
         if (++count <= 20) {
-            ADD_FAILURE() << mode.name << ": " << what << "\n  input:  " << escaped(input)
-                          << "\n  " << detail;
+            ADD_FAILURE() << mode.name << ": " << what << "\n  input:  " << escaped(input) << "\n  "
+                          << detail;
         }
     }
 };
@@ -240,8 +246,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
             const std::optional<std::string> twice = formatted(*once, mode.wrap);
             if (!twice || *twice != *once) {
                 failures.add(mode, input, "unstable",
-                             "once:   " + escaped(*once) + "\n  twice:  " +
-                                 escaped(twice.value_or("(failed)")));
+                             "once:   " + escaped(*once) +
+                                 "\n  twice:  " + escaped(twice.value_or("(failed)")));
             }
         }
     }

@@ -731,17 +731,17 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
          "* a\n\n* [x] done and\n  more\n"},
         {"heading inside the last item", "* a\n\n* b\n  # h\n\n1. x\n",
          "* a\n\n* b\n  # h\n\n1. x\n"},
-        {"numbered list kept apart", "* a\n\n* b\n\n1. x\n   # h\n", "- a\n\n- b\n\n1. x\n   # h\n"},
+        {"numbered list kept apart", "* a\n\n* b\n\n1. x\n   # h\n",
+         "- a\n\n- b\n\n1. x\n   # h\n"},
         {"every list planned", "* a\n\n* b\n  c\n", "- a\n\n- b c\n"},
         // A "*" list right under a paragraph line is paragraph text to pandoc.
         {"star list under a paragraph", "two things:\n* a\n* b\n", "two things:\n* a\n* b\n"},
         {"dash list under a paragraph", "two things:\n- a\n- b  c\n", "two things:\n- a\n- b c\n"},
         {"list continued past a lazy line", "text:\n* a\nlazy\n\n* b\n",
          "text:\n* a\nlazy\n\n* b\n"},
-        {"new item right under an indented paragraph of an item",
-         "* a\n\n  * b\n\n  para\n* c\n", "* a\n\n  * b\n\n  para\n* c\n"},
-        {"nested items split by a blank line", "* a\n  * b\n\n  * c\n",
-         "* a\n  * b\n\n  * c\n"},
+        {"new item right under an indented paragraph of an item", "* a\n\n  * b\n\n  para\n* c\n",
+         "* a\n\n  * b\n\n  para\n* c\n"},
+        {"nested items split by a blank line", "* a\n  * b\n\n  * c\n", "* a\n  * b\n\n  * c\n"},
         {"indented first list of a group", "  * a\n\n  * b\n", "  - a\n\n  - b\n"},
         {"paragraph at the margin ends the group", "* a\n\n* [x] b\n  c\n\ntext\n\n* d\n",
          "* a\n\n* [x] b\n  c\n\ntext\n\n- d\n"},
@@ -805,8 +805,7 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         // Lists of other bullets are two lists; all "-" they would be one.
         {"lists of other bullets", "- a\n\n* b\n", "- a\n\n* b\n"},
         {"lists of other bullets under a lazy line", "* a\nb\n+ c\n", "* a\nb\n+ c\n"},
-        {"bullet list under dash items of a numbered list", "1.\n- a\nb\n*\n",
-         "1.\n- a\nb\n*\n"},
+        {"bullet list under dash items of a numbered list", "1.\n- a\nb\n*\n", "1.\n- a\nb\n*\n"},
     };
     expect_planned_writes(cases);
 }

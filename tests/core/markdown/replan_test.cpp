@@ -193,12 +193,12 @@ TEST(YamlReadersRefuse, TheTextsTheFormatterWouldMisread) {
         {"a: 1\nb: 2\n", false},
         {"a: 1\n---\nb: 2\n", false},
         {"a: 1\n...\nb: 2\n", false}, // a bare document may follow an end marker
-        {"a: 1\nb\n", true},            // two nodes in one document
+        {"a: 1\nb\n", true},          // two nodes in one document
         {"- a\nb: 1\n", true},
         {"a:\n    b: x\n    ...\n", true}, // an indented "..." is no end marker
         {"- a:\n    - b\n  ---\n", true},
         {"d: |\n  ---\n  ...\ne: 1\n", false}, // block scalar text
-        {"name: a.b:\n", true},               // a mapping inside a value
+        {"name: a.b:\n", true},                // a mapping inside a value
         {"name: a: b\n", true},
         {"out:\n  pkg::html:\n      toc: true\n", false}, // its lines stay as written
         {"url: http://x\ntime: 12:30\n", false},

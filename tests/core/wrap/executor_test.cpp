@@ -4,15 +4,14 @@
 // holds for every written line in every mode and leaves the block as read
 // when no safe layout exists.
 #include "core/wrap/executor.h"
-
 #include "core/wrap_mode.h"
 #include "support/wrap_result_text.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -44,12 +43,14 @@ WrapPlan plain_plan(std::string_view text) {
 
 // The plan of a paragraph inside a list item or quote: prefixes, a final
 // line break forced.
-WrapPlan prefixed_plan(std::string_view text, std::string_view first, std::string_view continuation) {
+WrapPlan prefixed_plan(std::string_view text, std::string_view first,
+                       std::string_view continuation) {
     return new_paragraph_plan(text, text, first, continuation, "\n", true, false, false);
 }
 
 std::optional<std::string> wrapped(WrapPlan& plan, std::string_view text, WrapMode mode) {
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(mode), {});
+    const std::optional<WrapResult> result =
+        wrap_markdown_paragraph(plan, text, options_for(mode), {});
     if (!result) {
         return std::nullopt;
     }
@@ -66,10 +67,10 @@ TEST(ExecutorSentences, EndsSentence) {
         std::string_view word;
         bool ends;
     } cases[] = {
-        {"One.", true},      {"three!", true},  {"why?", true},   {"\"Done.\"", true},
-        {"(end.)", true},    {"[x.]}'", true},  {"Mr.", true},    {"word", false},
-        {"", false},         {"))\"'", false},  {"3.5", false},   {"e.g.", true},
-        {"wait...", true},   {"a.)b", false},
+        {"One.", true},    {"three!", true}, {"why?", true}, {"\"Done.\"", true},
+        {"(end.)", true},  {"[x.]}'", true}, {"Mr.", true},  {"word", false},
+        {"", false},       {"))\"'", false}, {"3.5", false}, {"e.g.", true},
+        {"wait...", true}, {"a.)b", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ends_sentence(c.word), c.ends) << c.word;
@@ -81,9 +82,9 @@ TEST(ExecutorSentences, EndsWithAbbreviation) {
         std::string_view word;
         bool ends;
     } cases[] = {
-        {"e.g.", true},   {"E.G.", true},    {"(e.g.", true},  {"(e.g.)", false},
-        {"g.", false},    {"ie.g.", true},   {"e.g.,", false}, {"\xC3\xA9.g.", false},
-        {"x\xC3\xA9.g", false},
+        {"e.g.", true},    {"E.G.", true},         {"(e.g.", true},
+        {"(e.g.)", false}, {"g.", false},          {"ie.g.", true},
+        {"e.g.,", false},  {"\xC3\xA9.g.", false}, {"x\xC3\xA9.g", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ends_with_abbreviation(c.word, "e.g."), c.ends) << c.word;
@@ -116,7 +117,8 @@ TEST(ExecutorModes, PlainParagraphsInEveryMode) {
         {"paragraph joins lines", "one  two\nthree\n  four", kParagraph, "one two three four"},
         {"paragraph keeps a hard break", "alpha  \nbeta", kParagraph, "alpha \\\nbeta"},
         {"sentence per line", "One. Two three! Four", kSentence, "One.\nTwo three!\nFour"},
-        {"sentence joins lines first", "One\ntwo. Three\nfour.", kSentence, "One two.\nThree four."},
+        {"sentence joins lines first", "One\ntwo. Three\nfour.", kSentence,
+         "One two.\nThree four."},
         {"e.g. continues", "See e.g. this one. Next", kSentence, "See e.g. this one.\nNext"},
         {"E.G. continues", "See E.G. this one. Next", kSentence, "See E.G. this one.\nNext"},
         {"i.e. continues", "That is, i.e. the end. Yes", kSentence, "That is, i.e. the end.\nYes"},
@@ -136,10 +138,11 @@ TEST(ExecutorModes, PlainParagraphsInEveryMode) {
         {"escape counted in the column", "1.\nfoo bar", column(6), "1.\nfoo\nbar"},
         {"escape fits the column", "+ foo\nbar", column(7), "\\+ foo\nbar"},
         {"escape, sentence-column", "- aa bb. cc", sentence_column(8), "\\- aa\nbb.\ncc"},
-        {"long link split", "a b [the report](reports/2024/annual-summary-of-the-whole-year.pdf)", column(20),
-         "a b [the report](\n  reports/2024/annual-summary-of-the-whole-year.pdf\n)"},
-        {"long link kept whole beside a raw <", "a < [the report](reports/2024/annual-summary-of-the-whole-year.pdf)",
-         column(20), "a <\n[the report](reports/2024/annual-summary-of-the-whole-year.pdf)"},
+        {"long link split", "a b [the report](reports/2024/annual-summary-of-the-whole-year.pdf)",
+         column(20), "a b [the report](\n  reports/2024/annual-summary-of-the-whole-year.pdf\n)"},
+        {"long link kept whole beside a raw <",
+         "a < [the report](reports/2024/annual-summary-of-the-whole-year.pdf)", column(20),
+         "a <\n[the report](reports/2024/annual-summary-of-the-whole-year.pdf)"},
         {"lone backtick", "a ` b", column(72), std::nullopt},
         {"lone dollar", "costs $ 5", kSentence, std::nullopt},
     };
@@ -187,7 +190,8 @@ TEST(ExecutorModes, EscapeThatWouldChangeTheTextLeavesTheParagraph) {
         {"example marker with a label", "@good.\nfoo", kParagraph, std::nullopt},
         {"em dash alone on the first line", "--- https://example.com/a/long/path/to/it", column(20),
          std::nullopt},
-        {"en dash and a hyphen", "-- - https://example.com/a/long/path/to/it", column(20), std::nullopt},
+        {"en dash and a hyphen", "-- - https://example.com/a/long/path/to/it", column(20),
+         std::nullopt},
         // Punctuation that an escape leaves as it reads.
         {"bullet", "- aa bb. cc", sentence_column(8), "\\- aa\nbb.\ncc"},
         {"definition marker", "~\nfoo bar", kParagraph, "\\~ foo bar"},
@@ -206,14 +210,16 @@ TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
         {"sentence: heading", "Go. # Yes", kSentence, "Go. # Yes"},
         {"sentence: definition", "Hi. :) Bye. Ok.", kSentence, "Hi. :) Bye.\nOk."},
         {"sentence: credit", "Fixed in core. (@ann)", kSentence, "Fixed in core. (@ann)"},
-        {"sentence: lone letter", "Read it, i. e. this one.", kSentence, "Read it, i. e.\nthis one."},
+        {"sentence: lone letter", "Read it, i. e. this one.", kSentence,
+         "Read it, i. e.\nthis one."},
         {"column: credit moves", "aaaa bbbbb (@ann)", column(12), "aaaa\nbbbbb (@ann)"},
         {"sentence: safe", "Go. Yes - no", kSentence, "Go.\nYes - no"},
         {"column: word moves", "aaaa bbbb 1. cc", column(10), "aaaa\nbbbb 1. cc"},
         {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), std::nullopt},
         {"column: quote marker", "aaaaaaaaa > cc", column(10), std::nullopt},
         {"sentence-column: sentence starts a list", "Yes. + no", sentence_column(40), std::nullopt},
-        {"sentence-column: inside a sentence", "aaaaaaaaa - bb cc.", sentence_column(10), std::nullopt},
+        {"sentence-column: inside a sentence", "aaaaaaaaa - bb cc.", sentence_column(10),
+         std::nullopt},
         {"paragraph: indented line after hard break", "a\\\n    - b", kParagraph, std::nullopt},
         {"paragraph: quote after hard break", "a  \n > b", kParagraph, std::nullopt},
     };
@@ -312,7 +318,8 @@ TEST(ExecutorPieces, LineEndingsAndEscapes) {
     const std::string_view text = "- item like";
     WrapPlan plan = new_paragraph_plan(text, text, "", "", "\r\n", false, false, true);
     plan.paragraph_single_line = true;
-    std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(column(72)), {});
+    std::optional<WrapResult> result =
+        wrap_markdown_paragraph(plan, text, options_for(column(72)), {});
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->pieces.size(), 1u);
     EXPECT_TRUE(result->pieces[0].escape_first_line);
@@ -355,7 +362,7 @@ TEST(ExecutorPieces, LineEndingSegments) {
         std::string_view newline;
         std::optional<std::string_view> written; // nothing: no piece
     } cases[] = {
-        {"\n", "\r\n", "\n"}, {"\r", "\n", "\r"}, {"\r\n", "\n", "\r\n"},
+        {"\n", "\r\n", "\n"}, {"\r", "\n", "\r"},     {"\r\n", "\n", "\r\n"},
         {"", "\r\n", "\r\n"}, {"", "", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -387,17 +394,22 @@ TEST(ExecutorPlans, ChoicesAndFallbacks) {
     EXPECT_EQ(wrapped(choice, text, kNone), "alpha beta");
     EXPECT_EQ(wrapped(choice, text, column(5)), "alpha\nbeta\n");
     // FootnotesFormatted: the first unless footnotes are preserved.
-    WrapPlan footnote = new_choice_plan(ChoiceSelector::FootnotesFormatted, paragraph(), verbatim());
+    WrapPlan footnote =
+        new_choice_plan(ChoiceSelector::FootnotesFormatted, paragraph(), verbatim());
     FormatOptions options = options_for(column(5));
-    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text), "alpha\nbeta\n");
+    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text),
+              "alpha\nbeta\n");
     options.format_footnotes = false;
     options.preserve_footnotes = true;
-    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text), "alpha beta");
+    EXPECT_EQ(wrap_result_text(*wrap_markdown_paragraph(footnote, text, options, {}), text),
+              "alpha beta");
     // A chosen NoPlan leaves the block as read although the other has a plan.
-    WrapPlan chosen_nothing = new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, paragraph());
+    WrapPlan chosen_nothing =
+        new_choice_plan(ChoiceSelector::WrapModeNone, WrapPlan{}, paragraph());
     EXPECT_FALSE(wrapped(chosen_nothing, text, kNone).has_value());
     // A choice inside a choice is resolved again.
-    WrapPlan nested_choice = new_choice_plan(ChoiceSelector::FootnotesFormatted,
+    WrapPlan nested_choice = new_choice_plan(
+        ChoiceSelector::FootnotesFormatted,
         new_choice_plan(ChoiceSelector::WrapModeNone, verbatim(), paragraph()), WrapPlan{});
     EXPECT_EQ(wrapped(nested_choice, text, column(5)), "alpha\nbeta\n");
 
@@ -427,9 +439,9 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     const std::string_view inner = block.substr(2);
     WrapPlan plan = new_segment_sequence();
     plan_push_verbatim_text(plan, text_fragment_of(block, "- "));
-    plan_push_nested_plan(plan,
-                          new_paragraph_plan(inner, inner.substr(2), "> ", "  > ", "\n", true, false, false),
-                          text_fragment_of(block, inner));
+    plan_push_nested_plan(
+        plan, new_paragraph_plan(inner, inner.substr(2), "> ", "  > ", "\n", true, false, false),
+        text_fragment_of(block, inner));
     EXPECT_EQ(wrapped(plan, block, column(12)), "- > one two\n  > three\n");
     // A nested plan that gives nothing makes the whole result nothing.
     plan.segments[1].plan = std::make_unique<WrapPlan>();
@@ -439,7 +451,8 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     // column narrowed by its indent, and written with its line prefix.
     auto source = std::make_shared<const Source>(source_from_text("aaa bbb ccc\n\n* x\n"));
     WrapPlan document_plan = new_segment_sequence();
-    plan_push_nested_document(document_plan, source, NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}}, 2);
+    plan_push_nested_document(document_plan, source,
+                              NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}}, 2);
     std::optional<WrapResult> result =
         wrap_markdown_paragraph(document_plan, "", options_for(column(12)), {});
     ASSERT_TRUE(result.has_value());
@@ -454,8 +467,9 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     EXPECT_EQ(result->pieces[0].document->options.wrap, kSentence);
     // A footnote's ending is normalised: the empty one becomes the newline.
     WrapPlan footnote_plan = new_segment_sequence();
-    plan_push_nested_document(footnote_plan, source,
-                              NestedLinePrefix{NestedLinePrefixKind::IndentWithEnding, 0, "    ", ""}, 4);
+    plan_push_nested_document(
+        footnote_plan, source,
+        NestedLinePrefix{NestedLinePrefixKind::IndentWithEnding, 0, "    ", ""}, 4);
     FormatOptions options = options_for(column(80));
     options.newline = "\r\n";
     result = wrap_markdown_paragraph(footnote_plan, "", options, {});
@@ -467,7 +481,8 @@ TEST(ExecutorPlans, TrimFinalNewlineAndCacheReuse) {
     const std::string_view text = "a b c";
     WrapPlan plan = prefixed_plan(text, "", "");
     plan.trim_final_newline = true;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options_for(column(3)), {});
+    const std::optional<WrapResult> result =
+        wrap_markdown_paragraph(plan, text, options_for(column(3)), {});
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->trim_final_newline);
     EXPECT_EQ(wrap_result_text(*result, text), "a b\nc");

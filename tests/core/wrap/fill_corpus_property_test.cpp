@@ -10,17 +10,16 @@
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
-
 #include "support/corpus_files.h"
 #include "support/markdown_paragraphs.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {

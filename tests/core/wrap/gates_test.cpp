@@ -33,7 +33,8 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"ideographic space", "one\u3000two", true},
         {"line separator", "one\u2028two", true},
         {"next line control", "one\u0085two", true},
-        {"ASCII blanks and VT never trigger, on the slow path too", "caf\u00E9 a\tb\vc\nd\r\ne", false},
+        {"ASCII blanks and VT never trigger, on the slow path too", "caf\u00E9 a\tb\vc\nd\r\ne",
+         false},
         {"two brace-less commands", "x = \\alpha + \\beta", true},
         {"one brace-less command alone", "\\alpha", true},
         {"a fraction with two brace groups", "then \\frac{a}{b} holds", false},
@@ -51,7 +52,8 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"a command inside a brace group", "{\\alpha} caf\u00E9", false},
         {"an escaped backtick opens no code span", "\\`a\u00A0b`", true},
         {"an unclosed code span protects nothing", "`a\u00A0b", true},
-        {"other non-ASCII letters are stepped over", "na\u00EFve r\u00E9sum\u00E9 \u4E2D\u6587", false},
+        {"other non-ASCII letters are stepped over", "na\u00EFve r\u00E9sum\u00E9 \u4E2D\u6587",
+         false},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;
@@ -82,7 +84,8 @@ TEST(HasUnsafeTemplateMarkup, TagsInFollowableAndUnfollowableMarkup) {
         {"a code span holding a complete tag", "Use `{{ name }}` here", Paragraph, false},
         {"opener and closer in two different code spans", "`{{` and `}}`", Paragraph, true},
         {"a tag inside raw HTML", "<b>{{ x }}</b>", Paragraph, true},
-        {"a tag in link text that runs across a line break", "[a {{ x }}\nb](http://u)", Paragraph, true},
+        {"a tag in link text that runs across a line break", "[a {{ x }}\nb](http://u)", Paragraph,
+         true},
         {"a tag after a one-line link", "[a b](http://u) {{ x }}", Paragraph, false},
         // The walk steps over the whole link, so the tag inside is never
         // recorded and its delimiters count as stray.
@@ -108,7 +111,8 @@ TEST(HasUnsafeTemplateMarkup, TagsInFollowableAndUnfollowableMarkup) {
     };
     for (const UnsafeCase& c : cases) {
         TemplateScanSlot cache;
-        EXPECT_EQ(has_unsafe_template_markup(cache, c.text, c.kind, braces_only()), c.unsafe) << c.why;
+        EXPECT_EQ(has_unsafe_template_markup(cache, c.text, c.kind, braces_only()), c.unsafe)
+            << c.why;
     }
 }
 
@@ -118,11 +122,12 @@ TEST(HasUnsafeTemplateMarkup, EveryConfiguredPairIsChecked) {
     EXPECT_TRUE(has_unsafe_template_markup(cache, "{% if x %} and `{{`", BlockVariant::Paragraph,
                                            default_pairs()));
     cache.reset();
-    EXPECT_FALSE(has_unsafe_template_markup(cache, "{% if x %} and {{ y }} and {# c #}", BlockVariant::Paragraph,
-                                            default_pairs()));
+    EXPECT_FALSE(has_unsafe_template_markup(cache, "{% if x %} and {{ y }} and {# c #}",
+                                            BlockVariant::Paragraph, default_pairs()));
     cache.reset();
     // A delimiter of one pair quoted inside a complete tag of another.
-    EXPECT_FALSE(has_unsafe_template_markup(cache, "{{ '{%' }} ok", BlockVariant::Paragraph, default_pairs()));
+    EXPECT_FALSE(has_unsafe_template_markup(cache, "{{ '{%' }} ok", BlockVariant::Paragraph,
+                                            default_pairs()));
 }
 
 TEST(HasUnsafeTemplateMarkup, APairWithOneTextForBothEnds) {
@@ -130,7 +135,8 @@ TEST(HasUnsafeTemplateMarkup, APairWithOneTextForBothEnds) {
     const std::vector<UnsafeCase> cases = {
         {"a tag", "a %% x %% b", BlockVariant::Paragraph, false},
         {"both ends in one code span", "a `%% x %%` b", BlockVariant::Paragraph, false},
-        {"a tag and a lone delimiter in a code span", "%% x %% and `%%`", BlockVariant::Paragraph, true},
+        {"a tag and a lone delimiter in a code span", "%% x %% and `%%`", BlockVariant::Paragraph,
+         true},
     };
     for (const UnsafeCase& c : cases) {
         TemplateScanSlot cache;
@@ -165,8 +171,10 @@ TEST(HasUnsafeTemplateMarkup, TheScanIsFilledOnceAndReused) {
 
     // Tables and texts without a template expression never fill it.
     TemplateScanSlot untouched;
-    EXPECT_FALSE(has_unsafe_template_markup(untouched, text, BlockVariant::PipeTable, braces_only()));
-    EXPECT_FALSE(has_unsafe_template_markup(untouched, "no tags", BlockVariant::Paragraph, braces_only()));
+    EXPECT_FALSE(
+        has_unsafe_template_markup(untouched, text, BlockVariant::PipeTable, braces_only()));
+    EXPECT_FALSE(
+        has_unsafe_template_markup(untouched, "no tags", BlockVariant::Paragraph, braces_only()));
     EXPECT_FALSE(untouched.has_value());
 }
 
@@ -274,7 +282,8 @@ TEST(DestinationEndTable, AnswersAsTheDirectScanDoes) {
             }
             const auto direct = link_destination_end(text, p);
             const std::uint32_t cached = table[p][0];
-            EXPECT_EQ(direct, cached == kNoDestinationEnd ? std::nullopt : std::optional<std::uint64_t>(cached))
+            EXPECT_EQ(direct, cached == kNoDestinationEnd ? std::nullopt
+                                                          : std::optional<std::uint64_t>(cached))
                 << text << " from " << p;
         }
     }

@@ -104,11 +104,10 @@ TEST(CanonicalizeEmphasis, UnderscoreEmphasisBecomesAsterisks) {
 // pair with, is left as written.
 TEST(CanonicalizeEmphasis, OverlappingMarkupIsLeftAsWritten) {
     const std::pair<std::string, std::string> cases[] = {
-        {"_[ _[_a_", "_[ _[_a_"},   // an inner "_" pairs beyond the closer
-        {"_~~_~~_b_", "_~~_~~_b_"}, // an inner "~~" pairs beyond the closer
+        {"_[ _[_a_", "_[ _[_a_"},           // an inner "_" pairs beyond the closer
+        {"_~~_~~_b_", "_~~_~~_b_"},         // an inner "~~" pairs beyond the closer
         {"*~`_(-\t#a}_a", "*~`_(-\t#a}_a"}, // the first "*" would close on the new one
-        {"_a_ _[ _[_a_", "_a_ _[ _[_a_"},
-        {"_a_ and _b_", "*a* and *b*"},
+        {"_a_ _[ _[_a_", "_a_ _[ _[_a_"},   {"_a_ and _b_", "*a* and *b*"},
     };
     for (const auto& [text, expected] : cases) {
         const std::string once = canonicalize_emphasis(text, {}, 0);
@@ -173,7 +172,8 @@ std::string nested_emphasis(int levels, int rewritten) {
 TEST(CanonicalizeEmphasis, DeepNestingIsLeftAsWritten) {
     EXPECT_EQ(canonicalize_emphasis(nested_emphasis(3, 0), {}, 0), nested_emphasis(3, 3));
     const int bound = static_cast<int>(kMaxEmphasisNesting);
-    EXPECT_EQ(canonicalize_emphasis(nested_emphasis(bound, 0), {}, 0), nested_emphasis(bound, bound));
+    EXPECT_EQ(canonicalize_emphasis(nested_emphasis(bound, 0), {}, 0),
+              nested_emphasis(bound, bound));
     const std::string deep = nested_emphasis(40, 0);
     EXPECT_EQ(canonicalize_emphasis(deep, {}, 0), deep);
 }

@@ -98,7 +98,10 @@ TEST(FillLines, FillsGreedilyAgainstBothLimits) {
         // The first line has its own, narrower limit.
         {"aa bb cc dd ee ff gg", 6, 10, {"aa bb", "cc dd ee", "ff gg"}},
         // Widths count characters, not bytes.
-        {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9 x", 6, 6, {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", "x"}},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9 x",
+         6,
+         6,
+         {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", "x"}},
         {"one", 1, 1, {"one"}},
     };
     for (const FillCase& c : cases) {
@@ -153,11 +156,12 @@ TEST(FillLines, NoLineEndsInAnUnescapedBackslash) {
     // Read back, a backslash at a line end would be a hard break: its word
     // goes to the next line with the word after it. Escaped ones may stay.
     const FillCase cases[] = {
-        {"open the folder C:\\ and then the rest", 20, 20,
+        {"open the folder C:\\ and then the rest",
+         20,
+         20,
          {"open the folder", "C:\\ and then the", "rest"}},
         {"open the folder C:\\\\ and then", 20, 20, {"open the folder C:\\\\", "and then"}},
-        {"open the folder C:\\\\\\ and then", 21, 21,
-         {"open the folder", "C:\\\\\\ and then"}},
+        {"open the folder C:\\\\\\ and then", 21, 21, {"open the folder", "C:\\\\\\ and then"}},
     };
     for (const FillCase& c : cases) {
         Fill fill(c.text);
@@ -282,7 +286,7 @@ TEST(PushLineGuarded, RefusesALineBreakInsideAWordThatStartsABlock) {
 TEST(PushLineGuarded, OnlyTheThreeHardBreakTextsAreSuffixes) {
     Fill fill("a");
     EXPECT_INTERNAL_ERROR(push_line(fill.filler, fill.run(), "x"),
-                                "internal error: entered unreachable code: planned hard break");
+                          "internal error: entered unreachable code: planned hard break");
 }
 
 TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {

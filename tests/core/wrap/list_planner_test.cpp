@@ -32,7 +32,7 @@ struct Case {
     std::string_view input;
     WrapMode mode;
     std::optional<std::string_view> output; // nothing: written as read
-    ListFollower follower{};               // what follows the block
+    ListFollower follower{};                // what follows the block
 };
 
 ListFollower after_blank_line(std::size_t indent) {
@@ -113,7 +113,8 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
          "3. Update.\n   ```text\n   a\n\n   - aaa bbb ccc ddd\n   ```\n4. eee fff\n"},
         // An unclosed fence keeps the rest of the list as read.
         {"unclosed fence before a later item",
-         "3. Update.\n   ```text\n\n   - aaa bbb ccc ddd\n4. eee fff ggg\n", column(12), std::nullopt},
+         "3. Update.\n   ```text\n\n   - aaa bbb ccc ddd\n4. eee fff ggg\n", column(12),
+         std::nullopt},
         {"nested block less indented than its start", "- a\n    - b\n   c\n", kColumn72,
          std::nullopt},
     };
@@ -142,8 +143,7 @@ TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
         {"item text five columns after the marker", "-      code\n", kColumn72, std::nullopt},
         // A task box is content: later paragraphs stand at the marker's
         // content column, and six spaces in is code.
-        {"task item with a further paragraph", "- [ ] a\n\n  b\n", kColumn72,
-         "- [ ] a\n\n  b\n"},
+        {"task item with a further paragraph", "- [ ] a\n\n  b\n", kColumn72, "- [ ] a\n\n  b\n"},
         {"code under a task item", "- [ ] a\n\n      b\n      c\n", kColumn72, std::nullopt},
         {"quote under a task item", "- [x] a\n  > q\n", kColumn72, "- [x] a\n  > q\n"},
         {"quote at the box's width", "- [x] a\n      > q\n", kColumn72, std::nullopt},
@@ -169,8 +169,8 @@ TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
         {"following line inside the item", "- a\n", kColumn72, "- a\n", after_blank_line(2)},
         {"following line left of a nested list", "- a\n  - b\n", kColumn72, "- a\n  - b\n",
          after_blank_line(2)},
-        {"following line where a nested list may move", "- a\n  -   b\n", kColumn72,
-         std::nullopt, after_blank_line(4)},
+        {"following line where a nested list may move", "- a\n  -   b\n", kColumn72, std::nullopt,
+         after_blank_line(4)},
         {"moved sibling cannot keep its column", "+  a\n  +  b\n", kColumn72, std::nullopt,
          after_blank_line(2)},
         // A hard break before a line that continues the item lazily.

@@ -361,13 +361,10 @@ TEST(TableDelimiterCells, CountsTheCellsOfADelimiterRow) {
 
 TEST(TableRowCells, SplitsOnPipesThatAreNotEscaped) {
     const std::pair<std::string_view, std::size_t> cases[] = {
-        {"a", 1},
-        {"| a |", 1},
-        {"a | b", 2},
-        {"| a | b |", 2},
-        {"a \\| b", 1},    // an escaped pipe is text
-        {"a \\\\| b", 2}, // an escaped backslash before it is not
-        {"a `|` b", 2},     // a code span does not protect it
+        {"a", 1},         {"| a |", 1},   {"a | b", 2},
+        {"| a | b |", 2}, {"a \\| b", 1}, // an escaped pipe is text
+        {"a \\\\| b", 2},                 // an escaped backslash before it is not
+        {"a `|` b", 2},                   // a code span does not protect it
         {"a |", 1},
     };
     for (const auto& [text, expected] : cases) {

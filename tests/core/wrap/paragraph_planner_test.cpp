@@ -1,9 +1,9 @@
 // The paragraph planner: the plan shape of plain paragraphs, and footnote
 // definitions written through the executor under the footnote setting and
 // the wrap modes, including the definitions that are copied as read.
-#include "core/wrap_mode.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/paragraph_planner.h"
+#include "core/wrap_mode.h"
 #include "support/wrap_result_text.h"
 
 #include <optional>

@@ -1,5 +1,4 @@
 #include "core/wrap/paragraph_prep.h"
-
 #include "core/wrap/protected_spans.h"
 
 #include <optional>
@@ -356,10 +355,10 @@ TEST(PrepareParagraphText, ALooseRunAtALineEndIsNotJoined) {
         EXPECT_TRUE(prepare(text, kCopy, false)) << text;
     }
     const std::string_view safe[] = {
-        "x **bold**\nand *it*\ny",    // closers
-        "snake_\ncase_",              // after a letter
-        "a test* \nb R/*",            // a space before the break: text already
-        "a test*  \nb R/*",           // a hard break
+        "x **bold**\nand *it*\ny", // closers
+        "snake_\ncase_",           // after a letter
+        "a test* \nb R/*",         // a space before the break: text already
+        "a test*  \nb R/*",        // a hard break
         "a test*",
     };
     for (const std::string_view text : safe) {

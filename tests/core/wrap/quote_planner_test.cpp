@@ -4,8 +4,8 @@
 // headings and list items formatted as parts of whole documents.
 #include "core/options.h"
 #include "core/pipeline.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/quote_planner.h"
+#include "core/wrap_mode.h"
 #include "support/planned_text.h"
 
 #include <optional>
@@ -260,8 +260,8 @@ TEST(PlanBlockQuote, QuotesInDocumentsKeepTheirBlocks) {
                                           options, default_config(), RunOptions{});
         ASSERT_TRUE(once.has_value()) << once.error().message;
         EXPECT_EQ(once->output, c.output);
-        const auto twice = format_document("doc.md", once->output, DocumentKind::Markdown,
-                                           options, default_config(), RunOptions{});
+        const auto twice = format_document("doc.md", once->output, DocumentKind::Markdown, options,
+                                           default_config(), RunOptions{});
         ASSERT_TRUE(twice.has_value()) << twice.error().message;
         EXPECT_EQ(twice->output, once->output);
     }

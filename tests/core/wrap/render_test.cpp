@@ -2,17 +2,16 @@
 // breaks and line endings; protected output ranges that keep trailing blanks
 // inside code spans through the writer's trimming; CRLF output; nested plans
 // and nested documents with their line prefixes; trimming the final newline.
-#include "core/wrap/render.h"
-
 #include "core/blocks.h"
-#include "core/wrap_mode.h"
 #include "core/wrap/executor.h"
-
-#include <gtest/gtest.h>
+#include "core/wrap/render.h"
+#include "core/wrap_mode.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -294,8 +293,8 @@ TEST(WrapRenderTrimFinalNewline, RemovesOneBreakWrittenByThisResultOnly) {
         std::string_view written;
         std::string_view expected;
     } cases[] = {
-        {"", "a\r\n", "a"},   {"", "a\n\n", "a\n"}, {"", "a\r", "a"},   {"", "\r\n", ""},
-        {"x\n", "", "x\n"},   {"x\r", "\n", "x\r"}, {"x\n", "a", "x\na"},
+        {"", "a\r\n", "a"}, {"", "a\n\n", "a\n"}, {"", "a\r", "a"},     {"", "\r\n", ""},
+        {"x\n", "", "x\n"}, {"x\r", "\n", "x\r"}, {"x\n", "a", "x\na"},
     };
     for (const auto& c : cases) {
         WrapPiece piece;

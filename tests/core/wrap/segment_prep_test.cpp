@@ -2,14 +2,13 @@
 // cutting into chunks at hard and kept line breaks (never inside a code
 // span), the joined text with its markers and line endings, the break list,
 // the fragment of the written text, and the span cache kept in the segment.
-#include "core/wrap/segment_prep.h"
-
 #include "core/wrap/protected_spans.h"
-
-#include <gtest/gtest.h>
+#include "core/wrap/segment_prep.h"
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -35,7 +34,8 @@ TEST(SegmentPrep, BehaviourByModeAndFlags) {
     EXPECT_EQ(segment_wrap_behaviour(plain, none), WrapBehaviour::CopyLines);
     EXPECT_EQ(segment_wrap_behaviour(kept, none), WrapBehaviour::KeepLineBreaks);
     EXPECT_EQ(segment_wrap_behaviour(joined, none), WrapBehaviour::JoinLines);
-    for (const WrapKind kind : {WrapKind::Paragraph, WrapKind::Sentence, WrapKind::Column, WrapKind::SentenceColumn}) {
+    for (const WrapKind kind :
+         {WrapKind::Paragraph, WrapKind::Sentence, WrapKind::Column, WrapKind::SentenceColumn}) {
         EXPECT_EQ(segment_wrap_behaviour(plain, WrapMode{kind, 9}), WrapBehaviour::JoinLines);
         EXPECT_EQ(segment_wrap_behaviour(kept, WrapMode{kind, 9}), WrapBehaviour::JoinLines);
     }
@@ -49,26 +49,45 @@ TEST(SegmentPrep, Chunks) {
         WrapBehaviour behaviour;
         std::vector<ParagraphChunk> chunks;
     } cases[] = {
-        {"two spaces", "alpha  \nbeta", WrapBehaviour::JoinLines,
+        {"two spaces",
+         "alpha  \nbeta",
+         WrapBehaviour::JoinLines,
          {{0, 5, K::SpaceBackslash, "\n"}, {8, 12, K::None, ""}}},
-        {"backslash, CRLF", "a\\\r\nb", WrapBehaviour::JoinLines, {{0, 1, K::Backslash, "\r\n"}, {4, 5, K::None, ""}}},
-        {"last line ends a chunk", "a\\\nb\\", WrapBehaviour::JoinLines,
+        {"backslash, CRLF",
+         "a\\\r\nb",
+         WrapBehaviour::JoinLines,
+         {{0, 1, K::Backslash, "\r\n"}, {4, 5, K::None, ""}}},
+        {"last line ends a chunk",
+         "a\\\nb\\",
+         WrapBehaviour::JoinLines,
          {{0, 1, K::Backslash, "\n"}, {3, 4, K::Backslash, ""}}},
         {"no hard break", "a\nb", WrapBehaviour::JoinLines, {}},
         {"trailing spaces end the text", "a\nb  ", WrapBehaviour::JoinLines, {}},
-        {"trailing spaces before the last break", "a  \nb  \n", WrapBehaviour::JoinLines,
+        {"trailing spaces before the last break",
+         "a  \nb  \n",
+         WrapBehaviour::JoinLines,
          {{0, 1, K::SpaceBackslash, "\n"}, {4, 8, K::None, ""}}},
-        {"kept, trailing spaces end the text", "a\nb  ", WrapBehaviour::KeepLineBreaks,
+        {"kept, trailing spaces end the text",
+         "a\nb  ",
+         WrapBehaviour::KeepLineBreaks,
          {{0, 1, K::None, "\n"}, {2, 5, K::None, ""}}},
         {"copy never cuts", "a  \nb", WrapBehaviour::CopyLines, {}},
-        {"kept breaks", "one \t\ntwo\rthree", WrapBehaviour::KeepLineBreaks,
+        {"kept breaks",
+         "one \t\ntwo\rthree",
+         WrapBehaviour::KeepLineBreaks,
          {{0, 3, K::None, "\n"}, {6, 9, K::None, "\r"}, {10, 15, K::None, ""}}},
-        {"kept, last line with terminator", "a\nb\n", WrapBehaviour::KeepLineBreaks,
+        {"kept, last line with terminator",
+         "a\nb\n",
+         WrapBehaviour::KeepLineBreaks,
          {{0, 1, K::None, "\n"}, {2, 3, K::None, "\n"}}},
         {"inside a code span", "a `b\\\nc` d", WrapBehaviour::JoinLines, {}},
-        {"code span ends the line", "a `b`\\\nc", WrapBehaviour::JoinLines,
+        {"code span ends the line",
+         "a `b`\\\nc",
+         WrapBehaviour::JoinLines,
          {{0, 5, K::Backslash, "\n"}, {7, 8, K::None, ""}}},
-        {"a line of only a backslash", "a\n\\\nb", WrapBehaviour::JoinLines,
+        {"a line of only a backslash",
+         "a\n\\\nb",
+         WrapBehaviour::JoinLines,
          {{0, 2, K::Backslash, "\n"}, {4, 5, K::None, ""}}},
         {"escaped backslash", "a\\\\\nb", WrapBehaviour::JoinLines, {}},
     };
@@ -93,7 +112,8 @@ std::optional<Prepared> prepare(std::string_view text, WrapKind kind, bool keep_
         return std::nullopt;
     }
     EXPECT_EQ(prepared->text.text(text), prepared->paragraph.text);
-    return Prepared{prepared->paragraph.text, prepared->paragraph.breaks, prepared->paragraph.words.size()};
+    return Prepared{prepared->paragraph.text, prepared->paragraph.breaks,
+                    prepared->paragraph.words.size()};
 }
 
 TEST(SegmentPrep, JoinedTextAndBreaks) {
@@ -107,41 +127,108 @@ TEST(SegmentPrep, JoinedTextAndBreaks) {
         std::optional<std::string_view> prepared;
         std::vector<ParagraphBreak> breaks;
     } cases[] = {
-        {"column, hard break", "alpha  \nbeta", WrapKind::Column, false, false, "alpha \\\nbeta",
+        {"column, hard break",
+         "alpha  \nbeta",
+         WrapKind::Column,
+         false,
+         false,
+         "alpha \\\nbeta",
          {{1, K::SpaceBackslash}, {2, K::None}}},
-        {"paragraph keeps the hard break", "alpha  \nbeta", WrapKind::Paragraph, false, false,
-         "alpha \\\nbeta", {}},
-        {"none, kept breaks", "one  two \t\nthree\r\nfour", WrapKind::None, true, false,
-         "one two\nthree\r\nfour", {}},
-        {"none, plain copies", "one  two \t\nthree", WrapKind::None, false, true, "one  two\nthree", {}},
+        {"paragraph keeps the hard break",
+         "alpha  \nbeta",
+         WrapKind::Paragraph,
+         false,
+         false,
+         "alpha \\\nbeta",
+         {}},
+        {"none, kept breaks",
+         "one  two \t\nthree\r\nfour",
+         WrapKind::None,
+         true,
+         false,
+         "one two\nthree\r\nfour",
+         {}},
+        {"none, plain copies",
+         "one  two \t\nthree",
+         WrapKind::None,
+         false,
+         true,
+         "one  two\nthree",
+         {}},
         {"column, whole", "a b\nc", WrapKind::Column, false, false, "a b c", {{3, K::None}}},
-        {"trailing backslash", "a\\\nb\\", WrapKind::Sentence, false, false, "a\\\nb\\",
+        {"trailing backslash",
+         "a\\\nb\\",
+         WrapKind::Sentence,
+         false,
+         false,
+         "a\\\nb\\",
          {{1, K::Backslash}, {2, K::Backslash}}},
-        {"code span over a break", "a `b\\\nc` d", WrapKind::Column, false, false, "a `b\\\nc` d",
+        {"code span over a break",
+         "a `b\\\nc` d",
+         WrapKind::Column,
+         false,
+         false,
+         "a `b\\\nc` d",
          {{3, K::None}}},
         // Each chunk is cut alone: "b*" closes nothing there, so it keeps "c"
         // with it rather than end a line where pandoc might open emphasis.
-        {"emphasis across a hard break", "*a  \nb* c", WrapKind::Column, false, false, "*a \\\nb* c",
+        {"emphasis across a hard break",
+         "*a  \nb* c",
+         WrapKind::Column,
+         false,
+         false,
+         "*a \\\nb* c",
          {{1, K::SpaceBackslash}, {2, K::None}}},
-        {"a line of only a backslash", "a\n\\\nb", WrapKind::Column, false, false, "a\\\nb",
+        {"a line of only a backslash",
+         "a\n\\\nb",
+         WrapKind::Column,
+         false,
+         false,
+         "a\\\nb",
          {{1, K::Backslash}, {2, K::None}}},
-        {"a line of only a backslash, paragraph", "a\n\\\nb", WrapKind::Paragraph, false, false,
-         "a\\\nb", {}},
-        // A hard break with no word before it has no line to end.
-        {"a paragraph opened by a hard break", "\\\nb", WrapKind::Column, false, false, std::nullopt,
+        {"a line of only a backslash, paragraph",
+         "a\n\\\nb",
+         WrapKind::Paragraph,
+         false,
+         false,
+         "a\\\nb",
          {}},
-        {"two hard breaks in a row", "a\\\n\\\nb", WrapKind::Column, false, false, std::nullopt, {}},
-        {"two hard breaks in a row, paragraph", "a\\\n\\\nb", WrapKind::Paragraph, false, false,
-         "a\\\n\\\nb", {}},
-        {"escaped backslash joins the lines", "a\\\\\nb", WrapKind::Column, false, false,
-         "a\\\\ b", {{2, K::None}}},
-        {"escaped backslash, kept breaks", "a\\\\\nb", WrapKind::None, true, false,
-         "a\\\\\nb", {}},
+        // A hard break with no word before it has no line to end.
+        {"a paragraph opened by a hard break",
+         "\\\nb",
+         WrapKind::Column,
+         false,
+         false,
+         std::nullopt,
+         {}},
+        {"two hard breaks in a row",
+         "a\\\n\\\nb",
+         WrapKind::Column,
+         false,
+         false,
+         std::nullopt,
+         {}},
+        {"two hard breaks in a row, paragraph",
+         "a\\\n\\\nb",
+         WrapKind::Paragraph,
+         false,
+         false,
+         "a\\\n\\\nb",
+         {}},
+        {"escaped backslash joins the lines",
+         "a\\\\\nb",
+         WrapKind::Column,
+         false,
+         false,
+         "a\\\\ b",
+         {{2, K::None}}},
+        {"escaped backslash, kept breaks", "a\\\\\nb", WrapKind::None, true, false, "a\\\\\nb", {}},
         {"lone backtick", "a ` b", WrapKind::Column, false, false, std::nullopt, {}},
         {"lone backtick in a chunk", "a\\\n` b", WrapKind::Column, false, false, std::nullopt, {}},
     };
     for (const auto& c : cases) {
-        const std::optional<Prepared> prepared = prepare(c.text, c.kind, c.keep_line_breaks, c.plain);
+        const std::optional<Prepared> prepared =
+            prepare(c.text, c.kind, c.keep_line_breaks, c.plain);
         if (!c.prepared) {
             EXPECT_FALSE(prepared.has_value()) << c.name;
             continue;
@@ -161,9 +248,11 @@ TEST(SegmentPrep, TellsWhetherLinksWereNormalised) {
         {"see [a](http://x.y/z) x <?php", false},
         // Cut at a hard break: one chunk that cannot normalise is enough.
         {"see [a](http://x.y/z)\
-x <?php", false},
+x <?php",
+         false},
         {"see [a](http://x.y/z)\
-x", true},
+x",
+         true},
     };
     for (const auto& c : cases) {
         PlanSegment segment = paragraph_segment(c.text, c.text, false, false);
@@ -197,15 +286,16 @@ TEST(SegmentPrep, TextFragmentPointsIntoTheBlockWhenItCan) {
     // Unchanged text: the segment's own fragment, a span of the block text.
     const std::string_view block = "> one two";
     PlanSegment segment = paragraph_segment(block, block.substr(2), false, false);
-    std::optional<PreparedSegment> prepared =
-        prepare_paragraph_segment(segment, block.substr(2), block, options_for(WrapKind::Column), {});
+    std::optional<PreparedSegment> prepared = prepare_paragraph_segment(
+        segment, block.substr(2), block, options_for(WrapKind::Column), {});
     ASSERT_TRUE(prepared.has_value());
     EXPECT_FALSE(prepared->text.is_owned());
     EXPECT_EQ(prepared->text.span(), segment.text.span());
     // Changed text: an owned copy.
     const std::string_view spaced = "one   two";
     PlanSegment changed = paragraph_segment(spaced, spaced, false, false);
-    prepared = prepare_paragraph_segment(changed, spaced, spaced, options_for(WrapKind::Column), {});
+    prepared =
+        prepare_paragraph_segment(changed, spaced, spaced, options_for(WrapKind::Column), {});
     ASSERT_TRUE(prepared.has_value());
     EXPECT_TRUE(prepared->text.is_owned());
     EXPECT_EQ(prepared->text.text(spaced), "one two");
@@ -215,13 +305,15 @@ TEST(SegmentPrep, SpansAreScannedOnce) {
     const std::string_view text = "a `b` c";
     PlanSegment segment = paragraph_segment(text, text, false, false);
     EXPECT_EQ(segment.protected_spans.status, ProtectedSpansStatus::NotFilled);
-    ASSERT_TRUE(prepare_paragraph_segment(segment, text, text, options_for(WrapKind::Column), {}).has_value());
+    ASSERT_TRUE(prepare_paragraph_segment(segment, text, text, options_for(WrapKind::Column), {})
+                    .has_value());
     EXPECT_EQ(segment.protected_spans.status, ProtectedSpansStatus::Computed);
     EXPECT_EQ(segment.protected_spans.spans.size(), 1u);
     // The cache is what the next run reads: marked as unwrappable, the same
     // segment now gives nothing.
     segment.protected_spans.status = ProtectedSpansStatus::CannotWrap;
-    EXPECT_FALSE(prepare_paragraph_segment(segment, text, text, options_for(WrapKind::Column), {}).has_value());
+    EXPECT_FALSE(prepare_paragraph_segment(segment, text, text, options_for(WrapKind::Column), {})
+                     .has_value());
 }
 
 } // namespace

@@ -12,24 +12,23 @@
 // every mode with canonical emphasis on and off, reads back unchanged when
 // its output is formatted again with the same options; the heading rewrites
 // are held to the same on the generated texts.
-#include "core/wrap/executor.h"
-
 #include "core/options.h"
 #include "core/utf8.h"
-#include "core/wrap_mode.h"
+#include "core/wrap/executor.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/protected_spans.h"
+#include "core/wrap_mode.h"
 #include "support/markdown_paragraphs.h"
 #include "support/wrap_result_text.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -69,27 +68,32 @@ struct Counts {
     std::size_t as_read_by_mode[5] = {};
 };
 
-void check_paragraph(const std::string& text, const std::string& label, const std::vector<DelimiterPair>& pairs,
-                     Counts& counts) {
+void check_paragraph(const std::string& text, const std::string& label,
+                     const std::vector<DelimiterPair>& pairs, Counts& counts) {
     ++counts.paragraphs;
     // The reference: the paragraph's text prepared as one joined paragraph.
     FormatOptions reference_options;
     reference_options.wrap = WrapMode{WrapKind::Paragraph, 0};
     WrapPlan reference_plan = new_paragraph_plan(text, text, "", "", "", false, false, true);
-    const std::optional<WrapResult> reference = wrap_markdown_paragraph(reference_plan, text, reference_options, pairs);
+    const std::optional<WrapResult> reference =
+        wrap_markdown_paragraph(reference_plan, text, reference_options, pairs);
     LineIterator source_lines{text, 0};
     const bool source_starts_block = starts_block_marker(next_source_line(source_lines)->content);
 
-    const WrapMode modes[] = {{WrapKind::None, 0},       {WrapKind::Paragraph, 0}, {WrapKind::Sentence, 0},
-                              {WrapKind::Column, 20},    {WrapKind::SentenceColumn, 40}};
+    const WrapMode modes[] = {{WrapKind::None, 0},
+                              {WrapKind::Paragraph, 0},
+                              {WrapKind::Sentence, 0},
+                              {WrapKind::Column, 20},
+                              {WrapKind::SentenceColumn, 40}};
     for (const WrapMode& mode : modes) {
-        const std::string where = label + " (mode " + std::to_string(static_cast<int>(mode.kind)) + "/" +
-                                  std::to_string(mode.width) + ")";
+        const std::string where = label + " (mode " + std::to_string(static_cast<int>(mode.kind)) +
+                                  "/" + std::to_string(mode.width) + ")";
         WrapPlan plan = new_paragraph_plan(text, text, "", "", "", false, false, true);
         plan.paragraph_single_line = text.find_first_of("\r\n") == std::string::npos;
         FormatOptions options;
         options.wrap = mode;
-        const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, pairs);
+        const std::optional<WrapResult> result =
+            wrap_markdown_paragraph(plan, text, options, pairs);
         if (!result) {
             ++counts.as_read;
             ++counts.as_read_by_mode[static_cast<std::size_t>(mode.kind)];
@@ -114,13 +118,16 @@ void check_paragraph(const std::string& text, const std::string& label, const st
                 continue;
             }
             EXPECT_FALSE(testing::is_blank_line(line->content)) << where << ": a blank line";
-            EXPECT_FALSE(continuation_starts_block(line->content)) << where << ": " << line->content;
+            EXPECT_FALSE(continuation_starts_block(line->content))
+                << where << ": " << line->content;
         }
         const std::string_view unescaped = std::string_view(written).substr(escaped ? 1 : 0);
         const bool reference_escaped = reference->pieces[0].escape_first_line;
-        const std::string_view reference_unescaped = std::string_view(reference_text).substr(reference_escaped ? 1 : 0);
+        const std::string_view reference_unescaped =
+            std::string_view(reference_text).substr(reference_escaped ? 1 : 0);
         EXPECT_EQ(without_blanks(unescaped), without_blanks(reference_unescaped)) << where;
-        EXPECT_GE(token_count(unescaped), token_count(reference_unescaped)) << where << ": words ran together";
+        EXPECT_GE(token_count(unescaped), token_count(reference_unescaped))
+            << where << ": words ran together";
     }
 }
 
@@ -144,16 +151,18 @@ TEST(WrapCorpusProperty, EveryModeKeepsTheWordsAndStartsNoBlock) {
             }
         }
     }
-    std::cout << "[ corpus ] " << counts.paragraphs << " paragraphs, " << counts.wrapped << " wrapped, "
-              << counts.as_read << " left as read (none " << counts.as_read_by_mode[0] << ", paragraph "
-              << counts.as_read_by_mode[1] << ", sentence " << counts.as_read_by_mode[2] << ", column 20 "
-              << counts.as_read_by_mode[3] << ", sentence:40 " << counts.as_read_by_mode[4] << ")\n";
+    std::cout << "[ corpus ] " << counts.paragraphs << " paragraphs, " << counts.wrapped
+              << " wrapped, " << counts.as_read << " left as read (none "
+              << counts.as_read_by_mode[0] << ", paragraph " << counts.as_read_by_mode[1]
+              << ", sentence " << counts.as_read_by_mode[2] << ", column 20 "
+              << counts.as_read_by_mode[3] << ", sentence:40 " << counts.as_read_by_mode[4]
+              << ")\n";
     EXPECT_GT(counts.wrapped, counts.as_read);
 }
 
-
-const WrapMode kStabilityModes[] = {{WrapKind::None, 0},      {WrapKind::Paragraph, 0}, {WrapKind::Sentence, 0},
-                                    {WrapKind::Column, 20},   {WrapKind::Column, 72},   {WrapKind::SentenceColumn, 40}};
+const WrapMode kStabilityModes[] = {{WrapKind::None, 0},     {WrapKind::Paragraph, 0},
+                                    {WrapKind::Sentence, 0}, {WrapKind::Column, 20},
+                                    {WrapKind::Column, 72},  {WrapKind::SentenceColumn, 40}};
 
 // The block as the paragraph path writes it: planned, executed and rendered,
 // or as read when the executor gives nothing.
@@ -170,7 +179,10 @@ std::string format_paragraph(const std::string& text, const WrapMode& mode, bool
 std::string shown(std::string_view text) {
     std::string out;
     for (const char c : text) {
-        out += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : c == '\r' ? std::string("\\r") : std::string(1, c);
+        out += c == '\n'   ? std::string("\\n")
+               : c == '\t' ? std::string("\\t")
+               : c == '\r' ? std::string("\\r")
+                           : std::string(1, c);
     }
     return out;
 }
@@ -178,7 +190,8 @@ std::string shown(std::string_view text) {
 // Formats the paragraph (text with its final line break) in every mode, with
 // and without canonical emphasis, and once more from the output; counts the
 // texts whose second output differs. An internal error ends the whole run.
-std::size_t check_stable(const std::string& text, const std::string& label, const std::vector<DelimiterPair>& pairs) {
+std::size_t check_stable(const std::string& text, const std::string& label,
+                         const std::vector<DelimiterPair>& pairs) {
     std::size_t unstable = 0;
     for (const WrapMode& mode : kStabilityModes) {
         for (const bool canonical : {false, true}) {
@@ -186,9 +199,10 @@ std::size_t check_stable(const std::string& text, const std::string& label, cons
             const std::string twice = format_paragraph(once, mode, canonical, pairs);
             if (twice != once) {
                 ++unstable;
-                ADD_FAILURE() << label << " (mode " << static_cast<int>(mode.kind) << "/" << mode.width
-                              << (canonical ? ", canonical" : "") << "): [" << shown(text) << "] -> [" << shown(once)
-                              << "] -> [" << shown(twice) << "]";
+                ADD_FAILURE() << label << " (mode " << static_cast<int>(mode.kind) << "/"
+                              << mode.width << (canonical ? ", canonical" : "") << "): ["
+                              << shown(text) << "] -> [" << shown(once) << "] -> [" << shown(twice)
+                              << "]";
             }
         }
     }
@@ -224,7 +238,8 @@ TEST(WrapStabilityProperty, CorpusParagraphsFormatTheSameTwice) {
             }
             paragraph += '\n';
             ++paragraphs;
-            unstable += check_stable(paragraph, path.filename().string() + " #" + std::to_string(index++), pairs);
+            unstable += check_stable(
+                paragraph, path.filename().string() + " #" + std::to_string(index++), pairs);
             if (unstable > 20) {
                 FAIL() << "too many unstable paragraphs";
             }
@@ -240,8 +255,8 @@ TEST(WrapStabilityProperty, OnceUnstableParagraphsFormatTheSameTwice) {
     const std::pair<std::string, std::string> cases[] = {
         {"*c\n>*[\ta*\n", "*c\n>*[\ta*\n"},     // a continuation line opens a quote
         {"x *c\nd*[\ta*\n", "x *c\nd*[\ta*\n"}, // an unclosed "[" keeps it as read
-        {"x\t\\\t\ny\n", "x\\\ny\n"},          // a backslash before a trailing TAB
-        {"<a\t>\n", "<a\t>\n"},                    // an escape would undo the tag
+        {"x\t\\\t\ny\n", "x\\\ny\n"},           // a backslash before a trailing TAB
+        {"<a\t>\n", "<a\t>\n"},                 // an escape would undo the tag
         {"_[ _[_a_\n", "_[ _[_a_\n"},
         {"_~~_~~_b_\n", "_~~_~~_b_\n"},
         {"*~`_(-\t#a}_a\n", "*~`_(-\t#a}_a\n"},
@@ -261,7 +276,8 @@ TEST(WrapStabilityProperty, OnceUnstableParagraphsFormatTheSameTwice) {
         {"_a_\\\n_b_ c\n", "*a*\\\n*b* c\n"},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(format_paragraph(text, {WrapKind::Paragraph, 0}, true, pairs), expected) << shown(text);
+        EXPECT_EQ(format_paragraph(text, {WrapKind::Paragraph, 0}, true, pairs), expected)
+            << shown(text);
         EXPECT_EQ(check_stable(text, "fixture", pairs), 0u);
     }
 }
@@ -284,7 +300,8 @@ std::vector<std::string> hostile_paragraphs(std::size_t count) {
         while (const std::optional<SourceLine> line = next_source_line(lines)) {
             blank_line = blank_line || testing::is_blank_line(line->content);
         }
-        if (blank_line || text.starts_with('\t') || text.starts_with("    ") || text.ends_with('\n')) {
+        if (blank_line || text.starts_with('\t') || text.starts_with("    ") ||
+            text.ends_with('\n')) {
             continue;
         }
         texts.push_back(text);
@@ -319,7 +336,8 @@ TEST(WrapStabilityProperty, HostileHeadingTextsRewriteTheSameTwice) {
         EXPECT_EQ(normalize_heading_text(normalized), normalized) << "[" << shown(text) << "]";
         const std::string canonical = canonicalize_emphasis(text, {}, 0);
         EXPECT_EQ(canonicalize_emphasis(canonical, {}, 0), canonical) << "[" << shown(text) << "]";
-        const std::string one_line = normalize_heading_text(canonicalize_emphasis(normalized, {}, 0));
+        const std::string one_line =
+            normalize_heading_text(canonicalize_emphasis(normalized, {}, 0));
         EXPECT_EQ(normalize_heading_text(canonicalize_emphasis(one_line, {}, 0)), one_line)
             << "canonical: [" << shown(text) << "]";
     }
@@ -342,10 +360,11 @@ TEST(WrapLinearTime, LongRunsOfInlineMarkupFormat) {
     const std::vector<DelimiterPair> pairs = default_config().template_delimiters;
     const std::string backslashes = repeated("\\", 1 << 20);
     // (The outputs are only measured: a failure must not print megabytes.)
-    EXPECT_TRUE(format_paragraph(backslashes, {WrapKind::Column, 40}, true, pairs).size() == backslashes.size());
+    EXPECT_TRUE(format_paragraph(backslashes, {WrapKind::Column, 40}, true, pairs).size() ==
+                backslashes.size());
     EXPECT_TRUE(format_paragraph(backslashes, {WrapKind::None, 0}, false, pairs) == backslashes);
-    const std::string units[] = {"*", "_", "[", "`", "<", "(", "~", "$", "{",
-                                 "\\_", "_a ", "*a ", "<_", "[a](", "_a_ ", "a\\\n"};
+    const std::string units[] = {"*", "_",   "[",   "`",   "<",  "(",    "~",    "$",
+                                 "{", "\\_", "_a ", "*a ", "<_", "[a](", "_a_ ", "a\\\n"};
     for (const std::string& unit : units) {
         const std::string text = repeated(unit, 1 << 17);
         const std::string out = format_paragraph(text, {WrapKind::Column, 40}, true, pairs);

@@ -148,7 +148,8 @@ const YamlGoldenRow kCases[] = {
      "g: [\"On\", x]\n"},
     {"sequence_holding_a_pair_without_braces_is_not_expanded",
      "c: [k:   True, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccccccccccc]\n",
-     "c: [k:   True, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccccccccccc]\n", line_width(40)},
+     "c: [k:   True, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccccccccccc]\n",
+     line_width(40)},
     // Flow collections expanded where a dash or an item-line key puts them
     {"expanded_mapping_item_keys_stand_under_the_first_key",
      "s0:\n   - {k0: aaaaaaaaaa, k1: bbbbbbbbbbbbbbbbbb, k2: cccccccccc}\n",
@@ -161,16 +162,18 @@ const YamlGoldenRow kCases[] = {
     // so that no comment, blank line, tag or anchor is lost and a block
     // scalar's body keeps its place
     {"comment_after_the_key_of_a_value_below", "a:\n    k: # t\n        value\n    j:   1\n", ""},
-    {"comment_after_the_dash_of_a_value_below", "- # t\n  [a,  b]\n-   1\n", "- # t\n  [a,  b]\n- 1\n"},
-    {"comment_line_above_a_value_below", "k:\n  # c\n  [1,   2]\nj:   1\n", "k:\n  # c\n  [1,   2]\nj: 1\n"},
+    {"comment_after_the_dash_of_a_value_below", "- # t\n  [a,  b]\n-   1\n",
+     "- # t\n  [a,  b]\n- 1\n"},
+    {"comment_line_above_a_value_below", "k:\n  # c\n  [1,   2]\nj:   1\n",
+     "k:\n  # c\n  [1,   2]\nj: 1\n"},
     {"blank_line_above_a_value_below", "k:\n\n  value\n", ""},
     {"tag_on_the_key_line_of_a_flow_value_below", "k: !t\n  [1,  2]\n", ""},
     {"comment_on_the_colon_line_of_an_explicit_key", "? a\n: # t\n  value\n", ""},
     {"block_scalar_header_below_its_key", "k:\n  |\n  block\nj:\n    >\n    folded\n", ""},
     {"wide_flow_collection_with_a_tab_stays_as_read", "key: [aaa,\tbbb, ccccccccccccccc]\n", "",
      line_width(15)},
-    {"expanded_sequence_under_an_item_line_key_stands_at_the_key",
-     "k:\n  - a: 1\n    b: [a]\n", "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
+    {"expanded_sequence_under_an_item_line_key_stands_at_the_key", "k:\n  - a: 1\n    b: [a]\n",
+     "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };
 
 INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);

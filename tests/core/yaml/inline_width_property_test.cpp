@@ -7,14 +7,12 @@
 // flow collection to exactly that width, and every collection planned
 // expanded or as a table is written so.
 #include "core/utf8.h"
-#include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/flow_render.h"
-#include "core/yaml/region.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/region.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/flow_render.h"
 #include "core/yaml/write/yaml_table.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -37,8 +37,8 @@ struct Checked {
 
 // Checks every node of the planned text, adding a failure naming `label` for
 // each mismatch.
-void check_rendered_widths(const std::string& text, const std::string& label,
-                           FormatOptions options, Checked& checked) {
+void check_rendered_widths(const std::string& text, const std::string& label, FormatOptions options,
+                           Checked& checked) {
     const Source source = source_from_text(text);
     Expected<Document, Diagnostic> planned = format_yaml_region(
         source, 0, source.text.size(), options, default_config(), kYamlModeStandard);
@@ -71,15 +71,15 @@ void check_rendered_widths(const std::string& text, const std::string& label,
         // Plans that promise a rendering the writer must not refuse.
         if (plan_is_rendered(plan, RenderStyle::ExpandedFlow)) {
             ++checked.expanded;
-            EXPECT_TRUE(try_expand_flow_collection(output, context, index, 0, "\n", options,
-                                                   std::nullopt))
+            EXPECT_TRUE(
+                try_expand_flow_collection(output, context, index, 0, "\n", options, std::nullopt))
                 << label << ": node " << index << " planned expanded";
         } else if (plan_is_rendered(plan, RenderStyle::Table)) {
             const TriState table = document.states[node.state].table;
             ++checked.tables;
-            EXPECT_TRUE(emit_yaml_table(output, context, index, 0,
-                                        table == TriState::Yes ? kYamlCompactTableForm
-                                                               : kYamlTableForm))
+            EXPECT_TRUE(
+                emit_yaml_table(output, context, index, 0,
+                                table == TriState::Yes ? kYamlCompactTableForm : kYamlTableForm))
                 << label << ": node " << index << " planned as a table";
         }
         const std::uint32_t cached = document.yaml->nodes[index - 1].flow_item_width;
@@ -120,12 +120,12 @@ private:
 
     std::string scalar() {
         static const char* const kScalars[] = {
-            "a",        "plain text", "True",      "NULL",       "~",          "false",
-            "42",       "0x1F",       "1.5",       "'single'",   "'it''s'",    "\"double\"",
-            "\"a,b\"",  "'a: b'",     "\"tab\\t\"", "\"caf\\u00e9\"", "'42'",   "\"\\x01\"",
-            "a#b",      "é",          "!!str 42",  "!!int '7'",  "!!bool Yes", "!!bool TRUE",
-            "!!null ~", "!!float .5", "*ref",      "'\"q\"'",    "\"'\"",      "x:y",
-            "-x",       "?y",         "!t tagged", "&an value",  "a [b]",      "a {b}",
+            "a",        "plain text", "True",       "NULL",           "~",          "false",
+            "42",       "0x1F",       "1.5",        "'single'",       "'it''s'",    "\"double\"",
+            "\"a,b\"",  "'a: b'",     "\"tab\\t\"", "\"caf\\u00e9\"", "'42'",       "\"\\x01\"",
+            "a#b",      "é",          "!!str 42",   "!!int '7'",      "!!bool Yes", "!!bool TRUE",
+            "!!null ~", "!!float .5", "*ref",       "'\"q\"'",        "\"'\"",      "x:y",
+            "-x",       "?y",         "!t tagged",  "&an value",      "a [b]",      "a {b}",
         };
         return kScalars[pick(std::size(kScalars))];
     }
@@ -151,9 +151,7 @@ private:
         return text;
     }
 
-    std::string value(std::size_t depth) {
-        return pick(3) == 0 ? flow(depth) : scalar();
-    }
+    std::string value(std::size_t depth) { return pick(3) == 0 ? flow(depth) : scalar(); }
 
     void block_mapping(std::string& text, std::size_t indent, std::size_t depth) {
         const std::size_t count = 1 + pick(4);
@@ -174,12 +172,14 @@ private:
 
     void block_sequence(std::string& text, std::size_t indent, std::size_t depth) {
         if (pick(5) == 0) {
-            text += std::string(indent, ' ') + (pick(2) == 0 ? "# fmt: table\n" : "# fmt: compact table\n");
+            text += std::string(indent, ' ') +
+                    (pick(2) == 0 ? "# fmt: table\n" : "# fmt: compact table\n");
         }
         const std::size_t count = 1 + pick(4);
         for (std::size_t i = 0; i < count; ++i) {
             if (pick(4) == 0) {
-                text += std::string(indent, ' ') + "- {a: " + scalar() + ", bb: " + scalar() + "}\n";
+                text +=
+                    std::string(indent, ' ') + "- {a: " + scalar() + ", bb: " + scalar() + "}\n";
             } else if (depth < 3 && pick(4) == 0) {
                 text += std::string(indent, ' ') + "- k: " + value(0) + "\n";
                 text += std::string(indent + 2, ' ') + "j: " + value(0) + "\n";

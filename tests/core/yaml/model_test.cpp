@@ -1,5 +1,5 @@
-#include "core/document.h"
 #include "core/blocks.h"
+#include "core/document.h"
 #include "core/yaml/model.h"
 #include "support/internal_error_matchers.h"
 

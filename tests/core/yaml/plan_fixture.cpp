@@ -35,13 +35,13 @@ PlannedYaml plan_yaml_text(std::string text, FormatOptions options) {
     PlannedYaml planned;
     planned.source = source_from_text(std::move(text));
     Expected<Document, Diagnostic> document =
-        format_yaml_region(planned.source, 0, planned.source.text.size(), options,
-                           default_config(), YamlFormatMode{0, true, false, true});
+        format_yaml_region(planned.source, 0, planned.source.text.size(), options, default_config(),
+                           YamlFormatMode{0, true, false, true});
     if (document) {
         planned.document = std::move(*document);
     } else {
-        ADD_FAILURE() << "error " << document.error().line << ":" << document.error().column
-                      << ": " << document.error().message;
+        ADD_FAILURE() << "error " << document.error().line << ":" << document.error().column << ": "
+                      << document.error().message;
     }
     return planned;
 }

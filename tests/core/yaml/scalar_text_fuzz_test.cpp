@@ -6,8 +6,8 @@
 // and the one-pass width of a quoted scalar equals the text re-styling writes.
 // The seed is fixed so that a failure reproduces.
 #include "core/utf8.h"
-#include "core/yaml/read/properties.h"
 #include "core/yaml/plan/typing.h"
+#include "core/yaml/read/properties.h"
 
 #include <cstdint>
 #include <optional>

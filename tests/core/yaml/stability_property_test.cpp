@@ -7,11 +7,11 @@
 // seeded, so a failure names its seed and repeats.
 #include "core/yaml/format_golden_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -42,7 +42,8 @@ private:
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
     }
 
-    template <std::size_t N> const char* one_of(const char* const (&choices)[N]) {
+    template <std::size_t N>
+    const char* one_of(const char* const (&choices)[N]) {
         return choices[pick(N)];
     }
 
@@ -79,8 +80,8 @@ private:
     }
 
     std::string words(std::size_t count) {
-        static const char* const kWords[] = {"alpha", "it's", "b:c", "x", "long-word-here",
-                                            "{{ v }}", "a#b", "- d", "q\"", "e"};
+        static const char* const kWords[] = {"alpha",   "it's", "b:c", "x",   "long-word-here",
+                                             "{{ v }}", "a#b",  "- d", "q\"", "e"};
         std::string text;
         for (std::size_t i = 0; i < count; ++i) {
             if (i != 0) {
@@ -93,8 +94,8 @@ private:
 
     std::string scalar() {
         static const char* const kQuoted[] = {
-            "\"x\\ny\\n\\n\"", "\"x\\ny\\n\"", "\"x\\ny\"", "\"\\n\"", "' lead'",
-            "'it''s \"q\"'",   "\"a\\tb\"",    "\"?x\"",   "\":8080\"", "\"http://x.org/a?b=1\""};
+            "\"x\\ny\\n\\n\"", "\"x\\ny\\n\"", "\"x\\ny\"", "\"\\n\"",   "' lead'",
+            "'it''s \"q\"'",   "\"a\\tb\"",    "\"?x\"",    "\":8080\"", "\"http://x.org/a?b=1\""};
         switch (pick(4)) {
         case 0:
             return one_of(kQuoted);
@@ -109,8 +110,8 @@ private:
     }
 
     std::string key() {
-        static const char* const kKeys[] = {"a", "name", "when", "key with space", "\"q k\"",
-                                           "x1", "set_fact", "b"};
+        static const char* const kKeys[] = {"a",       "name", "when",     "key with space",
+                                            "\"q k\"", "x1",   "set_fact", "b"};
         return one_of(kKeys);
     }
 
@@ -149,9 +150,9 @@ private:
     // lines go to `child`.
     void value(std::string head, std::size_t column, std::size_t child, std::size_t depth) {
         static const char* const kHeaders[] = {"|", "|-", "|+", ">", ">-", ">+", "|2", ">-2"};
-        static const char* const kFlow[] = {"[a, b]", "[\"y\", \"?x\", \":8080\"]",
-                                            "{a: 1, b: [x, y]}", "[]", "{}",
-                                            "[http://x.org/a?b=1, \"z\"]"};
+        static const char* const kFlow[] = {
+            "[a, b]", "[\"y\", \"?x\", \":8080\"]", "{a: 1, b: [x, y]}", "[]",
+            "{}",     "[http://x.org/a?b=1, \"z\"]"};
         const std::size_t kind = depth >= 3 ? pick(3) : pick(6);
         switch (kind) {
         case 0:

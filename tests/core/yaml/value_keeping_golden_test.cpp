@@ -65,8 +65,7 @@ const YamlGoldenRow kCases[] = {
     // stays a comment and a flow collection around it keeps its entries.
     {"apostrophe_before_a_comment", "k:   it's # c\n", "k: it's # c\n"},
     {"apostrophe_after_a_blank_inside_a_plain_value", "k: don 't # c\n", ""},
-    {"quoted_apostrophe_value_before_a_comment",
-     "description: \"Don't use this\" # deprecated\n",
+    {"quoted_apostrophe_value_before_a_comment", "description: \"Don't use this\" # deprecated\n",
      "description: Don't use this # deprecated\n"},
     {"apostrophe_inside_a_flow_mapping", "a: {b: it's x,   c: d}\n", "a: {b: it's x, c: d}\n"},
     {"apostrophe_before_a_closing_brace", "x: {d:   it's}\n", "x: {d: it's}\n"},
@@ -137,8 +136,8 @@ const YamlGoldenRow kCases[] = {
      "a:\n  ? " + std::string(1100, 'k') + "\n  :\n    - x\n    - y\n  b: 2\n"},
     {"long_key_of_an_expanded_item_mapping", "- {\"" + std::string(1100, 'k') + "\": 1, b: 2}\n",
      "- ? " + std::string(1100, 'k') + "\n  : 1\n  b: 2\n"},
-    {"long_key_with_a_value_too_wide", "{" + std::string(1100, 'k') + ": {c: " +
-     std::string(90, 'v') + ", d: 1}}\n",
+    {"long_key_with_a_value_too_wide",
+     "{" + std::string(1100, 'k') + ": {c: " + std::string(90, 'v') + ", d: 1}}\n",
      "? " + std::string(1100, 'k') + "\n:\n  c: " + std::string(90, 'v') + "\n  d: 1\n"},
     {"key_of_1024_bytes_stays_implicit", "{" + std::string(1024, 'k') + ": 1}\n",
      std::string(1024, 'k') + ": 1\n"},
@@ -149,8 +148,7 @@ const YamlGoldenRow kCases[] = {
     // quoted where a blank line follows it: the block would take it in.
     {"keep_block_before_a_blank_line", "a: \"x\\ny\\n\\n\"\n\nb: 1\n", ""},
     {"keep_block_before_a_line_of_spaces", "- \"x\\n\\n\"\n  \n- b\n", ""},
-    {"keep_block_without_a_blank_line", "a: \"x\\ny\\n\\n\"\nb: 1\n",
-     "a: |+\n  x\n  y\n\nb: 1\n"},
+    {"keep_block_without_a_blank_line", "a: \"x\\ny\\n\\n\"\nb: 1\n", "a: |+\n  x\n  y\n\nb: 1\n"},
     {"clip_block_before_a_blank_line", "a: \"x\\ny\\n\"\n\nb: 1\n", "a: |\n  x\n  y\n\nb: 1\n"},
     {"keep_item_of_an_expanded_sequence_before_another_item",
      "k: [\"x\\n\\n\", " + std::string(80, 'v') + "]\n\nn: 1\n",
@@ -158,8 +156,7 @@ const YamlGoldenRow kCases[] = {
 
     // A line of only spaces after a scalar written as a block scalar would be
     // a line of its body on the next run.
-    {"long_scalar_not_folded_over_a_line_of_spaces", "name: a b c d e f\n  \nb: 1\n", "",
-     prose(3)},
+    {"long_scalar_not_folded_over_a_line_of_spaces", "name: a b c d e f\n  \nb: 1\n", "", prose(3)},
     {"long_scalar_folded_over_an_empty_line", "name: a b c d e f\n\nb: 1\n",
      "name: >-\n  a b\n  c d\n  e f\n\nb: 1\n", prose(3)},
 
@@ -183,12 +180,13 @@ const YamlGoldenRow kCases[] = {
     {"question_mark_key_in_a_flow_mapping", "a: {\"?x\": 1}\n", ""},
     {"question_mark_in_a_block_value", "a: \"http://x.org/a?b=1\"\nb: \":8080\"\n",
      "a: http://x.org/a?b=1\nb: :8080\n"},
-    {"plain_question_mark_moved_into_a_flow_sequence", "a:\n  - x?\n  - y\n",
-     "a: ['x?', y]\n", [](FormatOptions& options) { options.compact = true; }},
+    {"plain_question_mark_moved_into_a_flow_sequence", "a:\n  - x?\n  - y\n", "a: ['x?', y]\n",
+     [](FormatOptions& options) { options.compact = true; }},
 
     // A comment line at the column of the item or entry it stands above
     // moves with it.
-    {"comment_above_a_sequence_moving_left", "x:\n  ignore:\n      # why\n      - dep: a\n"
+    {"comment_above_a_sequence_moving_left",
+     "x:\n  ignore:\n      # why\n      - dep: a\n"
      "      # two\n      - dep: b\n",
      "x:\n  ignore:\n    # why\n    - dep: a\n    # two\n    - dep: b\n"},
     {"comment_above_a_root_sequence_moving_left", "ignore:\n    # why\n    - dep: a\n",

@@ -10,7 +10,8 @@ namespace tovrin {
 
 namespace {
 
-std::optional<NormalizedAttributeBlock> normalize_block(std::string_view text, std::uint64_t position,
+std::optional<NormalizedAttributeBlock> normalize_block(std::string_view text,
+                                                        std::uint64_t position,
                                                         std::optional<std::uint64_t> length) {
     if (!length) {
         return std::nullopt;
@@ -39,7 +40,8 @@ std::optional<NormalizedAttributeBlock> normalize_block(std::string_view text, s
 
 } // namespace
 
-std::optional<NormalizedAttributeBlock> normalize_attribute_block(std::string_view text, std::uint64_t position) {
+std::optional<NormalizedAttributeBlock> normalize_attribute_block(std::string_view text,
+                                                                  std::uint64_t position) {
     check_inline_position(text, position);
     if (position >= text.size() || text[position] != '{') {
         return std::nullopt;
@@ -47,7 +49,8 @@ std::optional<NormalizedAttributeBlock> normalize_attribute_block(std::string_vi
     return normalize_block(text, position, matching_brace(text.substr(position)));
 }
 
-std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner& scanner, std::uint64_t position) {
+std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner& scanner,
+                                                                  std::uint64_t position) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     const auto end = matching_brace_at(scanner, position);

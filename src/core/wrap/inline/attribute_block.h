@@ -21,7 +21,8 @@ struct NormalizedAttributeBlock {
 std::optional<NormalizedAttributeBlock> normalize_attribute_block(std::string_view text,
                                                                   std::uint64_t position);
 // The same answer, with the closing brace found through the scanner's map.
-std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner& scanner, std::uint64_t position);
+std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner& scanner,
+                                                                  std::uint64_t position);
 // The items of the inside of a block; nothing when the double quotes do not pair up.
 std::optional<std::vector<std::string>> split_attribute_tokens(std::string_view inner);
 std::string collapse_fig_alt(std::string_view item);

@@ -52,8 +52,8 @@ std::optional<std::uint64_t> CommonMarkSpans::autolink(std::uint64_t p) {
     if (is_ascii_letter(at(q))) {
         std::uint64_t s = q + 1;
         while (s < text.size() && s - q <= 32 &&
-               (is_ascii_letter(text[s]) || is_ascii_digit(text[s]) || text[s] == '+' || text[s] == '.' ||
-                text[s] == '-')) {
+               (is_ascii_letter(text[s]) || is_ascii_digit(text[s]) || text[s] == '+' ||
+                text[s] == '.' || text[s] == '-')) {
             ++s;
         }
         if (at(s) == ':' && s - q >= 2 && s - q <= 32) {
@@ -76,7 +76,7 @@ std::optional<std::uint64_t> CommonMarkSpans::autolink(std::uint64_t p) {
     // <local@domain>
     static constexpr std::string_view kLocal = ".!#$%&'*+/=?^_`{|}~-";
     while (q < text.size() && (is_ascii_letter(text[q]) || is_ascii_digit(text[q]) ||
-                                kLocal.find(text[q]) != std::string_view::npos)) {
+                               kLocal.find(text[q]) != std::string_view::npos)) {
         ++q;
     }
     if (!spend(q - p) || q == p + 1 || at(q) != '@') {
@@ -117,7 +117,8 @@ std::uint64_t CommonMarkSpans::tag_name_end(std::uint64_t q) const {
         return q;
     }
     ++q;
-    while (q < text.size() && (is_ascii_letter(text[q]) || is_ascii_digit(text[q]) || text[q] == '-')) {
+    while (q < text.size() &&
+           (is_ascii_letter(text[q]) || is_ascii_digit(text[q]) || text[q] == '-')) {
         ++q;
     }
     return q;
@@ -179,15 +180,17 @@ std::optional<std::uint64_t> CommonMarkSpans::open_tag(std::uint64_t p) {
             return blank_end + 1;
         }
         if (c == '/') {
-            return at(blank_end + 1) == '>' ? std::optional<std::uint64_t>(blank_end + 2) : std::nullopt;
+            return at(blank_end + 1) == '>' ? std::optional<std::uint64_t>(blank_end + 2)
+                                            : std::nullopt;
         }
         // An attribute needs white space before it.
         if (blank_end == q || !(is_ascii_letter(c) || c == '_' || c == ':')) {
             return std::nullopt;
         }
         q = blank_end + 1;
-        while (q < text.size() && (is_ascii_letter(text[q]) || is_ascii_digit(text[q]) || text[q] == '_' ||
-                                    text[q] == '.' || text[q] == ':' || text[q] == '-')) {
+        while (q < text.size() &&
+               (is_ascii_letter(text[q]) || is_ascii_digit(text[q]) || text[q] == '_' ||
+                text[q] == '.' || text[q] == ':' || text[q] == '-')) {
             ++q;
         }
         const std::uint64_t before_equals = skip_blanks(q);

@@ -89,7 +89,8 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
     // again for every byte of the text.
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
-        if (c == '\t' || c == '\n' || c == '\r' || (c == ' ' && at + 1 < text.size() && text[at + 1] == ' ')) {
+        if (c == '\t' || c == '\n' || c == '\r' ||
+            (c == ' ' && at + 1 < text.size() && text[at + 1] == ' ')) {
             return true;
         }
     }

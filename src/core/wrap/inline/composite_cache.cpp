@@ -51,7 +51,8 @@ bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
     return true;
 }
 
-void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::shared_ptr<std::uint64_t> budget) {
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
+                      std::shared_ptr<std::uint64_t> budget) {
     scanner.composite_cache = std::make_shared<CompositeCache>();
     scanner.composite_cache->depth = depth;
     scanner.composite_cache->budget = std::move(budget);
@@ -123,7 +124,8 @@ std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
                     answered = true;
                 } else if (c == '(' && quotes == kNone) {
                     const std::uint32_t group_end = ends[3 * (i + 1) + kNone];
-                    answer = group_end == kNoDestinationEnd ? kNoDestinationEnd : ends[3 * (group_end + 1) + kNone];
+                    answer = group_end == kNoDestinationEnd ? kNoDestinationEnd
+                                                            : ends[3 * (group_end + 1) + kNone];
                     answered = true;
                 }
             }
@@ -135,7 +137,8 @@ std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
 
 } // namespace
 
-OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth, std::uint64_t from) {
+OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth,
+                                        std::uint64_t from) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
     if (cache == nullptr || text.size() >= kNoDestinationEnd) {
@@ -154,7 +157,8 @@ OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t de
     return end == kNoDestinationEnd ? std::nullopt : OptionalEnd(end);
 }
 
-bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start, std::uint64_t end) {
+bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start,
+                            std::uint64_t end) {
     CompositeCache* cache = composite_cache_for(scanner, depth);
     if (cache == nullptr) {
         return contains_line_break(scanner.text().substr(start, end - start));
@@ -166,7 +170,8 @@ bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::ui
     return found && *found < end;
 }
 
-OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth,
+                                    std::uint64_t position) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
     OptionalEnd found;
@@ -187,7 +192,8 @@ OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth,
     return *found + 1;
 }
 
-OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position) {
+OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth,
+                                            std::uint64_t position) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
     OptionalEnd found;

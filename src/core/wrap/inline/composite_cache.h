@@ -76,28 +76,34 @@ std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length);
 // Takes amount from the budget; false (and nothing taken) when it is short.
 bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount);
 // Gives a scanner made for nested link text its depth and the budget.
-void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::shared_ptr<std::uint64_t> budget);
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
+                      std::shared_ptr<std::uint64_t> budget);
 
 // normalize_link_text and collapse_inline_whitespace drawing on a budget.
-std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
+std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link,
+                                                      std::uint32_t depth,
                                                       const std::shared_ptr<std::uint64_t>& budget);
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
                                               const std::shared_ptr<std::uint64_t>& budget);
 
 // link_destination_end on the scanner's text, the same answer through a table
 // of every start once direct searches have read more than the text's length.
-OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth, std::uint64_t from);
+OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t depth,
+                                        std::uint64_t from);
 
 // The first position in sorted that is at least from, if any.
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from);
 
 // Whether the scanner's text holds a line break in [start, end).
-bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start, std::uint64_t end);
+bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start,
+                            std::uint64_t end);
 
 // Just after the first ">" after position, or nothing.
-OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position);
+OptionalEnd after_next_greater_than(InlineScanner& scanner, std::uint32_t depth,
+                                    std::uint64_t position);
 
 // Just after the first "}}" at or after position, or nothing.
-OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth, std::uint64_t position);
+OptionalEnd after_next_double_closing_brace(InlineScanner& scanner, std::uint32_t depth,
+                                            std::uint64_t position);
 
 } // namespace tovrin

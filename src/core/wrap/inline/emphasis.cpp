@@ -26,7 +26,8 @@ namespace {
 // The closer tests that do not depend on where the search started: the run at
 // position is exactly run_length long, starts there, is not escaped, does not
 // follow White_Space and, for "_", does not sit inside a word.
-bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char character, std::uint64_t run_length) {
+bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char character,
+                     std::uint64_t run_length) {
     const std::string_view text = scanner.text();
     if (position == 0 || text[position - 1] == character) {
         return false;
@@ -169,7 +170,8 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
 
 } // namespace
 
-bool is_intraword_underscore(std::string_view text, std::uint64_t position, std::uint64_t run_length) {
+bool is_intraword_underscore(std::string_view text, std::uint64_t position,
+                             std::uint64_t run_length) {
     if (position == 0 || position + run_length >= text.size()) {
         return false;
     }
@@ -177,7 +179,8 @@ bool is_intraword_underscore(std::string_view text, std::uint64_t position, std:
            alphanumeric_at(text, position + run_length);
 }
 
-std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64_t position,
+                                             std::uint32_t depth) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     if (position >= text.size() || depth > kMaxInlineNesting) {
@@ -209,7 +212,8 @@ std::optional<EmphasisSpan> emphasis_span_at(InlineScanner& scanner, std::uint64
     return EmphasisSpan{*closer, trailing_punctuation_end(text, *closer + run_length), run_length};
 }
 
-std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint64_t position,
+                                              std::uint32_t depth) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     if (position >= text.size()) {

@@ -18,7 +18,8 @@ struct EmphasisSpan {
 
 // True when position is not 0, the character before it is alphanumeric and the
 // character at position + run_length exists and is alphanumeric.
-bool is_intraword_underscore(std::string_view text, std::uint64_t position, std::uint64_t run_length);
+bool is_intraword_underscore(std::string_view text, std::uint64_t position,
+                             std::uint64_t run_length);
 
 // The emphasis whose opener run starts at position, or nothing. Depth counts
 // the enclosing link and emphasis recognisers (0 for callers outside them).

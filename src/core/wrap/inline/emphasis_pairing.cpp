@@ -208,7 +208,8 @@ private:
         // Something that looks like HTML but that the rules here do not take:
         // read both as a tag running to the next ">" and as text.
         const char next = at(p + 1);
-        if (as_constructs() && (is_ascii_letter(next) || next == '/' || next == '!' || next == '?')) {
+        if (as_constructs() &&
+            (is_ascii_letter(next) || next == '/' || next == '!' || next == '?')) {
             if (const std::optional<std::uint64_t> close = noted(spans_.find(">", p + 1))) {
                 return *close + 1;
             }
@@ -218,9 +219,7 @@ private:
 
     // ---- Links ---------------------------------------------------------
 
-    void push_bracket(bool image) {
-        brackets_.push_back(Bracket{image, true, delimiters_.size()});
-    }
+    void push_bracket(bool image) { brackets_.push_back(Bracket{image, true, delimiters_.size()}); }
 
     std::uint64_t close_bracket(std::uint64_t p) {
         if (brackets_.empty()) {
@@ -292,8 +291,10 @@ private:
         }
         const Side before = side_before(p);
         const Side after = side_after(end);
-        const bool left = !after.white && (!after.punctuation || before.white || before.punctuation);
-        const bool right = !before.white && (!before.punctuation || after.white || after.punctuation);
+        const bool left =
+            !after.white && (!after.punctuation || before.white || before.punctuation);
+        const bool right =
+            !before.white && (!before.punctuation || after.white || after.punctuation);
         Delimiter delimiter;
         delimiter.position = p;
         delimiter.character = c;
@@ -318,7 +319,9 @@ private:
         return end;
     }
 
-    Delimiter& delimiter_at(std::int64_t index) { return delimiters_[static_cast<std::size_t>(index)]; }
+    Delimiter& delimiter_at(std::int64_t index) {
+        return delimiters_[static_cast<std::size_t>(index)];
+    }
 
     void remove(std::int64_t index) {
         Delimiter& d = delimiter_at(index);
@@ -375,7 +378,8 @@ private:
                 }
                 const Delimiter& o = delimiter_at(opener);
                 if (o.character == c.character && o.can_open) {
-                    const bool odd = (c.can_open || o.can_close) && (o.length + c.length) % 3 == 0 &&
+                    const bool odd = (c.can_open || o.can_close) &&
+                                     (o.length + c.length) % 3 == 0 &&
                                      !(o.length % 3 == 0 && c.length % 3 == 0);
                     if (c.character == '~' || !odd) {
                         found = true;
@@ -430,7 +434,8 @@ private:
 
 } // namespace
 
-std::optional<std::vector<DelimiterMatch>> emphasis_matches(std::string_view text, UncertainReading reading) {
+std::optional<std::vector<DelimiterMatch>> emphasis_matches(std::string_view text,
+                                                            UncertainReading reading) {
     return PairingReader(text, reading).run();
 }
 
@@ -440,7 +445,8 @@ std::optional<EmphasisPairing> emphasis_pairing(std::string_view text) {
     if (!as_constructs) {
         return std::nullopt;
     }
-    std::optional<std::vector<DelimiterMatch>> as_text = emphasis_matches(text, UncertainReading::AsText);
+    std::optional<std::vector<DelimiterMatch>> as_text =
+        emphasis_matches(text, UncertainReading::AsText);
     if (!as_text) {
         return std::nullopt;
     }
@@ -458,9 +464,11 @@ struct RunUse {
 
 // Opener -> closer for the runs whose characters all pair with the
 // characters of one other run, and with nothing else.
-std::vector<OffsetPair> sole_pairs_in(const std::vector<DelimiterMatch>& matches, std::string_view text) {
+std::vector<OffsetPair> sole_pairs_in(const std::vector<DelimiterMatch>& matches,
+                                      std::string_view text) {
     std::unordered_map<std::uint64_t, RunUse> uses;
-    const auto note = [&](std::uint64_t run, std::uint64_t partner, std::uint64_t opened, std::uint64_t closed) {
+    const auto note = [&](std::uint64_t run, std::uint64_t partner, std::uint64_t opened,
+                          std::uint64_t closed) {
         RunUse& use = uses[run];
         use.opened += opened;
         use.closed += closed;
@@ -486,7 +494,8 @@ std::vector<OffsetPair> sole_pairs_in(const std::vector<DelimiterMatch>& matches
             continue;
         }
         const RunUse& closer = uses[*use.partner];
-        if (!closer.several_partners && closer.opened == 0 && closer.closed == run_length(*use.partner)) {
+        if (!closer.several_partners && closer.opened == 0 &&
+            closer.closed == run_length(*use.partner)) {
             pairs.emplace_back(run, *use.partner);
         }
     }
@@ -500,8 +509,8 @@ std::vector<OffsetPair> sole_pairs(const EmphasisPairing& pairing, std::string_v
     const std::vector<OffsetPair> as_text = sole_pairs_in(pairing.as_text, text);
     const std::vector<OffsetPair> as_constructs = sole_pairs_in(pairing.as_constructs, text);
     std::vector<OffsetPair> both;
-    std::set_intersection(as_text.begin(), as_text.end(), as_constructs.begin(), as_constructs.end(),
-                          std::back_inserter(both));
+    std::set_intersection(as_text.begin(), as_text.end(), as_constructs.begin(),
+                          as_constructs.end(), std::back_inserter(both));
     return both;
 }
 

@@ -119,9 +119,26 @@ bool is_local_part_byte(char c) {
         return true;
     }
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '.': case '/': case '=': case '?': case '^': case '_': case '`': case '{': case '|':
-    case '}': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case '=':
+    case '?':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+    case '~':
         return true;
     default:
         return false;
@@ -186,7 +203,8 @@ std::optional<std::uint64_t> autolink_with_gt(std::string_view text, std::uint64
 }
 
 bool opens_element_name(std::string_view text, std::uint64_t position) {
-    return position + 1 < text.size() && text[position] == '<' && is_ascii_letter(text[position + 1]);
+    return position + 1 < text.size() && text[position] == '<' &&
+           is_ascii_letter(text[position + 1]);
 }
 
 } // namespace
@@ -210,7 +228,8 @@ bool html_tag_at(InlineScanner& scanner, std::uint64_t position) {
     return gt && html_tag_with_gt(text, position, *gt);
 }
 
-std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_t from, std::string_view name) {
+std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_t from,
+                                             std::string_view name) {
     check_inline_position(text, from);
     while (true) {
         const std::uint64_t k = text.find("</", from);
@@ -228,7 +247,8 @@ std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_
     }
 }
 
-std::optional<std::uint64_t> closing_tag_end(InlineScanner& scanner, std::uint64_t from, std::string_view name) {
+std::optional<std::uint64_t> closing_tag_end(InlineScanner& scanner, std::uint64_t from,
+                                             std::string_view name) {
     check_inline_position(scanner.text(), from);
     if (!scanner.closing_tags) {
         index_closing_tags(scanner);
@@ -240,8 +260,9 @@ std::optional<std::uint64_t> closing_tag_end(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     const std::vector<OffsetPair>& tags = found->second;
-    const auto it = std::lower_bound(tags.begin(), tags.end(), from,
-                                     [](const OffsetPair& tag, std::uint64_t value) { return tag.first < value; });
+    const auto it = std::lower_bound(
+        tags.begin(), tags.end(), from,
+        [](const OffsetPair& tag, std::uint64_t value) { return tag.first < value; });
     if (it == tags.end()) {
         return std::nullopt;
     }
@@ -250,7 +271,8 @@ std::optional<std::uint64_t> closing_tag_end(InlineScanner& scanner, std::uint64
 
 std::optional<std::uint64_t> html_element_span_at(std::string_view text, std::uint64_t position) {
     check_inline_position(text, position);
-    if (!opens_element_name(text, position) || is_escaped(text, position) || autolink_span_at(text, position)) {
+    if (!opens_element_name(text, position) || is_escaped(text, position) ||
+        autolink_span_at(text, position)) {
         return std::nullopt;
     }
     const std::uint64_t name_stop = name_end(text, position + 1);

@@ -42,7 +42,8 @@ std::uint64_t first_link_separator(std::string_view text) {
     return p;
 }
 
-std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link, std::uint32_t depth,
+std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
+                                               std::uint32_t depth,
                                                const std::shared_ptr<std::uint64_t>& budget) {
     if (!spend_work_budget(*budget, text.size() + 1)) {
         return std::nullopt;
@@ -117,12 +118,14 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
 
 } // namespace
 
-std::optional<std::string> normalize_link_text(std::string_view text, bool is_link, std::uint32_t depth) {
+std::optional<std::string> normalize_link_text(std::string_view text, bool is_link,
+                                               std::uint32_t depth) {
     return normalize_link_text_within(text, is_link, depth, new_work_budget(text.size()));
 }
 
-std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
-                                                      const std::shared_ptr<std::uint64_t>& budget) {
+std::optional<std::string>
+normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
+                           const std::shared_ptr<std::uint64_t>& budget) {
     if (depth > kMaxInlineNesting) {
         return std::nullopt;
     }
@@ -189,7 +192,8 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
     // a line of its own) and stays, with what follows it on its line; any
     // other blanks there go. Written so, the part reads back the same.
     const std::string_view inner = trim_link_separators(text);
-    const std::string_view leading = text.substr(0, static_cast<std::size_t>(inner.data() - text.data()));
+    const std::string_view leading =
+        text.substr(0, static_cast<std::size_t>(inner.data() - text.data()));
     const std::string_view trailing = text.substr(leading.size() + inner.size());
     const auto from_line_break = [](std::string_view blanks) {
         const std::size_t found = blanks.find_first_of("\r\n");
@@ -201,7 +205,8 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
     return out;
 }
 
-std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position, std::uint32_t depth) {
+std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64_t position,
+                                             std::uint32_t depth) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     const std::string_view rest = text.substr(position);
@@ -224,8 +229,9 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     if (!parsed) {
         return std::nullopt;
     }
-    const auto link_text = normalize_link_text_within(text.substr(text_start, *close - text_start), !image,
-                                                      depth + 1, work_budget_of(scanner, depth));
+    const auto link_text =
+        normalize_link_text_within(text.substr(text_start, *close - text_start), !image, depth + 1,
+                                   work_budget_of(scanner, depth));
     if (!link_text) {
         return std::nullopt;
     }
@@ -259,7 +265,8 @@ std::string normalize_links(std::string_view text) {
         const char byte = text[p];
         std::uint64_t next = p + char_length_at(text, p);
         if (byte == '`') {
-            if (const auto end = is_escaped(scanner, p) ? std::nullopt : find_code_span_close(scanner, p)) {
+            if (const auto end =
+                    is_escaped(scanner, p) ? std::nullopt : find_code_span_close(scanner, p)) {
                 // Backticks right after the close are judged on their own:
                 // they may open the next code span.
                 next = *end;

@@ -52,7 +52,8 @@ SearchResult find_backtick_run(std::string_view text, std::uint64_t from, std::u
     return {SearchOutcome::None, 0};
 }
 
-SearchResult find_matching_bracket(std::string_view text, std::uint64_t from, std::uint64_t budget) {
+SearchResult find_matching_bracket(std::string_view text, std::uint64_t from,
+                                   std::uint64_t budget) {
     bool escaped = is_escaped(text, from);
     std::uint64_t depth = 0;
     const std::uint64_t limit = budget > text.size() - from ? text.size() : from + budget;
@@ -354,10 +355,9 @@ std::optional<std::uint64_t> code_or_math_span_at(InlineScanner& scanner, std::u
     const std::span<const ByteRange> spans = scanner.verbatim_spans();
     if (!spans.empty()) {
         const std::uint64_t outer = position + scanner.base();
-        const auto it = std::lower_bound(spans.begin(), spans.end(), outer,
-                                         [](const ByteRange& span, std::uint64_t value) {
-                                             return span.start < value;
-                                         });
+        const auto it = std::lower_bound(
+            spans.begin(), spans.end(), outer,
+            [](const ByteRange& span, std::uint64_t value) { return span.start < value; });
         if (it != spans.end() && it->start == outer) {
             internal_check(it->end >= outer, "verbatim span ends before it starts");
             return it->end - scanner.base();
@@ -449,7 +449,8 @@ std::optional<std::uint64_t> link_destination_end(std::string_view text, std::ui
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> reference_link_span_at(InlineScanner& scanner, std::uint64_t position) {
+std::optional<std::uint64_t> reference_link_span_at(InlineScanner& scanner,
+                                                    std::uint64_t position) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     std::uint64_t open = position;

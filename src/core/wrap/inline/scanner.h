@@ -72,7 +72,8 @@ public:
     // `verbatim_spans` ([start, end) pairs) are sorted by start, do not
     // overlap, and are given in a coordinate system where a text position p
     // is p + base. The list is borrowed and must outlive the scanner.
-    InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans, std::uint64_t base);
+    InlineScanner(std::string_view text, std::span<const ByteRange> verbatim_spans,
+                  std::uint64_t base);
 
     InlineScanner(const InlineScanner&) = delete;
     InlineScanner& operator=(const InlineScanner&) = delete;
@@ -90,7 +91,7 @@ public:
     MatchingMap bracket_map;
     // Position of a backtick -> end of the code span the rest of its run opens.
     std::optional<PositionMap> backtick_map;
-    MatchingMap brace_map; // position of "{" -> position just after its "}"
+    MatchingMap brace_map;  // position of "{" -> position just after its "}"
     ByteSearchMemo next_gt; // the next ">"
     // The backslash run last measured: bytes [start, end) are backslashes and
     // start is the first of its run.

@@ -68,7 +68,8 @@ std::uint64_t line_end_from(std::string_view text, std::uint64_t start) {
 }
 
 // Built only for lines shorter than kNone bytes from `start`.
-TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, std::string_view closer) {
+TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start,
+                                   std::string_view closer) {
     TemplateBodyIndex index;
     index.closer = std::string(closer);
     index.start = start;
@@ -96,8 +97,12 @@ TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, s
         // Inside quotes nothing but the quote, and the escapes, count.
         index.double_escaped_exit[u] = index.double_exit[next];
         index.single_escaped_exit[u] = index.single_exit[next];
-        index.double_exit[u] = c == '\\' ? index.double_escaped_exit[next] : c == '"' ? next : index.double_exit[next];
-        index.single_exit[u] = c == '\\' ? index.single_escaped_exit[next] : c == '\'' ? next : index.single_exit[next];
+        index.double_exit[u] = c == '\\'  ? index.double_escaped_exit[next]
+                               : c == '"' ? next
+                                          : index.double_exit[next];
+        index.single_exit[u] = c == '\\'   ? index.single_escaped_exit[next]
+                               : c == '\'' ? next
+                                           : index.single_exit[next];
 
         // Outside quotes.
         const bool closer_here = text.substr(i).starts_with(closer);
@@ -113,8 +118,10 @@ TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, s
             after = index.single_exit[next];
         } else if (c == '{') {
             const std::uint32_t matching = index.close[next];
-            after = matching == kNone ? kNone
-                                      : static_cast<std::uint32_t>(matching + char_length_at(text, start + matching));
+            after =
+                matching == kNone
+                    ? kNone
+                    : static_cast<std::uint32_t>(matching + char_length_at(text, start + matching));
         }
         index.close[u] = at(index.close, after);
         index.event[u] = closer_here ? u : at(index.event, after);
@@ -123,7 +130,8 @@ TemplateBodyIndex build_body_index(std::string_view text, std::uint64_t start, s
 }
 
 // The tables of the scanner for `closer` that cover position `s`, if any.
-TemplateBodyIndex* covering_index(InlineScanner& scanner, std::string_view closer, std::uint64_t s) {
+TemplateBodyIndex* covering_index(InlineScanner& scanner, std::string_view closer,
+                                  std::uint64_t s) {
     if (!scanner.template_bodies) {
         return nullptr;
     }
@@ -137,7 +145,8 @@ TemplateBodyIndex* covering_index(InlineScanner& scanner, std::string_view close
 
 // The end of the tag a candidate (not in comment mode) finds through the
 // tables, built for its line when none cover its scan start yet, or none.
-std::optional<std::uint64_t> indexed_candidate_end(InlineScanner& scanner, const TemplateTagCandidate& candidate) {
+std::optional<std::uint64_t> indexed_candidate_end(InlineScanner& scanner,
+                                                   const TemplateTagCandidate& candidate) {
     const std::string_view text = scanner.text();
     const std::string_view closer = candidate.pair->close;
     const std::uint64_t s = candidate.scan_start;
@@ -152,8 +161,9 @@ std::optional<std::uint64_t> indexed_candidate_end(InlineScanner& scanner, const
             scanner.template_bodies = std::make_shared<TemplateBodyCache>();
         }
         std::vector<TemplateBodyIndex>& indexes = scanner.template_bodies->indexes;
-        auto it = std::find_if(indexes.begin(), indexes.end(),
-                               [&](const TemplateBodyIndex& other) { return other.closer == closer; });
+        auto it = std::find_if(indexes.begin(), indexes.end(), [&](const TemplateBodyIndex& other) {
+            return other.closer == closer;
+        });
         if (it == indexes.end()) {
             indexes.push_back(build_body_index(text, s, closer));
             index = &indexes.back();
@@ -180,7 +190,8 @@ struct ScanResult {
     std::uint64_t end = 0;
 };
 
-ScanResult scan_candidates(std::string_view text, std::span<TemplateTagCandidate> candidates, std::uint64_t budget) {
+ScanResult scan_candidates(std::string_view text, std::span<TemplateTagCandidate> candidates,
+                           std::uint64_t budget) {
     if (candidates.empty()) {
         return {};
     }
@@ -242,12 +253,15 @@ ScanResult scan_candidates(std::string_view text, std::span<TemplateTagCandidate
 }
 
 // The end of the tag the candidates (all for one position) find, if any.
-std::optional<std::uint64_t> tag_end(InlineScanner& scanner, std::span<TemplateTagCandidate> candidates) {
+std::optional<std::uint64_t> tag_end(InlineScanner& scanner,
+                                     std::span<TemplateTagCandidate> candidates) {
     // Once a line has tables for every candidate's closer they answer at
     // once; otherwise a direct scan, which gives up when it runs long.
-    const bool indexed = std::all_of(candidates.begin(), candidates.end(), [&](const TemplateTagCandidate& c) {
-        return c.comment_mode || covering_index(scanner, c.pair->close, c.scan_start) != nullptr;
-    });
+    const bool indexed =
+        std::all_of(candidates.begin(), candidates.end(), [&](const TemplateTagCandidate& c) {
+            return c.comment_mode ||
+                   covering_index(scanner, c.pair->close, c.scan_start) != nullptr;
+        });
     if (!indexed) {
         // The scan changes only the scanning state of the candidates, not
         // the pair, scan start and mode that the tables need.
@@ -317,7 +331,8 @@ bool template_open_at(std::string_view text, std::uint64_t position, const Delim
     return true;
 }
 
-std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& scanner, std::uint64_t position,
+std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& scanner,
+                                                               std::uint64_t position,
                                                                const DelimiterPair& pair) {
     check_inline_position(scanner.text(), position);
     if (contains_line_break_char(pair.open) || contains_line_break_char(pair.close)) {
@@ -331,10 +346,9 @@ std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& sc
             build_comment_closers(scanner);
         }
         const std::vector<OffsetPair>& closers = *scanner.template_comment_closers;
-        const auto it = std::lower_bound(closers.begin(), closers.end(), candidate.scan_start,
-                                         [](const OffsetPair& closer, std::uint64_t value) {
-                                             return closer.second < value;
-                                         });
+        const auto it = std::lower_bound(
+            closers.begin(), closers.end(), candidate.scan_start,
+            [](const OffsetPair& closer, std::uint64_t value) { return closer.second < value; });
         if (it == closers.end() || it->first > candidate.scan_start) {
             return std::nullopt;
         }
@@ -343,7 +357,8 @@ std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& sc
     return candidate;
 }
 
-std::optional<TemplateTagCandidate> template_closer_search_next(InlineScanner& scanner, TemplateCloserSearch& search) {
+std::optional<TemplateTagCandidate> template_closer_search_next(InlineScanner& scanner,
+                                                                TemplateCloserSearch& search) {
     while (search.next_pair < search.pairs.size()) {
         const DelimiterPair& pair = search.pairs[search.next_pair];
         ++search.next_pair;
@@ -356,15 +371,18 @@ std::optional<TemplateTagCandidate> template_closer_search_next(InlineScanner& s
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> scan_template_tag(std::string_view text, std::span<TemplateTagCandidate> candidates) {
-    const ScanResult result = scan_candidates(text, candidates, std::numeric_limits<std::uint64_t>::max());
+std::optional<std::uint64_t> scan_template_tag(std::string_view text,
+                                               std::span<TemplateTagCandidate> candidates) {
+    const ScanResult result =
+        scan_candidates(text, candidates, std::numeric_limits<std::uint64_t>::max());
     if (result.outcome == ScanOutcome::Found) {
         return result.end;
     }
     return std::nullopt;
 }
 
-TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position, std::span<const DelimiterPair> pairs) {
+TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position,
+                                 std::span<const DelimiterPair> pairs) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
     std::uint64_t first = 0;
@@ -385,7 +403,8 @@ TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position,
         }
     }
     if (text.substr(position).starts_with("{#") &&
-        std::any_of(pairs.begin(), pairs.end(), [](const DelimiterPair& pair) { return is_pair(pair, "{#", "#}"); }) &&
+        std::any_of(pairs.begin(), pairs.end(),
+                    [](const DelimiterPair& pair) { return is_pair(pair, "{#", "#}"); }) &&
         attribute_span_at(scanner, position)) {
         return {};
     }

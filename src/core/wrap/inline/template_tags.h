@@ -38,7 +38,8 @@ struct TemplateTagCandidate {
 bool template_open_at(std::string_view text, std::uint64_t position, const DelimiterPair& pair);
 TemplateTagMatch template_tag_at(InlineScanner& scanner, std::uint64_t position,
                                  std::span<const DelimiterPair> pairs);
-std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& scanner, std::uint64_t position,
+std::optional<TemplateTagCandidate> find_template_comment_ends(InlineScanner& scanner,
+                                                               std::uint64_t position,
                                                                const DelimiterPair& pair);
 
 // Yields the candidates of every pair whose opener matches at one position,

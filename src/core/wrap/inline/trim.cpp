@@ -18,7 +18,8 @@ bool white_space_before(std::string_view text, std::uint64_t position) {
     if (position == 0) {
         return false;
     }
-    return is_unicode_white_space(decode_utf8_char(text, previous_char_start(text, position)).code_point);
+    return is_unicode_white_space(
+        decode_utf8_char(text, previous_char_start(text, position)).code_point);
 }
 
 } // namespace tovrin

@@ -331,7 +331,6 @@ std::string lay_out_pipe_table(std::string_view text, const FormatOptions& optio
     return out;
 }
 
-
 // The length of each alignment mark of the delimiter row (the second line),
 // colons included: pandoc's relative column widths are these lengths over
 // their sum.
@@ -346,15 +345,16 @@ std::vector<std::uint64_t> delimiter_mark_lengths(std::string_view text) {
         return lengths;
     }
     for (const CellRange& range : split_pipe_row(line->content)) {
-        lengths.push_back(trim_unicode_white_space(
-                              line->content.substr(range.start, range.end - range.start))
-                              .size());
+        lengths.push_back(
+            trim_unicode_white_space(line->content.substr(range.start, range.end - range.start))
+                .size());
     }
     return lengths;
 }
 
 // Whether two sets of mark lengths give every column the same share.
-bool same_relative_widths(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+bool same_relative_widths(const std::vector<std::uint64_t>& a,
+                          const std::vector<std::uint64_t>& b) {
     if (a.size() != b.size()) {
         return false;
     }

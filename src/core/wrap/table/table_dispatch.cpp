@@ -156,7 +156,8 @@ std::string format_grid_table(std::string_view text, const FormatOptions& option
                 table, lines, std::move(shape->columns), shape->first, shape->end, options);
             // pandoc sizes a multiline table's columns by where the dash runs
             // of this line start and how long the last one is.
-            if (out && shape->sized && !same_column_line(*out, shape->column_line, source_columns)) {
+            if (out && shape->sized &&
+                !same_column_line(*out, shape->column_line, source_columns)) {
                 return std::string(text);
             }
             return laid_out(std::move(out));

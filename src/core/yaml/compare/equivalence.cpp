@@ -1,10 +1,10 @@
 #include "core/yaml/compare/equivalence.h"
 
 #include "core/ascii.h"
-#include "core/internal_error.h"
 #include "core/blocks.h"
-#include "core/yaml/read/properties.h"
+#include "core/internal_error.h"
 #include "core/yaml/plan/render_plan.h"
+#include "core/yaml/read/properties.h"
 
 #include <utility>
 
@@ -367,18 +367,17 @@ std::optional<OpaqueBlockScalar> opaque_block_scalar(std::string_view text) {
                      : std::string_view{};
     };
     OpaqueBlockScalar scalar{piece(properties.tag), piece(properties.anchor), {}};
-    const YamlCoreType core_type = scalar.tag.empty() || scalar.tag == "!!str"
-                                       ? YamlCoreType::String
-                                       : YamlCoreType::Other;
+    const YamlCoreType core_type =
+        scalar.tag.empty() || scalar.tag == "!!str" ? YamlCoreType::String : YamlCoreType::Other;
     // The body begins after the header line's break (CR LF is one).
     std::size_t body = line_end + 1;
     if (text[line_end] == '\r' && body < text.size() && text[body] == '\n') {
         ++body;
     }
-    scalar.value =
-        yaml_scalar_value(header, text.substr(body),
-                          header.front() == '|' ? YamlScalarStyle::Literal : YamlScalarStyle::Folded,
-                          core_type, read, 0);
+    scalar.value = yaml_scalar_value(header, text.substr(body),
+                                     header.front() == '|' ? YamlScalarStyle::Literal
+                                                           : YamlScalarStyle::Folded,
+                                     core_type, read, 0);
     return scalar;
 }
 
@@ -400,10 +399,9 @@ Expected<bool, Diagnostic> compare_with_opaque_block_scalar(const Sides& sides,
         return o.value.kind == YamlScalarValueKind::String ||
                o.value.kind == YamlScalarValueKind::Other;
     }
-    const YamlScalarValue s_read =
-        yaml_scalar_value(snapshot_value_text(sides.snapshot_text, s),
-                          optional_body(sides.snapshot_text, s.body), s.style, s.core_type,
-                          s.header, s_column);
+    const YamlScalarValue s_read = yaml_scalar_value(snapshot_value_text(sides.snapshot_text, s),
+                                                     optional_body(sides.snapshot_text, s.body),
+                                                     s.style, s.core_type, s.header, s_column);
     if (s_read.kind == YamlScalarValueKind::Unreadable) {
         return unexpected(equivalence_error(kChangedValue));
     }
@@ -564,8 +562,7 @@ bool snapshot_node_is_null(std::string_view text, const YamlSnapshot& snapshot,
            !node.anchor.present() && (!node.tag.present() || span_text(text, node.tag) == "!!null");
 }
 
-bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes,
-                            std::uint32_t index) {
+bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes, std::uint32_t index) {
     if (index == 0) {
         return false;
     }

@@ -108,8 +108,7 @@ compare_yaml_trees(std::string_view snapshot_text, const YamlSnapshot& snapshot,
 // or exactly "!!null".
 bool snapshot_node_is_null(std::string_view text, const YamlSnapshot& snapshot,
                            std::uint32_t index);
-bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes,
-                            std::uint32_t index);
+bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes, std::uint32_t index);
 
 // Collection tags: one written as the implicit tag counts as none; then both
 // absent is equal, one absent unequal, and two tags compare by text.

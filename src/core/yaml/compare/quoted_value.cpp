@@ -56,25 +56,43 @@ std::optional<char32_t> hex_value(std::string_view digits) {
 // The character of a one-letter escape, or nothing for a letter that is none.
 std::optional<char32_t> simple_escape(char c) {
     switch (c) {
-    case '0': return 0x00;
-    case 'a': return 0x07;
-    case 'b': return 0x08;
+    case '0':
+        return 0x00;
+    case 'a':
+        return 0x07;
+    case 'b':
+        return 0x08;
     case 't':
-    case '\t': return 0x09;
-    case 'n': return 0x0A;
-    case 'v': return 0x0B;
-    case 'f': return 0x0C;
-    case 'r': return 0x0D;
-    case 'e': return 0x1B;
-    case ' ': return 0x20;
-    case '"': return 0x22;
-    case '/': return 0x2F;
-    case '\\': return 0x5C;
-    case 'N': return 0x85;
-    case '_': return 0xA0;
-    case 'L': return 0x2028;
-    case 'P': return 0x2029;
-    default: return std::nullopt;
+    case '\t':
+        return 0x09;
+    case 'n':
+        return 0x0A;
+    case 'v':
+        return 0x0B;
+    case 'f':
+        return 0x0C;
+    case 'r':
+        return 0x0D;
+    case 'e':
+        return 0x1B;
+    case ' ':
+        return 0x20;
+    case '"':
+        return 0x22;
+    case '/':
+        return 0x2F;
+    case '\\':
+        return 0x5C;
+    case 'N':
+        return 0x85;
+    case '_':
+        return 0xA0;
+    case 'L':
+        return 0x2028;
+    case 'P':
+        return 0x2029;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -7,11 +7,11 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/plan_context.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/plan_context.h"
+#include "core/yaml/read/lex.h"
 
 namespace tovrin {
 
@@ -22,7 +22,8 @@ std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
 }
 
 YamlNode& node_at(YamlPlanContext& context, std::uint32_t index) {
-    internal_check(index >= 1 && index <= context.model.nodes.size(), "YAML node index out of range");
+    internal_check(index >= 1 && index <= context.model.nodes.size(),
+                   "YAML node index out of range");
     return context.model.nodes[index - 1];
 }
 
@@ -89,8 +90,8 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
                                          std::uint64_t expand_indent,
                                          const FormatOptions& options) {
     const YamlMeasureContext measure = measure_context_for_plan(context);
-    const bool multi_line = flow_node_spans_lines(*context.source, node_at(context, index),
-                                                  options.compact);
+    const bool multi_line =
+        flow_node_spans_lines(*context.source, node_at(context, index), options.compact);
     const bool expanded = plan_is_rendered(node_at(context, index).plan, RenderStyle::ExpandedFlow);
     std::uint64_t width = entry_value_width(measure, index);
     // What an expanded plan falls back to: one line, as in its own context.
@@ -126,10 +127,10 @@ std::optional<EntryPlan> scalar_value_plan(YamlPlanContext& context, std::uint32
                                            std::uint64_t target) {
     const YamlNode& node = node_at(context, index);
     const DirectiveState& state = context.document.states[node.state];
-    return change(index, choose_scalar_plan(context.source->text, node, state.formatter.has_value(),
-                                            state.markdown, context.options.indent_width,
-                                            context.options.skip_embedded_formatters, true,
-                                            target));
+    return change(index,
+                  choose_scalar_plan(context.source->text, node, state.formatter.has_value(),
+                                     state.markdown, context.options.indent_width,
+                                     context.options.skip_embedded_formatters, true, target));
 }
 
 // The column a flow value is expanded at when it does not fit on its line.
@@ -154,8 +155,8 @@ std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_s
 // Plans the entries of one block collection at indentation `indent`, storing
 // the results; with `recurse`, goes on into every entry's node. A mapping
 // begun on an item line (`item_line_mapping`) has its keys at `indent`.
-void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t indent,
-                  bool recurse, bool item_line_mapping) {
+void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t indent, bool recurse,
+                  bool item_line_mapping) {
     const YamlNodeKind kind = yaml_node_kind(node_at(context, index));
     if (kind != YamlNodeKind::BlockSequence && kind != YamlNodeKind::BlockMapping) {
         return;
@@ -183,10 +184,11 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
             const YamlSequenceItem& item = items[i];
             child = item.value;
             has_comment = item.trailing_comment.present();
-            child_on_item_line = item.inline_value && child != 0 &&
-                                 yaml_node_kind(node_at(context, child)) == YamlNodeKind::BlockMapping;
-            plan = plan_sequence_item(context, has_comment, child, item.inline_value, indent,
-                                      options);
+            child_on_item_line =
+                item.inline_value && child != 0 &&
+                yaml_node_kind(node_at(context, child)) == YamlNodeKind::BlockMapping;
+            plan =
+                plan_sequence_item(context, has_comment, child, item.inline_value, indent, options);
         } else {
             const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
             if (i >= entries.size()) {
@@ -207,8 +209,8 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
                                    !plan_is_rendered(value.plan, RenderStyle::Compact);
             if (child_on_item_line) {
                 // Its keys stand two columns in from the dash.
-                plan_entries(context, child, use_given ? indent + 2 : block_collection_column(value),
-                             true, true);
+                plan_entries(context, child,
+                             use_given ? indent + 2 : block_collection_column(value), true, true);
             } else if (kind == YamlNodeKind::BlockMapping && item_line_mapping &&
                        yaml_node_kind(value) == YamlNodeKind::BlockSequence) {
                 // A block sequence under a key of an item-line mapping

@@ -10,11 +10,11 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/source.h"
+#include "core/yaml/plan/typing.h"
 #include "core/yaml/write/block_scalar_emit.h"
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/emit_region.h"
 #include "core/yaml/write/scalar_writers.h"
-#include "core/yaml/plan/typing.h"
 
 #include <variant>
 

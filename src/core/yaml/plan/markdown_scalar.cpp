@@ -10,14 +10,14 @@
 #include "core/internal_error.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/scope_options.h"
+#include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
 #include "core/yaml/write/block_scalar_emit.h"
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/emit_region.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/read/properties.h"
 #include "core/yaml/write/scalar_emit.h"
 #include "core/yaml/write/scalar_writers.h"
-#include "core/yaml/plan/widths.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,8 +7,8 @@
 // followed by that document, formatted and indented at the body's column.
 #pragma once
 
-#include "core/diagnostic.h"
 #include "core/blocks.h"
+#include "core/diagnostic.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"

@@ -2,10 +2,10 @@
 
 #include "core/internal_error.h"
 #include "core/markdown/replan.h"
+#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/read/lex.h"
-#include "core/yaml/plan/render_plan.h"
 
 #include <span>
 #include <utility>

@@ -5,18 +5,18 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/markdown/scope_options.h"
-#include "core/yaml/write/emit_region.h"
 #include "core/yaml/plan/entry_plan.h"
-#include "core/yaml/read/lex.h"
 #include "core/yaml/plan/markdown_scalar.h"
-#include "core/yaml/plan_context.h"
-#include "core/yaml/read/properties.h"
-#include "core/yaml/write/scalar_emit.h"
-#include "core/yaml/write/scalar_rewrite.h"
 #include "core/yaml/plan/table_plan.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/verbatim_layout.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/plan_context.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
+#include "core/yaml/write/emit_region.h"
+#include "core/yaml/write/scalar_emit.h"
+#include "core/yaml/write/scalar_rewrite.h"
 
 namespace tovrin {
 
@@ -90,8 +90,8 @@ bool plain_lines_unsafe(std::string_view value) {
             end = value.size();
         }
         const std::string_view line = trim_ascii_whitespace(value.substr(at, end - at));
-        if (line.find(": ") != std::string_view::npos || line.find(" #") != std::string_view::npos ||
-            (!line.empty() && line.back() == ':')) {
+        if (line.find(": ") != std::string_view::npos ||
+            line.find(" #") != std::string_view::npos || (!line.empty() && line.back() == ':')) {
             return true;
         }
         at = end + 1;
@@ -143,7 +143,8 @@ RenderPlan flow_collection_plan(YamlPlanContext& context, std::uint32_t index, b
     const YamlMeasureContext measure = measure_context_for_plan(context);
     const bool multi_line =
         flow_node_spans_lines(*context.source, context.model.nodes[index - 1], compact);
-    const RenderPlan no_width = plan_of(multi_line ? RenderPlanKind::Verbatim : RenderPlanKind::Default);
+    const RenderPlan no_width =
+        plan_of(multi_line ? RenderPlanKind::Verbatim : RenderPlanKind::Default);
     const std::optional<std::uint64_t> width = value_width_cached(measure, index);
     if (!width) {
         return no_width;
@@ -159,7 +160,8 @@ RenderPlan flow_collection_plan(YamlPlanContext& context, std::uint32_t index, b
                              : std::get<YamlFlowMapping>(node.payload).trailing_comment;
     if (comment.present()) {
         // A one-line collection with a comment after it stays on its line.
-        return multi_line ? plan_of(RenderPlanKind::Verbatim) : rendered_plan(RenderStyle::InlineFlow);
+        return multi_line ? plan_of(RenderPlanKind::Verbatim)
+                          : rendered_plan(RenderStyle::InlineFlow);
     }
     if (block_expansion_fits(measure, index, indent, line_width, context.options.indent_width)) {
         return rendered_plan(RenderStyle::ExpandedFlow);
@@ -178,9 +180,8 @@ RenderPlan flow_collection_plan(YamlPlanContext& context, std::uint32_t index, b
 
 } // namespace
 
-bool is_directive_protected(std::string_view source_text,
-                            const std::vector<DirectiveState>& states, const YamlNode& node,
-                            bool search_template_delimiters) {
+bool is_directive_protected(std::string_view source_text, const std::vector<DirectiveState>& states,
+                            const YamlNode& node, bool search_template_delimiters) {
     internal_check(node.state < states.size(), "YAML node state index out of range");
     const DirectiveState& state = states[node.state];
     if (state.skip != TriState::No) {
@@ -195,14 +196,16 @@ bool is_directive_protected(std::string_view source_text,
     }
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
         if (span_empty(scalar->value) && (scalar->tag.present() || scalar->anchor.present())) {
-            return state.markdown == TriState::No && !is_markdown_tag(optional_span_text(source_text, scalar->tag));
+            return state.markdown == TriState::No &&
+                   !is_markdown_tag(optional_span_text(source_text, scalar->tag));
         }
     }
     return false;
 }
 
 void store_render_plan(YamlPlanContext& context, std::uint32_t index, RenderPlan plan) {
-    internal_check(index >= 1 && index <= context.model.nodes.size(), "YAML node index out of range");
+    internal_check(index >= 1 && index <= context.model.nodes.size(),
+                   "YAML node index out of range");
     context.model.nodes[index - 1].plan = plan;
     if (plan.kind == RenderPlanKind::NestedDocument ||
         plan_is_rendered(plan, RenderStyle::MarkdownScalar)) {
@@ -211,7 +214,8 @@ void store_render_plan(YamlPlanContext& context, std::uint32_t index, RenderPlan
 }
 
 void choose_render_plan(YamlPlanContext& context, std::uint32_t index) {
-    internal_check(index >= 1 && index <= context.model.nodes.size(), "YAML node index out of range");
+    internal_check(index >= 1 && index <= context.model.nodes.size(),
+                   "YAML node index out of range");
     const std::string_view source = context.source->text;
     {
         YamlNode& node = context.model.nodes[index - 1];
@@ -274,12 +278,12 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
         if (is_markdown) {
             // Markdown needs the scalar's text; a quoted value that does not
             // decode has none and is written as an ordinary scalar.
-            const NodeProperties properties = split_node_properties_in_span(source_text, scalar.value);
-            const std::optional<std::string> text =
-                markdown_scalar_text(source_text, properties.content.start, properties.content.end,
-                                     scalar.style);
-            return rendered_plan(text && markdown_text_fits_literal_block(
-                                             source_text, scalar, properties.content, *text)
+            const NodeProperties properties =
+                split_node_properties_in_span(source_text, scalar.value);
+            const std::optional<std::string> text = markdown_scalar_text(
+                source_text, properties.content.start, properties.content.end, scalar.style);
+            return rendered_plan(text && markdown_text_fits_literal_block(source_text, scalar,
+                                                                          properties.content, *text)
                                      ? RenderStyle::MarkdownScalar
                                      : RenderStyle::RenderedScalar);
         }
@@ -306,7 +310,8 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
         if (comment_line_follows_at(source_text, node, 1)) {
             return plan_of(RenderPlanKind::Verbatim);
         }
-        return RenderPlan{RenderPlanKind::NestedDocument, RenderStyle::Table, *scalar.nested_document};
+        return RenderPlan{RenderPlanKind::NestedDocument, RenderStyle::Table,
+                          *scalar.nested_document};
     }
     if (!check_reindent ||
         block_scalar_reindent_safe(source_text, node, indent_width, target_indent)) {

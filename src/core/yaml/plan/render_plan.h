@@ -21,9 +21,8 @@ struct YamlPlanContext;
 // Whether the node is left as written: a skip state, a template expression in
 // its text (searched only when search_template_delimiters), or an empty
 // scalar with a tag or anchor that is not to be formatted as Markdown.
-bool is_directive_protected(std::string_view source_text,
-                            const std::vector<DirectiveState>& states, const YamlNode& node,
-                            bool search_template_delimiters);
+bool is_directive_protected(std::string_view source_text, const std::vector<DirectiveState>& states,
+                            const YamlNode& node, bool search_template_delimiters);
 
 // Decides the node's protection when undecided, then chooses and stores its
 // plan; a scalar planned MarkdownScalar gets its Markdown plan too. The index
@@ -43,8 +42,7 @@ bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& no
                                 std::uint64_t indent_width, std::uint64_t target_indent);
 
 // The region's options with compact from the state when the state sets it.
-FormatOptions options_with_state_compact(const FormatOptions& options,
-                                         const DirectiveState& state);
+FormatOptions options_with_state_compact(const FormatOptions& options, const DirectiveState& state);
 
 // The options a Markdown flow scalar is formatted with: the region's options
 // with the state's Markdown settings (markdown_options_for_state) and its

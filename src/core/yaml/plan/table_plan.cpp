@@ -40,8 +40,8 @@ bool block_row_fits(const YamlMeasureContext& context, const YamlBlockMapping& m
 
 } // namespace
 
-bool plan_yaml_table(const YamlMeasureContext& context,
-                     const std::vector<YamlSequenceItem>& items, TriState table_form) {
+bool plan_yaml_table(const YamlMeasureContext& context, const std::vector<YamlSequenceItem>& items,
+                     TriState table_form) {
     if (items.empty()) {
         return false;
     }

@@ -14,7 +14,7 @@ struct YamlMeasureContext;
 
 // table_form is the state's table byte: No for fmt: table, Yes for
 // fmt: compact table.
-bool plan_yaml_table(const YamlMeasureContext& context,
-                     const std::vector<YamlSequenceItem>& items, TriState table_form);
+bool plan_yaml_table(const YamlMeasureContext& context, const std::vector<YamlSequenceItem>& items,
+                     TriState table_form);
 
 } // namespace tovrin

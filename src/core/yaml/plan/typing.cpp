@@ -81,9 +81,9 @@ bool is_flow_indicator(char32_t c) {
 // prefixes and hexadecimal digits, "_" separators, the point, base-60
 // colons, signs and exponents.
 bool is_yaml11_number_char(char32_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-           c == 'x' || c == 'X' || c == 'o' || c == 'O' || c == '_' || c == '.' || c == ':' ||
-           c == '+' || c == '-';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x' ||
+           c == 'X' || c == 'o' || c == 'O' || c == '_' || c == '.' || c == ':' || c == '+' ||
+           c == '-';
 }
 
 // Every character that can occur in a null, bool, int or float. Besides the
@@ -454,9 +454,9 @@ bool keeps_plain_meaning(std::string_view text, bool flow) {
 
 bool typed_by_yaml11_readers(std::string_view text) {
     static constexpr std::string_view kWords[] = {
-        "y",  "Y",  "yes",   "Yes",   "YES",   "n",   "N",   "no",  "No",  "NO",
-        "on", "On", "ON",    "off",   "Off",   "OFF", "true", "True", "TRUE", "false",
-        "False", "FALSE", "<<", "=",  ".inf",  ".Inf", ".INF", ".nan", ".NaN", ".NAN"};
+        "y",     "Y",     "yes", "Yes", "YES",  "n",    "N",    "no",   "No",   "NO",
+        "on",    "On",    "ON",  "off", "Off",  "OFF",  "true", "True", "TRUE", "false",
+        "False", "FALSE", "<<",  "=",   ".inf", ".Inf", ".INF", ".nan", ".NaN", ".NAN"};
     for (const std::string_view word : kWords) {
         if (text == word) {
             return true;

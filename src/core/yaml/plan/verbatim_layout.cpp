@@ -9,10 +9,10 @@
 #include "core/yaml/plan/verbatim_layout.h"
 
 #include "core/internal_error.h"
-#include "core/yaml/write/emit_entries.h"
-#include "core/yaml/plan_context.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/plan_context.h"
+#include "core/yaml/write/emit_entries.h"
 
 #include <algorithm>
 #include <optional>
@@ -79,8 +79,9 @@ private:
                                   plan_is_rendered(at(value).plan, RenderStyle::Compact));
         };
         if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
-            return std::all_of(sequence->items.begin(), sequence->items.end(),
-                               [&](const YamlSequenceItem& item) { return plain_value(item.value); });
+            return std::all_of(
+                sequence->items.begin(), sequence->items.end(),
+                [&](const YamlSequenceItem& item) { return plain_value(item.value); });
         }
         const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
         return entries.size() >= 2 &&
@@ -185,8 +186,8 @@ private:
         return demand;
     }
 
-    Demand entry_demand(std::uint32_t mapping, std::size_t i, std::uint64_t indent,
-                        bool item_line, Pin pin) {
+    Demand entry_demand(std::uint32_t mapping, std::size_t i, std::uint64_t indent, bool item_line,
+                        Pin pin) {
         // The walk below stores plans only, so the entry stays in place.
         const YamlMappingEntry& entry = std::get<YamlBlockMapping>(at(mapping).payload).entries[i];
         const std::uint32_t value = entry.value;
@@ -329,8 +330,7 @@ bool starts_before(Span span, std::uint64_t offset) {
 // key line, or a block scalar header on a line of its own (its body would
 // then be placed as if the header stood on the key line). Such a value is
 // kept as read, and the writers copy it from the key line on.
-void keep_value_below(YamlPlanContext& context, std::uint32_t value, Span line,
-                      Span line_comment) {
+void keep_value_below(YamlPlanContext& context, std::uint32_t value, Span line, Span line_comment) {
     if (value == 0) {
         return;
     }
@@ -410,8 +410,8 @@ void keep_verbatim_layouts(YamlPlanContext& context) {
             YamlMeasureContext measure = measure_context_for_plan(context);
             pin = source_indent_of(measure, documents[i + 1].root);
         }
-        if (i > 0 && !documents[i].start_marker.present() && !documents[i - 1].end_marker.present() &&
-            documents[i - 1].root != 0) {
+        if (i > 0 && !documents[i].start_marker.present() &&
+            !documents[i - 1].end_marker.present() && documents[i - 1].root != 0) {
             walk.continuation_root(root);
             // A plain scalar split off as a root of its own is more text of
             // the scalar before it to a reader ("  a" over " b c" is "a b c"):

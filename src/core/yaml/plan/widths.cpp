@@ -9,12 +9,12 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
-#include "core/yaml/write/flow_render.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/plan_context.h"
-#include "core/yaml/read/properties.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/typing.h"
+#include "core/yaml/plan_context.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
+#include "core/yaml/write/flow_render.h"
 
 #include <algorithm>
 
@@ -42,11 +42,11 @@ bool has_line_break(std::string_view text) {
 Width core_tagged_width(std::string_view tag, std::string_view x, bool flow_item) {
     if (tag == "!!int") {
         return is_plain_of_type(x) == PlainScalarType::Int ? Width{yaml_char_count(x)}
-                                                            : std::nullopt;
+                                                           : std::nullopt;
     }
     if (tag == "!!float") {
         return is_plain_of_type(x) == PlainScalarType::Float ? Width{yaml_char_count(x)}
-                                                              : std::nullopt;
+                                                             : std::nullopt;
     }
     if (tag == "!!bool") {
         const std::optional<std::string_view> normalised = normalize_bool_text(x);
@@ -57,7 +57,8 @@ Width core_tagged_width(std::string_view tag, std::string_view x, bool flow_item
         return normalised ? Width{normalised->size()} : std::nullopt;
     }
     if (tag == "!!str") {
-        return keeps_plain_meaning(x, flow_item) ? yaml_char_count(x) : single_quoted_width(x, true);
+        return keeps_plain_meaning(x, flow_item) ? yaml_char_count(x)
+                                                 : single_quoted_width(x, true);
     }
     return std::nullopt;
 }
@@ -76,7 +77,8 @@ Width quoted_scalar_width(std::string_view source, const YamlNode& node, const Y
         }
         return single_quoted_width(*inner, prefer_single);
     }
-    if (const std::optional<std::string> restyled = choose_flow_scalar_style(source, node, flow_item)) {
+    if (const std::optional<std::string> restyled =
+            choose_flow_scalar_style(source, node, flow_item)) {
         return yaml_char_count(*restyled);
     }
     return yaml_char_count(value);
@@ -92,7 +94,8 @@ Width unchanged_scalar_width(std::string_view source, const YamlNode& node,
         return quoted_scalar_width(source, node, scalar, value, flow_item);
     }
     if (scalar.style == YamlScalarStyle::Plain && flow_item) {
-        return plain_safe_in_flow(value) ? yaml_char_count(value) : single_quoted_width(value, true);
+        return plain_safe_in_flow(value) ? yaml_char_count(value)
+                                         : single_quoted_width(value, true);
     }
     return yaml_char_count(value);
 }
@@ -387,7 +390,8 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
     }
 
     const NodeProperties properties = split_node_properties_in_span(source, scalar.value);
-    const ByteRange content_range = trim_span(source, properties.content.start, properties.content.end);
+    const ByteRange content_range =
+        trim_span(source, properties.content.start, properties.content.end);
     const std::string_view content = range_text(source, content_range.start, content_range.end);
     if (has_tag) {
         std::string decoded;
@@ -439,11 +443,12 @@ std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, S
                                             std::uint32_t key_node) {
     // No plain scalar starts with an indicator ("{a}# b: c", "|a: c"): such a
     // key is not YAML, and quoted inside braces it would become one.
-    const auto* scalar =
-        key_node != 0 ? std::get_if<YamlScalar>(&measured_node(context, key_node).payload) : nullptr;
-    const bool plain = key_node == 0 || (scalar != nullptr &&
-                                         scalar->style == YamlScalarStyle::Plain &&
-                                         !scalar->tag.present() && !scalar->anchor.present());
+    const auto* scalar = key_node != 0
+                             ? std::get_if<YamlScalar>(&measured_node(context, key_node).payload)
+                             : nullptr;
+    const bool plain =
+        key_node == 0 || (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+                          !scalar->tag.present() && !scalar->anchor.present());
     if (plain && starts_with_indicator(trim_ascii_whitespace(text_of(context, key_span)))) {
         return std::nullopt;
     }
@@ -589,8 +594,9 @@ std::size_t source_line_of(const Source& source, std::size_t offset) {
     const auto after = std::upper_bound(
         source.lines.begin(), source.lines.end(), offset,
         [](std::size_t value, const LineRecord& line) { return value < line.start; });
-    return after == source.lines.begin() ? 0
-                                         : static_cast<std::size_t>(after - source.lines.begin()) - 1;
+    return after == source.lines.begin()
+               ? 0
+               : static_cast<std::size_t>(after - source.lines.begin()) - 1;
 }
 
 std::uint64_t source_indent_of(const YamlMeasureContext& context, std::uint32_t index) {
@@ -625,7 +631,8 @@ bool flow_node_spans_lines(const Source& source, const YamlNode& node, bool comp
     if (span_empty(text)) {
         return false;
     }
-    return source_line_of(source, text.begin_offset()) != source_line_of(source, text.end_offset() - 1);
+    return source_line_of(source, text.begin_offset()) !=
+           source_line_of(source, text.end_offset() - 1);
 }
 
 bool flow_text_has_tab(const Source& source, const YamlNode& node) {

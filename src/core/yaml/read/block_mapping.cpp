@@ -2,12 +2,12 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_scalar.h"
 #include "core/yaml/read/block_sequence.h"
 #include "core/yaml/read/flow_value.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
-#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/scalar_value.h"
 #include "core/yaml/read/trivia.h"
 

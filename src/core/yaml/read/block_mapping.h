@@ -8,8 +8,8 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
-#include "core/yaml/read/block_parser.h"
 #include "core/yaml/plan_context.h"
+#include "core/yaml/read/block_parser.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/yaml/plan/markdown_scalar.h"
-#include "core/yaml/read/properties.h"
 #include "core/yaml/plan/region_states.h"
+#include "core/yaml/read/properties.h"
 #include "core/yaml/read/trivia.h"
 
 #include <utility>

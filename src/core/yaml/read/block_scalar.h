@@ -5,9 +5,9 @@
 // the body.
 #pragma once
 
+#include "core/yaml/plan_context.h"
 #include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/lex.h"
-#include "core/yaml/plan_context.h"
 
 namespace tovrin {
 

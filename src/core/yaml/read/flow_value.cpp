@@ -2,10 +2,10 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_sequence.h"
 #include "core/yaml/read/flow_parser.h"
 #include "core/yaml/read/properties.h"
-#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/trivia.h"
 
 #include <utility>

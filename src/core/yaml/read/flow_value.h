@@ -9,9 +9,9 @@
 // them to be formatted.
 #pragma once
 
+#include "core/yaml/plan_context.h"
 #include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/lex.h"
-#include "core/yaml/plan_context.h"
 
 #include <cstdint>
 #include <optional>

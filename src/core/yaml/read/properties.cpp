@@ -3,8 +3,8 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
-#include "core/yaml/read/lex.h"
 #include "core/yaml/plan/typing.h"
+#include "core/yaml/read/lex.h"
 
 namespace tovrin {
 namespace {

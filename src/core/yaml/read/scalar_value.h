@@ -8,9 +8,9 @@
 #pragma once
 
 #include "core/source.h"
+#include "core/yaml/plan_context.h"
 #include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/lex.h"
-#include "core/yaml/plan_context.h"
 
 #include <cstdint>
 #include <optional>

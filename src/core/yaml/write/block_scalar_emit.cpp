@@ -6,13 +6,13 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/emit_region.h"
-#include "core/yaml/write/emit_entries.h"
-#include "core/yaml/write/flow_render.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/write/scalar_writers.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/emit_entries.h"
+#include "core/yaml/write/emit_region.h"
+#include "core/yaml/write/flow_render.h"
+#include "core/yaml/write/scalar_writers.h"
 
 #include <variant>
 
@@ -233,9 +233,9 @@ void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& con
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
     internal_check(scalar.header_line.present(), "block scalars have headers");
-    output.append(rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line),
-                                              body,
-                                              header_digit_for(context, index, body, indent_width)));
+    output.append(
+        rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line), body,
+                                    header_digit_for(context, index, body, indent_width)));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
 

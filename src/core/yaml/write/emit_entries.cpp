@@ -3,12 +3,12 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/yaml/plan/external_scalar.h"
+#include "core/yaml/plan/render_plan.h"
+#include "core/yaml/read/lex.h"
 #include "core/yaml/write/block_scalar_emit.h"
 #include "core/yaml/write/emit_properties.h"
-#include "core/yaml/plan/external_scalar.h"
 #include "core/yaml/write/flow_render.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/write/scalar_emit.h"
 
 #include <algorithm>
@@ -130,8 +130,8 @@ void write_key(std::string& output, const YamlEmitContext& context, const YamlMa
         // Right after a tag or an anchor a ":" is part of its name to some
         // readers and not to others: the key is written as read, up to and
         // including its ":", whatever stood between them.
-        output += trim_ascii_whitespace(
-            range_text(context.source->text, entry.key_span.begin_offset(), entry.colon.end_offset()));
+        output += trim_ascii_whitespace(range_text(
+            context.source->text, entry.key_span.begin_offset(), entry.colon.end_offset()));
         return;
     }
     output += trim_ascii_whitespace(span_text(context.source->text, entry.key_span));

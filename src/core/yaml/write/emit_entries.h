@@ -6,9 +6,9 @@
 #pragma once
 
 #include "core/source.h"
+#include "core/yaml/model.h"
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/emit_region.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <string>

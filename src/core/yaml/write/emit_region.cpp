@@ -5,12 +5,12 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/pipeline.h"
+#include "core/yaml/plan/render_plan.h"
+#include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/flow_render.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/write/scalar_emit.h"
-#include "core/yaml/plan/widths.h"
 #include "core/yaml/write/yaml_table.h"
 
 namespace tovrin {

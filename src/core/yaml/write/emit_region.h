@@ -12,8 +12,8 @@
 #include "core/expected.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/write/emit_context.h"
 #include "core/yaml/model.h"
+#include "core/yaml/write/emit_context.h"
 
 #include <cstdint>
 #include <optional>

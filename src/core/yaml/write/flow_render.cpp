@@ -9,13 +9,13 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
-#include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/emit_properties.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/write/scalar_rewrite.h"
-#include "core/yaml/write/scalar_writers.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/emit_properties.h"
+#include "core/yaml/write/scalar_rewrite.h"
+#include "core/yaml/write/scalar_writers.h"
 
 #include <variant>
 #include <vector>
@@ -329,8 +329,9 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
         // read as a document marker, so there it is quoted.
         const bool at_line_start =
             key_start == 0 || output[key_start - 1] == '\n' || output[key_start - 1] == '\r';
-        if (at_line_start && document_marker_line(std::string_view(output).substr(key_start)).kind !=
-                                 DocumentMarkerKind::NotMarker) {
+        if (at_line_start &&
+            document_marker_line(std::string_view(output).substr(key_start)).kind !=
+                DocumentMarkerKind::NotMarker) {
             const std::string key = output.substr(key_start);
             output.resize(key_start);
             output.append(quote_scalar_text(key, false));

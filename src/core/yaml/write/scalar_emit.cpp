@@ -11,22 +11,22 @@
 #include "core/yaml/write/scalar_emit.h"
 
 #include "core/ascii.h"
+#include "core/blocks.h"
 #include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"
-#include "core/blocks.h"
 #include "core/wrap/render.h"
+#include "core/yaml/plan/external_scalar.h"
+#include "core/yaml/plan/markdown_scalar.h"
+#include "core/yaml/plan/typing.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
 #include "core/yaml/write/block_scalar_emit.h"
 #include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/emit_region.h"
 #include "core/yaml/write/emit_properties.h"
-#include "core/yaml/plan/external_scalar.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/plan/markdown_scalar.h"
-#include "core/yaml/read/properties.h"
+#include "core/yaml/write/emit_region.h"
 #include "core/yaml/write/scalar_rewrite.h"
 #include "core/yaml/write/scalar_writers.h"
-#include "core/yaml/plan/typing.h"
 
 #include <algorithm>
 #include <variant>
@@ -338,9 +338,9 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
     case EmbeddedMarkdownKind::Document:
         if (plan.document) {
             const FormatterRegistry no_formatters;
-            auto emitted = emit_document(*plan.source, *plan.document, plan.document_options,
-                                         registry ? *registry : no_formatters, false, false,
-                                         first_line - 1);
+            auto emitted =
+                emit_document(*plan.source, *plan.document, plan.document_options,
+                              registry ? *registry : no_formatters, false, false, first_line - 1);
             if (!emitted) {
                 return unexpected(std::move(emitted.error()));
             }
@@ -356,10 +356,11 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
 // A flow scalar formatted as Markdown: a literal block with clip chomping,
 // its tag and anchor kept before the "|", its body the formatted Markdown
 // one indentation step in (or under the continuation column).
-std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const YamlEmitContext& context,
-                               const YamlNode& node, const YamlScalar& scalar,
-                               const FormatOptions& options,
-                               std::optional<std::uint64_t> continuation) {
+std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output,
+                                                    const YamlEmitContext& context,
+                                                    const YamlNode& node, const YamlScalar& scalar,
+                                                    const FormatOptions& options,
+                                                    std::optional<std::uint64_t> continuation) {
     if (!node.markdown_plan) {
         internal_error("retained inline Markdown scalar");
     }
@@ -455,9 +456,9 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output, const Y
 
 } // namespace
 
-std::optional<Diagnostic>
-emit_scalar_node(std::string& output, const YamlEmitContext& context, std::uint32_t index,
-                 const FormatOptions& options, std::optional<std::uint64_t> continuation_indent) {
+std::optional<Diagnostic> emit_scalar_node(std::string& output, const YamlEmitContext& context,
+                                           std::uint32_t index, const FormatOptions& options,
+                                           std::optional<std::uint64_t> continuation_indent) {
     const YamlNode& node = emit_node_at(context, index);
     switch (node.plan.kind) {
     case RenderPlanKind::Rendered:

@@ -9,14 +9,14 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/utf8.h"
-#include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/emit_region.h"
-#include "core/yaml/write/emit_entries.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/read/properties.h"
-#include "core/yaml/write/scalar_writers.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/emit_entries.h"
+#include "core/yaml/write/emit_region.h"
+#include "core/yaml/write/scalar_writers.h"
 
 #include <algorithm>
 #include <variant>
@@ -132,8 +132,7 @@ bool leads_a_line_at(std::string_view source_text, std::size_t at, std::size_t s
 
 // Whether the first line from `at` (a line start) on that is not blank is a
 // comment line indented by at least `column` spaces that stays at its column.
-bool comment_line_follows_from(std::string_view source_text, std::size_t at,
-                               std::uint64_t column) {
+bool comment_line_follows_from(std::string_view source_text, std::size_t at, std::uint64_t column) {
     while (at < source_text.size()) {
         const NextLine line = line_from(source_text, at);
         const std::size_t spaces = std::min(line.text.find_first_not_of(' '), line.text.size());

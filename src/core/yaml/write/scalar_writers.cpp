@@ -9,12 +9,12 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/yaml/write/emit_context.h"
-#include "core/yaml/write/emit_region.h"
-#include "core/yaml/read/lex.h"
-#include "core/yaml/read/properties.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <variant>
 

@@ -7,10 +7,10 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/yaml/plan/widths.h"
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/emit_region.h"
 #include "core/yaml/write/flow_render.h"
-#include "core/yaml/plan/widths.h"
 
 #include <algorithm>
 #include <optional>

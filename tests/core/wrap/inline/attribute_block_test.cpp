@@ -1,11 +1,11 @@
 // Attribute blocks rewritten to their canonical form.
 #include "core/wrap/inline/attribute_block.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -51,7 +51,9 @@ TEST(AttributeBlock, SplitsOnUnicodeWhiteSpaceOutsideQuotes) {
     using Items = std::vector<std::string>;
     EXPECT_EQ(split_attribute_tokens("a \"x y\" b"), (Items{"a", "\"x y\"", "b"}));
     EXPECT_EQ(split_attribute_tokens("k=\"a b\"c  d"), (Items{"k=\"a b\"c", "d"}));
-    EXPECT_EQ(split_attribute_tokens("a\xE3\x80\x80" "b"), (Items{"a", "b"}));
+    EXPECT_EQ(split_attribute_tokens("a\xE3\x80\x80"
+                                     "b"),
+              (Items{"a", "b"}));
     EXPECT_EQ(split_attribute_tokens(" "), Items{});
     EXPECT_EQ(split_attribute_tokens("\""), std::nullopt);
     EXPECT_EQ(split_attribute_tokens("fig-alt=\" a  b \""), (Items{"fig-alt=\"a b\""}));
@@ -61,11 +63,14 @@ TEST(AttributeBlock, CollapsesOnlyWellFormedFigAltItems) {
     EXPECT_EQ(collapse_fig_alt("fig-alt=\"  a \t b  \""), "fig-alt=\"a b\"");
     EXPECT_EQ(collapse_fig_alt("fig-alt=\"\""), "fig-alt=\"\"");
     EXPECT_EQ(collapse_fig_alt("fig-alt=\"   \""), "fig-alt=\"\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\""), "fig-alt=\"");  // too short to hold both quotes
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\""), "fig-alt=\""); // too short to hold both quotes
     EXPECT_EQ(collapse_fig_alt("fig-alt=\"a  b"), "fig-alt=\"a  b");
     EXPECT_EQ(collapse_fig_alt("fig-alt=a  b\""), "fig-alt=a  b\"");
     EXPECT_EQ(collapse_fig_alt("alt=\"a  b\""), "alt=\"a  b\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a\xC2\xA0\xC2\xA0" "b\""), "fig-alt=\"a\xC2\xA0\xC2\xA0" "b\""); // only ASCII whitespace
+    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a\xC2\xA0\xC2\xA0"
+                               "b\""),
+              "fig-alt=\"a\xC2\xA0\xC2\xA0"
+              "b\""); // only ASCII whitespace
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/strikethrough.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -23,10 +23,10 @@ TEST(Braces, MatchingBrace) {
         std::string text;
         End expected;
     } cases[] = {
-        {"{a{b}c} d", 7}, {"{}", 2}, {"{a", std::nullopt}, {"a{}", std::nullopt},
-        {"{\\}}", 3},     // no escapes inside
-        {"{\"}\"}", 3},   // nor quotes
-        {"{a\nb}", 5},    // nor line breaks
+        {"{a{b}c} d", 7},      {"{}", 2},    {"{a", std::nullopt},
+        {"a{}", std::nullopt}, {"{\\}}", 3}, // no escapes inside
+        {"{\"}\"}", 3},                      // nor quotes
+        {"{a\nb}", 5},                       // nor line breaks
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -38,8 +38,9 @@ TEST(Braces, MatchingBrace) {
 
 TEST(Braces, AttributeSpans) {
     const Case cases[] = {
-        {"x{.a}", 1, 5},        {"{}", 0, 2},         {"{a", 0, std::nullopt},
-        {"\\{.a}", 1, std::nullopt}, {"\\\\{.a}", 2, 6}, {"{#i {x}} y", 0, 8},
+        {"x{.a}", 1, 5},         {"{}", 0, 2},
+        {"{a", 0, std::nullopt}, {"\\{.a}", 1, std::nullopt},
+        {"\\\\{.a}", 2, 6},      {"{#i {x}} y", 0, 8},
         {"a", 0, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -51,14 +52,14 @@ TEST(Braces, AttributeSpans) {
 
 TEST(Braces, LatexCommands) {
     const Case cases[] = {
-        {"\\frac{a}{b} x", 0, 11},       // two groups
+        {"\\frac{a}{b} x", 0, 11}, // two groups
         {"\\alpha x", 0, 6},
         {"\\frac{a}{b", 0, std::nullopt}, // an unclosed group spoils it all
         {"\\1", 0, std::nullopt},
         {"\\", 0, std::nullopt},
         {"\\ a", 0, std::nullopt},
-        {"\\\xC3\xA9{x}", 0, 6},         // a non-ASCII letter
-        {"\\sqrt {x}", 0, 5},            // groups must follow directly
+        {"\\\xC3\xA9{x}", 0, 6}, // a non-ASCII letter
+        {"\\sqrt {x}", 0, 5},    // groups must follow directly
         {"\\a{b}{c}d", 0, 8},
         {"\\ab2", 0, 3},
         {"x\\a", 1, 3},
@@ -73,9 +74,9 @@ TEST(Braces, LatexCommands) {
 TEST(Strikethrough, Cases) {
     const Case cases[] = {
         {"~~a~~", 0, 5},
-        {"~~a~~.", 0, 6},          // takes the trailing punctuation
+        {"~~a~~.", 0, 6}, // takes the trailing punctuation
         {"~~a b~~!?x", 0, 9},
-        {"~~a~~~", 0, 5},          // the first "~~" closes
+        {"~~a~~~", 0, 5},           // the first "~~" closes
         {"~~ ~~", 0, std::nullopt}, // blank content
         {"~~\xE3\x80\x80~~", 0, std::nullopt},
         {"~~~~", 0, std::nullopt}, // empty content

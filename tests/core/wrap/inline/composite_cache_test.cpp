@@ -1,5 +1,4 @@
 #include "core/wrap/inline/composite_cache.h"
-
 #include "core/wrap/inline/scanner.h"
 
 #include <random>

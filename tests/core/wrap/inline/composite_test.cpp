@@ -1,5 +1,4 @@
 #include "core/wrap/inline/composite.h"
-
 #include "core/wrap/inline/scanner.h"
 
 #include <optional>
@@ -44,7 +43,7 @@ TEST(CollapseInlineWhitespace, CollapsesBlanksOutsideConstructs) {
         {"*a  b*  c", "*a  b* c"},
         {"<b>a  b</b>\r\nc", "<b>a  b</b> c"},
         {"[a  b](u  v)", "[a b](u v)"}, // inline links are not kept whole
-        {"a\f  b", "a b"},             // once collapsing, a form feed is a blank too
+        {"a\f  b", "a b"},              // once collapsing, a form feed is a blank too
         {"a \u00a0 b", "a \u00a0 b"},   // only blanks collapse, not all White_Space
         {" `x` ", "`x`"},
         {"\t", ""},
@@ -60,11 +59,9 @@ TEST(CollapseInlineWhitespace, CollapsesBlanksOutsideConstructs) {
 // emphasis refused for holding a line break must not shift its neighbours.
 TEST(CollapseInlineWhitespace, ResultIsAFixedPoint) {
     const std::pair<std::string, std::string> cases[] = {
-        {"*c\n>*[\ta*", "*c >*[ a*"},
-        {"[a\nb](u)\t*x*", "[a b](u) *x*"},
+        {"*c\n>*[\ta*", "*c >*[ a*"}, {"[a\nb](u)\t*x*", "[a b](u) *x*"},
         {"`a\r\nb`  c", "`a b` c"}, // a line break in a code span reads as a space
-        {"*a\nb*\tc", "*a b* c"},
-        {"_a\n_b\t_", "_a _b _"},
+        {"*a\nb*\tc", "*a b* c"},     {"_a\n_b\t_", "_a _b _"},
     };
     for (const auto& [text, expected] : cases) {
         const std::string once = collapse_inline_whitespace(text);

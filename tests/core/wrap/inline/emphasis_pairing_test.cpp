@@ -49,7 +49,8 @@ TEST(EmphasisMatches, FollowTheDelimiterRules) {
         {"~~a~~ _b_", {{0, 3, 2}, {6, 8, 1}}},
     };
     for (const auto& c : cases) {
-        for (const UncertainReading reading : {UncertainReading::AsConstructs, UncertainReading::AsText}) {
+        for (const UncertainReading reading :
+             {UncertainReading::AsConstructs, UncertainReading::AsText}) {
             const std::optional<Matches> matches = emphasis_matches(c.text, reading);
             ASSERT_TRUE(matches.has_value()) << c.text;
             EXPECT_EQ(*matches, c.expected) << c.text;
@@ -73,7 +74,8 @@ TEST(EmphasisMatches, ReadsUncertainConstructsBothWays) {
         {"a~_b_", {{2, 4, 1}}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(emphasis_matches(c.text, UncertainReading::AsConstructs), c.as_constructs) << c.text;
+        EXPECT_EQ(emphasis_matches(c.text, UncertainReading::AsConstructs), c.as_constructs)
+            << c.text;
         EXPECT_EQ(emphasis_matches(c.text, UncertainReading::AsText), c.as_text) << c.text;
     }
 }
@@ -84,8 +86,8 @@ TEST(SolePairs, TakeOnlyRunsPairedWholeWithOneOtherUnderBothReadings) {
         std::vector<OffsetPair> expected;
     } cases[] = {
         {"_a_ and ___b___", {{0, 2}, {8, 12}}},
-        {"__a_ b_", {}},           // the opener's two characters close two runs
-        {"_a [b_] c", {}},         // a link or not, depending on a definition
+        {"__a_ b_", {}},   // the opener's two characters close two runs
+        {"_a [b_] c", {}}, // a link or not, depending on a definition
         {"_a [b][r] c_ d_", {{0, 11}}},
         {"*foo _bar* baz_", {{0, 9}}},
     };

@@ -1,8 +1,7 @@
-#include "core/wrap/inline/emphasis.h"
-
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/protected_spans.h"
 #include "core/wrap/table/pipe_table.h"
@@ -34,31 +33,31 @@ TEST(EmphasisSpanAt, FindsTheCloserByItsRules) {
         {"*a* b", 0, 2},
         {"**a** b", 0, 3},
         {"_a_", 0, 2},
-        {"**a* b", 0, std::nullopt},       // closer must be as long as the opener
+        {"**a* b", 0, std::nullopt}, // closer must be as long as the opener
         {"***a**", 0, std::nullopt},
-        {"*a **b** c*", 0, 10},            // longer runs are passed over whole
-        {"* a*", 0, std::nullopt},         // opener followed by a blank
+        {"*a **b** c*", 0, 10},    // longer runs are passed over whole
+        {"* a*", 0, std::nullopt}, // opener followed by a blank
         {"*", 0, std::nullopt},
-        {"*a *", 0, std::nullopt},         // closer after White_Space
-        {"*a\u00a0*", 0, std::nullopt},    // ... also non-ASCII White_Space
-        {"*a\\*", 0, std::nullopt},        // escaped closer
-        {"\\*a*", 1, std::nullopt},        // escaped opener
-        {"\\\\*a*", 2, 4},                 // an escaped backslash escapes nothing
-        {"*a\nb*", 0, std::nullopt},       // content across a line break
-        {"*a `*` b*", 0, 8},               // no closer inside a code span
-        {"*a $*$ b*", 0, 8},               // ... nor inside math
-        {"*a \\`*` b*", 0, 5},             // an escaped backtick opens nothing
-        {"*a [b*](u) c*", 0, 5},           // a closer inside a link still counts
-        {"*a <b>*</b> c*", 0, 6},          // ... and inside HTML
-        {"*a {x*} c*", 0, 5},              // ... and inside a brace group
+        {"*a *", 0, std::nullopt},            // closer after White_Space
+        {"*a\u00a0*", 0, std::nullopt},       // ... also non-ASCII White_Space
+        {"*a\\*", 0, std::nullopt},           // escaped closer
+        {"\\*a*", 1, std::nullopt},           // escaped opener
+        {"\\\\*a*", 2, 4},                    // an escaped backslash escapes nothing
+        {"*a\nb*", 0, std::nullopt},          // content across a line break
+        {"*a `*` b*", 0, 8},                  // no closer inside a code span
+        {"*a $*$ b*", 0, 8},                  // ... nor inside math
+        {"*a \\`*` b*", 0, 5},                // an escaped backtick opens nothing
+        {"*a [b*](u) c*", 0, 5},              // a closer inside a link still counts
+        {"*a <b>*</b> c*", 0, 6},             // ... and inside HTML
+        {"*a {x*} c*", 0, 5},                 // ... and inside a brace group
         {"snake_case_name", 5, std::nullopt}, // underscore inside a word
-        {"_a_b c_", 0, 6},                 // an intraword closer is passed over
+        {"_a_b c_", 0, 6},                    // an intraword closer is passed over
         {"x _a_", 2, 4},
         {"caf\u00e9_a_", 5, std::nullopt}, // non-ASCII letters make words too
         {"a*b*", 1, 3},                    // "*" may open inside a word
         {"x__y_", 2, std::nullopt},        // only the first byte of a run opens
         {"**a*", 1, std::nullopt},
-        {"\\**a*", 2, 4},                 // a run starts after an escaped byte
+        {"\\**a*", 2, 4}, // a run starts after an escaped byte
         {"x", 0, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -82,9 +81,9 @@ TEST(IsIntrawordUnderscore, NeedsAlphanumericsOnBothSides) {
         std::uint64_t run;
         bool expected;
     } cases[] = {
-        {"a_b", 1, 1, true},   {"a__b", 1, 2, true},  {"1_2", 1, 1, true},
-        {"_b", 0, 1, false},   {"a_", 1, 1, false},   {"a_ b", 1, 1, false},
-        {"(_b", 1, 1, false},  {"\u00e9_\u00df", 2, 1, true},
+        {"a_b", 1, 1, true},  {"a__b", 1, 2, true},          {"1_2", 1, 1, true},
+        {"_b", 0, 1, false},  {"a_", 1, 1, false},           {"a_ b", 1, 1, false},
+        {"(_b", 1, 1, false}, {"\u00e9_\u00df", 2, 1, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_intraword_underscore(c.text, c.position, c.run), c.expected) << c.text;
@@ -96,20 +95,14 @@ TEST(EmphasisAtomAt, StepsOverLinksHtmlBracesTemplatesAndCommands) {
         std::string text;
         std::optional<std::uint64_t> end;
     } cases[] = {
-        {"[a][b] x", 6},
-        {"[a](u) x", 6},
-        {"![a](u) x", 7},
-        {"[a] x", 3},
-        {"< a > x", 5},         // "<" reaches the first ">", tag or not
-        {"<a", std::nullopt},
-        {"{a {b}} x", 7},
-        {"{{< sc >}} x", 10},   // a shortcode ends at "}}"
-        {"{{% sc %}} x", 10},
-        {"{{< sc", std::nullopt},
-        {"{{x}} y", 5},
-        {"\\textbf{a} x", 10},
-        {"\\1", std::nullopt},
-        {"*a*", std::nullopt},
+        {"[a][b] x", 6},       {"[a](u) x", 6},
+        {"![a](u) x", 7},      {"[a] x", 3},
+        {"< a > x", 5}, // "<" reaches the first ">", tag or not
+        {"<a", std::nullopt},  {"{a {b}} x", 7},
+        {"{{< sc >}} x", 10}, // a shortcode ends at "}}"
+        {"{{% sc %}} x", 10},  {"{{< sc", std::nullopt},
+        {"{{x}} y", 5},        {"\\textbf{a} x", 10},
+        {"\\1", std::nullopt}, {"*a*", std::nullopt},
     };
     for (const auto& c : cases) {
         InlineScanner scanner(c.text);
@@ -158,9 +151,11 @@ TEST(EmphasisSpanAt, RememberedAnswersEqualFreshSearches) {
         for (std::uint64_t p = 0; p < text.size(); ++p) {
             expected.push_back(emphasis_span_at(direct, p));
         }
-        const auto same = [](const std::optional<EmphasisSpan>& a, const std::optional<EmphasisSpan>& b) {
+        const auto same = [](const std::optional<EmphasisSpan>& a,
+                             const std::optional<EmphasisSpan>& b) {
             return a.has_value() == b.has_value() &&
-                   (!a || (a->closer == b->closer && a->end == b->end && a->run_length == b->run_length));
+                   (!a ||
+                    (a->closer == b->closer && a->end == b->end && a->run_length == b->run_length));
         };
         for (std::uint64_t p = 0; p < text.size(); ++p) {
             EXPECT_TRUE(same(emphasis_span_at(forward, p), expected[p])) << text << " at " << p;

@@ -2,10 +2,10 @@
 // the plain function and through a scanner, which must agree.
 #include "core/wrap/inline/html.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -24,16 +24,18 @@ TEST(HtmlTag, Cases) {
         {"<br/>", 0, true},
         {"<br />", 0, true},
         {"<x-y1>", 0, true},
-        {"<a\xC2\xA0" "b>", 0, true}, // White_Space after the name
+        {"<a\xC2\xA0"
+         "b>",
+         0, true}, // White_Space after the name
         {"x <b> y", 2, true},
         {"<a\nb>", 0, true},
-        {"\\<a>", 1, false},          // escaped
+        {"\\<a>", 1, false}, // escaped
         {"<1a>", 0, false},
         {"<>", 0, false},
         {"<a", 0, false},
         {"< a>", 0, false},
-        {"<a@b.c>", 0, false},        // an e-mail autolink
-        {"<http://x>", 0, false},     // a URI autolink
+        {"<a@b.c>", 0, false},    // an e-mail autolink
+        {"<http://x>", 0, false}, // a URI autolink
         {"<a/b>", 0, false},
         {"<a!>", 0, false},
         {"<a / >", 0, true},
@@ -53,12 +55,12 @@ TEST(HtmlElement, Cases) {
         End expected;
     } cases[] = {
         {"<b>x</b>", 8},
-        {"<B>x</b>", 8},             // names compare ignoring ASCII case
+        {"<B>x</b>", 8}, // names compare ignoring ASCII case
         {"<b>x</B >", 9},
         {"<b class=\"c\">x</b> y", 18},
-        {"<b>x\ny</b>", 10},         // may span lines
-        {"<b>x</bb></b>", 13},       // a longer name does not close
-        {"<b><b>x</b></b>", 11},     // nesting is not counted
+        {"<b>x\ny</b>", 10},     // may span lines
+        {"<b>x</bb></b>", 13},   // a longer name does not close
+        {"<b><b>x</b></b>", 11}, // nesting is not counted
         {"<br/>x</br>", std::nullopt},
         {"<br />x</br>", std::nullopt},
         {"<!-- x -->", std::nullopt},
@@ -97,8 +99,8 @@ TEST(Autolink, Cases) {
         End expected;
     } cases[] = {
         {"<http://a.b/c>", 14},
-        {"<ab:x>", 6},                        // two-letter scheme
-        {"<a:x>", std::nullopt},              // one letter is too short
+        {"<ab:x>", 6},           // two-letter scheme
+        {"<a:x>", std::nullopt}, // one letter is too short
         {"<" + scheme32 + ":x>", 36},
         {"<" + scheme32 + "a:x>", std::nullopt},
         {"<a+b.c-d:>", 10},
@@ -111,9 +113,9 @@ TEST(Autolink, Cases) {
         {"<a@b.c>", 7},
         {"<a.b+c@d-e.f>", 13},
         {"<a@b>", 5},
-        {"<a@b..c>", std::nullopt},           // an empty label
-        {"<a@-b.c>", std::nullopt},           // a label starting with "-"
-        {"<a@b-.c>", std::nullopt},           // a label ending with "-"
+        {"<a@b..c>", std::nullopt}, // an empty label
+        {"<a@-b.c>", std::nullopt}, // a label starting with "-"
+        {"<a@b-.c>", std::nullopt}, // a label ending with "-"
         {"<a@b.c.>", std::nullopt},
         {"<@b.c>", std::nullopt},
         {"<a@>", std::nullopt},

@@ -1,5 +1,4 @@
 #include "core/wrap/inline/link_normalize.h"
-
 #include "core/wrap/inline/scanner.h"
 
 #include <optional>
@@ -15,7 +14,7 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"See [a  b\tc](u) x", "See [a b c](u) x"},
         {"[ a ](u)", "[a](u)"},
         {"[a](u   \"t\")", "[a](u \"t\")"},
-        {"[a](u\n\"t\")", "[a](u \"t\")"},           // a break between them becomes a space
+        {"[a](u\n\"t\")", "[a](u \"t\")"}, // a break between them becomes a space
         // Breaks just inside the parentheses stay; the blanks on their line
         // before them go, as do blanks there without a break, so a second
         // run writes the same.
@@ -39,13 +38,13 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"[a  ![i](s   \"t\")](u)", "[a ![i](s \"t\")](u)"},
         {"`[a  b](u)` [c  d](u)", "`[a  b](u)` [c d](u)"},
         {"``[a  b](u)``` [c  d](u)", "``[a  b](u)``` [c d](u)"},
-        {"`a``[x]( y )`", "`a``[x]( y )`"},       // backticks after a close open a span
+        {"`a``[x]( y )`", "`a``[x]( y )`"}, // backticks after a close open a span
         {"$[a  b](u)$ [c  d](u)", "$[a  b](u)$ [c d](u)"},
         {"[a  b][r] [c  d](u)", "[a  b][r] [c d](u)"},
         {"{[a  b](u)} [c  d](u)", "{[a  b](u)} [c d](u)"},
         {"\\[a  b](u)", "\\[a  b](u)"},
         {"\\`x [a  b](u)", "\\`x [a b](u)"},
-        {"[*a  b*](u)", "[*a  b*](u)"},             // emphasis is copied whole
+        {"[*a  b*](u)", "[*a  b*](u)"}, // emphasis is copied whole
         {"[a](u)[b  c](v)", "[a](u)[b c](v)"},
     };
     for (const auto& [text, expected] : cases) {
@@ -56,20 +55,20 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
 TEST(NormalizeLinks, LeavesLinksThatDoNotFitAsRead) {
     const std::string unchanged[] = {
         "no brackets  here",
-        "[a  b](u \"x\\\"y\")",    // backslash in the title
-        "[a  b](u \"x\"y\")",     // the closing quote inside
+        "[a  b](u \"x\\\"y\")", // backslash in the title
+        "[a  b](u \"x\"y\")",   // the closing quote inside
         "[a  b](u 'x\\y')",
-        "[a  b](u\\v)",           // backslash in the destination
-        "[a  b](a b)",            // unquoted title
+        "[a  b](u\\v)", // backslash in the destination
+        "[a  b](a b)",  // unquoted title
         "[a  b](u",
-        "[a  [b](u)",             // a plain bracket in the text
+        "[a  [b](u)", // a plain bracket in the text
         "[a  $b](u)",
         "[a  \\*b](u)",
         "[x  y](http://a/it's)",
-        "[a  b](u\u00a0\"t\")",      // the quotes belong to the destination
+        "[a  b](u\u00a0\"t\")", // the quotes belong to the destination
         "[a  b](u \"t\"\u00a0)",
-        "![a  ![i](s)](u)",       // an image inside an image's alt text
-        "<b>x</b> [a  b](u)",     // raw HTML anywhere: nothing is rewritten
+        "![a  ![i](s)](u)",   // an image inside an image's alt text
+        "<b>x</b> [a  b](u)", // raw HTML anywhere: nothing is rewritten
         "[a  b](u) x < y",
     };
     for (const std::string& text : unchanged) {
@@ -147,7 +146,8 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
         {"u'v", std::nullopt},
         {"u\u00a0\"t\"", std::nullopt}, // no separator: the quotes are in the destination
         {"u\u00a0v", std::pair<std::string, std::optional<std::string>>{"u\u00a0v", std::nullopt}},
-        {"\u2003u\u2003", std::pair<std::string, std::optional<std::string>>{"\u2003u\u2003", std::nullopt}},
+        {"\u2003u\u2003",
+         std::pair<std::string, std::optional<std::string>>{"\u2003u\u2003", std::nullopt}},
         {"u\t\r\n(t)", std::pair<std::string, std::optional<std::string>>{"u", "(t)"}},
         {"u\f\"t\"", std::nullopt},
     };

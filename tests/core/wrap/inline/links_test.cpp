@@ -1,5 +1,4 @@
 #include "core/wrap/inline/links.h"
-
 #include "core/wrap/inline/scanner.h"
 
 #include <optional>
@@ -20,11 +19,11 @@ struct LinkCase {
 TEST(LinkSpanAt, InlineLinksImagesReferencesAndBracketedText) {
     const LinkCase cases[] = {
         {"[a](b) x", 0, true, 6},
-        {"[a](b), x", 0, true, 7},          // trailing punctuation taken in
-        {"[a](b){.c}. x", 0, true, 11},     // attribute block, then punctuation
-        {"[a](b) {.c}", 0, true, 6},        // a link's block must follow directly
+        {"[a](b), x", 0, true, 7},      // trailing punctuation taken in
+        {"[a](b){.c}. x", 0, true, 11}, // attribute block, then punctuation
+        {"[a](b) {.c}", 0, true, 6},    // a link's block must follow directly
         {"x ![i](s \"t\")", 2, true, 13},
-        {"![i]", 0, true, std::nullopt},     // an image needs a destination
+        {"![i]", 0, true, std::nullopt}, // an image needs a destination
         {"![i] (s)", 0, true, std::nullopt},
         {"[a](b c)", 0, true, std::nullopt}, // the title is not quoted
         {"[a](b", 0, false, std::nullopt},   // the destination never closes
@@ -34,14 +33,14 @@ TEST(LinkSpanAt, InlineLinksImagesReferencesAndBracketedText) {
         {"[]", 0, true, std::nullopt},
         {"[a][b],", 0, true, 7},
         {"[a][]", 0, true, 5},
-        {"[a][b\nc]", 0, true, 3},           // label across a line: plain bracketed text
+        {"[a][b\nc]", 0, true, 3}, // label across a line: plain bracketed text
         {"[a\nb][c]", 0, true, std::nullopt},
         {"[a\nb]", 0, true, std::nullopt},
-        {"[^a\nb].", 0, true, 6},            // footnote reference across a line, no punctuation
-        {"[@a;\n@b].", 0, true, 8},          // citation list across a line
+        {"[^a\nb].", 0, true, 6},   // footnote reference across a line, no punctuation
+        {"[@a;\n@b].", 0, true, 8}, // citation list across a line
         {"[@a;\n@b;]", 0, true, std::nullopt},
         {"[a", 0, true, std::nullopt},
-        {"\\[a]", 1, true, 4},               // the caller decides about escapes
+        {"\\[a]", 1, true, 4}, // the caller decides about escapes
         {"x", 0, true, std::nullopt},
         {"[a [b] c](u)", 0, false, 12},
         {"[a [b] c](u)", 0, true, std::nullopt}, // a plain "[" cannot be in link text
@@ -53,7 +52,7 @@ TEST(LinkSpanAt, InlineLinksImagesReferencesAndBracketedText) {
         {"[![i](s)](u)", 0, true, 12},
         {"![![i](s)](u)", 0, true, std::nullopt},
         {"![![i](s)](u)", 0, false, 13},
-        {"[a\nb](u)", 0, false, 8},          // unvalidated text may span lines
+        {"[a\nb](u)", 0, false, 8}, // unvalidated text may span lines
         {"[a\nb](u)", 0, true, std::nullopt},
     };
     for (const auto& c : cases) {

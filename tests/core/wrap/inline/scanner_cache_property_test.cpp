@@ -9,12 +9,12 @@
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/scanner.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -23,10 +23,11 @@ using End = std::optional<std::uint64_t>;
 
 std::string random_text(std::mt19937& random, std::size_t length) {
     static const std::vector<std::string> pieces = {
-        "`", "``", "$", "[", "]", "(", ")", "\\", "{", "}", "<", ">", "/", "!", "?", "~", "*", "_",
-        "\"", "'", "#", " ", "\n", "@", ":", ";", ".", "-", "a", "b", "Z", "1", "\xC3\xA9", "\xC2\xA0",
-        "<a>", "</a>", "<b ", "</B>", "http:", "x@y.z", "\\frac", "{#", "#}", "\\[", "\\]", "\\`",
-        "\\$", "\\<", "\\{", "\\\\",
+        "`",      "``", "$",        "[",        "]",   "(",    ")",   "\\",   "{",     "}",
+        "<",      ">",  "/",        "!",        "?",   "~",    "*",   "_",    "\"",    "'",
+        "#",      " ",  "\n",       "@",        ":",   ";",    ".",   "-",    "a",     "b",
+        "Z",      "1",  "\xC3\xA9", "\xC2\xA0", "<a>", "</a>", "<b ", "</B>", "http:", "x@y.z",
+        "\\frac", "{#", "#}",       "\\[",      "\\]", "\\`",  "\\$", "\\<",  "\\{",   "\\\\",
     };
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::string text;
@@ -81,7 +82,8 @@ End direct_brace(const std::string& text, std::uint64_t p) {
 
 // Asks every cached question at the given positions, in that order, on one
 // scanner, and compares each with the direct answer.
-void check_in_order(const std::string& text, const std::vector<std::uint64_t>& order, const std::string& label) {
+void check_in_order(const std::string& text, const std::vector<std::uint64_t>& order,
+                    const std::string& label) {
     InlineScanner scanner(text);
     for (const std::uint64_t p : order) {
         SCOPED_TRACE(label + " @" + std::to_string(p));

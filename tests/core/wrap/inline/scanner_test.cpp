@@ -3,11 +3,11 @@
 #include "core/internal_error.h"
 #include "core/wrap/inline/scanner.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
@@ -26,8 +26,8 @@ TEST(InlineScanner, EscapesCountTheBackslashesDirectlyBefore) {
         std::uint64_t position;
         bool escaped;
     } cases[] = {
-        {"a\\b", 2, true},       {"a\\\\b", 3, false}, {"\\\\\\b", 3, true},
-        {"abc", 0, false},       {"\\", 1, true},      {"x\\\\\\\\\\y", 6, true},
+        {"a\\b", 2, true}, {"a\\\\b", 3, false}, {"\\\\\\b", 3, true},
+        {"abc", 0, false}, {"\\", 1, true},      {"x\\\\\\\\\\y", 6, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_escaped(c.text, c.position), c.escaped) << c.text << " @" << c.position;
@@ -53,13 +53,13 @@ TEST(InlineScanner, SmallPredicates) {
 
 TEST(InlineScanner, CodeSpansCloseOnTheFirstRunLongEnough) {
     const Case cases[] = {
-        {"``a``b``", 0, 5},     // the first pair closes
-        {"``a```", 0, 5},       // the first two of three backticks close
+        {"``a``b``", 0, 5}, // the first pair closes
+        {"``a```", 0, 5},   // the first two of three backticks close
         {"``a```", 3, std::nullopt},
         {"`a", 0, std::nullopt},
         {"``a`", 0, std::nullopt}, // a single backtick does not close two
-        {"``a`", 1, 4},         // from inside a run only the rest of it counts
-        {"`a\\`", 0, 4},         // backslashes play no part
+        {"``a`", 1, 4},            // from inside a run only the rest of it counts
+        {"`a\\`", 0, 4},           // backslashes play no part
         {"a`b`", 0, std::nullopt},
         {"x `y` z", 2, 5},
         {"`", 1, std::nullopt}, // the end of the text
@@ -67,7 +67,8 @@ TEST(InlineScanner, CodeSpansCloseOnTheFirstRunLongEnough) {
     for (const Case& c : cases) {
         EXPECT_EQ(code_span_at(c.text, c.position), c.expected) << c.text << " @" << c.position;
         InlineScanner scanner(c.text);
-        EXPECT_EQ(find_code_span_close(scanner, c.position), c.expected) << c.text << " @" << c.position;
+        EXPECT_EQ(find_code_span_close(scanner, c.position), c.expected)
+            << c.text << " @" << c.position;
     }
 }
 
@@ -85,7 +86,8 @@ TEST(InlineScanner, MathSpans) {
     for (const Case& c : cases) {
         EXPECT_EQ(math_span_at(c.text, c.position), c.expected) << c.text << " @" << c.position;
         InlineScanner scanner(c.text);
-        EXPECT_EQ(code_or_math_span_at(scanner, c.position), c.expected) << c.text << " @" << c.position;
+        EXPECT_EQ(code_or_math_span_at(scanner, c.position), c.expected)
+            << c.text << " @" << c.position;
     }
     EXPECT_EQ(find_math_close("$a$"), 2u);
     EXPECT_EQ(find_math_close("$"), std::nullopt);
@@ -109,14 +111,10 @@ TEST(InlineScanner, PrecomputedVerbatimSpansWinInTheirOwnCoordinates) {
 
 TEST(InlineScanner, MatchingBracketCountsNestingAndSkipsEscapes) {
     const Case cases[] = {
-        {"[a[b]c]", 1, 6},
-        {"[a\\]b]", 1, 5},     // an escaped "]" never closes
-        {"[a\\[b]c]", 1, 5},   // an escaped "[" is not counted
-        {"[a", 1, std::nullopt},
-        {"[`]`]", 1, 2},       // code spans are not known here
-        {"[a\nb]", 1, 4},
-        {"[[]", 1, std::nullopt},
-        {"\\[a]", 2, 3},
+        {"[a[b]c]", 1, 6},       {"[a\\]b]", 1, 5}, // an escaped "]" never closes
+        {"[a\\[b]c]", 1, 5},                        // an escaped "[" is not counted
+        {"[a", 1, std::nullopt}, {"[`]`]", 1, 2},   // code spans are not known here
+        {"[a\nb]", 1, 4},        {"[[]", 1, std::nullopt}, {"\\[a]", 2, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(matching_bracket(c.text, c.position), c.expected) << c.text;
@@ -154,9 +152,15 @@ TEST(InlineScanner, LinkDestinationEnd) {
 
 TEST(InlineScanner, ReferenceLinks) {
     const Case cases[] = {
-        {"[a][b] x", 0, 6},  {"![a][b]", 0, 7},         {"[a][]", 0, 5},
-        {"[a] [b]", 0, std::nullopt}, {"[a][b", 0, std::nullopt}, {"x", 0, std::nullopt},
-        {"[a[x]][b]", 0, 9}, {"[a]\n[b]", 0, std::nullopt}, {"[a][b]", 1, std::nullopt},
+        {"[a][b] x", 0, 6},
+        {"![a][b]", 0, 7},
+        {"[a][]", 0, 5},
+        {"[a] [b]", 0, std::nullopt},
+        {"[a][b", 0, std::nullopt},
+        {"x", 0, std::nullopt},
+        {"[a[x]][b]", 0, 9},
+        {"[a]\n[b]", 0, std::nullopt},
+        {"[a][b]", 1, std::nullopt},
     };
     for (const Case& c : cases) {
         InlineScanner scanner(c.text);
@@ -167,7 +171,10 @@ TEST(InlineScanner, ReferenceLinks) {
 TEST(InlineScanner, CitationKeysAndLists) {
     EXPECT_EQ(citation_key_end("doe, p. 3", 0), 3u);
     EXPECT_EQ(citation_key_end("doe", 0), 3u);
-    EXPECT_EQ(citation_key_end("do\xC2\xA0" "e", 0), 2u); // NBSP is White_Space
+    EXPECT_EQ(citation_key_end("do\xC2\xA0"
+                               "e",
+                               0),
+              2u); // NBSP is White_Space
     EXPECT_EQ(citation_key_end("doe]", 0), 3u);
 
     const struct {
@@ -179,8 +186,8 @@ TEST(InlineScanner, CitationKeysAndLists) {
         {"see @doe, p. 3", true},
         {"-@doe", true},
         {"[@doe]", true},
-        {"@doe;", false},        // a trailing ";" leaves an empty piece
-        {"a@doe", false},        // "@" after a letter
+        {"@doe;", false}, // a trailing ";" leaves an empty piece
+        {"a@doe", false}, // "@" after a letter
         {"a-@doe", false},
         {"\\@doe", false},
         {"@", false},

@@ -3,15 +3,16 @@
 #include "core/options.h"
 #include "core/wrap/inline/template_tags.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {
 
-TemplateTagMatch tag_at(const std::string& text, std::uint64_t position, const std::vector<DelimiterPair>& pairs) {
+TemplateTagMatch tag_at(const std::string& text, std::uint64_t position,
+                        const std::vector<DelimiterPair>& pairs) {
     InlineScanner scanner(text);
     return template_tag_at(scanner, position, pairs);
 }
@@ -50,26 +51,26 @@ TEST(TemplateTags, DefaultPairs) {
         {"{% if a %}", 0, complete(10)},
         {"<% x %>", 0, complete(7)},
         {"{# note #}", 0, complete(10)},
-        {"{{<x>}}", 0, kNoTag},            // "{{<" is left to the HTML recognisers
+        {"{{<x>}}", 0, kNoTag}, // "{{<" is left to the HTML recognisers
         {"{{%x%}}", 0, kNoTag},
         {"{{%x%}}", 1, complete(6)},
-        {"{{ \"}}\" }}", 0, complete(10)}, // a closer inside quotes does not count
+        {"{{ \"}}\" }}", 0, complete(10)},   // a closer inside quotes does not count
         {"{{ 'a\\'}}' }}", 0, complete(13)}, // an escaped quote keeps the quote open
         {"{{ \"a\\\\\" }}", 0, complete(11)},
-        {"{{ } }}", 0, kUnclosed},         // a stray "}" kills the tag
+        {"{{ } }}", 0, kUnclosed}, // a stray "}" kills the tag
         {"{{ {a} }}", 0, complete(9)},
         {"{{ {{a}} }}", 0, complete(11)},
-        {"{{ x\n}}", 0, kUnclosed},        // tags never span lines
+        {"{{ x\n}}", 0, kUnclosed}, // tags never span lines
         {"{{ x\r}}", 0, kUnclosed},
         {"{{ x", 0, kUnclosed},
-        {"\\{{ x }}", 1, kNoTag},          // escaped
+        {"\\{{ x }}", 1, kNoTag}, // escaped
         {"\\\\{{ x }}", 2, complete(9)},
-        {"{#id}", 0, kNoTag},              // an attribute block, not a comment
+        {"{#id}", 0, kNoTag}, // an attribute block, not a comment
         {"{#id} x #}", 0, complete(10)},
-        {"{# a\n#}", 0, kNoTag},           // the closer is on the next line; the braces balance
+        {"{# a\n#}", 0, kNoTag}, // the closer is on the next line; the braces balance
         {"{# a", 0, kUnclosed},
         {"{# a #} b #}", 0, complete(7)},
-        {"{# \"#}\" x", 0, complete(6)},   // comments ignore quotes
+        {"{# \"#}\" x", 0, complete(6)}, // comments ignore quotes
         {"x", 0, kNoTag},
         {"{x}", 0, kNoTag},
     };
@@ -107,7 +108,8 @@ TEST(TemplateTags, OpenerRules) {
     EXPECT_TRUE(template_open_at("{{ x", 0, braces));
     EXPECT_FALSE(template_open_at("{{<", 0, braces));
     EXPECT_FALSE(template_open_at("{{%", 0, braces));
-    EXPECT_TRUE(template_open_at("{{<", 0, DelimiterPair{"{{", "]]"})); // only the "{{" "}}" pair is picky
+    EXPECT_TRUE(
+        template_open_at("{{<", 0, DelimiterPair{"{{", "]]"})); // only the "{{" "}}" pair is picky
     EXPECT_FALSE(template_open_at("{", 0, braces));
     InlineScanner scanner("{{ a\n b }}");
     EXPECT_FALSE(find_template_comment_ends(scanner, 0, DelimiterPair{"{{", "\n"}).has_value());

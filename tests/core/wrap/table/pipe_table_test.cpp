@@ -95,9 +95,10 @@ const TableCase kCases[] = {
      "|a|b|\n|-|-|\n|" TEN_A TEN_A TEN_A TEN_A "|x|\n|y|" TEN_B TEN_B TEN_B TEN_B "|\n"},
     {"WideTableWithProportionalMarksIsLaidOut", Layout::Fit,
      "|h|k|\n|-------|-|\n|" SEVENTY_A "|" TEN_B "|\n",
-     "| h" TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES "          | k          |\n"
-     "| " TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES " | "
-     TEN_DASHES " |\n"
+     "| h" TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES TEN_SPACES
+     "          | k          |\n"
+     "| " TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES TEN_DASHES
+     " | " TEN_DASHES " |\n"
      "| " SEVENTY_A " | " TEN_B " |\n"},
     // ":-" and "--" are equal shares, as ":" and 69 dashes and 70 dashes are.
     {"WideTableCountsColonsInItsMarks", Layout::Fit,
@@ -105,8 +106,8 @@ const TableCase kCases[] = {
      "| a" SIXTY_SPACES "          | b" SIXTY_SPACES "          |\n"
      "| :" SIXTY_DASHES "--------- | " SIXTY_DASHES TEN_DASHES " |\n"
      "| " SEVENTY_A " | " SEVENTY_B " |\n"},
-    {"GitFormOfAWideTableWithEqualMarks", Layout::GitForm,
-     "|a|b|\n|---|---|\n|" SEVENTY_A "|x|\n", "| a | b |\n| --- | --- |\n| " SEVENTY_A " | x |\n"},
+    {"GitFormOfAWideTableWithEqualMarks", Layout::GitForm, "|a|b|\n|---|---|\n|" SEVENTY_A "|x|\n",
+     "| a | b |\n| --- | --- |\n| " SEVENTY_A " | x |\n"},
     {"GitFormThatChangesTheMarksOfAWideTableIsKept", Layout::GitForm,
      "|a|b|\n|:-|-|\n|" SEVENTY_A "|x|\n", "|a|b|\n|:-|-|\n|" SEVENTY_A "|x|\n"},
     {"PreserveKeepsTheMarksOfAWideTable", Layout::Preserve,

@@ -114,10 +114,16 @@ TEST(ExternalBlockScalar, AnswersNoBlockScalarCanHoldKeepTheScalarAsRead) {
         std::string answer;
     };
     const Case cases[] = {
-        {"control character", std::string(kInput), "a\x01" "b\n"},
+        {"control character", std::string(kInput),
+         "a\x01"
+         "b\n"},
         {"byte-order mark", std::string(kInput), "\xEF\xBB\xBFx\n"},
-        {"line separator", std::string(kInput), "a\xE2\x80\xA8" "b\n"},
-        {"paragraph separator", std::string(kInput), "a\xE2\x80\xA9" "b\n"},
+        {"line separator", std::string(kInput),
+         "a\xE2\x80\xA8"
+         "b\n"},
+        {"paragraph separator", std::string(kInput),
+         "a\xE2\x80\xA9"
+         "b\n"},
         {"lone carriage return", std::string(kInput), "a\rb\n"},
         // The body stands ten columns right of its key: no digit says that.
         {"digit out of range", deep, "  x\n"},

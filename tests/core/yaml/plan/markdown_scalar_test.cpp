@@ -5,10 +5,10 @@
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/planning.h"
-#include "core/yaml/write/emit_region.h"
 #include "core/yaml/plan/markdown_scalar.h"
-#include "core/yaml/region.h"
 #include "core/yaml/plan_fixture.h"
+#include "core/yaml/region.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,8 @@ TEST(EmitMarkdownBlockScalar, WritesTheNestedDocumentAtTheWritersColumn) {
          "k: !markdown |- # note\n  a b\n"},
         {"directive on a sequence item", "# fmt: markdown\n- |\n   x    y\n\n   - a\n",
          "# fmt: markdown\n- |\n  x y\n\n  - a\n"},
-        {"file indented by four", "a:\n    b: !md |\n        text   x\n\n            code  y\n    c:   1\n",
+        {"file indented by four",
+         "a:\n    b: !md |\n        text   x\n\n            code  y\n    c:   1\n",
          "a:\n  b: !md |\n    text x\n\n        code  y\n  c: 1\n"},
         {"item of a sequence begun on an item line", "-   - !md |\n      body   x\n",
          "-\n  - !md |\n    body x\n"},

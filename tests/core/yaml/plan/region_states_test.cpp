@@ -2,8 +2,8 @@
 // nested Markdown, at the end of a region and when a host re-plans it.
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
-#include "core/yaml/region.h"
 #include "core/yaml/plan/region_states.h"
+#include "core/yaml/region.h"
 
 #include <sstream>
 #include <string>

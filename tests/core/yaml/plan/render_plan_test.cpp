@@ -1,10 +1,8 @@
-#include "core/yaml/plan/render_plan.h"
-
 #include "core/yaml/plan/entry_plan.h"
-#include "core/yaml/region.h"
 #include "core/yaml/plan/region_states.h"
-
+#include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan_fixture.h"
+#include "core/yaml/region.h"
 
 #include <gtest/gtest.h>
 

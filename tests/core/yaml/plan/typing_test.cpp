@@ -258,15 +258,34 @@ TEST(KeepsPlainMeaning, NeedsAStringThatIsPlainSafe) {
 }
 
 TEST(TypedByYaml11Readers, CoversBooleansDatesAndNumbersOfTheOldSchema) {
-    const char* const typed[] = {"yes", "No", "ON", "off", "y", "N", "<<", "=", "2022-12-22",
-                                 "2001-12-14t21:59:43.10-05:00", "2001-12-14 21:59:43.10 -5",
-                                 "50:00:00:01:00:16", "22:33", "190:20:30.15", "0b1010", "0x_1A",
-                                 "017", "1_000", "+12", "-.inf", ".NaN", "6.8523015e+5", "1.2.3"};
+    const char* const typed[] = {"yes",
+                                 "No",
+                                 "ON",
+                                 "off",
+                                 "y",
+                                 "N",
+                                 "<<",
+                                 "=",
+                                 "2022-12-22",
+                                 "2001-12-14t21:59:43.10-05:00",
+                                 "2001-12-14 21:59:43.10 -5",
+                                 "50:00:00:01:00:16",
+                                 "22:33",
+                                 "190:20:30.15",
+                                 "0b1010",
+                                 "0x_1A",
+                                 "017",
+                                 "1_000",
+                                 "+12",
+                                 "-.inf",
+                                 ".NaN",
+                                 "6.8523015e+5",
+                                 "1.2.3"};
     for (const char* text : typed) {
         EXPECT_TRUE(typed_by_yaml11_readers(text)) << text;
     }
-    const char* const strings[] = {"yesterday", "onboard", "x", "a b", "v1.2", "1.2.3-beta",
-                                   "12 monkeys", "", "-", "a:b", "https://x"};
+    const char* const strings[] = {"yesterday",  "onboard", "x", "a b", "v1.2",     "1.2.3-beta",
+                                   "12 monkeys", "",        "-", "a:b", "https://x"};
     for (const char* text : strings) {
         EXPECT_FALSE(typed_by_yaml11_readers(text)) << text;
     }

@@ -3,11 +3,9 @@
 // a fmt: directive between its items keeps its layout. Each case is written
 // out and formatted a second time, which must change nothing.
 #include "core/yaml/plan/verbatim_layout.h"
-
-#include "core/yaml/write/emit_region.h"
-#include "core/yaml/region.h"
-
 #include "core/yaml/plan_fixture.h"
+#include "core/yaml/region.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +74,8 @@ const LayoutCase kLayoutCases[] = {
      "a:\n    - x\n    # fmt: skip\n    - y\n"},
     {"SplitSequenceStaysBlock", "a:\n  - x\n  # fmt: skip\n  - y\n",
      "a:\n  - x\n  # fmt: skip\n  - y\n", 2, true},
-    {"SplitRootSequenceStaysBlock", "- x\n# fmt: skip\n- y\n- z\n", "- x\n# fmt: skip\n- y\n- z\n", 2,
-     true},
+    {"SplitRootSequenceStaysBlock", "- x\n# fmt: skip\n- y\n- z\n", "- x\n# fmt: skip\n- y\n- z\n",
+     2, true},
     // A plain scalar below its key whose lines would read as a mapping
     // once moved after the key stays where it is.
     {"KeyLikePlainLinesKept", "output:\n  knitr:::html_vignette:\n    toc: yes\nb:   1\n",

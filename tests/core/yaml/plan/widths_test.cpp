@@ -1,10 +1,9 @@
 #include "core/yaml/plan/widths.h"
-
 #include "core/yaml/plan_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace tovrin {
 namespace {

@@ -1,8 +1,8 @@
 // Block mappings and explicit-key entries on model dumps: entries and their spans, trivia between
 // entries, values on the key line or below it, properties alone on a key line, explicit keys with
 // and without their colon line, and the directive errors of entries.
-#include "core/yaml/read/block_mapping.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/read/block_mapping.h"
 
 #include <ostream>
 #include <string>

@@ -3,10 +3,10 @@
 // look-ahead and its cache, the bracket scan that keeps brackets over several
 // lines as written, the sequence loop, the hand-back of trivia, and the
 // nesting bound.
-#include "core/yaml/read/block_parser.h"
-#include "core/yaml/read/flow_value.h"
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/read/block_parser.h"
+#include "core/yaml/read/flow_value.h"
 #include "core/yaml/read/trivia.h"
 
 #include <ostream>

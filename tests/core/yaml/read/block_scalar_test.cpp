@@ -2,10 +2,10 @@
 // from the indicator, and the Markdown documents nested in block scalars
 // tagged "!md" or "!markdown" or under `fmt: markdown`; and the errors of
 // directives aimed at them.
-#include "core/yaml/read/block_parser.h"
-#include "core/yaml/read/block_scalar.h"
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/read/block_parser.h"
+#include "core/yaml/read/block_scalar.h"
 #include "core/yaml/read/trivia.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // Block sequences on model dumps: the item rules (values on the item line and below it, inline
 // flags, comments), sequences nested on an item line, and mappings begun on item lines.
-#include "core/yaml/read/block_sequence.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/read/block_sequence.h"
 
 #include <ostream>
 #include <string>

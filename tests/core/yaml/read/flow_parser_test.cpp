@@ -48,8 +48,7 @@ std::string properties_prefix(std::string_view text, Span tag, Span anchor) {
 // as "alias *x", sequences in brackets, mappings in braces with "=" between
 // key and value, "? " before an explicit key, and a pair written without
 // braces in parentheses. Tags and anchors go in front.
-std::string describe(std::string_view text, const YamlNodeList& nodes,
-                     std::uint32_t index) {
+std::string describe(std::string_view text, const YamlNodeList& nodes, std::uint32_t index) {
     const YamlNode& node = nodes.at(index - 1);
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
         const std::string value =

@@ -1,8 +1,8 @@
 // Flow values and unsupported stretches in block context on model dumps: flow collections over
 // lines, collapse hints, text the flow parser rejects, tab-indented lines, and the errors of
 // directives aimed at them.
-#include "core/yaml/read/flow_value.h"
 #include "core/yaml/parse_fixture.h"
+#include "core/yaml/read/flow_value.h"
 
 #include <ostream>
 #include <string>

@@ -63,12 +63,12 @@ TEST(YamlLex, ValueColumnAfterIndicator) {
         std::size_t value_start;
     };
     const Case cases[] = {
-        {"- a", 2, false, 2},      {"-   a", 4, false, 4}, {"-", 1, false, 1},
-        {"a: b", 3, false, 3},     {"a:", 2, false, 2},    {"  key:\t  v", 9, false, 9},
+        {"- a", 2, false, 2},     {"-   a", 4, false, 4}, {"-", 1, false, 1},
+        {"a: b", 3, false, 3},    {"a:", 2, false, 2},    {"  key:\t  v", 9, false, 9},
         {": x", 2, false, 2}, // an explicit value line
-        {"plain", 0, false, 0},    {"- [a]", 2, true, 2},  {"a: !t &x {b: c}", 3, true, 3},
-        {"a: !t b", 3, false, 3},  {"a: &x", 3, false, 3}, {"[a, b]", 0, true, 0},
-        {"- !t[a]", 2, false, 2},  // the tag swallows the bracket
+        {"plain", 0, false, 0},   {"- [a]", 2, true, 2},  {"a: !t &x {b: c}", 3, true, 3},
+        {"a: !t b", 3, false, 3}, {"a: &x", 3, false, 3}, {"[a, b]", 0, true, 0},
+        {"- !t[a]", 2, false, 2}, // the tag swallows the bracket
         {"a:b: [c]", 5, true, 5}, // the key "a:b" holds a ":"
     };
     for (const Case& c : cases) {
@@ -216,13 +216,14 @@ TEST(YamlLex, QuotedScalarsAndLineBreaks) {
         EXPECT_EQ(end.offset, c.offset) << c.text;
     }
 
-    const std::pair<std::string, bool> breaks[] = {
-        {"'a\nb'", true},   {"'a''\nb'", true},    {"\"a\nb\"", true},
-        {"\"a\rb\"", true}, {"\"a\\\nb\"", false}, {"\"a\\\r\nb\"", false},
-        {"a\nb", false},    {"'a'\n'b'", false},   {"\"a\\\"\nb\"", true},
-        {"[b'\n]", false}, // an apostrophe inside a plain word opens no quote
-        {"[b, '\n']", true},
-    };
+    const std::pair<std::string, bool> breaks[] =
+        {
+            {"'a\nb'", true},    {"'a''\nb'", true},    {"\"a\nb\"", true},
+            {"\"a\rb\"", true},  {"\"a\\\nb\"", false}, {"\"a\\\r\nb\"", false},
+            {"a\nb", false},     {"'a'\n'b'", false},   {"\"a\\\"\nb\"", true},
+            {"[b'\n]", false}, // an apostrophe inside a plain word opens no quote
+            {"[b, '\n']", true},
+        };
     for (const auto& [text, expected] : breaks) {
         EXPECT_EQ(quoted_text_has_line_break(text), expected) << text;
     }
@@ -491,8 +492,14 @@ TEST(YamlLex, FlowCollectionExtents) {
         {"a: [b] c\n", 3, 100, {None, "", "", "", ""}},
         {"a: [b, c\n", 3, 100, {Unclosed, "", "", "", ""}},
         {"a: [it's]\n", 3, 100, {Closed, "[it's]", "[it's]", "a: [it's]\n", ""}},
-        {"a: [b, 'c]', d]", 3, 100, {Closed, "[b, 'c]', d]", "[b, 'c]', d]", "a: [b, 'c]', d]", ""}},
-        {"a: {\"b\":\"c}\"}", 3, 100, {Closed, "{\"b\":\"c}\"}", "{\"b\":\"c}\"}", "a: {\"b\":\"c}\"}", ""}},
+        {"a: [b, 'c]', d]",
+         3,
+         100,
+         {Closed, "[b, 'c]', d]", "[b, 'c]', d]", "a: [b, 'c]', d]", ""}},
+        {"a: {\"b\":\"c}\"}",
+         3,
+         100,
+         {Closed, "{\"b\":\"c}\"}", "{\"b\":\"c}\"}", "a: {\"b\":\"c}\"}", ""}},
         {"a: [\n]\n", 3, 1, {Unclosed, "", "", "", ""}},
         {"a: [\n]\n", 3, 2, {Closed, "[\n]", "[\n]", "a: [\n]\n", ""}},
         {"a: x", 3, 100, {None, "", "", "", ""}},

@@ -1,9 +1,9 @@
 // Tests of block scalar headers, the recomputed chomping indicator, the
 // normalised header line and new bodies at the body column.
 #include "core/internal_error.h"
+#include "core/yaml/flow_render_fixture.h"
 #include "core/yaml/write/block_scalar_emit.h"
 #include "core/yaml/write/emit_context.h"
-#include "core/yaml/flow_render_fixture.h"
 
 #include <string>
 #include <variant>

@@ -1,10 +1,10 @@
 // Tests of the shared emission helpers, the property writers and the parts of
 // document emission the golden cases do not reach: the emitted-node count, a
 // region written as read, and a region that does not start the file.
-#include "core/yaml/write/emit_region.h"
+#include "core/yaml/region.h"
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/emit_properties.h"
-#include "core/yaml/region.h"
+#include "core/yaml/write/emit_region.h"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 // promises it), and that an inline rendering is exactly as wide as the width
 // the planner measures for it. Also the flow value normaliser and the
 // leading-indicator test.
-#include "core/yaml/write/flow_render.h"
 #include "core/yaml/flow_render_fixture.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/write/flow_render.h"
 
 #include <optional>
 #include <ostream>

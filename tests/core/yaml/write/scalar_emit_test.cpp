@@ -1,8 +1,8 @@
 // Tests of scalar emission: the plan dispatch, the chain a rendered flow
 // scalar runs through, and block scalar bodies re-folded or re-indented.
 #include "core/internal_error.h"
-#include "core/yaml/write/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
+#include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/scalar_emit.h"
 
 #include <optional>

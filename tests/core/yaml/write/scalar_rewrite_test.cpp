@@ -1,8 +1,8 @@
 // Tests of the line cutter and the long-scalar rewrites that the scalar
 // emission tests do not reach: items of flow collections written in block
 // form, and the value-keeping refusals of the re-folder.
-#include "core/yaml/write/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
+#include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/scalar_rewrite.h"
 
 #include <optional>
@@ -125,8 +125,8 @@ TEST(ReflowBlockScalarText, RefusesWhatFoldingWouldChange) {
         "k: |\n  aaaa bbbb cccc\n",           // literal
         "k: >\n  aaaa bbbb cccc\n      \n",   // a deeper line of spaces is content
         "k: >\n  aaaa bbbb #cc\n",            // a line would start with "#"
-        "k: >\n  %\\Aaaa{b}\n  %\\Bbbb{c}\n",  // R reads vignette entries line by line
-        "k: >\n  aaaa bbbb\n  %\\Bbbb{c}\n",   // even after ordinary text
+        "k: >\n  %\\Aaaa{b}\n  %\\Bbbb{c}\n", // R reads vignette entries line by line
+        "k: >\n  aaaa bbbb\n  %\\Bbbb{c}\n",  // even after ordinary text
     };
     for (const char* text : kept) {
         FlowRenderText parsed(text, options);

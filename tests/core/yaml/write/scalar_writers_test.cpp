@@ -1,9 +1,9 @@
 // Tests of the plain, quoted and tagged scalar writers and the re-indenters.
 #include "core/utf8.h"
-#include "core/yaml/write/emit_context.h"
 #include "core/yaml/flow_render_fixture.h"
-#include "core/yaml/write/scalar_writers.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/write/emit_context.h"
+#include "core/yaml/write/scalar_writers.h"
 
 #include <optional>
 #include <string>
