@@ -12,6 +12,8 @@ packages=(
     libtomlplusplus-dev
     libutf8proc-dev
     nlohmann-json3-dev
+    # Test only: the test run checks the code's layout with clang-format.
+    clang-format
     # Test only: the YAML 1.2 reader that reads to-yaml's output back.
     node-yaml
     # Test only: libyaml, the independent YAML reader that the YAML fuzzer

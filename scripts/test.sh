@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds every target with warnings as errors under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs the whole test suite.
+# Sets up, checks the code's layout, builds every target with warnings as
+# errors under AddressSanitizer and UndefinedBehaviorSanitizer, and runs the
+# whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
+# The code keeps to its own .clang-format: a file that drifted fails the run.
+find "$root/src" "$root/tests" "$root/bench" "$root/fuzz" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_WERROR=ON
 cmake --build "$root/build/test" --parallel "$(nproc)"
 cd "$root/build/test"
