@@ -247,8 +247,12 @@ std::string_view first_written_line(const WrapPiece& piece, std::string_view pre
 // marker, or a tag that the line leaves open, which the block reader takes
 // for the start of an HTML block ("<a; b" joined with a later "<c>" makes
 // one: the tag then has a ">" on its line).
+bool opens_html_block_tag(std::string_view line) {
+    return line.starts_with('<') && html_block_tag(line).has_value();
+}
+
 bool first_line_opens_block(std::string_view line) {
-    return starts_block_marker(line) || (line.starts_with('<') && html_block_tag(line));
+    return starts_block_marker(line) || opens_html_block_tag(line);
 }
 
 // Whether a backslash written before the text, to keep its first line from
@@ -292,9 +296,14 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
         return false;
     }
     FillLease lease;
-    return first_line_opens_block(
-               first_written_line(piece, piece.text.text(block_text), lease.scratch().line)) &&
-           !first_line_opens_block(first_line_of(segment_text));
+    const std::string_view written =
+        first_written_line(piece, piece.text.text(block_text), lease.scratch().line);
+    const std::string_view source = first_line_of(segment_text);
+    // Each test on its own: a source line that holds a tag the reader
+    // would open a block with (a later link after "<img/>") does not make
+    // a written "<img/>" alone on its line any safer.
+    return (starts_block_marker(written) && !starts_block_marker(source)) ||
+           (opens_html_block_tag(written) && !opens_html_block_tag(source));
 }
 
 std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_view block_text,
