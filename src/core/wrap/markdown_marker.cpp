@@ -371,16 +371,9 @@ bool continuation_starts_block(std::string_view text) {
         return false;
     }
     const std::string_view rest = text.substr(indent);
-    constexpr std::array<std::string_view, 6> kParagraphEnds{
-        {"+", "#.", "{{<", "{{%", "<div", "</div"}};
-    for (const std::string_view start : kParagraphEnds) {
-        if (rest.starts_with(start)) {
-            return true;
-        }
-    }
-    // Whatever the block reader ends a paragraph before (a tag the line
-    // leaves open, "<g>#" or "<a", an attribute line, a rule) would split
-    // the paragraph on the next reading.
+    // Whatever the block reader ends a paragraph before ("+", "#.", "{{<",
+    // "<div", a tag the line leaves open such as "<g>#" or "<a", an
+    // attribute line, a rule) would split the paragraph on the next reading.
     if (line_interrupts_paragraph(rest)) {
         return true;
     }

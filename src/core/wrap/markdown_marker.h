@@ -70,7 +70,8 @@ bool is_lone_list_marker(std::string_view trimmed);
 // line that would turn the line before it into a heading (a setext underline
 // of "=" or "-" only), a list marker alone (an empty item to pandoc), or a
 // line that the block parser takes as the end of a paragraph (a rule line of
-// "-", ":" and "=", or a start of "+", "#.", "{{<", "{{%", "<div" or "</div").
+// "-", ":" and "=", a start of "+", "#.", "{{<" or "<div", a tag the line
+// leaves open).
 bool continuation_starts_block(std::string_view text);
 
 // continuation_starts_block of the words joined by single spaces. The buffer

@@ -132,4 +132,13 @@ std::span<const YamlTriviaSpan> yaml_trivia(const YamlModel& model, YamlTriviaRa
     return std::span<const YamlTriviaSpan>(model.trivia).subspan(range.offset, range.count);
 }
 
+bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item) {
+    if (!item.marker.present() || !item.item_line.present()) {
+        return false;
+    }
+    const std::string_view before =
+        range_text(source.text, item.item_line.begin_offset(), item.marker.begin_offset());
+    return before.find_first_not_of(' ') != std::string_view::npos;
+}
+
 } // namespace tovrin

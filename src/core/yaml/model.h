@@ -283,6 +283,10 @@ void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width);
 // value and anything above is an internal error.
 void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent);
 
+// The item's "-" is not the first thing on its line: an outer item's "-"
+// stands before it ("- - x"), so the item line holds text of other items.
+bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item);
+
 // Stops with an internal error when a list of node_count records is full.
 void check_yaml_node_room(std::uint64_t node_count);
 

@@ -12,7 +12,6 @@
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/plan_context.h"
-#include "core/yaml/write/emit_entries.h"
 
 #include <algorithm>
 #include <optional>

@@ -347,14 +347,24 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
 
 } // namespace
 
-void keep_node_as_read(YamlPlanContext& context, std::uint32_t index) {
-    YamlNode& node = context.model.nodes[index - 1];
-    node.payload = YamlOpaque{false};
+namespace {
+
+// A node planned when it was appended and changed since: its widths and
+// plan are worked out again.
+void replan_changed_node(YamlPlanContext& context, std::uint32_t index) {
     if (context.plan_while_parsing) {
+        YamlNode& node = context.model.nodes[index - 1];
         node.value_width = YAML_WIDTH_CACHE_EMPTY;
         node.flow_item_width = YAML_WIDTH_CACHE_EMPTY;
         choose_render_plan(context, index);
     }
+}
+
+} // namespace
+
+void keep_node_as_read(YamlPlanContext& context, std::uint32_t index) {
+    context.model.nodes[index - 1].payload = YamlOpaque{false};
+    replan_changed_node(context, index);
 }
 
 void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
@@ -375,13 +385,7 @@ void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
         node.payload = YamlOpaque{false};
         break;
     }
-    // The node was planned when it was appended, without these properties.
-    if (context.plan_while_parsing) {
-        YamlNode& changed = context.model.nodes[value - 1];
-        changed.value_width = YAML_WIDTH_CACHE_EMPTY;
-        changed.flow_item_width = YAML_WIDTH_CACHE_EMPTY;
-        choose_render_plan(context, value);
-    }
+    replan_changed_node(context, value);
 }
 
 YamlNodeResult parse_block_mapping(YamlPlanContext& context, std::uint64_t column,

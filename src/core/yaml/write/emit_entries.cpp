@@ -150,15 +150,6 @@ void compact_or_fail(std::string& output, const YamlEmitContext& context, std::u
 
 } // namespace
 
-bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item) {
-    if (!item.marker.present() || !item.item_line.present()) {
-        return false;
-    }
-    const std::string_view before =
-        range_text(source.text, item.item_line.begin_offset(), item.marker.begin_offset());
-    return before.find_first_not_of(' ') != std::string_view::npos;
-}
-
 YamlEmitStatus emit_block_mapping_entries(std::string& output, const YamlEmitContext& context,
                                           std::uint32_t mapping, std::uint64_t indentation,
                                           std::uint64_t& emitted_nodes) {

@@ -40,10 +40,6 @@ SplitLineEnding split_line_ending(std::string_view text);
 std::optional<std::string_view> line_slice_at(const Source& source, std::uint64_t offset,
                                               std::size_t line_index);
 
-// The item's "-" is not the first thing on its line: an outer item's "-"
-// stands before it ("- - x"), so the item line holds text of other items.
-bool marker_follows_an_outer_item(const Source& source, const YamlSequenceItem& item);
-
 // The entries of a block mapping at indentation I, values at I plus the
 // indentation width.
 YamlEmitStatus emit_block_mapping_entries(std::string& output, const YamlEmitContext& context,
