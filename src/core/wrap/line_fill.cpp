@@ -88,11 +88,11 @@ std::uint64_t words_width(std::span<const FillWord> words) {
 
 // Whether a line starting with this word is judged by its first two words
 // alone (see line_starts_block_marker): only a line starting with whitespace,
-// a non-ASCII byte or one of "[<-*_=:" can need more of it.
+// a non-ASCII byte or one of "[<{-*_=:" can need more of it.
 bool first_two_words_decide(std::string_view first) {
     return !first.empty() && static_cast<unsigned char>(first[0]) > 0x20 &&
            static_cast<unsigned char>(first[0]) < 0x80 &&
-           std::string_view("[<-*_=:").find(first[0]) == std::string_view::npos;
+           std::string_view("[<{-*_=:").find(first[0]) == std::string_view::npos;
 }
 
 // Whether the words, joined by single spaces and followed by the hard-break

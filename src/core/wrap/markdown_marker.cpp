@@ -407,8 +407,9 @@ bool heads_line_above(std::string_view text) {
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {
     // Line filling asks this after every word it places, so joining the whole
     // line each time would be quadratic in its length. Only a line starting
-    // with "[" ("]:" anywhere), "<" (a tag's ">"), one of "-*_=:" (lines made
-    // of those and whitespace) or with whitespace or a non-ASCII character
+    // with "[" ("]:" anywhere), "<" (a tag's ">"), "{" (an attribute line
+    // ends in "}"), one of "-*_=:" (lines made of those and whitespace) or
+    // with whitespace or a non-ASCII character
     // (which may be Unicode whitespace) can need more than its first two
     // words; for every other line the first word and the one after it decide.
     std::size_t count = words.size();
@@ -416,7 +417,7 @@ bool line_starts_block_marker(std::span<const std::string_view> words, std::stri
         const auto first = static_cast<unsigned char>(words[0][0]);
         const bool whole_line =
             first <= 0x20 || first >= 0x80 ||
-            std::string_view("[<-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
+            std::string_view("[<{-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
         if (!whole_line) {
             count = 2;
         }

@@ -233,8 +233,8 @@ TEST(LineStartsBlockMarker, AnswersForTheWholeLine) {
         check(words);
     }
     const std::string_view pool[] = {
-        "-",  "*",   "_", "=", ":", "[a",       "b]:",          "]", "<p>",   "<em>", ">", "x",
-        "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:"};
+        "-",  "*",   "_", "=", ":", "[a",       "b]:",          "]", "<p>",    "<em>", ">", "x",
+        "1.", "iv)", "#", "~", "+", "\xC2\xA0", "\xE3\x80\x80", "|", "Table:", "{.a",  "b}"};
     std::uint64_t state = 99;
     for (int round = 0; round < 5000; ++round) {
         std::vector<std::string_view> words;
