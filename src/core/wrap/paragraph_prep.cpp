@@ -542,6 +542,18 @@ struct WordWalk {
     }
 };
 
+// The characters of a word; a construct kept whole may hold line breaks, and
+// a CR before its LF counts for nothing, so that a text with CRLF endings is
+// filled exactly like the same text with LF ones.
+std::uint64_t word_width(std::string_view word) {
+    std::uint64_t width = count_utf8_chars(word);
+    for (std::size_t at = word.find("\r\n"); at != std::string_view::npos;
+         at = word.find("\r\n", at + 2)) {
+        --width;
+    }
+    return width;
+}
+
 // Cuts the words of the text. Without a walk (no inline markup at all) a word
 // is a run of non-blank bytes; with one, it is extended piece by piece over
 // whole constructs. A word that ends with a "*" or "_" run that a line break
@@ -583,7 +595,7 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
         }
         if (make_words) {
             words.push_back(
-                WrapWord{new_span(start, p), count_utf8_chars(text.substr(start, p - start))});
+                WrapWord{new_span(start, p), word_width(text.substr(start, p - start))});
         }
     }
     return true;

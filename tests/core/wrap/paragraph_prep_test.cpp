@@ -260,6 +260,17 @@ TEST(PrepareParagraphText, WordWidthsCountCharacters) {
     EXPECT_EQ(prepared->words[2].span.start, 11u); // one-based
 }
 
+// A code span kept across its line breaks is one word; a CRLF in it counts
+// like an LF, or a CRLF file would fill other than the same file with LFs.
+TEST(PrepareParagraphText, AWordAcrossLinesCountsACrlfAsOneLineBreak) {
+    for (const std::string_view text : {"x `a\nbc` d", "x `a\r\nbc` d"}) {
+        const std::optional<PreparedParagraph> prepared = prepare(text, kKeep);
+        ASSERT_TRUE(prepared) << text;
+        ASSERT_EQ(prepared->words.size(), 3u) << text;
+        EXPECT_EQ(prepared->words[1].width, 6u) << text;
+    }
+}
+
 TEST(PrepareParagraphText, MakesWordsOnlyWhenAsked) {
     for (const std::string_view text : {"plain words", "with `code` words", ""}) {
         const std::optional<PreparedParagraph> without = prepare(text, kJoin, false);

@@ -220,6 +220,10 @@ const YamlGoldenRow kCases[] = {
      "!md |\n  m!\n  ~  2. x\n     . y m!\n  ~\n"},
     // A Markdown value wrapped into a block in a file with mixed line
     // endings: every body line ends like the header line.
+    // A Markdown value written from its document drops the blanks that end
+    // its lines, as the block it becomes does on the next run.
+    {"markdown_document_value_drops_blanks_ending_its_lines", "!md m\n~  U\n\n  ` \n    ]",
+     "!md |\n  m\n  ~ U\n\n    `\n      ]\n"},
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},

@@ -311,6 +311,16 @@ void emit_empty_markdown_scalar(std::string& output, const YamlEmitContext& cont
     push_comment_and_ending(output, source.text, node, scalar);
 }
 
+// Written as a block, a Markdown value is read back as a document of its own,
+// whose writer drops the blanks that end lines (a kept hard break and
+// protected text aside): so does the value's writer, or the next run would
+// change it.
+std::string trimmed_as_a_document(const RenderedText& written) {
+    OutputWriter trimmed = new_output_writer("", true, written.text.size());
+    write_protected_text(trimmed, written);
+    return std::move(trimmed.text);
+}
+
 // The formatted body of a Markdown scalar, from its plan, or the error of a
 // code chunk in it. Chunks go to the file's formatters and leave their notes
 // with the file, as chunks anywhere else do; `first_line` is the file line
@@ -327,13 +337,7 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
                 emit_wrap_plan(plan.pieces, text, writer, NestedEmission{registry, first_line})) {
             return unexpected(std::move(*error));
         }
-        // Written as a block, the text is read back as a document of its
-        // own, whose writer drops the blanks that end lines (a kept hard
-        // break and protected text aside): so does this one, or the next
-        // run would change it.
-        OutputWriter trimmed = new_output_writer("", true, writer.text.size());
-        write_protected_text(trimmed, writer);
-        return std::move(trimmed.text);
+        return trimmed_as_a_document(writer);
     }
     case EmbeddedMarkdownKind::Document:
         if (plan.document) {
@@ -344,7 +348,7 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
             if (!emitted) {
                 return unexpected(std::move(emitted.error()));
             }
-            return std::move(emitted->text);
+            return trimmed_as_a_document(*emitted);
         }
         return std::string(text);
     case EmbeddedMarkdownKind::Verbatim:
