@@ -8,6 +8,7 @@
 // changed since.
 #include "core/markdown/planning.h"
 
+#include "core/ascii.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_start.h"
@@ -76,9 +77,13 @@ std::size_t line_starting_at(const Source& source, std::uint64_t offset) {
         lines.begin());
 }
 
-// A list item line, an empty ordered item ("2." alone) included.
+// A list item line, an empty ordered item ("2." alone) included. The line is
+// judged without its trailing blanks: text written as read loses them, and
+// "d. " is an item to pandoc where "d." is not, so the next run would judge
+// the same line apart.
 bool is_item_line(std::string_view line) {
-    return list_marker_after_indent(line) || is_bare_ordered_marker_line(line);
+    const std::string_view trimmed = trim_spaces_and_tabs_end(line);
+    return list_marker_after_indent(trimmed) || is_bare_ordered_marker_line(trimmed);
 }
 
 // What follows a list block before the region's end, as far as a reader may
