@@ -156,6 +156,14 @@ WrapPlan plan_paragraph(std::string_view text) {
     const std::string_view ending = final_line_break(text);
     const std::string_view body = text.substr(0, text.size() - ending.size());
 
+    if (is_only_unicode_white_space(body)) {
+        // A line of only a form feed, say, is a paragraph to the readers;
+        // filled, it would become an empty line and join the blank lines
+        // around it.
+        WrapPlan as_read = new_segment_sequence();
+        plan_push_verbatim_text(as_read, text_fragment_of(text, text));
+        return as_read;
+    }
     if (!is_footnote_candidate(body)) {
         WrapPlan plan = new_paragraph_plan(text, body, "", "", ending, false, false, true);
         plan.paragraph_single_line = find_line_break(body, 0) == std::string_view::npos;
