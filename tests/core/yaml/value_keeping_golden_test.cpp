@@ -224,6 +224,9 @@ const YamlGoldenRow kCases[] = {
     // its lines, as the block it becomes does on the next run.
     {"markdown_document_value_drops_blanks_ending_its_lines", "!md m\n~  U\n\n  ` \n    ]",
      "!md |\n  m\n  ~ U\n\n    `\n      ]\n"},
+    // Blank lines after a folded value, ended by lone CRs, stay as many.
+    {"refolded_value_before_blank_lines_ended_by_lone_crs", ">-\n  a b\n\r\r", ">-\n  a\n  b\n\r\r",
+     [](FormatOptions& options) { options.prose_width = 1; }},
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},

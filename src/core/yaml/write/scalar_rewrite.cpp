@@ -8,6 +8,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
@@ -491,25 +492,23 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
     // it, each written back as it was: the next run reads them as they are.
     std::string_view content_break;
     std::vector<std::string_view> trailing_breaks;
-    for (std::size_t at = 0; at < body.size();) {
-        std::size_t end = body.find('\n', at);
-        end = end != std::string_view::npos ? end + 1 : body.size();
-        std::string_view line = body.substr(at, end - at);
-        at = end;
-        const SplitLineEnding split = split_line_ending(line);
-        line = split.content;
+    // Lines end at any line break, a lone CR included: a run of them after
+    // the text is as many blank lines, each kept.
+    LineIterator body_lines{body, 0};
+    while (const std::optional<SourceLine> source_line = next_source_line(body_lines)) {
+        const std::string_view line = source_line->content;
         if (trim_ascii_whitespace(line).empty()) {
             // Spaces beyond the body's indentation make a line of content.
             if (!indent || line.size() > *indent) {
                 return std::nullopt;
             }
-            trailing_breaks.push_back(split.ending);
+            trailing_breaks.push_back(source_line->terminator);
             continue;
         }
         if (!trailing_breaks.empty()) {
             return std::nullopt; // a second paragraph
         }
-        content_break = split.ending;
+        content_break = source_line->terminator;
         const std::size_t spaces = line.find_first_not_of(' ');
         if (indent && spaces != *indent) {
             return std::nullopt;
