@@ -185,9 +185,20 @@ struct Writer {
         case ProtectedSpanKind::Link:
             return write_link(text, start, end);
         case ProtectedSpanKind::Markup: {
-            std::string rebuilt = contains_line_break(text)
-                                      ? rebuild_markup_lines(text, join_markup_lines)
-                                      : std::string(text);
+            std::string rebuilt;
+            if (contains_line_break(text)) {
+                rebuilt = rebuild_markup_lines(text, join_markup_lines);
+            } else if (behaviour == WrapBehaviour::JoinLines &&
+                       (text.front() == '*' || text.front() == '_' || text.front() == '~')) {
+                // Emphasis pairs otherwise once lines are joined (a pair
+                // never spans a line break), so blanks inside it may be
+                // plain text on the next run, where they are collapsed:
+                // they are collapsed here too. Tags keep theirs, which may
+                // be part of an attribute's value.
+                rebuilt = collapse_whitespace_inside_emphasis(text);
+            } else {
+                rebuilt = std::string(text);
+            }
             const std::size_t written = out.size();
             out += spans.links_normalisable ? normalize_links(rebuilt) : rebuilt;
             markup.push_back(ByteRange{written, out.size()});

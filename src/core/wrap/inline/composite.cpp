@@ -97,18 +97,12 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
     return false;
 }
 
-std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth) {
-    if (!needs_inline_whitespace_collapse(text)) {
-        return std::string(text);
-    }
-    return collapse_inline_whitespace_within(text, depth, new_work_budget(text.size()));
-}
+namespace {
 
-std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
-                                              const std::shared_ptr<std::uint64_t>& budget) {
-    if (!needs_inline_whitespace_collapse(text)) {
-        return std::string(text);
-    }
+// The collapse walk; with `open_emphasis`, emphasis and strikethrough are not
+// copied whole, so that the blanks inside them are collapsed too.
+std::string collapse_walk(std::string_view text, std::uint32_t depth,
+                          const std::shared_ptr<std::uint64_t>& budget, bool open_emphasis) {
     // Constructs are asked for on the text with its line breaks already
     // spaces, as the result will read: a construct refused only because it
     // holds a line break (emphasis, link text) is one once the break is a
@@ -139,9 +133,11 @@ std::string collapse_inline_whitespace_within(std::string_view text, std::uint32
     std::uint64_t p = 0;
     while (p < text.size()) {
         std::uint64_t next = p + 1;
-        if (const auto end = inline_construct_at(scanner, p, depth)) {
+        const char byte = text[p];
+        const bool opened = open_emphasis && (byte == '*' || byte == '_' || byte == '~');
+        if (const auto end = opened ? std::nullopt : inline_construct_at(scanner, p, depth)) {
             next = *end;
-        } else if (is_ascii_whitespace(text[p])) {
+        } else if (is_ascii_whitespace(byte)) {
             pending = true;
             p = next;
             continue;
@@ -156,6 +152,30 @@ std::string collapse_inline_whitespace_within(std::string_view text, std::uint32
         p = next;
     }
     return out;
+}
+
+} // namespace
+
+std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    return collapse_walk(text, depth, new_work_budget(text.size()), false);
+}
+
+std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
+                                              const std::shared_ptr<std::uint64_t>& budget) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    return collapse_walk(text, depth, budget, false);
+}
+
+std::string collapse_whitespace_inside_emphasis(std::string_view text) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    return collapse_walk(text, 0, new_work_budget(text.size()), true);
 }
 
 } // namespace tovrin

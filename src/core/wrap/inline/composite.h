@@ -27,4 +27,8 @@ bool needs_inline_whitespace_collapse(std::string_view text);
 // blanks outside inline constructs turned into one space.
 std::string collapse_inline_whitespace(std::string_view text, std::uint32_t depth = 0);
 
+// The same, with emphasis and strikethrough opened: the blanks inside them
+// are collapsed as well, while code spans, tags, links and math stay whole.
+std::string collapse_whitespace_inside_emphasis(std::string_view text);
+
 } // namespace tovrin
