@@ -1,0 +1,174 @@
+// Generated Markdown documents, formatted in every wrap mode, must render as
+// their inputs do through cmark-gfm, where it is installed.
+#include "platform/child_process.h"
+#include "support/generated_markdown.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+using namespace generated_markdown;
+
+// --- Rendering through cmark-gfm ---------------------------------------------
+
+constexpr std::string_view kSeparator = "<!-- tovrin-generated-case -->";
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool is_block_tag(std::string_view tag) {
+    static const std::vector<std::string_view> names{
+        "address", "article", "aside", "blockquote", "br",      "dd",     "details",
+        "div",     "dl",      "dt",    "figcaption", "figure",  "footer", "h1",
+        "h2",      "h3",      "h4",    "h5",         "h6",      "header", "hr",
+        "li",      "ol",      "p",     "section",    "summary", "table",  "tbody",
+        "td",      "tfoot",   "th",    "thead",      "tr",      "ul"};
+    std::size_t at = 1;
+    if (at < tag.size() && tag[at] == '/') {
+        ++at;
+    }
+    std::size_t end = at;
+    while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) {
+        ++end;
+    }
+    const std::string_view name = tag.substr(at, end - at);
+    for (const std::string_view known : names) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Outside <pre> every run of white space is one space, and white space next
+// to a block tag goes; the rest must match exactly.
+std::string normalised_html(std::string_view html) {
+    std::string collapsed;
+    std::size_t at = 0;
+    while (at < html.size()) {
+        if (html.substr(at).starts_with("<pre")) {
+            const std::size_t close = html.find("</pre>", at);
+            const std::size_t end = close == std::string_view::npos ? html.size() : close + 6;
+            collapsed += html.substr(at, end - at);
+            at = end;
+        } else if (is_white(html[at])) {
+            while (at < html.size() && is_white(html[at])) {
+                ++at;
+            }
+            collapsed += ' ';
+        } else {
+            collapsed += html[at++];
+        }
+    }
+    std::string out;
+    at = 0;
+    while (at < collapsed.size()) {
+        if (collapsed.substr(at).starts_with("<pre")) {
+            const std::size_t close = collapsed.find("</pre>", at);
+            const std::size_t end = close == std::string::npos ? collapsed.size() : close + 6;
+            out += collapsed.substr(at, end - at);
+            at = end;
+            continue;
+        }
+        const std::size_t close =
+            collapsed[at] == '<' ? collapsed.find('>', at) : std::string::npos;
+        if (close != std::string::npos && is_block_tag(std::string_view(collapsed).substr(at))) {
+            if (!out.empty() && out.back() == ' ') {
+                out.pop_back();
+            }
+            out += collapsed.substr(at, close + 1 - at);
+            at = close + 1;
+            if (at < collapsed.size() && collapsed[at] == ' ') {
+                ++at;
+            }
+            continue;
+        }
+        out += collapsed[at++];
+    }
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return out.substr(first, out.find_last_not_of(' ') + 1 - first);
+}
+
+const std::vector<std::string> kCmarkArguments{"--unsafe",      "-e", "table",    "-e",
+                                               "strikethrough", "-e", "autolink", "-e",
+                                               "tasklist",      "-e", "footnotes"};
+
+bool cmark_gfm_installed() {
+    auto result = run_child_process("cmark-gfm", {"--version"}, "");
+    return result.has_value() || result.error().kind != ChildFailureKind::NotFound;
+}
+
+// The rendering of every text, in order, from one run of cmark-gfm, or
+// nothing when the run fails. The texts are cut apart by an HTML comment
+// after a blank line, which none of the generated pieces can hold open (there
+// are no fences or HTML blocks among them).
+std::optional<std::vector<std::string>> rendered(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += text;
+        joined += "\n\n";
+        joined += kSeparator;
+        joined += "\n\n";
+    }
+    auto result = run_child_process("cmark-gfm", kCmarkArguments, joined);
+    if (!result || !result->exit.success()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    std::string_view html = result->standard_output;
+    while (true) {
+        const std::size_t cut = html.find(kSeparator);
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        parts.emplace_back(html.substr(0, cut));
+        html.remove_prefix(cut + kSeparator.size());
+    }
+    if (parts.size() != texts.size()) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
+    prepare_child_process_signals();
+    if (!cmark_gfm_installed()) {
+        GTEST_SKIP() << "cmark-gfm is not installed: renderings are not compared";
+    }
+    const std::vector<std::string> inputs = generated_documents(kSeed, generated_count());
+    const std::optional<std::vector<std::string>> input_html = rendered(inputs);
+    ASSERT_TRUE(input_html.has_value()) << "cmark-gfm failed on the inputs";
+    FailureLog failures;
+    for (const Mode& mode : kModes) {
+        std::vector<std::string> outputs;
+        for (const std::string& input : inputs) {
+            outputs.push_back(formatted(input, mode.wrap).value_or(input));
+        }
+        const std::optional<std::vector<std::string>> output_html = rendered(outputs);
+        ASSERT_TRUE(output_html.has_value()) << "cmark-gfm failed on the outputs";
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const std::string before = normalised_html((*input_html)[i]);
+            const std::string after = normalised_html((*output_html)[i]);
+            if (before != after) {
+                failures.add(mode, inputs[i], "renders differently",
+                             "output: " + escaped(outputs[i]) + "\n  html:   " + before +
+                                 "\n  now:    " + after);
+            }
+        }
+    }
+    EXPECT_EQ(failures.count, 0U);
+}
+
+} // namespace
+} // namespace tovrin

@@ -1,0 +1,107 @@
+// Whole Markdown documents generated from small pieces that mean something
+// to a Markdown reader (quote markers, bullets, definition and table marks,
+// heading marks, blanks, every kind of line ending, two spaces before a line
+// end, words), and the wrap modes they are formatted in. The generator is
+// seeded, so a failure names an input that fails every run.
+#pragma once
+
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "core/pipeline.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin::generated_markdown {
+
+inline constexpr std::string_view kPieces[] = {
+    ">", "> ", ">>",  "-",  "- ", "*",  "* ", ":",    ": ", "|",    "| ", "#", "# ",  "+",    "1. ",
+    "=", " ",  "   ", "\t", "\n", "\n", "\n", "\r\n", "\r", "  \n", "a",  "b", "Foo", "bar.", "x y",
+};
+
+struct Mode {
+    const char* name;
+    WrapMode wrap;
+};
+
+inline const Mode kModes[] = {
+    {"none", {WrapKind::None, 0}},         {"paragraph", {WrapKind::Paragraph, 0}},
+    {"sentence", {WrapKind::Sentence, 0}}, {"1", {WrapKind::Column, 1}},
+    {"40", {WrapKind::Column, 40}},        {"sentence:40", {WrapKind::SentenceColumn, 40}},
+};
+
+// Deterministic on every standard library: only the engine's raw output is
+// used, never a distribution.
+inline std::vector<std::string> generated_documents(std::uint32_t seed, std::size_t count) {
+    std::mt19937 random(seed);
+    std::vector<std::string> documents;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pieces = 2 + random() % 18;
+        std::string text;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            text += kPieces[random() % std::size(kPieces)];
+        }
+        documents.push_back(std::move(text));
+    }
+    return documents;
+}
+
+inline std::optional<std::string> formatted(const std::string& text, WrapMode wrap) {
+    FormatOptions options;
+    options.wrap = wrap;
+    options.skip_embedded_formatters = true;
+    auto result = format_document("doc.md", text, DocumentKind::Markdown, options, default_config(),
+                                  RunOptions{});
+    if (!result) {
+        return std::nullopt;
+    }
+    return std::move(result->output);
+}
+
+inline std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+inline std::size_t generated_count() {
+    const char* configured = std::getenv("TOVRIN_GENERATED_DOCUMENTS");
+    return configured ? std::strtoul(configured, nullptr, 10) : 150;
+}
+
+inline constexpr std::uint32_t kSeed = 20260523;
+
+// Reports the first few failures in full and counts them all.
+struct FailureLog {
+    std::size_t count = 0;
+    void add(const Mode& mode, const std::string& input, std::string_view what,
+             std::string_view detail) {
+        if (++count <= 20) {
+            ADD_FAILURE() << mode.name << ": " << what << "\n  input:  " << escaped(input) << "\n  "
+                          << detail;
+        }
+    }
+};
+
+} // namespace tovrin::generated_markdown
