@@ -6,6 +6,7 @@
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/html.h"
+#include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/inline/strikethrough.h"
 
@@ -99,6 +100,17 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
 
 namespace {
 
+// The end of a link, image or bracketed text starting at p.
+std::optional<std::uint64_t> bracketed_text_at(InlineScanner& scanner, std::uint64_t p,
+                                               std::uint32_t depth) {
+    const std::string_view text = scanner.text();
+    const bool image = text.substr(p).starts_with("![");
+    if ((text[p] != '[' && !image) || is_escaped(scanner, image ? p + 1 : p)) {
+        return std::nullopt;
+    }
+    return link_span_at(scanner, p, true, depth);
+}
+
 // The collapse walk; with `open_emphasis`, emphasis and strikethrough are not
 // copied whole, so that the blanks inside them are collapsed too.
 std::string collapse_walk(std::string_view text, std::uint32_t depth,
@@ -137,6 +149,11 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
         const bool opened = open_emphasis && (byte == '*' || byte == '_' || byte == '~');
         if (const auto end = opened ? std::nullopt : inline_construct_at(scanner, p, depth)) {
             next = *end;
+        } else if (const auto link =
+                       open_emphasis ? bracketed_text_at(scanner, p, depth) : std::nullopt) {
+            // Outside emphasis a link or bracketed text is one word, its
+            // blanks kept: so it is inside.
+            next = *link;
         } else if (is_ascii_whitespace(byte)) {
             pending = true;
             p = next;
