@@ -141,6 +141,12 @@ void finish_output(OutputWriter& writer) {
     if (text.size() >= writer.blank_mark) {
         truncate_output(text, writer.blank_mark);
     }
+    // After a lone carriage return a line feed would make one CRLF of two
+    // breaks, and the last, empty line would be gone.
+    if (writer.newline.starts_with('\n') && text.ends_with('\r')) {
+        text.push_back('\r');
+        return;
+    }
     text.append(writer.newline);
 }
 
