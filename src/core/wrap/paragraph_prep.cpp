@@ -154,10 +154,6 @@ struct Writer {
     InlineScanner scanner;
     std::string out;
     std::vector<ByteRange> no_split;
-    // The output ranges of the markup spans (emphasis, strikethrough, HTML),
-    // in order: the walk keeps each inside one word, even one that starts
-    // inside a run of plain text.
-    std::vector<ByteRange> markup;
     // Positions of the output, in order, where a line break that directly
     // followed a "*" or "_" was joined into a space (see WordWalk).
     std::vector<std::size_t> joined_after_run;
@@ -199,9 +195,7 @@ struct Writer {
             } else {
                 rebuilt = std::string(text);
             }
-            const std::size_t written = out.size();
             out += spans.links_normalisable ? normalize_links(rebuilt) : rebuilt;
-            markup.push_back(ByteRange{written, out.size()});
             return end;
         }
         }
@@ -303,20 +297,17 @@ struct CloserMemo {
 struct WordWalk {
     std::string_view text;
     const std::vector<ByteRange>& no_split;
-    const std::vector<ByteRange>& markup;
     const std::vector<std::size_t>& joined_after_run;
     InlineScanner scanner;
     std::size_t next_range = 0;
-    std::size_t next_markup = 0;
     CloserMemo template_closer;
     // The closing runs of plain emphasis pairs (see closers()), in order;
     // found on first need.
     std::optional<std::vector<std::size_t>> emphasis_closers;
 
     WordWalk(std::string_view text_, const std::vector<ByteRange>& no_split_,
-             const std::vector<ByteRange>& markup_,
              const std::vector<std::size_t>& joined_after_run_)
-        : text(text_), no_split(no_split_), markup(markup_), joined_after_run(joined_after_run_),
+        : text(text_), no_split(no_split_), joined_after_run(joined_after_run_),
           scanner(text_, no_split_, 0) {}
 
     bool at(std::size_t q, std::string_view what) const { return text.substr(q).starts_with(what); }
@@ -346,15 +337,6 @@ struct WordWalk {
         return next_range < no_split.size() ? no_split[next_range].start : text.size();
     }
 
-    // The start of the first markup span at or after q (the text's end when
-    // none is left).
-    std::size_t next_markup_start(std::size_t q) {
-        while (next_markup < markup.size() && markup[next_markup].start < q) {
-            ++next_markup;
-        }
-        return next_markup < markup.size() ? markup[next_markup].start : text.size();
-    }
-
     // A footnote reference or a bracketed citation list at q, with its
     // trailing punctuation.
     std::optional<std::size_t> note_or_citation_at(std::size_t q) {
@@ -373,7 +355,7 @@ struct WordWalk {
     }
 
     std::size_t plain_run_end(std::size_t q) {
-        const std::size_t range_start = std::min(next_range_start(q + 1), next_markup_start(q + 1));
+        const std::size_t range_start = next_range_start(q + 1);
         std::size_t stop = q + 1;
         while (stop < text.size() && stop < range_start) {
             const char c = text[stop];
@@ -524,9 +506,6 @@ struct WordWalk {
         if (next_range_start(q) == q && next_range < no_split.size()) {
             return no_split[next_range].end;
         }
-        if (next_markup_start(q) == q && next_markup < markup.size()) {
-            return markup[next_markup].end;
-        }
         if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
             return *end;
         }
@@ -662,21 +641,15 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
     std::vector<std::size_t> joined_after_run;
-    std::vector<ByteRange> markup;
     {
         Writer writer(spans, text, behaviour, join_markup_lines);
         writer.run();
         prepared.text = std::move(writer.out);
         prepared.no_split = std::move(writer.no_split);
-        markup = std::move(writer.markup);
         joined_after_run = std::move(writer.joined_after_run);
     }
     if (canonical && prepared.text.find('_') != std::string::npos) {
-        const std::size_t size = prepared.text.size();
         prepared.text = canonicalize_emphasis(prepared.text, prepared.no_split, 0);
-        if (prepared.text.size() != size) {
-            markup.clear(); // its offsets name the text before the rewrite
-        }
     }
     if (make_words) {
         // Prose has a word every six bytes or so: one reservation instead
@@ -688,7 +661,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
             cut_words(prepared.text, nullptr, true, prepared.words);
         }
     } else {
-        WordWalk walk(prepared.text, prepared.no_split, markup, joined_after_run);
+        WordWalk walk(prepared.text, prepared.no_split, joined_after_run);
         if (!cut_words(prepared.text, &walk, make_words, prepared.words) ||
             walk.joins_after_loose_run()) {
             return std::nullopt;

@@ -228,10 +228,6 @@ TEST(PrepareParagraphText, CutsWordsOverWholeConstructs) {
         {"x`a  b`, y", {"x`a  b`,", "y"}},
         {"go [a link](http://x.y \"t t\"), then", {"go", "[a link](http://x.y \"t t\"),", "then"}},
         {"**bold text**. end", {"**bold text**.", "end"}},
-        // Emphasis that starts inside a word is kept whole too; in joined
-        // lines its blanks are collapsed like any others.
-        {"a*b c* d", {"a*b c*", "d"}},
-        {"x&**y  z** w", {"x&**y z**", "w"}},
         {"~~gone now~~, x", {"~~gone now~~,", "x"}},
         {"<span class=\"a\">x y</span>z w", {"<span class=\"a\">x y</span>z", "w"}},
         {"a <br /> b", {"a", "<br />", "b"}},
