@@ -306,6 +306,12 @@ std::optional<std::size_t> list_item_content(std::string_view line) {
         return std::nullopt;
     }
     std::string_view after = trim_unicode_white_space_start(text.substr(*marker));
+    if (after.empty()) {
+        // An item that starts with a blank line has its content one column
+        // after the marker, however many blanks end the line: the writer
+        // drops them, and the next run must read the same item.
+        return line.size() - text.size() + *marker + 1;
+    }
     if (starts_with_checkbox(after)) {
         after = trim_unicode_white_space_start(after.substr(3));
     }

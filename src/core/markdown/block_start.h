@@ -96,8 +96,9 @@ std::optional<std::string_view> strip_quote_markers(std::string_view line);
 bool is_footnote_definition(std::string_view line);
 
 // The byte offset in the line where a list item's content starts (after a
-// task checkbox when there is one); the line length when nothing follows the
-// marker. Nothing when no list marker starts the trimmed line.
+// task checkbox when there is one); one column after the marker when nothing
+// follows it, whatever blanks end the line. Nothing when no list marker
+// starts the trimmed line.
 std::optional<std::size_t> list_item_content(std::string_view line);
 
 struct TaskCheckboxSpan {

@@ -268,7 +268,10 @@ TEST(BlockStartTest, ListItemContentAndTaskWindows) {
         {"  * [X]   spaced", 10, 8},
         {"10. [ ] ten", 8, 8},
         {"- word", 2, std::nullopt},
-        {"-", 1, std::nullopt},
+        // Nothing after the marker: one column after it, blanks or not.
+        {"-", 2, std::nullopt},
+        {"-   ", 2, std::nullopt},
+        {"  1. ", 5, std::nullopt},
         {"-    far", 5, std::nullopt},
         {"      - deep", 8, std::nullopt},
         {"- [y] no", 2, std::nullopt},
