@@ -71,6 +71,11 @@ const YamlGoldenRow kCases[] = {
     {"apostrophe_before_a_closing_brace", "x: {d:   it's}\n", "x: {d: it's}\n"},
     {"apostrophe_in_a_flow_sequence", "k: [a,   it's] # c\n", "k: [a, it's] # c\n"},
     {"apostrophe_in_a_key_with_a_flow_value", "it's:   {}\n", "it's: {}\n"},
+    // A quote after a ":" inside a plain key opens nothing; after a quoted
+    // key it opens the value.
+    {"apostrophes_around_a_colon_in_a_flow_key", "k: {a':'o:   1}\n", "k: {a':'o: 1}\n"},
+    {"quoted_flow_key_and_value_around_a_colon", "k: {'a':'o',   b: 2}\n", "k: {a: o, b: 2}\n"},
+    {"escaped_quote_in_a_quoted_flow_key", "k: {'it''s':'x'}\n", "k: {it's: x}\n"},
     {"quoted_flow_scalar_after_a_quoted_key", "k: {\"a\":\"b, c\"}\n", "k: {a: \"b, c\"}\n"},
     {"tagged_quote_before_a_comment", "k: !!str 'a # b' # c\n", ""},
     {"bracket_inside_a_plain_value", "k:   a[0 # c\nn: 1\n", "k: a[0 # c\nn: 1\n"},

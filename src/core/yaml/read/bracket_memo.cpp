@@ -54,7 +54,7 @@ LineWalk walk_line(std::string_view line, std::size_t from, char quote) {
         if (c == '#' && (i == 0 || is_ascii_whitespace(line[i - 1]))) {
             break;
         }
-        if (is_quote(c) && flow_quote_opens_at(line, i, from)) {
+        if (is_quote(c) && flow_quote_opens_at(line, i, from, scan.closed_at)) {
             scan.quote = c;
         } else if (is_opening_bracket(c)) {
             ++walk.depth;

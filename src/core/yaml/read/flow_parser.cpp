@@ -368,7 +368,7 @@ private:
                        (p == start || is_ascii_whitespace(text_[p - 1]))) {
                 end = FlowKeyEnd{p, FlowKeyEndKind::Ended};
                 break;
-            } else if (is_quote(c) && flow_quote_opens_at(text_, p, start)) {
+            } else if (is_quote(c) && flow_quote_opens_at(text_, p, start, scan.closed_at)) {
                 scan.quote = c;
             } else if (is_opening_bracket(c)) {
                 ++scan.depth; // a flow indicator, also inside a plain word

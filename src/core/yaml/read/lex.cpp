@@ -401,10 +401,11 @@ QuoteEnd skip_quoted_scalar(std::string_view text, std::size_t opening, char quo
 
 bool quoted_text_has_line_break(std::string_view text) {
     char quote = 0;
+    std::size_t closed = kNoClosedQuote;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote == 0) {
-            if (is_quote(c) && flow_quote_opens_at(text, i, 0)) {
+            if (is_quote(c) && flow_quote_opens_at(text, i, 0, closed)) {
                 quote = c;
             }
             continue;
@@ -419,12 +420,14 @@ bool quoted_text_has_line_break(std::string_view text) {
                 i += crlf ? 2 : 1;
             } else if (c == '"') {
                 quote = 0;
+                closed = i;
             }
         } else if (c == '\'') {
             if (i + 1 < text.size() && text[i + 1] == '\'') {
                 ++i;
             } else {
                 quote = 0;
+                closed = i;
             }
         }
     }

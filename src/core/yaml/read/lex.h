@@ -50,9 +50,15 @@ inline bool is_closing_bracket(char c) {
 // scalar: only where a scalar can begin, that is at the scan's start (blanks
 // before it allowed), after a flow indicator, after a ":" or "?" indicator
 // and a blank, after a tag or anchor and a blank, or right after the ":" of
-// a quoted key ("{"a":"b"}"). Elsewhere it is a character of a plain scalar:
-// "[it's]", and "[a "b]" whose one item is a "b.
-inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start) {
+// a quoted key ("{"a":"b"}"): `closed_quote` is the index of the quote the
+// scan last saw close a quoted scalar (kNoClosedQuote when none), since a
+// quote before the ":" may as well stand inside a plain key ("{a':'b: 1}").
+// Elsewhere it is a character of a plain scalar: "[it's]", and "[a "b]" whose
+// one item is a "b.
+inline constexpr std::size_t kNoClosedQuote = std::string_view::npos;
+
+inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start,
+                                std::size_t closed_quote) {
     std::size_t at = index;
     while (at > start && is_ascii_whitespace(text[at - 1])) {
         --at;
@@ -66,7 +72,7 @@ inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::s
         return true;
     }
     if (before == ':') {
-        return blank_between || (at >= start + 2 && is_quote(text[at - 2]));
+        return blank_between || (at >= start + 2 && at - 2 == closed_quote);
     }
     if (!blank_between) {
         return false;
@@ -92,7 +98,8 @@ inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::s
 // a key) or inside a tag or anchor (until the next blank); inside brackets
 // the test is local, flow_quote_opens_at.
 struct QuoteScan {
-    char quote = 0; // the open quote, or 0 outside quotes
+    char quote = 0;                         // the open quote, or 0 outside quotes
+    std::size_t closed_at = kNoClosedQuote; // the quote that last closed a quoted scalar
     std::size_t depth = 0;
     bool in_plain = false;    // outside brackets: inside a plain scalar
     bool in_property = false; // outside brackets: inside a tag or anchor token
@@ -108,6 +115,7 @@ struct QuoteScan {
             }
             if (c == '"') {
                 quote = 0;
+                closed_at = index;
             }
             return index;
         }
@@ -116,6 +124,7 @@ struct QuoteScan {
                 return index + 1; // "''" is an escaped quote
             }
             quote = 0;
+            closed_at = index;
         }
         return index;
     }
@@ -126,7 +135,7 @@ struct QuoteScan {
     void step_outside(std::string_view text, std::size_t index, std::size_t start) {
         const char c = text[index];
         if (depth > 0) {
-            if (is_quote(c) && flow_quote_opens_at(text, index, start)) {
+            if (is_quote(c) && flow_quote_opens_at(text, index, start, closed_at)) {
                 quote = c;
             } else if (is_opening_bracket(c)) {
                 ++depth;

@@ -175,6 +175,7 @@ private:
             }
             work_left_ -= content.size() - std::min(from, content.size()) + 1;
             bool escaped_break = false;
+            std::size_t closed_quote = kNoClosedQuote;
             for (std::size_t i = from; i < content.size(); ++i) {
                 const char c = content[i];
                 if (quote == '"') {
@@ -183,6 +184,7 @@ private:
                         ++i; // the escaped character is inert
                     } else if (c == '"') {
                         quote = 0;
+                        closed_quote = i;
                     }
                     continue;
                 }
@@ -192,6 +194,7 @@ private:
                             ++i; // "''" is an escaped quote
                         } else {
                             quote = 0;
+                            closed_quote = i;
                         }
                     }
                     continue;
@@ -199,7 +202,7 @@ private:
                 if (c == '#' && (i == 0 || is_ascii_whitespace(content[i - 1]))) {
                     break; // a comment ends the line's scan
                 }
-                if (is_quote(c) && flow_quote_opens_at(content, i, from)) {
+                if (is_quote(c) && flow_quote_opens_at(content, i, from, closed_quote)) {
                     quote = c;
                 } else if (is_opening(c)) {
                     open.push_back(Open{base + i, breaks});

@@ -71,6 +71,7 @@ std::uint8_t property(YamlPropertyTokenKind kind) {
 void scan_structural_tokens(std::string_view content, std::size_t first, std::size_t base,
                             std::vector<YamlScanToken>& tokens) {
     char quote = 0;
+    std::size_t closed = kNoClosedQuote;
     for (std::size_t i = first; i < content.size(); ++i) {
         const char c = content[i];
         if (quote == '"') {
@@ -78,6 +79,7 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
                 ++i;
             } else if (c == '"') {
                 quote = 0;
+                closed = i;
             }
             continue;
         }
@@ -86,6 +88,7 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
                 ++i; // "''" is an escaped quote
             } else if (c == '\'') {
                 quote = 0;
+                closed = i;
             }
             continue;
         }
@@ -94,7 +97,7 @@ void scan_structural_tokens(std::string_view content, std::size_t first, std::si
         case '"':
         case '\'':
             // A quote inside a plain word ("it's") opens nothing.
-            if (flow_quote_opens_at(content, i, first)) {
+            if (flow_quote_opens_at(content, i, first, closed)) {
                 quote = c;
             }
             break;
