@@ -158,6 +158,10 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
             pending = true;
             p = next;
             continue;
+        } else if (byte == '`') {
+            // A run of backticks that opens no code span is text as a whole:
+            // its second backtick is no shorter opener.
+            next = p + byte_run_length(text, p, '`');
         } else {
             next = p + char_length_at(text, p);
         }
