@@ -232,6 +232,9 @@ const YamlGoldenRow kCases[] = {
     // Blank lines after a folded value, ended by lone CRs, stay as many.
     {"refolded_value_before_blank_lines_ended_by_lone_crs", ">-\n  a b\n\r\r", ">-\n  a\n  b\n\r\r",
      [](FormatOptions& options) { options.prose_width = 1; }},
+    // A Markdown block of blanks alone keeps its line at the end of a file
+    // without a final line break, as it does with one.
+    {"markdown_block_of_blanks_at_the_end_without_a_line_break", "k: !md |\n  ", "k: !md |\n\n"},
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},

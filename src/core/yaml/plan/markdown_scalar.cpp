@@ -116,6 +116,12 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
     if (!body.empty() && body.back() != '\n' && body.back() != '\r') {
         body.append(span_line_ending(source_text, scalar.header_line));
     }
+    if (body.empty() && !span_text(source_text, scalar.body).empty()) {
+        // A body of blanks alone, its last line without a line break at the
+        // end of the file, holds no text, yet it is a line: written as an
+        // empty one, as a body of blanks with its line break is.
+        body.append(span_line_ending_or(source_text, scalar.header_line, options.newline));
+    }
     // The document was read without the body's indentation: every line
     // that is not empty gets the writer's body column.
     std::uint64_t column = 0;
