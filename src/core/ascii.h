@@ -39,6 +39,16 @@ constexpr bool is_line_break_byte(char c) {
     return c == '\n' || c == '\r';
 }
 
+// The two quote bytes, '"' and "'".
+constexpr bool is_quote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// Whether the text starts with a quote byte.
+constexpr bool starts_with_quote(std::string_view text) {
+    return !text.empty() && is_quote(text.front());
+}
+
 // Space, TAB, LF and CR: the blanks and the line breaks, without the form
 // feed.
 constexpr bool is_space_tab_or_line_break(char c) {

@@ -1,6 +1,7 @@
 #include "core/yaml/compare/comparison_value.h"
 
 #include "core/ascii.h"
+#include "core/utf8.h"
 #include "core/yaml/compare/quoted_value.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 
 namespace tovrin {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool holds_byte_order_mark(std::string_view text) {
     return text.find(kByteOrderMark) != std::string_view::npos;
