@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_format_stability_property_test {
 namespace {
 
 constexpr std::string_view kPieces[] = {
@@ -284,4 +285,5 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 }
 
 } // namespace
+} // namespace core_markdown_format_stability_property_test
 } // namespace tovrin
