@@ -4,6 +4,7 @@
 // 0x80 and above belong to no class and are never changed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ constexpr bool is_quote(char c) {
 // Whether the text starts with a quote byte.
 constexpr bool starts_with_quote(std::string_view text) {
     return !text.empty() && is_quote(text.front());
+}
+
+// The number of space characters at the start of text.
+constexpr std::size_t leading_spaces(std::string_view text) {
+    const std::size_t end = text.find_first_not_of(' ');
+    return end == std::string_view::npos ? text.size() : end;
 }
 
 // Space, TAB, LF and CR: the blanks and the line breaks, without the form

@@ -48,14 +48,6 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
     }
 }
 
-std::size_t leading_spaces(std::string_view piece) {
-    std::size_t count = 0;
-    while (count < piece.size() && piece[count] == ' ') {
-        ++count;
-    }
-    return count;
-}
-
 // The content indentation of a block scalar body, or nothing when the body's
 // first content line is not indented past the parent or an empty line before
 // it is indented deeper than it.
