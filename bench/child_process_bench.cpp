@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace child_process_bench {
 namespace {
 
 std::string code_chunk(std::size_t size) {
@@ -48,3 +49,4 @@ void BM_NotebookExchange(benchmark::State& state) {
 BENCHMARK(BM_NotebookExchange)->Arg(4 << 10)->Arg(1 << 20);
 
 } // namespace
+} // namespace child_process_bench

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace diff_bench {
 namespace {
 
 struct TextPair {
@@ -78,3 +79,4 @@ void BM_UnifiedDiffExactTable(benchmark::State& state) {
 BENCHMARK(BM_UnifiedDiffExactTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace diff_bench

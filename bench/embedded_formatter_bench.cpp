@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace embedded_formatter_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,3 +88,4 @@ struct RemoveTree {
 } remove_tree;
 
 } // namespace
+} // namespace embedded_formatter_bench

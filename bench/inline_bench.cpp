@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace inline_bench {
 namespace {
 
 // `unit` repeated up to exactly `size` bytes (all units are ASCII).
@@ -195,3 +196,4 @@ BENCHMARK(BM_CanonicalizeEmphasis)->Apply(hostile_inputs);
 BENCHMARK(BM_NormalizeLinks)->Apply(hostile_inputs);
 
 } // namespace
+} // namespace inline_bench

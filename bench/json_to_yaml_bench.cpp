@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace json_to_yaml_bench {
 namespace {
 
 // A JSON array of record_count objects, each with strings, numbers, a
@@ -108,3 +109,4 @@ void BM_JsonHostile(benchmark::State& state) {
 BENCHMARK(BM_JsonHostile)->RangeMultiplier(10)->Range(100000, 10000000)->Complexity(benchmark::oN);
 
 } // namespace
+} // namespace json_to_yaml_bench

@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace markdown_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,3 +235,4 @@ void BM_MarkdownCorpusMinimalReader(benchmark::State& state) {
 BENCHMARK(BM_MarkdownCorpusMinimalReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace markdown_bench

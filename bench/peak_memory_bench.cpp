@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace peak_memory_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,3 +138,4 @@ void BM_PeakMemoryMarkdown(benchmark::State& state) {
 BENCHMARK(BM_PeakMemoryMarkdown)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace peak_memory_bench

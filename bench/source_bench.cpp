@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace source_bench {
 namespace {
 
 void BM_SourceFromLineBreaks(benchmark::State& state) {
@@ -32,3 +33,4 @@ void BM_SourceFromProse(benchmark::State& state) {
 BENCHMARK(BM_SourceFromProse)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace source_bench

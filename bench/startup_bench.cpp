@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace startup_bench {
 namespace {
 
 void run_program(benchmark::State& state, const std::string& program,
@@ -36,3 +37,4 @@ BENCHMARK(BM_StartupSmallStdinFile)->Unit(benchmark::kMicrosecond)->UseRealTime(
 BENCHMARK(BM_StartupTrue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
+} // namespace startup_bench

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace walk_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,3 +69,4 @@ struct RemoveTrees {
 } remove_trees;
 
 } // namespace
+} // namespace walk_bench

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace workspace_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,3 +81,4 @@ struct RemoveTree {
 } remove_tree;
 
 } // namespace
+} // namespace workspace_bench

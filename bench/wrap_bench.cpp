@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace wrap_bench {
 namespace {
 
 using namespace tovrin;
@@ -79,3 +80,4 @@ BENCHMARK_CAPTURE(BM_WrapCorpusParagraphs, sentence_column_72,
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace wrap_bench

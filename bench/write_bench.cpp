@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace write_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,3 +126,4 @@ BENCHMARK(BM_WriteChangedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteOneFileAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
+} // namespace write_bench

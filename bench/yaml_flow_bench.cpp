@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace yaml_flow_bench {
 namespace {
 
 // A flow sequence of about item_count items over several lines: scalars of
@@ -87,3 +88,4 @@ void BM_RefuseHostileFlowText(benchmark::State& state) {
 BENCHMARK(BM_RefuseHostileFlowText)->Arg(10000)->Arg(1000000);
 
 } // namespace
+} // namespace yaml_flow_bench

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace yaml_format_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,3 +118,4 @@ void BM_YamlReadGenerated10MB(benchmark::State& state) {
 BENCHMARK(BM_YamlReadGenerated10MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace yaml_format_bench

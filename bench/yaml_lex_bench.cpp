@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace yaml_lex_bench {
 namespace {
 
 // A YAML text of about line_count lines mixing mappings, sequences, flow
@@ -75,3 +76,4 @@ void BM_LineHelpers(benchmark::State& state) {
 BENCHMARK(BM_LineHelpers)->Arg(1000)->Arg(100000);
 
 } // namespace
+} // namespace yaml_lex_bench

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+namespace yaml_region_bench {
 namespace {
 
 void format_region(benchmark::State& state, const tovrin::Source& source,
@@ -116,3 +117,4 @@ void BM_YamlRegionCorpus(benchmark::State& state) {
 BENCHMARK(BM_YamlRegionCorpus)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace yaml_region_bench

@@ -8,7 +8,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The code keeps to its own .clang-format: a file that drifted fails the run.
 find "$root/src" "$root/tests" "$root/bench" "$root/fuzz" \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
-cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_WERROR=ON
+# Built from scratch in unity batches with the common headers precompiled:
+# a little over half the CPU time of one file at a time.
+cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_WERROR=ON \
+    -DTOVRIN_UNITY_BUILD=ON -DTOVRIN_PRECOMPILE_HEADERS=ON
 cmake --build "$root/build/test" --parallel "$(nproc)"
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc)"

@@ -40,10 +40,6 @@ bool is_bare_key_char(char c) {
     return is_ascii_alphanumeric(c) || c == '_' || c == '-';
 }
 
-bool is_quote(char c) {
-    return c == '"' || c == '\'';
-}
-
 // The ASCII characters that end a number, a date-time or a boolean for the
 // library: white space (space, tab and the line-break characters from "\n"
 // to "\r", vertical tab included), the closing brackets, the comma and the

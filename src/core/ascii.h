@@ -4,6 +4,7 @@
 // 0x80 and above belong to no class and are never changed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,22 @@ constexpr bool is_space_or_tab(char c) {
 // The two bytes that end lines, alone or as "\r\n".
 constexpr bool is_line_break_byte(char c) {
     return c == '\n' || c == '\r';
+}
+
+// The two quote bytes, '"' and "'".
+constexpr bool is_quote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// Whether the text starts with a quote byte.
+constexpr bool starts_with_quote(std::string_view text) {
+    return !text.empty() && is_quote(text.front());
+}
+
+// The number of space characters at the start of text.
+constexpr std::size_t leading_spaces(std::string_view text) {
+    const std::size_t end = text.find_first_not_of(' ');
+    return end == std::string_view::npos ? text.size() : end;
 }
 
 // Space, TAB, LF and CR: the blanks and the line breaks, without the form

@@ -1,5 +1,7 @@
 #include "core/lines.h"
 
+#include "core/word_bits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -11,15 +13,12 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the word-wise line break search assumes little-endian words");
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
 // Marks the high bit of every byte of word that equals the repeated byte
 // pattern. Bytes above the first match may be marked falsely, so only the
 // lowest mark is meaningful.
 std::uint64_t bytes_equal(std::uint64_t word, std::uint64_t pattern) {
     const std::uint64_t x = word ^ pattern;
-    return (x - kOnes) & ~x & kHighBits;
+    return (x - kEveryByteOne) & ~x & kEveryByteHighBit;
 }
 
 constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
@@ -36,7 +35,7 @@ std::uint64_t bytes_equal_exact(std::uint64_t word, std::uint64_t pattern) {
 // the eight one-bit flags into the top byte, without a popcount instruction
 // the target may lack.
 std::size_t count_marks(std::uint64_t marks) {
-    return static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
+    return static_cast<std::size_t>(((marks >> 7) * kEveryByteOne) >> 56);
 }
 
 } // namespace
@@ -49,7 +48,7 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
         std::uint64_t word;
         std::memcpy(&word, data + index, sizeof word);
         const std::uint64_t marks =
-            bytes_equal(word, kOnes * '\n') | bytes_equal(word, kOnes * '\r');
+            bytes_equal(word, kEveryByteOne * '\n') | bytes_equal(word, kEveryByteOne * '\r');
         if (marks != 0) {
             return index + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
         }
@@ -72,11 +71,12 @@ std::size_t count_source_lines(std::string_view text) {
         std::memcpy(&word, data + index, sizeof word);
         // Most words of ordinary text hold no break; the cheaper test, which
         // never misses one, passes them over.
-        if ((bytes_equal(word, kOnes * '\n') | bytes_equal(word, kOnes * '\r')) == 0) {
+        if ((bytes_equal(word, kEveryByteOne * '\n') | bytes_equal(word, kEveryByteOne * '\r')) ==
+            0) {
             continue;
         }
-        const std::uint64_t lf = bytes_equal_exact(word, kOnes * '\n');
-        const std::uint64_t cr = bytes_equal_exact(word, kOnes * '\r');
+        const std::uint64_t lf = bytes_equal_exact(word, kEveryByteOne * '\n');
+        const std::uint64_t cr = bytes_equal_exact(word, kEveryByteOne * '\r');
         // A carriage return followed by a line feed in the same word ends no
         // line of its own; the line feed does.
         const std::uint64_t lone_cr = cr & ~(lf >> 8);

@@ -27,6 +27,11 @@ struct LineIterator {
 // none. Searches for both bytes at once, a machine word at a time.
 std::size_t find_line_break(std::string_view text, std::size_t from);
 
+// Whether the text holds a "\r" or a "\n".
+inline bool holds_line_break(std::string_view text) {
+    return find_line_break(text, 0) != std::string_view::npos;
+}
+
 // The number of lines the iterator yields for text, counted a machine word at
 // a time without splitting: every line feed, every carriage return not
 // followed by a line feed, and the text after the last break, if any.

@@ -101,6 +101,13 @@ Source source_from_text(std::string text);
 std::string_view source_span_text(Span span, const Source& source);
 std::string_view line_content_text(const Source& source, std::size_t line_index);
 
+// The content of a line, without its terminator. Unchecked, for loops over
+// the line table: the index must be below source.lines.size().
+inline std::string_view line_content(const Source& source, std::size_t line) {
+    const LineRecord& record = source.lines[line];
+    return std::string_view(source.text).substr(record.start, record.content_end - record.start);
+}
+
 struct LineColumn {
     std::uint64_t line = 1;
     std::uint64_t column = 1; // counts characters

@@ -5,13 +5,7 @@
 #include <utf8proc.h>
 
 namespace tovrin {
-namespace {
-
-bool is_control(char32_t c) {
-    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool is_unicode_white_space(char32_t c) {
     switch (c) {

@@ -46,6 +46,11 @@ enum class GeneralCategory : unsigned char {
 
 GeneralCategory general_category(char32_t c);
 
+// The control characters U+0000 to U+001F and U+007F to U+009F.
+constexpr bool is_control(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
 // The Unicode Alphabetic property (letters, letter numbers, Other_Alphabetic).
 bool is_unicode_alphabetic(char32_t c);
 

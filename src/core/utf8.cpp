@@ -1,6 +1,7 @@
 #include "core/utf8.h"
 
 #include "core/internal_error.h"
+#include "core/word_bits.h"
 
 #include <bit>
 #include <cstring>
@@ -45,11 +46,9 @@ std::uint64_t load_word(const char* bytes) {
     return word;
 }
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
 // Number of continuation bytes (10xxxxxx) in an 8-byte word.
 std::size_t continuation_bytes_in(std::uint64_t word) {
-    return static_cast<std::size_t>(std::popcount(word & ~(word << 1) & kHighBits));
+    return static_cast<std::size_t>(std::popcount(word & ~(word << 1) & kEveryByteHighBit));
 }
 
 } // namespace
@@ -60,7 +59,7 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
     std::size_t index = 0;
     while (index < size) {
         // Skip ASCII a word at a time: most input is plain ASCII.
-        while (index + 8 <= size && (load_word(bytes.data() + index) & kHighBits) == 0) {
+        while (index + 8 <= size && (load_word(bytes.data() + index) & kEveryByteHighBit) == 0) {
             index += 8;
         }
         if (index >= size) {

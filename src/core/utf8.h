@@ -27,6 +27,9 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes);
 // "incomplete utf-8 byte sequence from index I".
 std::string describe_utf8_error(const Utf8Error& error);
 
+// The UTF-8 byte-order mark, EF BB BF.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // True when the bytes start with a UTF-16 byte-order mark (FF FE or FE FF).
 inline bool has_utf16_byte_order_mark(std::string_view bytes) {
     return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||

@@ -20,9 +20,6 @@
 namespace tovrin {
 namespace {
 
-constexpr std::string_view kChangedValue = "formatter changed the YAML value";
-constexpr std::string_view kInvalidOutput = "formatter produced invalid YAML";
-
 // The Markdown host byte of the verification re-parse: YAML children are
 // pre-scanned and parsed, not planned.
 constexpr MarkdownHostByte kVerificationReparse = 3;

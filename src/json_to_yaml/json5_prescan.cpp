@@ -8,7 +8,7 @@ namespace tovrin {
 
 namespace {
 
-enum class ScanState : unsigned char {
+enum class Json5ScanState : unsigned char {
     Normal,
     SingleQuoted,
     DoubleQuoted,
@@ -33,31 +33,32 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
             Json5Replacement{at, at + length, output_start, output_start + with.size(), with});
         shift += static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(length);
     };
-    ScanState state = ScanState::Normal;
+    Json5ScanState state = Json5ScanState::Normal;
     std::size_t at = 0;
     while (at < text.size()) {
         const DecodedChar decoded = decode_utf8_char(text, at);
         const char32_t c = decoded.code_point;
         const bool separator = c == 0x2028 || c == 0x2029;
         switch (state) {
-        case ScanState::Normal:
+        case Json5ScanState::Normal:
             if (at + 1 < text.size() && c == U'/' && (text[at + 1] == '/' || text[at + 1] == '*')) {
-                state = text[at + 1] == '/' ? ScanState::LineComment : ScanState::BlockComment;
+                state = text[at + 1] == '/' ? Json5ScanState::LineComment
+                                            : Json5ScanState::BlockComment;
                 at += 2;
                 continue;
             }
             if (c == U'"') {
-                state = ScanState::DoubleQuoted;
+                state = Json5ScanState::DoubleQuoted;
             } else if (c == U'\'') {
-                state = ScanState::SingleQuoted;
+                state = Json5ScanState::SingleQuoted;
             } else if (c == 0x85) {
                 return unexpected(json5_error(text, at, "U+0085 is not JSON5 whitespace"));
             } else if (separator) {
                 replace(at, decoded.length, kLineFeed);
             }
             break;
-        case ScanState::SingleQuoted:
-        case ScanState::DoubleQuoted:
+        case Json5ScanState::SingleQuoted:
+        case Json5ScanState::DoubleQuoted:
             if (separator) {
                 replace(at, decoded.length,
                         c == 0x2028 ? kEscapedLineSeparator : kEscapedParagraphSeparator);
@@ -69,21 +70,21 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
                     at += crlf ? 2 : decode_utf8_char(text, at).length;
                 }
                 continue;
-            } else if (c == (state == ScanState::DoubleQuoted ? U'"' : U'\'')) {
-                state = ScanState::Normal;
+            } else if (c == (state == Json5ScanState::DoubleQuoted ? U'"' : U'\'')) {
+                state = Json5ScanState::Normal;
             }
             break;
-        case ScanState::LineComment:
+        case Json5ScanState::LineComment:
             if (separator) {
                 replace(at, decoded.length, kLineFeed);
-                state = ScanState::Normal;
+                state = Json5ScanState::Normal;
             } else if (c == U'\n' || c == U'\r') {
-                state = ScanState::Normal;
+                state = Json5ScanState::Normal;
             }
             break;
-        case ScanState::BlockComment:
+        case Json5ScanState::BlockComment:
             if (at + 1 < text.size() && c == U'*' && text[at + 1] == '/') {
-                state = ScanState::Normal;
+                state = Json5ScanState::Normal;
                 at += 2;
                 continue;
             }

@@ -12,7 +12,7 @@ namespace tovrin {
 
 namespace {
 
-enum class ScanState { Normal, String, LineComment, BlockComment };
+enum class NestingScanState { Normal, String, LineComment, BlockComment };
 
 // The one-based line and column of offset, where a line ends at LF, CR,
 // CR LF (once), U+2028 or U+2029 and a column counts characters.
@@ -52,18 +52,19 @@ void position_of(std::string_view text, std::size_t offset, std::size_t& line,
 
 std::optional<Diagnostic> prescan_json_nesting(std::string_view text, std::string_view label,
                                                std::size_t line_offset) {
-    ScanState state = ScanState::Normal;
+    NestingScanState state = NestingScanState::Normal;
     std::size_t depth = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
         switch (state) {
-        case ScanState::Normal:
+        case NestingScanState::Normal:
             if (c == '"') {
-                state = ScanState::String;
+                state = NestingScanState::String;
             } else if (c == '/' && i + 1 < n && (text[i + 1] == '*' || text[i + 1] == '/')) {
-                state = text[i + 1] == '*' ? ScanState::BlockComment : ScanState::LineComment;
+                state = text[i + 1] == '*' ? NestingScanState::BlockComment
+                                           : NestingScanState::LineComment;
                 ++i;
             } else if (c == '[' || c == '{') {
                 if (++depth > kJsonMaxNesting) {
@@ -81,21 +82,21 @@ std::optional<Diagnostic> prescan_json_nesting(std::string_view text, std::strin
                 --depth;
             }
             break;
-        case ScanState::String:
+        case NestingScanState::String:
             if (c == '"') {
-                state = ScanState::Normal;
+                state = NestingScanState::Normal;
             } else if (c == '\\' && i + 1 < n) {
                 ++i;
             }
             break;
-        case ScanState::LineComment:
+        case NestingScanState::LineComment:
             if (c == '\r' || c == '\n') {
-                state = ScanState::Normal;
+                state = NestingScanState::Normal;
             }
             break;
-        case ScanState::BlockComment:
+        case NestingScanState::BlockComment:
             if (c == '*' && i + 1 < n && text[i + 1] == '/') {
-                state = ScanState::Normal;
+                state = NestingScanState::Normal;
                 ++i;
             }
             break;

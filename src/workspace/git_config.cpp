@@ -4,7 +4,7 @@ namespace tovrin {
 namespace {
 
 // Git's own character tables: ASCII only, and white space is just these four.
-bool is_space(int c) {
+bool is_config_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 bool is_alpha(int c) {
@@ -64,10 +64,10 @@ bool read_section_header(ConfigCursor& cursor, std::string& section) {
         if (c == ']') {
             return !section.empty();
         }
-        if (is_space(c)) {
+        if (is_config_space(c)) {
             // [section "subsection"]: the subsection is case-sensitive and
             // takes \" and \\ escapes.
-            while (is_space(c)) {
+            while (is_config_space(c)) {
                 if (c == '\n') {
                     return false;
                 }
@@ -127,7 +127,7 @@ std::optional<std::string> read_value(ConfigCursor& cursor) {
         if (comment) {
             continue;
         }
-        if (is_space(c) && !quoted) {
+        if (is_config_space(c) && !quoted) {
             if (trim_to == 0) {
                 trim_to = value.size();
             }
@@ -192,7 +192,7 @@ GitConfigLookup find_git_config_value(std::string_view text, std::string_view ke
             comment = false;
             continue;
         }
-        if (comment || is_space(c)) {
+        if (comment || is_config_space(c)) {
             continue;
         }
         if (c == '#' || c == ';') {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin::cli {
+namespace cli_cli_command_test {
 namespace {
 
 ArgMatches with_subcommand(std::string name, std::vector<MatchedArg> args) {
@@ -121,4 +122,5 @@ TEST(CliSimilarNames, JaroSimilarity) {
 }
 
 } // namespace
+} // namespace cli_cli_command_test
 } // namespace tovrin::cli

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin::cli {
+namespace cli_cli_parse_test {
 namespace {
 
 class CliParse : public ::testing::Test {
@@ -385,4 +386,5 @@ TEST_F(CliParse, GitFilterValues) {
 }
 
 } // namespace
+} // namespace cli_cli_parse_test
 } // namespace tovrin::cli

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin::cli {
+namespace cli_help_test {
 namespace {
 
 class HelpText : public ::testing::Test {
@@ -273,4 +274,5 @@ TEST(ColorChoice, PlainRenderingHasNoEscapes) {
 }
 
 } // namespace
+} // namespace cli_help_test
 } // namespace tovrin::cli

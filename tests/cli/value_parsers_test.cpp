@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin::cli {
+namespace cli_value_parsers_test {
 namespace {
 
 TEST(ValueParsers, PositiveIntegerAcceptsDecimalAboveZero) {
@@ -78,4 +79,5 @@ TEST(ValueParsers, WrapValueUsesTheWrapModeGrammar) {
 }
 
 } // namespace
+} // namespace cli_value_parsers_test
 } // namespace tovrin::cli

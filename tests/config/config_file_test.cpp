@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace config_config_file_test {
 namespace {
 
 const std::vector<DelimiterPair> kDefaultPairs = {
@@ -421,4 +422,5 @@ TEST(ConfigFile, ReadsPathEntriesInByteOrder) {
 }
 
 } // namespace
+} // namespace config_config_file_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace config_discovery_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -430,4 +431,5 @@ TEST(DiscoverConfigFileCached, AnswersLikeAFreshSearchWhateverWasAskedBefore) {
 }
 
 } // namespace
+} // namespace config_discovery_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace config_toml_guard_test {
 namespace {
 
 constexpr std::string_view kBareKey = "bare keys may only contain A-Z, a-z, 0-9, '_' and '-'";
@@ -172,4 +173,5 @@ TEST(TomlGuard, MapsLibraryPositionsBackToTheOriginalText) {
 }
 
 } // namespace
+} // namespace config_toml_guard_test
 } // namespace tovrin

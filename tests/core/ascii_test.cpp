@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_ascii_test {
 namespace {
 
 // Each class holds exactly its listed bytes: every one of the 256 byte values
@@ -74,7 +75,7 @@ TEST(AsciiTrim, DropsOnlyItsClassAtTheEnds) {
         {trim_ascii_whitespace_end, "\n\n", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.trim(c.text), c.trimmed) << testing::PrintToString(c.text);
+        EXPECT_EQ(c.trim(c.text), c.trimmed) << ::testing::PrintToString(c.text);
     }
     EXPECT_EQ(trim_bytes("\v\f a \v", is_c_locale_space), "a");
     EXPECT_EQ(trim_bytes_start("--a-", [](char c) { return c == '-'; }), "a-");
@@ -92,4 +93,5 @@ TEST(AsciiTrim, KeepsPointingIntoTheText) {
 }
 
 } // namespace
+} // namespace core_ascii_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_blocks_test {
 namespace {
 
 TEST(MarkdownBlockHelpersTest, PlanIndexKeepsOneEntryPerBlock) {
@@ -53,4 +54,5 @@ TEST(MarkdownBlockHelpersTest, ClonesOwnTheirTexts) {
 }
 
 } // namespace
+} // namespace core_blocks_test
 } // namespace tovrin

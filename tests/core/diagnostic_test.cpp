@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_diagnostic_test {
 namespace {
 
 Diagnostic make(std::optional<std::string> path, std::uint64_t line, std::uint64_t column,
@@ -96,4 +97,5 @@ TEST(DiagnosticPrinting, WritesPathPositionSeverityAndMessage) {
 }
 
 } // namespace
+} // namespace core_diagnostic_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_document_kind_test {
 namespace {
 
 TEST(DocumentKind, FollowsTheLastExtensionIgnoringAsciiCase) {
@@ -40,4 +41,5 @@ TEST(DocumentKind, FollowsTheLastExtensionIgnoringAsciiCase) {
 }
 
 } // namespace
+} // namespace core_document_kind_test
 } // namespace tovrin

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_document_test {
 namespace {
 
 TEST(NewDocument, StartsEmptyWithDefaultOptionsAndTheInitialState) {
@@ -38,4 +39,5 @@ TEST(NewDocument, NestsChildrenByValueAndMovesFreely) {
 }
 
 } // namespace
+} // namespace core_document_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_emit_document_test {
 namespace {
 
 // Documents built by hand over a text: blocks are given by line numbers.
@@ -933,4 +934,5 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
 }
 
 } // namespace
+} // namespace core_emit_document_test
 } // namespace tovrin

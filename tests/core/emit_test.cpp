@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_emit_test {
 namespace {
 
 std::string write_all(bool trim, const std::vector<std::string>& pieces) {
@@ -179,4 +180,5 @@ TEST(RenderedTextOfWriter, CarriesTextRangesAndMark) {
 }
 
 } // namespace
+} // namespace core_emit_test
 } // namespace tovrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_formatter_registry_test {
 namespace {
 
 struct AliasCase {
@@ -356,4 +357,5 @@ TEST(FormatterRegistry, RunsThroughTheRunnerItIsGiven) {
 }
 
 } // namespace
+} // namespace core_formatter_registry_test
 } // namespace tovrin

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_internal_error_test {
 namespace {
 
 TEST(InternalErrorDeathTest, EndsTheProcessWithStatus101) {
     EXPECT_EXIT(run_guarded([] { internal_error("broken invariant"); }),
-                testing::ExitedWithCode(101), "broken invariant");
+                ::testing::ExitedWithCode(101), "broken invariant");
 }
 
 TEST(InternalErrorDeathTest, EndsTheProcessFromAnotherThread) {
@@ -18,7 +19,7 @@ TEST(InternalErrorDeathTest, EndsTheProcessFromAnotherThread) {
             std::thread worker([] { run_guarded([] { internal_error("worker invariant"); }); });
             worker.join();
         },
-        testing::ExitedWithCode(101), "worker invariant");
+        ::testing::ExitedWithCode(101), "worker invariant");
 }
 
 TEST(InternalError, CheckPassesWhenTheConditionHolds) {
@@ -27,4 +28,5 @@ TEST(InternalError, CheckPassesWhenTheConditionHolds) {
 }
 
 } // namespace
+} // namespace core_internal_error_test
 } // namespace tovrin

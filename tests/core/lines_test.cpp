@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_lines_test {
 namespace {
 
 struct SplitCase {
@@ -100,7 +101,7 @@ TEST(LineCount, AgreesWithTheIteratorAcrossWordBoundaries) {
                 text += alphabet[rest % 3];
             }
             ASSERT_EQ(count_source_lines(text), lines_yielded(text))
-                << testing::PrintToString(text);
+                << ::testing::PrintToString(text);
         }
     }
     // Bytes that differ from a break only in their high bit or by borrowing
@@ -129,7 +130,7 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
         {"  x", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(is_blank_line(c.content), c.blank) << testing::PrintToString(c.content);
+        EXPECT_EQ(is_blank_line(c.content), c.blank) << ::testing::PrintToString(c.content);
     }
 }
 
@@ -149,11 +150,12 @@ TEST(FinalLineBreak, IsTheLastLinesTerminator) {
     };
     for (const Case& c : cases) {
         const std::string_view ending = final_line_break(c.text);
-        EXPECT_EQ(ending, c.ending) << testing::PrintToString(c.text);
+        EXPECT_EQ(ending, c.ending) << ::testing::PrintToString(c.text);
         EXPECT_EQ(ending.data() + ending.size(), c.text.data() + c.text.size())
-            << testing::PrintToString(c.text);
+            << ::testing::PrintToString(c.text);
     }
 }
 
 } // namespace
+} // namespace core_lines_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_options_test {
 namespace {
 
 const std::vector<DelimiterPair> kDefaultPairs = {
@@ -101,4 +102,5 @@ TEST(CloneConfig, SharesNothingWithItsSource) {
 }
 
 } // namespace
+} // namespace core_options_test
 } // namespace tovrin

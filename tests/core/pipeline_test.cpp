@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_pipeline_test {
 namespace {
 
 TEST(FormatOptionsDefaults, MatchANewDocument) {
@@ -100,9 +101,11 @@ TEST(FormatOptionsEqual, WrapNumberCountsOnlyForColumnKinds) {
 }
 
 } // namespace
+} // namespace core_pipeline_test
 } // namespace tovrin
 
 namespace tovrin {
+namespace core_pipeline_test {
 namespace {
 
 TEST(FormatDocument, RefusesUtf16BeforeLookingAtTheKind) {
@@ -232,4 +235,5 @@ TEST(MergeFormatSettings, AppliesFileSettingsThenCommandLineOverrides) {
 }
 
 } // namespace
+} // namespace core_pipeline_test
 } // namespace tovrin

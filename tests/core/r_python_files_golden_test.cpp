@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_r_python_files_golden_test {
 namespace {
 
 struct FileRow {
@@ -178,7 +179,7 @@ const FileRow kRows[] = {
      kColumn40},
 };
 
-class RPythonFiles : public testing::TestWithParam<FileRow> {};
+class RPythonFiles : public ::testing::TestWithParam<FileRow> {};
 
 TEST_P(RPythonFiles, FormatsAndIsStable) {
     const FileRow& row = GetParam();
@@ -195,10 +196,11 @@ TEST_P(RPythonFiles, FormatsAndIsStable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RPythonFiles, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<FileRow>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, RPythonFiles, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<FileRow>& info) {
                              return std::string(info.param.name);
                          });
 
 } // namespace
+} // namespace core_r_python_files_golden_test
 } // namespace tovrin

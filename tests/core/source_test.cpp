@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_source_test {
 namespace {
 
 TEST(Span, StoresTheStartOneBased) {
@@ -197,4 +198,5 @@ TEST(TextFragment, PointsIntoTheSourceOrOwnsACopy) {
 }
 
 } // namespace
+} // namespace core_source_test
 } // namespace tovrin

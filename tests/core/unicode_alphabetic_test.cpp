@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_unicode_alphabetic_test {
 namespace {
 
 TEST(UnicodeAlphabetic, Cases) {
@@ -33,4 +34,5 @@ TEST(UnicodeAlphabetic, Cases) {
 }
 
 } // namespace
+} // namespace core_unicode_alphabetic_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_unicode_test {
 namespace {
 
 TEST(UnicodeWhiteSpace, HasExactlyTheTwentyFiveCodePoints) {
@@ -75,9 +76,10 @@ TEST(UnicodeWhiteSpaceOnly, HoldsOnlyWhiteSpaceCharacters) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_only_unicode_white_space(c.text), c.only_white_space)
-            << testing::PrintToString(c.text);
+            << ::testing::PrintToString(c.text);
     }
 }
 
 } // namespace
+} // namespace core_unicode_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_utf8_test {
 namespace {
 
 struct ValidationCase {
@@ -95,4 +96,5 @@ TEST(Utf8Boundaries, KnowsCharacterStarts) {
 }
 
 } // namespace
+} // namespace core_utf8_test
 } // namespace tovrin

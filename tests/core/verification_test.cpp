@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_verification_test {
 namespace {
 
 TEST(VerificationApplies, TreeHoldingYaml) {
@@ -188,4 +189,5 @@ TEST(VerifyFormattedOutput, AcceptsTheFormattersOwnOutput) {
 }
 
 } // namespace
+} // namespace core_verification_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_mode_test {
 namespace {
 
 TEST(ParseWrapMode, AcceptsTheFiveForms) {
@@ -97,4 +98,5 @@ TEST(WrapModeEquality, IgnoresTheWidthOfKindsWithoutColumns) {
 }
 
 } // namespace
+} // namespace core_wrap_mode_test
 } // namespace tovrin

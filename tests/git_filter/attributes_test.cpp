@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_attributes_test {
 namespace {
 
 using testing::ScratchDirectory;
@@ -166,4 +167,5 @@ TEST(ShellQuote, SafeTextStaysBare) {
 }
 
 } // namespace
+} // namespace git_filter_attributes_test
 } // namespace tovrin

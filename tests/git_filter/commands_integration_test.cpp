@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_commands_integration_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -741,4 +742,5 @@ TEST(GitFilterCommands, CleanAndSmudgeStreams) {
 }
 
 } // namespace
+} // namespace git_filter_commands_integration_test
 } // namespace tovrin

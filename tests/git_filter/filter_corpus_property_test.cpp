@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_filter_corpus_property_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +157,5 @@ TEST(GitFilterCorpus, CleanSmudgeCleanIsStableAndSmudgeRendersAsStored) {
 }
 
 } // namespace
+} // namespace git_filter_filter_corpus_property_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_filter_stream_test {
 namespace {
 
 using testing::ScratchDirectory;
@@ -155,4 +156,5 @@ TEST(GitFilterStream, InputErrorsAreDiagnosticLines) {
 }
 
 } // namespace
+} // namespace git_filter_filter_stream_test
 } // namespace tovrin

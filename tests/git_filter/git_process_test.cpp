@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_git_process_test {
 namespace {
 
 using testing::EnvironmentGuard;
@@ -139,4 +140,5 @@ TEST(GitProcess, ConfigValueCount) {
 }
 
 } // namespace
+} // namespace git_filter_git_process_test
 } // namespace tovrin

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_linked_attributes_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +94,5 @@ TEST(LinkedAttributesFiles, SetupRefusesALinkedLocalFile) {
 }
 
 } // namespace
+} // namespace git_filter_linked_attributes_test
 } // namespace tovrin

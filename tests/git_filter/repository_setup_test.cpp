@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace git_filter_repository_setup_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -324,4 +325,5 @@ TEST(GitRepository, SharedAttributesMustNameTheFilter) {
 }
 
 } // namespace
+} // namespace git_filter_repository_setup_test
 } // namespace tovrin

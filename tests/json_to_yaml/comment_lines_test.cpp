@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_comment_lines_test {
 namespace {
 
 TEST(SplitBlockCommentLines, CutsAtEveryLineBreakAndDropsTheMargin) {
@@ -52,4 +53,5 @@ TEST(LineBreaks, LengthOfEachBreakAndNothingElse) {
 }
 
 } // namespace
+} // namespace json_to_yaml_comment_lines_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_dialect_yaml_text_test {
 namespace {
 
 std::string yaml_text_of(JsonFamilyKind kind, const std::string& input) {
@@ -97,4 +98,5 @@ TEST(DialectYamlText, EachReaderGivesItsYamlTextByteForByte) {
 }
 
 } // namespace
+} // namespace json_to_yaml_dialect_yaml_text_test
 } // namespace tovrin

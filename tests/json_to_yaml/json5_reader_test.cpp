@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_json5_reader_test {
 namespace {
 
 TEST(Json5Decode, IdentifierErrorsStandAtTheCharacterOrEscape) {
@@ -200,4 +201,5 @@ TEST(Json5Reader, CommentsHangWhereTheyStood) {
 }
 
 } // namespace
+} // namespace json_to_yaml_json5_reader_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_json5_to_yaml_test {
 namespace {
 
 // The YAML text, or "line:column: message" for an error.
@@ -408,4 +409,5 @@ TEST(Json5ToYaml, HostileInputsStayFastAndSafe) {
 }
 
 } // namespace
+} // namespace json_to_yaml_json5_to_yaml_test
 } // namespace tovrin

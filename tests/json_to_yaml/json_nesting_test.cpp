@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_json_nesting_test {
 namespace {
 
 std::string nested(std::size_t depth, std::string_view open = "[", std::string_view close = "]") {
@@ -111,4 +112,5 @@ TEST(JsonNesting, HostileInputsStayLinear) {
 }
 
 } // namespace
+} // namespace json_to_yaml_json_nesting_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_json_reader_test {
 namespace {
 
 JsonReadResult read_ok(std::string_view text, JsonDialect dialect = JsonDialect::Strict) {
@@ -301,4 +302,5 @@ TEST(JsonReader, HostileInputsStayLinear) {
 }
 
 } // namespace
+} // namespace json_to_yaml_json_reader_test
 } // namespace tovrin

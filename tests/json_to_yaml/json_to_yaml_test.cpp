@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_json_to_yaml_test {
 namespace {
 
 std::string flow_of(std::string_view json) {
@@ -329,4 +330,5 @@ TEST(ReadJsoncText, HostileInputsStayLinear) {
 }
 
 } // namespace
+} // namespace json_to_yaml_json_to_yaml_test
 } // namespace tovrin

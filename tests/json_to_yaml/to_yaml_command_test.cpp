@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_to_yaml_command_test {
 namespace {
 
 TEST(JsonFamilyKind, FollowsTheLastExtensionIgnoringAsciiCase) {
@@ -112,4 +113,5 @@ TEST(JsonLinesFraming, LargeInputsNeitherCrashNorSlowDown) {
 }
 
 } // namespace
+} // namespace json_to_yaml_to_yaml_command_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace json_to_yaml_yaml_text_writers_test {
 namespace {
 
 std::string scalar_of(std::string_view text) {
@@ -127,9 +128,11 @@ TEST(YamlCommentLine, LabelsEveryTextAYamlReaderWouldTakeForADirective) {
 }
 
 } // namespace
+} // namespace json_to_yaml_yaml_text_writers_test
 } // namespace tovrin
 
 namespace tovrin {
+namespace json_to_yaml_yaml_text_writers_test {
 namespace {
 
 // A key of up to 1,024 bytes stays an implicit key; a longer one (readers
@@ -156,4 +159,5 @@ TEST(BlockKey, KeysTooLongForAnImplicitKeyBecomeExplicit) {
 }
 
 } // namespace
+} // namespace json_to_yaml_yaml_text_writers_test
 } // namespace tovrin

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_child_process_test {
 namespace {
 
 // The program ignores SIGPIPE from the start of main; so does this test
@@ -282,4 +283,5 @@ TEST(ChildProcess, LeavesNoChildBehind) {
 }
 
 } // namespace
+} // namespace platform_child_process_test
 } // namespace tovrin

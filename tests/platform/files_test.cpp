@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_files_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,4 +240,5 @@ TEST(ReplaceFileContents, AnInterruptedWriteLeavesNoTemporaryFileBehind) {
 }
 
 } // namespace
+} // namespace platform_files_test
 } // namespace tovrin

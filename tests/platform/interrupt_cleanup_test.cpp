@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_interrupt_cleanup_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,4 +54,5 @@ TEST(InterruptCleanup, LeavesAnIgnoredSignalIgnored) {
 }
 
 } // namespace
+} // namespace platform_interrupt_cleanup_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_markdown_rendering_property_test {
 namespace {
 
 using namespace generated_markdown;
@@ -171,4 +172,5 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 }
 
 } // namespace
+} // namespace platform_markdown_rendering_property_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_processors_test {
 namespace {
 
 // Restores the calling thread's CPU affinity when the test ends.
@@ -42,4 +43,5 @@ TEST(AvailableProcessors, CountsTheAffinityMaskNotTheMachine) {
 }
 
 } // namespace
+} // namespace platform_processors_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_program_lookup_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +57,5 @@ TEST(ProgramLookup, AnEmptyEntryIsTheCurrentDirectoryAndANewSearchPathIsSearched
 }
 
 } // namespace
+} // namespace platform_program_lookup_test
 } // namespace tovrin

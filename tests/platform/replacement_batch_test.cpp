@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace platform_replacement_batch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -339,4 +340,5 @@ TEST(ReplacementBatch, AnInterruptedCommitLeavesWholeFilesAndNoTemporaryFile) {
 }
 
 } // namespace
+} // namespace platform_replacement_batch_test
 } // namespace tovrin

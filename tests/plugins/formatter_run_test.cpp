@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 namespace tovrin {
+namespace plugins_formatter_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -517,4 +518,5 @@ TEST(FormatterRun, NotebookAnswers) {
 }
 
 } // namespace
+} // namespace plugins_formatter_run_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_diff_test {
 namespace {
 
 const std::string kHeader = "--- doc.md\n+++ doc.md\n";
@@ -522,4 +523,5 @@ TEST(UnifiedDiffProperty, PatchingTheOldTextWithTheDiffGivesTheNewTextAboveTheLi
 }
 
 } // namespace
+} // namespace workspace_diff_test
 } // namespace tovrin

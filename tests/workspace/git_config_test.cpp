@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_git_config_test {
 namespace {
 
 TEST(GitConfigTest, FindsTheLastValueAsGitParsesIt) {
@@ -74,4 +75,5 @@ TEST(GitConfigTest, StopsAtALineGitWouldRefuse) {
 }
 
 } // namespace
+} // namespace workspace_git_config_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_glob_test {
 namespace {
 
 struct GlobCase {
@@ -166,4 +167,5 @@ TEST(GlobTest, RefusesUnclosedClassAndDanglingBackslash) {
 }
 
 } // namespace
+} // namespace workspace_glob_test
 } // namespace tovrin

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_global_excludes_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,4 +81,5 @@ TEST_F(GlobalExcludesTest, ProblemsWithTheConfiguration) {
 }
 
 } // namespace
+} // namespace workspace_global_excludes_test
 } // namespace tovrin

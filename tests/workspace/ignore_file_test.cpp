@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_ignore_file_test {
 namespace {
 
 IgnoreFile parsed(std::string_view text) {
@@ -74,4 +75,5 @@ TEST(IgnoreFileTest, LoadsOnlyRegularFilesThatExist) {
 }
 
 } // namespace
+} // namespace workspace_ignore_file_test
 } // namespace tovrin

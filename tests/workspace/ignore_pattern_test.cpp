@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_ignore_pattern_test {
 namespace {
 
 TEST(IgnorePatternTest, LinesThatHoldNoPattern) {
@@ -99,4 +100,5 @@ TEST(IgnorePatternTest, InvalidGlobIsAnError) {
 }
 
 } // namespace
+} // namespace workspace_ignore_pattern_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_ignore_stack_test {
 namespace {
 
 std::optional<IgnoreFile> file(std::string_view text) {
@@ -90,4 +91,5 @@ TEST(IgnoreStackTest, OutsideARepositoryOnlyDotIgnoreCounts) {
 }
 
 } // namespace
+} // namespace workspace_ignore_stack_test
 } // namespace tovrin

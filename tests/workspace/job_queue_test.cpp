@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_job_queue_test {
 namespace {
 
 std::vector<FormatJob> jobs_numbered(std::uint64_t first, std::uint64_t count) {
@@ -126,4 +127,5 @@ TEST(JobQueue, WaitingReceiversAllLearnOfTheClose) {
 }
 
 } // namespace
+} // namespace workspace_job_queue_test
 } // namespace tovrin

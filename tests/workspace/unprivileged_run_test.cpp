@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_unprivileged_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +138,5 @@ TEST_F(UnprivilegedRunTest, DirectoryListedButNotSearchedFailsOnlyForItsKeptEntr
 }
 
 } // namespace
+} // namespace workspace_unprivileged_run_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_walk_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -382,4 +383,5 @@ TEST_F(WalkTest, VisitorStopsTheWalk) {
 }
 
 } // namespace
+} // namespace workspace_walk_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace workspace_workspace_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,9 +169,11 @@ TEST(ProcessWorkspaceFile, SkipsWithoutReadingAndFailsUnreadableFiles) {
 }
 
 } // namespace
+} // namespace workspace_workspace_test
 } // namespace tovrin
 
 namespace tovrin {
+namespace workspace_workspace_test {
 namespace {
 
 // Formatting changes nothing yet, so these runs put a processor in that
@@ -358,4 +361,5 @@ TEST(RunWorkspace, EndsOnABrokenExplicitConfigurationEvenWithoutFormattedFiles) 
 }
 
 } // namespace
+} // namespace workspace_workspace_test
 } // namespace tovrin

@@ -21,7 +21,6 @@ struct MarkdownOptions {
     DirectiveState state;
 };
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDirectiveMarker = "fmt:";
 constexpr std::string_view kTwoDelimitersError =
     "fmt: template.delimiters requires exactly two quoted delimiter strings";

@@ -43,11 +43,6 @@ std::optional<std::uint64_t> raw_closer_key(std::string_view delimiter) {
     return key;
 }
 
-std::string_view line_content(const Source& source, std::size_t line) {
-    const LineRecord& record = source.lines[line];
-    return std::string_view(source.text).substr(record.start, record.content_end - record.start);
-}
-
 void fill_next(std::vector<std::uint32_t>& next, const std::vector<bool>& begins) {
     const auto count = static_cast<std::uint32_t>(begins.size());
     next.assign(begins.size(), count);

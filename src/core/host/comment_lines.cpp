@@ -12,11 +12,6 @@
 namespace tovrin {
 namespace {
 
-std::string_view line_content(const Source& source, std::size_t line) {
-    const LineRecord& record = source.lines[line];
-    return std::string_view(source.text).substr(record.start, record.content_end - record.start);
-}
-
 std::string_view leading_whitespace_view(std::string_view text) {
     return text.substr(0, text.size() - trim_unicode_white_space_start(text).size());
 }

@@ -263,15 +263,15 @@ std::optional<Diagnostic> settle_file_overrides(HostParse& parse) {
     return std::nullopt;
 }
 
-enum class LineOutcome : std::uint8_t { NotTaken, Taken, SkipFile };
+enum class HostLineOutcome : std::uint8_t { NotTaken, Taken, SkipFile };
 
-Expected<LineOutcome, Diagnostic> parse_directive_line(HostParse& parse) {
+Expected<HostLineOutcome, Diagnostic> parse_directive_line(HostParse& parse) {
     const std::size_t line = parse.line;
     const std::string_view content = line_content(parse, line);
     DirectiveRead read = parse_host_directive_comment(content);
     switch (read.outcome) {
     case DirectiveRead::Outcome::NoDirective:
-        return LineOutcome::NotTaken;
+        return HostLineOutcome::NotTaken;
     case DirectiveRead::Outcome::Error:
         return unexpected(error_at(parse, first_hash_offset(parse, line), read.error));
     case DirectiveRead::Outcome::Found:
@@ -303,11 +303,11 @@ Expected<LineOutcome, Diagnostic> parse_directive_line(HostParse& parse) {
         push_directive(parse.tracker, parse.document, std::move(directive), false);
     }
     if (parse.document.skip) {
-        return LineOutcome::SkipFile;
+        return HostLineOutcome::SkipFile;
     }
     parse.line = line + 1;
     parse.comment_target = true;
-    return LineOutcome::Taken;
+    return HostLineOutcome::Taken;
 }
 
 // Whether the block's text holds template markup of its state's pairs: the
@@ -471,14 +471,14 @@ Expected<bool, Diagnostic> read_host_lines(HostParse& parse, HostSegmentContext&
         // to this parser, whatever it looks like.
         const bool code_text = starts_inside_literal(parse, line);
         if (!code_text) {
-            Expected<LineOutcome, Diagnostic> directive = parse_directive_line(parse);
+            Expected<HostLineOutcome, Diagnostic> directive = parse_directive_line(parse);
             if (!directive) {
                 return unexpected(std::move(directive.error()));
             }
-            if (*directive == LineOutcome::SkipFile) {
+            if (*directive == HostLineOutcome::SkipFile) {
                 return true;
             }
-            if (*directive == LineOutcome::Taken) {
+            if (*directive == HostLineOutcome::Taken) {
                 continue;
             }
             if (parse_hashpipe_line(line_content(parse, line))) {

@@ -10,17 +10,8 @@
 namespace tovrin {
 namespace {
 
-bool is_quote(char c) {
-    return c == '"' || c == '\'';
-}
-
 std::size_t leading_whitespace_length(std::string_view content) {
     return content.size() - trim_unicode_white_space_start(content).size();
-}
-
-std::string_view line_content(const Source& source, std::size_t line) {
-    const LineRecord& record = source.lines[line];
-    return std::string_view(source.text).substr(record.start, record.content_end - record.start);
 }
 
 std::size_t line_end(const Source& source, std::size_t line) {

@@ -24,6 +24,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/wrap/markdown_marker.h"
 
 #include <algorithm>
@@ -35,8 +36,6 @@
 namespace tovrin {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using BlockResult = std::optional<Diagnostic>; // an error that ends the parse
 
@@ -524,10 +523,10 @@ void keep_breaks_as_read(MarkdownParse& parse) {
 
 // --- The dispatch ---------------------------------------------------------
 
-enum class LineOutcome : std::uint8_t { Next, SkipFile };
+enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
 
 // Tests the current line in the fixed order and reads the block it starts.
-Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
+Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     const Source& source = parse.source;
     const std::size_t line = parse.line;
     const std::size_t limit = parse.end_line;
@@ -536,13 +535,13 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // Inside a fmt: off region nothing else is looked at.
     if (parse.tracker.off) {
         parse_fmt_off_lines(parse);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // A blank line is no target: pending directives keep waiting.
     if (is_blank_line(text)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // A fmt: directive comment.
     {
@@ -551,18 +550,18 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
             return unexpected(std::move(directive.error()));
         }
         if (*directive == DirectiveLineOutcome::SkipFile) {
-            return LineOutcome::SkipFile;
+            return MarkdownLineOutcome::SkipFile;
         }
         if (*directive == DirectiveLineOutcome::Taken) {
-            return LineOutcome::Next;
+            return MarkdownLineOutcome::Next;
         }
     }
     BlockResult result;
-    const auto done = [&]() -> Expected<LineOutcome, Diagnostic> {
+    const auto done = [&]() -> Expected<MarkdownLineOutcome, Diagnostic> {
         if (result) {
             return unexpected(std::move(*result));
         }
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     };
     // Indented code.
     if (is_indented_code_line(text)) {
@@ -638,7 +637,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                         directly_after_block(parse) ? BlockVariant::Verbatim
                                                     : BlockVariant::ThematicBreak,
                         MarkdownBlockCategory::ThematicBreak, line + 1, DirectiveTargetKind::Block);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // Pipe tables, lists, block quotes and footnote definitions.
     if (is_pipe_table_start(source, line, limit)) {
@@ -673,25 +672,25 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                          : find_line_containing(source, line + 1, limit, "-->");
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment, end_line,
                         DirectiveTargetKind::None);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // A shortcode.
     if (const std::optional<std::uint64_t> opener_end = shortcode_opener_end(parse, text)) {
         push_shortcode(parse, *opener_end);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // Display math and LaTeX environments.
     if (short_rest && (short_rest->starts_with("$$") || short_rest->starts_with("\\[") ||
                        short_rest->starts_with("\\begin{"))) {
         push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::DisplayMath,
                         raw_block_end(source, line, limit), DirectiveTargetKind::Block);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // Link reference definitions.
     if (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) {
         push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::LinkReferenceDefinition,
                         raw_block_end(source, line, limit), DirectiveTargetKind::Block);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // Any other line that cannot continue a paragraph.
     if (line_interrupts_paragraph(text)) {
@@ -703,7 +702,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (is_template_line(text, parse.config.template_line_delimiters)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, line + 1,
                         DirectiveTargetKind::Block);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // A code fence.
     if (const std::optional<FenceOpener> opener = fence_opener(text)) {
@@ -723,7 +722,7 @@ Expected<LineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (directly_after_block(parse) && has_underline_shape(text)) {
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, line + 1,
                         DirectiveTargetKind::Block);
-        return LineOutcome::Next;
+        return MarkdownLineOutcome::Next;
     }
     // Anything else begins a paragraph.
     const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;
@@ -850,7 +849,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     while (parse.line < parse.end_line) {
         const std::size_t blocks_before = parse.document.blocks.size();
-        Expected<LineOutcome, Diagnostic> outcome = dispatch_line(parse);
+        Expected<MarkdownLineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
             return unexpected(std::move(outcome.error()));
         }
@@ -863,7 +862,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
                 parse.after_list = true;
             }
         }
-        if (*outcome == LineOutcome::SkipFile) {
+        if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
         }
     }

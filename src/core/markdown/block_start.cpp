@@ -18,14 +18,6 @@ bool is_tag_name_char(char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
 }
 
-std::size_t leading_spaces(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') {
-        ++i;
-    }
-    return i;
-}
-
 std::size_t tag_name_end(std::string_view text, std::size_t from) {
     while (from < text.size() && is_tag_name_char(text[from])) {
         ++from;

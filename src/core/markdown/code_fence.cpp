@@ -14,6 +14,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/wrap_mode.h"
 
 #include <array>
@@ -24,7 +25,6 @@ namespace tovrin {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCodeCell = "{code-cell}";
 
 constexpr std::array<std::string_view, 21> kKnownPlainLanguages = {

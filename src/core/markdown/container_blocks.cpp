@@ -29,10 +29,6 @@ namespace tovrin {
 
 namespace {
 
-std::string_view line_at(const Source& source, std::size_t index) {
-    return block_line_text(source, index);
-}
-
 // Bytes of leading Unicode whitespace.
 std::size_t indentation(std::string_view line) {
     return line.size() - trim_unicode_white_space_start(line).size();
@@ -223,7 +219,7 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
 std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t limit,
                             std::size_t column, const FenceOpener& fence) {
     for (std::size_t i = at + 1; i < limit; ++i) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line)) {
             continue;
         }
@@ -274,7 +270,7 @@ bool is_wide_quote_line(std::string_view line) {
 }
 
 bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
-    const std::string_view first = line_at(source, a);
+    const std::string_view first = block_line_text(source, a);
     const std::size_t base_indent = indentation(first);
     const std::size_t code_indent = base_indent + 4;
     ListItem item = list_item_at(first);
@@ -297,7 +293,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // lines, deeper items and code are read as such.
     std::optional<std::size_t> nested_indent;
     for (std::size_t i = a + 1; i < end; ++i) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line)) {
             continue;
         }
@@ -367,7 +363,7 @@ std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t li
     check_block_start(source, a, 2, limit, "simple table");
     std::size_t i = a + 2;
     while (i < limit) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         const std::string_view text = trim_unicode_white_space_start(line);
         // A blank line or a caption ends the table and stays out of it.
         if (is_blank_line(line) || starts_with(text, ":") || starts_with(text, "Table:")) {
@@ -382,7 +378,7 @@ std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limi
     check_block_start(source, a, 2, limit, "pipe table");
     std::size_t i = a + 2;
     while (i < limit) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line) || line.find('|') == std::string_view::npos) {
             break;
         }
@@ -395,7 +391,7 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
     check_block_start(source, a, 1, limit, "footnote definition");
     std::size_t i = a + 1;
     while (i < limit) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         if (!is_blank_line(line)) {
             if (indentation(line) < 2) {
                 return i;
@@ -405,7 +401,7 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
         }
         // After blank lines only a line indented like code continues it.
         const std::size_t next = next_nonblank(source, i, limit);
-        if (next == limit || indentation(line_at(source, next)) < 4) {
+        if (next == limit || indentation(block_line_text(source, next)) < 4) {
             return i;
         }
         i = next + 1;
@@ -421,7 +417,7 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
     bool one_level = true;
     // The first line is a quote line by the parser's own test.
     do {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         one_level = one_level && quote_marker_count(line) == 1;
         if (is_wide_quote_line(line)) {
             wide = true;
@@ -429,7 +425,7 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
             extent.can_plan = false;
         }
         ++i;
-    } while (i < limit && is_blockquote_marker(line_at(source, i)));
+    } while (i < limit && is_blockquote_marker(block_line_text(source, i)));
     extent.end = i;
     // Text four columns or more into a quote is code, or the continuation of
     // a nested item ("> - a" then ">     b" under "> - x"). A quote that
@@ -448,10 +444,10 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
     check_block_start(source, a, 2, limit, "definition list");
     // Line a + 1 is a definition line by the parser's own test.
     // The column of the current definition's text; a later definition moves it.
-    std::size_t column = definition_text_column(line_at(source, a + 1));
+    std::size_t column = definition_text_column(block_line_text(source, a + 1));
     std::size_t i = a + 2;
     while (i < limit) {
-        if (!is_blank_line(line_at(source, i))) {
+        if (!is_blank_line(block_line_text(source, i))) {
             ++i;
             continue;
         }
@@ -459,7 +455,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
         if (next == limit) {
             break;
         }
-        const std::string_view line = line_at(source, next);
+        const std::string_view line = block_line_text(source, next);
         if (indentation(line) >= column) {
             i = next + 1;
         } else if (is_definition_line(line)) {
@@ -467,7 +463,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
             i = next + 1;
         } else if (is_definition_list_start(source, next, limit)) {
             // A new term; its definition line follows it.
-            column = definition_text_column(line_at(source, next + 1));
+            column = definition_text_column(block_line_text(source, next + 1));
             i = next + 2;
         } else {
             break;
@@ -475,7 +471,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
     }
     ContainerExtent extent{i, true};
     for (std::size_t k = a; k < i && extent.can_plan; ++k) {
-        const std::string_view line = line_at(source, k);
+        const std::string_view line = block_line_text(source, k);
         if (is_blank_line(line)) {
             continue;
         }
@@ -495,19 +491,19 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
 
 ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 1, limit, "list");
-    const std::size_t base_indent = indentation(line_at(source, a));
-    ListItem item = list_item_at(line_at(source, a));
+    const std::size_t base_indent = indentation(block_line_text(source, a));
+    ListItem item = list_item_at(block_line_text(source, a));
     // Code fenced in an item is skipped whole: its blank lines and the
     // marker-like lines after them are code, not the list's end.
     std::size_t i = a;
-    if (const auto fence = item_text_fence(line_at(source, a), item)) {
+    if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = fenced_code_end(source, a, limit, item.content_column, *fence);
     } else {
         ++i;
     }
     std::size_t end = limit;
     while (i < limit) {
-        const std::string_view line = line_at(source, i);
+        const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
             item = list_item_at(line);
             if (const auto fence = item_text_fence(line, item)) {
@@ -543,7 +539,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             end = limit;
             break;
         }
-        const std::string_view following = line_at(source, next);
+        const std::string_view following = block_line_text(source, next);
         if (is_item_line(following) || !item.has_content ||
             indentation(following) < item.content_column) {
             end = i;

@@ -17,10 +17,6 @@ namespace tovrin {
 
 namespace {
 
-std::string_view line_at(const Source& source, std::size_t index) {
-    return block_line_text(source, index);
-}
-
 // Leading whitespace removed, the text starts with prefix.
 bool starts_after_indent(std::string_view text, std::string_view prefix) {
     return trim_unicode_white_space_start(text).starts_with(prefix);
@@ -41,7 +37,7 @@ MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std
     std::size_t header_lines = 0;
     std::size_t g = a + 1;
     for (; g < limit; ++g) {
-        const std::string_view text = line_at(source, g);
+        const std::string_view text = block_line_text(source, g);
         if (is_blank_line(text)) {
             return {};
         }
@@ -61,7 +57,7 @@ MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std
     }
     bool body_text = false;
     for (++g; g < limit; ++g) {
-        const std::string_view text = line_at(source, g);
+        const std::string_view text = block_line_text(source, g);
         if (is_table_rule_line(text)) {
             return {body_text, g + 1};
         }
@@ -73,7 +69,7 @@ MultilineTableStart full_top_line_table(const Source& source, std::size_t a, std
 MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std::size_t limit) {
     MultilineTableStart remembered;
     for (std::size_t g = a + 1; g < limit; ++g) {
-        if (!is_dash_line(line_at(source, g))) {
+        if (!is_dash_line(block_line_text(source, g))) {
             continue;
         }
         if (remembered.found) {
@@ -82,7 +78,7 @@ MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std
         if (g + 1 == limit) {
             return {true, limit};
         }
-        if (is_blank_line(line_at(source, g + 1))) {
+        if (is_blank_line(block_line_text(source, g + 1))) {
             return {true, g + 1};
         }
         remembered = {true, g + 1};
@@ -142,10 +138,10 @@ bool joins(JoinRule rule, std::string_view text) {
 }
 
 std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
-    const JoinRule rule = join_rule_for(line_at(source, a));
+    const JoinRule rule = join_rule_for(block_line_text(source, a));
     std::size_t g = a + 1;
     while (g < limit) {
-        const std::string_view text = line_at(source, g);
+        const std::string_view text = block_line_text(source, g);
         if (is_blank_line(text) || !joins(rule, text)) {
             break;
         }
@@ -233,10 +229,10 @@ std::string_view block_line_text(const Source& source, std::size_t index) {
 }
 
 bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit) {
-    if (a + 1 >= limit || !starts_after_indent(line_at(source, a), "|")) {
+    if (a + 1 >= limit || !starts_after_indent(block_line_text(source, a), "|")) {
         return false;
     }
-    std::string_view row = trim_unicode_white_space(line_at(source, a + 1));
+    std::string_view row = trim_unicode_white_space(block_line_text(source, a + 1));
     // Hyphens alone underline the line above as a setext heading for
     // CommonMark and pandoc readers alike: no delimiter row.
     if (row.find_first_not_of('-') == std::string_view::npos) {
@@ -261,29 +257,29 @@ bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limi
     if (a + 1 >= limit) {
         return false;
     }
-    const std::string_view header = trim_unicode_white_space_start(line_at(source, a));
+    const std::string_view header = trim_unicode_white_space_start(block_line_text(source, a));
     if (header.empty() || trim_unicode_white_space_end(header).empty()) {
         return false;
     }
     if (header.starts_with("Table:") || header.starts_with(":")) {
         return false;
     }
-    return is_dash_line(trim_unicode_white_space(line_at(source, a + 1)));
+    return is_dash_line(trim_unicode_white_space(block_line_text(source, a + 1)));
 }
 
 bool is_grid_table_start(const Source& source, std::size_t a, std::size_t limit) {
-    const GridBorder top = grid_border(line_at(source, a));
+    const GridBorder top = grid_border(block_line_text(source, a));
     if (!top.is_border || a + 1 >= limit) {
         return false;
     }
-    const std::string_view second = line_at(source, a + 1);
+    const std::string_view second = block_line_text(source, a + 1);
     const GridBorder second_border = grid_border(second);
     if ((second_border.is_border && second_border.segments == top.segments) ||
         !starts_after_indent(second, "|") || a + 2 >= limit) {
         return false;
     }
     for (std::size_t g = a + 2; g < limit; ++g) {
-        const std::string_view text = line_at(source, g);
+        const std::string_view text = block_line_text(source, g);
         const GridBorder border = grid_border(text);
         if (border.is_border && border.segments == top.segments) {
             return true;
@@ -300,7 +296,7 @@ MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a
     if (a + 2 >= limit) {
         return {};
     }
-    const std::string_view first = line_at(source, a);
+    const std::string_view first = block_line_text(source, a);
     if (is_table_rule_line(first)) {
         return full_top_line_table(source, a, limit);
     }
@@ -311,10 +307,10 @@ MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a
 }
 
 bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit) {
-    if (a + 1 >= limit || is_blank_line(line_at(source, a))) {
+    if (a + 1 >= limit || is_blank_line(block_line_text(source, a))) {
         return false;
     }
-    const std::string_view next = line_at(source, a + 1);
+    const std::string_view next = block_line_text(source, a + 1);
     const std::string_view marker = trim_unicode_white_space_start(next);
     if (marker.size() < 2 || next.size() - marker.size() > 3) {
         return false;
@@ -327,13 +323,13 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
     if (a + 1 >= limit) {
         return std::nullopt;
     }
-    const std::string_view text = line_at(source, a);
+    const std::string_view text = block_line_text(source, a);
     if (is_blank_line(text) || peek_markdown_directive(text).has_value() ||
         parse_atx_heading(source, a).has_value() || fence_opener(text).has_value() ||
         list_marker_after_indent(text) || !is_paragraph_text_line(text)) {
         return std::nullopt;
     }
-    const int level = setext_underline_level(line_at(source, a + 1));
+    const int level = setext_underline_level(block_line_text(source, a + 1));
     if (level == 0) {
         return std::nullopt;
     }
@@ -352,7 +348,7 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
 std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t from,
                                               std::size_t to) {
     for (std::size_t g = from; g < to; ++g) {
-        if (!is_blank_line(line_at(source, g))) {
+        if (!is_blank_line(block_line_text(source, g))) {
             return g;
         }
     }
@@ -362,7 +358,7 @@ std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t 
 std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
                                  std::string_view needle) {
     for (std::size_t g = from; g < to; ++g) {
-        if (line_at(source, g).find(needle) != std::string_view::npos) {
+        if (block_line_text(source, g).find(needle) != std::string_view::npos) {
             return g + 1;
         }
     }
@@ -374,10 +370,10 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     if (least >= limit) {
         return least;
     }
-    const std::string_view first = line_at(source, a);
+    const std::string_view first = block_line_text(source, a);
     if (is_simple_table_start(source, a, limit)) {
         std::size_t g = least;
-        while (g < limit && !is_blank_line(line_at(source, g))) {
+        while (g < limit && !is_blank_line(block_line_text(source, g))) {
             ++g;
         }
         return g;
@@ -388,7 +384,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         // end tag (img, br, input...) does not swallow the rest of the file.
         const bool raw_text = is_raw_text_tag(*tag);
         for (std::size_t g = least; g < limit; ++g) {
-            const std::string_view text = line_at(source, g);
+            const std::string_view text = block_line_text(source, g);
             if (!raw_text && text.find_first_not_of(" \t") == std::string_view::npos) {
                 return g;
             }
@@ -413,7 +409,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
             return least;
         }
         for (std::size_t g = least; g < limit; ++g) {
-            const std::string_view line = line_at(source, g);
+            const std::string_view line = block_line_text(source, g);
             if (starts_after_indent(line, "$$")) {
                 return g + 1;
             }
@@ -425,7 +421,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     }
     if (q.starts_with("\\[")) {
         for (std::size_t g = a; g < limit; ++g) {
-            const std::string_view line = line_at(source, g);
+            const std::string_view line = block_line_text(source, g);
             if (line.find("\\]") != std::string_view::npos) {
                 return g + 1;
             }

@@ -81,7 +81,7 @@ std::size_t line_starting_at(const Source& source, std::uint64_t offset) {
 // judged without its trailing blanks: text written as read loses them, and
 // "d. " is an item to pandoc where "d." is not, so the next run would judge
 // the same line apart.
-bool is_item_line(std::string_view line) {
+bool is_item_line_before_blanks(std::string_view line) {
     const std::string_view trimmed = trim_spaces_and_tabs_end(line);
     return list_marker_after_indent(trimmed) || is_bare_ordered_marker_line(trimmed);
 }
@@ -104,7 +104,7 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
     if (in_region(index) && !blank(index)) {
         follower.lazy_line = true;
         while (in_region(index) && !blank(index)) {
-            if (is_item_line(content(index))) {
+            if (is_item_line_before_blanks(content(index))) {
                 return follower; // a new item: the block's last item is over
             }
             ++index;
@@ -515,7 +515,7 @@ bool is_code_fence_block(const MarkdownBlock& block) {
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
-        if (is_item_line(line_content_text(source, line))) {
+        if (is_item_line_before_blanks(line_content_text(source, line))) {
             return true;
         }
     }

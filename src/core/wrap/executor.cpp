@@ -223,7 +223,7 @@ void wrapped_line_text(const WrapPiece& piece, const WrappedLine& line, std::str
 }
 
 // The first line of text up to its first line break.
-std::string_view first_line_of(std::string_view text) {
+std::string_view first_source_line_content(std::string_view text) {
     LineIterator lines{text, 0};
     const std::optional<SourceLine> first = next_source_line(lines);
     return first ? first->content : std::string_view();
@@ -234,13 +234,13 @@ std::string_view first_line_of(std::string_view text) {
 std::string_view first_written_line(const WrapPiece& piece, std::string_view prepared,
                                     std::string& scratch) {
     if (piece.kind != WrapPieceKind::WrappedLines) {
-        return first_line_of(prepared);
+        return first_source_line_content(prepared);
     }
     if (piece.lines.empty()) {
         return {};
     }
     wrapped_line_text(piece, piece.lines.front(), prepared, scratch);
-    return first_line_of(scratch);
+    return first_source_line_content(scratch);
 }
 
 // Whether the first written line of a paragraph would open a block: a block
@@ -298,7 +298,7 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
     FillLease lease;
     const std::string_view written =
         first_written_line(piece, piece.text.text(block_text), lease.scratch().line);
-    const std::string_view source = first_line_of(segment_text);
+    const std::string_view source = first_source_line_content(segment_text);
     // Each test on its own: a source line that holds a tag the reader
     // would open a block with (a later link after "<img/>") does not make
     // a written "<img/>" alone on its line any safer.
@@ -329,7 +329,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 ? normalised_line_ending(segment.line_ending, options)
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
-                                  first_line_opens_block(first_line_of(paragraph.text));
+                                  first_line_opens_block(first_source_line_content(paragraph.text));
         if (piece.escape_first_line && escape_changes_text(paragraph.text)) {
             return std::nullopt;
         }
@@ -448,10 +448,6 @@ SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text
     internal_error("internal error: entered unreachable code: plan segment kind");
 }
 
-bool has_line_break(std::string_view text) {
-    return find_line_break(text, 0) != std::string_view::npos;
-}
-
 // Whether a written line, put after an earlier line of the same paragraph,
 // would end the paragraph or open a block: a blank line does, and so does any
 // line that the block-start tests for continuation lines claim.
@@ -518,7 +514,7 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                 }
                 continue;
             }
-            const bool tested_by_filler = line.guard_accepted && !has_line_break(text);
+            const bool tested_by_filler = line.guard_accepted && !holds_line_break(text);
             if (tested_by_filler) {
                 continue;
             }

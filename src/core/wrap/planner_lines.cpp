@@ -15,9 +15,4 @@ std::vector<SourceLine> split_source_lines(std::string_view text) {
     return lines;
 }
 
-std::size_t leading_spaces(std::string_view text) {
-    const std::size_t end = text.find_first_not_of(' ');
-    return end == std::string_view::npos ? text.size() : end;
-}
-
 } // namespace tovrin

@@ -3,6 +3,7 @@
 // linear on texts full of unclosed openers; the walk itself only moves forward.
 #include "core/wrap/protected_spans.h"
 
+#include "core/lines.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/html.h"
@@ -16,10 +17,6 @@
 namespace tovrin {
 
 namespace {
-
-bool holds_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
 
 bool any_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
     for (const DelimiterPair& pair : pairs) {

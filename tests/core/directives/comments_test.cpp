@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_directives_comments_test {
 namespace {
 
 const std::string kWrapError = "error: fmt: " + std::string(kWrapModeError);
@@ -319,4 +320,5 @@ TEST(DirectiveComments, ReadersStayInsideAnyText) {
 }
 
 } // namespace
+} // namespace core_directives_comments_test
 } // namespace tovrin

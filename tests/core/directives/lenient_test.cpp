@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_directives_lenient_test {
 namespace {
 
 struct ClassifyCase {
@@ -154,4 +155,5 @@ TEST(LenientPeek, RecognisesCommentsAsTheStrictReadersDo) {
 }
 
 } // namespace
+} // namespace core_directives_lenient_test
 } // namespace tovrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_directives_state_test {
 namespace {
 
 DirectiveState with_pair(std::string open, std::string close) {
@@ -177,4 +178,5 @@ TEST(DirectiveStateInterning, HashedIndexAgreesWithTheTableScan) {
 }
 
 } // namespace
+} // namespace core_directives_state_test
 } // namespace tovrin

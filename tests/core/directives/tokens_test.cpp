@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_directives_tokens_test {
 namespace {
 
 DirectiveToken word(std::string text) {
@@ -173,4 +174,5 @@ TEST(StripLinePrefix, RemovesThePrefixOnceFromLinesThatHaveIt) {
 }
 
 } // namespace
+} // namespace core_directives_tokens_test
 } // namespace tovrin

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_directives_tracker_test {
 namespace {
 
 using Target = DirectiveTargetKind;
@@ -33,7 +34,7 @@ Directive formatter(std::string name) {
     return directive;
 }
 
-struct TrackerFixture : testing::Test {
+struct TrackerFixture : ::testing::Test {
     Document document = new_document(DocumentKind::Yaml, 0, 0);
     DirectiveTracker tracker = new_directive_tracker(initial_directive_state());
 
@@ -206,4 +207,5 @@ TEST_F(TrackerFixture, CloneKeepsEverythingButTheCachedIndex) {
 }
 
 } // namespace
+} // namespace core_directives_tracker_test
 } // namespace tovrin

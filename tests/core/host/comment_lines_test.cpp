@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_comment_lines_test {
 namespace {
 
 std::string repeat_line(std::string_view line, std::size_t times) {
@@ -171,4 +172,5 @@ TEST(CommentBlockExtent, ConsumesLongRunsInOnePass) {
 }
 
 } // namespace
+} // namespace core_host_comment_lines_test
 } // namespace tovrin

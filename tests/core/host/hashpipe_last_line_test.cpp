@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_hashpipe_last_line_test {
 namespace {
 
 struct Case {
@@ -46,4 +47,5 @@ TEST(HashpipeLastLine, BareMarkerWithoutLineBreakIsKept) {
 }
 
 } // namespace
+} // namespace core_host_hashpipe_last_line_test
 } // namespace tovrin

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_host_files_property_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -400,4 +401,5 @@ TEST(HostFilesProperty, LongGeneratedFilesFormatInOnePass) {
 }
 
 } // namespace
+} // namespace core_host_host_files_property_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_host_parser_test {
 namespace {
 
 struct Parsed {
@@ -477,4 +478,5 @@ TEST(FormatHostFile, LongHostileFilesComeBackUnchanged) {
 }
 
 } // namespace
+} // namespace core_host_host_parser_test
 } // namespace tovrin

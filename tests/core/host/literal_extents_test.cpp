@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_literal_extents_test {
 namespace {
 
 // The literals of a text, each as the text it covers.
@@ -106,4 +107,5 @@ TEST(HostLiteralExtents, DeepFStringNestingStaysBounded) {
 }
 
 } // namespace
+} // namespace core_host_literal_extents_test
 } // namespace tovrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_segments_test {
 namespace {
 
 TEST(HostMarkdownSegmentOptions, NarrowColumnKindsByTheCutCharacters) {
@@ -136,4 +137,5 @@ TEST(FormatHostMarkdown, TheChildOwnsItsText) {
 }
 
 } // namespace
+} // namespace core_host_segments_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_host_string_literals_test {
 namespace {
 
 TEST(PythonStringPrefix, ReadsTheLettersBeforeTheTripleQuoteLowerCased) {
@@ -320,4 +321,5 @@ TEST(HostStringLiterals, LongGeneratedInputsStayLinear) {
 }
 
 } // namespace
+} // namespace core_host_string_literals_test
 } // namespace tovrin

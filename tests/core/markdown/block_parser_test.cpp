@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_block_parser_test {
 namespace {
 
 std::string variant_name(BlockVariant variant) {
@@ -719,4 +720,5 @@ TEST(MarkdownBlockParserTest, PlainParagraphLinesNeverStopAParagraph) {
 }
 
 } // namespace
+} // namespace core_markdown_block_parser_test
 } // namespace tovrin

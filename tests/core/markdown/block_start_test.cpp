@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_block_start_test {
 namespace {
 
 struct BoolCase {
@@ -438,4 +439,5 @@ TEST(BlockStartTest, LinesThatInterruptAParagraph) {
 }
 
 } // namespace
+} // namespace core_markdown_block_start_test
 } // namespace tovrin

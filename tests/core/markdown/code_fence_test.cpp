@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_code_fence_test {
 namespace {
 
 Expected<Document, Diagnostic> parse_text(const Source& source,
@@ -403,4 +404,5 @@ TEST(CodeFenceNesting, MarkdownCodeBlocksAndDivsNestedPastTheBoundStopThere) {
 }
 
 } // namespace
+} // namespace core_markdown_code_fence_test
 } // namespace tovrin

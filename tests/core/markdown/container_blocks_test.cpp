@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_container_blocks_test {
 namespace {
 
 struct EndCase {
@@ -337,4 +338,5 @@ TEST(ContainerExtents, LongListsAndQuotes) {
 }
 
 } // namespace
+} // namespace core_markdown_container_blocks_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_directive_lines_test {
 namespace {
 
 Expected<Document, Diagnostic> parse_text(const Source& source) {
@@ -230,4 +231,5 @@ TEST(MarkdownDirectiveLinesTest, FileScopeSettingsReachEarlierBlocksAndChildren)
 }
 
 } // namespace
+} // namespace core_markdown_directive_lines_test
 } // namespace tovrin

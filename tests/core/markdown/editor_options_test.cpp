@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_editor_options_test {
 namespace {
 
 std::string tri_text(TriState value) {
@@ -294,4 +295,5 @@ TEST(FrontMatterEditorOptions, DirectiveRefinesTheFollowingState) {
 }
 
 } // namespace
+} // namespace core_markdown_editor_options_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_embedded_markdown_test {
 namespace {
 
 const std::vector<DelimiterPair> kPairs{DelimiterPair{"{{", "}}"}};
@@ -198,4 +199,5 @@ TEST(EmbeddedMarkdown, DeepNestingStopsAtTheBound) {
 }
 
 } // namespace
+} // namespace core_markdown_embedded_markdown_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_fence_info_test {
 namespace {
 
 TEST(FenceInfo, ReadsTheInfoStringOfOpenersOnly) {
@@ -145,4 +146,5 @@ TEST(SplitWhiteSpaceWords, SplitsAtUnicodeWhiteSpaceRuns) {
 }
 
 } // namespace
+} // namespace core_markdown_fence_info_test
 } // namespace tovrin

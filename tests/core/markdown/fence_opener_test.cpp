@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_fence_opener_test {
 namespace {
 
 constexpr WrapMode kDefaultWrap{WrapKind::Column, 72};
@@ -216,4 +217,5 @@ TEST(NormalizeFenceOpener, ZeroWrapColumnIsAnInternalError) {
 }
 
 } // namespace
+} // namespace core_markdown_fence_opener_test
 } // namespace tovrin

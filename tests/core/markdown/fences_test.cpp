@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_fences_test {
 namespace {
 
 struct ClosingCase {
@@ -114,4 +115,5 @@ TEST(CodeFenceClosingLine, ReadsNothingAtOrAfterTheRegionsEnd) {
 }
 
 } // namespace
+} // namespace core_markdown_fences_test
 } // namespace tovrin

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_format_golden_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ std::string format_golden(const GoldenCase& golden, const std::string& text) {
     return result->output;
 }
 
-class MarkdownGolden : public testing::TestWithParam<GoldenCase> {};
+class MarkdownGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MarkdownGolden, FormatsAndIsStable) {
     const GoldenCase& golden = GetParam();
@@ -104,7 +105,7 @@ TEST_P(MarkdownGolden, FormatsAndIsStable) {
 }
 
 // Test names allow letters, digits and "_" only.
-std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
+std::string golden_case_name(const ::testing::TestParamInfo<GoldenCase>& info) {
     std::string name;
     for (const char c : info.param.name) {
         name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
@@ -112,7 +113,7 @@ std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MarkdownGolden, testing::ValuesIn(golden_cases()),
+INSTANTIATE_TEST_SUITE_P(Files, MarkdownGolden, ::testing::ValuesIn(golden_cases()),
                          golden_case_name);
 
 // A misnamed file would silently drop its case: every file below golden/ but
@@ -136,4 +137,5 @@ TEST(MarkdownGoldenFiles, EveryFileBelongsToACase) {
 }
 
 } // namespace
+} // namespace core_markdown_format_golden_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_format_stability_property_test {
 namespace {
 
 using namespace generated_markdown;
@@ -35,4 +36,5 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
 }
 
 } // namespace
+} // namespace core_markdown_format_stability_property_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_multiline_start_test {
 namespace {
 
 struct StartCase {
@@ -359,4 +360,5 @@ TEST(MultilineStartTest, LongTableScansStopOnce) {
 }
 
 } // namespace
+} // namespace core_markdown_multiline_start_test
 } // namespace tovrin

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_planning_test {
 namespace {
 
 constexpr std::string_view kUnsupported = "fmt: markdown targets an unsupported Markdown block";
@@ -868,4 +869,5 @@ TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
 }
 
 } // namespace
+} // namespace core_markdown_planning_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_replan_test {
 namespace {
 
 // A block of the host over [start, end) carrying child `child`.
@@ -217,4 +218,5 @@ TEST(YamlReadersRefuse, TheTextsTheFormatterWouldMisread) {
 }
 
 } // namespace
+} // namespace core_markdown_replan_test
 } // namespace tovrin

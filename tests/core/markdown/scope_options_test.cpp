@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_markdown_scope_options_test {
 namespace {
 
 TEST(ScopeOptions, FollowTheState) {
@@ -31,4 +32,5 @@ TEST(ScopeOptions, FollowTheState) {
 }
 
 } // namespace
+} // namespace core_markdown_scope_options_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_definition_planner_test {
 namespace {
 
 constexpr WrapMode kColumn72{WrapKind::Column, 72};
@@ -124,4 +125,5 @@ TEST(DefinitionPlannerTest, EmptyDefinitionKeepsTheListAsRead) {
 }
 
 } // namespace
+} // namespace core_wrap_definition_planner_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_executor_test {
 namespace {
 
 using testing::wrap_result_text;
@@ -492,4 +493,5 @@ TEST(ExecutorPlans, TrimFinalNewlineAndCacheReuse) {
 }
 
 } // namespace
+} // namespace core_wrap_executor_test
 } // namespace tovrin

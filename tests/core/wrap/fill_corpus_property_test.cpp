@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_fill_corpus_property_test {
 namespace {
 
 std::string without_blanks(std::string_view text) {
@@ -195,4 +196,5 @@ TEST(FillCorpusProperty, WrittenLinesKeepTheWordsAndStartNoBlock) {
 }
 
 } // namespace
+} // namespace core_wrap_fill_corpus_property_test
 } // namespace tovrin

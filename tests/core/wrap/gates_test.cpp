@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_gates_test {
 namespace {
 
 const std::vector<DelimiterPair>& default_pairs() {
@@ -290,4 +291,5 @@ TEST(DestinationEndTable, AnswersAsTheDirectScanDoes) {
 }
 
 } // namespace
+} // namespace core_wrap_gates_test
 } // namespace tovrin

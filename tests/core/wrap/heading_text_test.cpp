@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_heading_text_test {
 namespace {
 
 TEST(NormalizeHeadingText, WhitespaceAndAttributeBlocks) {
@@ -179,4 +180,5 @@ TEST(CanonicalizeEmphasis, DeepNestingIsLeftAsWritten) {
 }
 
 } // namespace
+} // namespace core_wrap_heading_text_test
 } // namespace tovrin

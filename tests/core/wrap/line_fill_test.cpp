@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_line_fill_test {
 namespace {
 
 // The words of a text split at spaces, as preparation would cut plain prose.
@@ -319,4 +320,5 @@ TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {
 }
 
 } // namespace
+} // namespace core_wrap_line_fill_test
 } // namespace tovrin

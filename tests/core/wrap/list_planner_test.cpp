@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_list_planner_test {
 namespace {
 
 constexpr WrapMode kNone{WrapKind::None, 0};
@@ -272,4 +273,5 @@ TEST(ListPlannerTest, DeeplyNestedListIsOneRegion) {
 }
 
 } // namespace
+} // namespace core_wrap_list_planner_test
 } // namespace tovrin

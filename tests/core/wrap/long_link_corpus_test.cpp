@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_long_link_corpus_test {
 namespace {
 
 std::string without_spaces(std::string_view text) {
@@ -94,4 +95,5 @@ TEST(LongLinkCorpus, SplitsOfRealLinksHoldTheirText) {
 }
 
 } // namespace
+} // namespace core_wrap_long_link_corpus_test
 } // namespace tovrin

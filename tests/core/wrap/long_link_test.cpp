@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_long_link_test {
 namespace {
 
 using Pieces = std::vector<std::string>;
@@ -231,9 +232,11 @@ TEST(LongLinkPredicates, AnswerOnTheirCharacterSets) {
 }
 
 } // namespace
+} // namespace core_wrap_long_link_test
 } // namespace tovrin
 
 namespace tovrin {
+namespace core_wrap_long_link_test {
 namespace {
 
 // Random tokens assembled from link parts, good and bad, and sometimes
@@ -298,4 +301,5 @@ TEST(SplitLongLink, RandomTokensSplitIntoPiecesThatSpellTheToken) {
 }
 
 } // namespace
+} // namespace core_wrap_long_link_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_markdown_marker_test {
 namespace {
 
 TEST(ParseListMarker, FindsEachFormWithItsLength) {
@@ -436,4 +437,5 @@ TEST(IndentedNestedBlock, CountsSpacesAndTestsWhatFollows) {
 }
 
 } // namespace
+} // namespace core_wrap_markdown_marker_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_paragraph_planner_test {
 namespace {
 
 using testing::wrap_result_text;
@@ -213,4 +214,5 @@ TEST(PlanParagraph, PlainParagraphKeepsItsHardBreaks) {
 }
 
 } // namespace
+} // namespace core_wrap_paragraph_planner_test
 } // namespace tovrin

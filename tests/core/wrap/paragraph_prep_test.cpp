@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_paragraph_prep_test {
 namespace {
 
 constexpr WrapBehaviour kCopy = WrapBehaviour::CopyLines;
@@ -384,4 +385,5 @@ TEST(PrepareParagraphText, AnEscapedDollarIsText) {
 }
 
 } // namespace
+} // namespace core_wrap_paragraph_prep_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_plan_test {
 namespace {
 
 TEST(NewParagraphPlan, HoldsOneParagraphWithFragmentsOfTheSourceText) {
@@ -206,4 +207,5 @@ TEST(BuildSegment, MarkerIsASpanWhenThePrefixLiesInTheSourceText) {
 }
 
 } // namespace
+} // namespace core_wrap_plan_test
 } // namespace tovrin

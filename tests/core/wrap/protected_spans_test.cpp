@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_protected_spans_test {
 namespace {
 
 struct ExpectedSpan {
@@ -168,9 +169,11 @@ TEST(HasRawAngleBracket, ConstructsHideTheirBrackets) {
 }
 
 } // namespace
+} // namespace core_wrap_protected_spans_test
 } // namespace tovrin
 
 namespace tovrin {
+namespace core_wrap_protected_spans_test {
 namespace {
 
 // Random texts of inline punctuation, letters, blanks, line breaks and a
@@ -210,4 +213,5 @@ TEST(FindProtectedSpans, RandomTextsGiveOrderedSpansOnCharacterBoundaries) {
 }
 
 } // namespace
+} // namespace core_wrap_protected_spans_test
 } // namespace tovrin

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_quote_planner_test {
 namespace {
 
 constexpr WrapMode kNone{WrapKind::None, 0};
@@ -302,4 +303,5 @@ TEST(PlanBlockQuote, EmptyQuoteHasNoPlan) {
 }
 
 } // namespace
+} // namespace core_wrap_quote_planner_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_render_test {
 namespace {
 
 TextFragment span_fragment(std::size_t start, std::size_t end) {
@@ -316,4 +317,5 @@ TEST(WrapRenderTrimFinalNewline, RemovesOneBreakWrittenByThisResultOnly) {
 }
 
 } // namespace
+} // namespace core_wrap_render_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_segment_prep_test {
 namespace {
 
 FormatOptions options_for(WrapKind kind) {
@@ -317,4 +318,5 @@ TEST(SegmentPrep, SpansAreScannedOnce) {
 }
 
 } // namespace
+} // namespace core_wrap_segment_prep_test
 } // namespace tovrin

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_wrap_corpus_property_test {
 namespace {
 
 bool is_blank(char c) {
@@ -373,4 +374,5 @@ TEST(WrapLinearTime, LongRunsOfInlineMarkupFormat) {
 }
 
 } // namespace
+} // namespace core_wrap_wrap_corpus_property_test
 } // namespace tovrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_flow_format_test {
 namespace {
 
 const auto width = [](std::uint64_t line_width) {
@@ -66,7 +67,8 @@ const YamlGoldenRow kCases[] = {
     {"plain_table_keeps_a_block_row", "# fmt: table\n- {a: 1, bb: 2}\n- a: 1\n", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(FlowFormat, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
+INSTANTIATE_TEST_SUITE_P(FlowFormat, YamlGolden, ::testing::ValuesIn(kCases), yaml_golden_row_name);
 
 } // namespace
+} // namespace core_yaml_flow_format_test
 } // namespace tovrin

@@ -18,7 +18,7 @@ void PrintTo(const YamlGoldenRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-std::string yaml_golden_row_name(const testing::TestParamInfo<YamlGoldenRow>& info) {
+std::string yaml_golden_row_name(const ::testing::TestParamInfo<YamlGoldenRow>& info) {
     // Test names allow letters, digits and "_" only: rows may be named in words.
     std::string name;
     for (const char c : std::string_view(info.param.name)) {

@@ -28,9 +28,9 @@ struct YamlGoldenRow {
 
 void PrintTo(const YamlGoldenRow& row, std::ostream* out);
 
-class YamlGolden : public testing::TestWithParam<YamlGoldenRow> {};
+class YamlGolden : public ::testing::TestWithParam<YamlGoldenRow> {};
 
 // The test name of a row: its name.
-std::string yaml_golden_row_name(const testing::TestParamInfo<YamlGoldenRow>& info);
+std::string yaml_golden_row_name(const ::testing::TestParamInfo<YamlGoldenRow>& info);
 
 } // namespace tovrin

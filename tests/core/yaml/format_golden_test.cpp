@@ -8,6 +8,7 @@
 #include <string>
 
 namespace tovrin {
+namespace core_yaml_format_golden_test {
 namespace {
 
 const auto line_width = [](std::uint64_t width) {
@@ -176,7 +177,8 @@ const YamlGoldenRow kCases[] = {
      "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };
 
-INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
+INSTANTIATE_TEST_SUITE_P(FileRows, YamlGolden, ::testing::ValuesIn(kCases), yaml_golden_row_name);
 
 } // namespace
+} // namespace core_yaml_format_golden_test
 } // namespace tovrin

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_inline_width_property_test {
 namespace {
 
 // How many renderings of each kind were checked.
@@ -240,4 +241,5 @@ TEST(InlineWidthProperty, CorpusFilesRenderAtTheirMeasuredWidth) {
 }
 
 } // namespace
+} // namespace core_yaml_inline_width_property_test
 } // namespace tovrin

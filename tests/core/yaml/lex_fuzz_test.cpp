@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_lex_fuzz_test {
 namespace {
 
 const char* const kSeeds[] = {
@@ -436,4 +437,5 @@ TEST(YamlLexFuzz, FlowParserOnMutatedFlowTexts) {
 }
 
 } // namespace
+} // namespace core_yaml_lex_fuzz_test
 } // namespace tovrin

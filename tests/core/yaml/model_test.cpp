@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_model_test {
 namespace {
 
 TEST(YamlNodeList, AppendReturnsOneBasedIndices) {
@@ -176,4 +177,5 @@ TEST(YamlNode, OwnsNestedDocumentsThroughItsMarkdownPlan) {
 }
 
 } // namespace
+} // namespace core_yaml_model_test
 } // namespace tovrin

@@ -32,7 +32,7 @@ TEST_P(YamlParseDump, MatchesTheModel) {
     EXPECT_EQ(parse_yaml_dump(GetParam().text), GetParam().dump) << GetParam().text;
 }
 
-std::string yaml_dump_case_name(const testing::TestParamInfo<YamlDumpCase>& info) {
+std::string yaml_dump_case_name(const ::testing::TestParamInfo<YamlDumpCase>& info) {
     return info.param.name;
 }
 

@@ -36,10 +36,10 @@ struct YamlDumpCase {
 
 void PrintTo(const YamlDumpCase& test_case, std::ostream* out);
 
-class YamlParseDump : public testing::TestWithParam<YamlDumpCase> {};
+class YamlParseDump : public ::testing::TestWithParam<YamlDumpCase> {};
 
 // The test name of a row: its name.
-std::string yaml_dump_case_name(const testing::TestParamInfo<YamlDumpCase>& info);
+std::string yaml_dump_case_name(const ::testing::TestParamInfo<YamlDumpCase>& info);
 
 // A region over a whole text with its working context as the region entry
 // builds it (cursor on the first line), for tests that drive the parsers

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_region_test {
 namespace {
 
 struct Formatted {
@@ -278,4 +279,5 @@ TEST(YamlRegion, LinesOfARange) {
 }
 
 } // namespace
+} // namespace core_yaml_region_test
 } // namespace tovrin

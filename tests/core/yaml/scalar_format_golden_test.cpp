@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_scalar_format_golden_test {
 namespace {
 
 const auto prose = [](std::uint64_t width) {
@@ -51,7 +52,8 @@ const YamlGoldenRow kRows[] = {
      prose(20)},
 };
 
-INSTANTIATE_TEST_SUITE_P(ScalarRows, YamlGolden, testing::ValuesIn(kRows), yaml_golden_row_name);
+INSTANTIATE_TEST_SUITE_P(ScalarRows, YamlGolden, ::testing::ValuesIn(kRows), yaml_golden_row_name);
 
 } // namespace
+} // namespace core_yaml_scalar_format_golden_test
 } // namespace tovrin

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_scalar_text_fuzz_test {
 namespace {
 
 const char* const kSeeds[] = {
@@ -221,4 +222,5 @@ TEST(ScalarTextFuzz, MutatedTextsKeepTheRulesConsistent) {
 }
 
 } // namespace
+} // namespace core_yaml_scalar_text_fuzz_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_stability_property_test {
 namespace {
 
 class StabilityGenerator {
@@ -262,4 +263,5 @@ TEST(YamlStabilityProperty, GeneratedTextsFormatToThemselvesOnTheSecondRun) {
 }
 
 } // namespace
+} // namespace core_yaml_stability_property_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_value_keeping_golden_test {
 namespace {
 
 const auto prose = [](std::uint64_t width) {
@@ -303,7 +304,9 @@ const YamlGoldenRow kCases[] = {
      [](FormatOptions& options) { options.indent_width = 18446744073709551615U; }},
 };
 
-INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, testing::ValuesIn(kCases), yaml_golden_row_name);
+INSTANTIATE_TEST_SUITE_P(ValueKeeping, YamlGolden, ::testing::ValuesIn(kCases),
+                         yaml_golden_row_name);
 
 } // namespace
+} // namespace core_yaml_value_keeping_golden_test
 } // namespace tovrin

@@ -92,7 +92,7 @@ std::vector<std::uint64_t> line_break_positions(std::string_view text) {
 
 namespace {
 
-constexpr std::uint32_t kNoDestinationEnd = UINT32_MAX;
+constexpr std::uint32_t kNoCachedDestinationEnd = UINT32_MAX;
 
 // Builds, from the end of the text back, the ")" that a destination scan
 // starting at each position with each quote state finds. Outside quotes a
@@ -107,11 +107,11 @@ std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
         backslashes = text[i] == '\\' ? backslashes + 1 : 0;
     }
     enum : std::size_t { kNone = 0, kDouble = 1, kSingle = 2 };
-    std::vector<std::uint32_t> ends(3 * (n + 1), kNoDestinationEnd);
+    std::vector<std::uint32_t> ends(3 * (n + 1), kNoCachedDestinationEnd);
     for (std::size_t i = n; i-- > 0;) {
         for (std::size_t quotes = kNone; quotes <= kSingle; ++quotes) {
             std::size_t next_quotes = quotes;
-            std::uint32_t answer = kNoDestinationEnd;
+            std::uint32_t answer = kNoCachedDestinationEnd;
             bool answered = false;
             const char c = text[i];
             if (!escaped[i]) {
@@ -124,8 +124,9 @@ std::vector<std::uint32_t> build_destination_ends(std::string_view text) {
                     answered = true;
                 } else if (c == '(' && quotes == kNone) {
                     const std::uint32_t group_end = ends[3 * (i + 1) + kNone];
-                    answer = group_end == kNoDestinationEnd ? kNoDestinationEnd
-                                                            : ends[3 * (group_end + 1) + kNone];
+                    answer = group_end == kNoCachedDestinationEnd
+                                 ? kNoCachedDestinationEnd
+                                 : ends[3 * (group_end + 1) + kNone];
                     answered = true;
                 }
             }
@@ -141,7 +142,7 @@ OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t de
                                         std::uint64_t from) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
-    if (cache == nullptr || text.size() >= kNoDestinationEnd) {
+    if (cache == nullptr || text.size() >= kNoCachedDestinationEnd) {
         return link_destination_end(text, from);
     }
     if (cache->destination_ends.empty()) {
@@ -154,7 +155,7 @@ OptionalEnd link_destination_end_cached(InlineScanner& scanner, std::uint32_t de
     }
     check_inline_position(text, from);
     const std::uint32_t end = cache->destination_ends[3 * from];
-    return end == kNoDestinationEnd ? std::nullopt : OptionalEnd(end);
+    return end == kNoCachedDestinationEnd ? std::nullopt : OptionalEnd(end);
 }
 
 bool has_line_break_between(InlineScanner& scanner, std::uint32_t depth, std::uint64_t start,

@@ -1,6 +1,7 @@
 #include "core/yaml/compare/comparison_value.h"
 
 #include "core/ascii.h"
+#include "core/utf8.h"
 #include "core/yaml/compare/quoted_value.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 
 namespace tovrin {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool holds_byte_order_mark(std::string_view text) {
     return text.find(kByteOrderMark) != std::string_view::npos;
@@ -47,14 +46,6 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
         pieces.push_back(text.substr(start, lf - start));
         start = lf + 1;
     }
-}
-
-std::size_t leading_spaces(std::string_view piece) {
-    std::size_t count = 0;
-    while (count < piece.size() && piece[count] == ' ') {
-        ++count;
-    }
-    return count;
 }
 
 // The content indentation of a block scalar body, or nothing when the body's

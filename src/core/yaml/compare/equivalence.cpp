@@ -11,9 +11,6 @@
 namespace tovrin {
 namespace {
 
-constexpr std::string_view kChangedValue = "formatter changed the YAML value";
-constexpr std::string_view kInvalidOutput = "formatter produced invalid YAML";
-
 Diagnostic equivalence_error(std::string_view message) {
     return diagnostic_from_message(message);
 }

@@ -21,6 +21,10 @@
 
 namespace tovrin {
 
+// The messages of a failed check of formatted YAML against its input.
+inline constexpr std::string_view kChangedValue = "formatter changed the YAML value";
+inline constexpr std::string_view kInvalidOutput = "formatter produced invalid YAML";
+
 // How one scalar is compared, chosen from its render plan.
 enum class EquivalenceMode : std::uint8_t {
     Exact = 0,            // the values must be equal

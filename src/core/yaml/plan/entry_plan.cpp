@@ -7,6 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/saturating.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
@@ -16,10 +17,6 @@
 namespace tovrin {
 
 namespace {
-
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
-    return a > b ? a - b : 0;
-}
 
 YamlNode& node_at(YamlPlanContext& context, std::uint32_t index) {
     internal_check(index >= 1 && index <= context.model.nodes.size(),

@@ -5,6 +5,7 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/markdown/scope_options.h"
+#include "core/saturating.h"
 #include "core/yaml/plan/entry_plan.h"
 #include "core/yaml/plan/markdown_scalar.h"
 #include "core/yaml/plan/table_plan.h"
@@ -97,10 +98,6 @@ bool plain_lines_unsafe(std::string_view value) {
         at = end + 1;
     }
     return false;
-}
-
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
-    return a > b ? a - b : 0;
 }
 
 // The plan of a block sequence or mapping in its own context.

@@ -13,10 +13,6 @@
 namespace tovrin {
 namespace {
 
-bool starts_with_quote(std::string_view text) {
-    return !text.empty() && (text.front() == '\'' || text.front() == '"');
-}
-
 // The character at offset, with an inline path for ASCII.
 DecodedChar char_at(std::string_view text, std::size_t offset) {
     const auto byte = static_cast<unsigned char>(text[offset]);

@@ -8,6 +8,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/typing.h"
@@ -31,10 +32,6 @@ std::string_view source_text(const YamlMeasureContext& context) {
 // The text of a span; the empty text for an absent span.
 std::string_view text_of(const YamlMeasureContext& context, Span span) {
     return optional_span_text(source_text(context), span);
-}
-
-bool has_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // The width a core-tagged value X takes once the tag's rendering normalises
@@ -67,7 +64,7 @@ Width core_tagged_width(std::string_view tag, std::string_view x, bool flow_item
 // a string that way, else in the shorter quoting, its own style winning a tie.
 Width quoted_scalar_width(std::string_view source, const YamlNode& node, const YamlScalar& scalar,
                           std::string_view value, bool flow_item) {
-    if (has_line_break(value)) {
+    if (holds_line_break(value)) {
         return yaml_char_count(value);
     }
     const bool prefer_single = scalar.style == YamlScalarStyle::SingleQuoted;
@@ -200,7 +197,7 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
             return std::nullopt;
         }
         if (flow_item && scalar.style == YamlScalarStyle::Plain &&
-            has_line_break(text_of(context, scalar.value))) {
+            holds_line_break(text_of(context, scalar.value))) {
             return std::nullopt;
         }
         return scalar_inline_width(context, index, flow_item);

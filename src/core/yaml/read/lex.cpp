@@ -4,6 +4,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/word_bits.h"
 #include "core/yaml/read/properties.h"
 
 #include <cstring>
@@ -11,8 +12,6 @@
 
 namespace tovrin {
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Checks that the offset lies inside the text on a character boundary.
 void check_offset(std::string_view text, std::size_t offset) {
@@ -22,13 +21,11 @@ void check_offset(std::string_view text, std::size_t offset) {
 // Tests sixteen bytes per step whether any "#" occurs, so that lines without
 // one (most lines) are answered without the byte-wise scan.
 bool contains_hash(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    constexpr std::uint64_t kPattern = kOnes * static_cast<unsigned char>('#');
+    constexpr std::uint64_t kPattern = kEveryByteOne * static_cast<unsigned char>('#');
     // Nonzero exactly when some byte of the word equals "#".
     const auto has_hash = [](std::uint64_t word) {
         const std::uint64_t x = word ^ kPattern;
-        return ((x - kOnes) & ~x & kHighBits) != 0;
+        return ((x - kEveryByteOne) & ~x & kEveryByteHighBit) != 0;
     };
     const char* data = text.data();
     std::size_t index = from;
@@ -186,11 +183,11 @@ bool unicode_white_space_before(std::string_view text, std::size_t offset) {
 }
 
 bool starts_with_bom(std::string_view line) {
-    return line.substr(0, kBom.size()) == kBom;
+    return line.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 BomAndIndent skip_bom_and_indent(std::string_view line) {
-    const std::size_t bom = starts_with_bom(line) ? kBom.size() : 0;
+    const std::size_t bom = starts_with_bom(line) ? kByteOrderMark.size() : 0;
     std::size_t column = bom;
     while (column < line.size() && line[column] == ' ') {
         ++column;

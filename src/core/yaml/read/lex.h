@@ -34,10 +34,6 @@ inline std::size_t skip_ascii_blanks(std::string_view text, std::size_t position
     return position;
 }
 
-inline bool is_quote(char c) {
-    return c == '"' || c == '\'';
-}
-
 inline bool is_opening_bracket(char c) {
     return c == '[' || c == '{';
 }

@@ -236,28 +236,28 @@ private:
 };
 
 // What a line's tests decide.
-enum class LineOutcome : std::uint8_t { Pass, Hit, WorkBound };
+enum class PrescanLineOutcome : std::uint8_t { Pass, Hit, WorkBound };
 
 // Test 3 for one line: its value opens a flow collection that closes on a
 // later line (with nothing but a comment after it), and the collection's text
 // holds "#", " : ", "::", a line feed followed by "?" or ":", or a raw line
 // break inside quotes.
-LineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows, std::size_t line,
-                                 std::string_view content) {
+PrescanLineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows,
+                                        std::size_t line, std::string_view content) {
     const ValueStart value = value_start_after_indicator(content);
     if (!value.is_flow_collection) {
-        return LineOutcome::Pass;
+        return PrescanLineOutcome::Pass;
     }
     const std::optional<std::size_t> bracket = flow_value_bracket(content, value.start);
     if (!bracket || closes_on_its_line(content, *bracket)) {
-        return LineOutcome::Pass;
+        return PrescanLineOutcome::Pass;
     }
     const std::optional<FlowCloseScans::Close> close = flows.close_of(line, *bracket);
     if (!close) {
-        return LineOutcome::WorkBound;
+        return PrescanLineOutcome::WorkBound;
     }
     if (!close->closed || close->line <= line) {
-        return LineOutcome::Pass;
+        return PrescanLineOutcome::Pass;
     }
     // The close must end the value: other text after it on its line
     // means no collection was found.
@@ -265,13 +265,13 @@ LineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& flows, st
     const std::uint64_t base = source.lines[close->line].start;
     if (find_trailing_comment(closing, close->bracket + 1 - base, base).kind ==
         TrailingCommentKind::Other) {
-        return LineOutcome::Pass;
+        return PrescanLineOutcome::Pass;
     }
     const std::uint64_t open = source.lines[line].start + *bracket;
     if (flows.has_unsupported_text(open, close->bracket) || close->quoted_line_break) {
-        return LineOutcome::Hit;
+        return PrescanLineOutcome::Hit;
     }
-    return LineOutcome::Pass;
+    return PrescanLineOutcome::Pass;
 }
 
 class Prescan {
@@ -284,9 +284,9 @@ public:
         while (line < limit_) {
             std::size_t next = line + 1;
             test_ = 0;
-            const LineOutcome outcome = test_line(line, next);
-            if (outcome != LineOutcome::Pass) {
-                return YamlPrescanHit{line, test_, outcome == LineOutcome::WorkBound};
+            const PrescanLineOutcome outcome = test_line(line, next);
+            if (outcome != PrescanLineOutcome::Pass) {
+                return YamlPrescanHit{line, test_, outcome == PrescanLineOutcome::WorkBound};
             }
             line = std::max(next, line + 1);
         }
@@ -307,14 +307,14 @@ private:
         return line + 1;
     }
 
-    LineOutcome hit(std::uint8_t test) {
+    PrescanLineOutcome hit(std::uint8_t test) {
         test_ = test;
-        return LineOutcome::Hit;
+        return PrescanLineOutcome::Hit;
     }
 
     // The tests of one line, in order; `next` is the line the walk goes on
     // with when it is to skip lines that belong to this one.
-    LineOutcome test_line(std::size_t line, std::size_t& next) {
+    PrescanLineOutcome test_line(std::size_t line, std::size_t& next) {
         const std::string_view content = content_of(line);
         const std::size_t column = skip_bom_and_indent(content).content_column;
         const std::size_t bom = starts_with_bom(content) ? 3 : 0;
@@ -329,7 +329,7 @@ private:
         // Block scalar bodies are never tested.
         if (const auto header = classify_block_scalar_line(source_, line, limit_)) {
             next = line_after_offset(line, header->node_end - 1);
-            return LineOutcome::Pass;
+            return PrescanLineOutcome::Pass;
         }
         // A valid quoted value over several lines switches test 4 off and
         // takes its lines with it.
@@ -341,10 +341,10 @@ private:
             }
         }
         if (first >= content.size() || content[first] == '#') {
-            return LineOutcome::Pass;
+            return PrescanLineOutcome::Pass;
         }
         if (passes_as_one_line_flow(content, bom)) {
-            return LineOutcome::Pass;
+            return PrescanLineOutcome::Pass;
         }
         // 2: a directive line.
         if (content[first] == '%') {
@@ -352,12 +352,12 @@ private:
         }
         // 3: a flow collection over several lines with unsupported syntax.
         switch (test_flow_over_lines(source_, flows_, line, content)) {
-        case LineOutcome::Hit:
+        case PrescanLineOutcome::Hit:
             return hit(3);
-        case LineOutcome::WorkBound:
+        case PrescanLineOutcome::WorkBound:
             test_ = 3;
-            return LineOutcome::WorkBound;
-        case LineOutcome::Pass:
+            return PrescanLineOutcome::WorkBound;
+        case PrescanLineOutcome::Pass:
             break;
         }
         // 4: an unterminated quoted value.
@@ -371,7 +371,7 @@ private:
         // 6: an explicit key without its value line; a "?" line that has one
         // gets no further test.
         if (first == column && content[first] == '?' && blank_or_end(content, first + 1)) {
-            return explicit_key_lacks_value_line(line, column) ? hit(6) : LineOutcome::Pass;
+            return explicit_key_lacks_value_line(line, column) ? hit(6) : PrescanLineOutcome::Pass;
         }
         const std::optional<std::size_t> colon = find_mapping_colon(content, column);
         // 7: a property on a key, or properties alone.
@@ -404,7 +404,7 @@ private:
             item_value_unsupported(content, column)) {
             return hit(11);
         }
-        return LineOutcome::Pass;
+        return PrescanLineOutcome::Pass;
     }
 
     std::optional<QuotedValueExtent>

@@ -9,10 +9,6 @@
 namespace tovrin {
 namespace {
 
-bool starts_with_quote(std::string_view text) {
-    return !text.empty() && (text.front() == '\'' || text.front() == '"');
-}
-
 int hex_digit_value(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';

@@ -22,7 +22,7 @@ Span span_of(std::optional<ByteRange> range) {
 }
 
 // "%YAML " or "%TAG " after the line's leading blanks.
-bool is_yaml_directive_line(std::string_view content) {
+bool is_yaml_directive_line_after_whitespace(std::string_view content) {
     const std::string_view rest = content.substr(skip_ascii_blanks(content, 0));
     return rest.starts_with("%YAML ") || rest.starts_with("%TAG ");
 }
@@ -36,7 +36,7 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
         return true;
     }
     if (document_marker_line(content).kind != DocumentMarkerKind::NotMarker ||
-        is_yaml_directive_line(content)) {
+        is_yaml_directive_line_after_whitespace(content)) {
         return true;
     }
     const std::size_t line_column = skip_bom_and_indent(content).content_column;

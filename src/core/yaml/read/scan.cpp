@@ -1,14 +1,13 @@
 #include "core/yaml/read/scan.h"
 
 #include "core/ascii.h"
+#include "core/utf8.h"
 #include "core/yaml/read/lex.h"
 
 #include <algorithm>
 
 namespace tovrin {
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // The offset just after the closing quote of the double-quoted string opened
 // at the offset (backslash escapes honoured), or none when it does not close.
@@ -25,8 +24,8 @@ std::optional<std::size_t> double_quote_end(std::string_view text, std::size_t o
 
 YamlLineKind line_kind_of(std::string_view content) {
     std::size_t start = 0;
-    while (content.substr(start, kBom.size()) == kBom) {
-        start += kBom.size();
+    while (content.substr(start, kByteOrderMark.size()) == kByteOrderMark) {
+        start += kByteOrderMark.size();
     }
     while (const std::size_t white = unicode_white_space_length_at(content, start)) {
         start += white;
@@ -394,7 +393,7 @@ bool has_fmt_directive_comment(std::string_view text, const std::vector<YamlLine
     std::uint64_t header_indentation = 0;
     for (const YamlLineScan& scan : scans) {
         const std::string_view content = range_text(text, scan.content_start, scan.content_end);
-        const std::size_t bom = content.starts_with(kBom) ? kBom.size() : 0;
+        const std::size_t bom = content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
         if (in_body) {
             const bool blank = skip_ascii_blanks(content, 0) == content.size();
             const bool deeper = scan.indentation > header_indentation;

@@ -5,6 +5,7 @@
 #include "core/directives/tracker.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
+#include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -38,11 +39,6 @@ std::string_view from_first_non_blank(std::string_view content) {
 }
 
 // The leading spaces after an optional byte-order mark are followed by a TAB.
-bool is_tab_indented(std::string_view content) {
-    const BomAndIndent indent = skip_bom_and_indent(content);
-    return indent.content_column < content.size() && content[indent.content_column] == '\t';
-}
-
 // "%YAML " or "%TAG " from the first non-blank character; the space may be
 // the content's last character.
 bool is_yaml_directive_line(std::string_view content) {

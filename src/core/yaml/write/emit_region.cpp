@@ -5,6 +5,7 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/pipeline.h"
+#include "core/utf8.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/read/lex.h"
@@ -399,8 +400,6 @@ bool one_flow_mapping_per_line(const Source& source, const YamlModel& model) {
     }
     return true;
 }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void restore_byte_order_mark(std::string& output) {
     if (output.starts_with(kByteOrderMark)) {

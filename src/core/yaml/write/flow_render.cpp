@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/read/lex.h"
@@ -26,10 +27,6 @@ namespace {
 
 std::string_view text_of(const YamlEmitContext& context, Span span) {
     return optional_span_text(context.source->text, span);
-}
-
-bool holds_line_break(std::string_view text) {
-    return text.find_first_of("\n\r") != std::string_view::npos;
 }
 
 // A tag that is present and not exactly the collection kind's own tag.

@@ -9,6 +9,7 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/typing.h"
 #include "core/yaml/plan/widths.h"
@@ -25,10 +26,6 @@
 namespace tovrin {
 
 namespace {
-
-bool is_control(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
 
 // Not empty, no TAB, LF, FF, CR or space at either end, and no TAB, LF, CR
 // or other control character anywhere, and no U+2028 or U+2029.

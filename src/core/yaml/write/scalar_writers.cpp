@@ -65,10 +65,6 @@ std::optional<std::string_view> normalised_core_text(std::string_view text, Yaml
     return std::nullopt;
 }
 
-bool starts_with_quote(std::string_view text) {
-    return !text.empty() && is_quote(text.front());
-}
-
 } // namespace
 
 std::string reindent_text(std::string_view text, std::uint64_t removed, std::uint64_t added) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_attribute_block_test {
 namespace {
 
 TEST(AttributeBlock, NormalizesItemSpacing) {
@@ -74,4 +75,5 @@ TEST(AttributeBlock, CollapsesOnlyWellFormedFigAltItems) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_attribute_block_test
 } // namespace tovrin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_braces_test {
 namespace {
 
 using End = std::optional<std::uint64_t>;
@@ -93,4 +94,5 @@ TEST(Strikethrough, Cases) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_braces_test
 } // namespace tovrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_composite_cache_test {
 namespace {
 
 // After enough direct searches the scanner answers link destination ends
@@ -32,4 +33,5 @@ TEST(LinkDestinationEndCached, TableAnswersEqualDirectSearches) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_composite_cache_test
 } // namespace tovrin

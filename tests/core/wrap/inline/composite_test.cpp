@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_composite_test {
 namespace {
 
 TEST(InlineConstructAt, AsksEveryConstructButInlineLinks) {
@@ -82,4 +83,5 @@ TEST(CollapseInlineWhitespace, LeavesCollapsedTextAsItIs) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_composite_test
 } // namespace tovrin

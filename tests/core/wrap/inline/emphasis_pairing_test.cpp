@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_emphasis_pairing_test {
 namespace {
 
 using Matches = std::vector<DelimiterMatch>;
@@ -114,4 +115,5 @@ TEST(EmphasisMatches, HostileTextsEndWithinTheBudget) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_emphasis_pairing_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_emphasis_test {
 namespace {
 
 struct EmphasisCase {
@@ -167,4 +168,5 @@ TEST(EmphasisSpanAt, RememberedAnswersEqualFreshSearches) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_emphasis_test
 } // namespace tovrin

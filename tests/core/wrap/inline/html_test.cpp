@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_html_test {
 namespace {
 
 using End = std::optional<std::uint64_t>;
@@ -145,4 +146,5 @@ TEST(HtmlRecognisers, ScannerRemembersTheNextAngleBracketAcrossQuestions) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_html_test
 } // namespace tovrin

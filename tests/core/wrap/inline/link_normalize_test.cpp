@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_link_normalize_test {
 namespace {
 
 TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
@@ -162,4 +163,5 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_link_normalize_test
 } // namespace tovrin

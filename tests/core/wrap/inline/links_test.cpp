@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_links_test {
 namespace {
 
 struct LinkCase {
@@ -105,4 +106,5 @@ TEST(LinkSpanAt, EveryLinkOfALongParagraphIsValidated) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_links_test
 } // namespace tovrin

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_scanner_cache_property_test {
 namespace {
 
 using End = std::optional<std::uint64_t>;
@@ -167,4 +168,5 @@ TEST(InlineScannerCaches, EqualTheDirectAnswersOnLongHostileTexts) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_scanner_cache_property_test
 } // namespace tovrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_scanner_test {
 namespace {
 
 using End = std::optional<std::uint64_t>;
@@ -212,4 +213,5 @@ TEST(InlineScanner, PositionsOffCharacterBoundariesAreInternalErrors) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_scanner_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_inline_template_tags_test {
 namespace {
 
 TemplateTagMatch tag_at(const std::string& text, std::uint64_t position,
@@ -171,4 +172,5 @@ TEST(TemplateTags, LongLinesOfOpenersGiveTheDirectAnswers) {
 }
 
 } // namespace
+} // namespace core_wrap_inline_template_tags_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_table_grid_table_test {
 namespace {
 
 FormatOptions options_for(bool preserve, bool canonical = false) {
@@ -222,7 +223,7 @@ const TableCase kCases[] = {
     {"TwoLinesOfBordersAreNoTable", false, "+---+\n+---+\n", "+---+\n+---+\n"},
 };
 
-class GridTableCase : public testing::TestWithParam<TableCase> {};
+class GridTableCase : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(GridTableCase, LaysOutAndIsStable) {
     const TableCase& c = GetParam();
@@ -232,8 +233,8 @@ TEST_P(GridTableCase, LaysOutAndIsStable) {
     EXPECT_EQ(format_grid_table(once, options), once) << "a second layout changes the table";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, GridTableCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<TableCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Tables, GridTableCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -346,4 +347,5 @@ TEST(PlaceGridCells, AlignsCellsAndLetsLongOnesPush) {
 }
 
 } // namespace
+} // namespace core_wrap_table_grid_table_test
 } // namespace tovrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_table_pipe_table_test {
 namespace {
 
 enum class Layout { Fit, Preserve, GitForm, Canonical, PreserveGitForm };
@@ -151,7 +152,7 @@ const TableCase kCases[] = {
     {"PreserveIgnoresTheGitForm", Layout::PreserveGitForm, "|a   |\n|:--:|\n", "| a  |\n|:--:|\n"},
 };
 
-class PipeTableCase : public testing::TestWithParam<TableCase> {};
+class PipeTableCase : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(PipeTableCase, LaysOutAndIsStable) {
     const TableCase& c = GetParam();
@@ -161,8 +162,8 @@ TEST_P(PipeTableCase, LaysOutAndIsStable) {
     EXPECT_EQ(format_pipe_table(once, options), once) << "a second layout changes the table";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, PipeTableCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<TableCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Tables, PipeTableCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -219,4 +220,5 @@ TEST(TrimLineEnding, RemovesOneTerminator) {
 }
 
 } // namespace
+} // namespace core_wrap_table_pipe_table_test
 } // namespace tovrin

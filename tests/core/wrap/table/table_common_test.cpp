@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_table_table_common_test {
 namespace {
 
 std::string repeated(std::string_view piece, int count) {
@@ -45,4 +46,5 @@ TEST(TableLineReach, MeasuresVisibleDisplayColumnsAgainstSeventyTwo) {
 }
 
 } // namespace
+} // namespace core_wrap_table_table_common_test
 } // namespace tovrin

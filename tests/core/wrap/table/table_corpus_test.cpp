@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_wrap_table_table_corpus_test {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -372,4 +373,5 @@ TEST(TableCorpus, EveryTableKeepsItsCellsAndIsStable) {
 }
 
 } // namespace
+} // namespace core_wrap_table_table_corpus_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_compare_comparison_value_test {
 namespace {
 
 constexpr const char* kUnreadable = "<unreadable>";
@@ -144,7 +145,7 @@ std::string describe(const YamlScalarValue& value) {
     }
 }
 
-class ScalarComparisonValue : public testing::TestWithParam<ValueCase> {};
+class ScalarComparisonValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ScalarComparisonValue, ReadsTheValue) {
     const ValueCase& c = GetParam();
@@ -161,8 +162,8 @@ TEST_P(ScalarComparisonValue, ReadsTheValue) {
     EXPECT_EQ(describe(value), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ScalarComparisonValue, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ValueCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Values, ScalarComparisonValue, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -200,4 +201,5 @@ TEST(ScalarValueText, StartsAfterTheLaterPropertyAndIsTrimmed) {
 }
 
 } // namespace
+} // namespace core_yaml_compare_comparison_value_test
 } // namespace tovrin

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_compare_equivalence_test {
 namespace {
 
 constexpr const char* kEqual = "equal";
@@ -124,15 +125,15 @@ const PairCase kPairs[] = {
     {"OutputControlCharacter", "a: x\n", "a: x\x01\n", kInvalid},
 };
 
-class YamlEquivalence : public testing::TestWithParam<PairCase> {};
+class YamlEquivalence : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(YamlEquivalence, ComparesByValue) {
     const PairCase& c = GetParam();
     EXPECT_EQ(verify_texts(c.input, c.output), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, YamlEquivalence, testing::ValuesIn(kPairs),
-                         [](const testing::TestParamInfo<PairCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Pairs, YamlEquivalence, ::testing::ValuesIn(kPairs),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -294,4 +295,5 @@ TEST(YamlDocumentWalks, FindYamlDocumentsInPreOrderWithTheirSources) {
 }
 
 } // namespace
+} // namespace core_yaml_compare_equivalence_test
 } // namespace tovrin

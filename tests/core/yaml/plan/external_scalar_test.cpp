@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_external_scalar_test {
 namespace {
 
 // Stands in for the program's process runner: every formatter answers the
@@ -148,4 +149,5 @@ TEST(ExternalBlockScalar, CrlfFileGetsCrlfAnswerLines) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_external_scalar_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_markdown_scalar_test {
 namespace {
 
 const std::vector<DelimiterPair> kDefaultPairs = default_config().template_delimiters;
@@ -212,4 +213,5 @@ TEST(EmitMarkdownBlockScalar, AnEmptyBodyIsAnEmptyString) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_markdown_scalar_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_region_states_test {
 namespace {
 
 // Each record with the first line of its root's dump.
@@ -147,4 +148,5 @@ TEST(YamlRegionStates, RefreshKeepsOldStatesAndAppendsPairsOnce) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_region_states_test
 } // namespace tovrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_render_plan_test {
 namespace {
 
 // One planning case: the text, the options that differ from the defaults,
@@ -26,7 +27,7 @@ void PrintTo(const PlanCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class RenderPlanChoice : public testing::TestWithParam<PlanCase> {};
+class RenderPlanChoice : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(RenderPlanChoice, PlansTheNode) {
     const PlanCase& c = GetParam();
@@ -110,8 +111,8 @@ const PlanCase kPlanCases[] = {
     {"IndicatorMakesItMovable", "k: |4\n      \n    text\n", kScalar, "|4", "RenderedScalar"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Plans, RenderPlanChoice, testing::ValuesIn(kPlanCases),
-                         [](const testing::TestParamInfo<PlanCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Plans, RenderPlanChoice, ::testing::ValuesIn(kPlanCases),
+                         [](const ::testing::TestParamInfo<PlanCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -194,4 +195,5 @@ TEST(Replan, HostSettingsReplanTheYamlChild) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_render_plan_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_typing_test {
 namespace {
 
 struct ClassifyCase {
@@ -578,4 +579,5 @@ TEST(PrintablePredicates, SeparateControlsFromPrintableText) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_typing_test
 } // namespace tovrin

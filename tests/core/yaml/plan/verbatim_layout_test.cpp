@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_verbatim_layout_test {
 namespace {
 
 std::string format_text(const std::string& text, const FormatOptions& options) {
@@ -37,7 +38,7 @@ void PrintTo(const LayoutCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class KeptLayout : public testing::TestWithParam<LayoutCase> {};
+class KeptLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(KeptLayout, StaysValidAndStable) {
     const LayoutCase& c = GetParam();
@@ -83,10 +84,11 @@ const LayoutCase kLayoutCases[] = {
     {"UnsplitSequenceCompact", "a:\n  - x\n  - y\n", "a: [x, y]\n", 2, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, KeptLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<LayoutCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Layouts, KeptLayout, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(info.param.name);
                          });
 
 } // namespace
+} // namespace core_yaml_plan_verbatim_layout_test
 } // namespace tovrin

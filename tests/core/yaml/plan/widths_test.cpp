@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_plan_widths_test {
 namespace {
 
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
@@ -30,7 +31,7 @@ void PrintTo(const WidthCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class InlineWidth : public testing::TestWithParam<WidthCase> {};
+class InlineWidth : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(InlineWidth, MeasuresTheWrittenForm) {
     const WidthCase& c = GetParam();
@@ -83,8 +84,8 @@ const WidthCase kWidthCases[] = {
     {"ProtectedTemplateAsWritten", "k: [ {{ x }} ]\n", kSeq, "[", 11, 11},
 };
 
-INSTANTIATE_TEST_SUITE_P(Widths, InlineWidth, testing::ValuesIn(kWidthCases),
-                         [](const testing::TestParamInfo<WidthCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Widths, InlineWidth, ::testing::ValuesIn(kWidthCases),
+                         [](const ::testing::TestParamInfo<WidthCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -182,4 +183,5 @@ TEST(BlockExpansion, FitsWhenEveryItemHasAWidthAndWideChildrenExpand) {
 }
 
 } // namespace
+} // namespace core_yaml_plan_widths_test
 } // namespace tovrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_block_mapping_test {
 namespace {
 
 const YamlDumpCase kCases[] = {
@@ -168,7 +169,7 @@ const YamlDumpCase kCases[] = {
      "doc root=#9\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mappings, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
+INSTANTIATE_TEST_SUITE_P(Mappings, YamlParseDump, ::testing::ValuesIn(kCases), yaml_dump_case_name);
 
 TEST(BlockMapping, DirectiveErrorsOfEntries) {
     const struct {
@@ -188,4 +189,5 @@ TEST(BlockMapping, DirectiveErrorsOfEntries) {
 }
 
 } // namespace
+} // namespace core_yaml_read_block_mapping_test
 } // namespace tovrin

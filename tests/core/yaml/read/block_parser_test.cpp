@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_block_parser_test {
 namespace {
 
 const YamlDumpCase kDispatchCases[] = {
@@ -182,7 +183,7 @@ const YamlDumpCase kDispatchCases[] = {
      "doc root=#6\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, YamlParseDump, testing::ValuesIn(kDispatchCases),
+INSTANTIATE_TEST_SUITE_P(Dispatch, YamlParseDump, ::testing::ValuesIn(kDispatchCases),
                          yaml_dump_case_name);
 
 TEST(BlockParser, ByteOrderMarkRootWithADirectiveIsAnError) {
@@ -327,7 +328,7 @@ void PrintTo(const DeepCase& test_case, std::ostream* out) {
     *out << test_case.name;
 }
 
-class BlockParserDeep : public testing::TestWithParam<DeepCase> {};
+class BlockParserDeep : public ::testing::TestWithParam<DeepCase> {};
 
 // Hostile nesting neither exhausts the stack nor builds a deeper tree than the
 // bound: what lies deeper is one opaque node, and every byte stays covered.
@@ -376,11 +377,11 @@ std::string indented_items(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nesting, BlockParserDeep,
-    testing::Values(DeepCase{"DashesOnOneLine", repeated("- ", 100000) + "x\n"},
-                    DeepCase{"ExplicitKeysAndDashes", repeated("- ? ", 20000) + "x\n"},
-                    DeepCase{"KeysInBraces", "a: " + repeated("{a: ", 20000) + "x\n"},
-                    DeepCase{"IndentedKeys", indented_keys(1000)},
-                    DeepCase{"IndentedItems", indented_items(600)}),
+    ::testing::Values(DeepCase{"DashesOnOneLine", repeated("- ", 100000) + "x\n"},
+                      DeepCase{"ExplicitKeysAndDashes", repeated("- ? ", 20000) + "x\n"},
+                      DeepCase{"KeysInBraces", "a: " + repeated("{a: ", 20000) + "x\n"},
+                      DeepCase{"IndentedKeys", indented_keys(1000)},
+                      DeepCase{"IndentedItems", indented_items(600)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A directive written just above the stretch that lies beyond the bound is
@@ -408,4 +409,5 @@ TEST(BlockParserDeepDirective, StretchBeyondTheBoundTakesTheWaitingDirective) {
 }
 
 } // namespace
+} // namespace core_yaml_read_block_parser_test
 } // namespace tovrin

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_block_scalar_test {
 namespace {
 
 const YamlDumpCase kBlockScalarCases[] = {
@@ -86,7 +87,7 @@ const YamlDumpCase kBlockScalarCases[] = {
      "doc root=#7\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(BlockScalars, YamlParseDump, testing::ValuesIn(kBlockScalarCases),
+INSTANTIATE_TEST_SUITE_P(BlockScalars, YamlParseDump, ::testing::ValuesIn(kBlockScalarCases),
                          yaml_dump_case_name);
 
 TEST(BlockScalar, ChildDocumentCoversTheBody) {
@@ -188,4 +189,5 @@ TEST(BlockScalar, CursorMovesPastTheBody) {
 }
 
 } // namespace
+} // namespace core_yaml_read_block_scalar_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_block_sequence_test {
 namespace {
 
 const YamlDumpCase kCases[] = {
@@ -108,7 +109,8 @@ const YamlDumpCase kCases[] = {
      "doc root=#4\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
+INSTANTIATE_TEST_SUITE_P(Sequences, YamlParseDump, ::testing::ValuesIn(kCases),
+                         yaml_dump_case_name);
 
 TEST(BlockSequence, DirectiveInTheCommentOfAnItemWithAValueIsAnError) {
     EXPECT_EQ(parse_yaml_dump("- a\n- b # fmt: skip\n"),
@@ -116,4 +118,5 @@ TEST(BlockSequence, DirectiveInTheCommentOfAnItemWithAValueIsAnError) {
 }
 
 } // namespace
+} // namespace core_yaml_read_block_sequence_test
 } // namespace tovrin

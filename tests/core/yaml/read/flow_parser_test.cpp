@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_flow_parser_test {
 namespace {
 
 struct Parsed {
@@ -582,4 +583,5 @@ TEST(FlowParser, WorkThatWouldGrowFasterThanTheTextIsRefused) {
 }
 
 } // namespace
+} // namespace core_yaml_read_flow_parser_test
 } // namespace tovrin

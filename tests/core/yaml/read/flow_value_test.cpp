@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_flow_value_test {
 namespace {
 
 const YamlDumpCase kCases[] = {
@@ -71,7 +72,8 @@ const YamlDumpCase kCases[] = {
      "doc root=#2\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(FlowValues, YamlParseDump, testing::ValuesIn(kCases), yaml_dump_case_name);
+INSTANTIATE_TEST_SUITE_P(FlowValues, YamlParseDump, ::testing::ValuesIn(kCases),
+                         yaml_dump_case_name);
 
 TEST(FlowValue, DirectivesAimedAtFlowValues) {
     const struct {
@@ -95,4 +97,5 @@ TEST(FlowValue, DirectivesAimedAtFlowValues) {
 }
 
 } // namespace
+} // namespace core_yaml_read_flow_value_test
 } // namespace tovrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_lex_test {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -654,4 +655,5 @@ TEST(YamlLex, QuotedValuesOverSeveralLines) {
 }
 
 } // namespace
+} // namespace core_yaml_read_lex_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_prescan_test {
 namespace {
 
 std::optional<YamlPrescanHit> prescan(const Source& source) {
@@ -257,4 +258,5 @@ TEST(YamlPrescan, ScansDefeatingTheMemoEndInTheWorkBound) {
 }
 
 } // namespace
+} // namespace core_yaml_read_prescan_test
 } // namespace tovrin

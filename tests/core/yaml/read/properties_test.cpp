@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_properties_test {
 namespace {
 
 std::string range_of(std::string_view text, std::optional<ByteRange> range) {
@@ -333,4 +334,5 @@ TEST(CheckCoreTag, ChecksTheTextAgainstEachCoreTag) {
 }
 
 } // namespace
+} // namespace core_yaml_read_properties_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_scalar_value_test {
 namespace {
 
 const YamlDumpCase kScalarCases[] = {
@@ -111,7 +112,7 @@ const YamlDumpCase kScalarCases[] = {
      "doc root=#3\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scalars, YamlParseDump, testing::ValuesIn(kScalarCases),
+INSTANTIATE_TEST_SUITE_P(Scalars, YamlParseDump, ::testing::ValuesIn(kScalarCases),
                          yaml_dump_case_name);
 
 TEST(ScalarValue, DirectivesAimedAtScalars) {
@@ -163,4 +164,5 @@ TEST(ScalarValue, InlineValueLeavesWaitingDirectivesWaiting) {
 }
 
 } // namespace
+} // namespace core_yaml_read_scalar_value_test
 } // namespace tovrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_scan_test {
 namespace {
 
 // The tokens of a scanned line as text, each prefixed by its kind: "-" ":"
@@ -267,4 +268,5 @@ TEST(YamlLineScanner, FmtDirectiveCommentsOutsideBlockScalarBodies) {
 }
 
 } // namespace
+} // namespace core_yaml_read_scan_test
 } // namespace tovrin

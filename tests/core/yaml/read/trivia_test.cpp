@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_read_trivia_test {
 namespace {
 
 // A region over a whole text, with the Config given (default: the built-in one).
@@ -223,4 +224,5 @@ TEST(YamlTrivia, TargetErrorsNameTheFormatter) {
 }
 
 } // namespace
+} // namespace core_yaml_read_trivia_test
 } // namespace tovrin

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_block_scalar_emit_test {
 namespace {
 
 struct HeaderCase {
@@ -118,4 +119,5 @@ TEST(EmitFormattedBlockScalar, TheWholeHeaderLineRebuilt) {
 }
 
 } // namespace
+} // namespace core_yaml_write_block_scalar_emit_test
 } // namespace tovrin

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_emit_region_test {
 namespace {
 
 TEST(FirstContentLineIndent, CountsTheSpacesOfTheFirstLineWithContent) {
@@ -182,4 +183,5 @@ TEST(EmitYamlDocument, RegionWrittenAsReadAndRegionAfterTheStart) {
 }
 
 } // namespace
+} // namespace core_yaml_write_emit_region_test
 } // namespace tovrin

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_flow_render_test {
 namespace {
 
 std::uint64_t char_count(std::string_view text) {
@@ -42,7 +43,7 @@ void PrintTo(const InlineCase& test_case, std::ostream* out) {
     *out << test_case.name;
 }
 
-class InlineRendering : public testing::TestWithParam<InlineCase> {};
+class InlineRendering : public ::testing::TestWithParam<InlineCase> {};
 
 TEST_P(InlineRendering, WritesTheNormalFormAtItsMeasuredWidth) {
     const InlineCase& test_case = GetParam();
@@ -101,8 +102,8 @@ const InlineCase kInlineCases[] = {
     {"NonAsciiCountsCharacters", "[é ,ü]\n", {}, false, "[é, ü]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(FlowRender, InlineRendering, testing::ValuesIn(kInlineCases),
-                         [](const testing::TestParamInfo<InlineCase>& info) {
+INSTANTIATE_TEST_SUITE_P(FlowRender, InlineRendering, ::testing::ValuesIn(kInlineCases),
+                         [](const ::testing::TestParamInfo<InlineCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -155,7 +156,7 @@ void PrintTo(const CompactCase& test_case, std::ostream* out) {
     *out << test_case.name;
 }
 
-class CompactRendering : public testing::TestWithParam<CompactCase> {};
+class CompactRendering : public ::testing::TestWithParam<CompactCase> {};
 
 TEST_P(CompactRendering, WritesOneLineOrLeavesTheOutputAlone) {
     const CompactCase& test_case = GetParam();
@@ -204,8 +205,8 @@ const CompactCase kCompactCases[] = {
     {"FlowCollectionRefused", "[a]\n", {}, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(FlowRender, CompactRendering, testing::ValuesIn(kCompactCases),
-                         [](const testing::TestParamInfo<CompactCase>& info) {
+INSTANTIATE_TEST_SUITE_P(FlowRender, CompactRendering, ::testing::ValuesIn(kCompactCases),
+                         [](const ::testing::TestParamInfo<CompactCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -268,7 +269,7 @@ void PrintTo(const ExpandCase& test_case, std::ostream* out) {
     *out << test_case.name;
 }
 
-class ExpandedRendering : public testing::TestWithParam<ExpandCase> {};
+class ExpandedRendering : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandedRendering, WritesBlockForm) {
     const ExpandCase& test_case = GetParam();
@@ -334,8 +335,8 @@ const ExpandCase kExpandCases[] = {
     {"NestedEmptyCollectionRefused", "[[]]\n", 0, 3, false, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(FlowRender, ExpandedRendering, testing::ValuesIn(kExpandCases),
-                         [](const testing::TestParamInfo<ExpandCase>& info) {
+INSTANTIATE_TEST_SUITE_P(FlowRender, ExpandedRendering, ::testing::ValuesIn(kExpandCases),
+                         [](const ::testing::TestParamInfo<ExpandCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -438,4 +439,5 @@ TEST(FlowRender, StartsWithIndicator) {
 }
 
 } // namespace
+} // namespace core_yaml_write_flow_render_test
 } // namespace tovrin

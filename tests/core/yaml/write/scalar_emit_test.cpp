@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_scalar_emit_test {
 namespace {
 
 // One scalar written by emit_yaml_scalar after `prefix`, as an entry writer
@@ -368,4 +369,5 @@ TEST(MarkdownScalarText, PlainBorrowedQuotedDecodedBlockNone) {
 }
 
 } // namespace
+} // namespace core_yaml_write_scalar_emit_test
 } // namespace tovrin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_scalar_rewrite_test {
 namespace {
 
 struct FoldCase {
@@ -149,4 +150,5 @@ TEST(ReflowBlockScalarText, RefoldsOneParagraphAtItsOwnOrTheGivenColumn) {
 }
 
 } // namespace
+} // namespace core_yaml_write_scalar_rewrite_test
 } // namespace tovrin

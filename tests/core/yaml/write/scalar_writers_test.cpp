@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_scalar_writers_test {
 namespace {
 
 struct ReindentCase {
@@ -200,4 +201,5 @@ TEST(QuoteUnsafePlainScalar, QuotesOnlyWhatPlainTextWouldChange) {
 }
 
 } // namespace
+} // namespace core_yaml_write_scalar_writers_test
 } // namespace tovrin

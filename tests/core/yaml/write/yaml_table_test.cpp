@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
+namespace core_yaml_write_yaml_table_test {
 namespace {
 
 struct TableCase {
@@ -26,7 +27,7 @@ void PrintTo(const TableCase& test_case, std::ostream* out) {
     *out << test_case.name;
 }
 
-class YamlTable : public testing::TestWithParam<TableCase> {};
+class YamlTable : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(YamlTable, WritesAlignedRows) {
     const TableCase& test_case = GetParam();
@@ -161,8 +162,8 @@ const TableCase kTableCases[] = {
      nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(YamlTable, YamlTable, testing::ValuesIn(kTableCases),
-                         [](const testing::TestParamInfo<TableCase>& info) {
+INSTANTIATE_TEST_SUITE_P(YamlTable, YamlTable, ::testing::ValuesIn(kTableCases),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -175,4 +176,5 @@ TEST(YamlTable, ProtectedItemRefusesTheTable) {
 }
 
 } // namespace
+} // namespace core_yaml_write_yaml_table_test
 } // namespace tovrin
