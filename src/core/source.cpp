@@ -5,6 +5,7 @@
 #include "core/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace tovrin {
@@ -196,7 +197,51 @@ TextFragment TextFragment::from_span(Span span) {
     return fragment;
 }
 
+namespace {
+
+constexpr std::size_t kSharedPrefixLength = 64;
+
+// A marker character and spaces after it: the continuation and marker
+// prefixes of list items and quotes. Such a text, up to kSharedPrefixLength
+// bytes, is the start of one string kept per marker character.
+const std::shared_ptr<const std::string>* shared_prefix_for(std::string_view text) {
+    static const std::string_view markers = " ->*+";
+    static const std::array<std::shared_ptr<const std::string>, 5> prefixes = [] {
+        std::array<std::shared_ptr<const std::string>, 5> made;
+        for (std::size_t index = 0; index < made.size(); ++index) {
+            std::string prefix(kSharedPrefixLength, ' ');
+            prefix[0] = markers[index];
+            made[index] = std::make_shared<const std::string>(std::move(prefix));
+        }
+        return made;
+    }();
+    if (text.empty() || text.size() > kSharedPrefixLength ||
+        text.find_first_not_of(' ', 1) != std::string_view::npos) {
+        return nullptr;
+    }
+    const std::size_t marker = markers.find(text[0]);
+    return marker == std::string_view::npos ? nullptr : &prefixes[marker];
+}
+
+} // namespace
+
+TextFragment TextFragment::owned_string(std::string text) {
+    if (shared_prefix_for(text) != nullptr || text == "\n" || text == "\r\n" || text == "\r") {
+        return owned(text); // one of the strings kept for all
+    }
+    TextFragment fragment;
+    fragment.word_ = text.size();
+    fragment.shared_ = std::make_shared<const std::string>(std::move(text));
+    return fragment;
+}
+
 TextFragment TextFragment::owned(std::string_view text) {
+    if (const std::shared_ptr<const std::string>* prefix = shared_prefix_for(text)) {
+        TextFragment fragment;
+        fragment.word_ = text.size();
+        fragment.shared_ = *prefix;
+        return fragment;
+    }
     // Line breaks are the most common owned texts (every line-ending piece of
     // every block): they share one string each instead of one per piece.
     static const std::shared_ptr<const std::string> lf = std::make_shared<const std::string>("\n");
@@ -233,7 +278,8 @@ std::size_t TextFragment::length() const {
 
 std::string_view TextFragment::text(std::string_view source_text) const {
     if (is_owned()) {
-        return *shared_;
+        // A shared prefix string is longer than the text it stands for.
+        return std::string_view(*shared_).substr(0, static_cast<std::size_t>(word_));
     }
     return span_text(source_text, span());
 }
@@ -257,6 +303,14 @@ TextFragment text_fragment_of(std::string_view source_text, std::string_view sli
         return TextFragment::from_span(new_span(start, start + slice.size()));
     }
     return TextFragment::owned(slice);
+}
+
+TextFragment text_fragment_taking(std::string_view source_text, std::string text) {
+    // A string of its own lies inside no other text.
+    if (text.empty() || text == source_text) {
+        return text_fragment_of(source_text, text);
+    }
+    return TextFragment::owned_string(std::move(text));
 }
 
 } // namespace tovrin

@@ -128,6 +128,8 @@ class TextFragment {
 public:
     static TextFragment from_span(Span span);
     static TextFragment owned(std::string_view text);
+    // As owned, keeping the string itself rather than a copy.
+    static TextFragment owned_string(std::string text);
 
     bool is_owned() const { return shared_ != nullptr; }
     // The span when the fragment is not owned.
@@ -145,5 +147,7 @@ private:
 // The fragment for a slice: a span when the slice lies inside the source text
 // (or equals it byte for byte), an owned copy otherwise.
 TextFragment text_fragment_of(std::string_view source_text, std::string_view slice);
+// As text_fragment_of for a text built apart from the source, kept without a copy.
+TextFragment text_fragment_taking(std::string_view source_text, std::string text);
 
 } // namespace tovrin

@@ -197,6 +197,46 @@ TEST(TextFragment, PointsIntoTheSourceOrOwnsACopy) {
     EXPECT_EQ(again.text(source).data(), copied.text(source).data());
 }
 
+// Marker prefixes share one longer string each: every fragment must still
+// read as exactly its own text, and a text that only looks similar must be
+// copied.
+TEST(TextFragment, OwnedPrefixesReadAsTheirOwnText) {
+    const std::string source = "unrelated";
+    const std::string long_spaces(64, ' ');
+    const std::string too_long(65, ' ');
+    for (const std::string_view text :
+         {std::string_view(" "), std::string_view("    "), std::string_view("- "),
+          std::string_view("> "), std::string_view("*   "), std::string_view("+"),
+          std::string_view(long_spaces), std::string_view(too_long), std::string_view("-- "),
+          std::string_view("- x"), std::string_view("1. "), std::string_view("\r\n")}) {
+        const TextFragment fragment = TextFragment::owned(text);
+        EXPECT_TRUE(fragment.is_owned());
+        EXPECT_EQ(fragment.text(source), text);
+        EXPECT_EQ(fragment.length(), text.size());
+        const TextFragment taken = TextFragment::owned_string(std::string(text));
+        EXPECT_EQ(taken.text(source), text);
+        EXPECT_EQ(taken.length(), text.size());
+    }
+}
+
+TEST(TextFragment, TakingAStringKeepsItOrPointsAtTheSource) {
+    const std::string source = "hello world";
+    const std::string built = "a paragraph joined from several lines";
+    std::string moved = built;
+    const char* const bytes = moved.data();
+    const TextFragment kept = text_fragment_taking(source, std::move(moved));
+    EXPECT_TRUE(kept.is_owned());
+    EXPECT_EQ(kept.text(source), built);
+    EXPECT_EQ(kept.text(source).data(), bytes); // the string itself, not a copy
+
+    const TextFragment whole = text_fragment_taking(source, "hello world");
+    EXPECT_FALSE(whole.is_owned());
+    EXPECT_EQ(whole.span(), new_span(0, 11));
+    const TextFragment empty = text_fragment_taking(source, std::string());
+    EXPECT_FALSE(empty.is_owned());
+    EXPECT_EQ(empty.span(), (Span{1, 0}));
+}
+
 } // namespace
 } // namespace core_source_test
 } // namespace tovrin

@@ -537,6 +537,8 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
 std::optional<WrapResult> execute_sequence(WrapPlan& plan, std::string_view block_text,
                                            const ExecutionContext& context) {
     WrapResult result;
+    // Most segments give a piece: one allocation, and no piece moved twice.
+    result.pieces.reserve(plan.segments.size());
     for (PlanSegment& segment : plan.segments) {
         SegmentOutcome outcome = execute_segment(segment, block_text, context);
         if (outcome.failed) {

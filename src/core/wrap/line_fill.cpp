@@ -15,6 +15,7 @@
 #include "core/wrap/markdown_marker.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tovrin {
@@ -140,9 +141,21 @@ bool first_line_heads_text_above(std::span<const FillWord> words) {
 // Whether a line that holds a line break (inside a code span, say) has a
 // later sub-line that would start a block: what follows the break is written
 // at the start of a line too.
-bool later_sub_line_starts_block(std::span<const FillWord> words, std::string_view suffix) {
-    const bool has_break = std::any_of(words.begin(), words.end(), [](const FillWord& word) {
-        return find_line_break(word.text(), 0) != std::string_view::npos;
+bool later_sub_line_starts_block(const LineFiller& filler, std::span<const FillWord> words,
+                                 std::string_view suffix) {
+    // Words are slices of the prepared text or pieces of a split link; when
+    // the prepared text holds no line break, only a piece can.
+    const std::less<const char*> before;
+    const char* text_begin = filler.text.data();
+    const char* text_end = text_begin + filler.text.size();
+    const bool has_break = std::any_of(words.begin(), words.end(), [&](const FillWord& word) {
+        const std::string_view text = word.text();
+        const bool in_text =
+            !before(text.data(), text_begin) && !before(text_end, text.data() + text.size());
+        if (in_text && !filler.text_has_line_break) {
+            return false;
+        }
+        return find_line_break(text, 0) != std::string_view::npos;
     });
     if (!has_break) {
         return false;
@@ -281,7 +294,8 @@ LineFiller::LineFiller(std::vector<WrappedLine>& lines_, std::vector<TextFragmen
                        std::string_view first_prefix_, std::string_view continuation_prefix_,
                        bool guard_)
     : lines(&lines_), fragments(&fragments_), text(text_), no_split(no_split_),
-      first_prefix(first_prefix_), continuation_prefix(continuation_prefix_), guard(guard_) {}
+      first_prefix(first_prefix_), continuation_prefix(continuation_prefix_),
+      text_has_line_break(find_line_break(text_, 0) != std::string_view::npos), guard(guard_) {}
 
 bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limit,
                 std::uint64_t continuation_limit, std::string_view suffix) {
@@ -345,7 +359,7 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
                        std::string_view suffix) {
     if (filler.guard && ((filler.line_count > 0 && words_start_block(words, suffix)) ||
-                         later_sub_line_starts_block(words, suffix))) {
+                         later_sub_line_starts_block(filler, words, suffix))) {
         return false;
     }
     // A first line cut down to an underline or a delimiter row would make a

@@ -45,7 +45,8 @@ struct LineFiller {
     std::span<const ByteRange> no_split;  // sorted by start
     std::string_view first_prefix;
     std::string_view continuation_prefix;
-    std::uint64_t line_count = 0; // lines pushed over all runs
+    bool text_has_line_break = false; // found once, for the sub-line test of every line
+    std::uint64_t line_count = 0;     // lines pushed over all runs
     // Refuse lines after the first that would start like a Markdown block.
     bool guard = true;
     // Whether an over-long link may be split over lines: only when the

@@ -157,6 +157,11 @@ struct Writer {
     // Positions of the output, in order, where a line break that directly
     // followed a "*" or "_" was joined into a space (see WordWalk).
     std::vector<std::size_t> joined_after_run;
+    // The start of the input line that holds `scanned`, the furthest
+    // position asked about so far: positions only grow, so each byte is
+    // looked at once however many blanks a long line holds.
+    std::size_t line_start = 0;
+    std::size_t scanned = 0;
 
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
            bool join_markup_lines_)
@@ -227,6 +232,17 @@ struct Writer {
         return end;
     }
 
+    std::size_t line_start_of(std::size_t p) {
+        for (std::size_t q = p; q > scanned; --q) {
+            if (is_line_break_byte(input[q - 1])) {
+                line_start = q;
+                break;
+            }
+        }
+        scanned = std::max(scanned, p);
+        return line_start;
+    }
+
     // Copies plain text from p: up to a blank, a backslash that ends a line,
     // the next span's start, or the end.
     std::size_t copy_plain(std::size_t p, std::size_t next_span_start) {
@@ -264,7 +280,7 @@ struct Writer {
                 ++next_span;
                 continue;
             }
-            const std::optional<LineEnd> line_end = scan_line_end(input, p);
+            const std::optional<LineEnd> line_end = scan_line_end_from(input, p, line_start_of(p));
             if (!line_end) {
                 const std::size_t span_start = next_span < spans.spans.size()
                                                    ? spans.spans[next_span].span.begin_offset()
@@ -714,6 +730,15 @@ LineHardBreak detect_hard_break(std::string_view line) {
 std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position) {
     const std::size_t start = static_cast<std::size_t>(position);
     internal_check(start <= text.size(), "line end scanned beyond the text");
+    std::size_t line_start = start;
+    while (line_start > 0 && !is_line_break_byte(text[line_start - 1])) {
+        --line_start;
+    }
+    return scan_line_end_from(text, start, line_start);
+}
+
+std::optional<LineEnd> scan_line_end_from(std::string_view text, std::size_t start,
+                                          std::size_t line_start) {
     std::size_t p = start;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\f')) {
         ++p;
@@ -729,10 +754,6 @@ std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t positi
             }
             return std::nullopt;
         }
-    }
-    std::size_t line_start = start;
-    while (line_start > 0 && !is_line_break_byte(text[line_start - 1])) {
-        --line_start;
     }
     const LineHardBreak hard = detect_hard_break(text.substr(line_start, line_break - line_start));
     std::size_t next = line_break;

@@ -110,6 +110,9 @@ struct LineEnd {
 // break. Nothing when no blank, no backslash line end and no line end stands
 // there.
 std::optional<LineEnd> scan_line_end(std::string_view text, std::uint64_t position);
+// As scan_line_end, for a caller that knows where the line holding `start` begins.
+std::optional<LineEnd> scan_line_end_from(std::string_view text, std::size_t start,
+                                          std::size_t line_start);
 
 // Whether the text ends with an odd number of backslashes: its last one is
 // not escaped, so at a line end it makes a hard break.

@@ -28,17 +28,15 @@ bool is_line_ending(std::string_view text) {
     return text.empty() || text == "\n" || text == "\r\n" || text == "\r";
 }
 
-} // namespace
-
-WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
-                            std::string_view first_prefix, std::string_view continuation_prefix,
-                            std::string_view line_ending, bool force_line_ending,
-                            bool keep_line_breaks, bool plain_paragraph) {
+WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
+                           std::string_view first_prefix, std::string_view continuation_prefix,
+                           std::string_view line_ending, bool force_line_ending,
+                           bool keep_line_breaks, bool plain_paragraph) {
     internal_check(is_line_ending(line_ending),
                    "internal error: entered unreachable code: line ending");
     PlanSegment segment;
     segment.kind = PlanSegmentKind::Paragraph;
-    segment.text = text_fragment_of(source_text, text);
+    segment.text = std::move(text);
     segment.first_prefix = text_fragment_of(source_text, first_prefix);
     segment.continuation_prefix = text_fragment_of(source_text, continuation_prefix);
     segment.line_ending = std::string(line_ending);
@@ -48,6 +46,17 @@ WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
     WrapPlan plan = new_segment_sequence();
     plan.segments.push_back(std::move(segment));
     return plan;
+}
+
+} // namespace
+
+WrapPlan new_paragraph_plan(std::string_view source_text, std::string_view text,
+                            std::string_view first_prefix, std::string_view continuation_prefix,
+                            std::string_view line_ending, bool force_line_ending,
+                            bool keep_line_breaks, bool plain_paragraph) {
+    return paragraph_plan_of(source_text, text_fragment_of(source_text, text), first_prefix,
+                             continuation_prefix, line_ending, force_line_ending, keep_line_breaks,
+                             plain_paragraph);
 }
 
 WrapPlan new_segment_sequence() {
@@ -142,8 +151,9 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
     const std::string_view line_ending =
         pieces.empty() ? std::string_view{} : pieces.front().line_ending;
     if (!is_only_unicode_white_space(joined)) {
-        return new_paragraph_plan(source_text, joined, first_prefix, continuation_prefix,
-                                  line_ending, true, keep_line_breaks, false);
+        return paragraph_plan_of(source_text, text_fragment_taking(source_text, std::move(joined)),
+                                 first_prefix, continuation_prefix, line_ending, true,
+                                 keep_line_breaks, false);
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.

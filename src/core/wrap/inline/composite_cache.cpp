@@ -8,15 +8,32 @@
 
 namespace tovrin {
 
-CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth) {
+namespace {
+
+// The scanner's cache, made on first need. A scanner that joined a walk's
+// budget takes that walk's depth and budget; any other is made at the depth
+// asked, its budget left for work_budget_of to make.
+CompositeCache& cache_of(InlineScanner& scanner, std::uint32_t depth) {
     if (!scanner.composite_cache) {
         scanner.composite_cache = std::make_shared<CompositeCache>();
-        scanner.composite_cache->depth = depth;
+        if (scanner.joined_depth) {
+            scanner.composite_cache->depth = *scanner.joined_depth;
+            scanner.composite_cache->budget = std::move(scanner.joined_budget);
+        } else {
+            scanner.composite_cache->depth = depth;
+        }
     }
-    if (scanner.composite_cache->depth != depth) {
+    return *scanner.composite_cache;
+}
+
+} // namespace
+
+CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth) {
+    CompositeCache& cache = cache_of(scanner, depth);
+    if (cache.depth != depth) {
         return nullptr;
     }
-    return scanner.composite_cache.get();
+    return &cache;
 }
 
 namespace {
@@ -33,14 +50,14 @@ std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
 }
 
 std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
-    if (!scanner.composite_cache) {
-        scanner.composite_cache = std::make_shared<CompositeCache>();
-        scanner.composite_cache->depth = depth;
+    if (!scanner.composite_cache && scanner.joined_budget) {
+        return scanner.joined_budget; // what the cache would be made with
     }
-    if (!scanner.composite_cache->budget) {
-        scanner.composite_cache->budget = new_work_budget(scanner.text().size());
+    CompositeCache& cache = cache_of(scanner, depth);
+    if (!cache.budget) {
+        cache.budget = new_work_budget(scanner.text().size());
     }
-    return scanner.composite_cache->budget;
+    return cache.budget;
 }
 
 bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
@@ -53,9 +70,10 @@ bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
 
 void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
                       std::shared_ptr<std::uint64_t> budget) {
-    scanner.composite_cache = std::make_shared<CompositeCache>();
-    scanner.composite_cache->depth = depth;
-    scanner.composite_cache->budget = std::move(budget);
+    // Most walks ask nothing of the cache: it is made when first needed.
+    scanner.composite_cache.reset();
+    scanner.joined_budget = std::move(budget);
+    scanner.joined_depth = depth;
 }
 
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from) {

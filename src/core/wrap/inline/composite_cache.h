@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,16 @@ struct InlineScanner;
 
 using OptionalEnd = std::optional<std::uint64_t>;
 
+// Answers by text position.
+using PositionMemo = std::pmr::unordered_map<std::uint64_t, OptionalEnd>;
+
 struct CompositeCache {
+    // Every map of the cache takes its nodes from here and gives them back
+    // all at once with the cache: a scanner makes many small entries and
+    // drops them together, so one block from the heap serves a whole
+    // paragraph. Declared first, so that it outlives the maps.
+    std::pmr::monotonic_buffer_resource arena;
+
     // The nesting depth this scanner is asked at. Answers found at one depth
     // are only reused at that depth.
     std::uint32_t depth = 0;
@@ -34,18 +44,18 @@ struct CompositeCache {
     std::shared_ptr<std::uint64_t> budget;
 
     // link_span_at answers by position, with and without text validation.
-    std::unordered_map<std::uint64_t, OptionalEnd> links_validated;
-    std::unordered_map<std::uint64_t, OptionalEnd> links_unvalidated;
+    PositionMemo links_validated{&arena};
+    PositionMemo links_unvalidated{&arena};
     // emphasis_atom_at answers by position.
-    std::unordered_map<std::uint64_t, OptionalEnd> atoms;
+    PositionMemo atoms{&arena};
 
     // Every run of "*" or "_" that can close emphasis of its own length,
     // keyed by closer_key(character, length): the run starts in text order.
     bool closer_runs_built = false;
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> closer_runs;
+    std::pmr::unordered_map<std::uint64_t, std::vector<std::uint64_t>> closer_runs{&arena};
     // For each closer key: from a scan position where no construct is being
     // stepped over, the first closer the scan meets (or none).
-    std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, OptionalEnd>> closer_from;
+    std::pmr::unordered_map<std::uint64_t, PositionMemo> closer_from{&arena};
 
     // Bytes read so far by direct searches for a link destination's ")",
     // and, once that grows past the text's length, the answers for every

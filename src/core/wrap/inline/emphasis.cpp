@@ -82,7 +82,7 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
     const std::vector<std::uint64_t>* candidates = nullptr;
-    std::unordered_map<std::uint64_t, OptionalEnd>* memo = nullptr;
+    PositionMemo* memo = nullptr;
     if (cache != nullptr) {
         if (!cache->closer_runs_built) {
             build_closer_runs(scanner, *cache);

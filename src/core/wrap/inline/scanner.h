@@ -103,6 +103,10 @@ public:
     std::shared_ptr<TemplateBodyCache> template_bodies;
     // Owned and filled by the emphasis and link recognisers.
     std::shared_ptr<CompositeCache> composite_cache;
+    // The budget and depth of a walk this scanner joined, until its
+    // composite cache is made and takes them over.
+    std::shared_ptr<std::uint64_t> joined_budget;
+    std::optional<std::uint32_t> joined_depth;
 
 private:
     std::string_view text_;

@@ -1,6 +1,7 @@
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/scanner.h"
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -30,6 +31,33 @@ TEST(LinkDestinationEndCached, TableAnswersEqualDirectSearches) {
         }
         EXPECT_FALSE(scanner.composite_cache->destination_ends.empty());
     }
+}
+
+// A scanner that joins a walk's budget makes its cache only when asked, and
+// then at the walk's depth with the walk's budget, as if made on joining.
+TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
+    const std::shared_ptr<std::uint64_t> budget = new_work_budget(10);
+    InlineScanner scanner("[a](b)");
+    join_work_budget(scanner, 2, budget);
+    EXPECT_EQ(work_budget_of(scanner, 2), budget);
+    EXPECT_EQ(composite_cache_for(scanner, 3), nullptr); // another depth is not served
+    CompositeCache* cache = composite_cache_for(scanner, 2);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->budget, budget);
+    EXPECT_EQ(work_budget_of(scanner, 2), budget);
+
+    // Joining again starts a fresh cache.
+    cache->atoms[0] = 1;
+    join_work_budget(scanner, 2, budget);
+    ASSERT_NE(composite_cache_for(scanner, 2), nullptr);
+    EXPECT_TRUE(composite_cache_for(scanner, 2)->atoms.empty());
+
+    // Without a joined walk the cache is made at the depth first asked, and
+    // its budget only when one is needed.
+    InlineScanner alone("text");
+    ASSERT_NE(composite_cache_for(alone, 1), nullptr);
+    EXPECT_EQ(composite_cache_for(alone, 1)->budget, nullptr);
+    EXPECT_NE(work_budget_of(alone, 1), nullptr);
 }
 
 } // namespace
