@@ -86,6 +86,9 @@ bool is_lazy_continuation(const std::vector<SourceLine>& lines, std::size_t inde
 
 WrapPlan plan_definition_list(std::string_view text) {
     const std::vector<SourceLine> lines = split_source_lines(text);
+    if (holds_white_space_text_line(lines)) {
+        return WrapPlan{};
+    }
 
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;

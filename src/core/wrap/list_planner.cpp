@@ -647,7 +647,7 @@ WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> line
 
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
     const std::vector<SourceLine> lines = split_source_lines(text);
-    if (!sibling_markers_agree(lines)) {
+    if (!sibling_markers_agree(lines) || holds_white_space_text_line(lines)) {
         return no_plan();
     }
     // A line that continues the last item's text right after the block

@@ -1,6 +1,8 @@
 // Line measures shared by the block planners.
 #include "core/wrap/planner_lines.h"
 
+#include "core/unicode.h"
+
 #include <optional>
 
 namespace tovrin {
@@ -13,6 +15,15 @@ std::vector<SourceLine> split_source_lines(std::string_view text) {
         lines.push_back(*line);
     }
     return lines;
+}
+
+bool holds_white_space_text_line(const std::vector<SourceLine>& lines) {
+    for (const SourceLine& line : lines) {
+        if (!is_blank_line(line.content) && is_only_unicode_white_space(line.content)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tovrin
