@@ -89,6 +89,12 @@ WrapPlan plan_definition_list(std::string_view text) {
     if (holds_white_space_text_line(lines)) {
         return WrapPlan{};
     }
+    // Definitions without a term before them (at the start of a document)
+    // are a paragraph to pandoc; re-filled, their lines would read as
+    // something else again on the next run.
+    if (!lines.empty() && is_definition_line(lines.front())) {
+        return WrapPlan{};
+    }
 
     WrapPlan plan = new_segment_sequence();
     std::size_t index = 0;
