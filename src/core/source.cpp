@@ -146,7 +146,7 @@ std::string_view line_content_text(const Source& source, std::size_t line_index)
         internal_error("line index " + std::to_string(line_index) + " out of range for " +
                        std::to_string(source.lines.size()) + " lines");
     }
-    return span_text(source.text, source.lines[line_index].content());
+    return line_content(source, line_index);
 }
 
 LineColumn line_column_at(const Source& source, std::size_t offset) {
