@@ -104,6 +104,54 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
     return result;
 }
 
+// Whether the line breaks that a text whose lines were joined still holds lie
+// inside constructs that the text's own scan finds, so that the next run
+// keeps them too. When words were cut, only the breaks inside words count:
+// filling lays out the words again, and a break between two becomes a space.
+// Joining lines can pair "*" or "_" runs that a line break kept apart, and a
+// pair that starts before a construct hides it from the next run, which then
+// joins the break the construct held.
+bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_words,
+                                   std::span<const DelimiterPair> pairs) {
+    const std::string_view text = prepared.text;
+    if (!holds_line_break(text)) {
+        return true;
+    }
+    std::vector<std::size_t> kept;
+    if (made_words) {
+        for (const WrapWord& word : prepared.words) {
+            for (std::size_t p = word.span.begin_offset(); p < word.span.end_offset(); ++p) {
+                if (is_line_break_byte(text[p])) {
+                    kept.push_back(p);
+                }
+            }
+        }
+    } else {
+        for (std::size_t p = 0; p < text.size(); ++p) {
+            if (is_line_break_byte(text[p])) {
+                kept.push_back(p);
+            }
+        }
+    }
+    if (kept.empty()) {
+        return true;
+    }
+    const ProtectedSpans rescan = find_protected_spans(text, pairs);
+    if (rescan.status == ProtectedSpansStatus::CannotWrap) {
+        return false;
+    }
+    std::size_t span = 0;
+    for (const std::size_t p : kept) {
+        while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
+            ++span;
+        }
+        if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
     const std::uint64_t shift = joined.text.size();
     joined.links_normalisable = joined.links_normalisable && chunk.links_normalisable;
@@ -206,7 +254,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     if (chunks.empty()) {
         prepared = prepare_paragraph_text(segment_view, segment_text, behaviour, options.canonical,
                                           make_words, false);
-        if (!prepared) {
+        if (!prepared || (behaviour == WrapBehaviour::JoinLines &&
+                          !kept_breaks_stay_inside_spans(*prepared, make_words, pairs))) {
             return std::nullopt;
         }
     } else {
