@@ -69,18 +69,15 @@ MarkerSplit split_roxygen_marker(std::string_view content) {
     return split_at_marker(content, "#'");
 }
 
-// Whether every line of the comment block starts with "#'" after its
-// indentation.
+// Whether the comment block is a roxygen block: its first line starts with
+// "#'" after its indentation. The first line decides, so that the choice
+// holds when the block is read again: filling never moves a line's first
+// word, while a later line may start with an apostrophe only because the
+// text wrapped there. Every other line must then carry the same marker.
 bool is_roxygen_block(std::string_view text) {
     LineIterator lines{text, 0};
-    bool any = false;
-    while (const auto line = next_source_line(lines)) {
-        if (!trim_unicode_white_space_start(line->content).starts_with("#'")) {
-            return false;
-        }
-        any = true;
-    }
-    return any;
+    const auto first = next_source_line(lines);
+    return first && trim_unicode_white_space_start(first->content).starts_with("#'");
 }
 
 MarkerSplit split_hashpipe_marker(std::string_view content) {
