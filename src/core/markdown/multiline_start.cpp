@@ -232,25 +232,16 @@ bool is_pipe_table_start(const Source& source, std::size_t a, std::size_t limit)
     if (a + 1 >= limit || !starts_after_indent(block_line_text(source, a), "|")) {
         return false;
     }
-    std::string_view row = trim_unicode_white_space(block_line_text(source, a + 1));
+    const std::string_view row = trim_unicode_white_space(block_line_text(source, a + 1));
     // Hyphens alone underline the line above as a setext heading for
-    // CommonMark and pandoc readers alike: no delimiter row.
+    // CommonMark and pandoc readers alike: no delimiter row. Every other
+    // cell must be hyphens with an optional colon at either end, as both
+    // readers ask: a row such as "- -|" is a list item to them, and written
+    // as a table it would become one.
     if (row.find_first_not_of('-') == std::string_view::npos) {
         return false;
     }
-    const bool had_pipe = row.find('|') != std::string_view::npos;
-    if (row.starts_with("|")) {
-        row.remove_prefix(1);
-    }
-    if (row.ends_with("|")) {
-        row.remove_suffix(1);
-    }
-    row = trim_unicode_white_space(row);
-    // Without a "|" or ":" the row is hyphens and blanks: a list item ("- -")
-    // or a rule, never a delimiter row.
-    return !row.empty() && row.find_first_not_of("\t :|-") == std::string_view::npos &&
-           row.find('-') != std::string_view::npos &&
-           (had_pipe || row.find_first_of("|:") != std::string_view::npos);
+    return table_delimiter_cells(row).has_value();
 }
 
 bool is_simple_table_start(const Source& source, std::size_t a, std::size_t limit) {
