@@ -428,21 +428,12 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     const BlockKind& kind = block.kind;
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
-    write_output_text(assembly.writer, opener);
     auto child =
         emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
     if (!child) {
         return std::move(child.error());
     }
     const std::string& text = child->text;
-    const std::string_view delimiter = trim_unicode_white_space(closer);
-    if (!delimiter.empty() && text.find(delimiter) != std::string::npos) {
-        return error_at(assembly, block.start,
-                        "formatted Markdown conflicts with string delimiter");
-    }
-    if (const auto message = backslash_error(opener, text, StringContent::Markdown)) {
-        return error_at(assembly, block.start, *message);
-    }
     const std::string_view indent = optional_span_text(assembly.source.text, kind.indent);
     // Text that starts on the opening line goes on right after the opener;
     // only the lines below it take the body's indentation.
@@ -453,10 +444,26 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
             first_line = std::string_view(text).substr(0, lines.position);
         }
     }
+    const std::string_view indented = std::string_view(text).substr(first_line.size());
+    // The next run takes the body's indentation from the lines written under
+    // the opener. When every one of them starts with white space of its own
+    // (the summary took in the only line that did not, say), that run would
+    // cut the Markdown deeper and read other blocks: the string stays as read.
+    if (!common_indent(indented).empty()) {
+        write_output_text(assembly.writer, source_range(assembly, block.start, block.end));
+        return std::nullopt;
+    }
+    const std::string_view delimiter = trim_unicode_white_space(closer);
+    if (!delimiter.empty() && text.find(delimiter) != std::string::npos) {
+        return error_at(assembly, block.start,
+                        "formatted Markdown conflicts with string delimiter");
+    }
+    if (const auto message = backslash_error(opener, text, StringContent::Markdown)) {
+        return error_at(assembly, block.start, *message);
+    }
+    write_output_text(assembly.writer, opener);
     write_output_text(assembly.writer, first_line);
-    write_output_text(
-        assembly.writer,
-        indent_nonblank_lines(std::string_view(text).substr(first_line.size()), indent));
+    write_output_text(assembly.writer, indent_nonblank_lines(indented, indent));
     // The body's trailing blank lines are part of the string's value and were
     // not formatted: they come back as read, with the white space before the
     // closing delimiter.

@@ -118,6 +118,13 @@ const FileRow kRows[] = {
     {"roxygen_and_plain_comment_lines_mixed", "r.R",
      "# fmt: markdown\n#' A title.\n# A comment.\nf <- 1\n",
      "error 2:1: fmt: markdown has no target", kColumn72},
+    // The first line makes the block a roxygen one. A "#@" line is none:
+    // joined into the roxygen text it would change what roxygen reads, and
+    // read with "#" as the marker, the wrapped output could turn into a
+    // block of "#'" lines that the next run reads otherwise.
+    {"roxygen_and_other_hash_lines_mixed", "r.R",
+     "# fmt: markdown\n#' A title of the\n#@ 'apamr x A value.\n#' @return x\nf <- 1\n",
+     "error 2:1: fmt: markdown has no target", kColumn40},
 
     // A docstring with its summary beside the opening quotes: the text is
     // put back at the indentation of the lines below the summary, or of the
@@ -138,6 +145,19 @@ const FileRow kRows[] = {
      "    column.\n"
      "    \"\"\"\n",
      kColumn72},
+    // Joined into the summary, the summary's second line would leave only
+    // indented code under the opener. Read again (as inspect.cleandoc
+    // reads it), that code would lose its indentation and become text, so
+    // the string stays as read.
+    {"docstring_summary_taking_in_the_only_unindented_line", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Summary line one\n"
+     "    continues here.\n"
+     "\n"
+     "        code_block()\n"
+     "    \"\"\"\n",
+     "", kColumn72},
     {"docstring_summary_only", "d.py",
      "class C:\n"
      "    # fmt: markdown\n"
