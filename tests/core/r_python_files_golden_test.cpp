@@ -125,6 +125,11 @@ const FileRow kRows[] = {
     {"roxygen_and_other_hash_lines_mixed", "r.R",
      "# fmt: markdown\n#' A title of the\n#@ 'apamr x A value.\n#' @return x\nf <- 1\n",
      "error 2:1: fmt: markdown has no target", kColumn40},
+    // A form feed between "#" and "'" is dropped by formatting, which would
+    // make the first line a roxygen line on the next run.
+    {"roxygen_marker_split_by_white_space", "r.R",
+     "# fmt: markdown\n#\f' A title.\n#' @return x\nf <- 1\n",
+     "error 2:1: fmt: markdown has no target", kColumn40},
 
     // A docstring with its summary beside the opening quotes: the text is
     // put back at the indentation of the lines below the summary, or of the

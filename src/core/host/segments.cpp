@@ -74,10 +74,20 @@ MarkerSplit split_roxygen_marker(std::string_view content) {
 // holds when the block is read again: filling never moves a line's first
 // word, while a later line may start with an apostrophe only because the
 // text wrapped there. Every other line must then carry the same marker.
+// White space between the "#" and an apostrophe counts as well (without a
+// space right after the "#", which makes "# " the marker): formatting
+// drops it, and the next run would read "#'".
 bool is_roxygen_block(std::string_view text) {
     LineIterator lines{text, 0};
     const auto first = next_source_line(lines);
-    return first && trim_unicode_white_space_start(first->content).starts_with("#'");
+    if (!first) {
+        return false;
+    }
+    std::string_view content = trim_unicode_white_space_start(first->content);
+    if (!content.starts_with('#') || content.substr(1).starts_with(' ')) {
+        return false;
+    }
+    return trim_unicode_white_space_start(content.substr(1)).starts_with('\'');
 }
 
 MarkerSplit split_hashpipe_marker(std::string_view content) {
