@@ -473,6 +473,16 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     return std::nullopt;
 }
 
+bool has_line_starting_with_space(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (line->content.starts_with(' ')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
                                 const FormatOptions& options) {
     auto child = emit_child(assembly, block, options, assembly.inside_fenced_div);
@@ -480,6 +490,14 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
         return std::move(child.error());
     }
     const std::string_view marker = block.kind.marker.text(assembly.source.text);
+    // Behind a marker without its space ("#'", "#|"), a line that starts
+    // with a space (an item's wrapped line, a nested YAML key) would show
+    // the marker with a space, which the next run refuses as another marker:
+    // the block stays as read.
+    if (!marker.ends_with(' ') && has_line_starting_with_space(child->text)) {
+        write_as_read(assembly, block);
+        return std::nullopt;
+    }
     write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
     // A last line that is a bare marker without a line break ("#|" at the
     // end of a file) leaves nothing after the last line break of the marked

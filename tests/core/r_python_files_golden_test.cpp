@@ -125,6 +125,12 @@ const FileRow kRows[] = {
     {"roxygen_and_other_hash_lines_mixed", "r.R",
      "# fmt: markdown\n#' A title of the\n#@ 'apamr x A value.\n#' @return x\nf <- 1\n",
      "error 2:1: fmt: markdown has no target", kColumn40},
+    // Behind "#'" without a space, the wrapped line of an item would start
+    // with a space and show the marker "#' ", which the next run refuses.
+    {"roxygen_marker_without_space_and_a_wrapped_item", "r.R",
+     "# fmt: markdown\n#'* A list item that is long enough to wrap at the column of "
+     "forty.\nf <- 1\n",
+     "", kColumn40},
     // A form feed between "#" and "'" is dropped by formatting, which would
     // make the first line a roxygen line on the next run.
     {"roxygen_marker_split_by_white_space", "r.R",
