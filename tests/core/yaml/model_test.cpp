@@ -60,7 +60,7 @@ TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
 TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
     YamlScalar scalar;
     scalar.value = new_span(7, 7);
-    const YamlNode node = new_yaml_node(scalar, 3, 7, YamlTriviaRange{2, 1}, 5);
+    const YamlNode node = new_yaml_node(std::move(scalar), 3, 7, YamlTriviaRange{2, 1}, 5);
     EXPECT_EQ(yaml_node_kind(node), YamlNodeKind::Scalar);
     EXPECT_EQ(std::get<YamlScalar>(node.payload).value, new_span(7, 7));
     EXPECT_EQ(node.span, (Span{4, 7}));
