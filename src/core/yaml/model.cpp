@@ -16,34 +16,11 @@ YamlNode::~YamlNode() = default;
 YamlNode::YamlNode(YamlNode&&) noexcept = default;
 YamlNode& YamlNode::operator=(YamlNode&&) noexcept = default;
 
-const YamlScalarExtras& scalar_extras(const YamlScalar& scalar) {
-    static const YamlScalarExtras none;
-    return scalar.extras ? *scalar.extras : none;
-}
-
 YamlScalarExtras& edit_scalar_extras(YamlScalar& scalar) {
     if (!scalar.extras) {
         scalar.extras = std::make_unique<YamlScalarExtras>();
     }
     return *scalar.extras;
-}
-
-void set_scalar_tag(YamlScalar& scalar, Span tag) {
-    if (scalar.extras || tag.present()) {
-        edit_scalar_extras(scalar).tag = tag;
-    }
-}
-
-void set_scalar_anchor(YamlScalar& scalar, Span anchor) {
-    if (scalar.extras || anchor.present()) {
-        edit_scalar_extras(scalar).anchor = anchor;
-    }
-}
-
-void set_scalar_trailing_comment(YamlScalar& scalar, Span trailing_comment) {
-    if (scalar.extras || trailing_comment.present()) {
-        edit_scalar_extras(scalar).trailing_comment = trailing_comment;
-    }
 }
 
 YamlNodePayload yaml_node_payload(YamlNodeContent content) {
@@ -66,78 +43,6 @@ YamlNodePayload yaml_node_payload(YamlNodeContent content) {
         return std::get<YamlOpaque>(content);
     }
     internal_error("YAML node content of no kind");
-}
-
-const YamlBlockSequence& yaml_block_sequence(const YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
-}
-
-YamlBlockSequence& yaml_block_sequence(YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
-}
-
-const YamlBlockSequence* yaml_block_sequence_if(const YamlNode& node) {
-    const auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-YamlBlockSequence* yaml_block_sequence_if(YamlNode& node) {
-    auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-const YamlBlockMapping& yaml_block_mapping(const YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
-}
-
-YamlBlockMapping& yaml_block_mapping(YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
-}
-
-const YamlBlockMapping* yaml_block_mapping_if(const YamlNode& node) {
-    const auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-YamlBlockMapping* yaml_block_mapping_if(YamlNode& node) {
-    auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-const YamlFlowSequence& yaml_flow_sequence(const YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
-}
-
-YamlFlowSequence& yaml_flow_sequence(YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
-}
-
-const YamlFlowSequence* yaml_flow_sequence_if(const YamlNode& node) {
-    const auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-YamlFlowSequence* yaml_flow_sequence_if(YamlNode& node) {
-    auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-const YamlFlowMapping& yaml_flow_mapping(const YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
-}
-
-YamlFlowMapping& yaml_flow_mapping(YamlNode& node) {
-    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
-}
-
-const YamlFlowMapping* yaml_flow_mapping_if(const YamlNode& node) {
-    const auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
-}
-
-YamlFlowMapping* yaml_flow_mapping_if(YamlNode& node) {
-    auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
-    return held != nullptr ? held->get() : nullptr;
 }
 
 YamlNode new_yaml_node(YamlNodeContent content, std::uint64_t start, std::uint64_t end,

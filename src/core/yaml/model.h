@@ -153,8 +153,13 @@ struct YamlScalar {
     YamlCoreType core_type = YamlCoreType::String;
 };
 
+// What a scalar without extras reads.
+inline const YamlScalarExtras kNoScalarExtras{};
+
 // The scalar's rare parts; a scalar without any reads as all empty.
-const YamlScalarExtras& scalar_extras(const YamlScalar& scalar);
+inline const YamlScalarExtras& scalar_extras(const YamlScalar& scalar) {
+    return scalar.extras ? *scalar.extras : kNoScalarExtras;
+}
 
 // The scalar's rare parts for writing, allocated on first use. Writing only
 // present spans keeps scalars without them small.
@@ -162,9 +167,23 @@ YamlScalarExtras& edit_scalar_extras(YamlScalar& scalar);
 
 // Write one property or comment span. Writing an absent span into a scalar
 // without extras leaves it without them: it reads as absent either way.
-void set_scalar_tag(YamlScalar& scalar, Span tag);
-void set_scalar_anchor(YamlScalar& scalar, Span anchor);
-void set_scalar_trailing_comment(YamlScalar& scalar, Span trailing_comment);
+inline void set_scalar_tag(YamlScalar& scalar, Span tag) {
+    if (scalar.extras || tag.present()) {
+        edit_scalar_extras(scalar).tag = tag;
+    }
+}
+
+inline void set_scalar_anchor(YamlScalar& scalar, Span anchor) {
+    if (scalar.extras || anchor.present()) {
+        edit_scalar_extras(scalar).anchor = anchor;
+    }
+}
+
+inline void set_scalar_trailing_comment(YamlScalar& scalar, Span trailing_comment) {
+    if (scalar.extras || trailing_comment.present()) {
+        edit_scalar_extras(scalar).trailing_comment = trailing_comment;
+    }
+}
 
 struct YamlBlockSequence {
     std::vector<YamlSequenceItem> items;
@@ -308,22 +327,62 @@ inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
 
 // The collection a node holds. The plain forms stop like std::get on a node
 // of another kind; the _if forms give null for one.
-const YamlBlockSequence& yaml_block_sequence(const YamlNode& node);
-YamlBlockSequence& yaml_block_sequence(YamlNode& node);
-const YamlBlockSequence* yaml_block_sequence_if(const YamlNode& node);
-YamlBlockSequence* yaml_block_sequence_if(YamlNode& node);
-const YamlBlockMapping& yaml_block_mapping(const YamlNode& node);
-YamlBlockMapping& yaml_block_mapping(YamlNode& node);
-const YamlBlockMapping* yaml_block_mapping_if(const YamlNode& node);
-YamlBlockMapping* yaml_block_mapping_if(YamlNode& node);
-const YamlFlowSequence& yaml_flow_sequence(const YamlNode& node);
-YamlFlowSequence& yaml_flow_sequence(YamlNode& node);
-const YamlFlowSequence* yaml_flow_sequence_if(const YamlNode& node);
-YamlFlowSequence* yaml_flow_sequence_if(YamlNode& node);
-const YamlFlowMapping& yaml_flow_mapping(const YamlNode& node);
-YamlFlowMapping& yaml_flow_mapping(YamlNode& node);
-const YamlFlowMapping* yaml_flow_mapping_if(const YamlNode& node);
-YamlFlowMapping* yaml_flow_mapping_if(YamlNode& node);
+inline const YamlBlockSequence& yaml_block_sequence(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
+}
+inline YamlBlockSequence& yaml_block_sequence(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
+}
+inline const YamlBlockSequence* yaml_block_sequence_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlBlockSequence* yaml_block_sequence_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlBlockMapping& yaml_block_mapping(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
+}
+inline YamlBlockMapping& yaml_block_mapping(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
+}
+inline const YamlBlockMapping* yaml_block_mapping_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlBlockMapping* yaml_block_mapping_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlFlowSequence& yaml_flow_sequence(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
+}
+inline YamlFlowSequence& yaml_flow_sequence(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
+}
+inline const YamlFlowSequence* yaml_flow_sequence_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlFlowSequence* yaml_flow_sequence_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlFlowMapping& yaml_flow_mapping(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
+}
+inline YamlFlowMapping& yaml_flow_mapping(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
+}
+inline const YamlFlowMapping* yaml_flow_mapping_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlFlowMapping* yaml_flow_mapping_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
 
 // A node over the zero-based byte range [start, end) with the Default plan,
 // empty caches and undecided protection. It is not appended anywhere.
