@@ -44,7 +44,7 @@ std::optional<std::string_view> block_entry_key(std::string_view text, const Yam
 // not a mapping.
 std::optional<std::uint32_t> mapping_value_for_key(std::string_view text, const YamlNodeList& nodes,
                                                    const YamlNode& node, std::string_view key) {
-    if (const auto* block = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* block = yaml_block_mapping_if(node)) {
         for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
             if (block_entry_key(text, nodes, *entry) == key) {
                 return entry->value;
@@ -52,7 +52,7 @@ std::optional<std::uint32_t> mapping_value_for_key(std::string_view text, const 
         }
         return std::nullopt;
     }
-    if (const auto* flow = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* flow = yaml_flow_mapping_if(node)) {
         for (auto entry = flow->entries.rbegin(); entry != flow->entries.rend(); ++entry) {
             if (yaml_node_text(text, nodes, entry->key) == key) {
                 return entry->value;
@@ -184,12 +184,12 @@ std::optional<EditorOptions> read_editor_options(const Source& source, const Yam
     // Everything unset, the markdown and skip flags included: the options
     // refine the document's settings and never switch anything else.
     EditorOptions options;
-    if (const auto* block = std::get_if<YamlBlockMapping>(&options_node->payload)) {
+    if (const auto* block = yaml_block_mapping_if(*options_node)) {
         FrontMatterEntries entries{text, &model.nodes, &block->entries, 0};
         while (auto pair = front_matter_entries_next(entries)) {
             apply_option_pair(options, *pair);
         }
-    } else if (const auto* flow = std::get_if<YamlFlowMapping>(&options_node->payload)) {
+    } else if (const auto* flow = yaml_flow_mapping_if(*options_node)) {
         FrontMatterKeys keys{text, &model.nodes, &flow->entries, 0};
         while (auto pair = front_matter_keys_next(keys)) {
             apply_option_pair(options, *pair);

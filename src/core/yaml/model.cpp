@@ -16,12 +16,41 @@ YamlNode::~YamlNode() = default;
 YamlNode::YamlNode(YamlNode&&) noexcept = default;
 YamlNode& YamlNode::operator=(YamlNode&&) noexcept = default;
 
-YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
+YamlScalarExtras& edit_scalar_extras(YamlScalar& scalar) {
+    if (!scalar.extras) {
+        scalar.extras = std::make_unique<YamlScalarExtras>();
+    }
+    return *scalar.extras;
+}
+
+YamlNodePayload yaml_node_payload(YamlNodeContent content) {
+    switch (static_cast<YamlNodeKind>(content.index())) {
+    case YamlNodeKind::Empty:
+        return YamlEmpty{};
+    case YamlNodeKind::Scalar:
+        return std::move(std::get<YamlScalar>(content));
+    case YamlNodeKind::BlockSequence:
+        return std::make_unique<YamlBlockSequence>(std::move(std::get<YamlBlockSequence>(content)));
+    case YamlNodeKind::BlockMapping:
+        return std::make_unique<YamlBlockMapping>(std::move(std::get<YamlBlockMapping>(content)));
+    case YamlNodeKind::FlowSequence:
+        return std::make_unique<YamlFlowSequence>(std::move(std::get<YamlFlowSequence>(content)));
+    case YamlNodeKind::FlowMapping:
+        return std::make_unique<YamlFlowMapping>(std::move(std::get<YamlFlowMapping>(content)));
+    case YamlNodeKind::Alias:
+        return std::get<YamlAlias>(content);
+    case YamlNodeKind::Opaque:
+        return std::get<YamlOpaque>(content);
+    }
+    internal_error("YAML node content of no kind");
+}
+
+YamlNode new_yaml_node(YamlNodeContent content, std::uint64_t start, std::uint64_t end,
                        YamlTriviaRange leading_trivia, std::uint32_t state) {
     YamlNode node;
     node.span = new_span(start, end);
     node.leading_trivia = leading_trivia;
-    node.payload = std::move(payload);
+    node.payload = yaml_node_payload(std::move(content));
     node.state = state;
     return node;
 }

@@ -1,8 +1,10 @@
 // The records of a YAML region: its node list and document records, and the
 // node records themselves. The formatter builds no tree of heap objects: every
-// node is one fixed-size record in the region's node list, and nodes refer to
-// each other by one-based 32-bit index (0 = no node). All spans point into the
-// text of the region's source; an absent optional span has start 0.
+// node is one small fixed-size record in the region's node list, and nodes
+// refer to each other by one-based 32-bit index (0 = no node). A collection's
+// record and a scalar's rarely set parts hang off their node, each in one
+// allocation of its own. All spans point into the text of the region's
+// source; an absent optional span has start 0.
 #pragma once
 
 #include "core/source.h"
@@ -123,23 +125,65 @@ struct YamlBlockScalarHeader {
 // A place that holds no value at all.
 struct YamlEmpty {};
 
-struct YamlScalar {
+// The parts of a scalar that most scalars lack: its properties, a comment
+// after it and what only a block scalar has. They live in a record of their
+// own, allocated for the scalars that have any, so that the common scalar
+// stays a value span and its style.
+struct YamlScalarExtras {
     // A block scalar formatted as a nested Markdown document: the index of that
     // child in the region's Document.
     std::optional<std::uint32_t> nested_document;
     std::optional<YamlBlockScalarHeader> header; // block scalars only
-    // Plain and quoted: the trimmed text after the properties, quotes
-    // included. Block: the header text up to the end of the indicators.
-    // Empty: the empty span at its position.
-    Span value;
     Span header_line; // block scalars: the header line with its terminator
     Span body;        // block scalars: the body lines, possibly empty
     Span tag;
     Span anchor;
     Span trailing_comment;
+};
+
+struct YamlScalar {
+    // Plain and quoted: the trimmed text after the properties, quotes
+    // included. Block: the header text up to the end of the indicators.
+    // Empty: the empty span at its position.
+    Span value;
+    // Absent when every field of it would be empty; read it through
+    // scalar_extras and write it through edit_scalar_extras.
+    std::unique_ptr<YamlScalarExtras> extras;
     YamlScalarStyle style = YamlScalarStyle::Plain;
     YamlCoreType core_type = YamlCoreType::String;
 };
+
+// What a scalar without extras reads.
+inline const YamlScalarExtras kNoScalarExtras{};
+
+// The scalar's rare parts; a scalar without any reads as all empty.
+inline const YamlScalarExtras& scalar_extras(const YamlScalar& scalar) {
+    return scalar.extras ? *scalar.extras : kNoScalarExtras;
+}
+
+// The scalar's rare parts for writing, allocated on first use. Writing only
+// present spans keeps scalars without them small.
+YamlScalarExtras& edit_scalar_extras(YamlScalar& scalar);
+
+// Write one property or comment span. Writing an absent span into a scalar
+// without extras leaves it without them: it reads as absent either way.
+inline void set_scalar_tag(YamlScalar& scalar, Span tag) {
+    if (scalar.extras || tag.present()) {
+        edit_scalar_extras(scalar).tag = tag;
+    }
+}
+
+inline void set_scalar_anchor(YamlScalar& scalar, Span anchor) {
+    if (scalar.extras || anchor.present()) {
+        edit_scalar_extras(scalar).anchor = anchor;
+    }
+}
+
+inline void set_scalar_trailing_comment(YamlScalar& scalar, Span trailing_comment) {
+    if (scalar.extras || trailing_comment.present()) {
+        edit_scalar_extras(scalar).trailing_comment = trailing_comment;
+    }
+}
 
 struct YamlBlockSequence {
     std::vector<YamlSequenceItem> items;
@@ -206,9 +250,21 @@ enum class YamlNodeKind : std::uint8_t {
     Opaque = 7,
 };
 
-// The alternatives stand in YamlNodeKind order.
-using YamlNodePayload = std::variant<YamlEmpty, YamlScalar, YamlBlockSequence, YamlBlockMapping,
+// A node's contents as the readers build them, in YamlNodeKind order.
+using YamlNodeContent = std::variant<YamlEmpty, YamlScalar, YamlBlockSequence, YamlBlockMapping,
                                      YamlFlowSequence, YamlFlowMapping, YamlAlias, YamlOpaque>;
+
+// A node's contents as the node keeps them, in YamlNodeKind order. Scalars,
+// by far the most nodes, are kept in place; collections, larger and fewer,
+// are kept in records of their own, so that the node stays as small as a
+// scalar allows.
+using YamlNodePayload =
+    std::variant<YamlEmpty, YamlScalar, std::unique_ptr<YamlBlockSequence>,
+                 std::unique_ptr<YamlBlockMapping>, std::unique_ptr<YamlFlowSequence>,
+                 std::unique_ptr<YamlFlowMapping>, YamlAlias, YamlOpaque>;
+
+// The payload as the node keeps it.
+YamlNodePayload yaml_node_payload(YamlNodeContent content);
 
 enum class RenderPlanKind : std::uint8_t {
     Default = 0,           // block layout, trimmed flow text, or the scalar as written
@@ -269,9 +325,68 @@ inline YamlNodeKind yaml_node_kind(const YamlNode& node) {
     return static_cast<YamlNodeKind>(node.payload.index());
 }
 
+// The collection a node holds. The plain forms stop like std::get on a node
+// of another kind; the _if forms give null for one.
+inline const YamlBlockSequence& yaml_block_sequence(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
+}
+inline YamlBlockSequence& yaml_block_sequence(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockSequence>>(node.payload);
+}
+inline const YamlBlockSequence* yaml_block_sequence_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlBlockSequence* yaml_block_sequence_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlBlockSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlBlockMapping& yaml_block_mapping(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
+}
+inline YamlBlockMapping& yaml_block_mapping(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlBlockMapping>>(node.payload);
+}
+inline const YamlBlockMapping* yaml_block_mapping_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlBlockMapping* yaml_block_mapping_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlFlowSequence& yaml_flow_sequence(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
+}
+inline YamlFlowSequence& yaml_flow_sequence(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
+}
+inline const YamlFlowSequence* yaml_flow_sequence_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlFlowSequence* yaml_flow_sequence_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlFlowSequence>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline const YamlFlowMapping& yaml_flow_mapping(const YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
+}
+inline YamlFlowMapping& yaml_flow_mapping(YamlNode& node) {
+    return *std::get<std::unique_ptr<YamlFlowMapping>>(node.payload);
+}
+inline const YamlFlowMapping* yaml_flow_mapping_if(const YamlNode& node) {
+    const auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+inline YamlFlowMapping* yaml_flow_mapping_if(YamlNode& node) {
+    auto* held = std::get_if<std::unique_ptr<YamlFlowMapping>>(&node.payload);
+    return held != nullptr ? held->get() : nullptr;
+}
+
 // A node over the zero-based byte range [start, end) with the Default plan,
 // empty caches and undecided protection. It is not appended anywhere.
-YamlNode new_yaml_node(YamlNodePayload payload, std::uint64_t start, std::uint64_t end,
+YamlNode new_yaml_node(YamlNodeContent content, std::uint64_t start, std::uint64_t end,
                        YamlTriviaRange leading_trivia, std::uint32_t state);
 
 // Stores a measured width in a value or flow item width cache. Widths from

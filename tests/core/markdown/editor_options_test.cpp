@@ -253,7 +253,7 @@ TEST(FrontMatterEditorOptions, ScalarText) {
     ASSERT_TRUE(front_matter.document.yaml.has_value());
     const YamlModel& model = *front_matter.document.yaml;
     const YamlNode& root = model.nodes[model.documents.at(0).root - 1];
-    const auto& items = std::get<YamlBlockSequence>(root.payload).items;
+    const auto& items = yaml_block_sequence(root).items;
     ASSERT_EQ(items.size(), 7U);
     const std::string_view text = front_matter.source.text;
     auto item_text = [&](std::size_t i) {

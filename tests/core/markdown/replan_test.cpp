@@ -57,7 +57,7 @@ Document host_with_front_matter(const Source& source, MarkdownHostByte host_byte
 RenderPlan inner_plan(const Document& yaml) {
     const YamlModel& model = *yaml.yaml;
     const YamlNode& root = model.nodes.at(model.documents.at(0).root - 1);
-    const auto& entries = std::get<YamlBlockMapping>(root.payload).entries;
+    const auto& entries = yaml_block_mapping(root).entries;
     return model.nodes.at(entries.at(0).value - 1).plan;
 }
 

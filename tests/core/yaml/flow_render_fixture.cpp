@@ -47,14 +47,14 @@ YamlNode& FlowRenderText::node(std::uint32_t index) {
 std::uint32_t FlowRenderText::at(const std::vector<std::size_t>& path) const {
     std::uint32_t index = root();
     for (const std::size_t step : path) {
-        const YamlNodePayload& payload = document.yaml->nodes.at(index - 1).payload;
-        if (const auto* mapping = std::get_if<YamlBlockMapping>(&payload)) {
+        const YamlNode& node = document.yaml->nodes.at(index - 1);
+        if (const auto* mapping = yaml_block_mapping_if(node)) {
             index = mapping->entries.at(step).value;
-        } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&payload)) {
+        } else if (const auto* sequence = yaml_block_sequence_if(node)) {
             index = sequence->items.at(step).value;
-        } else if (const auto* flow_sequence = std::get_if<YamlFlowSequence>(&payload)) {
+        } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
             index = flow_sequence->items.at(step);
-        } else if (const auto* flow_mapping = std::get_if<YamlFlowMapping>(&payload)) {
+        } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
             index = flow_mapping->entries.at(step).value;
         } else {
             ADD_FAILURE() << "path step into a node without children";

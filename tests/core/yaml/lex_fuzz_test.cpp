@@ -353,7 +353,7 @@ void check_flow_nodes(std::string_view text, const YamlNodeList& nodes, std::siz
             ASSERT_LE(scalar->value.end, node.span.end);
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
             ASSERT_EQ(span_text(text, alias->alias).front(), '*');
-        } else if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        } else if (const auto* sequence = yaml_flow_sequence_if(node)) {
             ++collection_count;
             span_text(text, sequence->text);
             for (const std::uint32_t item : sequence->items) {
@@ -361,7 +361,7 @@ void check_flow_nodes(std::string_view text, const YamlNodeList& nodes, std::siz
             }
             check_trivia(sequence->trivia);
             ASSERT_TRUE(sequence->trivia.empty() || sequence->has_trivia);
-        } else if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+        } else if (const auto* mapping = yaml_flow_mapping_if(node)) {
             ++collection_count;
             span_text(text, mapping->text);
             ASSERT_TRUE(mapping->braces || mapping->entries.size() == 1);

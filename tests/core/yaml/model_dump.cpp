@@ -1,5 +1,6 @@
 #include "core/yaml/model_dump.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
@@ -116,21 +117,21 @@ struct PayloadDump {
         out += ' ';
         out += core_type_name(scalar.core_type);
         out += " value=" + dump_yaml_span(text, scalar.value);
-        add_optional(out, text, "tag", scalar.tag);
-        add_optional(out, text, "anchor", scalar.anchor);
-        add_optional(out, text, "comment", scalar.trailing_comment);
-        if (scalar.header) {
-            const YamlBlockScalarHeader& header = *scalar.header;
+        add_optional(out, text, "tag", scalar_extras(scalar).tag);
+        add_optional(out, text, "anchor", scalar_extras(scalar).anchor);
+        add_optional(out, text, "comment", scalar_extras(scalar).trailing_comment);
+        if (scalar_extras(scalar).header) {
+            const YamlBlockScalarHeader& header = *scalar_extras(scalar).header;
             out += " header=" + std::to_string(header.indent_column) + "," +
                    std::to_string(static_cast<int>(header.chomping));
             if (header.explicit_indent) {
                 out += "," + std::to_string(header.indent_digit);
             }
-            add_optional(out, text, "header_line", scalar.header_line);
-            out += " body=" + dump_yaml_span(text, scalar.body);
+            add_optional(out, text, "header_line", scalar_extras(scalar).header_line);
+            out += " body=" + dump_yaml_span(text, scalar_extras(scalar).body);
         }
-        if (scalar.nested_document) {
-            out += " markdown=" + std::to_string(*scalar.nested_document);
+        if (scalar_extras(scalar).nested_document) {
+            out += " markdown=" + std::to_string(*scalar_extras(scalar).nested_document);
         }
     }
 
@@ -190,6 +191,12 @@ struct PayloadDump {
     void operator()(const YamlOpaque& opaque) const {
         out += opaque.tab_or_bom ? "opaque tab" : "opaque flow";
     }
+
+    // Collections are held in records of their own.
+    void operator()(const std::unique_ptr<YamlBlockSequence>& held) const { (*this)(*held); }
+    void operator()(const std::unique_ptr<YamlBlockMapping>& held) const { (*this)(*held); }
+    void operator()(const std::unique_ptr<YamlFlowSequence>& held) const { (*this)(*held); }
+    void operator()(const std::unique_ptr<YamlFlowMapping>& held) const { (*this)(*held); }
 };
 
 } // namespace
@@ -211,7 +218,7 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
     out += " span=" + dump_yaml_span(text, node.span);
     out += " st=" + std::to_string(node.state);
     add_trivia(out, text, yaml_trivia(model, node.leading_trivia), "  ");
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
             out += "\n  entry key=#" + std::to_string(entry.key) + " value=#" +
                    std::to_string(entry.value);
@@ -226,7 +233,7 @@ std::string dump_yaml_node(std::string_view text, const YamlModel& model, std::u
             add_trivia(out, text, yaml_trivia(model, entry.leading_trivia), "    ");
         }
     }
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
             out += "\n  item value=#" + std::to_string(item.value);
             if (item.inline_value) {

@@ -1,11 +1,13 @@
 #include "core/blocks.h"
 #include "core/document.h"
+#include "core/yaml/flow_render_fixture.h"
 #include "core/yaml/model.h"
 #include "support/internal_error_matchers.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -60,7 +62,7 @@ TEST(YamlNodeList, RecordsStayInPlaceAsTheListGrows) {
 TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
     YamlScalar scalar;
     scalar.value = new_span(7, 7);
-    const YamlNode node = new_yaml_node(scalar, 3, 7, YamlTriviaRange{2, 1}, 5);
+    const YamlNode node = new_yaml_node(std::move(scalar), 3, 7, YamlTriviaRange{2, 1}, 5);
     EXPECT_EQ(yaml_node_kind(node), YamlNodeKind::Scalar);
     EXPECT_EQ(std::get<YamlScalar>(node.payload).value, new_span(7, 7));
     EXPECT_EQ(node.span, (Span{4, 7}));
@@ -82,6 +84,106 @@ TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
     EXPECT_INTERNAL_ERROR(new_yaml_node(YamlEmpty{}, 0, 4294967295ULL, {}, 0),
                           "source span exceeds u32::MAX bytes");
     EXPECT_NO_THROW(new_yaml_node(YamlEmpty{}, 4294967294ULL, 4294967294ULL, {}, 0));
+}
+
+// Each kind of contents comes back from its node as stored, through the
+// accessor of its kind only.
+TEST(YamlNode, KeepsTheContentsOfEachKind) {
+    YamlBlockSequence block_sequence;
+    block_sequence.column = 1;
+    YamlBlockMapping block_mapping;
+    block_mapping.column = 2;
+    YamlFlowSequence flow_sequence;
+    flow_sequence.items = {7, 8};
+    YamlFlowMapping flow_mapping;
+    flow_mapping.braces = false;
+    YamlScalar scalar;
+    scalar.value = new_span(3, 4);
+    std::vector<YamlNode> nodes;
+    nodes.push_back(new_yaml_node(std::move(block_sequence), 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(std::move(block_mapping), 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(std::move(flow_sequence), 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(std::move(flow_mapping), 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(std::move(scalar), 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(YamlAlias{new_span(1, 2), {}}, 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(YamlOpaque{true}, 0, 1, {}, 0));
+    nodes.push_back(new_yaml_node(YamlEmpty{}, 0, 1, {}, 0));
+
+    const YamlNodeKind kinds[] = {YamlNodeKind::BlockSequence, YamlNodeKind::BlockMapping,
+                                  YamlNodeKind::FlowSequence,  YamlNodeKind::FlowMapping,
+                                  YamlNodeKind::Scalar,        YamlNodeKind::Alias,
+                                  YamlNodeKind::Opaque,        YamlNodeKind::Empty};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const YamlNode& node = nodes[i];
+        EXPECT_EQ(yaml_node_kind(node), kinds[i]) << i;
+        EXPECT_EQ(yaml_block_sequence_if(node) != nullptr, i == 0) << i;
+        EXPECT_EQ(yaml_block_mapping_if(node) != nullptr, i == 1) << i;
+        EXPECT_EQ(yaml_flow_sequence_if(node) != nullptr, i == 2) << i;
+        EXPECT_EQ(yaml_flow_mapping_if(node) != nullptr, i == 3) << i;
+    }
+    EXPECT_EQ(yaml_block_sequence(nodes[0]).column, 1U);
+    EXPECT_EQ(yaml_block_mapping(nodes[1]).column, 2U);
+    EXPECT_EQ(yaml_flow_sequence(nodes[2]).items, (std::vector<std::uint32_t>{7, 8}));
+    EXPECT_FALSE(yaml_flow_mapping(nodes[3]).braces);
+    EXPECT_EQ(std::get<YamlScalar>(nodes[4].payload).value, new_span(3, 4));
+    EXPECT_EQ(std::get<YamlAlias>(nodes[5].payload).alias, new_span(1, 2));
+    EXPECT_TRUE(std::get<YamlOpaque>(nodes[6].payload).tab_or_bom);
+    EXPECT_THROW(static_cast<void>(yaml_block_mapping(nodes[0])), std::bad_variant_access);
+    EXPECT_THROW(static_cast<void>(yaml_flow_sequence(nodes[4])), std::bad_variant_access);
+
+    // Writes through the accessor reach the node's own record.
+    yaml_block_mapping(nodes[1]).column = 9;
+    EXPECT_EQ(yaml_block_mapping(std::as_const(nodes[1])).column, 9U);
+}
+
+// A scalar gets its record of rare parts only when one is set; writing an
+// absent span into a scalar that has one still clears it there.
+TEST(YamlScalar, AllocatesItsRareSpansOnlyWhenOneIsSet) {
+    YamlScalar scalar;
+    set_scalar_tag(scalar, Span{});
+    set_scalar_anchor(scalar, Span{});
+    set_scalar_trailing_comment(scalar, Span{});
+    EXPECT_EQ(scalar.extras, nullptr);
+    EXPECT_FALSE(scalar_extras(scalar).header);
+    EXPECT_FALSE(scalar_extras(scalar).tag.present());
+
+    set_scalar_anchor(scalar, new_span(0, 2));
+    ASSERT_NE(scalar.extras, nullptr);
+    EXPECT_EQ(scalar_extras(scalar).anchor, new_span(0, 2));
+    set_scalar_tag(scalar, new_span(3, 5));
+    set_scalar_anchor(scalar, Span{});
+    EXPECT_EQ(scalar_extras(scalar).tag, new_span(3, 5));
+    EXPECT_FALSE(scalar_extras(scalar).anchor.present());
+}
+
+// The reader gives the record of rare parts to the scalars that have them
+// only: keys and bare values stay without one.
+TEST(YamlScalar, ReadScalarsCarryRarePartsOnlyWhenWritten) {
+    FlowRenderText parsed("plain: 1\n"
+                          "tagged: !!str 2\n"
+                          "anchored: &a 3\n"
+                          "commented: 4 # note\n"
+                          "flow: [5, !!int 6]\n"
+                          "block: |\n"
+                          "  seven\n");
+    const auto scalar_at = [&](const std::vector<std::size_t>& path) -> const YamlScalar& {
+        return std::get<YamlScalar>(parsed.node(parsed.at(path)).payload);
+    };
+    EXPECT_EQ(scalar_at({0}).extras, nullptr);
+    EXPECT_EQ(scalar_at({4, 0}).extras, nullptr);
+    for (const YamlMappingEntry& entry : yaml_block_mapping(parsed.node(parsed.root())).entries) {
+        EXPECT_EQ(std::get<YamlScalar>(parsed.node(entry.key).payload).extras, nullptr);
+    }
+    const std::string_view text = parsed.source.text;
+    EXPECT_EQ(span_text(text, scalar_extras(scalar_at({1})).tag), "!!str");
+    EXPECT_EQ(span_text(text, scalar_extras(scalar_at({2})).anchor), "&a");
+    EXPECT_EQ(span_text(text, scalar_extras(scalar_at({3})).trailing_comment), "# note");
+    EXPECT_EQ(span_text(text, scalar_extras(scalar_at({4, 1})).tag), "!!int");
+    const YamlScalarExtras& block = scalar_extras(scalar_at({5}));
+    ASSERT_TRUE(block.header);
+    EXPECT_EQ(block.header->chomping, YamlChomping::Clip);
+    EXPECT_EQ(span_text(text, block.body), "  seven\n");
+    EXPECT_FALSE(block.tag.present());
 }
 
 TEST(YamlNode, CachesRefuseValuesThatReadAsSentinels) {

@@ -319,7 +319,8 @@ std::string_view scalar_properties_stripped_text(std::string_view text, Span val
 }
 
 std::string_view scalar_value_text(std::string_view text, const YamlScalar& scalar) {
-    return scalar_properties_stripped_text(text, scalar.value, scalar.tag, scalar.anchor);
+    return scalar_properties_stripped_text(text, scalar.value, scalar_extras(scalar).tag,
+                                           scalar_extras(scalar).anchor);
 }
 
 YamlScalarValue yaml_scalar_value(std::string_view value_text, std::optional<std::string_view> body,
@@ -350,11 +351,11 @@ YamlScalarValue yaml_scalar_value(std::string_view value_text, std::optional<std
 YamlScalarValue formatted_scalar_value(std::string_view text, const YamlScalar& scalar,
                                        std::uint64_t parent_column) {
     std::optional<std::string_view> body;
-    if (scalar.body.present()) {
-        body = span_text(text, scalar.body);
+    if (scalar_extras(scalar).body.present()) {
+        body = span_text(text, scalar_extras(scalar).body);
     }
     return yaml_scalar_value(scalar_value_text(text, scalar), body, scalar.style, scalar.core_type,
-                             scalar.header, parent_column);
+                             scalar_extras(scalar).header, parent_column);
 }
 
 } // namespace tovrin

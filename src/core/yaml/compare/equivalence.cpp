@@ -64,16 +64,16 @@ YamlSnapshotNode snapshot_node_of(YamlSnapshot& snapshot, const YamlNode& node,
         out.mode = mode_of_plan(node.plan);
         out.style = scalar.style;
         out.core_type = scalar.core_type;
-        out.header = scalar.header;
+        out.header = scalar_extras(scalar).header;
         out.value = scalar.value;
-        out.body = scalar.body;
-        out.tag = scalar.tag;
-        out.anchor = scalar.anchor;
+        out.body = scalar_extras(scalar).body;
+        out.tag = scalar_extras(scalar).tag;
+        out.anchor = scalar_extras(scalar).anchor;
         break;
     }
     case YamlNodeKind::BlockSequence: {
         check_collection_plan(node.plan, "sequence");
-        const auto& sequence = std::get<YamlBlockSequence>(node.payload);
+        const auto& sequence = yaml_block_sequence(node);
         out.kind = YamlSnapshotKind::Sequence;
         out.tag = sequence.tag;
         out.anchor = sequence.anchor;
@@ -87,7 +87,7 @@ YamlSnapshotNode snapshot_node_of(YamlSnapshot& snapshot, const YamlNode& node,
     }
     case YamlNodeKind::BlockMapping: {
         check_collection_plan(node.plan, "mapping");
-        const auto& mapping = std::get<YamlBlockMapping>(node.payload);
+        const auto& mapping = yaml_block_mapping(node);
         out.kind = YamlSnapshotKind::Mapping;
         out.tag = mapping.tag;
         out.anchor = mapping.anchor;
@@ -101,7 +101,7 @@ YamlSnapshotNode snapshot_node_of(YamlSnapshot& snapshot, const YamlNode& node,
     }
     case YamlNodeKind::FlowSequence: {
         check_collection_plan(node.plan, "flow sequence");
-        const auto& sequence = std::get<YamlFlowSequence>(node.payload);
+        const auto& sequence = yaml_flow_sequence(node);
         out.kind = YamlSnapshotKind::Sequence;
         out.tag = sequence.tag;
         out.anchor = sequence.anchor;
@@ -114,7 +114,7 @@ YamlSnapshotNode snapshot_node_of(YamlSnapshot& snapshot, const YamlNode& node,
     }
     case YamlNodeKind::FlowMapping: {
         check_collection_plan(node.plan, "flow mapping");
-        const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+        const auto& mapping = yaml_flow_mapping(node);
         out.kind = YamlSnapshotKind::Mapping;
         out.tag = mapping.tag;
         out.anchor = mapping.anchor;
@@ -175,24 +175,24 @@ struct CollectionView {
 
 CollectionView collection_view(const YamlNode& node) {
     CollectionView view;
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         view = {true, false, sequence->tag, sequence->anchor, sequence->column};
-    } else if (const auto* flow = std::get_if<YamlFlowSequence>(&node.payload)) {
+    } else if (const auto* flow = yaml_flow_sequence_if(node)) {
         view = {true, false, flow->tag, flow->anchor, 0};
-    } else if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    } else if (const auto* mapping = yaml_block_mapping_if(node)) {
         view = {false, true, mapping->tag, mapping->anchor, mapping->column};
-    } else if (const auto* flow_mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
         view = {false, true, flow_mapping->tag, flow_mapping->anchor, 0};
     }
     return view;
 }
 
 std::vector<std::uint32_t> output_sequence_items(const YamlNode& node) {
-    if (const auto* flow = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* flow = yaml_flow_sequence_if(node)) {
         return flow->items;
     }
     std::vector<std::uint32_t> items;
-    for (const YamlSequenceItem& item : std::get<YamlBlockSequence>(node.payload).items) {
+    for (const YamlSequenceItem& item : yaml_block_sequence(node).items) {
         items.push_back(item.value);
     }
     return items;
@@ -200,13 +200,13 @@ std::vector<std::uint32_t> output_sequence_items(const YamlNode& node) {
 
 std::vector<YamlSnapshotPair> output_mapping_pairs(const YamlNode& node) {
     std::vector<YamlSnapshotPair> pairs;
-    if (const auto* flow = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* flow = yaml_flow_mapping_if(node)) {
         for (const YamlFlowEntry& entry : flow->entries) {
             pairs.push_back({entry.key, entry.value});
         }
         return pairs;
     }
-    for (const YamlMappingEntry& entry : std::get<YamlBlockMapping>(node.payload).entries) {
+    for (const YamlMappingEntry& entry : yaml_block_mapping(node).entries) {
         pairs.push_back({entry.key, entry.value});
     }
     return pairs;
@@ -281,8 +281,9 @@ Expected<bool, Diagnostic> compare_scalars(const Sides& sides, const YamlSnapsho
                                            std::uint64_t o_column) {
     const std::string_view s_text = sides.snapshot_text;
     const std::string_view o_text = sides.output.text;
-    if (!span_texts_equal(s_text, o_text, s.tag, o.tag) ||
-        !span_texts_equal(s_text, o_text, s.anchor, o.anchor)) {
+    const YamlScalarExtras& o_extras = scalar_extras(o);
+    if (!span_texts_equal(s_text, o_text, s.tag, o_extras.tag) ||
+        !span_texts_equal(s_text, o_text, s.anchor, o_extras.anchor)) {
         return false;
     }
     const std::string_view s_value = snapshot_value_text(s_text, s);
@@ -290,17 +291,18 @@ Expected<bool, Diagnostic> compare_scalars(const Sides& sides, const YamlSnapsho
     // Unchanged text reads as the same value, unless a block body moved under
     // a parent at another column, which changes how its indentation reads.
     if (s.style == o.style && s.core_type == o.core_type && s_value == o_value &&
-        span_texts_equal(s_text, o_text, s.body, o.body) &&
+        span_texts_equal(s_text, o_text, s.body, o_extras.body) &&
         !(s_column != o_column && s.body.present())) {
         return true;
     }
-    const YamlScalarValue o_read = yaml_scalar_value(o_value, optional_body(o_text, o.body),
-                                                     o.style, o.core_type, o.header, o_column);
+    const YamlScalarValue o_read =
+        yaml_scalar_value(o_value, optional_body(o_text, o_extras.body), o.style, o.core_type,
+                          o_extras.header, o_column);
     if (o_read.kind == YamlScalarValueKind::Unreadable) {
         return unexpected(equivalence_error(kInvalidOutput));
     }
     if (s.mode == EquivalenceMode::ContentMayChange && is_string_typed(s.core_type, s.tag) &&
-        is_string_typed(o.core_type, o.tag)) {
+        is_string_typed(o.core_type, o_extras.tag)) {
         return true;
     }
     const YamlScalarValue s_read = yaml_scalar_value(s_value, optional_body(s_text, s.body),
@@ -423,9 +425,10 @@ Expected<bool, Diagnostic> compare_nodes(const Sides& sides, std::uint32_t s_ind
 
     if (s.kind == YamlSnapshotKind::Scalar && s.mode == EquivalenceMode::EmptyMarkdown) {
         if (o_scalar == nullptr ||
-            !span_texts_equal(sides.snapshot_text, o_text, s.tag, o_scalar->tag) ||
-            !span_texts_equal(sides.snapshot_text, o_text, s.anchor, o_scalar->anchor) ||
-            !is_string_typed(o_scalar->core_type, o_scalar->tag)) {
+            !span_texts_equal(sides.snapshot_text, o_text, s.tag, scalar_extras(*o_scalar).tag) ||
+            !span_texts_equal(sides.snapshot_text, o_text, s.anchor,
+                              scalar_extras(*o_scalar).anchor) ||
+            !is_string_typed(o_scalar->core_type, scalar_extras(*o_scalar).tag)) {
             return false;
         }
         return is_empty_string_value(formatted_scalar_value(o_text, *o_scalar, o_column));
@@ -507,10 +510,12 @@ void build_yaml_snapshot(YamlSnapshot& snapshot, Document document, std::uint32_
         if (scalar == nullptr) {
             continue;
         }
-        if (scalar->nested_document && *scalar->nested_document < document.children.size()) {
-            taken[*scalar->nested_document] = true;
-            build_yaml_snapshot(snapshot, std::move(document.children[*scalar->nested_document]),
-                                text_index);
+        if (scalar_extras(*scalar).nested_document &&
+            *scalar_extras(*scalar).nested_document < document.children.size()) {
+            taken[*scalar_extras(*scalar).nested_document] = true;
+            build_yaml_snapshot(
+                snapshot, std::move(document.children[*scalar_extras(*scalar).nested_document]),
+                text_index);
         } else if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar) && node.markdown_plan &&
                    node.markdown_plan->kind == EmbeddedMarkdownKind::Document &&
                    node.markdown_plan->document && node.markdown_plan->source) {
@@ -569,8 +574,9 @@ bool formatted_node_is_null(std::string_view text, const YamlNodeList& nodes, st
     }
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
     return scalar != nullptr && scalar->core_type == YamlCoreType::Null &&
-           !scalar->anchor.present() &&
-           (!scalar->tag.present() || span_text(text, scalar->tag) == "!!null");
+           !scalar_extras(*scalar).anchor.present() &&
+           (!scalar_extras(*scalar).tag.present() ||
+            span_text(text, scalar_extras(*scalar).tag) == "!!null");
 }
 
 bool collection_tags_equal(std::string_view snapshot_text, std::string_view output_text,

@@ -174,7 +174,7 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
         bool child_on_item_line = false;
         std::optional<EntryPlan> plan;
         if (kind == YamlNodeKind::BlockSequence) {
-            const auto& items = std::get<YamlBlockSequence>(node.payload).items;
+            const auto& items = yaml_block_sequence(node).items;
             if (i >= items.size()) {
                 break;
             }
@@ -187,7 +187,7 @@ void plan_entries(YamlPlanContext& context, std::uint32_t index, std::uint64_t i
             plan =
                 plan_sequence_item(context, has_comment, child, item.inline_value, indent, options);
         } else {
-            const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
+            const auto& entries = yaml_block_mapping(node).entries;
             if (i >= entries.size()) {
                 break;
             }
@@ -244,7 +244,7 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
         if (!block_collection_hint(node).present() && inline_value) {
             // A one-entry mapping begun on the item line with a scalar value
             // stays in block form: "- k: v" is already one line.
-            if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+            if (const auto* mapping = yaml_block_mapping_if(node)) {
                 if (mapping->entries.size() == 1 && mapping->entries[0].value != 0 &&
                     !is_block_collection_node(node_at(context, mapping->entries[0].value))) {
                     return plan_is_rendered(node.plan, RenderStyle::Compact)

@@ -49,13 +49,15 @@ EmbeddedScalarAnswer emit_external_block_scalar(const YamlEmitContext& context, 
                                                 std::string_view name) {
     const YamlNode& node = emit_node_at(context, index);
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-    if (scalar == nullptr || !scalar->body.present()) {
+    if (scalar == nullptr || !scalar_extras(*scalar).body.present()) {
         return EmbeddedScalarAnswer{};
     }
     const Source& source = *context.source;
-    const std::uint64_t line = line_column_at(source, scalar->body.begin_offset()).line;
+    const std::uint64_t line =
+        line_column_at(source, scalar_extras(*scalar).body.begin_offset()).line;
     const std::uint64_t column = source_block_body_column(context, index, options.indent_width);
-    const std::string chunk = reindent_text(span_text(source.text, scalar->body), column, 0);
+    const std::string chunk =
+        reindent_text(span_text(source.text, scalar_extras(*scalar).body), column, 0);
     const HashpipeSplit split = split_hashpipe_header(chunk);
 
     FormatterRun run = run_embedded_formatter(registry, name, split.rest, line);
@@ -67,11 +69,11 @@ EmbeddedScalarAnswer emit_external_block_scalar(const YamlEmitContext& context, 
     case FormatterRunKind::Formatted:
         break;
     }
-    if (!scalar->header_line.present()) {
+    if (!scalar_extras(*scalar).header_line.present()) {
         internal_error("external block scalars have headers");
     }
     const std::string_view header_ending =
-        span_line_ending_or(source.text, scalar->header_line, options.newline);
+        span_line_ending_or(source.text, scalar_extras(*scalar).header_line, options.newline);
     std::string& text = run.text;
     ensure_line_break(text, header_ending);
     if (header_ending == "\r\n") {

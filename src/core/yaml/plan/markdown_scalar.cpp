@@ -97,7 +97,7 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
                            std::optional<std::uint64_t> continuation) {
     const YamlNode& node = emit_node_at(context, index);
     const auto& scalar = std::get<YamlScalar>(node.payload);
-    if (!scalar.header_line.present()) {
+    if (!scalar_extras(scalar).header_line.present()) {
         internal_error("block scalars have headers");
     }
     const std::string_view source_text = context.source->text;
@@ -114,13 +114,14 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
     }
     std::string body = std::move(emitted->text);
     if (!body.empty() && body.back() != '\n' && body.back() != '\r') {
-        body.append(span_line_ending(source_text, scalar.header_line));
+        body.append(span_line_ending(source_text, scalar_extras(scalar).header_line));
     }
-    if (body.empty() && !span_text(source_text, scalar.body).empty()) {
+    if (body.empty() && !span_text(source_text, scalar_extras(scalar).body).empty()) {
         // A body of blanks alone, its last line without a line break at the
         // end of the file, holds no text, yet it is a line: written as an
         // empty one, as a body of blanks with its line break is.
-        body.append(span_line_ending_or(source_text, scalar.header_line, options.newline));
+        body.append(
+            span_line_ending_or(source_text, scalar_extras(scalar).header_line, options.newline));
     }
     // The document was read without the body's indentation: every line
     // that is not empty gets the writer's body column.

@@ -69,8 +69,9 @@ std::optional<Diagnostic> apply_yaml_directive_states(YamlPlanContext& context,
     std::vector<NestedMarkdown> nested;
     for (const YamlNode& node : context.model.nodes) {
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        if (scalar != nullptr && scalar->nested_document && scalar->header) {
-            nested.push_back(NestedMarkdown{*scalar->nested_document, node.state});
+        if (scalar != nullptr && scalar_extras(*scalar).nested_document &&
+            scalar_extras(*scalar).header) {
+            nested.push_back(NestedMarkdown{*scalar_extras(*scalar).nested_document, node.state});
         }
     }
     for (const NestedMarkdown& item : nested) {

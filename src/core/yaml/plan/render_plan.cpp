@@ -112,7 +112,7 @@ RenderPlan block_collection_plan(YamlPlanContext& context, std::uint32_t index, 
         return width && *width <= available;
     };
     Span hint;
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         hint = sequence->collapse_hint;
         if (!hint.present() && state.table != TriState::Unset) {
             return plan_yaml_table(measure, sequence->items, state.table)
@@ -120,7 +120,7 @@ RenderPlan block_collection_plan(YamlPlanContext& context, std::uint32_t index, 
                        : plan_of(RenderPlanKind::Verbatim);
         }
     } else {
-        hint = std::get<YamlBlockMapping>(node.payload).collapse_hint;
+        hint = yaml_block_mapping(node).collapse_hint;
     }
     if (hint.present()) {
         return fits() ? rendered_plan(RenderStyle::Compact) : plan_of(RenderPlanKind::Verbatim);
@@ -153,8 +153,8 @@ RenderPlan flow_collection_plan(YamlPlanContext& context, std::uint32_t index, b
     }
     const YamlNode& node = context.model.nodes[index - 1];
     const Span comment = yaml_node_kind(node) == YamlNodeKind::FlowSequence
-                             ? std::get<YamlFlowSequence>(node.payload).trailing_comment
-                             : std::get<YamlFlowMapping>(node.payload).trailing_comment;
+                             ? yaml_flow_sequence(node).trailing_comment
+                             : yaml_flow_mapping(node).trailing_comment;
     if (comment.present()) {
         // A one-line collection with a comment after it stays on its line.
         return multi_line ? plan_of(RenderPlanKind::Verbatim)
@@ -192,9 +192,10 @@ bool is_directive_protected(std::string_view source_text, const std::vector<Dire
         return true;
     }
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        if (span_empty(scalar->value) && (scalar->tag.present() || scalar->anchor.present())) {
+        if (span_empty(scalar->value) &&
+            (scalar_extras(*scalar).tag.present() || scalar_extras(*scalar).anchor.present())) {
             return state.markdown == TriState::No &&
-                   !is_markdown_tag(optional_span_text(source_text, scalar->tag));
+                   !is_markdown_tag(optional_span_text(source_text, scalar_extras(*scalar).tag));
         }
     }
     return false;
@@ -266,8 +267,9 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
                               bool check_reindent, std::uint64_t target_indent) {
     const auto& scalar = std::get<YamlScalar>(node.payload);
     const bool is_markdown =
-        is_markdown_tag(optional_span_text(source_text, scalar.tag)) || markdown == TriState::Yes;
-    const bool block = scalar.body.present();
+        is_markdown_tag(optional_span_text(source_text, scalar_extras(scalar).tag)) ||
+        markdown == TriState::Yes;
+    const bool block = scalar_extras(scalar).body.present();
     if (is_markdown && span_empty(scalar.value)) {
         return rendered_plan(RenderStyle::EmptyMarkdownScalar);
     }
@@ -288,19 +290,20 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
             plain_lines_unsafe(optional_span_text(source_text, scalar.value))) {
             return plan_of(RenderPlanKind::Verbatim);
         }
-        if (!span_empty(scalar.value) || scalar.tag.present() || scalar.anchor.present()) {
+        if (!span_empty(scalar.value) || scalar_extras(scalar).tag.present() ||
+            scalar_extras(scalar).anchor.present()) {
             return rendered_plan(RenderStyle::RenderedScalar);
         }
         return plan_of(RenderPlanKind::Default);
     }
-    if (is_markdown && span_empty(scalar.body)) {
+    if (is_markdown && span_empty(scalar_extras(scalar).body)) {
         return rendered_plan(RenderStyle::EmptyMarkdownScalar);
     }
     if (embedded_formatter_named) {
         return plan_of(skip_embedded_formatters ? RenderPlanKind::Verbatim
                                                 : RenderPlanKind::EmbeddedFormatter);
     }
-    if (scalar.nested_document) {
+    if (scalar_extras(scalar).nested_document) {
         // A comment line after the body keeps its source column; were the
         // key moved left, the comment could stand where a reader no longer
         // takes it for one. The scalar and its parents keep their layout.
@@ -308,7 +311,7 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
             return plan_of(RenderPlanKind::Verbatim);
         }
         return RenderPlan{RenderPlanKind::NestedDocument, RenderStyle::Table,
-                          *scalar.nested_document};
+                          *scalar_extras(scalar).nested_document};
     }
     if (!check_reindent ||
         block_scalar_reindent_safe(source_text, node, indent_width, target_indent)) {
@@ -320,13 +323,16 @@ RenderPlan choose_scalar_plan(std::string_view source_text, const YamlNode& node
 bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& node,
                                 std::uint64_t indent_width, std::uint64_t target_indent) {
     const auto& scalar = std::get<YamlScalar>(node.payload);
-    const std::string_view body = optional_span_text(source_text, scalar.body);
-    const bool explicit_indent = scalar.header && scalar.header->explicit_indent;
+    const std::string_view body = optional_span_text(source_text, scalar_extras(scalar).body);
+    const bool explicit_indent =
+        scalar_extras(scalar).header && scalar_extras(scalar).header->explicit_indent;
     std::uint64_t current = 0;
     std::uint64_t target = target_indent;
     if (explicit_indent) {
-        current = scalar.header->indent_column + scalar.header->indent_digit;
-        target = saturating_sub(target_indent, indent_width) + scalar.header->indent_digit;
+        current = scalar_extras(scalar).header->indent_column +
+                  scalar_extras(scalar).header->indent_digit;
+        target = saturating_sub(target_indent, indent_width) +
+                 scalar_extras(scalar).header->indent_digit;
     } else {
         const std::optional<std::uint64_t> first = first_content_line_indent(body);
         if (!first) {

@@ -50,11 +50,11 @@ bool plan_yaml_table(const YamlMeasureContext& context, const std::vector<YamlSe
             return false;
         }
         const YamlNode& node = measured_node(context, item.value);
-        if (const auto* flow = std::get_if<YamlFlowMapping>(&node.payload)) {
+        if (const auto* flow = yaml_flow_mapping_if(node)) {
             if (!flow_row_fits(context, *flow)) {
                 return false;
             }
-        } else if (const auto* block = std::get_if<YamlBlockMapping>(&node.payload)) {
+        } else if (const auto* block = yaml_block_mapping_if(node)) {
             if (table_form != TriState::Yes || !block_row_fits(context, *block)) {
                 return false;
             }

@@ -293,7 +293,7 @@ std::string scalar_properties_text(std::string_view source_text, const YamlScala
     if (!written.empty()) {
         return std::string(written);
     }
-    Span pieces[2] = {scalar.tag, scalar.anchor};
+    Span pieces[2] = {scalar_extras(scalar).tag, scalar_extras(scalar).anchor};
     if (pieces[0].present() && pieces[1].present() && pieces[1].start < pieces[0].start) {
         std::swap(pieces[0], pieces[1]);
     }
@@ -814,8 +814,9 @@ std::optional<std::string> choose_flow_scalar_style(std::string_view source_text
     if (scalar == nullptr ||
         (scalar->style != YamlScalarStyle::SingleQuoted &&
          scalar->style != YamlScalarStyle::DoubleQuoted) ||
-        scalar->core_type != YamlCoreType::String || scalar->header_line.present() ||
-        scalar->body.present() || scalar->tag.present() || scalar->anchor.present()) {
+        scalar->core_type != YamlCoreType::String || scalar_extras(*scalar).header_line.present() ||
+        scalar_extras(*scalar).body.present() || scalar_extras(*scalar).tag.present() ||
+        scalar_extras(*scalar).anchor.present()) {
         return std::nullopt;
     }
     return restyle_quoted_text(trim_ascii_whitespace(span_text(source_text, scalar->value)), flow);
@@ -842,17 +843,17 @@ bool has_explicit_properties(std::string_view source_text, const YamlNode& node)
     Span tag;
     Span anchor;
     std::string_view own_tag = "!!seq";
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         tag = sequence->tag;
         anchor = sequence->anchor;
-    } else if (const auto* flow_sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
         tag = flow_sequence->tag;
         anchor = flow_sequence->anchor;
-    } else if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    } else if (const auto* mapping = yaml_block_mapping_if(node)) {
         tag = mapping->tag;
         anchor = mapping->anchor;
         own_tag = "!!map";
-    } else if (const auto* flow_mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
         tag = flow_mapping->tag;
         anchor = flow_mapping->anchor;
         own_tag = "!!map";

@@ -77,12 +77,12 @@ private:
             return value != 0 && (!is_block_collection_node(at(value)) ||
                                   plan_is_rendered(at(value).plan, RenderStyle::Compact));
         };
-        if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        if (const auto* sequence = yaml_block_sequence_if(node)) {
             return std::all_of(
                 sequence->items.begin(), sequence->items.end(),
                 [&](const YamlSequenceItem& item) { return plain_value(item.value); });
         }
-        const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
+        const auto& entries = yaml_block_mapping(node).entries;
         return entries.size() >= 2 &&
                std::all_of(entries.begin(), entries.end(),
                            [&](const YamlMappingEntry& entry) { return plain_value(entry.value); });
@@ -170,14 +170,14 @@ private:
     Demand inner_demand(std::uint32_t index, std::uint64_t indent, bool item_line, Pin pin) {
         Demand demand = Demand::None;
         if (yaml_node_kind(at(index)) == YamlNodeKind::BlockMapping) {
-            const std::size_t count = std::get<YamlBlockMapping>(at(index).payload).entries.size();
+            const std::size_t count = yaml_block_mapping(at(index)).entries.size();
             for (std::size_t i = 0; i < count; ++i) {
                 const Pin child_pin = i + 1 == count ? pin : Pin{};
                 demand = stricter(demand, entry_demand(index, i, indent, item_line, child_pin));
             }
             return demand;
         }
-        const std::size_t count = std::get<YamlBlockSequence>(at(index).payload).items.size();
+        const std::size_t count = yaml_block_sequence(at(index)).items.size();
         for (std::size_t i = 0; i < count; ++i) {
             const Pin child_pin = i + 1 == count ? pin : Pin{};
             demand = stricter(demand, item_demand(index, i, indent, child_pin));
@@ -188,7 +188,7 @@ private:
     Demand entry_demand(std::uint32_t mapping, std::size_t i, std::uint64_t indent, bool item_line,
                         Pin pin) {
         // The walk below stores plans only, so the entry stays in place.
-        const YamlMappingEntry& entry = std::get<YamlBlockMapping>(at(mapping).payload).entries[i];
+        const YamlMappingEntry& entry = yaml_block_mapping(at(mapping)).entries[i];
         const std::uint32_t value = entry.value;
         if (value == 0) {
             return Demand::SourceColumn; // the key line is copied
@@ -237,7 +237,7 @@ private:
     }
 
     Demand item_demand(std::uint32_t sequence, std::size_t i, std::uint64_t indent, Pin pin) {
-        const YamlSequenceItem& item = std::get<YamlBlockSequence>(at(sequence).payload).items[i];
+        const YamlSequenceItem& item = yaml_block_sequence(at(sequence)).items[i];
         const std::uint32_t value = item.value;
         if (value == 0) {
             return Demand::SourceColumn; // the item line is copied
@@ -303,13 +303,14 @@ namespace {
 // Where a value's own text starts: its content, after any properties.
 std::uint64_t value_content_start(const YamlNode& node) {
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        return scalar->header_line.present() ? scalar->header_line.begin_offset()
-                                             : scalar->value.begin_offset();
+        return scalar_extras(*scalar).header_line.present()
+                   ? scalar_extras(*scalar).header_line.begin_offset()
+                   : scalar->value.begin_offset();
     }
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         return sequence->text.begin_offset();
     }
-    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_flow_mapping_if(node)) {
         return mapping->text.begin_offset();
     }
     if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
@@ -347,13 +348,13 @@ void keep_value_below(YamlPlanContext& context, std::uint32_t value, Span line, 
     Span anchor;
     bool header = false;
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        tag = scalar->tag;
-        anchor = scalar->anchor;
-        header = scalar->header_line.present();
-    } else if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        tag = scalar_extras(*scalar).tag;
+        anchor = scalar_extras(*scalar).anchor;
+        header = scalar_extras(*scalar).header_line.present();
+    } else if (const auto* sequence = yaml_flow_sequence_if(node)) {
         tag = sequence->tag;
         anchor = sequence->anchor;
-    } else if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    } else if (const auto* mapping = yaml_flow_mapping_if(node)) {
         tag = mapping->tag;
         anchor = mapping->anchor;
     }
@@ -367,16 +368,15 @@ void keep_value_below(YamlPlanContext& context, std::uint32_t value, Span line, 
 void keep_values_below_their_keys(YamlPlanContext& context) {
     for (std::size_t i = 0; i < context.model.nodes.size(); ++i) {
         const YamlNode& node = context.model.nodes[i];
-        if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        if (const auto* mapping = yaml_block_mapping_if(node)) {
             for (std::size_t e = 0; e < mapping->entries.size(); ++e) {
                 const YamlMappingEntry& entry =
-                    std::get<YamlBlockMapping>(context.model.nodes[i].payload).entries[e];
+                    yaml_block_mapping(context.model.nodes[i]).entries[e];
                 keep_value_below(context, entry.value, entry.key_line, entry.trailing_comment);
             }
-        } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        } else if (const auto* sequence = yaml_block_sequence_if(node)) {
             for (std::size_t t = 0; t < sequence->items.size(); ++t) {
-                const YamlSequenceItem& item =
-                    std::get<YamlBlockSequence>(context.model.nodes[i].payload).items[t];
+                const YamlSequenceItem& item = yaml_block_sequence(context.model.nodes[i]).items[t];
                 keep_value_below(context, item.value, item.item_line, item.trailing_comment);
             }
         }

@@ -87,7 +87,7 @@ Width unchanged_scalar_width(std::string_view source, const YamlNode& node,
                              const YamlScalar& scalar, std::string_view value, bool flow_item) {
     const bool quoted = scalar.style == YamlScalarStyle::SingleQuoted ||
                         scalar.style == YamlScalarStyle::DoubleQuoted;
-    if (quoted && scalar.core_type == YamlCoreType::String && !scalar.header) {
+    if (quoted && scalar.core_type == YamlCoreType::String && !scalar_extras(scalar).header) {
         return quoted_scalar_width(source, node, scalar, value, flow_item);
     }
     if (scalar.style == YamlScalarStyle::Plain && flow_item) {
@@ -110,17 +110,17 @@ bool is_flow_collection_node(const YamlNode& node) {
 }
 
 std::uint64_t block_collection_column(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         return sequence->column;
     }
-    return std::get<YamlBlockMapping>(node.payload).column;
+    return yaml_block_mapping(node).column;
 }
 
 Span block_collection_hint(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         return sequence->collapse_hint;
     }
-    return std::get<YamlBlockMapping>(node.payload).collapse_hint;
+    return yaml_block_mapping(node).collapse_hint;
 }
 
 Span yaml_protected_text_span(const YamlNode& node) {
@@ -128,9 +128,9 @@ Span yaml_protected_text_span(const YamlNode& node) {
     case YamlNodeKind::Scalar:
         return std::get<YamlScalar>(node.payload).value;
     case YamlNodeKind::FlowSequence:
-        return std::get<YamlFlowSequence>(node.payload).text;
+        return yaml_flow_sequence(node).text;
     case YamlNodeKind::FlowMapping:
-        return std::get<YamlFlowMapping>(node.payload).text;
+        return yaml_flow_mapping(node).text;
     case YamlNodeKind::Alias:
         return std::get<YamlAlias>(node.payload).alias;
     default:
@@ -183,7 +183,8 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
     const YamlNodeKind kind = yaml_node_kind(node);
     if (kind == YamlNodeKind::Scalar) {
         const auto& scalar = std::get<YamlScalar>(node.payload);
-        if (span_empty(scalar.value) && (scalar.tag.present() || scalar.anchor.present())) {
+        if (span_empty(scalar.value) &&
+            (scalar_extras(scalar).tag.present() || scalar_extras(scalar).anchor.present())) {
             return std::nullopt;
         }
     }
@@ -193,7 +194,8 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
     switch (kind) {
     case YamlNodeKind::Scalar: {
         const auto& scalar = std::get<YamlScalar>(node.payload);
-        if (scalar.header || span_empty(scalar.value) || scalar.trailing_comment.present()) {
+        if (scalar_extras(scalar).header || span_empty(scalar.value) ||
+            scalar_extras(scalar).trailing_comment.present()) {
             return std::nullopt;
         }
         if (flow_item && scalar.style == YamlScalarStyle::Plain &&
@@ -203,7 +205,7 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
         return scalar_inline_width(context, index, flow_item);
     }
     case YamlNodeKind::FlowSequence: {
-        const auto& sequence = std::get<YamlFlowSequence>(node.payload);
+        const auto& sequence = yaml_flow_sequence(node);
         // Inside another collection a comment after the brackets could not
         // be written, and an anchored collection is never written inline.
         if (sequence.has_trivia || (flow_item && sequence.trailing_comment.present())) {
@@ -226,7 +228,7 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
         return width;
     }
     case YamlNodeKind::FlowMapping: {
-        const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+        const auto& mapping = yaml_flow_mapping(node);
         if (!mapping.braces) {
             return yaml_trimmed_char_count(text_of(context, mapping.text));
         }
@@ -328,7 +330,7 @@ std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& c
         return inline_width_cached(context, child);
     };
     std::uint64_t width = 0;
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         if (mapping->entries.empty()) {
             return std::nullopt;
         }
@@ -349,7 +351,7 @@ std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& c
         }
         return width;
     }
-    const auto& sequence = std::get<YamlBlockSequence>(node.payload);
+    const auto& sequence = yaml_block_sequence(node);
     if (sequence.items.empty()) {
         return std::nullopt;
     }
@@ -372,10 +374,10 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
     const auto& scalar = std::get<YamlScalar>(node.payload);
     const std::string_view source = source_text(context);
     const std::string_view value = trim_ascii_whitespace(text_of(context, scalar.value));
-    const bool has_tag = scalar.tag.present();
-    const bool has_anchor = scalar.anchor.present();
+    const bool has_tag = scalar_extras(scalar).tag.present();
+    const bool has_anchor = scalar_extras(scalar).anchor.present();
 
-    if (scalar.header || scalar.trailing_comment.present()) {
+    if (scalar_extras(scalar).header || scalar_extras(scalar).trailing_comment.present()) {
         if (has_tag || has_anchor) {
             return std::nullopt;
         }
@@ -404,7 +406,8 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
                 return std::nullopt;
             }
         }
-        const Width text_width = core_tagged_width(text_of(context, scalar.tag), x, flow_item);
+        const Width text_width =
+            core_tagged_width(text_of(context, scalar_extras(scalar).tag), x, flow_item);
         if (!text_width) {
             return std::nullopt;
         }
@@ -416,9 +419,9 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
             return *text_width + yaml_char_count(before) + 1;
         }
         std::uint64_t width = *text_width + 1;
-        width += yaml_char_count(text_of(context, scalar.tag));
+        width += yaml_char_count(text_of(context, scalar_extras(scalar).tag));
         if (has_anchor) {
-            width += yaml_char_count(text_of(context, scalar.anchor)) + 1;
+            width += yaml_char_count(text_of(context, scalar_extras(scalar).anchor)) + 1;
         }
         return width;
     }
@@ -444,8 +447,9 @@ std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, S
                              ? std::get_if<YamlScalar>(&measured_node(context, key_node).payload)
                              : nullptr;
     const bool plain =
-        key_node == 0 || (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
-                          !scalar->tag.present() && !scalar->anchor.present());
+        key_node == 0 ||
+        (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+         !scalar_extras(*scalar).tag.present() && !scalar_extras(*scalar).anchor.present());
     if (plain && starts_with_indicator(trim_ascii_whitespace(text_of(context, key_span)))) {
         return std::nullopt;
     }
@@ -482,10 +486,10 @@ std::uint64_t entry_value_width(const YamlMeasureContext& context, std::uint32_t
         }
     }
     const YamlNode& node = measured_node(context, index);
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         return yaml_trimmed_char_count(text_of(context, sequence->text));
     }
-    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_flow_mapping_if(node)) {
         return yaml_trimmed_char_count(text_of(context, mapping->text));
     }
     return 0;
@@ -609,10 +613,10 @@ std::uint64_t source_indent_of(const YamlMeasureContext& context, std::uint32_t 
 namespace {
 
 Span flow_text_span(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         return sequence->text;
     }
-    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_flow_mapping_if(node)) {
         return mapping->text;
     }
     return Span{};
@@ -649,7 +653,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
         return false;
     }
     const std::string_view source = source_text(context);
-    if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_flow_mapping_if(node)) {
         if (!mapping->braces || mapping->has_trivia || mapping->entries.empty() ||
             (mapping->tag.present() && span_text(source, mapping->tag) != "!!map") ||
             mapping->anchor.present() || mapping->trailing_comment.present()) {
@@ -682,7 +686,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
         }
         return true;
     }
-    const auto& sequence = std::get<YamlFlowSequence>(node.payload);
+    const auto& sequence = yaml_flow_sequence(node);
     if (sequence.has_trivia || sequence.items.empty() ||
         (sequence.tag.present() && span_text(source, sequence.tag) != "!!seq") ||
         sequence.anchor.present() || sequence.trailing_comment.present()) {
@@ -699,8 +703,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
         // A pair written without braces is copied as its text; after "- " it
         // would read back as a block mapping, which the next run lays out
         // anew. Such a sequence is not expanded.
-        if (const auto* pair = std::get_if<YamlFlowMapping>(&item_node.payload);
-            pair != nullptr && !pair->braces) {
+        if (const auto* pair = yaml_flow_mapping_if(item_node); pair != nullptr && !pair->braces) {
             return false;
         }
         if (indent + *width + 2 <= line_width) {

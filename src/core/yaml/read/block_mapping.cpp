@@ -530,9 +530,9 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     if (key_from_node && *key != 0) {
         const YamlNode& node = context.model.nodes[*key - 1];
         key_span = node.span;
-        if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+        if (const auto* sequence = yaml_flow_sequence_if(node)) {
             key_span = sequence->text;
-        } else if (const auto* mapping = std::get_if<YamlFlowMapping>(&node.payload)) {
+        } else if (const auto* mapping = yaml_flow_mapping_if(node)) {
             key_span = mapping->text;
         }
     }

@@ -91,20 +91,21 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
     context.cursor = yaml_line_of_offset(context, header.node_end - 1) + 1;
 
     YamlScalar scalar;
-    scalar.nested_document = nested_document;
-    scalar.header = YamlBlockScalarHeader{header.indent_column, header.chomping,
-                                          header.explicit_indent, header.indent_digit};
     scalar.value = new_span(header.header_text_start, header.header_text_end);
-    scalar.header_line = new_span(header.header_line_start, header.header_line_end);
-    scalar.body = new_span(header.body_start, header.body_end);
+    YamlScalarExtras& extras = edit_scalar_extras(scalar);
+    extras.nested_document = nested_document;
+    extras.header = YamlBlockScalarHeader{header.indent_column, header.chomping,
+                                          header.explicit_indent, header.indent_digit};
+    extras.header_line = new_span(header.header_line_start, header.header_line_end);
+    extras.body = new_span(header.body_start, header.body_end);
     if (properties.tag) {
-        scalar.tag = new_span(properties.tag->start, properties.tag->end);
+        extras.tag = new_span(properties.tag->start, properties.tag->end);
     }
     if (properties.anchor) {
-        scalar.anchor = new_span(properties.anchor->start, properties.anchor->end);
+        extras.anchor = new_span(properties.anchor->start, properties.anchor->end);
     }
     if (header.trailing_comment) {
-        scalar.trailing_comment =
+        extras.trailing_comment =
             new_span(header.trailing_comment->start, header.trailing_comment->end);
     }
     scalar.style = folded ? YamlScalarStyle::Folded : YamlScalarStyle::Literal;

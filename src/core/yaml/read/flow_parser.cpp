@@ -222,13 +222,13 @@ private:
         const Span tag = optional_span_of(properties.tag);
         const Span anchor = optional_span_of(properties.anchor);
         if (auto* scalar = std::get_if<YamlScalar>(&record.payload)) {
-            scalar->tag = tag;
-            scalar->anchor = anchor;
-        } else if (auto* sequence = std::get_if<YamlFlowSequence>(&record.payload)) {
+            set_scalar_tag(*scalar, tag);
+            set_scalar_anchor(*scalar, anchor);
+        } else if (auto* sequence = yaml_flow_sequence_if(record)) {
             sequence->tag = tag;
             sequence->anchor = anchor;
             sequence->text = span_with_start(sequence->text, base_ + properties.start);
-        } else if (auto* mapping = std::get_if<YamlFlowMapping>(&record.payload)) {
+        } else if (auto* mapping = yaml_flow_mapping_if(record)) {
             mapping->tag = tag;
             mapping->anchor = anchor;
             mapping->text = span_with_start(mapping->text, base_ + properties.start);
@@ -273,8 +273,8 @@ private:
         scalar.style = value.front() == '\''  ? YamlScalarStyle::SingleQuoted
                        : value.front() == '"' ? YamlScalarStyle::DoubleQuoted
                                               : YamlScalarStyle::Plain;
-        scalar.tag = optional_span_of(properties.tag);
-        scalar.anchor = optional_span_of(properties.anchor);
+        set_scalar_tag(scalar, optional_span_of(properties.tag));
+        set_scalar_anchor(scalar, optional_span_of(properties.anchor));
         scalar.core_type = properties.tag ? check_core_tag(value, text_of(*properties.tag))
                                           : check_core_tag(value, std::nullopt);
         return append_rendered_scalar(std::move(scalar), properties.start, trimmed.end);
@@ -284,8 +284,8 @@ private:
     std::uint32_t new_empty_scalar_node(const FlowProperties& properties) {
         YamlScalar scalar;
         scalar.value = span_of(position_, position_);
-        scalar.tag = optional_span_of(properties.tag);
-        scalar.anchor = optional_span_of(properties.anchor);
+        set_scalar_tag(scalar, optional_span_of(properties.tag));
+        set_scalar_anchor(scalar, optional_span_of(properties.anchor));
         if (!properties.tag) {
             scalar.core_type = YamlCoreType::Null;
         } else {
@@ -695,10 +695,10 @@ std::uint32_t flow_node_from_span(std::string_view source_text, YamlNodeList& no
                 : Span{};
         payload.has_trivia = !parser.trivia().empty();
     };
-    if (auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (auto* sequence = yaml_flow_sequence_if(node)) {
         set_root_fields(*sequence);
     } else {
-        set_root_fields(std::get<YamlFlowMapping>(node.payload));
+        set_root_fields(yaml_flow_mapping(node));
     }
     return root;
 }

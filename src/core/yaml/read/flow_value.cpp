@@ -67,12 +67,12 @@ std::uint32_t take_cached_nodes(YamlPlanContext& context, YamlFlowCacheEntry ent
         case YamlNodeKind::Alias:
             break;
         case YamlNodeKind::FlowSequence:
-            for (std::uint32_t& item : std::get<YamlFlowSequence>(node.payload).items) {
+            for (std::uint32_t& item : yaml_flow_sequence(node).items) {
                 item = shifted(item, n0);
             }
             break;
         case YamlNodeKind::FlowMapping:
-            for (YamlFlowEntry& flow_entry : std::get<YamlFlowMapping>(node.payload).entries) {
+            for (YamlFlowEntry& flow_entry : yaml_flow_mapping(node).entries) {
                 flow_entry.key = shifted(flow_entry.key, n0);
                 flow_entry.value = shifted(flow_entry.value, n0);
             }
@@ -223,9 +223,9 @@ YamlNodeResult apply_flow_collapse_hint(YamlPlanContext& context, std::uint64_t 
     YamlNode& record = context.model.nodes[node - 1];
     record.span = span_with_start(record.span, line_start);
     const Span bracket = new_span(hint.bracket_start, hint.bracket_end);
-    if (auto* sequence = std::get_if<YamlBlockSequence>(&record.payload)) {
+    if (auto* sequence = yaml_block_sequence_if(record)) {
         sequence->collapse_hint = bracket;
-    } else if (auto* mapping = std::get_if<YamlBlockMapping>(&record.payload)) {
+    } else if (auto* mapping = yaml_block_mapping_if(record)) {
         mapping->collapse_hint = bracket;
     }
     record.leading_trivia = store_yaml_trivia(context.model, pending);
@@ -298,17 +298,17 @@ void set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
     internal_check(index != 0 && index <= nodes.size(), "YAML node index out of range");
     const Span tag_span = tag ? new_span(tag->start, tag->end) : Span{};
     const Span anchor_span = anchor ? new_span(anchor->start, anchor->end) : Span{};
-    YamlNodePayload& payload = nodes[index - 1].payload;
-    if (auto* sequence = std::get_if<YamlBlockSequence>(&payload)) {
+    YamlNode& node = nodes[index - 1];
+    if (auto* sequence = yaml_block_sequence_if(node)) {
         sequence->tag = tag_span;
         sequence->anchor = anchor_span;
-    } else if (auto* mapping = std::get_if<YamlBlockMapping>(&payload)) {
+    } else if (auto* mapping = yaml_block_mapping_if(node)) {
         mapping->tag = tag_span;
         mapping->anchor = anchor_span;
-    } else if (auto* flow_sequence = std::get_if<YamlFlowSequence>(&payload)) {
+    } else if (auto* flow_sequence = yaml_flow_sequence_if(node)) {
         flow_sequence->tag = tag_span;
         flow_sequence->anchor = anchor_span;
-    } else if (auto* flow_mapping = std::get_if<YamlFlowMapping>(&payload)) {
+    } else if (auto* flow_mapping = yaml_flow_mapping_if(node)) {
         flow_mapping->tag = tag_span;
         flow_mapping->anchor = anchor_span;
     }

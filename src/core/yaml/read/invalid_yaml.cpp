@@ -57,7 +57,7 @@ bool document_holds_two_roots(const YamlModel& model) {
         // the root before it ("k:" over "      aa" over "   bb").
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
         const bool continuation = scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
-                                  !scalar->header && node.span.present() &&
+                                  !scalar_extras(*scalar).header && node.span.present() &&
                                   scalar->value.present() &&
                                   scalar->value.begin_offset() > node.span.begin_offset();
         if (!records && !continuation && !split_by_directive) {
@@ -88,13 +88,13 @@ bool node_holds_indented_marker(const Source& source, const YamlModel& model,
     if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
             if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
-    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
             if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
                 return true;
@@ -136,14 +136,14 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     const auto value_at = [&](std::uint32_t index) -> const YamlNode* {
         return index == 0 || index > model.nodes.size() ? nullptr : &model.nodes[index - 1];
     };
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
             const YamlNode* value = value_at(entry.value);
             if (value != nullptr && flow_lines_stand_left_of(source, *value, mapping->column)) {
                 return true;
             }
         }
-    } else if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
             const YamlNode* value = value_at(item.value);
             if (value != nullptr && flow_lines_stand_left_of(source, *value, sequence->column)) {
@@ -166,7 +166,8 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
             return true;
         }
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain && !scalar->header &&
+        if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+            !scalar_extras(*scalar).header &&
             plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value))) {
             return true;
         }

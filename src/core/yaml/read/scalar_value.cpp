@@ -78,9 +78,9 @@ YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
     } else {
         scalar.value = new_span(value_start, value_end);
     }
-    scalar.tag = span_of(properties.tag);
-    scalar.anchor = span_of(properties.anchor);
-    scalar.trailing_comment = span_of(trailing_comment);
+    set_scalar_tag(scalar, span_of(properties.tag));
+    set_scalar_anchor(scalar, span_of(properties.anchor));
+    set_scalar_trailing_comment(scalar, span_of(trailing_comment));
     if (!content_text.empty() && content_text.front() == '\'') {
         scalar.style = YamlScalarStyle::SingleQuoted;
     } else if (!content_text.empty() && content_text.front() == '"') {

@@ -61,9 +61,9 @@ bool indentation_detectable(std::string_view body) {
 } // namespace
 
 std::string block_scalar_header(std::string_view source_text, const YamlScalar& scalar) {
-    internal_check(scalar.header_line.present(), "block scalars have headers");
+    internal_check(scalar_extras(scalar).header_line.present(), "block scalars have headers");
     std::string header(trim_ascii_whitespace(span_text(source_text, scalar.value)));
-    if (scalar.nested_document && scalar.style == YamlScalarStyle::Folded) {
+    if (scalar_extras(scalar).nested_document && scalar.style == YamlScalarStyle::Folded) {
         // Markdown in a folded scalar is written as a literal one.
         const std::size_t end = find_comment_start(header, 0).value_or(header.size());
         const std::size_t indicator = std::string_view(header).substr(0, end).rfind('>');
@@ -71,8 +71,8 @@ std::string block_scalar_header(std::string_view source_text, const YamlScalar& 
             header[indicator] = '|';
         }
     }
-    push_trimmed_span(header, source_text, scalar.trailing_comment);
-    header.append(span_line_ending(source_text, scalar.header_line));
+    push_trimmed_span(header, source_text, scalar_extras(scalar).trailing_comment);
+    header.append(span_line_ending(source_text, scalar_extras(scalar).header_line));
     return header;
 }
 
@@ -162,11 +162,12 @@ std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint
                                        std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (scalar.header && scalar.header->explicit_indent) {
-        return scalar.header->indent_column + scalar.header->indent_digit;
+    if (scalar_extras(scalar).header && scalar_extras(scalar).header->explicit_indent) {
+        return scalar_extras(scalar).header->indent_column +
+               scalar_extras(scalar).header->indent_digit;
     }
-    if (const std::optional<std::uint64_t> indent =
-            first_content_line_indent(span_text(context.source->text, scalar.body))) {
+    if (const std::optional<std::uint64_t> indent = first_content_line_indent(
+            span_text(context.source->text, scalar_extras(scalar).body))) {
         return *indent;
     }
     return node_line_indent(*context.source, node, indent_width).indent;
@@ -175,13 +176,13 @@ std::uint64_t source_block_body_column(const YamlEmitContext& context, std::uint
 NewBodyIndent new_body_indent(const YamlEmitContext& context, std::uint32_t index,
                               std::string_view body, std::uint64_t indent_width) {
     const YamlScalar& scalar = scalar_payload_of(emit_node_at(context, index));
-    internal_check(scalar.header.has_value(), "block scalars have headers");
-    if (scalar.header->explicit_indent || indentation_detectable(body)) {
+    internal_check(scalar_extras(scalar).header.has_value(), "block scalars have headers");
+    if (scalar_extras(scalar).header->explicit_indent || indentation_detectable(body)) {
         return NewBodyIndent{NewBodyIndentKind::AsHeader, 0};
     }
     // The digit counts from the column of the collection the scalar sits in.
     const std::uint64_t column = source_block_body_column(context, index, indent_width);
-    const std::uint64_t parent = scalar.header->indent_column;
+    const std::uint64_t parent = scalar_extras(scalar).header->indent_column;
     if (column <= parent || column - parent > 9) {
         return NewBodyIndent{NewBodyIndentKind::Unwritable, 0};
     }
@@ -191,7 +192,7 @@ NewBodyIndent new_body_indent(const YamlEmitContext& context, std::uint32_t inde
 std::string write_block_scalar_body(const YamlEmitContext& context, std::uint32_t index,
                                     std::string_view body, std::uint64_t indent_width,
                                     std::optional<std::uint64_t> writer_column) {
-    if (!scalar_payload_of(emit_node_at(context, index)).body.present()) {
+    if (!scalar_extras(scalar_payload_of(emit_node_at(context, index))).body.present()) {
         return std::string(body);
     }
     if (writer_column) {
@@ -232,10 +233,10 @@ void emit_formatted_block_scalar(std::string& output, const YamlEmitContext& con
                                  std::uint64_t indent_width) {
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
-    internal_check(scalar.header_line.present(), "block scalars have headers");
-    output.append(
-        rewrite_block_scalar_header(span_text(context.source->text, scalar.header_line), body,
-                                    header_digit_for(context, index, body, indent_width)));
+    internal_check(scalar_extras(scalar).header_line.present(), "block scalars have headers");
+    output.append(rewrite_block_scalar_header(
+        span_text(context.source->text, scalar_extras(scalar).header_line), body,
+        header_digit_for(context, index, body, indent_width)));
     output.append(write_block_scalar_body(context, index, body, indent_width));
 }
 

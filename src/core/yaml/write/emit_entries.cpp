@@ -72,10 +72,10 @@ bool is_flow_or_alias_or_scalar(YamlNodeKind kind) {
 }
 
 bool has_collapse_hint(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         return sequence->collapse_hint.present();
     }
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         return mapping->collapse_hint.present();
     }
     return false;
@@ -119,7 +119,7 @@ bool key_is_properties_alone(const YamlEmitContext& context, const YamlMappingEn
     }
     const auto* scalar = std::get_if<YamlScalar>(&emit_node_at(context, entry.key).payload);
     return scalar != nullptr && span_empty(scalar->value) &&
-           (scalar->tag.present() || scalar->anchor.present());
+           (scalar_extras(*scalar).tag.present() || scalar_extras(*scalar).anchor.present());
 }
 
 void write_key(std::string& output, const YamlEmitContext& context, const YamlMappingEntry& entry,
@@ -154,7 +154,7 @@ YamlEmitStatus emit_block_mapping_entries(std::string& output, const YamlEmitCon
                                           std::uint32_t mapping, std::uint64_t indentation,
                                           std::uint64_t& emitted_nodes) {
     const YamlNode& node = emit_node_at(context, mapping);
-    const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
+    const auto& entries = yaml_block_mapping(node).entries;
     const std::uint64_t inner = indentation + context.options.indent_width;
     YamlKeyPrefix prefix;
     prefix.spaces = indentation;
@@ -278,7 +278,7 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
         return emit_yaml_node(output, context, value_index, std::nullopt, false, emitted_nodes);
     case YamlNodeKind::Scalar: {
         const auto& scalar = std::get<YamlScalar>(value.payload);
-        if (scalar.header_line.present() || scalar.value.length() != 0) {
+        if (scalar_extras(scalar).header_line.present() || scalar.value.length() != 0) {
             output += ' ';
             ++emitted_nodes;
             return emit_entry_scalar(output, context, value_index, continuation_indentation);
@@ -395,7 +395,7 @@ YamlEmitStatus emit_item_mapping(std::string& output, const YamlEmitContext& con
                                  std::uint64_t indentation, std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
     const YamlNode& node = emit_node_at(context, mapping);
-    const auto& entries = std::get<YamlBlockMapping>(node.payload).entries;
+    const auto& entries = yaml_block_mapping(node).entries;
     if (entries.empty()) {
         push_spaces(output, indentation);
         output += '-';
@@ -448,7 +448,7 @@ YamlEmitStatus emit_block_sequence_items(std::string& output, const YamlEmitCont
                                          std::uint64_t& emitted_nodes) {
     const Source& source = *context.source;
     const YamlNode& node = emit_node_at(context, sequence);
-    const auto& items = std::get<YamlBlockSequence>(node.payload).items;
+    const auto& items = yaml_block_sequence(node).items;
     const std::uint64_t child = indentation + context.options.indent_width;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const YamlSequenceItem& item = items[i];
@@ -595,7 +595,7 @@ YamlEmitStatus emit_sequence_item(std::string& output, const YamlEmitContext& co
         return emit_yaml_node(output, context, item.value, std::nullopt, false, emitted_nodes);
     case YamlNodeKind::Scalar: {
         const auto& scalar = std::get<YamlScalar>(value.payload);
-        if (scalar.header_line.present() || scalar.value.length() != 0) {
+        if (scalar_extras(scalar).header_line.present() || scalar.value.length() != 0) {
             output += ' ';
             ++emitted_nodes;
             return emit_entry_scalar(output, context, item.value, child);

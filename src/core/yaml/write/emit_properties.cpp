@@ -20,19 +20,19 @@ struct CollectionProperties {
 std::optional<CollectionProperties> collection_properties(const YamlNode& node) {
     switch (yaml_node_kind(node)) {
     case YamlNodeKind::BlockSequence: {
-        const auto& sequence = std::get<YamlBlockSequence>(node.payload);
+        const auto& sequence = yaml_block_sequence(node);
         return CollectionProperties{sequence.tag, sequence.anchor, false};
     }
     case YamlNodeKind::BlockMapping: {
-        const auto& mapping = std::get<YamlBlockMapping>(node.payload);
+        const auto& mapping = yaml_block_mapping(node);
         return CollectionProperties{mapping.tag, mapping.anchor, true};
     }
     case YamlNodeKind::FlowSequence: {
-        const auto& sequence = std::get<YamlFlowSequence>(node.payload);
+        const auto& sequence = yaml_flow_sequence(node);
         return CollectionProperties{sequence.tag, sequence.anchor, false};
     }
     case YamlNodeKind::FlowMapping: {
-        const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+        const auto& mapping = yaml_flow_mapping(node);
         return CollectionProperties{mapping.tag, mapping.anchor, true};
     }
     default:
@@ -101,7 +101,8 @@ std::string scalar_properties_text(const Source& source, const YamlNode& scalar,
         }
     }
     std::string text;
-    for (const Span span : in_source_order(payload->tag, payload->anchor)) {
+    for (const Span span :
+         in_source_order(scalar_extras(*payload).tag, scalar_extras(*payload).anchor)) {
         if (span.present()) {
             if (!text.empty()) {
                 text += ' ';

@@ -202,7 +202,7 @@ bool compact_value_ok(const YamlEmitContext& context, std::uint32_t value) {
 // least two entries. Nodes of other kinds planned compact go to the compact
 // renderer as they are.
 bool compact_root_shape(const YamlEmitContext& context, const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
             if (!compact_value_ok(context, item.value)) {
                 return false;
@@ -210,7 +210,7 @@ bool compact_root_shape(const YamlEmitContext& context, const YamlNode& node) {
         }
         return true;
     }
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         if (mapping->entries.size() < 2) {
             return false;
         }
@@ -239,11 +239,11 @@ YamlEmitStatus emit_flow_collection(std::string& output, const YamlEmitContext& 
     const Source& source = *context.source;
     Span text;
     Span trailing_comment;
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         text = sequence->text;
         trailing_comment = sequence->trailing_comment;
     } else {
-        const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+        const auto& mapping = yaml_flow_mapping(node);
         text = mapping.text;
         trailing_comment = mapping.trailing_comment;
     }
@@ -279,7 +279,7 @@ YamlEmitStatus emit_block_sequence_node(std::string& output, const YamlEmitConte
                                         std::uint32_t index, std::uint64_t indentation,
                                         std::uint64_t& emitted_nodes) {
     const YamlNode& node = emit_node_at(context, index);
-    const auto& sequence = std::get<YamlBlockSequence>(node.payload);
+    const auto& sequence = yaml_block_sequence(node);
     const TriState table = emit_node_state(context, index).table;
     if (table == TriState::Unset) {
         return emit_block_sequence_items(output, context, index, indentation, emitted_nodes);
@@ -319,8 +319,8 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
         is_block_collection_kind(yaml_node_kind(node))) {
         // The trivia before a block collection leads its first item or entry.
         const std::uint64_t column = yaml_node_kind(node) == YamlNodeKind::BlockSequence
-                                         ? std::get<YamlBlockSequence>(node.payload).column
-                                         : std::get<YamlBlockMapping>(node.payload).column;
+                                         ? yaml_block_sequence(node).column
+                                         : yaml_block_mapping(node).column;
         append_leading_trivia(output, source.text,
                               yaml_trivia(*outer_context.model, node.leading_trivia), column,
                               *override);
@@ -357,13 +357,11 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     case YamlNodeKind::Empty:
         return std::nullopt;
     case YamlNodeKind::BlockSequence: {
-        const std::uint64_t indentation =
-            override ? *override : std::get<YamlBlockSequence>(node.payload).column;
+        const std::uint64_t indentation = override ? *override : yaml_block_sequence(node).column;
         return emit_block_sequence_node(output, context, index, indentation, emitted_nodes);
     }
     case YamlNodeKind::BlockMapping: {
-        const std::uint64_t indentation =
-            override ? *override : std::get<YamlBlockMapping>(node.payload).column;
+        const std::uint64_t indentation = override ? *override : yaml_block_mapping(node).column;
         return emit_block_mapping_entries(output, context, index, indentation, emitted_nodes);
     }
     case YamlNodeKind::FlowSequence:

@@ -36,8 +36,8 @@ bool has_foreign_tag(const YamlEmitContext& context, Span tag, std::string_view 
 
 bool render_scalar_inline(std::string& output, const YamlEmitContext& context, std::uint32_t index,
                           const YamlScalar& scalar, bool inside_flow) {
-    if (scalar.header_line.present() || span_empty(scalar.value) ||
-        scalar.trailing_comment.present()) {
+    if (scalar_extras(scalar).header_line.present() || span_empty(scalar.value) ||
+        scalar_extras(scalar).trailing_comment.present()) {
         return false;
     }
     if (inside_flow && scalar.style == YamlScalarStyle::Plain &&
@@ -147,7 +147,7 @@ bool compact_collection(std::string& output, const YamlEmitContext& context, std
         has_explicit_properties(context.source->text, node) || !node.leading_trivia.empty()) {
         return false;
     }
-    if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
         const std::size_t count = mapping->entries.size();
         if (count == 0) {
             return false;
@@ -164,7 +164,7 @@ bool compact_collection(std::string& output, const YamlEmitContext& context, std
         output.push_back('}');
         return true;
     }
-    if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
         const std::size_t count = sequence->items.size();
         if (count == 0) {
             return false;
@@ -220,7 +220,7 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
                      const YamlMeasureContext& measure, std::uint32_t index,
                      std::uint64_t indentation, std::string_view line_break,
                      const FormatOptions& options, FirstLinePrefix& prefix) {
-    const auto& sequence = std::get<YamlFlowSequence>(measured_node(measure, index).payload);
+    const auto& sequence = yaml_flow_sequence(measured_node(measure, index));
     if (sequence.has_trivia || !sequence.trivia.empty() || sequence.anchor.present() ||
         sequence.trailing_comment.present() || has_foreign_tag(context, sequence.tag, "!!seq")) {
         return false;
@@ -228,7 +228,7 @@ bool expand_sequence(std::string& output, const YamlEmitContext& context,
     for (const std::uint32_t item : sequence.items) {
         // A pair without braces would be copied as its text and read back as
         // a block mapping that the next run lays out anew.
-        if (const auto* pair = std::get_if<YamlFlowMapping>(&measured_node(measure, item).payload);
+        if (const auto* pair = yaml_flow_mapping_if(measured_node(measure, item));
             pair != nullptr && !pair->braces) {
             return false;
         }
@@ -279,7 +279,7 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
                     const YamlMeasureContext& measure, std::uint32_t index,
                     std::uint64_t indentation, std::string_view line_break,
                     const FormatOptions& options, FirstLinePrefix& prefix) {
-    const auto& mapping = std::get<YamlFlowMapping>(measured_node(measure, index).payload);
+    const auto& mapping = yaml_flow_mapping(measured_node(measure, index));
     if (!mapping.braces || mapping.has_trivia || !mapping.trivia.empty() ||
         mapping.anchor.present() || mapping.trailing_comment.present() ||
         has_foreign_tag(context, mapping.tag, "!!map")) {
@@ -411,7 +411,7 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
     const YamlNode& record = measured_node(measure, node);
     const auto* scalar = std::get_if<YamlScalar>(&record.payload);
     if (scalar != nullptr && span_empty(scalar->value) &&
-        (scalar->tag.present() || scalar->anchor.present())) {
+        (scalar_extras(*scalar).tag.present() || scalar_extras(*scalar).anchor.present())) {
         return false;
     }
     if (yaml_node_protected(measure, node)) {
@@ -422,11 +422,9 @@ bool render_node_inline(std::string& output, const YamlEmitContext& context, std
     case YamlNodeKind::Scalar:
         return render_scalar_inline(output, context, node, *scalar, inside_flow);
     case YamlNodeKind::FlowSequence:
-        return render_sequence_inline(output, context, std::get<YamlFlowSequence>(record.payload),
-                                      inside_flow);
+        return render_sequence_inline(output, context, yaml_flow_sequence(record), inside_flow);
     case YamlNodeKind::FlowMapping:
-        return render_mapping_inline(output, context, std::get<YamlFlowMapping>(record.payload),
-                                     inside_flow);
+        return render_mapping_inline(output, context, yaml_flow_mapping(record), inside_flow);
     case YamlNodeKind::Alias: {
         const YamlAlias& alias = std::get<YamlAlias>(record.payload);
         if (alias.trailing_comment.present()) {

@@ -38,7 +38,7 @@ namespace {
 // Where the scalar's own text begins: its first property, or its value.
 std::size_t scalar_text_start(const YamlScalar& scalar) {
     std::size_t start = scalar.value.begin_offset();
-    for (const Span span : {scalar.tag, scalar.anchor}) {
+    for (const Span span : {scalar_extras(scalar).tag, scalar_extras(scalar).anchor}) {
         if (span.present()) {
             start = std::min(start, span.begin_offset());
         }
@@ -138,19 +138,21 @@ std::uint64_t block_body_column(std::string& header, std::string_view source_tex
                                 const YamlNode& node, const YamlScalar& scalar,
                                 const FormatOptions& options, std::uint64_t continuation,
                                 std::optional<std::uint64_t>& source_indent) {
-    const bool digit = scalar.header && scalar.header->explicit_indent;
-    const std::string_view body = span_text(source_text, scalar.body);
+    const bool digit =
+        scalar_extras(scalar).header && scalar_extras(scalar).header->explicit_indent;
+    const std::string_view body = span_text(source_text, scalar_extras(scalar).body);
     std::uint64_t target = continuation;
     if (digit) {
         target = (target >= options.indent_width ? target - options.indent_width : 0) +
-                 scalar.header->indent_digit;
+                 scalar_extras(scalar).header->indent_digit;
     }
     if (digit) {
-        source_indent = scalar.header->indent_column + scalar.header->indent_digit;
+        source_indent = scalar_extras(scalar).header->indent_column +
+                        scalar_extras(scalar).header->indent_digit;
         // A body moved left onto or past a comment line that follows it
         // would take the comment in: it stays at its column, under a digit
         // counted from its key's new column.
-        const std::uint64_t parent = target - scalar.header->indent_digit;
+        const std::uint64_t parent = target - scalar_extras(scalar).header->indent_digit;
         if (target < *source_indent && *source_indent - parent <= 9 &&
             comment_line_follows_at(source_text, node, target) &&
             replace_indent_digit(header, static_cast<char>('0' + (*source_indent - parent)))) {
@@ -177,7 +179,7 @@ void emit_block_scalar_body(std::string& output, const YamlEmitContext& context,
                             std::optional<std::uint64_t> continuation) {
     const std::string_view source_text = context.source->text;
     std::string header = block_scalar_header(source_text, scalar);
-    const std::string_view body = span_text(source_text, scalar.body);
+    const std::string_view body = span_text(source_text, scalar_extras(scalar).body);
     if (!continuation) {
         output.append(header);
         if (std::optional<std::string> folded =
@@ -220,7 +222,8 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     const std::string_view value = trim_ascii_whitespace(span_text(source_text, scalar.value));
 
     // An empty value behind a tag or an anchor: the properties as written.
-    if (value.empty() && (scalar.tag.present() || scalar.anchor.present())) {
+    if (value.empty() &&
+        (scalar_extras(scalar).tag.present() || scalar_extras(scalar).anchor.present())) {
         output.append(trim_ascii_whitespace_end(
             range_text(source_text, scalar_text_start(scalar), node.span.end_offset())));
         output.append(span_line_ending(source_text, node.span));
@@ -228,8 +231,8 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     }
 
     // A typed plain scalar: null and bool spellings normalised.
-    if (scalar.style == YamlScalarStyle::Plain && !scalar.tag.present() &&
-        !scalar.anchor.present() && scalar.core_type != YamlCoreType::String) {
+    if (scalar.style == YamlScalarStyle::Plain && !scalar_extras(scalar).tag.present() &&
+        !scalar_extras(scalar).anchor.present() && scalar.core_type != YamlCoreType::String) {
         std::optional<std::string_view> text;
         switch (scalar.core_type) {
         case YamlCoreType::Null:
@@ -401,7 +404,7 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output,
         return std::nullopt;
     }
     written += '|';
-    push_trimmed_span(written, source.text, scalar.trailing_comment);
+    push_trimmed_span(written, source.text, scalar_extras(scalar).trailing_comment);
     written.append(line_break);
 
     const std::uint64_t first_line = line_column_at(source, scalar.value.begin_offset()).line;
@@ -517,7 +520,7 @@ std::optional<Diagnostic> emit_yaml_scalar(std::string& output, const YamlEmitCo
         return emit_markdown_flow_scalar(output, context, node, *scalar, options,
                                          continuation_indent);
     }
-    if (scalar->body.present()) {
+    if (scalar_extras(*scalar).body.present()) {
         emit_block_scalar_body(output, context, node, *scalar, options, continuation_indent);
         return std::nullopt;
     }

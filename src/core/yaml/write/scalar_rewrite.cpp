@@ -72,11 +72,13 @@ bool holds_a_line_of_only_white_space(std::string_view value) {
 
 // The tag is absent or exactly "!!str"; no anchor, no comment, no header.
 bool plain_string_properties(std::string_view source_text, const YamlScalar& scalar) {
-    if (scalar.tag.present() && span_text(source_text, scalar.tag) != "!!str") {
+    if (scalar_extras(scalar).tag.present() &&
+        span_text(source_text, scalar_extras(scalar).tag) != "!!str") {
         return false;
     }
-    return !scalar.anchor.present() && !scalar.trailing_comment.present() &&
-           !scalar.header_line.present();
+    return !scalar_extras(scalar).anchor.present() &&
+           !scalar_extras(scalar).trailing_comment.present() &&
+           !scalar_extras(scalar).header_line.present();
 }
 
 // The column of a rewritten scalar's body lines.
@@ -464,13 +466,14 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
                                                     const FormatOptions& options,
                                                     std::optional<std::uint64_t> given_column) {
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (scalar.style != YamlScalarStyle::Folded || scalar.nested_document || scalar.tag.present() ||
-        scalar.anchor.present() || scalar.trailing_comment.present() ||
-        !scalar.header_line.present() || !scalar.body.present()) {
+    if (scalar.style != YamlScalarStyle::Folded || scalar_extras(scalar).nested_document ||
+        scalar_extras(scalar).tag.present() || scalar_extras(scalar).anchor.present() ||
+        scalar_extras(scalar).trailing_comment.present() ||
+        !scalar_extras(scalar).header_line.present() || !scalar_extras(scalar).body.present()) {
         return std::nullopt;
     }
     // Only ">" and ">-": a keep indicator or an indentation digit declines.
-    std::string_view header = span_text(source_text, scalar.header_line);
+    std::string_view header = span_text(source_text, scalar_extras(scalar).header_line);
     header = header.substr(0, header.find_first_of("\r\n"));
     header = header.substr(0, find_comment_start(header, 0).value_or(header.size()));
     const std::size_t indicator = header.rfind('>');
@@ -478,7 +481,7 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
         header.find_first_not_of(" \t-", indicator + 1) != std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view body = span_text(source_text, scalar.body);
+    const std::string_view body = span_text(source_text, scalar_extras(scalar).body);
     if (body.find('\t') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -542,7 +545,7 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
     // Lines made by the fold take the header line's ending, which the next
     // run reads back as it is, whatever ends the body's last line.
     const std::string_view line_break =
-        span_line_ending_or(source_text, scalar.header_line, options.newline);
+        span_line_ending_or(source_text, scalar_extras(scalar).header_line, options.newline);
     std::string result;
     result.reserve(body.size() + lines.size() * (prefix + 2));
     for (std::size_t i = 0; i < lines.size(); ++i) {

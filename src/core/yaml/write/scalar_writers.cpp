@@ -42,7 +42,7 @@ bool is_quoted_style(YamlScalarStyle style) {
 
 void push_comment_and_ending(std::string& output, std::string_view source_text,
                              const YamlNode& node, const YamlScalar& scalar) {
-    push_trimmed_span(output, source_text, scalar.trailing_comment);
+    push_trimmed_span(output, source_text, scalar_extras(scalar).trailing_comment);
     output.append(span_line_ending(source_text, node.span));
 }
 
@@ -170,7 +170,8 @@ std::int64_t continuation_base_column(std::string_view output_so_far, const Sour
 std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node) {
     const YamlScalar& scalar = scalar_payload_of(node);
     if (scalar.style != YamlScalarStyle::Plain || scalar.core_type != YamlCoreType::String ||
-        scalar.tag.present() || scalar.header_line.present() || scalar.body.present()) {
+        scalar_extras(scalar).tag.present() || scalar_extras(scalar).header_line.present() ||
+        scalar_extras(scalar).body.present()) {
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source.text, scalar);
@@ -187,8 +188,9 @@ bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std:
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
     const Source& source = *context.source;
-    if (scalar.style != YamlScalarStyle::Plain || scalar.tag.present() || scalar.anchor.present() ||
-        scalar.header_line.present() || scalar.body.present()) {
+    if (scalar.style != YamlScalarStyle::Plain || scalar_extras(scalar).tag.present() ||
+        scalar_extras(scalar).anchor.present() || scalar_extras(scalar).header_line.present() ||
+        scalar_extras(scalar).body.present()) {
         return false;
     }
     const std::string_view value = value_text(source.text, scalar);
@@ -216,12 +218,14 @@ bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std:
 std::optional<std::string> render_tagged_core_scalar(std::string_view source_text,
                                                      const YamlNode& node, bool inside_flow) {
     const YamlScalar& scalar = scalar_payload_of(node);
-    if (scalar.trailing_comment.present() || scalar.header_line.present()) {
+    if (scalar_extras(scalar).trailing_comment.present() ||
+        scalar_extras(scalar).header_line.present()) {
         return std::nullopt;
     }
     const bool plain = scalar.style == YamlScalarStyle::Plain;
-    if (!scalar.tag.present() &&
-        !(plain && (scalar.anchor.present() || scalar.core_type != YamlCoreType::String))) {
+    if (!scalar_extras(scalar).tag.present() &&
+        !(plain &&
+          (scalar_extras(scalar).anchor.present() || scalar.core_type != YamlCoreType::String))) {
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source_text, scalar);
@@ -240,8 +244,8 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
         decoded = std::move(*value);
         text = decoded;
     }
-    if (!scalar.tag.present()) {
-        if (scalar.anchor.present() || !plain) {
+    if (!scalar_extras(scalar).tag.present()) {
+        if (scalar_extras(scalar).anchor.present() || !plain) {
             return std::nullopt;
         }
         const std::optional<std::string_view> normal = normalised_core_text(text, scalar.core_type);
@@ -250,7 +254,7 @@ std::optional<std::string> render_tagged_core_scalar(std::string_view source_tex
         }
         return std::string(*normal);
     }
-    const std::string_view tag = span_text(source_text, scalar.tag);
+    const std::string_view tag = span_text(source_text, scalar_extras(scalar).tag);
     std::string normal;
     if (tag == "!!int" || tag == "!!float") {
         const PlainScalarType wanted =
@@ -296,9 +300,10 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
     const YamlScalar& scalar = scalar_payload_of(node);
     const std::string_view value = value_text(source_text, scalar);
     const bool plain = scalar.style == YamlScalarStyle::Plain;
-    const bool has_properties = scalar.tag.present() || scalar.anchor.present();
-    if (plain && !has_properties && !scalar.header_line.present() &&
-        !scalar.trailing_comment.present()) {
+    const bool has_properties =
+        scalar_extras(scalar).tag.present() || scalar_extras(scalar).anchor.present();
+    if (plain && !has_properties && !scalar_extras(scalar).header_line.present() &&
+        !scalar_extras(scalar).trailing_comment.present()) {
         if (scalar.core_type == YamlCoreType::Null || scalar.core_type == YamlCoreType::Bool) {
             if (const std::optional<std::string_view> normal =
                     normalised_core_text(value, scalar.core_type)) {
@@ -320,8 +325,8 @@ std::optional<std::string> render_inline_scalar_text(std::string_view source_tex
         return std::nullopt;
     }
     const bool quoted = is_quoted_style(scalar.style);
-    if (quoted && scalar.core_type == YamlCoreType::String && !scalar.header_line.present() &&
-        !scalar.body.present()) {
+    if (quoted && scalar.core_type == YamlCoreType::String &&
+        !scalar_extras(scalar).header_line.present() && !scalar_extras(scalar).body.present()) {
         if (const std::optional<std::string_view> inner = quoted_inner_text(value)) {
             if (quoted_text_may_be_plain(*inner, inside_flow)) {
                 return std::string(*inner);

@@ -93,12 +93,12 @@ bool collect_row(const YamlMeasureContext& measure, const YamlSequenceItem& item
     row.item_line = item.item_line;
     row.first_cell = static_cast<std::uint32_t>(group.cells.size());
     Span flow_comment;
-    if (const auto* flow = std::get_if<YamlFlowMapping>(&value.payload)) {
+    if (const auto* flow = yaml_flow_mapping_if(value)) {
         if (!collect_flow_cells(measure, *flow, group)) {
             return false;
         }
         flow_comment = flow->trailing_comment;
-    } else if (const auto* block = std::get_if<YamlBlockMapping>(&value.payload)) {
+    } else if (const auto* block = yaml_block_mapping_if(value)) {
         if (table_form != kYamlCompactTableForm || !collect_block_cells(measure, *block, group)) {
             return false;
         }
@@ -132,7 +132,7 @@ bool write_table(std::string& output, const YamlEmitContext& context, std::uint3
                  std::uint64_t indentation, std::uint8_t table_form) {
     const YamlMeasureContext measure = measure_context_for_emit(*context.source, *context.model);
     const YamlNode& node = measured_node(measure, sequence);
-    const auto* block = std::get_if<YamlBlockSequence>(&node.payload);
+    const auto* block = yaml_block_sequence_if(node);
     if (block == nullptr || block->items.empty()) {
         return false;
     }

@@ -190,12 +190,12 @@ TEST(NormalizeLineBreaks, CrLfAndLoneCrBecomeLf) {
 TEST(ScalarValueText, StartsAfterTheLaterPropertyAndIsTrimmed) {
     const std::string text = "&x !!str  \tvalue \n";
     YamlScalar scalar;
-    scalar.anchor = new_span(0, 2);
-    scalar.tag = new_span(3, 8);
+    edit_scalar_extras(scalar).anchor = new_span(0, 2);
+    edit_scalar_extras(scalar).tag = new_span(3, 8);
     scalar.value = new_span(0, 16);
     EXPECT_EQ(scalar_value_text(text, scalar), "value");
-    scalar.tag = Span{};
-    scalar.anchor = Span{};
+    edit_scalar_extras(scalar).tag = Span{};
+    edit_scalar_extras(scalar).anchor = Span{};
     scalar.value = new_span(11, 18);
     EXPECT_EQ(scalar_value_text(text, scalar), "value");
 }

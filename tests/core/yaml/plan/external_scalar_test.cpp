@@ -55,11 +55,11 @@ std::string block_scalar_value(std::string_view text, const Config& config) {
     }
     for (const YamlNode& node : parsed->yaml->nodes) {
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        if (scalar == nullptr || !scalar->header) {
+        if (scalar == nullptr || !scalar_extras(*scalar).header) {
             continue;
         }
         const YamlScalarValue value =
-            formatted_scalar_value(text, *scalar, scalar->header->indent_column);
+            formatted_scalar_value(text, *scalar, scalar_extras(*scalar).header->indent_column);
         if (value.kind == YamlScalarValueKind::Unreadable) {
             return "<unreadable>";
         }

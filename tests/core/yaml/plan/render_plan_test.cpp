@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, RenderPlanChoice, ::testing::ValuesIn(kPlanCases
 // The plan of the value of the root mapping's only entry.
 std::string value_plan(std::string text, FormatOptions options = FormatOptions{}) {
     const PlannedYaml planned = plan_yaml_text(std::move(text), options);
-    const auto& root = std::get<YamlBlockMapping>(planned.document.yaml->nodes.back().payload);
+    const auto& root = yaml_block_mapping(planned.document.yaml->nodes.back());
     return render_plan_name(planned.document.yaml->nodes[root.entries.at(0).value - 1].plan);
 }
 
@@ -181,7 +181,7 @@ TEST(Replan, HostSettingsReplanTheYamlChild) {
     const auto plan_of_inner = [&] {
         for (const YamlNode& node : document->yaml->nodes) {
             if (yaml_node_kind(node) == YamlNodeKind::BlockMapping &&
-                std::get<YamlBlockMapping>(node.payload).column == 2) {
+                yaml_block_mapping(node).column == 2) {
                 return render_plan_name(node.plan);
             }
         }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -475,7 +476,7 @@ YamlNode scalar_node(std::size_t start, std::size_t end, YamlScalarStyle style) 
     scalar.value = new_span(start, end);
     scalar.style = style;
     scalar.core_type = YamlCoreType::String;
-    return new_yaml_node(scalar, start, end, {}, 0);
+    return new_yaml_node(std::move(scalar), start, end, {}, 0);
 }
 
 TEST(ChooseFlowScalarStyle, RestylesOnlyPlainQuotedStrings) {
@@ -488,12 +489,16 @@ TEST(ChooseFlowScalarStyle, RestylesOnlyPlainQuotedStrings) {
         change(std::get<YamlScalar>(copy.payload));
         return choose_flow_scalar_style(source, copy, true);
     };
-    EXPECT_EQ(with([](YamlScalar& s) { s.tag = new_span(0, 1); }), std::nullopt);
-    EXPECT_EQ(with([](YamlScalar& s) { s.anchor = new_span(0, 1); }), std::nullopt);
+    EXPECT_EQ(with([](YamlScalar& s) { edit_scalar_extras(s).tag = new_span(0, 1); }),
+              std::nullopt);
+    EXPECT_EQ(with([](YamlScalar& s) { edit_scalar_extras(s).anchor = new_span(0, 1); }),
+              std::nullopt);
     EXPECT_EQ(with([](YamlScalar& s) { s.core_type = YamlCoreType::Other; }), std::nullopt);
     EXPECT_EQ(with([](YamlScalar& s) { s.style = YamlScalarStyle::Plain; }), std::nullopt);
-    EXPECT_EQ(with([](YamlScalar& s) { s.header_line = new_span(0, 8); }), std::nullopt);
-    EXPECT_EQ(with([](YamlScalar& s) { s.body = new_span(8, 8); }), std::nullopt);
+    EXPECT_EQ(with([](YamlScalar& s) { edit_scalar_extras(s).header_line = new_span(0, 8); }),
+              std::nullopt);
+    EXPECT_EQ(with([](YamlScalar& s) { edit_scalar_extras(s).body = new_span(8, 8); }),
+              std::nullopt);
 
     const YamlNode alias = new_yaml_node(YamlAlias{new_span(3, 5), {}}, 3, 5, {}, 0);
     EXPECT_EQ(choose_flow_scalar_style(source, alias, true), std::nullopt);
@@ -504,16 +509,16 @@ TEST(RenderCoreScalarText, PutsTheValueBehindThePropertiesAsWritten) {
     const std::string source = "k: !!bool  &a  True";
     YamlNode node = scalar_node(3, source.size(), YamlScalarStyle::Plain);
     auto& scalar = std::get<YamlScalar>(node.payload);
-    scalar.tag = new_span(3, 9);
-    scalar.anchor = new_span(11, 13);
+    edit_scalar_extras(scalar).tag = new_span(3, 9);
+    edit_scalar_extras(scalar).anchor = new_span(11, 13);
     EXPECT_EQ(render_core_scalar_text(source, node, "true"), "!!bool  &a true");
 
     // Properties outside the value span: joined by one space in source order.
     const std::string outside = "&a !!null ~";
     YamlNode tilde = scalar_node(10, 11, YamlScalarStyle::Plain);
     auto& tilde_scalar = std::get<YamlScalar>(tilde.payload);
-    tilde_scalar.tag = new_span(3, 9);
-    tilde_scalar.anchor = new_span(0, 2);
+    edit_scalar_extras(tilde_scalar).tag = new_span(3, 9);
+    edit_scalar_extras(tilde_scalar).anchor = new_span(0, 2);
     EXPECT_EQ(render_core_scalar_text(outside, tilde, "~"), "&a !!null ~");
 
     const YamlNode bare = scalar_node(10, 11, YamlScalarStyle::Plain);
@@ -557,8 +562,8 @@ TEST(CollectionProperties, DropOnlyTheKindsOwnTag) {
     EXPECT_TRUE(has_explicit_properties(source, flow_sequence(Span{}, anchor)));
 
     YamlScalar scalar;
-    scalar.tag = local_tag;
-    EXPECT_FALSE(has_explicit_properties(source, new_yaml_node(scalar, 0, 1, {}, 0)));
+    edit_scalar_extras(scalar).tag = local_tag;
+    EXPECT_FALSE(has_explicit_properties(source, new_yaml_node(std::move(scalar), 0, 1, {}, 0)));
 }
 
 TEST(PrintablePredicates, SeparateControlsFromPrintableText) {

@@ -134,7 +134,7 @@ TEST(CollectionInlineWidth, BlockCollectionsWrittenInBraces) {
 TEST(InlineWidthOfValue, TaggedOrAnchoredEmptyValueCannotBeInline) {
     for (const char* text : {"k: !!str\n", "k: &a\n"}) {
         PlannedYaml planned = plan_yaml_text(text);
-        const auto& root = std::get<YamlBlockMapping>(planned.model().nodes.back().payload);
+        const auto& root = yaml_block_mapping(planned.model().nodes.back());
         ASSERT_EQ(root.entries.size(), 1U);
         const YamlMeasureContext measure = planned.measure();
         EXPECT_EQ(yaml_inline_width(measure, root.entries[0].value, false), std::nullopt) << text;

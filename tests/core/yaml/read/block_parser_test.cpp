@@ -305,11 +305,11 @@ std::size_t collection_depth(const YamlModel& model, std::uint32_t index) {
         }
         deepest = std::max(deepest, depth);
         const YamlNode& node = model.nodes[current - 1];
-        if (const auto* sequence = std::get_if<YamlBlockSequence>(&node.payload)) {
+        if (const auto* sequence = yaml_block_sequence_if(node)) {
             for (const YamlSequenceItem& item : sequence->items) {
                 stack.emplace_back(item.value, depth + 1);
             }
-        } else if (const auto* mapping = std::get_if<YamlBlockMapping>(&node.payload)) {
+        } else if (const auto* mapping = yaml_block_mapping_if(node)) {
             for (const YamlMappingEntry& entry : mapping->entries) {
                 stack.emplace_back(entry.key, depth + 1);
                 stack.emplace_back(entry.value, depth + 1);

@@ -54,19 +54,20 @@ std::string describe(std::string_view text, const YamlNodeList& nodes, std::uint
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
         const std::string value =
             scalar->value.length() == 0 ? "<>" : span_string(text, scalar->value);
-        return properties_prefix(text, scalar->tag, scalar->anchor) + value;
+        return properties_prefix(text, scalar_extras(*scalar).tag, scalar_extras(*scalar).anchor) +
+               value;
     }
     if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
         return "alias " + span_string(text, alias->alias);
     }
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         std::string out = properties_prefix(text, sequence->tag, sequence->anchor) + "[";
         for (std::size_t i = 0; i < sequence->items.size(); ++i) {
             out += (i > 0 ? ", " : "") + describe(text, nodes, sequence->items[i]);
         }
         return out + "]";
     }
-    const auto& mapping = std::get<YamlFlowMapping>(node.payload);
+    const auto& mapping = yaml_flow_mapping(node);
     std::string out = properties_prefix(text, mapping.tag, mapping.anchor);
     out += mapping.braces ? "{" : "(";
     for (std::size_t i = 0; i < mapping.entries.size(); ++i) {
@@ -256,17 +257,17 @@ std::string trivia_picture(std::string_view text, const std::vector<YamlTriviaSp
 }
 
 const std::vector<YamlTriviaSpan>& trivia_of(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         return sequence->trivia;
     }
-    return std::get<YamlFlowMapping>(node.payload).trivia;
+    return yaml_flow_mapping(node).trivia;
 }
 
 bool has_trivia(const YamlNode& node) {
-    if (const auto* sequence = std::get_if<YamlFlowSequence>(&node.payload)) {
+    if (const auto* sequence = yaml_flow_sequence_if(node)) {
         return sequence->has_trivia;
     }
-    return std::get<YamlFlowMapping>(node.payload).has_trivia;
+    return yaml_flow_mapping(node).has_trivia;
 }
 
 TEST(FlowParser, CommentsAndBlankLinesBecomeTriviaOfEveryEnclosingCollection) {
@@ -278,7 +279,7 @@ TEST(FlowParser, CommentsAndBlankLinesBecomeTriviaOfEveryEnclosingCollection) {
     EXPECT_EQ(trivia_picture(text, trivia_of(root)), "# one blank(\n) # two # three blank( \t\n)");
     EXPECT_TRUE(has_trivia(root));
     // The inner sequence holds only its own; the mapping holds none.
-    const auto& items = std::get<YamlFlowSequence>(root.payload).items;
+    const auto& items = yaml_flow_sequence(root).items;
     EXPECT_EQ(trivia_picture(text, trivia_of(parsed.nodes[items[2] - 1])), "# three blank( \t\n)");
     EXPECT_TRUE(has_trivia(parsed.nodes[items[2] - 1]));
     EXPECT_FALSE(has_trivia(parsed.nodes[items[3] - 1]));
@@ -321,7 +322,7 @@ TEST(FlowParser, TriviaCases) {
     const std::string text = "[x, ? a # k\n : b]";
     const Parsed parsed = parse(text);
     ASSERT_NE(parsed.root, 0U);
-    const auto& items = std::get<YamlFlowSequence>(parsed.nodes[parsed.root - 1].payload).items;
+    const auto& items = yaml_flow_sequence(parsed.nodes[parsed.root - 1]).items;
     EXPECT_EQ(trivia_picture(text, trivia_of(parsed.nodes[items[1] - 1])), "# k");
 }
 
@@ -356,8 +357,7 @@ std::string core_types(std::string_view text) {
     const Parsed parsed = parse(text);
     EXPECT_NE(parsed.root, 0U) << text;
     std::string out;
-    for (const std::uint32_t item :
-         std::get<YamlFlowSequence>(parsed.nodes.at(parsed.root - 1).payload).items) {
+    for (const std::uint32_t item : yaml_flow_sequence(parsed.nodes.at(parsed.root - 1)).items) {
         out += std::to_string(
             static_cast<int>(std::get<YamlScalar>(parsed.nodes[item - 1].payload).core_type));
     }
@@ -395,7 +395,7 @@ TEST(FlowParser, SpansPointIntoTheSource) {
 
     const YamlNode& node = nodes[root - 1];
     EXPECT_EQ(node.span, new_span(0, line_end));
-    const auto& sequence = std::get<YamlFlowSequence>(node.payload);
+    const auto& sequence = yaml_flow_sequence(node);
     EXPECT_EQ(span_string(source, sequence.text), "!t &a [x, 'y', {z: *w }, ? k]");
     EXPECT_EQ(span_string(source, sequence.tag), "!t");
     EXPECT_EQ(span_string(source, sequence.anchor), "&a");
@@ -413,7 +413,7 @@ TEST(FlowParser, SpansPointIntoTheSource) {
     EXPECT_EQ(quoted.plan.style, RenderStyle::RenderedScalar);
 
     const YamlNode& braces = nodes[sequence.items[2] - 1];
-    const auto& mapping = std::get<YamlFlowMapping>(braces.payload);
+    const auto& mapping = yaml_flow_mapping(braces);
     EXPECT_EQ(span_string(source, braces.span), "{z: *w }");
     EXPECT_EQ(span_string(source, mapping.text), "{z: *w }");
     EXPECT_TRUE(mapping.braces);
@@ -425,7 +425,7 @@ TEST(FlowParser, SpansPointIntoTheSource) {
     EXPECT_EQ(alias.plan.kind, RenderPlanKind::Default);
 
     const YamlNode& pair = nodes[sequence.items[3] - 1];
-    const auto& pair_mapping = std::get<YamlFlowMapping>(pair.payload);
+    const auto& pair_mapping = yaml_flow_mapping(pair);
     EXPECT_FALSE(pair_mapping.braces);
     EXPECT_EQ(span_string(source, pair.span), "? k");
     EXPECT_EQ(span_string(source, pair_mapping.text), "? k");
@@ -450,16 +450,13 @@ TEST(FlowParser, PropertiesWidenTheSpansOfInnerNodes) {
     const std::string text = "[!t &a [b], &c {d: e}, !!str f, &g *h]";
     const Parsed parsed = parse(text);
     ASSERT_NE(parsed.root, 0U);
-    const auto& items = std::get<YamlFlowSequence>(parsed.nodes[parsed.root - 1].payload).items;
+    const auto& items = yaml_flow_sequence(parsed.nodes[parsed.root - 1]).items;
     const std::string spans[] = {"!t &a [b]", "&c {d: e}", "!!str f", "&g *h"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(span_string(text, parsed.nodes[items[i] - 1].span), spans[i]);
     }
-    EXPECT_EQ(
-        span_string(text, std::get<YamlFlowSequence>(parsed.nodes[items[0] - 1].payload).text),
-        "!t &a [b]");
-    EXPECT_EQ(span_string(text, std::get<YamlFlowMapping>(parsed.nodes[items[1] - 1].payload).text),
-              "&c {d: e}");
+    EXPECT_EQ(span_string(text, yaml_flow_sequence(parsed.nodes[items[0] - 1]).text), "!t &a [b]");
+    EXPECT_EQ(span_string(text, yaml_flow_mapping(parsed.nodes[items[1] - 1]).text), "&c {d: e}");
     EXPECT_EQ(span_string(text, std::get<YamlScalar>(parsed.nodes[items[2] - 1].payload).value),
               "f");
 }
@@ -540,8 +537,7 @@ TEST(FlowParser, LongAndHostileTexts) {
 
     Parsed parsed = parse(items + "]");
     ASSERT_NE(parsed.root, 0U);
-    EXPECT_EQ(std::get<YamlFlowSequence>(parsed.nodes[parsed.root - 1].payload).items.size(),
-              20000U);
+    EXPECT_EQ(yaml_flow_sequence(parsed.nodes[parsed.root - 1]).items.size(), 20000U);
     EXPECT_NE(parse(pairs + "]").root, 0U);
     parsed = parse(comments + "]");
     ASSERT_NE(parsed.root, 0U);

@@ -79,10 +79,14 @@ TEST(BlockScalarHeader, IndicatorsCommentAndEnding) {
     EXPECT_EQ(block_scalar_header(parsed.source.text, first), "!!str  |2- # c\r\n");
 
     // Markdown nested in a folded scalar is written literal.
-    YamlScalar second = std::get<YamlScalar>(parsed.node(parsed.at({1})).payload);
+    const auto& second = std::get<YamlScalar>(parsed.node(parsed.at({1})).payload);
     EXPECT_EQ(block_scalar_header(parsed.source.text, second), ">+\n");
-    second.nested_document = 0;
-    EXPECT_EQ(block_scalar_header(parsed.source.text, second), "|+\n");
+    YamlScalar nested;
+    nested.value = second.value;
+    nested.style = second.style;
+    edit_scalar_extras(nested) = scalar_extras(second);
+    edit_scalar_extras(nested).nested_document = 0;
+    EXPECT_EQ(block_scalar_header(parsed.source.text, nested), "|+\n");
 
     YamlScalar flow;
     EXPECT_THROW(block_scalar_header(parsed.source.text, flow), InternalError);

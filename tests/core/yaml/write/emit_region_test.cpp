@@ -78,7 +78,7 @@ struct Planned {
     const YamlNode& value_of(std::size_t entry) const {
         const YamlModel& model = *document->yaml;
         const YamlNode& root = model.nodes[model.documents.front().root - 1];
-        return model.nodes[std::get<YamlBlockMapping>(root.payload).entries[entry].value - 1];
+        return model.nodes[yaml_block_mapping(root).entries[entry].value - 1];
     }
 
     FormatOptions options;

@@ -239,7 +239,7 @@ TEST(FlowRender, CompactItemTakesBlockCollectionsCompactAndOthersInline) {
 
 TEST(FlowRender, InlineEntryWritesTheKeyNodeOrTheRangePlainOrQuoted) {
     FlowRenderText keys("ab: 1\na,b: 2\n'c d': 3\n");
-    const auto& entries = std::get<YamlBlockMapping>(keys.node(keys.root()).payload).entries;
+    const auto& entries = yaml_block_mapping(keys.node(keys.root())).entries;
     std::string from_ranges;
     std::string from_nodes;
     for (const YamlMappingEntry& entry : entries) {
