@@ -160,13 +160,13 @@ Document& child_of(Assembly& assembly, std::uint64_t index) {
 
 Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
                                              const FormatOptions& options, bool inside_fenced_div) {
-    Document& child = child_of(assembly, block.kind.child);
+    Document& child = child_of(assembly, block.kind.fields().child);
     std::uint64_t line_offset = assembly.line_offset;
     if (child.source) {
         // Text of its own (a string's body, comment lines without their
         // markers) keeps the lines of the stretch it was cut from.
         const std::uint64_t anchor = block.kind.variant == BlockVariant::HostMarkdownString
-                                         ? block.kind.body_start
+                                         ? block.kind.fields().body_start
                                          : block.start;
         line_offset += line_column_at(assembly.source, anchor).line - 1;
     }
@@ -223,7 +223,7 @@ void write_front_matter_fence(Assembly& assembly, std::string_view fence, bool a
 }
 
 EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_front_matter_fence(assembly, opener, true);
     auto child =
@@ -243,7 +243,7 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.body_start);
     write_output_text(assembly.writer,
                       kind.normalized_opener ? std::string_view(*kind.normalized_opener) : opener);
@@ -310,7 +310,7 @@ std::string_view after_first_line(std::string_view text) {
 // body protected like the body of a code block without a child, so that no
 // writer trims the blanks that end its lines.
 void write_embedded_code_as_read(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     write_output_text(assembly.writer, source_range(assembly, block.start, kind.body_start));
     append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
     write_output_text(assembly.writer, source_range(assembly, kind.body_end, block.end));
@@ -321,8 +321,9 @@ void write_embedded_code_as_read(Assembly& assembly, const MarkdownBlock& block)
 // Markdown put into a string is.
 EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock& block,
                                   std::string_view formatted) {
-    const std::string_view opener = source_range(assembly, block.start, block.kind.body_start);
-    const std::string_view closer = source_range(assembly, block.kind.body_end, block.end);
+    const std::string_view opener =
+        source_range(assembly, block.start, block.kind.fields().body_start);
+    const std::string_view closer = source_range(assembly, block.kind.fields().body_end, block.end);
     const std::string_view delimiter = trim_unicode_white_space(closer);
     if (!delimiter.empty() && formatted.find(delimiter) != std::string_view::npos) {
         return error_at(assembly, block.start, "formatted code conflicts with string delimiter");
@@ -338,7 +339,7 @@ EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock&
 // and are put back around its answer. When the formatter gives nothing back
 // the block is written exactly as read, its opener included.
 EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     if (assembly.options.skip_embedded_formatters) {
         write_embedded_code_as_read(assembly, block);
         return std::nullopt;
@@ -401,7 +402,7 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_output_text(assembly.writer, opener);
     auto child = emit_child(assembly, block, child_options(assembly, block), true);
@@ -425,7 +426,7 @@ EmitStatus write_yaml_body(Assembly& assembly) {
 }
 
 EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
     write_output_text(assembly.writer, opener);
@@ -472,7 +473,7 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
     if (!child) {
         return std::move(child.error());
     }
-    const std::string_view marker = block.kind.marker.text(assembly.source.text);
+    const std::string_view marker = block.kind.fields().marker.text(assembly.source.text);
     write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
     // A last line that is a bare marker without a line break ("#|" at the
     // end of a file) leaves nothing after the last line break of the marked

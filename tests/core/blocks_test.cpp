@@ -32,25 +32,25 @@ TEST(MarkdownBlockHelpersTest, PlanIndexKeepsOneEntryPerBlock) {
 TEST(MarkdownBlockHelpersTest, ClonesOwnTheirTexts) {
     BlockKind kind;
     kind.variant = BlockVariant::EmbeddedCode;
-    kind.formatter = "ruff";
-    kind.normalized_opener = "```python\n";
-    kind.marker = TextFragment::owned("#'");
-    kind.body_start = 3;
+    kind.edit().formatter = "ruff";
+    kind.edit().normalized_opener = "```python\n";
+    kind.edit().marker = TextFragment::owned("#'");
+    kind.edit().body_start = 3;
     BlockKind copy = clone_markdown_block(kind);
-    kind.formatter.clear();
-    kind.normalized_opener.reset();
-    kind.marker = TextFragment::owned("x");
-    EXPECT_EQ(copy.formatter, "ruff");
-    EXPECT_EQ(copy.normalized_opener, "```python\n");
-    EXPECT_TRUE(copy.marker.is_owned());
-    EXPECT_EQ(copy.marker.text(""), "#'");
-    EXPECT_EQ(copy.body_start, 3u);
+    kind.edit().formatter.clear();
+    kind.edit().normalized_opener.reset();
+    kind.edit().marker = TextFragment::owned("x");
+    EXPECT_EQ(copy.fields().formatter, "ruff");
+    EXPECT_EQ(copy.fields().normalized_opener, "```python\n");
+    EXPECT_TRUE(copy.fields().marker.is_owned());
+    EXPECT_EQ(copy.fields().marker.text(""), "#'");
+    EXPECT_EQ(copy.fields().body_start, 3u);
 
     BlockKind spanned;
-    spanned.marker = TextFragment::from_span(new_span(2, 4));
+    spanned.edit().marker = TextFragment::from_span(new_span(2, 4));
     const BlockKind spanned_copy = clone_markdown_block(spanned);
-    EXPECT_FALSE(spanned_copy.marker.is_owned());
-    EXPECT_EQ(spanned_copy.marker.span(), new_span(2, 4));
+    EXPECT_FALSE(spanned_copy.fields().marker.is_owned());
+    EXPECT_EQ(spanned_copy.fields().marker.span(), new_span(2, 4));
 }
 
 } // namespace

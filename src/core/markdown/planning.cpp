@@ -258,7 +258,7 @@ void drop_plan_work(Document& document, std::size_t index) {
 bool owns_child(const BlockKind& kind) {
     switch (kind.variant) {
     case BlockVariant::FencedCode:
-        return kind.has_child;
+        return kind.fields().has_child;
     case BlockVariant::FrontMatter:
     case BlockVariant::FencedDiv:
     case BlockVariant::HostMarkdownString:
@@ -720,7 +720,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
         if (state.skip == TriState::Yes) {
             continue;
         }
-        plan_child(own_source, document, block.kind.child,
+        plan_child(own_source, document, block.kind.fields().child,
                    markdown_options_for_state(options, state));
     }
     if (yaml_holds_markdown) {

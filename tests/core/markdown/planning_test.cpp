@@ -377,10 +377,10 @@ MarkdownBlock atx_block(const Source& source, std::size_t line) {
     EXPECT_TRUE(heading.has_value());
     MarkdownBlock block = block_of(BlockVariant::AtxHeading, source.lines[line].start,
                                    source.lines[line].line().end_offset());
-    block.kind.marker_start = heading->marker_start;
-    block.kind.marker_end = heading->marker_end;
-    block.kind.content_start = heading->content_start;
-    block.kind.content_end = heading->content_end;
+    block.kind.edit().marker_start = heading->marker_start;
+    block.kind.edit().marker_end = heading->marker_end;
+    block.kind.edit().content_start = heading->content_start;
+    block.kind.edit().content_end = heading->content_end;
     return block;
 }
 
@@ -389,9 +389,9 @@ MarkdownBlock setext_block(const Source& source, std::size_t line) {
     EXPECT_TRUE(heading.has_value());
     MarkdownBlock block = block_of(BlockVariant::SetextHeading, source.lines[line].start,
                                    source.lines[line + 1].line().end_offset());
-    block.kind.content_start = heading->content_start;
-    block.kind.content_end = heading->content_end;
-    block.kind.level = static_cast<std::uint64_t>(heading->level);
+    block.kind.edit().content_start = heading->content_start;
+    block.kind.edit().content_end = heading->content_end;
+    block.kind.edit().level = static_cast<std::uint64_t>(heading->level);
     return block;
 }
 
@@ -546,7 +546,7 @@ TEST(PlanMarkdownDocument, ChildrenArePlannedWithTheirBlocksScope) {
         push_block(child, block_of(BlockVariant::Paragraph, body, body_end));
         MarkdownBlock div = block_of(BlockVariant::FencedDiv, 0, text.size(),
                                      add_state(document, state_with(change)));
-        div.kind.child = push_child_document(document, std::move(child));
+        div.kind.edit().child = push_child_document(document, std::move(child));
         push_block(document, std::move(div));
         return document;
     };
@@ -579,7 +579,7 @@ TEST(PlanMarkdownDocument, ChildWithItsOwnSourceIsPlannedAgainstIt) {
     push_block(child, block_of(BlockVariant::Paragraph, 0, own.size()));
     MarkdownBlock string_block = block_of(BlockVariant::HostMarkdownString, 0, host.text.size());
     string_block.category = BlockCategory{BlockFamily::Host, 2};
-    string_block.kind.child = push_child_document(document, std::move(child));
+    string_block.kind.edit().child = push_child_document(document, std::move(child));
     push_block(document, std::move(string_block));
 
     FormatOptions options = column_options(10);
@@ -719,7 +719,7 @@ TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
         }
     }
     ASSERT_NE(div, nullptr);
-    const Document& child = parsed->children[div->kind.child];
+    const Document& child = parsed->children[div->kind.fields().child];
     EXPECT_EQ(write_planned(source, child), kNarrowParagraph);
 }
 
