@@ -53,6 +53,32 @@ TEST(MarkdownBlockHelpersTest, ClonesOwnTheirTexts) {
     EXPECT_EQ(spanned_copy.fields().marker.span(), new_span(2, 4));
 }
 
+TEST(MarkdownBlockHelpersTest, KindFieldsReadAsDefaultsUntilWrittenAndCopyApart) {
+    BlockKind plain;
+    plain.variant = BlockVariant::Paragraph;
+    EXPECT_EQ(plain.fields().child, 0u);
+    EXPECT_EQ(plain.fields().fence_char, U'`');
+    EXPECT_FALSE(plain.fields().normalized_opener.has_value());
+    // Reading leaves nothing behind: a second kind still reads the defaults.
+    EXPECT_EQ(BlockKind{}.fields().body_end, 0u);
+
+    BlockKind fence = plain;
+    fence.variant = BlockVariant::FencedCode;
+    fence.edit().has_child = true;
+    fence.edit().child = 7;
+    EXPECT_EQ(block_kind_number(fence), 1u);
+    EXPECT_EQ(plain.fields().child, 0u) << "writing a copy must not reach the original";
+
+    BlockKind copy = fence;
+    copy.edit().child = 9;
+    EXPECT_EQ(fence.fields().child, 7u);
+    copy = fence;
+    EXPECT_EQ(copy.fields().child, 7u);
+    copy = plain;
+    EXPECT_FALSE(copy.fields().has_child);
+    EXPECT_EQ(copy.variant, BlockVariant::Paragraph);
+}
+
 } // namespace
 } // namespace core_blocks_test
 } // namespace tovrin
