@@ -3,6 +3,7 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
+#include "core/emit.h"
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
@@ -183,10 +184,20 @@ struct MarkdownBlock {
 static_assert(sizeof(MarkdownBlock) <= 40);
 
 // What planning stored for one planned block; read by the output assembly.
+// With neither `rendered` nor `written` the block's source text is written.
 struct BlockPlanSlot {
-    std::optional<WrapResult> rendered; // absent: the block's source text is written
-    bool verbatim = false;              // a wrap gate kept the source text
+    std::optional<WrapResult> rendered;
+    // The rendered value already written out, held instead of `rendered`
+    // when writing it needs nothing from the output assembly: the text takes
+    // a fraction of the room of the pieces it was written from.
+    std::unique_ptr<RenderedText> written;
+    bool verbatim = false; // a wrap gate kept the source text
 };
+
+// Whether the slot holds a rendered value, as pieces or as written text.
+inline bool slot_is_rendered(const BlockPlanSlot& slot) {
+    return slot.rendered.has_value() || slot.written != nullptr;
+}
 
 // The planner's working record beside each slot, kept only while planning,
 // so that a block planned during the parse is not planned twice.

@@ -196,6 +196,10 @@ EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, s
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
+    if (slot.written) {
+        write_protected_text(assembly.writer, *slot.written);
+        return std::nullopt;
+    }
     if (!slot.rendered) {
         write_as_read(assembly, block);
         return std::nullopt;

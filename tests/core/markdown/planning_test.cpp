@@ -1,5 +1,7 @@
 #include "core/document.h"
 #include "core/emit.h"
+#include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/block_start.h"
@@ -672,6 +674,75 @@ TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
                   std::string(kLongParagraph));
     reset_document_plans(*parsed);
     EXPECT_TRUE(parsed->plan_work.empty());
+}
+
+// Planning that writes rendered values ahead leaves the output as it was:
+// the assembly copies the written text where it would have written the
+// pieces. Only values the assembly writes without help are written ahead; a
+// list whose item holds code keeps its pieces (the code is written by the
+// assembly), and a list group kept as read keeps nothing.
+TEST(ParsedThenPlanned, WritingAheadKeepsTheOutputAndDropsThePieces) {
+    const std::string code_item = "* a\n\n  ```\n  x\n  ```\n* b\n";
+    const std::string kept_group = "* a\n\n+ b\n\n" + std::string(kLongParagraph);
+    const std::string mixed = "# Head #\n\n" + std::string(kLongParagraph) + "\n> quoted " +
+                              std::string(kLongParagraph) + "\n|a|b|\n|-|-|\n|1|2|\n\n::: note\n" +
+                              std::string(kLongParagraph) + ":::\n\n- one " +
+                              std::string(kLongParagraph) + "- two  \n  three\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint64_t width;
+    };
+    const std::vector<Case> cases{
+        {"mixed blocks", mixed, 20},
+        {"mixed blocks, wide", mixed, 72},
+        {"list item holding code", code_item, 20},
+        {"list group kept as read", kept_group, 20},
+    };
+    for (const Case& c : cases) {
+        const Source source = source_from_text(c.text);
+        std::string outputs[2];
+        for (const bool ahead : {false, true}) {
+            auto parsed = parse(source, column_options(c.width));
+            ASSERT_TRUE(parsed.has_value()) << c.name;
+            FormatOptions options = column_options(c.width);
+            plan_markdown_document(source, *parsed, options, true, ahead);
+            reset_document_plans(*parsed);
+            for (const BlockPlanSlot& slot : parsed->plans) {
+                EXPECT_FALSE(slot.rendered && slot.written) << c.name;
+                if (!ahead || slot.verbatim) {
+                    EXPECT_EQ(slot.written, nullptr) << c.name;
+                }
+            }
+            if (ahead && c.text == mixed) {
+                std::size_t first = 0;
+                while (first < parsed->blocks.size() &&
+                       parsed->blocks[first].kind.variant != BlockVariant::Paragraph) {
+                    ++first;
+                }
+                const BlockPlanSlot* paragraph = slot_of(*parsed, first);
+                ASSERT_NE(paragraph, nullptr) << c.name;
+                EXPECT_NE(paragraph->written, nullptr) << c.name;
+                EXPECT_FALSE(paragraph->rendered.has_value()) << c.name;
+            }
+            if (ahead && c.text == code_item) {
+                const BlockPlanSlot* list = slot_of(*parsed, 0);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_TRUE(list->rendered.has_value()) << c.name;
+            }
+            if (c.text == kept_group) {
+                const BlockPlanSlot* list = slot_of(*parsed, 0);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_FALSE(slot_is_rendered(*list)) << c.name;
+            }
+            const FormatterRegistry registry;
+            auto emitted = emit_document(source, *parsed, FormatOptions{}, registry, false, true);
+            ASSERT_TRUE(emitted.has_value()) << c.name;
+            outputs[ahead ? 1 : 0] = emitted->text;
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << c.name;
+        EXPECT_NE(outputs[0], c.text) << c.name << ": the case should change something";
+    }
 }
 
 TEST(ParsedThenPlanned, TargetedUnsafeListFailsTheParse) {
