@@ -354,11 +354,12 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     slot.verbatim =
         record.first_gate || has_unsafe_template_markup(record.template_cache, text,
                                                         planned_variant(type), state.delimiters);
-    if (!slot.verbatim) {
+    // The plan is made only to render at once: a block planned at the end of
+    // the parse gets its plan on its turn in the final pass, so that the
+    // plans of a whole document are never held together.
+    if (!slot.verbatim && render_now) {
         record.plan = run_planner(type, source, block, region_end);
-        if (render_now) {
-            slot.rendered = render(record.plan, text, scope, state);
-        }
+        slot.rendered = render(record.plan, text, scope, state);
     }
     return planned;
 }

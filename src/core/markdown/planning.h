@@ -47,8 +47,9 @@ struct PlannedBlock {
 };
 
 // Plans one block with the settings of its scope (the options with `state`
-// laid over them): the gates, then the planner of the type, then, when
-// `render` is set, the wrap executor. Tables get no wrap plan here. The
+// laid over them): the gates, then, when `render` is set, the planner of the
+// type and the wrap executor; without it the plan waits for the block's
+// first rendering. Tables get no wrap plan here. The
 // region the block was parsed in ends at offset `region_end`; a list planner
 // looks at the lines after the block up to there.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,

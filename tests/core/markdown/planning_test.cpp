@@ -253,13 +253,13 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     Document document = document_over(source);
     push_block(document, block_of(BlockVariant::Paragraph, 0, source.text.size()));
 
-    // End of the parse: planned, not rendered.
+    // End of the parse: gated, not planned nor rendered yet.
     PlannedBlock planned =
         plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
                            column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
     EXPECT_FALSE(planned.record.options.has_value());
-    EXPECT_TRUE(planned.record.plan.has_value());
+    EXPECT_FALSE(planned.record.plan.has_value());
     store_block_plan(document, 0, std::move(planned.slot), std::move(planned.record));
     ASSERT_EQ(document.plans.size(), 1U);
 
