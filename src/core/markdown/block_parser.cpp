@@ -766,16 +766,27 @@ BlockResult finish_parse(MarkdownParse& parse) {
         return std::nullopt;
     }
     Document& document = parse.document;
+    const auto needs_plan = [&document](std::size_t index) {
+        const MarkdownBlock& block = document.blocks[index];
+        return plan_type_of(block.kind.variant).has_value() &&
+               (index >= document.plan_index.size() || document.plan_index[index] == 0) &&
+               document.states[block.state].skip != TriState::Yes;
+    };
+    // The plan lists are sized once: grown by doubling, a large document
+    // would hold the old and the new copy of each together.
+    std::size_t count = 0;
     for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        count += needs_plan(index) ? 1U : 0U;
+    }
+    document.plans.reserve(document.plans.size() + count);
+    document.plan_work.reserve(document.plan_work.size() + count);
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        if (!needs_plan(index)) {
+            continue;
+        }
         const MarkdownBlock& block = document.blocks[index];
         const std::optional<PlanType> type = plan_type_of(block.kind.variant);
-        if (!type || (index < document.plan_index.size() && document.plan_index[index] != 0)) {
-            continue;
-        }
         const DirectiveState& state = document.states[block.state];
-        if (state.skip == TriState::Yes) {
-            continue;
-        }
         PlannedBlock planned =
             plan_wrapped_block(parse.source, block, parse.end, state, parse.options, *type, false);
         store_block_plan(document, index, std::move(planned.slot), std::move(planned.record));
