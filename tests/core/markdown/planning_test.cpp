@@ -683,7 +683,10 @@ TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
 // assembly), and a list group kept as read keeps nothing.
 TEST(ParsedThenPlanned, WritingAheadKeepsTheOutputAndDropsThePieces) {
     const std::string code_item = "* a\n\n  ```\n  x\n  ```\n* b\n";
-    const std::string kept_group = "* a\n\n+ b\n\n" + std::string(kLongParagraph);
+    // The second list's planner gives up, so the first, written ahead on its
+    // turn, goes back to its source text.
+    const std::string kept_group =
+        "* a\n\n* [x] done and\n  more\n\n" + std::string(kLongParagraph);
     const std::string mixed = "# Head #\n\n" + std::string(kLongParagraph) + "\n> quoted " +
                               std::string(kLongParagraph) + "\n|a|b|\n|-|-|\n|1|2|\n\n::: note\n" +
                               std::string(kLongParagraph) + ":::\n\n- one " +
