@@ -11,6 +11,30 @@ EmbeddedMarkdownResult::EmbeddedMarkdownResult(EmbeddedMarkdownResult&&) noexcep
 EmbeddedMarkdownResult&
 EmbeddedMarkdownResult::operator=(EmbeddedMarkdownResult&&) noexcept = default;
 
+BlockKind::BlockKind(const BlockKind& other)
+    : variant(other.variant),
+      fields_(other.fields_ ? std::make_unique<BlockFields>(*other.fields_) : nullptr) {}
+
+BlockKind& BlockKind::operator=(const BlockKind& other) {
+    if (this != &other) {
+        variant = other.variant;
+        fields_ = other.fields_ ? std::make_unique<BlockFields>(*other.fields_) : nullptr;
+    }
+    return *this;
+}
+
+const BlockFields& BlockKind::fields() const {
+    static const BlockFields defaults;
+    return fields_ ? *fields_ : defaults;
+}
+
+BlockFields& BlockKind::edit() {
+    if (!fields_) {
+        fields_ = std::make_unique<BlockFields>();
+    }
+    return *fields_;
+}
+
 void push_block(Document& document, MarkdownBlock block) {
     // A plan_index shorter than the blocks (allowed elsewhere) is filled up
     // first, so the new block's entry lands at its own position.
@@ -37,9 +61,9 @@ std::uint64_t push_child_document(Document& document, Document child) {
 
 BlockKind clone_markdown_block(const BlockKind& kind) {
     BlockKind copy = kind; // strings and optionals copy their text
-    if (kind.marker.is_owned()) {
+    if (kind.fields().marker.is_owned()) {
         // An owned marker shares its text on copy; give the clone its own.
-        copy.marker = TextFragment::owned(kind.marker.text(std::string_view{}));
+        copy.edit().marker = TextFragment::owned(kind.fields().marker.text(std::string_view{}));
     }
     return copy;
 }

@@ -3,6 +3,7 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
+#include "core/emit.h"
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
@@ -45,12 +46,13 @@ enum class BlockVariant : std::uint8_t {
     EmbeddedCode = 21,
 };
 
-// A block kind with its payload. A flat record: each kind reads only the
-// fields named beside them. Offsets are zero-based byte offsets into the text
-// of the block's source; `child` is an index into the owning Document's
-// children.
-struct BlockKind {
-    BlockVariant variant = BlockVariant::Verbatim;
+// The payload of the rarer block kinds (headings, fences, front matter,
+// divs, host-language regions), kept apart from the block so that the many
+// paragraph, list and blank-line blocks stay a few words long. A flat record:
+// each kind reads only the fields named beside them. Offsets are zero-based
+// byte offsets into the text of the block's source; `child` is an index into
+// the owning Document's children.
+struct BlockFields {
     std::uint64_t marker_start = 0;  // AtxHeading: the "#" run
     std::uint64_t marker_end = 0;    // AtxHeading
     std::uint64_t content_start = 0; // AtxHeading, SetextHeading: the heading text
@@ -85,10 +87,33 @@ struct BlockKind {
     TextFragment marker; // HostCommentMarkdown, HashpipeYaml: the comment marker
 };
 
+// A block kind: its variant, and its payload when the kind has one. The
+// payload lives on the heap only once a field is written; until then every
+// field reads as its default. Copies get a payload of their own.
+class BlockKind {
+public:
+    BlockKind() = default;
+    BlockKind(const BlockKind& other);
+    BlockKind& operator=(const BlockKind& other);
+    BlockKind(BlockKind&&) noexcept = default;
+    BlockKind& operator=(BlockKind&&) noexcept = default;
+    ~BlockKind() = default;
+
+    // The payload for reading; the defaults when none was written.
+    const BlockFields& fields() const;
+    // The payload for writing, made on first use.
+    BlockFields& edit();
+
+    BlockVariant variant = BlockVariant::Verbatim;
+
+private:
+    std::unique_ptr<BlockFields> fields_;
+};
+
 // The kind's fixed number (FencedCode 0 without a child, 1 with one).
 inline std::uint8_t block_kind_number(const BlockKind& kind) {
     if (kind.variant == BlockVariant::FencedCode) {
-        return kind.has_child ? 1 : 0;
+        return kind.fields().has_child ? 1 : 0;
     }
     return static_cast<std::uint8_t>(kind.variant);
 }
@@ -154,11 +179,25 @@ struct MarkdownBlock {
     BlockCategory category;
 };
 
+// A document holds one of these per block, paragraphs and blank lines
+// included: the record stays a few words so that large files stay cheap.
+static_assert(sizeof(MarkdownBlock) <= 40);
+
 // What planning stored for one planned block; read by the output assembly.
+// With neither `rendered` nor `written` the block's source text is written.
 struct BlockPlanSlot {
-    std::optional<WrapResult> rendered; // absent: the block's source text is written
-    bool verbatim = false;              // a wrap gate kept the source text
+    std::optional<WrapResult> rendered;
+    // The rendered value already written out, held instead of `rendered`
+    // when writing it needs nothing from the output assembly: the text takes
+    // a fraction of the room of the pieces it was written from.
+    std::unique_ptr<RenderedText> written;
+    bool verbatim = false; // a wrap gate kept the source text
 };
+
+// Whether the slot holds a rendered value, as pieces or as written text.
+inline bool slot_is_rendered(const BlockPlanSlot& slot) {
+    return slot.rendered.has_value() || slot.written != nullptr;
+}
 
 // The planner's working record beside each slot, kept only while planning,
 // so that a block planned during the parse is not planned twice.

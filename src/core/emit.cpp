@@ -46,7 +46,11 @@ bool keeps_hard_break(const OutputWriter& writer, std::string_view text, std::si
 
 OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity) {
     OutputWriter writer;
-    writer.text.reserve(capacity);
+    // Formatted text runs a little longer than its source (padded tables,
+    // rebuilt markers); room for a quarter more keeps a large output from
+    // being copied into a buffer of twice the size near its end. Pages never
+    // written stay out of the resident set.
+    writer.text.reserve(capacity + capacity / 4);
     writer.newline = std::string(newline);
     writer.trim = trim;
     return writer;

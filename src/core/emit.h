@@ -34,7 +34,8 @@ struct OutputWriter {
     bool trim = false;
 };
 
-// An empty writer whose buffer is reserved once for the expected output size.
+// An empty writer whose buffer is reserved once, with some headroom, for the
+// expected output size.
 OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity);
 
 // Appends text; in trim mode spaces and tabs before each line break go,

@@ -160,13 +160,13 @@ Document& child_of(Assembly& assembly, std::uint64_t index) {
 
 Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
                                              const FormatOptions& options, bool inside_fenced_div) {
-    Document& child = child_of(assembly, block.kind.child);
+    Document& child = child_of(assembly, block.kind.fields().child);
     std::uint64_t line_offset = assembly.line_offset;
     if (child.source) {
         // Text of its own (a string's body, comment lines without their
         // markers) keeps the lines of the stretch it was cut from.
         const std::uint64_t anchor = block.kind.variant == BlockVariant::HostMarkdownString
-                                         ? block.kind.body_start
+                                         ? block.kind.fields().body_start
                                          : block.start;
         line_offset += line_column_at(assembly.source, anchor).line - 1;
     }
@@ -196,6 +196,10 @@ EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, s
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
+    if (slot.written) {
+        write_protected_text(assembly.writer, *slot.written);
+        return std::nullopt;
+    }
     if (!slot.rendered) {
         write_as_read(assembly, block);
         return std::nullopt;
@@ -223,7 +227,7 @@ void write_front_matter_fence(Assembly& assembly, std::string_view fence, bool a
 }
 
 EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_front_matter_fence(assembly, opener, true);
     auto child =
@@ -243,7 +247,7 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.body_start);
     write_output_text(assembly.writer,
                       kind.normalized_opener ? std::string_view(*kind.normalized_opener) : opener);
@@ -310,7 +314,7 @@ std::string_view after_first_line(std::string_view text) {
 // body protected like the body of a code block without a child, so that no
 // writer trims the blanks that end its lines.
 void write_embedded_code_as_read(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     write_output_text(assembly.writer, source_range(assembly, block.start, kind.body_start));
     append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
     write_output_text(assembly.writer, source_range(assembly, kind.body_end, block.end));
@@ -321,8 +325,9 @@ void write_embedded_code_as_read(Assembly& assembly, const MarkdownBlock& block)
 // Markdown put into a string is.
 EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock& block,
                                   std::string_view formatted) {
-    const std::string_view opener = source_range(assembly, block.start, block.kind.body_start);
-    const std::string_view closer = source_range(assembly, block.kind.body_end, block.end);
+    const std::string_view opener =
+        source_range(assembly, block.start, block.kind.fields().body_start);
+    const std::string_view closer = source_range(assembly, block.kind.fields().body_end, block.end);
     const std::string_view delimiter = trim_unicode_white_space(closer);
     if (!delimiter.empty() && formatted.find(delimiter) != std::string_view::npos) {
         return error_at(assembly, block.start, "formatted code conflicts with string delimiter");
@@ -338,7 +343,7 @@ EmitStatus check_host_string_code(const Assembly& assembly, const MarkdownBlock&
 // and are put back around its answer. When the formatter gives nothing back
 // the block is written exactly as read, its opener included.
 EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     if (assembly.options.skip_embedded_formatters) {
         write_embedded_code_as_read(assembly, block);
         return std::nullopt;
@@ -401,7 +406,7 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_output_text(assembly.writer, opener);
     auto child = emit_child(assembly, block, child_options(assembly, block), true);
@@ -425,7 +430,7 @@ EmitStatus write_yaml_body(Assembly& assembly) {
 }
 
 EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& block) {
-    const BlockKind& kind = block.kind;
+    const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
     auto child =
@@ -489,7 +494,7 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
     if (!child) {
         return std::move(child.error());
     }
-    const std::string_view marker = block.kind.marker.text(assembly.source.text);
+    const std::string_view marker = block.kind.fields().marker.text(assembly.source.text);
     // Behind a marker without its space ("#'", "#|"), a line that starts
     // with a space (an item's wrapped line, a nested YAML key) would show
     // the marker with a space, which the next run refuses as another marker:

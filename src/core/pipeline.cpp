@@ -147,7 +147,9 @@ format_block_text(const std::filesystem::path& path, const Source& source, Docum
         // Planning may change the options it is given; emission starts again
         // from the merged ones.
         FormatOptions planning = options;
-        plan_markdown_document(source, *document, planning, true);
+        // The file's own assembly writes every block, so rendered values
+        // are written to text as planning goes.
+        plan_markdown_document(source, *document, planning, true, true);
     }
     reset_document_plans(*document);
     const bool trim = kind == DocumentKind::Markdown;

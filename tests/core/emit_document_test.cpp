@@ -420,13 +420,13 @@ void add_front_matter(Built& built, std::size_t opener, std::size_t closer) {
     ASSERT_TRUE(child.has_value());
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FrontMatter;
-    block.kind.opener_start = line_start(source, opener);
-    block.kind.opener_end = line_end(source, opener);
-    block.kind.closer_start = line_start(source, closer);
-    block.kind.closer_end = line_end(source, closer);
-    block.kind.child = push_child_document(built.document, std::move(*child));
-    block.start = block.kind.opener_start;
-    block.end = block.kind.closer_end;
+    block.kind.edit().opener_start = line_start(source, opener);
+    block.kind.edit().opener_end = line_end(source, opener);
+    block.kind.edit().closer_start = line_start(source, closer);
+    block.kind.edit().closer_end = line_end(source, closer);
+    block.kind.edit().child = push_child_document(built.document, std::move(*child));
+    block.start = block.kind.fields().opener_start;
+    block.end = block.kind.fields().closer_end;
     block.category = BlockCategory{BlockFamily::Markdown,
                                    static_cast<std::uint8_t>(MarkdownBlockCategory::FrontMatter)};
     push_block(built.document, std::move(block));
@@ -449,14 +449,14 @@ MarkdownBlock fenced_code(const Source& source, std::size_t opener, std::size_t 
                           std::uint64_t fence_length, char32_t fence_char) {
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FencedCode;
-    block.kind.opener_start = line_start(source, opener);
-    block.kind.body_start = line_end(source, opener);
-    block.kind.body_end = line_start(source, closer);
-    block.kind.closer_end = line_end(source, closer);
-    block.kind.fence_length = fence_length;
-    block.kind.fence_char = fence_char;
-    block.start = block.kind.opener_start;
-    block.end = block.kind.closer_end;
+    block.kind.edit().opener_start = line_start(source, opener);
+    block.kind.edit().body_start = line_end(source, opener);
+    block.kind.edit().body_end = line_start(source, closer);
+    block.kind.edit().closer_end = line_end(source, closer);
+    block.kind.edit().fence_length = fence_length;
+    block.kind.edit().fence_char = fence_char;
+    block.start = block.kind.fields().opener_start;
+    block.end = block.kind.fields().closer_end;
     block.category = BlockCategory{BlockFamily::Markdown,
                                    static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence)};
     return block;
@@ -466,7 +466,7 @@ TEST(EmitDocument, FencedCodeWritesOpenerBodyAndCloser) {
     // The body keeps its trailing blanks; the fences lose theirs.
     Built built = build("```py  \nx = 1  \n```\n~~~ \nraw \n~~~  \n");
     MarkdownBlock normalised = fenced_code(*built.source, 0, 2, 3, U'`');
-    normalised.kind.normalized_opener = "``` py\n";
+    normalised.kind.edit().normalized_opener = "``` py\n";
     push_block(built.document, std::move(normalised));
     push_block(built.document, fenced_code(*built.source, 3, 5, 3, U'~'));
     auto result = emit(built);
@@ -483,10 +483,10 @@ TEST(EmitDocument, FencedCodeChildThatWouldCloseTheFenceIsWrittenAsRead) {
         Built built = build("intro\n" + std::string(length, '`') + "md\n```\n" +
                             std::string(length, '`') + "\n");
         MarkdownBlock block = fenced_code(*built.source, 1, 3, length, U'`');
-        block.kind.has_child = true;
-        block.kind.child = push_child_document(
-            built.document,
-            new_document(DocumentKind::Markdown, block.kind.body_start, block.kind.body_end));
+        block.kind.edit().has_child = true;
+        block.kind.edit().child = push_child_document(
+            built.document, new_document(DocumentKind::Markdown, block.kind.fields().body_start,
+                                         block.kind.fields().body_end));
         push_block(built.document, std::move(block));
         auto result = emit(built);
         ASSERT_TRUE(result.has_value());
@@ -526,13 +526,13 @@ MarkdownBlock fenced_div(Built& built, std::size_t opener, std::size_t closer, D
     const Source& source = *built.source;
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FencedDiv;
-    block.kind.opener_start = line_start(source, opener);
-    block.kind.opener_end = line_end(source, opener);
-    block.kind.closer_start = line_start(source, closer);
-    block.kind.closer_end = line_end(source, closer);
-    block.kind.child = push_child_document(built.document, std::move(child));
-    block.start = block.kind.opener_start;
-    block.end = block.kind.closer_end;
+    block.kind.edit().opener_start = line_start(source, opener);
+    block.kind.edit().opener_end = line_end(source, opener);
+    block.kind.edit().closer_start = line_start(source, closer);
+    block.kind.edit().closer_end = line_end(source, closer);
+    block.kind.edit().child = push_child_document(built.document, std::move(child));
+    block.start = block.kind.fields().opener_start;
+    block.end = block.kind.fields().closer_end;
     block.category = BlockCategory{BlockFamily::Markdown,
                                    static_cast<std::uint8_t>(MarkdownBlockCategory::FencedDiv)};
     return block;
@@ -564,10 +564,10 @@ TEST(EmitDocument, FencedCodeChildInsideADivThatWouldCloseTheFenceIsWrittenAsRea
     Built inner{built.source,
                 new_document(DocumentKind::Markdown, line_end(source, 0), line_start(source, 4))};
     MarkdownBlock code = fenced_code(source, 1, 3, 3, U'~');
-    code.kind.has_child = true;
-    code.kind.child =
-        push_child_document(inner.document, new_document(DocumentKind::Markdown,
-                                                         code.kind.body_start, code.kind.body_end));
+    code.kind.edit().has_child = true;
+    code.kind.edit().child = push_child_document(
+        inner.document, new_document(DocumentKind::Markdown, code.kind.fields().body_start,
+                                     code.kind.fields().body_end));
     push_block(inner.document, std::move(code));
     push_block(built.document, fenced_div(built, 0, 4, std::move(inner.document)));
     EXPECT_EQ(emitted(built), "::: d\n~~~md\n~~~~\n~~~\n:::\n");
@@ -600,17 +600,17 @@ Built host_string(const std::string& opener, const std::string& child_text,
     child.source = source_from_text(child_text);
     MarkdownBlock block;
     block.kind.variant = BlockVariant::HostMarkdownString;
-    block.kind.opener_start = 4;
-    block.kind.opener_end = line_end(source, 0);
-    block.kind.body_start = block.kind.opener_end;
-    block.kind.body_end = line_start(source, 2) + 2;
-    block.kind.closer_start = block.kind.body_end;
-    block.kind.closer_end = block.kind.closer_start + closer.size();
-    block.kind.indent = new_span(line_start(source, 1), line_start(source, 1) + 2);
-    block.kind.closer_indent = new_span(line_start(source, 2), line_start(source, 2) + 2);
-    block.kind.child = push_child_document(built.document, std::move(child));
+    block.kind.edit().opener_start = 4;
+    block.kind.edit().opener_end = line_end(source, 0);
+    block.kind.edit().body_start = block.kind.fields().opener_end;
+    block.kind.edit().body_end = line_start(source, 2) + 2;
+    block.kind.edit().closer_start = block.kind.fields().body_end;
+    block.kind.edit().closer_end = block.kind.fields().closer_start + closer.size();
+    block.kind.edit().indent = new_span(line_start(source, 1), line_start(source, 1) + 2);
+    block.kind.edit().closer_indent = new_span(line_start(source, 2), line_start(source, 2) + 2);
+    block.kind.edit().child = push_child_document(built.document, std::move(child));
     block.start = 4;
-    block.end = block.kind.closer_end;
+    block.end = block.kind.fields().closer_end;
     block.category = BlockCategory{BlockFamily::Host, 2};
     push_block(built.document, std::move(block));
     return built;
@@ -666,8 +666,8 @@ TEST(EmitDocument, HostCommentAndHashpipeChildrenGetTheirMarkerBack) {
     comment.source = source_from_text("a\n\nb\n");
     MarkdownBlock block;
     block.kind.variant = BlockVariant::HostCommentMarkdown;
-    block.kind.marker = TextFragment::from_span(new_span(0, 2));
-    block.kind.child = push_child_document(built.document, std::move(comment));
+    block.kind.edit().marker = TextFragment::from_span(new_span(0, 2));
+    block.kind.edit().child = push_child_document(built.document, std::move(comment));
     block.start = 0;
     block.end = line_end(source, 2);
     block.category = BlockCategory{BlockFamily::Host, 0};
@@ -680,8 +680,8 @@ TEST(EmitDocument, HostCommentAndHashpipeChildrenGetTheirMarkerBack) {
     ASSERT_TRUE(yaml.has_value());
     yaml->source = std::move(yaml_source);
     block.kind.variant = BlockVariant::HashpipeYaml;
-    block.kind.marker = TextFragment::owned("#| ");
-    block.kind.child = push_child_document(built.document, std::move(*yaml));
+    block.kind.edit().marker = TextFragment::owned("#| ");
+    block.kind.edit().child = push_child_document(built.document, std::move(*yaml));
     block.start = line_start(source, 3);
     block.end = line_end(source, 3);
     push_block(built.document, block);
@@ -693,8 +693,8 @@ TEST(EmitDocument, EmbeddedCodeIsWrittenAsRead) {
     Built built = build("```r\nx<-1  \n```\n");
     MarkdownBlock block = fenced_code(*built.source, 0, 2, 3, U'`');
     block.kind.variant = BlockVariant::EmbeddedCode;
-    block.kind.formatter = "styler";
-    block.kind.normalized_opener = "``` r\n";
+    block.kind.edit().formatter = "styler";
+    block.kind.edit().normalized_opener = "``` r\n";
     push_block(built.document, std::move(block));
     EXPECT_EQ(emitted(built, false), "```r\nx<-1  \n```\n");
     // Trimmed, its code lines still keep the blanks at their ends.
@@ -761,8 +761,8 @@ Built fenced_chunk(const std::string& text, const std::string& formatter) {
     const std::size_t closer = built.source->lines.size() - 1;
     MarkdownBlock block = fenced_code(*built.source, 0, closer, 3, U'`');
     block.kind.variant = BlockVariant::EmbeddedCode;
-    block.kind.formatter = formatter;
-    block.kind.normalized_opener = "``` {r}\n";
+    block.kind.edit().formatter = formatter;
+    block.kind.edit().normalized_opener = "``` {r}\n";
     push_block(built.document, std::move(block));
     return built;
 }
@@ -830,12 +830,12 @@ Built host_code_string(const std::string& opener, const std::string& closer,
     const Source& source = *built.source;
     MarkdownBlock block;
     block.kind.variant = BlockVariant::EmbeddedCode;
-    block.kind.body_start = line_end(source, 0);
-    block.kind.body_end = line_start(source, 4) + 2;
-    block.kind.indent = new_span(line_start(source, 1), line_start(source, 1) + 4);
-    block.kind.formatter = formatter;
+    block.kind.edit().body_start = line_end(source, 0);
+    block.kind.edit().body_end = line_start(source, 4) + 2;
+    block.kind.edit().indent = new_span(line_start(source, 1), line_start(source, 1) + 4);
+    block.kind.edit().formatter = formatter;
     block.start = 4;
-    block.end = block.kind.body_end + closer.size();
+    block.end = block.kind.fields().body_end + closer.size();
     block.category = BlockCategory{BlockFamily::Host, 2};
     push_block(built.document, std::move(block));
     return built;
@@ -902,13 +902,13 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
             // a closing fence: the block is written as read, the rest formatted.
             MarkdownBlock block;
             block.kind.variant = BlockVariant::FencedCode;
-            block.kind.has_child = true;
-            block.kind.fence_length = 3;
-            block.kind.opener_start = block.kind.body_start = 4;
-            block.kind.body_end = block.kind.closer_end = 8;
+            block.kind.edit().has_child = true;
+            block.kind.edit().fence_length = 3;
+            block.kind.edit().opener_start = block.kind.edit().body_start = 4;
+            block.kind.edit().body_end = block.kind.edit().closer_end = 8;
             block.start = 4;
             block.end = 8;
-            block.kind.child =
+            block.kind.edit().child =
                 push_child_document(inner.document, new_document(DocumentKind::Markdown, 4, 8));
             push_block(inner.document, std::move(block));
         } else {

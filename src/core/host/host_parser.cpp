@@ -252,11 +252,12 @@ std::optional<Diagnostic> settle_file_overrides(HostParse& parse) {
         Config config = clone_config(parse.config);
         config.template_delimiters = state.delimiters;
         config.embedded_markdown_delimiters = state.delimiters;
-        internal_check(block.kind.child < document.children.size(),
+        internal_check(block.kind.fields().child < document.children.size(),
                        "child document index out of range");
-        if (std::optional<Diagnostic> error = replan_markdown_document(
-                parse.source, document.children[block.kind.child], combined[first_after[index]],
-                options, config, parse.pass == kHostVerifyPass ? 3 : 1)) {
+        if (std::optional<Diagnostic> error =
+                replan_markdown_document(parse.source, document.children[block.kind.fields().child],
+                                         combined[first_after[index]], options, config,
+                                         parse.pass == kHostVerifyPass ? 3 : 1)) {
             return error;
         }
     }
@@ -327,8 +328,8 @@ bool is_formatted_f_string(const HostParse& parse, const MarkdownBlock& block) {
     if (block.kind.variant != BlockVariant::HostMarkdownString) {
         return false;
     }
-    const std::optional<std::string> prefix = python_string_prefix(
-        range_text(parse.source.text, block.kind.opener_start, block.kind.opener_end));
+    const std::optional<std::string> prefix = python_string_prefix(range_text(
+        parse.source.text, block.kind.fields().opener_start, block.kind.fields().opener_end));
     return prefix && (*prefix == "f" || *prefix == "rf" || *prefix == "fr");
 }
 

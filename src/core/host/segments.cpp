@@ -289,8 +289,8 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
     }
     MarkdownBlock block = host_block(BlockVariant::HostCommentMarkdown,
                                      HostBlockCategory::CommentBlock, start, end, state);
-    block.kind.marker = marker_fragment(source, *marked);
-    block.kind.child = push_child_document(context.document, std::move(*child));
+    block.kind.edit().marker = marker_fragment(source, *marked);
+    block.kind.edit().child = push_child_document(context.document, std::move(*child));
     push_block(context.document, std::move(block));
     return std::nullopt;
 }
@@ -315,8 +315,8 @@ std::optional<Diagnostic> build_hashpipe_yaml(HostSegmentContext& context, std::
     child->source = std::move(yaml);
     MarkdownBlock block =
         host_block(BlockVariant::HashpipeYaml, HostBlockCategory::CommentBlock, start, end, state);
-    block.kind.marker = marker_fragment(source, *marked);
-    block.kind.child = push_child_document(context.document, std::move(*child));
+    block.kind.edit().marker = marker_fragment(source, *marked);
+    block.kind.edit().child = push_child_document(context.document, std::move(*child));
     push_block(context.document, std::move(block));
     return std::nullopt;
 }
@@ -343,7 +343,7 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
     MarkdownBlock block =
         host_block(BlockVariant::HostMarkdownString, HostBlockCategory::StringLiteral,
                    candidate.string.start, candidate.string.end, state);
-    BlockKind& kind = block.kind;
+    BlockFields& kind = block.kind.edit();
     kind.indent = body.indent_span;
     kind.closer_indent = new_span(closing_line.start, candidate.closer.start);
     kind.opener_start = candidate.opener.start;
@@ -371,10 +371,11 @@ std::optional<Diagnostic> build_embedded_code(HostSegmentContext& context,
     const StringBody body = cut_string_body(source, candidate);
     MarkdownBlock block = host_block(BlockVariant::EmbeddedCode, HostBlockCategory::StringLiteral,
                                      candidate.string.start, candidate.string.end, state);
-    block.kind.body_start = candidate.body.start;
-    block.kind.body_end = candidate.body.end;
-    block.kind.formatter = name;
-    block.kind.indent = body.indent_span;
+    BlockFields& fields = block.kind.edit();
+    fields.body_start = candidate.body.start;
+    fields.body_end = candidate.body.end;
+    fields.formatter = name;
+    fields.indent = body.indent_span;
     push_block(context.document, std::move(block));
     return std::nullopt;
 }

@@ -173,11 +173,12 @@ Expected<FrontMatterOutcome, Diagnostic> parse_front_matter(MarkdownParse& parse
     const std::uint32_t state = take_block_state(parse, DirectiveTargetKind::Block);
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FrontMatter;
-    block.kind.opener_start = opener_start;
-    block.kind.opener_end = opener_end;
-    block.kind.closer_start = closer_start;
-    block.kind.closer_end = closer_end;
-    block.kind.child = child_index;
+    BlockFields& fields = block.kind.edit();
+    fields.opener_start = opener_start;
+    fields.opener_end = opener_end;
+    fields.closer_start = closer_start;
+    fields.closer_end = closer_end;
+    fields.child = child_index;
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
@@ -352,11 +353,12 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     }
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FencedDiv;
-    block.kind.opener_start = opener_start;
-    block.kind.opener_end = opener_end;
-    block.kind.closer_start = closer_start;
-    block.kind.closer_end = closer_end;
-    block.kind.child = push_child_document(parse.document, std::move(*child));
+    BlockFields& fields = block.kind.edit();
+    fields.opener_start = opener_start;
+    fields.opener_end = opener_end;
+    fields.closer_start = closer_start;
+    fields.closer_end = closer_end;
+    fields.child = push_child_document(parse.document, std::move(*child));
     block.start = opener_start;
     block.end = closer_end;
     block.state = state;
@@ -607,9 +609,10 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
         BlockKind kind;
         kind.variant = BlockVariant::SetextHeading;
-        kind.content_start = heading->content_start;
-        kind.content_end = heading->content_end;
-        kind.level = static_cast<std::uint64_t>(heading->level);
+        BlockFields& fields = kind.edit();
+        fields.content_start = heading->content_start;
+        fields.content_end = heading->content_end;
+        fields.level = static_cast<std::uint64_t>(heading->level);
         // A text line right under another block may continue that block's
         // text for other readers, making the heading longer than its line.
         const bool adjacent = follows_open_text(parse);
@@ -620,10 +623,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (const std::optional<AtxHeading> heading = parse_atx_heading(source, line)) {
         BlockKind kind;
         kind.variant = BlockVariant::AtxHeading;
-        kind.marker_start = heading->marker_start;
-        kind.marker_end = heading->marker_end;
-        kind.content_start = heading->content_start;
-        kind.content_end = heading->content_end;
+        BlockFields& fields = kind.edit();
+        fields.marker_start = heading->marker_start;
+        fields.marker_end = heading->marker_end;
+        fields.content_start = heading->content_start;
+        fields.content_end = heading->content_end;
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
                               false);
         return done();
@@ -762,16 +766,27 @@ BlockResult finish_parse(MarkdownParse& parse) {
         return std::nullopt;
     }
     Document& document = parse.document;
+    const auto needs_plan = [&document](std::size_t index) {
+        const MarkdownBlock& block = document.blocks[index];
+        return plan_type_of(block.kind.variant).has_value() &&
+               (index >= document.plan_index.size() || document.plan_index[index] == 0) &&
+               document.states[block.state].skip != TriState::Yes;
+    };
+    // The plan lists are sized once: grown by doubling, a large document
+    // would hold the old and the new copy of each together.
+    std::size_t count = 0;
     for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        count += needs_plan(index) ? 1U : 0U;
+    }
+    document.plans.reserve(document.plans.size() + count);
+    document.plan_work.reserve(document.plan_work.size() + count);
+    for (std::size_t index = 0; index < document.blocks.size(); ++index) {
+        if (!needs_plan(index)) {
+            continue;
+        }
         const MarkdownBlock& block = document.blocks[index];
         const std::optional<PlanType> type = plan_type_of(block.kind.variant);
-        if (!type || (index < document.plan_index.size() && document.plan_index[index] != 0)) {
-            continue;
-        }
         const DirectiveState& state = document.states[block.state];
-        if (state.skip == TriState::Yes) {
-            continue;
-        }
         PlannedBlock planned =
             plan_wrapped_block(parse.source, block, parse.end, state, parse.options, *type, false);
         store_block_plan(document, index, std::move(planned.slot), std::move(planned.record));

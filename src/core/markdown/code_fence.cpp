@@ -219,26 +219,27 @@ std::optional<Diagnostic> parse_code_fence(MarkdownParse& parse, const FenceOpen
     }
 
     MarkdownBlock block;
-    block.kind.fence_length = opener.run_length;
-    block.kind.fence_char = static_cast<char32_t>(opener.fence_char);
-    block.kind.normalized_opener = std::move(normalized_opener);
+    BlockFields& fields = block.kind.edit();
+    fields.fence_length = opener.run_length;
+    fields.fence_char = static_cast<char32_t>(opener.fence_char);
+    fields.normalized_opener = std::move(normalized_opener);
     if (!child && !traits.skip && !not_yaml && traits.has_formatter) {
         block.kind.variant = BlockVariant::EmbeddedCode;
         const std::optional<std::string_view> info =
             fence_info(opener_text(parse.source, opener_line));
-        block.kind.body_start = info && info->starts_with(kCodeCell)
-                                    ? code_cell_body_start(parse, opener_line, *closing)
-                                    : body_start;
-        block.kind.body_end = body_end;
-        block.kind.formatter = *traits.language;
+        fields.body_start = info && info->starts_with(kCodeCell)
+                                ? code_cell_body_start(parse, opener_line, *closing)
+                                : body_start;
+        fields.body_end = body_end;
+        fields.formatter = *traits.language;
     } else {
         block.kind.variant = BlockVariant::FencedCode;
-        block.kind.has_child = child.has_value();
-        block.kind.child = child.value_or(0);
-        block.kind.opener_start = opener_start;
-        block.kind.body_start = body_start;
-        block.kind.body_end = body_end;
-        block.kind.closer_end = closer_end;
+        fields.has_child = child.has_value();
+        fields.child = child.value_or(0);
+        fields.opener_start = opener_start;
+        fields.body_start = body_start;
+        fields.body_end = body_end;
+        fields.closer_end = closer_end;
     }
     block.start = opener_start;
     block.end = closer_end;

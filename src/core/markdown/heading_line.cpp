@@ -28,9 +28,9 @@ bool ends_like_closing_sequence(std::string_view text) {
 
 std::optional<std::string> rebuild_heading_line(const Source& source, const MarkdownBlock& block,
                                                 const FormatOptions& options) {
-    const BlockKind& kind = block.kind;
-    const bool atx = kind.variant == BlockVariant::AtxHeading;
-    if (!atx && kind.variant != BlockVariant::SetextHeading) {
+    const BlockFields& kind = block.kind.fields();
+    const bool atx = block.kind.variant == BlockVariant::AtxHeading;
+    if (!atx && block.kind.variant != BlockVariant::SetextHeading) {
         internal_error("internal error: entered unreachable code: heading plan");
     }
     const std::string_view text = source.text;

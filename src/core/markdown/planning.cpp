@@ -22,6 +22,7 @@
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/quote_planner.h"
+#include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
 #include "core/wrap/table/table_dispatch.h"
 #include "core/yaml/plan/markdown_scalar.h"
@@ -199,6 +200,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
             slot.rendered.reset();
+            slot.written.reset();
         }
     }
     // The plan is needed only to render; a block whose rendering still
@@ -210,6 +212,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
             record.plan = run_planner(type, source, block, document.end);
         }
         slot.rendered = render(record.plan, text, scope, state);
+        slot.written.reset();
         record.options = scope;
     }
     record.state = block.state;
@@ -258,7 +261,7 @@ void drop_plan_work(Document& document, std::size_t index) {
 bool owns_child(const BlockKind& kind) {
     switch (kind.variant) {
     case BlockVariant::FencedCode:
-        return kind.has_child;
+        return kind.fields().has_child;
     case BlockVariant::FrontMatter:
     case BlockVariant::FencedDiv:
     case BlockVariant::HostMarkdownString:
@@ -271,9 +274,49 @@ bool owns_child(const BlockKind& kind) {
 }
 
 void plan_child(const Source& source, Document& document, std::uint64_t child,
-                FormatOptions options) {
+                FormatOptions options, bool write_ahead) {
     internal_check(child < document.children.size(), "child document index out of range");
-    plan_markdown_document(source, document.children[child], options, true);
+    plan_markdown_document(source, document.children[child], options, true, write_ahead);
+}
+
+// Whether writing the rendered value needs nothing from the output
+// assembly: no nested document that is emitted whole (one that may hand
+// code to a formatter, or fail), at any depth.
+bool writes_alone(const WrapResult& result) {
+    for (const WrapPiece& piece : result.pieces) {
+        if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(piece.nested)) {
+            return false;
+        }
+        if (piece.kind == WrapPieceKind::NestedDocumentResult &&
+            (!piece.document || piece.document->kind == EmbeddedMarkdownKind::Document ||
+             (piece.document->kind == EmbeddedMarkdownKind::Pieces &&
+              !writes_alone(piece.document->pieces)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the block's rendered value out to text now, when that needs
+// nothing from the output assembly, and frees its pieces: the assembly
+// copies the text as it would have written the pieces.
+void write_rendered_ahead(const Source& source, Document& document, std::size_t index) {
+    const std::uint64_t number = plan_number(document, index);
+    if (number == 0) {
+        return;
+    }
+    BlockPlanSlot& slot = document.plans[number - 1];
+    if (slot.verbatim || !slot.rendered || !writes_alone(*slot.rendered)) {
+        return;
+    }
+    auto written = std::make_unique<RenderedText>();
+    const std::optional<Diagnostic> error =
+        emit_wrap_plan(*slot.rendered, block_text(source, document.blocks[index]), *written);
+    internal_check(!error.has_value(), "a rendered value without nested documents failed");
+    written->text.shrink_to_fit();
+    written->protected_ranges.shrink_to_fit();
+    slot.written = std::move(written);
+    slot.rendered.reset();
 }
 
 } // namespace
@@ -311,11 +354,12 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     slot.verbatim =
         record.first_gate || has_unsafe_template_markup(record.template_cache, text,
                                                         planned_variant(type), state.delimiters);
-    if (!slot.verbatim) {
+    // The plan is made only to render at once: a block planned at the end of
+    // the parse gets its plan on its turn in the final pass, so that the
+    // plans of a whole document are never held together.
+    if (!slot.verbatim && render_now) {
         record.plan = run_planner(type, source, block, region_end);
-        if (render_now) {
-            slot.rendered = render(record.plan, text, scope, state);
-        }
+        slot.rendered = render(record.plan, text, scope, state);
     }
     return planned;
 }
@@ -406,7 +450,7 @@ bool written_as_read(const Document& document, std::size_t index) {
         return true;
     }
     const BlockPlanSlot& slot = document.plans[number - 1];
-    return slot.verbatim || !slot.rendered;
+    return slot.verbatim || !slot_is_rendered(slot);
 }
 
 bool is_paragraph_block(const MarkdownBlock& block) {
@@ -544,6 +588,7 @@ void write_as_read(Document& document, std::size_t index) {
         BlockPlanSlot& slot = document.plans[number - 1];
         slot.verbatim = true;
         slot.rendered.reset();
+        slot.written.reset();
     }
 }
 
@@ -630,7 +675,8 @@ void keep_list_groups_whole(const Source& source, Document& document) {
 
 } // namespace
 
-void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options) {
+void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
+                         bool write_ahead) {
     if (document.skip) {
         return;
     }
@@ -667,18 +713,22 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
                                                       ? format_pipe_table(text, scope)
                                                       : format_grid_table(text, scope);
                     slot.rendered = single_text_piece(formatted);
+                    slot.written.reset();
                 }
             }
         } else {
             plan_heading(source, document, i, scope);
         }
         drop_plan_work(document, i);
+        if (write_ahead) {
+            write_rendered_ahead(source, document, i);
+        }
     }
     keep_list_groups_whole(source, document);
 }
 
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
-                            bool top_level) {
+                            bool top_level, bool write_ahead) {
     // A document written exactly as read needs no plan, nor do its children.
     if (document.skip) {
         return;
@@ -695,7 +745,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
         }
     }
 
-    plan_markdown_items(own_source, document, FormatOptions(options));
+    plan_markdown_items(own_source, document, FormatOptions(options), write_ahead);
 
     const bool yaml_holds_markdown = document.yaml.has_value() && document.has_markdown_plans;
     if (yaml_holds_markdown) {
@@ -720,8 +770,8 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
         if (state.skip == TriState::Yes) {
             continue;
         }
-        plan_child(own_source, document, block.kind.child,
-                   markdown_options_for_state(options, state));
+        plan_child(own_source, document, block.kind.fields().child,
+                   markdown_options_for_state(options, state), write_ahead);
     }
     if (yaml_holds_markdown) {
         // Block scalars holding a nested Markdown document.
@@ -733,7 +783,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
             }
             const DirectiveState& state = state_at(document, node.state);
             plan_child(own_source, document, node.plan.document,
-                       markdown_options_for_state(options, state));
+                       markdown_options_for_state(options, state), write_ahead);
         }
     }
 }

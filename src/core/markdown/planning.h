@@ -47,8 +47,9 @@ struct PlannedBlock {
 };
 
 // Plans one block with the settings of its scope (the options with `state`
-// laid over them): the gates, then the planner of the type, then, when
-// `render` is set, the wrap executor. Tables get no wrap plan here. The
+// laid over them): the gates, then, when `render` is set, the planner of the
+// type and the wrap executor; without it the plan waits for the block's
+// first rendering. Tables get no wrap plan here. The
 // region the block was parsed in ends at offset `region_end`; a list planner
 // looks at the lines after the block up to there.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
@@ -71,16 +72,21 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
                       BlockPlanRecord record);
 
 // Plans the blocks of one document, without its children. Nothing happens
-// for a document whose skip-file flag is set.
-void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options);
+// for a document whose skip-file flag is set. With `write_ahead` set, a
+// rendered value that the output assembly would write without help is
+// written to text at the end of its block's turn and its pieces freed; the
+// caller then must not read those pieces (embedded fragments do).
+void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
+                         bool write_ahead = false);
 
 // Plans a parsed document and, recursively, its child documents. With
 // `top_level` set the document's own source and stored options are used when
 // it has them, and `options` takes the newline of the source (a document with
 // the skip-file flag returns at once); cleared, source and options are used
-// as given (a YAML document holding Markdown in its scalars).
+// as given (a YAML document holding Markdown in its scalars). `write_ahead`
+// is as for plan_markdown_items, for the document and its children.
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
-                            bool top_level);
+                            bool top_level, bool write_ahead = false);
 
 // Empties the planning records of the document and all its descendants once
 // planning is over; only the slots stay. No planning may run after it.

@@ -14,7 +14,7 @@ namespace {
 bool carries_markdown_child(const BlockKind& kind) {
     switch (kind.variant) {
     case BlockVariant::FencedCode:
-        return kind.has_child;
+        return kind.fields().has_child;
     case BlockVariant::FrontMatter:
     case BlockVariant::FencedDiv:
         return true;
@@ -37,8 +37,9 @@ std::optional<Diagnostic> replan_markdown_blocks(const Source& source, Document&
         const DirectiveState& state = document.states[block.state];
         const Config child_config = child_format_options(config, state.delimiters);
         const FormatOptions child_options = markdown_options_for_state(options, state);
-        if (auto error = replan_child_document(source, document, block.kind.child, override_state,
-                                               child_options, child_config, host_byte)) {
+        if (auto error =
+                replan_child_document(source, document, block.kind.fields().child, override_state,
+                                      child_options, child_config, host_byte)) {
             return error;
         }
     }

@@ -241,8 +241,8 @@ TEST(ParseHostDocument, AKnownFormatterIsRecordedNotRun) {
     ASSERT_TRUE(parsed.document) << parsed.error->message;
     const MarkdownBlock& block = parsed.document->blocks[1];
     EXPECT_EQ(block.kind.variant, BlockVariant::EmbeddedCode);
-    EXPECT_EQ(block.kind.formatter, "ruff");
-    EXPECT_EQ(span_text(parsed.source.text, block.kind.indent), "    ");
+    EXPECT_EQ(block.kind.fields().formatter, "ruff");
+    EXPECT_EQ(span_text(parsed.source.text, block.kind.fields().indent), "    ");
 }
 
 TEST(ParseHostDocument, SkipFileReturnsAtOnce) {

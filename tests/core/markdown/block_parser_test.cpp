@@ -424,21 +424,21 @@ TEST(MarkdownBlockParserTest, BlockPayloads) {
     const std::vector<MarkdownBlock>& blocks = document->blocks;
     ASSERT_EQ(blocks.size(), 5u);
 
-    const BlockKind& front = blocks[0].kind;
+    const BlockFields& front = blocks[0].kind.fields();
     EXPECT_EQ(front.opener_start, 0u);
     EXPECT_EQ(front.opener_end, 4u);
     EXPECT_EQ(front.closer_start, 9u);
     EXPECT_EQ(front.closer_end, 13u);
     EXPECT_EQ(document->children.at(front.child).kind, DocumentKind::Yaml);
 
-    const BlockKind& heading = blocks[1].kind;
+    const BlockFields& heading = blocks[1].kind.fields();
     EXPECT_EQ(source.text.substr(heading.marker_start, heading.marker_end - heading.marker_start),
               "##");
     EXPECT_EQ(
         source.text.substr(heading.content_start, heading.content_end - heading.content_start),
         "Title");
 
-    const BlockKind& div = blocks[3].kind;
+    const BlockFields& div = blocks[3].kind.fields();
     EXPECT_EQ(source.text.substr(div.opener_start, div.opener_end - div.opener_start),
               "::: note\n");
     EXPECT_EQ(source.text.substr(div.closer_start, div.closer_end - div.closer_start), ":::\n");
@@ -448,7 +448,7 @@ TEST(MarkdownBlockParserTest, BlockPayloads) {
     EXPECT_EQ(child.end, div.closer_start);
     EXPECT_EQ(describe(source, child), (std::vector<std::string>{"Paragraph/Paragraph 6-7"}));
 
-    const BlockKind& code = blocks[4].kind;
+    const BlockFields& code = blocks[4].kind.fields();
     EXPECT_FALSE(code.has_child);
     EXPECT_FALSE(code.normalized_opener.has_value());
     EXPECT_EQ(code.fence_length, 3u);
@@ -538,7 +538,7 @@ TEST(MarkdownBlockParserTest, FencedDivChildSettingsComeFromItsState) {
     Expected<Document, Diagnostic> document = parse_text(source);
     ASSERT_TRUE(document.has_value()) << document.error().message;
     ASSERT_EQ(document->blocks.size(), 2u);
-    const Document& child = document->children.at(document->blocks[1].kind.child);
+    const Document& child = document->children.at(document->blocks[1].kind.fields().child);
     EXPECT_EQ(child.options.wrap.kind, WrapKind::Sentence);
     ASSERT_EQ(child.blocks.size(), 2u);
     // The pair given inside the div applies there; the heading holds it.
@@ -562,7 +562,7 @@ TEST(MarkdownBlockParserTest, NestingBeyondTheBoundIsWrittenAsRead) {
     std::size_t depth = 1;
     while (current->blocks.size() == 1 &&
            current->blocks[0].kind.variant == BlockVariant::FencedDiv) {
-        current = &current->children.at(current->blocks[0].kind.child);
+        current = &current->children.at(current->blocks[0].kind.fields().child);
         ++depth;
     }
     // The document and the bound's number of divs nested inside it parse;

@@ -123,8 +123,9 @@ std::string describe_fence(const Source& source, const Document& document,
         out = "FencedCode";
         break;
     case BlockVariant::EmbeddedCode:
-        out = "EmbeddedCode " + block.kind.formatter + " [" +
-              std::string(range_text(source.text, block.kind.body_start, block.kind.body_end)) +
+        out = "EmbeddedCode " + block.kind.fields().formatter + " [" +
+              std::string(range_text(source.text, block.kind.fields().body_start,
+                                     block.kind.fields().body_end)) +
               "]";
         break;
     case BlockVariant::Verbatim:
@@ -134,12 +135,12 @@ std::string describe_fence(const Source& source, const Document& document,
         out = "other";
         break;
     }
-    if (block.kind.has_child) {
-        const Document& child = document.children.at(block.kind.child);
+    if (block.kind.fields().has_child) {
+        const Document& child = document.children.at(block.kind.fields().child);
         out += child.kind == DocumentKind::Yaml ? " yaml child" : " markdown child";
     }
-    if (block.kind.normalized_opener) {
-        out += " opener " + *block.kind.normalized_opener;
+    if (block.kind.fields().normalized_opener) {
+        out += " opener " + *block.kind.fields().normalized_opener;
     }
     return out;
 }
@@ -215,7 +216,7 @@ TEST(CodeFenceBlocks, YamlAndMarkdownStayChildrenWhateverFormatterIsConfigured) 
         Expected<Document, Diagnostic> document = parse_text(source, config);
         ASSERT_TRUE(document.has_value()) << text;
         EXPECT_EQ(document->blocks.at(0).kind.variant, BlockVariant::FencedCode) << text;
-        EXPECT_TRUE(document->blocks.at(0).kind.has_child) << text;
+        EXPECT_TRUE(document->blocks.at(0).kind.fields().has_child) << text;
     }
 }
 
@@ -225,15 +226,18 @@ TEST(CodeFenceBlocks, FencedCodePayloadCoversOpenerBodyAndCloser) {
     ASSERT_TRUE(document.has_value());
     const MarkdownBlock& block = document->blocks.at(2);
     ASSERT_EQ(block.kind.variant, BlockVariant::FencedCode);
-    EXPECT_EQ(block.kind.fence_length, 4u);
-    EXPECT_EQ(block.kind.fence_char, U'~');
-    EXPECT_EQ(range_text(source.text, block.kind.opener_start, block.kind.body_start),
-              "~~~~ yaml\n");
-    EXPECT_EQ(range_text(source.text, block.kind.body_start, block.kind.body_end), "a: 1\n");
-    EXPECT_EQ(range_text(source.text, block.kind.body_end, block.kind.closer_end), "~~~~~~  \n");
-    const Document& child = document->children.at(block.kind.child);
-    EXPECT_EQ(child.start, block.kind.body_start);
-    EXPECT_EQ(child.end, block.kind.body_end);
+    EXPECT_EQ(block.kind.fields().fence_length, 4u);
+    EXPECT_EQ(block.kind.fields().fence_char, U'~');
+    EXPECT_EQ(
+        range_text(source.text, block.kind.fields().opener_start, block.kind.fields().body_start),
+        "~~~~ yaml\n");
+    EXPECT_EQ(range_text(source.text, block.kind.fields().body_start, block.kind.fields().body_end),
+              "a: 1\n");
+    EXPECT_EQ(range_text(source.text, block.kind.fields().body_end, block.kind.fields().closer_end),
+              "~~~~~~  \n");
+    const Document& child = document->children.at(block.kind.fields().child);
+    EXPECT_EQ(child.start, block.kind.fields().body_start);
+    EXPECT_EQ(child.end, block.kind.fields().body_end);
     EXPECT_EQ(document->blocks.at(3).category.category,
               static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph));
 }
@@ -283,8 +287,8 @@ TEST(CodeFenceBlocks, ChildrenTakeTheSettingsOfTheBlockState) {
     ASSERT_TRUE(document.has_value()) << document.error().message;
     std::vector<const Document*> children;
     for (const MarkdownBlock& block : document->blocks) {
-        if (block.kind.has_child) {
-            children.push_back(&document->children.at(block.kind.child));
+        if (block.kind.fields().has_child) {
+            children.push_back(&document->children.at(block.kind.fields().child));
         }
     }
     ASSERT_EQ(children.size(), 2u);

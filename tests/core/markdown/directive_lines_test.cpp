@@ -223,7 +223,7 @@ TEST(MarkdownDirectiveLinesTest, FileScopeSettingsReachEarlierBlocksAndChildren)
     const DirectiveState& first = document->states[document->blocks[0].state];
     ASSERT_TRUE(first.wrap.has_value());
     EXPECT_EQ(first.wrap->kind, WrapKind::Sentence);
-    const Document& child = document->children.at(document->blocks[2].kind.child);
+    const Document& child = document->children.at(document->blocks[2].kind.fields().child);
     ASSERT_EQ(child.blocks.size(), 1u);
     const DirectiveState& inside = child.states[child.blocks[0].state];
     ASSERT_TRUE(inside.wrap.has_value());

@@ -1,5 +1,7 @@
 #include "core/document.h"
 #include "core/emit.h"
+#include "core/emit_document.h"
+#include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/block_start.h"
@@ -251,13 +253,13 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     Document document = document_over(source);
     push_block(document, block_of(BlockVariant::Paragraph, 0, source.text.size()));
 
-    // End of the parse: planned, not rendered.
+    // End of the parse: gated, not planned nor rendered yet.
     PlannedBlock planned =
         plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
                            column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
     EXPECT_FALSE(planned.record.options.has_value());
-    EXPECT_TRUE(planned.record.plan.has_value());
+    EXPECT_FALSE(planned.record.plan.has_value());
     store_block_plan(document, 0, std::move(planned.slot), std::move(planned.record));
     ASSERT_EQ(document.plans.size(), 1U);
 
@@ -377,10 +379,10 @@ MarkdownBlock atx_block(const Source& source, std::size_t line) {
     EXPECT_TRUE(heading.has_value());
     MarkdownBlock block = block_of(BlockVariant::AtxHeading, source.lines[line].start,
                                    source.lines[line].line().end_offset());
-    block.kind.marker_start = heading->marker_start;
-    block.kind.marker_end = heading->marker_end;
-    block.kind.content_start = heading->content_start;
-    block.kind.content_end = heading->content_end;
+    block.kind.edit().marker_start = heading->marker_start;
+    block.kind.edit().marker_end = heading->marker_end;
+    block.kind.edit().content_start = heading->content_start;
+    block.kind.edit().content_end = heading->content_end;
     return block;
 }
 
@@ -389,9 +391,9 @@ MarkdownBlock setext_block(const Source& source, std::size_t line) {
     EXPECT_TRUE(heading.has_value());
     MarkdownBlock block = block_of(BlockVariant::SetextHeading, source.lines[line].start,
                                    source.lines[line + 1].line().end_offset());
-    block.kind.content_start = heading->content_start;
-    block.kind.content_end = heading->content_end;
-    block.kind.level = static_cast<std::uint64_t>(heading->level);
+    block.kind.edit().content_start = heading->content_start;
+    block.kind.edit().content_end = heading->content_end;
+    block.kind.edit().level = static_cast<std::uint64_t>(heading->level);
     return block;
 }
 
@@ -546,7 +548,7 @@ TEST(PlanMarkdownDocument, ChildrenArePlannedWithTheirBlocksScope) {
         push_block(child, block_of(BlockVariant::Paragraph, body, body_end));
         MarkdownBlock div = block_of(BlockVariant::FencedDiv, 0, text.size(),
                                      add_state(document, state_with(change)));
-        div.kind.child = push_child_document(document, std::move(child));
+        div.kind.edit().child = push_child_document(document, std::move(child));
         push_block(document, std::move(div));
         return document;
     };
@@ -579,7 +581,7 @@ TEST(PlanMarkdownDocument, ChildWithItsOwnSourceIsPlannedAgainstIt) {
     push_block(child, block_of(BlockVariant::Paragraph, 0, own.size()));
     MarkdownBlock string_block = block_of(BlockVariant::HostMarkdownString, 0, host.text.size());
     string_block.category = BlockCategory{BlockFamily::Host, 2};
-    string_block.kind.child = push_child_document(document, std::move(child));
+    string_block.kind.edit().child = push_child_document(document, std::move(child));
     push_block(document, std::move(string_block));
 
     FormatOptions options = column_options(10);
@@ -674,6 +676,78 @@ TEST(ParsedThenPlanned, BlocksOfAFileAreFormatted) {
     EXPECT_TRUE(parsed->plan_work.empty());
 }
 
+// Planning that writes rendered values ahead leaves the output as it was:
+// the assembly copies the written text where it would have written the
+// pieces. Only values the assembly writes without help are written ahead; a
+// list whose item holds code keeps its pieces (the code is written by the
+// assembly), and a list group kept as read keeps nothing.
+TEST(ParsedThenPlanned, WritingAheadKeepsTheOutputAndDropsThePieces) {
+    const std::string code_item = "* a\n\n  ```\n  x\n  ```\n* b\n";
+    // The second list's planner gives up, so the first, written ahead on its
+    // turn, goes back to its source text.
+    const std::string kept_group =
+        "* a\n\n* [x] done and\n  more\n\n" + std::string(kLongParagraph);
+    const std::string mixed = "# Head #\n\n" + std::string(kLongParagraph) + "\n> quoted " +
+                              std::string(kLongParagraph) + "\n|a|b|\n|-|-|\n|1|2|\n\n::: note\n" +
+                              std::string(kLongParagraph) + ":::\n\n- one " +
+                              std::string(kLongParagraph) + "- two  \n  three\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint64_t width;
+    };
+    const std::vector<Case> cases{
+        {"mixed blocks", mixed, 20},
+        {"mixed blocks, wide", mixed, 72},
+        {"list item holding code", code_item, 20},
+        {"list group kept as read", kept_group, 20},
+    };
+    for (const Case& c : cases) {
+        const Source source = source_from_text(c.text);
+        std::string outputs[2];
+        for (const bool ahead : {false, true}) {
+            auto parsed = parse(source, column_options(c.width));
+            ASSERT_TRUE(parsed.has_value()) << c.name;
+            FormatOptions options = column_options(c.width);
+            plan_markdown_document(source, *parsed, options, true, ahead);
+            reset_document_plans(*parsed);
+            for (const BlockPlanSlot& slot : parsed->plans) {
+                EXPECT_FALSE(slot.rendered && slot.written) << c.name;
+                if (!ahead || slot.verbatim) {
+                    EXPECT_EQ(slot.written, nullptr) << c.name;
+                }
+            }
+            if (ahead && c.text == mixed) {
+                std::size_t first = 0;
+                while (first < parsed->blocks.size() &&
+                       parsed->blocks[first].kind.variant != BlockVariant::Paragraph) {
+                    ++first;
+                }
+                const BlockPlanSlot* paragraph = slot_of(*parsed, first);
+                ASSERT_NE(paragraph, nullptr) << c.name;
+                EXPECT_NE(paragraph->written, nullptr) << c.name;
+                EXPECT_FALSE(paragraph->rendered.has_value()) << c.name;
+            }
+            if (ahead && c.text == code_item) {
+                const BlockPlanSlot* list = slot_of(*parsed, 0);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_TRUE(list->rendered.has_value()) << c.name;
+            }
+            if (c.text == kept_group) {
+                const BlockPlanSlot* list = slot_of(*parsed, 0);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_FALSE(slot_is_rendered(*list)) << c.name;
+            }
+            const FormatterRegistry registry;
+            auto emitted = emit_document(source, *parsed, FormatOptions{}, registry, false, true);
+            ASSERT_TRUE(emitted.has_value()) << c.name;
+            outputs[ahead ? 1 : 0] = emitted->text;
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << c.name;
+        EXPECT_NE(outputs[0], c.text) << c.name << ": the case should change something";
+    }
+}
+
 TEST(ParsedThenPlanned, TargetedUnsafeListFailsTheParse) {
     // An indented code block inside the item makes the list unsafe to plan.
     const std::string list = "- a\n\n      code\n- b\n";
@@ -719,7 +793,7 @@ TEST(ParsedThenPlanned, FencedDivContentIsPlanned) {
         }
     }
     ASSERT_NE(div, nullptr);
-    const Document& child = parsed->children[div->kind.child];
+    const Document& child = parsed->children[div->kind.fields().child];
     EXPECT_EQ(write_planned(source, child), kNarrowParagraph);
 }
 

@@ -21,8 +21,8 @@ MarkdownBlock child_block(BlockVariant variant, std::uint64_t start, std::uint64
                           std::uint64_t child, std::uint32_t state = 0) {
     MarkdownBlock block;
     block.kind.variant = variant;
-    block.kind.child = child;
-    block.kind.has_child = variant == BlockVariant::FencedCode;
+    block.kind.edit().child = child;
+    block.kind.edit().has_child = variant == BlockVariant::FencedCode;
     block.start = start;
     block.end = end;
     block.state = state;
