@@ -114,8 +114,11 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
         next = brk + (crlf ? 2 : 1);
     }
     lines.position = next;
-    return SourceLine{text.substr(start, next - start), text.substr(start, content_end - start),
-                      text.substr(content_end, next - content_end), start};
+    // start <= content_end <= next <= size: the views need no bounds checks.
+    const char* data = text.data();
+    return SourceLine{std::string_view(data + start, next - start),
+                      std::string_view(data + start, content_end - start),
+                      std::string_view(data + content_end, next - content_end), start};
 }
 
 bool is_blank_line(std::string_view content) {

@@ -145,8 +145,25 @@ std::size_t string_display_width(std::string_view text) {
     return width;
 }
 
+namespace {
+
+// is_unicode_white_space of an ASCII byte, without decoding it.
+bool is_ascii_white_space_byte(unsigned char byte) {
+    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+}
+
+} // namespace
+
 std::string_view trim_unicode_white_space_start(std::string_view text) {
     while (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front());
+        if (first < 0x80) {
+            if (!is_ascii_white_space_byte(first)) {
+                break;
+            }
+            text.remove_prefix(1);
+            continue;
+        }
         const DecodedChar c = decode_utf8_char(text, 0);
         if (!is_unicode_white_space(c.code_point)) {
             break;
@@ -158,6 +175,14 @@ std::string_view trim_unicode_white_space_start(std::string_view text) {
 
 std::string_view trim_unicode_white_space_end(std::string_view text) {
     while (!text.empty()) {
+        const auto final_byte = static_cast<unsigned char>(text.back());
+        if (final_byte < 0x80) {
+            if (!is_ascii_white_space_byte(final_byte)) {
+                break;
+            }
+            text.remove_suffix(1);
+            continue;
+        }
         std::size_t last = text.size() - 1;
         while (last > 0 && is_utf8_continuation(static_cast<unsigned char>(text[last]))) {
             --last;

@@ -131,13 +131,26 @@ std::string lossy_utf8(std::string_view bytes) {
 std::size_t count_utf8_chars(std::string_view text) {
     std::size_t continuation = 0;
     std::size_t index = 0;
-    // Runs of 32 bytes or more are counted four words at a time.
+    // Runs of 32 bytes or more are counted four words at a time, and the
+    // rest a word at a time; ASCII words, the most common by far, hold no
+    // continuation byte and are not counted.
     for (; index + 32 <= text.size(); index += 32) {
         const char* block = text.data() + index;
-        continuation += continuation_bytes_in(load_word(block)) +
-                        continuation_bytes_in(load_word(block + 8)) +
-                        continuation_bytes_in(load_word(block + 16)) +
-                        continuation_bytes_in(load_word(block + 24));
+        const std::uint64_t first = load_word(block);
+        const std::uint64_t second = load_word(block + 8);
+        const std::uint64_t third = load_word(block + 16);
+        const std::uint64_t fourth = load_word(block + 24);
+        if (((first | second | third | fourth) & kEveryByteHighBit) == 0) {
+            continue;
+        }
+        continuation += continuation_bytes_in(first) + continuation_bytes_in(second) +
+                        continuation_bytes_in(third) + continuation_bytes_in(fourth);
+    }
+    for (; index + 8 <= text.size(); index += 8) {
+        const std::uint64_t word = load_word(text.data() + index);
+        if ((word & kEveryByteHighBit) != 0) {
+            continuation += continuation_bytes_in(word);
+        }
     }
     for (; index < text.size(); ++index) {
         if (is_utf8_continuation(static_cast<unsigned char>(text[index]))) {

@@ -57,6 +57,27 @@ TEST(UnicodeWidth, CountsWideCharactersTwiceAndCombiningMarksZero) {
     EXPECT_EQ(string_display_width("a\r"), 2u);
 }
 
+TEST(TrimUnicodeWhiteSpace, TrimsAsciiAndUnicodeSpacesFromBothEnds) {
+    struct Case {
+        std::string_view text;
+        std::string_view trimmed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {" \t\v\f\r\na b\r\n\v ", "a b"},
+        {"\xC2\xA0 a \xE3\x80\x80", "a"},   // no-break and ideographic spaces
+        {" \xE2\x80\x89\t x\xC2\x85", "x"}, // thin space, NEL
+        {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"}, // zero-width: kept
+        {"\x1C a \x1F", "\x1C a \x1F"},                             // separators: no White_Space
+        {"\xC3\xA9 ", "\xC3\xA9"},
+        {" \xC2\xA0 ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trim_unicode_white_space(c.text), c.trimmed) << ::testing::PrintToString(c.text);
+    }
+}
+
 // A text is blank to the host parsers when every character has the
 // White_Space property: the Unicode spaces count, the zero-width space and
 // the byte-order mark, which have no such property, do not.

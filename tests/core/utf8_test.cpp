@@ -61,6 +61,15 @@ TEST(Utf8Counting, CountsCharactersInShortAndLongRuns) {
         EXPECT_EQ(count_utf8_chars(text), slow) << "cut " << cut;
     }
     EXPECT_EQ(count_utf8_chars(long_text), expected);
+    // ASCII words and blocks are passed without counting: one character
+    // beyond ASCII anywhere in a long ASCII text must still be seen.
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t after : {0u, 1u, 7u, 8u, 31u, 33u}) {
+            const std::string text =
+                std::string(before, 'a') + "\xE2\x82\xAC" + std::string(after, 'b');
+            EXPECT_EQ(count_utf8_chars(text), before + 1 + after) << before << " " << after;
+        }
+    }
 }
 
 TEST(Utf8Decoding, RoundTripsThroughEncoding) {

@@ -114,12 +114,45 @@ bool all_ascii(std::string_view text) {
     return true;
 }
 
+// Whether the text holds the opener of one of the pairs anywhere.
+bool holds_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
+    return std::any_of(pairs.begin(), pairs.end(), [text](const DelimiterPair& pair) {
+        return !pair.open.empty() && text.find(pair.open) != std::string_view::npos;
+    });
+}
+
+// Whether the text (valid UTF-8) holds a White_Space character beyond ASCII;
+// only the characters that do not fit a byte are decoded.
+bool holds_non_ascii_white_space(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        if (white_space_at(text, i)) {
+            return true;
+        }
+        i += char_length_at(text, i);
+    }
+    return false;
+}
+
 // The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
 // TABs and line breaks included) is stepped over.
 bool is_gate_one_trigger(char c) {
-    // Asked at every byte, so no search of a set: the bytes that may start
-    // inline markup, but for emphasis, which this gate does not look at.
-    return c != '*' && c != '_' && may_start_inline_markup(c);
+    // Asked at every byte, so a table rather than a search of a set: the
+    // bytes that may start inline markup, but for emphasis, which this gate
+    // does not look at.
+    static const std::array<bool, 256> triggers = [] {
+        std::array<bool, 256> table{};
+        for (std::size_t byte = 0; byte < table.size(); ++byte) {
+            const auto as_char = static_cast<char>(byte);
+            table[byte] = as_char != '*' && as_char != '_' && may_start_inline_markup(as_char);
+        }
+        return table;
+    }();
+    return triggers[static_cast<unsigned char>(c)];
 }
 
 bool holds_unsafe_markup(std::string_view text) {
@@ -229,7 +262,13 @@ std::optional<std::uint64_t> skip_inline_construct(InlineScanner& scanner, std::
 }
 
 bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs) {
-    if (text.find('\\') == std::string_view::npos && all_ascii(text)) {
+    if (text.find('\\') == std::string_view::npos &&
+        (all_ascii(text) ||
+         (!holds_template_opener(text, pairs) && !holds_non_ascii_white_space(text)))) {
+        // The walk below keeps a block only for an unclosed template tag, a
+        // White_Space character beyond ASCII, or a LaTeX command without
+        // braces: with no opener, no such character and no backslash it
+        // finds none of them.
         return false;
     }
     InlineScanner scanner(text);
@@ -272,7 +311,19 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
             i += char_length_at(text, i);
             continue;
         }
-        if (!is_gate_one_trigger(c) || is_escaped(scanner, i)) {
+        if (!is_gate_one_trigger(c)) {
+            // The ASCII bytes that follow and are no trigger either are
+            // stepped over too, up to the next opener, which is asked about
+            // above.
+            const std::size_t limit = next_opener > i ? std::min(next_opener, text.size()) : i + 1;
+            ++i;
+            while (i < limit && (static_cast<unsigned char>(text[i]) & 0x80) == 0 &&
+                   !is_gate_one_trigger(text[i])) {
+                ++i;
+            }
+            continue;
+        }
+        if (is_escaped(scanner, i)) {
             ++i;
             continue;
         }

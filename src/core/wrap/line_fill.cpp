@@ -89,8 +89,13 @@ std::uint64_t words_width(std::span<const FillWord> words) {
 
 // Whether a line starting with this word is judged by its first two words
 // alone (see line_starts_block_marker): only a line starting with whitespace,
-// a non-ASCII byte or one of "[<{-*_=:" can need more of it.
+// a non-ASCII byte or one of "[<{-*_=:" can need more of it, and of the "*"
+// lines not one whose first word is emphasis ("**doc**:"), which the first
+// word alone clears.
 bool first_two_words_decide(std::string_view first) {
+    if (starts_with_star_run_before_text(first)) {
+        return true;
+    }
     return !first.empty() && static_cast<unsigned char>(first[0]) > 0x20 &&
            static_cast<unsigned char>(first[0]) < 0x80 &&
            std::string_view("[<{-*_=:").find(first[0]) == std::string_view::npos;
@@ -379,8 +384,32 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
     const HardBreakKind hard_break = suffix_hard_break(suffix);
     std::vector<TextFragment>& fragments = *filler.fragments;
     const std::uint64_t first = fragments.size();
+    const std::less<const char*> before;
+    const char* text_begin = filler.text.data();
+    const char* text_end = text_begin + filler.text.size();
     for (const FillWord& word : words) {
-        TextFragment fragment = text_fragment_of(filler.text, word.text());
+        const std::string_view slice = word.text();
+        const bool in_text = !slice.empty() && !before(slice.data(), text_begin) &&
+                             !before(text_end, slice.data() + slice.size());
+        if (in_text) {
+            // A slice of the prepared text, as almost every word is: its
+            // span, as text_fragment_of would make it, without a fragment
+            // made only to be merged into the one before.
+            const auto start = static_cast<std::size_t>(slice.data() - text_begin);
+            const std::size_t end = start + slice.size();
+            if (fragments.size() > first && !fragments.back().is_owned()) {
+                const Span previous = fragments.back().span();
+                const std::size_t gap = previous.end_offset();
+                if (start == gap + 1 && filler.text[gap] == ' ') {
+                    fragments.back() =
+                        TextFragment::from_span(new_span(previous.begin_offset(), end));
+                    continue;
+                }
+            }
+            fragments.push_back(TextFragment::from_span(new_span(start, end)));
+            continue;
+        }
+        TextFragment fragment = text_fragment_of(filler.text, slice);
         if (fragments.size() > first && !fragment.is_owned() && !fragments.back().is_owned()) {
             const Span previous = fragments.back().span();
             const Span next = fragment.span();

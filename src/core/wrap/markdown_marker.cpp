@@ -332,6 +332,18 @@ bool is_lone_list_marker(std::string_view trimmed) {
     return length.has_value() && *length >= trimmed.size();
 }
 
+bool starts_with_star_run_before_text(std::string_view text) {
+    std::size_t run = 0;
+    while (run < text.size() && text[run] == '*') {
+        ++run;
+    }
+    if (run == 0 || run == text.size()) {
+        return false;
+    }
+    const auto after = static_cast<unsigned char>(text[run]);
+    return after > 0x20 && after < 0x80 && after != '-' && after != '_';
+}
+
 bool continuation_starts_block(std::string_view text) {
     // Most lines start with a letter or a digit. Such a line starts a block
     // only as "Table:" or as a list marker, which needs a "." or ")" right
@@ -351,16 +363,15 @@ bool continuation_starts_block(std::string_view text) {
     }
     // Lines that start with a link, a code span or emphasis are common too.
     // Of all the tests, a "[" line meets only the link reference definition,
-    // a backtick line only the fence, and a "*" line before a letter or a
-    // digit none (a bullet and a rule both need a space or a "*" there).
+    // a backtick line only the fence, and a line of "*" before other text
+    // none (see starts_with_star_run_before_text).
     if (text.starts_with('[')) {
         return text.find("]:") != std::string_view::npos;
     }
     if (text.starts_with('`')) {
         return text.starts_with("```");
     }
-    if (text.size() >= 2 && text[0] == '*' &&
-        (is_ascii_letter(text[1]) || is_ascii_digit(text[1]))) {
+    if (starts_with_star_run_before_text(text)) {
         return false;
     }
     if (starts_block_marker(text)) {

@@ -65,6 +65,13 @@ bool starts_block_marker(std::string_view text);
 // it ("2.", "-", "R."): at a line start pandoc reads it as an empty item.
 bool is_lone_list_marker(std::string_view trimmed);
 
+// Whether text starts with a run of "*" followed by a printable ASCII byte
+// other than "-" and "_" ("**bold**", "*a"). Such a line opens no block, and
+// whatever follows its first word cannot change that: a bullet needs white
+// space after its "*", and a rule holds nothing but "*", "-", "_" and white
+// space.
+bool starts_with_star_run_before_text(std::string_view text);
+
 // Whether a line written after the first line of a paragraph would change
 // what the paragraph means when read again: starts_block_marker, and also a
 // line that would turn the line before it into a heading (a setext underline

@@ -109,6 +109,13 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
     out += line_break;
 }
 
+// Whether a byte after a blank may belong to the stretch that
+// scan_line_end_from reads from the blank: another blank, the backslash of a
+// hard break, or a line break.
+bool may_extend_blank_stretch(char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\\' || is_line_break_byte(c);
+}
+
 // A Markup span that runs across lines, rebuilt line by line.
 std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) {
     std::string rebuilt;
@@ -280,6 +287,20 @@ struct Writer {
                 ++next_span;
                 continue;
             }
+            // One space between two words, the most common stretch by far:
+            // scan_line_end_from would find it ending right after the space
+            // with no hard break, and write_line_end would copy it, or write
+            // one space unless one (or a line break) was just written.
+            if (input[p] == ' ' && p + 1 < input.size() &&
+                !may_extend_blank_stretch(input[p + 1])) {
+                if (behaviour == WrapBehaviour::CopyLines ||
+                    (!out.empty() && out.back() != ' ' && out.back() != '\n' &&
+                     out.back() != '\r')) {
+                    out += ' ';
+                }
+                p += 1;
+                continue;
+            }
             const std::optional<LineEnd> line_end = scan_line_end_from(input, p, line_start_of(p));
             if (!line_end) {
                 const std::size_t span_start = next_span < spans.spans.size()
@@ -308,6 +329,49 @@ struct CloserMemo {
     std::size_t from = 0;
     std::size_t found = std::string_view::npos;
 };
+
+// The bytes at which WordWalk::piece_end may find a construct: the first
+// bytes of strikethrough, autolinks, HTML, inline math, LaTeX commands, code
+// spans, emphasis, links, images, template tags and brace groups.
+bool may_open_piece_construct(char c) {
+    switch (c) {
+    case '~':
+    case '<':
+    case '$':
+    case '\\':
+    case '`':
+    case '*':
+    case '_':
+    case '[':
+    case '!':
+    case '{':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The bytes at which a plain run of WordWalk::plain_run_end may end: ASCII
+// white space and the first bytes of what it stops before.
+bool may_end_plain_run(char c) {
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case '$':
+    case '`':
+    case '<':
+    case '[':
+    case '!':
+    case '{':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The second pass: the words of the prepared text.
 struct WordWalk {
@@ -375,6 +439,10 @@ struct WordWalk {
         std::size_t stop = q + 1;
         while (stop < text.size() && stop < range_start) {
             const char c = text[stop];
+            if (!may_end_plain_run(c)) {
+                ++stop;
+                continue;
+            }
             if (is_ascii_whitespace(c) || c == '$' || c == '`' || c == '<' || c == '[' ||
                 (c == '!' && at(stop, "![")) || (c == '{' && template_opener_at(stop))) {
                 break;
@@ -521,6 +589,13 @@ struct WordWalk {
     std::optional<std::size_t> piece_end(std::size_t q) {
         if (next_range_start(q) == q && next_range < no_split.size()) {
             return no_split[next_range].end;
+        }
+        // Most pieces start with a byte that opens none of the constructs
+        // below, each of which asks for its own first byte: such a piece is
+        // plain text.
+        if (!may_open_piece_construct(text[q])) {
+            check_inline_position(text, q);
+            return plain_run_end(q);
         }
         if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
             return *end;

@@ -37,6 +37,16 @@ public:
         std::uint64_t i = 0;
         const std::uint64_t size = text_.size();
         while (i < size) {
+            if (!templates_matter_) {
+                // Without template tags, a byte that starts no markup is
+                // passed with nothing asked of it.
+                while (i < size && !may_start_inline_markup(text_[i])) {
+                    ++i;
+                }
+                if (i == size) {
+                    break;
+                }
+            }
             const std::optional<std::uint64_t> next = step(i);
             if (!next) {
                 return ProtectedSpans{

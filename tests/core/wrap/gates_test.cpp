@@ -55,6 +55,14 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"an unclosed code span protects nothing", "`a\u00A0b", true},
         {"other non-ASCII letters are stepped over", "na\u00EFve r\u00E9sum\u00E9 \u4E2D\u6587",
          false},
+        {"non-ASCII text with no opener, backslash or Unicode space",
+         "caf\u00E9 \u2014 \u201Cok\u201D", false},
+        {"a thin space far into non-ASCII text", "caf\u00E9 \u2014 plain words a\u2009b", true},
+        {"a brace-less command after a long plain stretch",
+         "caf\u00E9 and then a long run of plain words before \\alpha", true},
+        {"an unclosed tag after a long plain stretch",
+         "caf\u00E9 and then a long run of plain words before {{ open", true},
+        {"a no-break space right after an opener that opens no tag", "caf\u00E9 {x\u00A0y", true},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;

@@ -121,6 +121,10 @@ TEST(FillLines, MovesWordsSoThatNoContinuationLineStartsABlock) {
         {"aa bb iv. cc", 5, 12, {"aa", "bb iv. cc"}},
         // Two words move when one is not enough.
         {"ww xx - - y", 7, 12, {"ww", "xx - - y"}},
+        // A line opening with bold text stays as it is however it goes on;
+        // one opening a rule of stars does not.
+        {"aa **doc**: - b * c", 3, 20, {"aa", "**doc**: - b * c"}},
+        {"aa bb * * *", 6, 12, {"aa", "bb * * *"}},
     };
     for (const FillCase& c : cases) {
         Fill fill(c.text);

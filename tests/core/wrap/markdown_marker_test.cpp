@@ -327,9 +327,42 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"* x", true},
         {"***", true},
         {"* * *", true},
+        // A run of "*" before other text: a changelog's "**doc**:", bold
+        // credits. What follows the run decides whether it can be a rule or
+        // a bullet.
+        {"**doc**: add", false},
+        {"***strong*** x", false},
+        {"**(SEMVER-MINOR)** x", false},
+        {"*", true},
+        {"**", false},
+        {"*** *", true},
+        {"**\t*", true},
+        {"*-*", false},
+        {"**_x_** y", false},
+        {"*\u00a0x", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(continuation_starts_block(text), expected) << text;
+    }
+}
+
+TEST(StartsWithStarRunBeforeText, NeedsPrintableAsciiOtherThanRuleMarksAfterTheRun) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"*a", true},  {"**doc**:", true}, {"***1", true},     {"*(x)", true}, {"*~", true},
+        {"", false},   {"*", false},       {"***", false},     {"* a", false}, {"*\ta", false},
+        {"*-", false}, {"*_a", false},     {"*\u00e9", false}, {"a*", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(starts_with_star_run_before_text(text), expected) << text;
+        // The promise behind the name: such a line never opens a block,
+        // whatever comes after its first word.
+        if (expected) {
+            for (const std::string_view rest : {"", " - x", " * * *", " 1. y", " \\"}) {
+                const std::string line = std::string(text) + std::string(rest);
+                EXPECT_FALSE(continuation_starts_block(line)) << line;
+                EXPECT_FALSE(starts_block_marker(line)) << line;
+            }
+        }
     }
 }
 

@@ -145,6 +145,12 @@ TEST(PrepareParagraphText, RewritesLineEndsByBehaviour) {
         {"one \t\ntwo", "one\ntwo", "one\ntwo", "one two"},
         {"one\r\n  two", "one\r\n  two", "one\r\ntwo", "one two"},
         {"a    b", "a    b", "a b", "a b"},
+        // One space, then what may continue the stretch of blanks.
+        {"a \tb", "a \tb", "a b", "a b"},
+        {"a \\\nb", "a \\\nb", "a \\\nb", "a \\\nb"},
+        {"a \\b", "a \\b", "a \\b", "a \\b"},
+        {"a \nb", "a\nb", "a\nb", "a b"},
+        {"*a* \nb", "*a*\nb", "*a*\nb", "*a* b"},
         // Trailing blanks at the very end are dropped, two spaces included.
         {"a b   ", "a b", "a b", "a b"},
         {"a b  ", "a b", "a b", "a b"},
@@ -259,6 +265,22 @@ TEST(PrepareParagraphText, WordWidthsCountCharacters) {
     EXPECT_EQ(prepared->words[1].width, 1u);
     EXPECT_EQ(prepared->words[2].width, 2u);
     EXPECT_EQ(prepared->words[2].span.start, 11u); // one-based
+    // Words of plain bytes, of constructs and of both, long and short.
+    const std::pair<std::string_view, std::vector<std::uint64_t>> cases[] = {
+        {"\xe2\x80\x94x \xf0\x9f\x98\x80", {2, 1}},
+        {"a_b_c (x) [l](u) `c d`", {5, 3, 6, 5}},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", {9}},
+        {"averyveryveryveryveryverylongwordindeed\xc3\xa9", {40}},
+    };
+    for (const auto& [text, widths] : cases) {
+        const std::optional<PreparedParagraph> words = prepare(text, kJoin);
+        ASSERT_TRUE(words) << text;
+        std::vector<std::uint64_t> found;
+        for (const WrapWord& word : words->words) {
+            found.push_back(word.width);
+        }
+        EXPECT_EQ(found, widths) << text;
+    }
 }
 
 // A code span kept across its line breaks is one word; a CRLF in it counts

@@ -1,6 +1,7 @@
 // Lazily built position lists behind the link and emphasis recognisers.
 #include "core/wrap/inline/composite_cache.h"
 
+#include "core/lines.h"
 #include "core/wrap/inline/scanner.h"
 
 #include <algorithm>
@@ -98,10 +99,9 @@ std::vector<std::uint64_t> positions_of(std::string_view text, std::string_view 
 
 std::vector<std::uint64_t> line_break_positions(std::string_view text) {
     std::vector<std::uint64_t> positions;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            positions.push_back(i);
-        }
+    for (std::size_t at = find_line_break(text, 0); at != std::string_view::npos;
+         at = find_line_break(text, at + 1)) {
+        positions.push_back(at);
     }
     return positions;
 }

@@ -18,6 +18,8 @@
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/trim.h"
 
+#include <array>
+
 namespace tovrin {
 
 namespace {
@@ -33,13 +35,40 @@ std::string_view trim_link_separators(std::string_view text) {
     return trim_bytes(text, is_link_separator);
 }
 
-// The first position of text holding a separator, or its end.
-std::uint64_t first_link_separator(std::string_view text) {
-    std::uint64_t p = 0;
-    while (p < text.size() && !is_link_separator(text[p])) {
-        ++p;
+// The bytes the link text walk below looks at: those that may open a
+// construct, and those that cannot stand unescaped in link text. Every other
+// byte (those of a character beyond ASCII included) is copied as it is.
+// What a byte is to the destination of a link: the bytes that end it (the
+// separators) and those that is_plain_link_destination refuses in it.
+enum class DestinationByte : std::uint8_t { Plain, Separator, Refused };
+
+constexpr std::array<DestinationByte, 256> kDestinationBytes = [] {
+    std::array<DestinationByte, 256> bytes{};
+    for (const char c : {'\\', '"', '\'', '\v', '\f'}) {
+        bytes[static_cast<unsigned char>(c)] = DestinationByte::Refused;
     }
-    return p;
+    for (const char c : {' ', '\t', '\n', '\r'}) {
+        bytes[static_cast<unsigned char>(c)] = DestinationByte::Separator;
+    }
+    return bytes;
+}();
+
+bool matters_in_link_text(char c) {
+    switch (c) {
+    case '!':
+    case '~':
+    case '`':
+    case '$':
+    case '<':
+    case '*':
+    case '_':
+    case '\\':
+    case '[':
+    case ']':
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
@@ -54,6 +83,17 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
     out.reserve(text.size());
     std::uint64_t p = 0;
     while (p < text.size()) {
+        // A run of bytes that start nothing below and are refused by nothing
+        // is copied whole: most link text is words and spaces.
+        std::uint64_t plain_end = p;
+        while (plain_end < text.size() && !matters_in_link_text(text[plain_end])) {
+            ++plain_end;
+        }
+        if (plain_end > p) {
+            out.append(text.substr(p, plain_end - p));
+            p = plain_end;
+            continue;
+        }
         const std::string_view rest = text.substr(p);
         const bool escaped = is_escaped(scanner, p);
         const bool image_opener = rest.starts_with("![");
@@ -153,11 +193,21 @@ bool is_plain_link_destination(std::string_view text) {
 
 std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
     const std::string_view trimmed = trim_link_separators(text);
-    const std::uint64_t destination_end = first_link_separator(trimmed);
-    const std::string_view destination = trimmed.substr(0, destination_end);
-    if (!is_plain_link_destination(destination)) {
+    // The destination runs to the first separator. The walk that finds it
+    // stops at a byte that is_plain_link_destination refuses too, which
+    // makes the destination no plain one.
+    std::uint64_t destination_end = 0;
+    while (destination_end < trimmed.size() &&
+           kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
+               DestinationByte::Plain) {
+        ++destination_end;
+    }
+    if (destination_end < trimmed.size() &&
+        kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
+            DestinationByte::Refused) {
         return std::nullopt;
     }
+    const std::string_view destination = trimmed.substr(0, destination_end);
     if (destination_end == trimmed.size()) {
         return ParsedDestination{destination, std::nullopt};
     }

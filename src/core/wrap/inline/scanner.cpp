@@ -414,6 +414,15 @@ std::optional<std::uint64_t> matching_bracket_cached(InlineScanner& scanner, std
     return position_map_find(map.ends, from);
 }
 
+namespace {
+
+// The bytes that the search for a destination's ")" reacts to.
+constexpr bool is_destination_byte(char c) {
+    return c == '\\' || c == '"' || c == '\'' || c == '(' || c == ')';
+}
+
+} // namespace
+
 std::optional<std::uint64_t> link_destination_end(std::string_view text, std::uint64_t from) {
     check_inline_position(text, from);
     bool escaped = is_escaped(text, from);
@@ -421,11 +430,19 @@ std::optional<std::uint64_t> link_destination_end(std::string_view text, std::ui
     bool in_single = false;
     std::uint64_t depth = 0;
     for (std::uint64_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
         if (escaped) {
             escaped = false;
             continue;
         }
+        // Bytes that are none of the five below change nothing: passed in
+        // one tight loop, as most of a URL is made of them.
+        while (i < text.size() && !is_destination_byte(text[i])) {
+            ++i;
+        }
+        if (i == text.size()) {
+            break;
+        }
+        const char c = text[i];
         if (c == '\\') {
             escaped = true;
         } else if (c == '"') {

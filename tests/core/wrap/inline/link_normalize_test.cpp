@@ -151,6 +151,15 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
          std::pair<std::string, std::optional<std::string>>{"\u2003u\u2003", std::nullopt}},
         {"u\t\r\n(t)", std::pair<std::string, std::optional<std::string>>{"u", "(t)"}},
         {"u\f\"t\"", std::nullopt},
+        // A byte refused in a destination refuses it before a title too,
+        // and a title may hold what a destination may not.
+        {"u\"v (t)", std::nullopt},
+        {"u\vv", std::nullopt},
+        {"u\\ \"t\"", std::nullopt},
+        {"http://x.org/a_b?c=d&e#f 'it''s'", std::nullopt},
+        {"http://x.org/a_b?c=d&e#f \"it's\"",
+         std::pair<std::string, std::optional<std::string>>{"http://x.org/a_b?c=d&e#f",
+                                                            "\"it's\""}},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_link_destination(c.text);
