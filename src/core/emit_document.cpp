@@ -14,6 +14,7 @@
 #include "core/markdown/multiline_start.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/wrap/render.h"
 #include "core/yaml/write/emit_region.h"
 
@@ -654,6 +655,23 @@ void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_
     }
 }
 
+// Whether the block would open a Markdown output with U+FEFF that does not
+// open its source (white space before it is dropped). The next run would
+// take it for a byte-order mark and read the text after it apart from it,
+// so that a blank behind it is no longer a word break. Such a block is
+// written as read.
+bool would_open_with_byte_order_mark(const Assembly& assembly, const MarkdownBlock& block) {
+    if (assembly.document.kind != DocumentKind::Markdown || assembly.document.start != 0) {
+        return false;
+    }
+    const std::string_view text = block_text(assembly, block);
+    if (text.starts_with(kByteOrderMark) ||
+        !trim_unicode_white_space_start(text).starts_with(kByteOrderMark)) {
+        return false;
+    }
+    return trim_unicode_white_space(assembly.writer.text).empty();
+}
+
 EmitStatus write_blocks(Assembly& assembly) {
     Document& document = assembly.document;
     const bool markdown = document.kind == DocumentKind::Markdown;
@@ -699,7 +717,8 @@ EmitStatus write_blocks(Assembly& assembly) {
             // A quote that runs into a lazy line is written as read, every
             // line protected as it was.
             if (plan_keeps_source ||
-                (breaks_into_next && block.kind.variant == BlockVariant::BlockQuote)) {
+                (breaks_into_next && block.kind.variant == BlockVariant::BlockQuote) ||
+                would_open_with_byte_order_mark(assembly, block)) {
                 write_as_read(assembly, block);
             } else if (auto error = write_block_by_kind(assembly, block, i)) {
                 return error;
