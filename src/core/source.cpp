@@ -149,6 +149,17 @@ std::string_view line_content_text(const Source& source, std::size_t line_index)
     return line_content(source, line_index);
 }
 
+std::size_t last_character_start(std::string_view text, std::size_t end) {
+    if (end == 0) {
+        return 0;
+    }
+    std::size_t offset = std::min(end, text.size()) - 1;
+    while (offset > 0 && is_utf8_continuation(static_cast<unsigned char>(text[offset]))) {
+        --offset;
+    }
+    return offset;
+}
+
 LineColumn line_column_at(const Source& source, std::size_t offset) {
     if (source.lines.empty()) {
         return LineColumn{1, 1};

@@ -117,6 +117,11 @@ struct LineColumn {
 // line's terminator gives the column just after that line's content.
 LineColumn line_column_at(const Source& source, std::size_t offset);
 
+// The start of the character that holds the byte before `end`, or 0 when
+// `end` is 0: where an error at the end of a text is placed, since the last
+// byte may lie inside a character.
+std::size_t last_character_start(std::string_view text, std::size_t end);
+
 // The terminator that ends the span's text: "\r\n", "\n", "\r" or empty.
 std::string_view line_terminator_of(std::string_view text, Span span);
 // As line_terminator_of, with the fallback wherever that gives the empty text.

@@ -131,6 +131,10 @@ const FileRow kRows[] = {
      "# fmt: markdown\n#'* A list item that is long enough to wrap at the column of "
      "forty.\nf <- 1\n",
      "", kColumn40},
+    // A directive still waiting at the end of a file that ends inside a
+    // character is reported at that character.
+    {"directive_waiting_at_a_last_multibyte_character", "r.R", "# fmt: markdown\nx <- 1 # \xC3\xA9",
+     "error 2:10: fmt: markdown has no target", kColumn40},
     // A form feed between "#" and "'" is dropped by formatting, which would
     // make the first line a roxygen line on the next run.
     {"roxygen_marker_split_by_white_space", "r.R",

@@ -156,6 +156,20 @@ TEST(LineColumnAt, RefusesOffsetsInsideACharacter) {
     EXPECT_INTERNAL_ERROR_ANY(line_column_at(source, 1));
 }
 
+TEST(LastCharacterStart, StepsBackToTheStartOfTheLastCharacter) {
+    EXPECT_EQ(last_character_start("", 0), 0u);
+    EXPECT_EQ(last_character_start("ab", 2), 1u);
+    EXPECT_EQ(last_character_start("a\xC3\xA9", 3), 1u);
+    EXPECT_EQ(last_character_start("\xE2\x82\xAC", 3), 0u);
+    EXPECT_EQ(last_character_start("\xE2\x82\xAC"
+                                   "x",
+                                   3),
+              0u);
+    // The result is a boundary that line_column_at accepts.
+    const Source source = source_from_text("x\n\xC3\xA9");
+    EXPECT_EQ(line_column_at(source, last_character_start(source.text, 4)).column, 1u);
+}
+
 TEST(LineTerminator, ReadsTheEndOfASpan) {
     const std::string text = "ab\r\ncd\ref\ngh";
     EXPECT_EQ(line_terminator_of(text, new_span(0, 4)), "\r\n");

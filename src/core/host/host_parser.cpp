@@ -550,7 +550,7 @@ Expected<Document, Diagnostic> parse_host_document(const Source& source, std::ui
     }
 
     if (const std::optional<std::string_view> message = first_pending_message(parse)) {
-        return unexpected(error_at(parse, end > 0 ? end - 1 : 0, *message));
+        return unexpected(error_at(parse, last_character_start(parse.source.text, end), *message));
     }
     keep_template_segments(parse);
     return std::move(parse.document);

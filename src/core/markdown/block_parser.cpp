@@ -758,7 +758,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
 BlockResult finish_parse(MarkdownParse& parse) {
     for (const PendingDirective& pending : parse.tracker.pending) {
         if (pending.message) {
-            const std::uint64_t offset = parse.end == 0 ? 0 : parse.end - 1;
+            const std::uint64_t offset = last_character_start(parse.source.text, parse.end);
             return parse_error_at(parse, offset, std::string(*pending.message));
         }
     }

@@ -41,12 +41,8 @@ std::size_t last_character_offset(const Source& source, std::uint64_t start, std
     if (end <= start) {
         return 0;
     }
-    std::size_t offset = static_cast<std::size_t>(end - 1);
-    while (offset > start &&
-           is_utf8_continuation(static_cast<unsigned char>(source.text[offset]))) {
-        --offset;
-    }
-    return offset;
+    return std::max(static_cast<std::size_t>(start),
+                    last_character_start(source.text, static_cast<std::size_t>(end)));
 }
 
 // "unterminated fmt: off", else the first pending directive's message.
