@@ -186,6 +186,11 @@ const YamlGoldenRow kCases[] = {
     {"question_mark_key_in_a_flow_mapping", "a: {\"?x\": 1}\n", ""},
     {"question_mark_in_a_block_value", "a: \"http://x.org/a?b=1\"\nb: \":8080\"\n",
      "a: http://x.org/a?b=1\nb: :8080\n"},
+    // Text like a tag or an anchor inside a plain scalar is text, and a
+    // quote after it opens nothing.
+    {"tag_like_text_before_a_quote_in_a_flow_sequence", "k: [a ! \"b,   c]\n", "k: [a ! \"b, c]\n"},
+    {"tag_like_text_before_a_quote_made_compact", "- a !' \"\n- c\n", "[a !' \", c]\n",
+     [](FormatOptions& options) { options.compact = true; }},
     {"plain_question_mark_moved_into_a_flow_sequence", "a:\n  - x?\n  - y\n", "a: ['x?', y]\n",
      [](FormatOptions& options) { options.compact = true; }},
 

@@ -42,19 +42,18 @@ inline bool is_closing_bracket(char c) {
     return c == ']' || c == '}';
 }
 
-// Inside a flow collection, whether the quote at the index opens a quoted
-// scalar: only where a scalar can begin, that is at the scan's start (blanks
-// before it allowed), after a flow indicator, after a ":" or "?" indicator
-// and a blank, after a tag or anchor and a blank, or right after the ":" of
-// a quoted key ("{"a":"b"}"): `closed_quote` is the index of the quote the
-// scan last saw close a quoted scalar (kNoClosedQuote when none), since a
-// quote before the ":" may as well stand inside a plain key ("{a':'b: 1}").
-// Elsewhere it is a character of a plain scalar: "[it's]", and "[a "b]" whose
-// one item is a "b.
 inline constexpr std::size_t kNoClosedQuote = std::string_view::npos;
 
-inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start,
-                                std::size_t closed_quote) {
+// Inside a flow collection, whether a node may begin at the index: at the
+// scan's start (blanks before it allowed), after a flow indicator, after a
+// ":" or "?" indicator and a blank, after a tag or anchor and a blank that
+// stand where a node may begin themselves (at most `properties` of them
+// looked through), or right after the ":" of a quoted key ("{"a":"b"}"):
+// `closed_quote` is the index of the quote the scan last saw close a quoted
+// scalar (kNoClosedQuote when none), since a quote before the ":" may as well
+// stand inside a plain key ("{a':'b: 1}").
+inline bool flow_node_may_start_at(std::string_view text, std::size_t index, std::size_t start,
+                                   std::size_t closed_quote, int properties) {
     std::size_t at = index;
     while (at > start && is_ascii_whitespace(text[at - 1])) {
         --at;
@@ -79,7 +78,20 @@ inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::s
            text[token - 1] != '{' && text[token - 1] != ',') {
         --token;
     }
-    return (before == '?' && token + 1 == at) || text[token] == '!' || text[token] == '&';
+    if (before == '?' && token + 1 == at) {
+        return true;
+    }
+    return properties > 0 && (text[token] == '!' || text[token] == '&') &&
+           flow_node_may_start_at(text, token, start, closed_quote, properties - 1);
+}
+
+// Inside a flow collection, whether the quote at the index opens a quoted
+// scalar: only where a node may begin, past a tag and an anchor at most.
+// Elsewhere it is a character of a plain scalar: "[it's]", "[a "b]" whose
+// one item is a "b, and "[a ! "b]", where the "!" is text of the scalar too.
+inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start,
+                                std::size_t closed_quote) {
+    return flow_node_may_start_at(text, index, start, closed_quote, 2);
 }
 
 // The quote and bracket rules shared by the scans of this module and the flow
