@@ -298,7 +298,10 @@ MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a
 }
 
 bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit) {
-    if (a + 1 >= limit || is_blank_line(block_line_text(source, a))) {
+    // A heading line is a heading to pandoc, never a term: the ":" line
+    // under it is a paragraph of its own.
+    if (a + 1 >= limit || is_blank_line(block_line_text(source, a)) ||
+        parse_atx_heading(source, a).has_value()) {
         return false;
     }
     const std::string_view next = block_line_text(source, a + 1);
