@@ -298,10 +298,7 @@ MultilineTableStart is_multiline_table_start(const Source& source, std::size_t a
 }
 
 bool is_definition_list_start(const Source& source, std::size_t a, std::size_t limit) {
-    // A heading line is a heading to pandoc, never a term: the ":" line
-    // under it is a paragraph of its own.
-    if (a + 1 >= limit || is_blank_line(block_line_text(source, a)) ||
-        parse_atx_heading(source, a).has_value()) {
+    if (a + 1 >= limit || is_blank_line(block_line_text(source, a))) {
         return false;
     }
     const std::string_view next = block_line_text(source, a + 1);
@@ -309,7 +306,11 @@ bool is_definition_list_start(const Source& source, std::size_t a, std::size_t l
     if (marker.size() < 2 || next.size() - marker.size() > 3) {
         return false;
     }
-    return (marker[0] == ':' || marker[0] == '~') && is_ascii_whitespace(marker[1]);
+    // A heading line is a heading to pandoc, never a term: the ":" line
+    // under it is a paragraph of its own. Asked last, since few lines are
+    // followed by a marker line.
+    return (marker[0] == ':' || marker[0] == '~') && is_ascii_whitespace(marker[1]) &&
+           !parse_atx_heading(source, a).has_value();
 }
 
 std::optional<SetextHeading> parse_setext_heading(const Source& source, std::size_t a,
