@@ -262,6 +262,14 @@ std::optional<std::uint64_t> skip_inline_construct(InlineScanner& scanner, std::
 }
 
 bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs) {
+    if (text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos) {
+        // Form feed and vertical tab are white space to the formatter, which
+        // trims them from the ends of lines and items, but not to every
+        // reader: cmark takes "2)" and a form feed for a list item with
+        // content, and a paragraph line that loses a leading one may start
+        // another block on the next run.
+        return true;
+    }
     if (text.find('\\') == std::string_view::npos &&
         (all_ascii(text) ||
          (!holds_template_opener(text, pairs) && !holds_non_ascii_white_space(text)))) {

@@ -4,7 +4,8 @@
 //
 // Gate 1 (`block_must_stay_verbatim`) keeps a block as read when it holds a
 // LaTeX command written without braces, a Unicode space other than the
-// ASCII ones, or a template opener that never closes. Gate 2
+// ASCII ones, a form feed or vertical tab, or a template opener that never
+// closes. Gate 2
 // (`has_unsafe_template_markup`) keeps it as read when template tags sit in
 // inline markup that cannot be followed reliably. Neither ever reports an
 // error: a block that fails a gate is simply copied unchanged.
