@@ -198,6 +198,13 @@ const FileRow kRows[] = {
      "    here.\n"
      "    \"\"\"\n",
      kColumn72},
+    // A "#|" line inside a backticked name is part of the name, not a
+    // comment: formatting it as options would rename a variable.
+    {"hashpipe_line_inside_a_backticked_name", "n.R",
+     "`a\n"
+     "#|  b:   1\n"
+     "` <- 2\n",
+     "", kEveryMode},
     {"r_string_starting_on_its_opening_line", "s.R",
      "f <- function() {\n"
      "  # fmt: markdown\n"

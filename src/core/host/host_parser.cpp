@@ -41,7 +41,8 @@ struct HostParse {
     Document document;
     DirectiveTracker tracker;
     ClosingLineIndex closers;
-    std::vector<ByteRange> literals; // as the language reads them
+    std::vector<ByteRange> literals;     // as the language reads them
+    std::vector<ByteRange> quoted_names; // R's backticked names
     std::uint64_t end = 0;
     std::size_t limit = 0; // one past the last line of the region
     std::size_t line = 0;
@@ -98,12 +99,15 @@ std::optional<std::string_view> first_pending_message(const HostParse& parse) {
     return std::nullopt;
 }
 
-// Whether the line's first non-blank byte lies inside a string literal as
-// the language reads it: its "#" is then text of the literal.
+// Whether the line's first non-blank byte lies inside a string literal or
+// an R backticked name as the language reads them: its "#" is then text of
+// the literal or name.
 bool starts_inside_literal(const HostParse& parse, std::size_t line) {
     const std::string_view content = line_content(parse, line);
     const std::size_t lead = content.size() - trim_unicode_white_space_start(content).size();
-    return offset_inside_literal(parse.literals, line_start(parse, line) + lead);
+    const std::size_t offset = line_start(parse, line) + lead;
+    return offset_inside_literal(parse.literals, offset) ||
+           offset_inside_literal(parse.quoted_names, offset);
 }
 
 std::optional<HostStringCandidate> candidate_at(const HostParse& parse, std::size_t line) {
@@ -528,7 +532,8 @@ Expected<Document, Diagnostic> parse_host_document(const Source& source, std::ui
                     new_document(kind, 0, end),
                     new_directive_tracker(std::move(initial)),
                     index_closing_lines(source, host),
-                    host_literal_extents(range_text(source.text, 0, end), host)};
+                    host_literal_extents(range_text(source.text, 0, end), host),
+                    host_quoted_name_extents(range_text(source.text, 0, end), host)};
     parse.document.options = options;
     parse.end = end;
     parse.limit = static_cast<std::size_t>(

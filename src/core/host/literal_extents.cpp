@@ -227,8 +227,9 @@ std::size_t r_quoted_end(std::string_view text, std::size_t quote) {
     return text.size();
 }
 
-std::vector<ByteRange> r_extents(std::string_view text) {
-    std::vector<ByteRange> extents;
+// One pass over R text: its string literals go to `strings`, its
+// backticked names to `names`.
+void scan_r(std::string_view text, std::vector<ByteRange>& strings, std::vector<ByteRange>& names) {
     std::size_t position = 0;
     while (position < text.size()) {
         const char c = text[position];
@@ -238,24 +239,25 @@ std::vector<ByteRange> r_extents(std::string_view text) {
                    (text[position + 1] == '"' || text[position + 1] == '\'') &&
                    (position == 0 || !is_identifier_byte(text[position - 1], HostLanguage::R))) {
             if (const auto end = r_raw_end(text, position)) {
-                extents.push_back(ByteRange{position, *end});
+                strings.push_back(ByteRange{position, *end});
                 position = *end;
             } else {
                 ++position;
             }
         } else if (c == '"' || c == '\'') {
             const std::size_t end = r_quoted_end(text, position);
-            extents.push_back(ByteRange{position, end});
+            strings.push_back(ByteRange{position, end});
             position = end;
         } else if (c == '`') {
             // A quoted name: not a string, but a "#" or quote in it is no
             // comment or string start.
-            position = r_quoted_end(text, position);
+            const std::size_t end = r_quoted_end(text, position);
+            names.push_back(ByteRange{position, end});
+            position = end;
         } else {
             ++position;
         }
     }
-    return extents;
 }
 
 } // namespace
@@ -264,7 +266,19 @@ std::vector<ByteRange> host_literal_extents(std::string_view text, HostLanguage 
     if (host == HostLanguage::Python) {
         return PythonLexer(text).run();
     }
-    return r_extents(text);
+    std::vector<ByteRange> strings;
+    std::vector<ByteRange> names;
+    scan_r(text, strings, names);
+    return strings;
+}
+
+std::vector<ByteRange> host_quoted_name_extents(std::string_view text, HostLanguage host) {
+    std::vector<ByteRange> strings;
+    std::vector<ByteRange> names;
+    if (host == HostLanguage::R) {
+        scan_r(text, strings, names);
+    }
+    return names;
 }
 
 bool offset_inside_literal(const std::vector<ByteRange>& extents, std::size_t offset) {

@@ -22,6 +22,12 @@ namespace tovrin {
 // closes. One linear pass.
 std::vector<ByteRange> host_literal_extents(std::string_view text, HostLanguage host);
 
+// R's backticked names in order, each from its opening backtick to just
+// after its closing one (to the end of the text when it never closes); none
+// for Python. A name may span lines, and a line that starts inside one is
+// part of the name, never a comment.
+std::vector<ByteRange> host_quoted_name_extents(std::string_view text, HostLanguage host);
+
 // Whether the offset lies strictly inside one of the literals (after its
 // first byte, before its end).
 bool offset_inside_literal(const std::vector<ByteRange>& literals, std::size_t offset);

@@ -871,9 +871,12 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         if (parse.document.blocks.size() > blocks_before) {
             // Once a list has been seen, an indented paragraph may belong to
             // one of its items even past blocks at the margin (a lazy line
-            // continues an item without ending it), so it stays as read.
-            if (parse.document.blocks.back().category.category ==
-                static_cast<std::uint8_t>(MarkdownBlockCategory::List)) {
+            // continues an item without ending it), so it stays as read. So
+            // does one after a definition list, where the column of the
+            // last definition decides and a rewrite may move that column.
+            const std::uint8_t category = parse.document.blocks.back().category.category;
+            if (category == static_cast<std::uint8_t>(MarkdownBlockCategory::List) ||
+                category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList)) {
                 parse.after_list = true;
             }
         }

@@ -37,8 +37,8 @@ struct MarkdownParse {
     std::vector<std::pair<std::size_t, std::size_t>> list_group{}; // (first line, end line)
     std::size_t list_group_next = 0;
     bool list_group_can_plan = false;
-    // A list came before, with nothing but blank or indented lines since:
-    // an indented paragraph here may belong to one of its items.
+    // A list or definition list came before: an indented paragraph here
+    // may belong to one of its items or definitions.
     bool after_list = false;
     // A thematic break stands where a "---" line would open metadata: on the
     // region's first line, or right over a line that is not blank. Every

@@ -121,6 +121,30 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
     return follower;
 }
 
+// The bytes of leading white space of the first line with text after the
+// blank lines that follow a definition list, before the region's end;
+// nothing when no blank line or no such line follows. A definition list
+// ends only at blank lines, so its last definition's column decides whether
+// a reader counts that line into it.
+std::optional<std::size_t> definition_follower_indent(const Source& source,
+                                                      const MarkdownBlock& block,
+                                                      std::uint64_t region_end) {
+    std::size_t index = line_starting_at(source, block.end);
+    const auto in_region = [&](std::size_t line) {
+        return line < source.lines.size() && source.lines[line].start < region_end;
+    };
+    const std::size_t blank_start = index;
+    while (in_region(index) &&
+           trim_unicode_white_space_start(line_content_text(source, index)).empty()) {
+        ++index;
+    }
+    if (index == blank_start || !in_region(index)) {
+        return std::nullopt;
+    }
+    const std::string_view line = line_content_text(source, index);
+    return line.size() - trim_unicode_white_space_start(line).size();
+}
+
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
 std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
@@ -135,7 +159,7 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         plan = plan_list_block(text, list_follower(source, block, region_end));
         break;
     case PlanType::DefinitionList:
-        plan = plan_definition_list(text);
+        plan = plan_definition_list(text, definition_follower_indent(source, block, region_end));
         break;
     case PlanType::BlockQuote:
         plan = plan_block_quote(text);
@@ -602,8 +626,8 @@ void write_as_read(Document& document, std::size_t index) {
 // A block right under a list or under such a line, with no blank line
 // between, may be text that continues an item too (an indented line under a
 // lazy line, a line some reader takes for HTML or a heading), and may even
-// hold later items of the list, which it writes as read: the group reaches
-// past it, and is written as read when it holds an item line. Only a closed
+// hold later items of the list: the group reaches past it, and when it
+// holds an item line, it and the group are written as read. Only a closed
 // code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
@@ -634,7 +658,14 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                                               (right_under || leading_blanks(source, block) > 0))) {
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
-                    any_read = any_read || holds_item_line(source, block);
+                    if (holds_item_line(source, block)) {
+                        // Its item lines keep the group as read only while
+                        // they are written as read themselves: a table
+                        // rewritten here ("- |" as "| --- |") would free the
+                        // group on the next run.
+                        any_read = true;
+                        write_as_read(document, after);
+                    }
                     ++after;
                 } else {
                     break;

@@ -84,7 +84,7 @@ bool is_lazy_continuation(const std::vector<SourceLine>& lines, std::size_t inde
 
 } // namespace
 
-WrapPlan plan_definition_list(std::string_view text) {
+WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> follower_indent) {
     const std::vector<SourceLine> lines = split_source_lines(text);
     if (holds_white_space_text_line(lines)) {
         return WrapPlan{};
@@ -97,6 +97,8 @@ WrapPlan plan_definition_list(std::string_view text) {
     }
 
     WrapPlan plan = new_segment_sequence();
+    // The narrowest text column of a definition written narrower than read.
+    std::optional<std::size_t> narrowed_column;
     std::size_t index = 0;
     while (index < lines.size()) {
         const SourceLine& line = lines[index];
@@ -160,7 +162,13 @@ WrapPlan plan_definition_list(std::string_view text) {
             }
             continue;
         }
+        if (o > first_prefix.size()) {
+            narrowed_column = std::min(narrowed_column.value_or(o), first_prefix.size());
+        }
         plan_append_draft(plan, build_segment(text, pieces, first_prefix, continuation, false));
+    }
+    if (follower_indent && narrowed_column && *follower_indent >= *narrowed_column) {
+        return WrapPlan{};
     }
     return plan;
 }

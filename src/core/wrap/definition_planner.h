@@ -11,11 +11,19 @@
 
 #include "core/wrap/plan.h"
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tovrin {
 
 // A SegmentSequence whose fragments refer to text, or no plan.
-WrapPlan plan_definition_list(std::string_view text);
+// `follower_indent` is the bytes of leading white space of the first line
+// with text after the blank lines that follow the list, if any: a reader
+// counts that line into the last definition when it reaches the column of
+// the definition's text. Writing a definition narrower than it was read
+// would move that column left of the line, so such a list has no plan.
+WrapPlan plan_definition_list(std::string_view text,
+                              std::optional<std::size_t> follower_indent = std::nullopt);
 
 } // namespace tovrin

@@ -97,6 +97,19 @@ TEST(HostLiteralExtents, AnswerInsideAndWholeQuestions) {
     EXPECT_FALSE(offset_inside_literal({}, 3));
 }
 
+TEST(HostLiteralExtents, RBacktickedNamesAreFoundApartFromStrings) {
+    // A name spans lines and takes escapes; the quotes and hashes in it are
+    // neither strings nor comments, and Python has no such names.
+    const std::string text = "`a\n#| \\`b\"` <- 'c' # `d`\n`open\n";
+    std::vector<std::string> names;
+    for (const ByteRange& range : host_quoted_name_extents(text, HostLanguage::R)) {
+        names.emplace_back(text.substr(range.start, range.end - range.start));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"`a\n#| \\`b\"`", "`open\n"}));
+    EXPECT_EQ(literal_texts(text, HostLanguage::R), std::vector<std::string>{"'c'"});
+    EXPECT_TRUE(host_quoted_name_extents(text, HostLanguage::Python).empty());
+}
+
 TEST(HostLiteralExtents, DeepFStringNestingStaysBounded) {
     std::string text = "s = f'";
     for (int i = 0; i < 100000; ++i) {

@@ -34,8 +34,11 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"ideographic space", "one\u3000two", true},
         {"line separator", "one\u2028two", true},
         {"next line control", "one\u0085two", true},
-        {"ASCII blanks and VT never trigger, on the slow path too", "caf\u00E9 a\tb\vc\nd\r\ne",
-         false},
+        {"ASCII blanks never trigger, on the slow path too", "caf\u00E9 a\tb c\nd\r\ne", false},
+        // Trimmed as white space, though not every reader takes them for it.
+        {"a form feed", "a\fb", true},
+        {"a vertical tab", "a\vb", true},
+        {"a form feed in non-ASCII text", "caf\u00E9 a\fb", true},
         {"two brace-less commands", "x = \\alpha + \\beta", true},
         {"one brace-less command alone", "\\alpha", true},
         {"a fraction with two brace groups", "then \\frac{a}{b} holds", false},

@@ -234,7 +234,7 @@ const YamlGoldenRow kCases[] = {
     // A Markdown value written from its document drops the blanks that end
     // its lines, as the block it becomes does on the next run.
     {"markdown_document_value_drops_blanks_ending_its_lines", "!md m\n~  U\n\n  ` \n    ]",
-     "!md |\n  m\n  ~ U\n\n    `\n      ]\n"},
+     "!md |\n  m\n  ~  U\n\n    `\n      ]\n"},
     // Blank lines after a folded value, ended by lone CRs, stay as many.
     {"refolded_value_before_blank_lines_ended_by_lone_crs", ">-\n  a b\n\r\r", ">-\n  a\n  b\n\r\r",
      [](FormatOptions& options) { options.prose_width = 1; }},
