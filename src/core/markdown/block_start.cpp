@@ -453,6 +453,12 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (spaces >= 4 || (spaces <= 3 && !rest.empty() && rest[0] == '\t')) {
         return true;
     }
+    // Most lines open with a letter or a digit, and of the tests below only
+    // "Table:" meets such a line: the others need punctuation (or "<" after
+    // white space) first.
+    if (!rest.empty() && is_ascii_alphanumeric(rest[0])) {
+        return rest.starts_with("Table:");
+    }
     if (rest.starts_with("$$") || rest.starts_with("\\[") || rest.starts_with("\\begin{") ||
         rest.starts_with("{{<") || rest.starts_with("{{%")) {
         return true;

@@ -124,10 +124,12 @@ struct ListShape {
     std::vector<ItemLine> items;
     std::vector<std::size_t> item_of;        // per line: index into items, or kNoItem
     std::vector<IndentedNestedBlock> starts; // per line
-    // Where the block's last "\]" and last "$$" stand, found once for all
-    // its items (npos: none).
-    std::size_t last_math_close = std::string_view::npos;
-    std::size_t last_dollars = std::string_view::npos;
+    // The block's text, and where its last "\]" and last "$$" stand (npos:
+    // none). Only an item opening with display math asks, so each search
+    // runs at the first such question and is then kept for all the items.
+    std::string_view text;
+    mutable std::optional<std::size_t> last_math_close;
+    mutable std::optional<std::size_t> last_dollars;
 };
 
 // An item line left of the content of the item before it is a sibling item,
@@ -139,8 +141,7 @@ struct ListShape {
 // Nothing when an item line cannot be written at a known column.
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines) {
     ListShape shape;
-    shape.last_math_close = text.rfind("\\]");
-    shape.last_dollars = text.rfind("$$");
+    shape.text = text;
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -343,10 +344,16 @@ enum class ItemOutcome : std::uint8_t {
 // text ("\\[[abc](url)] - fix" in a changelog), not a block.
 bool is_unclosed_math(std::string_view item_text, std::size_t offset, const ListShape& shape) {
     if (item_text.starts_with("\\[")) {
-        return shape.last_math_close == std::string_view::npos || shape.last_math_close < offset;
+        if (!shape.last_math_close) {
+            shape.last_math_close = shape.text.rfind("\\]");
+        }
+        return *shape.last_math_close == std::string_view::npos || *shape.last_math_close < offset;
     }
     if (item_text.starts_with("$$")) {
-        return shape.last_dollars == std::string_view::npos || shape.last_dollars < offset + 2;
+        if (!shape.last_dollars) {
+            shape.last_dollars = shape.text.rfind("$$");
+        }
+        return *shape.last_dollars == std::string_view::npos || *shape.last_dollars < offset + 2;
     }
     return false;
 }

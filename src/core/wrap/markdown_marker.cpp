@@ -308,6 +308,12 @@ bool starts_block_marker(std::string_view text) {
         return false;
     }
     const std::string_view rest = text.substr(indent);
+    // Most lines open with a letter or a digit: such a line opens a block
+    // only as "Table:" or as a list marker, every other test below needing
+    // another first byte.
+    if (is_ascii_alphanumeric(rest[0])) {
+        return rest.starts_with("Table:") || parse_list_marker(rest).has_value();
+    }
     return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
            rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
            rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||

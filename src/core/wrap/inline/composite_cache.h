@@ -95,6 +95,10 @@ std::optional<std::string> normalize_link_text_within(std::string_view text, boo
                                                       const std::shared_ptr<std::uint64_t>& budget);
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
                                               const std::shared_ptr<std::uint64_t>& budget);
+// Whether normalize_link_text_within would give a text, spending the same
+// budget; plain text is answered without being written out.
+bool link_text_normalises(std::string_view text, bool is_link, std::uint32_t depth,
+                          const std::shared_ptr<std::uint64_t>& budget);
 
 // link_destination_end on the scanner's text, the same answer through a table
 // of every start once direct searches have read more than the text's length.

@@ -18,6 +18,7 @@
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/trim.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tovrin {
@@ -69,6 +70,29 @@ bool matters_in_link_text(char c) {
     default:
         return false;
     }
+}
+
+// Whether the text holds no byte that may open a construct, either to the
+// walk below or to the whitespace collapse after it ("{" opens attribute
+// blocks there): such text walks to itself and collapses with no construct,
+// so both can be answered without scanning it.
+bool is_plain_link_text(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return matters_in_link_text(c) || c == '{'; });
+}
+
+// The budget that normalising plain link text spends, taken the same way:
+// the walk's share (all or nothing), then the collapse's share when the text
+// needs one. False when the walk's share is not left.
+bool spend_plain_link_text_budget(std::string_view text, std::string_view trimmed,
+                                  std::uint64_t& budget) {
+    if (!spend_work_budget(budget, text.size() + 1)) {
+        return false;
+    }
+    if (!contains_line_break(text) && needs_inline_whitespace_collapse(trimmed)) {
+        spend_work_budget(budget, trimmed.size());
+    }
+    return true;
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
@@ -169,6 +193,13 @@ normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t de
     if (depth > kMaxInlineNesting) {
         return std::nullopt;
     }
+    if (is_plain_link_text(text)) {
+        // Most link text is words and spaces: it walks to itself.
+        if (!spend_work_budget(*budget, text.size() + 1) || contains_line_break(text)) {
+            return std::nullopt;
+        }
+        return collapse_inline_whitespace_within(trim_ascii_whitespace(text), depth, budget);
+    }
     // The walk comes first: it refuses most texts that cannot be link text
     // at their first bracket, without reading the rest.
     std::optional<std::string> walked = normalize_text_walk(text, is_link, depth, budget);
@@ -178,6 +209,20 @@ normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t de
     // Link text loses only the ASCII white space at its ends: a no-break space
     // there is text that the link shows.
     return collapse_inline_whitespace_within(trim_ascii_whitespace(*walked), depth, budget);
+}
+
+bool link_text_normalises(std::string_view text, bool is_link, std::uint32_t depth,
+                          const std::shared_ptr<std::uint64_t>& budget) {
+    if (depth > kMaxInlineNesting) {
+        return false;
+    }
+    if (is_plain_link_text(text)) {
+        // The answer of the walk and collapse below, and the budget they
+        // would spend, without writing the text out.
+        return spend_plain_link_text_budget(text, trim_ascii_whitespace(text), *budget) &&
+               !contains_line_break(text);
+    }
+    return normalize_link_text_within(text, is_link, depth, budget).has_value();
 }
 
 bool is_plain_link_destination(std::string_view text) {
@@ -237,7 +282,11 @@ std::string render_link_destination(const ParsedDestination& parsed) {
     return out;
 }
 
-std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
+namespace {
+
+// render_destination_title written onto the end of out.
+void append_destination_title(std::string& out, std::string_view text,
+                              const ParsedDestination& parsed) {
     // A line break just inside a parenthesis is the writer's (a long URL on
     // a line of its own) and stays, with what follows it on its line; any
     // other blanks there go. Written so, the part reads back the same.
@@ -249,9 +298,20 @@ std::string render_destination_title(std::string_view text, const ParsedDestinat
         const std::size_t found = blanks.find_first_of("\r\n");
         return found == std::string_view::npos ? std::string_view() : blanks.substr(found);
     };
-    std::string out(from_line_break(leading));
-    out += render_link_destination(parsed);
+    out += from_line_break(leading);
+    out += parsed.destination;
+    if (parsed.title) {
+        out += ' ';
+        out += *parsed.title;
+    }
     out += from_line_break(trailing);
+}
+
+} // namespace
+
+std::string render_destination_title(std::string_view text, const ParsedDestination& parsed) {
+    std::string out;
+    append_destination_title(out, text, parsed);
     return out;
 }
 
@@ -286,10 +346,11 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     NormalizedLink link;
+    link.text.reserve(link_text->size() + part.size() + 5);
     link.text = image ? "![" : "[";
     link.text += *link_text;
     link.text += "](";
-    link.text += render_destination_title(part, *parsed);
+    append_destination_title(link.text, part, *parsed);
     link.text += ')';
     link.end = *part_end + 1;
     // Only a block directly after the ")" belongs to the link or image: after

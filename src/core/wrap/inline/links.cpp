@@ -37,8 +37,8 @@ OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool 
         if (!parse_link_destination(text.substr(after + 1, *destination_end - after - 1))) {
             return std::nullopt;
         }
-        if (validate_text && !normalize_link_text_within(link_text, !image, depth + 1,
-                                                         work_budget_of(scanner, depth))) {
+        if (validate_text &&
+            !link_text_normalises(link_text, !image, depth + 1, work_budget_of(scanner, depth))) {
             return std::nullopt;
         }
         std::uint64_t end = *destination_end + 1;

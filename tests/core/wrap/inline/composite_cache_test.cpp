@@ -1,4 +1,5 @@
 #include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 
 #include <memory>
@@ -58,6 +59,32 @@ TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
     ASSERT_NE(composite_cache_for(alone, 1), nullptr);
     EXPECT_EQ(composite_cache_for(alone, 1)->budget, nullptr);
     EXPECT_NE(work_budget_of(alone, 1), nullptr);
+}
+
+// Link text validation answers plain text without writing it out; the answer
+// and the budget left must be those of the normalisation itself, with the
+// budget running short at every point of the walk and the collapse.
+TEST(LinkTextNormalises, AnswersAndSpendsAsTheNormalisation) {
+    const std::string texts[] = {
+        "",         "   ",         "word",        "two words",     "two  words",
+        " padded ", "tab\tinside", "line\nbreak", "crlf\r\nbreak", "caf\xc3\xa9 \xc3\xbc",
+        "{attr} x", "*em* and",    "a ![i](u) b", "code `x` here", "a  ![i](u)  b",
+    };
+    for (const std::string& text : texts) {
+        for (const bool is_link : {true, false}) {
+            for (std::uint64_t start = 0; start <= 2 * text.size() + 8; ++start) {
+                const auto asked = std::make_shared<std::uint64_t>(start);
+                const auto normalised = std::make_shared<std::uint64_t>(start);
+                const bool answer = link_text_normalises(text, is_link, 1, asked);
+                const bool expected =
+                    normalize_link_text_within(text, is_link, 1, normalised).has_value();
+                EXPECT_EQ(answer, expected) << "\"" << text << "\" with budget " << start;
+                EXPECT_EQ(*asked, *normalised) << "\"" << text << "\" with budget " << start;
+            }
+        }
+    }
+    const auto budget = new_work_budget(4);
+    EXPECT_FALSE(link_text_normalises("word", true, kMaxInlineNesting + 1, budget));
 }
 
 } // namespace
