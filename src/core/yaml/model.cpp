@@ -11,6 +11,15 @@
 namespace tovrin {
 
 // Defined here, where the Markdown plan is a complete type.
+YamlScalarExtras::YamlScalarExtras() = default;
+YamlScalarExtras::~YamlScalarExtras() = default;
+YamlScalarExtras::YamlScalarExtras(YamlScalarExtras&&) noexcept = default;
+YamlScalarExtras& YamlScalarExtras::operator=(YamlScalarExtras&&) noexcept = default;
+
+// Big files hold about two nodes per line, so every byte of the record
+// counts: keep it from growing unnoticed.
+static_assert(sizeof(YamlNode) <= 72);
+
 YamlNode::YamlNode() = default;
 YamlNode::~YamlNode() = default;
 YamlNode::YamlNode(YamlNode&&) noexcept = default;
@@ -61,10 +70,10 @@ void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width) {
     cache = static_cast<std::uint32_t>(width);
 }
 
-void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent) {
-    internal_check(indent < YAML_SOURCE_INDENT_CACHE_EMPTY,
-                   "assertion failed: indent < YAML_SOURCE_INDENT_CACHE_EMPTY as usize");
-    cache = static_cast<std::uint32_t>(indent);
+void store_yaml_source_indent_cache(std::uint16_t& cache, std::uint64_t indent) {
+    if (indent < YAML_SOURCE_INDENT_CACHE_EMPTY) {
+        cache = static_cast<std::uint16_t>(indent);
+    }
 }
 
 void check_yaml_node_room(std::uint64_t node_count) {
