@@ -11,6 +11,15 @@
 namespace tovrin {
 
 // Defined here, where the Markdown plan is a complete type.
+YamlScalarExtras::YamlScalarExtras() = default;
+YamlScalarExtras::~YamlScalarExtras() = default;
+YamlScalarExtras::YamlScalarExtras(YamlScalarExtras&&) noexcept = default;
+YamlScalarExtras& YamlScalarExtras::operator=(YamlScalarExtras&&) noexcept = default;
+
+// Big files hold about two nodes per line, so every byte of the record
+// counts: keep it from growing unnoticed.
+static_assert(sizeof(YamlNode) <= 72);
+
 YamlNode::YamlNode() = default;
 YamlNode::~YamlNode() = default;
 YamlNode::YamlNode(YamlNode&&) noexcept = default;
@@ -23,20 +32,37 @@ YamlScalarExtras& edit_scalar_extras(YamlScalar& scalar) {
     return *scalar.extras;
 }
 
+// A collection's lists are complete when its node is stored and never grow
+// again, so each gives back the spare room its growth left: on big files
+// that room is a good part of all entries and items.
 YamlNodePayload yaml_node_payload(YamlNodeContent content) {
     switch (static_cast<YamlNodeKind>(content.index())) {
     case YamlNodeKind::Empty:
         return YamlEmpty{};
     case YamlNodeKind::Scalar:
         return std::move(std::get<YamlScalar>(content));
-    case YamlNodeKind::BlockSequence:
-        return std::make_unique<YamlBlockSequence>(std::move(std::get<YamlBlockSequence>(content)));
-    case YamlNodeKind::BlockMapping:
-        return std::make_unique<YamlBlockMapping>(std::move(std::get<YamlBlockMapping>(content)));
-    case YamlNodeKind::FlowSequence:
-        return std::make_unique<YamlFlowSequence>(std::move(std::get<YamlFlowSequence>(content)));
-    case YamlNodeKind::FlowMapping:
-        return std::make_unique<YamlFlowMapping>(std::move(std::get<YamlFlowMapping>(content)));
+    case YamlNodeKind::BlockSequence: {
+        auto& sequence = std::get<YamlBlockSequence>(content);
+        sequence.items.shrink_to_fit();
+        return std::make_unique<YamlBlockSequence>(std::move(sequence));
+    }
+    case YamlNodeKind::BlockMapping: {
+        auto& mapping = std::get<YamlBlockMapping>(content);
+        mapping.entries.shrink_to_fit();
+        return std::make_unique<YamlBlockMapping>(std::move(mapping));
+    }
+    case YamlNodeKind::FlowSequence: {
+        auto& sequence = std::get<YamlFlowSequence>(content);
+        sequence.items.shrink_to_fit();
+        sequence.trivia.shrink_to_fit();
+        return std::make_unique<YamlFlowSequence>(std::move(sequence));
+    }
+    case YamlNodeKind::FlowMapping: {
+        auto& mapping = std::get<YamlFlowMapping>(content);
+        mapping.entries.shrink_to_fit();
+        mapping.trivia.shrink_to_fit();
+        return std::make_unique<YamlFlowMapping>(std::move(mapping));
+    }
     case YamlNodeKind::Alias:
         return std::get<YamlAlias>(content);
     case YamlNodeKind::Opaque:
@@ -61,10 +87,10 @@ void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width) {
     cache = static_cast<std::uint32_t>(width);
 }
 
-void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent) {
-    internal_check(indent < YAML_SOURCE_INDENT_CACHE_EMPTY,
-                   "assertion failed: indent < YAML_SOURCE_INDENT_CACHE_EMPTY as usize");
-    cache = static_cast<std::uint32_t>(indent);
+void store_yaml_source_indent_cache(std::uint16_t& cache, std::uint64_t indent) {
+    if (indent < YAML_SOURCE_INDENT_CACHE_EMPTY) {
+        cache = static_cast<std::uint16_t>(indent);
+    }
 }
 
 void check_yaml_node_room(std::uint64_t node_count) {

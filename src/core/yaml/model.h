@@ -26,8 +26,10 @@ struct EmbeddedMarkdownResult;
 // Anything below YAML_WIDTH_CACHE_NONE is a width in characters.
 inline constexpr std::uint32_t YAML_WIDTH_CACHE_EMPTY = 4294967295U;
 inline constexpr std::uint32_t YAML_WIDTH_CACHE_NONE = 4294967294U;
-// The source indentation cache before the indentation is measured.
-inline constexpr std::uint32_t YAML_SOURCE_INDENT_CACHE_EMPTY = 4294967295U;
+// The source indentation cache before the indentation is measured. The cache
+// is 16 bits wide to keep the node small; an indentation too wide for it is
+// measured again each time it is asked for.
+inline constexpr std::uint16_t YAML_SOURCE_INDENT_CACHE_EMPTY = 65535U;
 
 // The most records a node list may hold, so that every index fits in 32 bits.
 inline constexpr std::uint64_t kMaxYamlNodes = 4294967295U;
@@ -126,10 +128,17 @@ struct YamlBlockScalarHeader {
 struct YamlEmpty {};
 
 // The parts of a scalar that most scalars lack: its properties, a comment
-// after it and what only a block scalar has. They live in a record of their
-// own, allocated for the scalars that have any, so that the common scalar
-// stays a value span and its style.
+// after it, what only a block scalar has and the Markdown plan of a flow
+// scalar formatted as Markdown. They live in a record of their own,
+// allocated for the scalars that have any, so that the common scalar stays a
+// value span and its style. Move-only: its special members are defined where
+// the Markdown plan is complete.
 struct YamlScalarExtras {
+    YamlScalarExtras();
+    ~YamlScalarExtras();
+    YamlScalarExtras(YamlScalarExtras&&) noexcept;
+    YamlScalarExtras& operator=(YamlScalarExtras&&) noexcept;
+
     // A block scalar formatted as a nested Markdown document: the index of that
     // child in the region's Document.
     std::optional<std::uint32_t> nested_document;
@@ -139,6 +148,8 @@ struct YamlScalarExtras {
     Span tag;
     Span anchor;
     Span trailing_comment;
+    // Set when planning formats a flow scalar as Markdown; absent otherwise.
+    std::unique_ptr<EmbeddedMarkdownResult> markdown_plan;
 };
 
 struct YamlScalar {
@@ -299,9 +310,8 @@ enum class YamlProtection : std::uint8_t {
     Undecided = 2, // decided from the directive state at the next planning
 };
 
-// One node. Move-only: it owns its Markdown plan through a pointer, since the
-// plan may hold a whole Document; its special members are defined where that
-// plan is complete.
+// One node. Move-only, as its payload owns records through pointers; its
+// special members are defined out of line to keep them in one place.
 struct YamlNode {
     YamlNode();
     ~YamlNode();
@@ -312,12 +322,10 @@ struct YamlNode {
     RenderPlan plan;
     Span span; // the whole node, tag and anchor included
     YamlTriviaRange leading_trivia;
-    // Set when planning formats a flow scalar as Markdown; absent otherwise.
-    std::unique_ptr<EmbeddedMarkdownResult> markdown_plan;
     std::uint32_t state = 0; // index into the Document's directive states
     std::uint32_t value_width = YAML_WIDTH_CACHE_EMPTY;     // as a block value
     std::uint32_t flow_item_width = YAML_WIDTH_CACHE_EMPTY; // as a flow item
-    std::uint32_t source_indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
+    std::uint16_t source_indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
     YamlProtection protection = YamlProtection::Undecided;
 };
 
@@ -384,6 +392,13 @@ inline YamlFlowMapping* yaml_flow_mapping_if(YamlNode& node) {
     return held != nullptr ? held->get() : nullptr;
 }
 
+// The Markdown plan of a flow scalar formatted as Markdown; null for any
+// other node and before planning.
+inline const EmbeddedMarkdownResult* yaml_markdown_plan(const YamlNode& node) {
+    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+    return scalar != nullptr ? scalar_extras(*scalar).markdown_plan.get() : nullptr;
+}
+
 // A node over the zero-based byte range [start, end) with the Default plan,
 // empty caches and undecided protection. It is not appended anywhere.
 YamlNode new_yaml_node(YamlNodeContent content, std::uint64_t start, std::uint64_t end,
@@ -394,9 +409,9 @@ YamlNode new_yaml_node(YamlNodeContent content, std::uint64_t start, std::uint64
 // internal error.
 void store_yaml_width_cache(std::uint32_t& cache, std::uint64_t width);
 
-// Stores a measured indentation in a source indentation cache; the sentinel
-// value and anything above is an internal error.
-void store_yaml_source_indent_cache(std::uint32_t& cache, std::uint64_t indent);
+// Stores a measured indentation in a source indentation cache. One from the
+// sentinel value up does not fit: the cache is left as it was.
+void store_yaml_source_indent_cache(std::uint16_t& cache, std::uint64_t indent);
 
 // The item's "-" is not the first thing on its line: an outer item's "-"
 // stands before it ("- - x"), so the item line holds text of other items.

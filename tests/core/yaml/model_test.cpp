@@ -67,7 +67,7 @@ TEST(YamlNode, StartsUnplannedWithEmptyCaches) {
     EXPECT_EQ(std::get<YamlScalar>(node.payload).value, new_span(7, 7));
     EXPECT_EQ(node.span, (Span{4, 7}));
     EXPECT_EQ(node.plan.kind, RenderPlanKind::Default);
-    EXPECT_EQ(node.markdown_plan, nullptr);
+    EXPECT_EQ(yaml_markdown_plan(node), nullptr);
     EXPECT_EQ(node.state, 5U);
     EXPECT_EQ(node.value_width, YAML_WIDTH_CACHE_EMPTY);
     EXPECT_EQ(node.flow_item_width, YAML_WIDTH_CACHE_EMPTY);
@@ -198,11 +198,16 @@ TEST(YamlNode, CachesRefuseValuesThatReadAsSentinels) {
                           "assertion failed: width < YAML_WIDTH_CACHE_NONE as usize");
     EXPECT_EQ(width, 0U);
 
-    std::uint32_t indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
-    store_yaml_source_indent_cache(indent, 4294967294ULL);
-    EXPECT_EQ(indent, 4294967294U);
-    EXPECT_INTERNAL_ERROR(store_yaml_source_indent_cache(indent, YAML_SOURCE_INDENT_CACHE_EMPTY),
-                          "assertion failed: indent < YAML_SOURCE_INDENT_CACHE_EMPTY as usize");
+    // An indentation too wide for the cache leaves it as it was, so that it
+    // is measured again rather than read back wrong.
+    std::uint16_t indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
+    store_yaml_source_indent_cache(indent, 65534U);
+    EXPECT_EQ(indent, 65534U);
+    std::uint16_t wide = YAML_SOURCE_INDENT_CACHE_EMPTY;
+    store_yaml_source_indent_cache(wide, YAML_SOURCE_INDENT_CACHE_EMPTY);
+    EXPECT_EQ(wide, YAML_SOURCE_INDENT_CACHE_EMPTY);
+    store_yaml_source_indent_cache(wide, 1ULL << 40);
+    EXPECT_EQ(wide, YAML_SOURCE_INDENT_CACHE_EMPTY);
 }
 
 TEST(YamlNodeList, RefusesAppendingToAFullList) {
@@ -250,11 +255,12 @@ TEST(YamlModel, StoresLeadingTriviaAsRangesOfOneArray) {
 // (the sanitizers report a leak or a double free).
 TEST(YamlNode, OwnsNestedDocumentsThroughItsMarkdownPlan) {
     auto make_node_with_plan = [](Document inner) {
-        YamlNode node = new_yaml_node(YamlScalar{}, 0, 1, {}, 0);
-        node.markdown_plan = std::make_unique<EmbeddedMarkdownResult>();
-        node.markdown_plan->kind = EmbeddedMarkdownKind::Document;
-        node.markdown_plan->document = std::make_unique<Document>(std::move(inner));
-        return node;
+        YamlScalar scalar;
+        auto& plan = edit_scalar_extras(scalar).markdown_plan;
+        plan = std::make_unique<EmbeddedMarkdownResult>();
+        plan->kind = EmbeddedMarkdownKind::Document;
+        plan->document = std::make_unique<Document>(std::move(inner));
+        return new_yaml_node(std::move(scalar), 0, 1, {}, 0);
     };
 
     Document innermost = new_document(DocumentKind::Markdown, 0, 1);
@@ -271,11 +277,11 @@ TEST(YamlNode, OwnsNestedDocumentsThroughItsMarkdownPlan) {
     }
 
     const YamlNode& outer = documents.front().yaml->nodes.at(0);
-    ASSERT_NE(outer.markdown_plan, nullptr);
-    const Document& nested = *outer.markdown_plan->document;
+    ASSERT_NE(yaml_markdown_plan(outer), nullptr);
+    const Document& nested = *yaml_markdown_plan(outer)->document;
     ASSERT_TRUE(nested.yaml.has_value());
-    ASSERT_NE(nested.yaml->nodes.at(0).markdown_plan, nullptr);
-    EXPECT_EQ(nested.yaml->nodes.at(0).markdown_plan->document->kind, DocumentKind::Markdown);
+    ASSERT_NE(yaml_markdown_plan(nested.yaml->nodes.at(0)), nullptr);
+    EXPECT_EQ(yaml_markdown_plan(nested.yaml->nodes.at(0))->document->kind, DocumentKind::Markdown);
 }
 
 } // namespace

@@ -506,7 +506,7 @@ void build_yaml_snapshot(YamlSnapshot& snapshot, Document document, std::uint32_
     // Markdown document holds takes its place among them.
     std::vector<bool> taken(document.children.size(), false);
     for (YamlNode& node : document.yaml->nodes) {
-        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        auto* scalar = std::get_if<YamlScalar>(&node.payload);
         if (scalar == nullptr) {
             continue;
         }
@@ -516,12 +516,14 @@ void build_yaml_snapshot(YamlSnapshot& snapshot, Document document, std::uint32_
             build_yaml_snapshot(
                 snapshot, std::move(document.children[*scalar_extras(*scalar).nested_document]),
                 text_index);
-        } else if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar) && node.markdown_plan &&
-                   node.markdown_plan->kind == EmbeddedMarkdownKind::Document &&
-                   node.markdown_plan->document && node.markdown_plan->source) {
-            Document markdown = std::move(*node.markdown_plan->document);
-            markdown.source = *node.markdown_plan->source;
-            build_yaml_snapshot(snapshot, std::move(markdown), text_index);
+        } else if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar) &&
+                   scalar_extras(*scalar).markdown_plan) {
+            EmbeddedMarkdownPlan& plan = *edit_scalar_extras(*scalar).markdown_plan;
+            if (plan.kind == EmbeddedMarkdownKind::Document && plan.document && plan.source) {
+                Document markdown = std::move(*plan.document);
+                markdown.source = *plan.source;
+                build_yaml_snapshot(snapshot, std::move(markdown), text_index);
+            }
         }
     }
     for (std::size_t i = 0; i < document.children.size(); ++i) {

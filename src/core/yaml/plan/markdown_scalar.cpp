@@ -62,12 +62,12 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
 
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options,
                           const std::vector<DelimiterPair>& pairs) {
-    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+    auto* scalar = std::get_if<YamlScalar>(&node.payload);
     if (scalar == nullptr) {
         internal_error("internal error: entered unreachable code: inline Markdown scalar plan");
     }
-    if (node.markdown_plan) {
-        EmbeddedMarkdownPlan& stored = *node.markdown_plan;
+    if (scalar_extras(*scalar).markdown_plan) {
+        EmbeddedMarkdownPlan& stored = *edit_scalar_extras(*scalar).markdown_plan;
         if (is_no_markdown_text(stored) ||
             (format_options_equal(stored.options, options) && stored.delimiters == pairs)) {
             return;
@@ -82,11 +82,11 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
                                                            properties.content.end, scalar->style);
     if (!text) {
         // No source: the scalar has no Markdown text, now or later.
-        node.markdown_plan = std::make_unique<EmbeddedMarkdownPlan>();
+        edit_scalar_extras(*scalar).markdown_plan = std::make_unique<EmbeddedMarkdownPlan>();
         return;
     }
     auto shared = std::make_shared<const Source>(source_from_text(std::move(*text)));
-    node.markdown_plan = std::make_unique<EmbeddedMarkdownPlan>(
+    edit_scalar_extras(*scalar).markdown_plan = std::make_unique<EmbeddedMarkdownPlan>(
         format_embedded_markdown(std::move(shared), options, pairs));
 }
 

@@ -368,10 +368,10 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output,
                                                     const YamlNode& node, const YamlScalar& scalar,
                                                     const FormatOptions& options,
                                                     std::optional<std::uint64_t> continuation) {
-    if (!node.markdown_plan) {
+    if (scalar_extras(scalar).markdown_plan == nullptr) {
         internal_error("retained inline Markdown scalar");
     }
-    const EmbeddedMarkdownPlan& plan = *node.markdown_plan;
+    const EmbeddedMarkdownPlan& plan = *scalar_extras(scalar).markdown_plan;
     if (is_no_markdown_text(plan)) {
         return std::nullopt;
     }

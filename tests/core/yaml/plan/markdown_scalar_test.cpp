@@ -24,11 +24,16 @@ YamlNode& scalar_node(PlannedYaml& planned, std::string_view start) {
     return planned.model().nodes[index - 1];
 }
 
+// The scalar's stored Markdown plan, writable so that a test can mark it.
+EmbeddedMarkdownPlan* stored_plan(YamlNode& node) {
+    return edit_scalar_extras(std::get<YamlScalar>(node.payload)).markdown_plan.get();
+}
+
 TEST(PlanMarkdownScalar, IsFormattedOncePerOptionSet) {
     PlannedYaml planned = plan_yaml_text("k: !md 'one  *two*   three'\n");
     YamlNode& node = scalar_node(planned, "!md");
-    ASSERT_TRUE(node.markdown_plan);
-    EmbeddedMarkdownPlan& plan = *node.markdown_plan;
+    ASSERT_TRUE(stored_plan(node));
+    EmbeddedMarkdownPlan& plan = *stored_plan(node);
     EXPECT_EQ(plan.source->text, "one  *two*   three");
     ASSERT_EQ(plan.kind, EmbeddedMarkdownKind::Pieces);
     ASSERT_FALSE(plan.pieces.pieces.empty());
@@ -38,15 +43,15 @@ TEST(PlanMarkdownScalar, IsFormattedOncePerOptionSet) {
     // it, so the Markdown was not formatted a second time.
     plan.pieces.pieces.clear();
     plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
-    EXPECT_TRUE(node.markdown_plan->pieces.pieces.empty());
+    EXPECT_TRUE(stored_plan(node)->pieces.pieces.empty());
 
     // Another wrap setting formats the same shared text again.
     FormatOptions sentence;
     sentence.wrap = WrapMode{WrapKind::Sentence, 0};
     plan_markdown_scalar(planned.source, node, sentence, kDefaultPairs);
-    EXPECT_FALSE(node.markdown_plan->pieces.pieces.empty());
-    EXPECT_EQ(node.markdown_plan->source.get(), shared);
-    EXPECT_TRUE(format_options_equal(node.markdown_plan->options, sentence));
+    EXPECT_FALSE(stored_plan(node)->pieces.pieces.empty());
+    EXPECT_EQ(stored_plan(node)->source.get(), shared);
+    EXPECT_TRUE(format_options_equal(stored_plan(node)->options, sentence));
 }
 
 // The region's pairs, as the block it is written as is read with them on
@@ -61,9 +66,9 @@ TEST(PlanMarkdownScalar, UsesTheRegionsTemplatePairs) {
     ASSERT_TRUE(document);
     std::size_t planned = 0;
     for (const YamlNode& node : document->yaml->nodes) {
-        if (node.markdown_plan) {
+        if (yaml_markdown_plan(node) != nullptr) {
             ++planned;
-            EXPECT_EQ(node.markdown_plan->delimiters, config.template_delimiters);
+            EXPECT_EQ(yaml_markdown_plan(node)->delimiters, config.template_delimiters);
         }
     }
     EXPECT_EQ(planned, 1u);
@@ -77,12 +82,12 @@ TEST(PlanMarkdownScalar, AQuotedTextThatDoesNotDecodeHasNoMarkdownText) {
     // ...and its Markdown plan, asked for anyway, records that there is no
     // text and stays so under other options.
     plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
-    ASSERT_TRUE(node.markdown_plan);
-    EXPECT_TRUE(is_no_markdown_text(*node.markdown_plan));
+    ASSERT_TRUE(stored_plan(node));
+    EXPECT_TRUE(is_no_markdown_text(*stored_plan(node)));
     FormatOptions none;
     none.wrap = WrapMode{WrapKind::None, 0};
     plan_markdown_scalar(planned.source, node, none, kDefaultPairs);
-    EXPECT_TRUE(is_no_markdown_text(*node.markdown_plan));
+    EXPECT_TRUE(is_no_markdown_text(*stored_plan(node)));
 }
 
 TEST(PlanMarkdownScalar, ANodeThatIsNoScalarIsAnInternalError) {

@@ -2,6 +2,7 @@
 #include "core/yaml/plan_fixture.h"
 
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,15 @@ TEST(SourceIndent, CountsAByteOrderMarkAndSpaces) {
     ASSERT_NE(index, 0U);
     EXPECT_EQ(source_indent_of(planned.measure(), index), 5U);
     EXPECT_EQ(planned.model().nodes[index - 1].source_indent, 5U);
+}
+
+TEST(SourceIndent, AnIndentTooWideForTheCacheIsMeasuredEachTime) {
+    PlannedYaml planned = plan_yaml_text("k:\n" + std::string(70000, ' ') + "[a]\n");
+    const std::uint32_t index = planned.find(YamlNodeKind::FlowSequence, "[");
+    ASSERT_NE(index, 0U);
+    EXPECT_EQ(source_indent_of(planned.measure(), index), 70000U);
+    EXPECT_EQ(planned.model().nodes[index - 1].source_indent, YAML_SOURCE_INDENT_CACHE_EMPTY);
+    EXPECT_EQ(source_indent_of(planned.measure(), index), 70000U);
 }
 
 TEST(WidthCache, StoresWidthsAndTheCannotBeInlineAnswer) {

@@ -84,8 +84,15 @@ TEST(BlockScalarHeader, IndicatorsCommentAndEnding) {
     YamlScalar nested;
     nested.value = second.value;
     nested.style = second.style;
-    edit_scalar_extras(nested) = scalar_extras(second);
-    edit_scalar_extras(nested).nested_document = 0;
+    const YamlScalarExtras& read = scalar_extras(second);
+    YamlScalarExtras& extras = edit_scalar_extras(nested);
+    extras.header = read.header;
+    extras.header_line = read.header_line;
+    extras.body = read.body;
+    extras.tag = read.tag;
+    extras.anchor = read.anchor;
+    extras.trailing_comment = read.trailing_comment;
+    extras.nested_document = 0;
     EXPECT_EQ(block_scalar_header(parsed.source.text, nested), "|+\n");
 
     YamlScalar flow;
