@@ -202,8 +202,11 @@ inline bool slot_is_rendered(const BlockPlanSlot& slot) {
 // The planner's working record beside each slot, kept only while planning,
 // so that a block planned during the parse is not planned twice.
 struct BlockPlanRecord {
-    // The options the slot was last rendered with; absent when never rendered.
-    std::optional<FormatOptions> options;
+    // The options the slot was last rendered with, as a one-based index into
+    // the document's plan_options; 0 when never rendered. An index rather
+    // than a copy: a whole set of options would take most of the record,
+    // and a document's blocks share a handful of them.
+    std::uint32_t options = 0;
     std::optional<TemplateScan> template_cache; // absent until the gate scans the block
     std::optional<WrapPlan> plan;
     std::uint32_t state = 0; // the block's state index when it was planned

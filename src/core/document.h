@@ -34,8 +34,9 @@ struct Document {
     // no plan, otherwise the one-based index of the block's plan in `plans`.
     std::vector<std::uint64_t> plan_index;
     std::vector<BlockPlanSlot> plans;
-    std::vector<BlockPlanRecord> plan_work; // the planner's working list, parallel to `plans`
-    std::optional<YamlModel> yaml;          // absent for other kinds and for YAML written as read
+    std::vector<BlockPlanRecord> plan_work;  // the planner's working list, parallel to `plans`
+    std::vector<FormatOptions> plan_options; // distinct options named by plan_work records
+    std::optional<YamlModel> yaml;           // absent for other kinds and for YAML written as read
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     YamlTraceCounters yaml_trace;    // the trace counters of a YAML document

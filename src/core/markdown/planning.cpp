@@ -182,8 +182,8 @@ bool holds_template_expression(std::string_view text, const DirectiveState& stat
 // Brings the slot of a block planned earlier up to date with the block's
 // current state and scope options.
 void refresh_planned_block(const Source& source, const MarkdownBlock& block, PlanType type,
-                           const Document& document, const FormatOptions& scope,
-                           BlockPlanSlot& slot, BlockPlanRecord& record) {
+                           Document& document, const FormatOptions& scope, BlockPlanSlot& slot,
+                           BlockPlanRecord& record) {
     const std::string_view text = block_text(source, block);
     const DirectiveState& state = state_at(document, block.state);
     const bool recompute =
@@ -206,14 +206,15 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     // The plan is needed only to render; a block whose rendering still
     // stands is not planned again (its plan was dropped after its last turn).
     const bool render_again =
-        !record.options || !format_options_equal(*record.options, scope) || recompute;
+        record.options == 0 ||
+        !format_options_equal(document.plan_options[record.options - 1], scope) || recompute;
     if (!slot.verbatim && render_again) {
         if (!record.plan) {
             record.plan = run_planner(type, source, block, document.end);
         }
         slot.rendered = render(record.plan, text, scope, state);
         slot.written.reset();
-        record.options = scope;
+        record.options = plan_options_number(document, scope);
     }
     record.state = block.state;
 }
@@ -224,7 +225,7 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
     const DirectiveState& state = state_at(document, block.state);
     BlockPlanSlot slot;
     BlockPlanRecord record;
-    record.options = scope;
+    record.options = plan_options_number(document, scope);
     record.state = block.state;
     std::optional<std::string> line;
     if (!holds_template_expression(block_text(source, block), state)) {
@@ -345,9 +346,6 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
     record.first_gate = block_must_stay_verbatim(text, state.delimiters);
-    if (render_now) {
-        record.options = scope;
-    }
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
@@ -383,6 +381,8 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
         }
         PlannedBlock planned =
             plan_wrapped_block(source, block, document.end, block_state, options, type, true);
+        planned.record.options =
+            plan_options_number(document, markdown_options_for_state(options, block_state));
         if (planned.slot.verbatim || (!planned.slot.rendered && !is_table(type))) {
             return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
@@ -396,6 +396,16 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
     }
     push_block(document, std::move(block));
     return std::nullopt;
+}
+
+std::uint32_t plan_options_number(Document& document, const FormatOptions& options) {
+    for (std::size_t i = 0; i < document.plan_options.size(); ++i) {
+        if (format_options_equal(document.plan_options[i], options)) {
+            return static_cast<std::uint32_t>(i + 1);
+        }
+    }
+    document.plan_options.push_back(options);
+    return static_cast<std::uint32_t>(document.plan_options.size());
 }
 
 void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
@@ -700,6 +710,7 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
             } else {
                 PlannedBlock planned =
                     plan_wrapped_block(source, block, document.end, state, options, *type, true);
+                planned.record.options = plan_options_number(document, scope);
                 store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
             }
             if (is_table(*type)) {
@@ -796,6 +807,8 @@ void reset_document_plans(Document& document) {
         pending.pop_back();
         current->plan_work.clear();
         current->plan_work.shrink_to_fit();
+        current->plan_options.clear();
+        current->plan_options.shrink_to_fit();
         for (Document& child : current->children) {
             pending.push_back(&child);
         }

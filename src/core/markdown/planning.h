@@ -49,7 +49,8 @@ struct PlannedBlock {
 // Plans one block with the settings of its scope (the options with `state`
 // laid over them): the gates, then, when `render` is set, the planner of the
 // type and the wrap executor; without it the plan waits for the block's
-// first rendering. Tables get no wrap plan here. The
+// first rendering. The record's options are left unset (0): the caller
+// names them in its document with plan_options_number. Tables get no wrap plan here. The
 // region the block was parsed in ends at offset `region_end`; a list planner
 // looks at the lines after the block up to there.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
@@ -66,6 +67,10 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
                                              std::uint32_t state, BlockCategory category,
                                              std::uint64_t start, std::uint64_t end, PlanType type,
                                              const FormatOptions& options, bool plannable);
+
+// The one-based number of the options in the document's plan_options,
+// added there when no equal options are yet.
+std::uint32_t plan_options_number(Document& document, const FormatOptions& options);
 
 // Stores the plan of block `block_index`, replacing the one it had.
 void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
