@@ -615,15 +615,16 @@ void write_as_read(Document& document, std::size_t index) {
 // hold later items of the list, which it writes as read: the group reaches
 // past it, and is written as read when it holds an item line. Only a closed
 // code fence surely ends the list for every reader.
-void keep_list_groups_whole(const Source& source, Document& document) {
+void keep_list_groups_whole(const Source& source, Document& document, std::size_t begin,
+                            std::size_t end) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index) ||
                empty_star_item_under_text(source, document, index);
     };
-    std::size_t i = 0;
-    while (i < blocks.size()) {
+    std::size_t i = begin;
+    while (i < end) {
         if (!is_list_block(blocks[i])) {
             ++i;
             continue;
@@ -636,7 +637,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             std::size_t after = next;
             // Blank lines, lazy lines right under a list or a paragraph and
             // indented paragraphs, which continue an item.
-            while (after < blocks.size()) {
+            while (after < end) {
                 const MarkdownBlock& block = blocks[after];
                 const bool right_under =
                     !is_blank_block(blocks[after - 1]) && block.start == blocks[after - 1].end;
@@ -650,7 +651,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                     break;
                 }
             }
-            if (after == blocks.size() || !is_list_block(blocks[after])) {
+            if (after == end || !is_list_block(blocks[after])) {
                 break;
             }
             if (starts_with_bullet(source, blocks[after]) != bullets) {
@@ -685,12 +686,9 @@ void keep_list_groups_whole(const Source& source, Document& document) {
 
 } // namespace
 
-void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
-                         bool write_ahead) {
-    if (document.skip) {
-        return;
-    }
-    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+void plan_markdown_item(const Source& source, Document& document, const FormatOptions& options,
+                        std::size_t i, bool write_ahead) {
+    {
         const MarkdownBlock& block = document.blocks[i];
         const DirectiveState& state = state_at(document, block.state);
         const std::optional<PlanType> type = plan_type_of(block.kind.variant);
@@ -699,7 +697,7 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
         if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
             (!type && !heading)) {
             drop_plan_work(document, i);
-            continue;
+            return;
         }
         const FormatOptions scope = markdown_options_for_state(options, state);
         if (type) {
@@ -735,7 +733,67 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
             write_rendered_ahead(source, document, i);
         }
     }
-    keep_list_groups_whole(source, document);
+}
+
+bool closes_list_groups(const Document& document, std::size_t index) {
+    // Mirrors where keep_list_groups_whole stops reaching forward: a block
+    // that is neither blank, nor a paragraph, nor a list, after a blank line
+    // or text outside any block, or a code fence.
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || index >= blocks.size()) {
+        return index == 0;
+    }
+    const MarkdownBlock& block = blocks[index];
+    if (is_list_block(block) || is_blank_block(block) || is_paragraph_block(block)) {
+        return false;
+    }
+    const bool right_under =
+        !is_blank_block(blocks[index - 1]) && block.start == blocks[index - 1].end;
+    return !right_under || is_code_fence_block(block);
+}
+
+void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
+                              std::size_t end) {
+    keep_list_groups_whole(source, document, begin, end);
+}
+
+void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
+                         bool write_ahead) {
+    if (document.skip) {
+        return;
+    }
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+        plan_markdown_item(source, document, options, i, write_ahead);
+    }
+    keep_list_groups_whole(source, document, 0, document.blocks.size());
+}
+
+const Source& top_level_planning_source(const Source& source, const Document& document,
+                                        FormatOptions& options) {
+    // A document that owns its text (Markdown taken out of a host-language
+    // string) is planned against it; its offsets mean nothing in the caller's.
+    const Source& own_source = document.source ? *document.source : source;
+    if (!format_options_equal(document.options, FormatOptions{})) {
+        options = document.options;
+    }
+    if (own_source.newline != NewlineStyle::None) {
+        options.newline = std::string(newline_text(own_source.newline));
+    }
+    return own_source;
+}
+
+void plan_block_child(const Source& source, Document& document, const FormatOptions& options,
+                      std::size_t index, bool write_ahead) {
+    const MarkdownBlock& block = document.blocks[index];
+    if (!owns_child(block.kind)) {
+        return;
+    }
+    const DirectiveState& state = state_at(document, block.state);
+    if (state.skip == TriState::Yes) {
+        return;
+    }
+    plan_child(source, document, block.kind.fields().child,
+               markdown_options_for_state(options, state), write_ahead);
 }
 
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
@@ -744,17 +802,8 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
     if (document.skip) {
         return;
     }
-    // A document that owns its text (Markdown taken out of a host-language
-    // string) is planned against it; its offsets mean nothing in the caller's.
-    const Source& own_source = top_level && document.source ? *document.source : source;
-    if (top_level) {
-        if (!format_options_equal(document.options, FormatOptions{})) {
-            options = document.options;
-        }
-        if (own_source.newline != NewlineStyle::None) {
-            options.newline = std::string(newline_text(own_source.newline));
-        }
-    }
+    const Source& own_source =
+        top_level ? top_level_planning_source(source, document, options) : source;
 
     plan_markdown_items(own_source, document, FormatOptions(options), write_ahead);
 
@@ -773,16 +822,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
     }
 
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
-        const MarkdownBlock& block = document.blocks[i];
-        if (!owns_child(block.kind)) {
-            continue;
-        }
-        const DirectiveState& state = state_at(document, block.state);
-        if (state.skip == TriState::Yes) {
-            continue;
-        }
-        plan_child(own_source, document, block.kind.fields().child,
-                   markdown_options_for_state(options, state), write_ahead);
+        plan_block_child(own_source, document, options, i, write_ahead);
     }
     if (yaml_holds_markdown) {
         // Block scalars holding a nested Markdown document.

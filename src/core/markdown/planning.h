@@ -84,6 +84,33 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
 void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
                          bool write_ahead = false);
 
+// Plans block `index` of the document as plan_markdown_items does, without
+// the list groups, which keep_list_groups_between settles afterwards.
+void plan_markdown_item(const Source& source, Document& document, const FormatOptions& options,
+                        std::size_t index, bool write_ahead);
+
+// Plans the child document of block `index`, when it has one that is not
+// skipped, under the block's scope options (`options` being the
+// document's).
+void plan_block_child(const Source& source, Document& document, const FormatOptions& options,
+                      std::size_t index, bool write_ahead);
+
+// Whether no list group reaches over block `index`: planning the blocks
+// after it changes no plan of a block before it. True for the first block.
+bool closes_list_groups(const Document& document, std::size_t index);
+
+// Writes as read every group of lists that starts in blocks [begin, end)
+// and holds a list written as read (see planning.cpp). The whole document
+// goes in one call, or in stretches split where closes_list_groups holds.
+void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
+                              std::size_t end);
+
+// The source a top-level document is planned against (its own, when it has
+// one), with `options` made the document's: its stored options when it has
+// them, and the newline of that source.
+const Source& top_level_planning_source(const Source& source, const Document& document,
+                                        FormatOptions& options);
+
 // Plans a parsed document and, recursively, its child documents. With
 // `top_level` set the document's own source and stored options are used when
 // it has them, and `options` takes the newline of the source (a document with
