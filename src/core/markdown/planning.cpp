@@ -190,12 +190,11 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         record.state != block.state &&
         !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
     if (recompute) {
-        record.template_cache.reset();
-        record.plan.reset();
+        std::optional<TemplateScan> template_cache;
         record.first_gate = block_must_stay_verbatim(text, state.delimiters);
         slot.verbatim = record.first_gate ||
-                        has_unsafe_template_markup(record.template_cache, text,
-                                                   planned_variant(type), state.delimiters);
+                        has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                                   state.delimiters);
         if (slot.verbatim) {
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
@@ -203,16 +202,14 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
             slot.written.reset();
         }
     }
-    // The plan is needed only to render; a block whose rendering still
-    // stands is not planned again (its plan was dropped after its last turn).
+    // The plan is needed only to render, so it is made here and let go at
+    // once; a block whose rendering still stands is not planned again.
     const bool render_again =
         record.options == 0 ||
         !format_options_equal(document.plan_options[record.options - 1], scope) || recompute;
     if (!slot.verbatim && render_again) {
-        if (!record.plan) {
-            record.plan = run_planner(type, source, block, document.end);
-        }
-        slot.rendered = render(record.plan, text, scope, state);
+        std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
+        slot.rendered = render(plan, text, scope, state);
         slot.written.reset();
         record.options = plan_options_number(document, scope);
     }
@@ -248,15 +245,6 @@ std::uint64_t plan_number(const Document& document, std::size_t index) {
     internal_check(number <= document.plans.size() && number <= document.plan_work.size(),
                    "block plan index out of range");
     return number;
-}
-
-// Only the slot and the record's options, state and first gate outlive a
-// block's turn in planning.
-void drop_plan_work(Document& document, std::size_t index) {
-    if (const std::uint64_t number = plan_number(document, index)) {
-        document.plan_work[number - 1].plan.reset();
-        document.plan_work[number - 1].template_cache.reset();
-    }
 }
 
 bool owns_child(const BlockKind& kind) {
@@ -349,15 +337,17 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
+    std::optional<TemplateScan> template_cache;
     slot.verbatim =
-        record.first_gate || has_unsafe_template_markup(record.template_cache, text,
-                                                        planned_variant(type), state.delimiters);
-    // The plan is made only to render at once: a block planned at the end of
-    // the parse gets its plan on its turn in the final pass, so that the
-    // plans of a whole document are never held together.
+        record.first_gate ||
+        has_unsafe_template_markup(template_cache, text, planned_variant(type), state.delimiters);
+    // The plan is made only to render at once, and let go right after: a
+    // block planned at the end of the parse gets its plan on its turn in the
+    // final pass, so that the plans of a whole document are never held
+    // together.
     if (!slot.verbatim && render_now) {
-        record.plan = run_planner(type, source, block, region_end);
-        slot.rendered = render(record.plan, text, scope, state);
+        std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
+        slot.rendered = render(plan, text, scope, state);
     }
     return planned;
 }
@@ -696,7 +686,6 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
                              block.kind.variant == BlockVariant::SetextHeading;
         if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
             (!type && !heading)) {
-            drop_plan_work(document, i);
             return;
         }
         const FormatOptions scope = markdown_options_for_state(options, state);
@@ -728,7 +717,6 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
         } else {
             plan_heading(source, document, i, scope);
         }
-        drop_plan_work(document, i);
         if (write_ahead) {
             write_rendered_ahead(source, document, i);
         }

@@ -232,11 +232,6 @@ TEST(PlanMarkdownItems, GatesSkipStatesAndDirectiveComments) {
     EXPECT_EQ(slot_of(document, 2), nullptr);
     EXPECT_EQ(written(source, document, 3),
               "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n");
-    // Only the slot and a little of the record outlive planning.
-    for (const BlockPlanRecord& record : document.plan_work) {
-        EXPECT_FALSE(record.plan.has_value());
-        EXPECT_FALSE(record.template_cache.has_value());
-    }
 }
 
 TEST(PlanMarkdownItems, SkipFileDocumentGetsNoPlans) {
@@ -261,7 +256,6 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
                            column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
     EXPECT_EQ(planned.record.options, 0U);
-    EXPECT_FALSE(planned.record.plan.has_value());
     store_block_plan(document, 0, std::move(planned.slot), std::move(planned.record));
     ASSERT_EQ(document.plans.size(), 1U);
 
