@@ -194,7 +194,7 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
-    const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
+    const std::vector<std::uint32_t>& plan_index = assembly.document.plan_index;
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];

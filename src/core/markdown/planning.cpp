@@ -415,7 +415,7 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
     }
     document.plans.push_back(std::move(slot));
     document.plan_work.push_back(std::move(record));
-    document.plan_index[block_index] = document.plans.size();
+    document.plan_index[block_index] = static_cast<std::uint32_t>(document.plans.size());
 }
 
 namespace {
