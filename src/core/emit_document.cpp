@@ -673,7 +673,7 @@ bool would_open_with_byte_order_mark(const Assembly& assembly, const MarkdownBlo
     return trim_unicode_white_space(assembly.writer.text).empty();
 }
 
-// Writes the blocks from the cursor's on up to `end_block` (a run of blank
+// Writes the blocks from the cursor on, up to `end_block` (a run of blank
 // lines bridging two paragraphs may carry the cursor past it), with the
 // source text before each; the cursor is left after the last one written.
 EmitStatus write_blocks(Assembly& assembly, BlockCursor& cursor, std::size_t end_block) {
@@ -751,6 +751,19 @@ const Source& text_source_of(const Source& source, const Document& document) {
     return document.source ? *document.source : source;
 }
 
+// The options a document is written with: its own where it has them, and the
+// newline of its text.
+FormatOptions emission_options(const Source& text_source, const Document& document,
+                               FormatOptions options) {
+    if (!format_options_equal(document.options, FormatOptions{})) {
+        options = document.options;
+    }
+    if (text_source.newline != NewlineStyle::None) {
+        options.newline = std::string(newline_text(text_source.newline));
+    }
+    return options;
+}
+
 bool is_hashpipe_line(std::string_view content) {
     const std::string_view text = trim_unicode_white_space_start(content);
     return text.starts_with("#|") || text.starts_with("#@");
@@ -773,12 +786,7 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
         }
         return result;
     }
-    if (!format_options_equal(document.options, FormatOptions{})) {
-        options = document.options;
-    }
-    if (text_source.newline != NewlineStyle::None) {
-        options.newline = std::string(newline_text(text_source.newline));
-    }
+    options = emission_options(text_source, document, std::move(options));
     internal_check(document.start <= document.end, "document range reversed");
     OutputWriter writer = new_output_writer(options.newline, trim, document.end - document.start);
     Assembly assembly{text_source,       document,    options, registry,
@@ -799,12 +807,7 @@ DocumentEmission begin_document_emission(const Source& source, const Document& d
                                          FormatOptions options, bool trim) {
     internal_check(!document.skip, "a skipped document is written whole");
     const Source& text_source = text_source_of(source, document);
-    if (!format_options_equal(document.options, FormatOptions{})) {
-        options = document.options;
-    }
-    if (text_source.newline != NewlineStyle::None) {
-        options.newline = std::string(newline_text(text_source.newline));
-    }
+    options = emission_options(text_source, document, std::move(options));
     internal_check(document.start <= document.end, "document range reversed");
     DocumentEmission emission;
     emission.writer = new_output_writer(options.newline, trim, document.end - document.start);

@@ -50,9 +50,10 @@ struct BlockCursor {
 
 // A top-level document written in turns while it is planned, so that each
 // block's text goes into the output soon after its plan is made, and the
-// plan can be let go. The output is exactly that of emit_document (with
-// `inside_fenced_div` off and no line offset) as long as every turn stops
-// before a block whose writing reads no plan of a later block.
+// plan can be let go. Writing a block reads no plan but its own, so the
+// output is exactly that of emit_document (with `inside_fenced_div` off and
+// no line offset) as long as each turn ends where the plans of all blocks
+// before it are final.
 struct DocumentEmission {
     OutputWriter writer;
     FormatOptions options;
@@ -64,8 +65,8 @@ struct DocumentEmission {
 DocumentEmission begin_document_emission(const Source& source, const Document& document,
                                          FormatOptions options, bool trim);
 
-// Writes the blocks from the cursor's on, up to `end_block`, whose plans
-// must all be final; the source text before them is copied as well.
+// Writes the blocks from the cursor on, up to `end_block`, whose plans must
+// all be final; the source text before them is copied as well.
 std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& document,
                                              const FormatterRegistry& registry,
                                              DocumentEmission& emission, std::size_t end_block);
