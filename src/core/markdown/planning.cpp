@@ -678,48 +678,46 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
 
 void plan_markdown_item(const Source& source, Document& document, const FormatOptions& options,
                         std::size_t i, bool write_ahead) {
-    {
-        const MarkdownBlock& block = document.blocks[i];
-        const DirectiveState& state = state_at(document, block.state);
-        const std::optional<PlanType> type = plan_type_of(block.kind.variant);
-        const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
-                             block.kind.variant == BlockVariant::SetextHeading;
-        if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
-            (!type && !heading)) {
-            return;
-        }
-        const FormatOptions scope = markdown_options_for_state(options, state);
-        if (type) {
-            const std::string_view text = block_text(source, block);
-            if (const std::uint64_t number = plan_number(document, i)) {
-                refresh_planned_block(source, block, *type, document, scope,
-                                      document.plans[number - 1], document.plan_work[number - 1]);
-            } else {
-                PlannedBlock planned =
-                    plan_wrapped_block(source, block, document.end, state, options, *type, true);
-                planned.record.options = plan_options_number(document, scope);
-                store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
-            }
-            if (is_table(*type)) {
-                const std::uint64_t number = plan_number(document, i);
-                if (number == 0) {
-                    internal_error("planned table");
-                }
-                BlockPlanSlot& slot = document.plans[number - 1];
-                if (!slot.verbatim) {
-                    const std::string formatted = *type == PlanType::PipeTable
-                                                      ? format_pipe_table(text, scope)
-                                                      : format_grid_table(text, scope);
-                    slot.rendered = single_text_piece(formatted);
-                    slot.written.reset();
-                }
-            }
+    const MarkdownBlock& block = document.blocks[i];
+    const DirectiveState& state = state_at(document, block.state);
+    const std::optional<PlanType> type = plan_type_of(block.kind.variant);
+    const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
+                         block.kind.variant == BlockVariant::SetextHeading;
+    if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
+        (!type && !heading)) {
+        return;
+    }
+    const FormatOptions scope = markdown_options_for_state(options, state);
+    if (type) {
+        const std::string_view text = block_text(source, block);
+        if (const std::uint64_t number = plan_number(document, i)) {
+            refresh_planned_block(source, block, *type, document, scope, document.plans[number - 1],
+                                  document.plan_work[number - 1]);
         } else {
-            plan_heading(source, document, i, scope);
+            PlannedBlock planned =
+                plan_wrapped_block(source, block, document.end, state, options, *type, true);
+            planned.record.options = plan_options_number(document, scope);
+            store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
         }
-        if (write_ahead) {
-            write_rendered_ahead(source, document, i);
+        if (is_table(*type)) {
+            const std::uint64_t number = plan_number(document, i);
+            if (number == 0) {
+                internal_error("planned table");
+            }
+            BlockPlanSlot& slot = document.plans[number - 1];
+            if (!slot.verbatim) {
+                const std::string formatted = *type == PlanType::PipeTable
+                                                  ? format_pipe_table(text, scope)
+                                                  : format_grid_table(text, scope);
+                slot.rendered = single_text_piece(formatted);
+                slot.written.reset();
+            }
         }
+    } else {
+        plan_heading(source, document, i, scope);
+    }
+    if (write_ahead) {
+        write_rendered_ahead(source, document, i);
     }
 }
 
