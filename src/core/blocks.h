@@ -200,12 +200,15 @@ inline bool slot_is_rendered(const BlockPlanSlot& slot) {
 }
 
 // The planner's working record beside each slot, kept only while planning,
-// so that a block planned during the parse is not planned twice.
+// so that a block rendered during the parse is not rendered twice. It holds
+// no wrap plan nor gate scan: those live only through one rendering, and
+// the record stays a few words per planned block.
 struct BlockPlanRecord {
-    // The options the slot was last rendered with; absent when never rendered.
-    std::optional<FormatOptions> options;
-    std::optional<TemplateScan> template_cache; // absent until the gate scans the block
-    std::optional<WrapPlan> plan;
+    // The options the slot was last rendered with, as a one-based index into
+    // the document's plan_options; 0 when never rendered. An index rather
+    // than a copy: a whole set of options would take most of the record,
+    // and a document's blocks share a handful of them.
+    std::uint32_t options = 0;
     std::uint32_t state = 0; // the block's state index when it was planned
     bool first_gate = false; // the block must keep its source text
 };

@@ -32,10 +32,13 @@ struct Document {
     DirectiveStateIndex state_index;    // finds the states above by hash
     // One entry per block by position (it may be shorter than `blocks`): 0 for
     // no plan, otherwise the one-based index of the block's plan in `plans`.
-    std::vector<std::uint64_t> plan_index;
+    // Four bytes: there are fewer plans than bytes of source, whose size
+    // fits them, and a large file has an entry for every blank line.
+    std::vector<std::uint32_t> plan_index;
     std::vector<BlockPlanSlot> plans;
-    std::vector<BlockPlanRecord> plan_work; // the planner's working list, parallel to `plans`
-    std::optional<YamlModel> yaml;          // absent for other kinds and for YAML written as read
+    std::vector<BlockPlanRecord> plan_work;  // the planner's working list, parallel to `plans`
+    std::vector<FormatOptions> plan_options; // distinct options named by plan_work records
+    std::optional<YamlModel> yaml;           // absent for other kinds and for YAML written as read
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     YamlTraceCounters yaml_trace;    // the trace counters of a YAML document

@@ -57,7 +57,8 @@ bool is_skipped(const Document& document, const MarkdownBlock& block) {
 }
 
 // Everything one call works with: the document's text, its options and
-// registry, and the writer.
+// registry, and the writer, which outlives the call when a document is
+// written in turns.
 struct Assembly {
     const Source& source;
     Document& document;
@@ -65,7 +66,7 @@ struct Assembly {
     const FormatterRegistry& registry;
     bool inside_fenced_div = false;
     std::uint64_t line_offset = 0; // file lines before the first line of `source`
-    OutputWriter writer;
+    OutputWriter& writer;
 };
 
 // An error positioned in this document's text, moved to its line in the file.
@@ -193,7 +194,7 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
 }
 
 EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, std::size_t index) {
-    const std::vector<std::uint64_t>& plan_index = assembly.document.plan_index;
+    const std::vector<std::uint32_t>& plan_index = assembly.document.plan_index;
     internal_check(index < plan_index.size() && plan_index[index] != 0, "retained Markdown plan");
     internal_check(plan_index[index] <= assembly.document.plans.size(), "plan index out of range");
     const BlockPlanSlot& slot = assembly.document.plans[plan_index[index] - 1];
@@ -672,13 +673,16 @@ bool would_open_with_byte_order_mark(const Assembly& assembly, const MarkdownBlo
     return trim_unicode_white_space(assembly.writer.text).empty();
 }
 
-EmitStatus write_blocks(Assembly& assembly) {
+// Writes the blocks from the cursor on, up to `end_block` (a run of blank
+// lines bridging two paragraphs may carry the cursor past it), with the
+// source text before each; the cursor is left after the last one written.
+EmitStatus write_blocks(Assembly& assembly, BlockCursor& cursor, std::size_t end_block) {
     Document& document = assembly.document;
     const bool markdown = document.kind == DocumentKind::Markdown;
-    std::uint64_t position = document.start;
-    bool previous_was_div = false;
-    std::size_t i = 0;
-    while (i < document.blocks.size()) {
+    std::uint64_t& position = cursor.position;
+    bool& previous_was_div = cursor.previous_was_div;
+    std::size_t& i = cursor.next_block;
+    while (i < end_block && i < document.blocks.size()) {
         if (const auto paragraph = find_bridged_paragraph(document, i)) {
             const MarkdownBlock& blank = document.blocks[i];
             if (position < blank.start) {
@@ -732,10 +736,32 @@ EmitStatus write_blocks(Assembly& assembly) {
         previous_was_div = block.kind.variant == BlockVariant::FencedDiv;
         ++i;
     }
-    if (position < document.end) {
-        write_output_text(assembly.writer, source_range(assembly, position, document.end));
-    }
     return std::nullopt;
+}
+
+// The source text after the last block.
+void write_document_tail(Assembly& assembly, const BlockCursor& cursor) {
+    if (cursor.position < assembly.document.end) {
+        write_output_text(assembly.writer,
+                          source_range(assembly, cursor.position, assembly.document.end));
+    }
+}
+
+const Source& text_source_of(const Source& source, const Document& document) {
+    return document.source ? *document.source : source;
+}
+
+// The options a document is written with: its own where it has them, and the
+// newline of its text.
+FormatOptions emission_options(const Source& text_source, const Document& document,
+                               FormatOptions options) {
+    if (!format_options_equal(document.options, FormatOptions{})) {
+        options = document.options;
+    }
+    if (text_source.newline != NewlineStyle::None) {
+        options.newline = std::string(newline_text(text_source.newline));
+    }
+    return options;
 }
 
 bool is_hashpipe_line(std::string_view content) {
@@ -750,7 +776,7 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
                                                 const FormatterRegistry& registry,
                                                 bool inside_fenced_div, bool trim,
                                                 std::uint64_t line_offset) {
-    const Source& text_source = document.source ? *document.source : source;
+    const Source& text_source = text_source_of(source, document);
     if (document.skip) {
         EmittedText result;
         result.text = std::string(range_text(text_source.text, document.start, document.end));
@@ -760,27 +786,69 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
         }
         return result;
     }
-    if (!format_options_equal(document.options, FormatOptions{})) {
-        options = document.options;
-    }
-    if (text_source.newline != NewlineStyle::None) {
-        options.newline = std::string(newline_text(text_source.newline));
-    }
+    options = emission_options(text_source, document, std::move(options));
     internal_check(document.start <= document.end, "document range reversed");
-    Assembly assembly{text_source,
-                      document,
-                      options,
-                      registry,
-                      inside_fenced_div,
-                      line_offset,
-                      new_output_writer(options.newline, trim, document.end - document.start)};
-    if (auto error = write_blocks(assembly)) {
+    OutputWriter writer = new_output_writer(options.newline, trim, document.end - document.start);
+    Assembly assembly{text_source,       document,    options, registry,
+                      inside_fenced_div, line_offset, writer};
+    BlockCursor cursor;
+    cursor.position = document.start;
+    if (auto error = write_blocks(assembly, cursor, document.blocks.size())) {
         return unexpected(std::move(*error));
     }
+    write_document_tail(assembly, cursor);
     if (trim) {
-        finish_output(assembly.writer);
+        finish_output(writer);
     }
-    return rendered_text_of(std::move(assembly.writer));
+    return rendered_text_of(std::move(writer));
+}
+
+DocumentEmission begin_document_emission(const Source& source, const Document& document,
+                                         FormatOptions options, bool trim) {
+    internal_check(!document.skip, "a skipped document is written whole");
+    const Source& text_source = text_source_of(source, document);
+    options = emission_options(text_source, document, std::move(options));
+    internal_check(document.start <= document.end, "document range reversed");
+    DocumentEmission emission;
+    emission.writer = new_output_writer(options.newline, trim, document.end - document.start);
+    emission.options = std::move(options);
+    emission.cursor.position = document.start;
+    emission.trim = trim;
+    return emission;
+}
+
+std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& document,
+                                             const FormatterRegistry& registry,
+                                             DocumentEmission& emission, std::size_t end_block) {
+    Assembly assembly{text_source_of(source, document),
+                      document,
+                      emission.options,
+                      registry,
+                      false,
+                      0,
+                      emission.writer};
+    return write_blocks(assembly, emission.cursor, end_block);
+}
+
+Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source, Document& document,
+                                                           const FormatterRegistry& registry,
+                                                           DocumentEmission emission) {
+    if (auto error =
+            emit_blocks_before(source, document, registry, emission, document.blocks.size())) {
+        return unexpected(std::move(*error));
+    }
+    Assembly assembly{text_source_of(source, document),
+                      document,
+                      emission.options,
+                      registry,
+                      false,
+                      0,
+                      emission.writer};
+    write_document_tail(assembly, emission.cursor);
+    if (emission.trim) {
+        finish_output(emission.writer);
+    }
+    return rendered_text_of(std::move(emission.writer));
 }
 
 HashpipeSplit split_hashpipe_header(std::string_view text) {

@@ -40,6 +40,43 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
                                                 bool inside_fenced_div, bool trim,
                                                 std::uint64_t line_offset = 0);
 
+// Where the writing of a document's blocks stands: the source offset written
+// up to, the next block, and whether the block before it was a fenced div.
+struct BlockCursor {
+    std::uint64_t position = 0;
+    std::size_t next_block = 0;
+    bool previous_was_div = false;
+};
+
+// A top-level document written in turns while it is planned, so that each
+// block's text goes into the output soon after its plan is made, and the
+// plan can be let go. Writing a block reads no plan but its own, so the
+// output is exactly that of emit_document (with `inside_fenced_div` off and
+// no line offset) as long as each turn ends where the plans of all blocks
+// before it are final.
+struct DocumentEmission {
+    OutputWriter writer;
+    FormatOptions options;
+    BlockCursor cursor;
+    bool trim = false;
+};
+
+// Starts writing a document that is not skipped; as for emit_document.
+DocumentEmission begin_document_emission(const Source& source, const Document& document,
+                                         FormatOptions options, bool trim);
+
+// Writes the blocks from the cursor on, up to `end_block`, whose plans must
+// all be final; the source text before them is copied as well.
+std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& document,
+                                             const FormatterRegistry& registry,
+                                             DocumentEmission& emission, std::size_t end_block);
+
+// Writes the remaining blocks and the text after them and returns the
+// output.
+Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source, Document& document,
+                                                           const FormatterRegistry& registry,
+                                                           DocumentEmission emission);
+
 // The leading lines of text that begin, after white space, with "#|" or "#@"
 // (each with its line break), and what follows them.
 struct HashpipeSplit {

@@ -132,6 +132,47 @@ Expected<Document, Diagnostic> parse_block_document(const Source& source, Docume
     return parse_host_document(source, source.text.size(), host, options, config, kHostFormatPass);
 }
 
+// Lets go of what planning kept for block `index` once it is written.
+void release_block_plan(Document& document, std::size_t index) {
+    if (index < document.plan_index.size() && document.plan_index[index] != 0) {
+        BlockPlanSlot& slot = document.plans[document.plan_index[index] - 1];
+        slot.written.reset();
+        slot.rendered.reset();
+    }
+}
+
+// Plans a document that is not skipped and writes it in the same pass: each
+// stretch of blocks that later plans cannot change (see closes_list_groups)
+// is written as soon as it is planned, and the text written ahead for its
+// blocks is let go, so that the rendered text of the whole file is never
+// held beside the output. The output is that of planning everything first.
+Expected<EmittedText, Diagnostic> plan_and_emit(const Source& source, Document& document,
+                                                const FormatOptions& options,
+                                                const FormatterRegistry& registry, bool trim) {
+    FormatOptions planning = options;
+    const Source& own_source = top_level_planning_source(source, document, planning);
+    DocumentEmission emission = begin_document_emission(source, document, options, trim);
+    std::size_t settled = 0; // blocks before it have their final plans
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+        if (i > settled && closes_list_groups(document, i)) {
+            keep_list_groups_between(own_source, document, settled, i);
+            const std::size_t written_from = emission.cursor.next_block;
+            if (auto error = emit_blocks_before(source, document, registry, emission, i)) {
+                return unexpected(std::move(*error));
+            }
+            for (std::size_t done = written_from; done < emission.cursor.next_block; ++done) {
+                release_block_plan(document, done);
+            }
+            settled = i;
+        }
+        plan_markdown_item(own_source, document, planning, i, true);
+        plan_block_child(own_source, document, planning, i, true);
+    }
+    keep_list_groups_between(own_source, document, settled, document.blocks.size());
+    reset_document_plans(document);
+    return finish_document_emission(source, document, registry, std::move(emission));
+}
+
 // A Markdown, Python or R file: parsed, planned (unless "fmt: skip file"
 // holds), written (trailing blanks trimmed in Markdown only: in code they
 // may mean something), and verified on request when its output holds YAML.
@@ -143,17 +184,11 @@ format_block_text(const std::filesystem::path& path, const Source& source, Docum
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
     }
-    if (!document->skip) {
-        // Planning may change the options it is given; emission starts again
-        // from the merged ones.
-        FormatOptions planning = options;
-        // The file's own assembly writes every block, so rendered values
-        // are written to text as planning goes.
-        plan_markdown_document(source, *document, planning, true, true);
-    }
-    reset_document_plans(*document);
     const bool trim = kind == DocumentKind::Markdown;
-    auto emitted = emit_document(source, *document, options, registry, false, trim);
+    // The file's own assembly writes every block, so rendered values are
+    // written to text as planning goes, and written out in turns.
+    auto emitted = document->skip ? emit_document(source, *document, options, registry, false, trim)
+                                  : plan_and_emit(source, *document, options, registry, trim);
     if (!emitted) {
         return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
     }

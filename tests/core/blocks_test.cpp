@@ -22,7 +22,7 @@ TEST(MarkdownBlockHelpersTest, PlanIndexKeepsOneEntryPerBlock) {
     second.end = 10;
     push_block(document, second);
     EXPECT_EQ(document.blocks.size(), 2u);
-    EXPECT_EQ(document.plan_index, (std::vector<std::uint64_t>{0, 0}));
+    EXPECT_EQ(document.plan_index, (std::vector<std::uint32_t>{0, 0}));
 
     EXPECT_EQ(push_child_document(document, new_document(DocumentKind::Yaml, 0, 4)), 0u);
     EXPECT_EQ(push_child_document(document, new_document(DocumentKind::Markdown, 4, 10)), 1u);

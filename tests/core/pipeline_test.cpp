@@ -1,5 +1,11 @@
+#include "core/document.h"
+#include "core/emit_document.h"
+#include "core/formatter_registry.h"
+#include "core/markdown/block_parser.h"
+#include "core/markdown/planning.h"
 #include "core/options.h"
 #include "core/pipeline.h"
+#include "core/source.h"
 
 #include <filesystem>
 #include <functional>
@@ -170,6 +176,46 @@ TEST(FormatDocument, FormatsMarkdownAndTellsWhetherItChanged) {
         const auto again = format_markdown(result->output);
         ASSERT_TRUE(again.has_value()) << input;
         EXPECT_EQ(again->output, result->output) << input;
+    }
+}
+
+// The file's output planned whole first and written after, as a document
+// held by another one is.
+std::string planned_whole_then_written(const std::string& text) {
+    const Source source = source_from_text(text);
+    const Config config = default_config();
+    auto document =
+        parse_markdown_blocks(source, 0, source.text.size(), FormatOptions{}, config, 1);
+    EXPECT_TRUE(document.has_value());
+    FormatOptions planning;
+    plan_markdown_document(source, *document, planning, true, true);
+    reset_document_plans(*document);
+    const FormatterRegistry registry = build_formatter_registry(config);
+    auto emitted = emit_document(source, *document, FormatOptions{}, registry, false, true);
+    EXPECT_TRUE(emitted.has_value());
+    return emitted ? emitted->text : std::string();
+}
+
+// A file is written in turns while it is planned, each turn ending at a
+// block that no list group reaches over. Groups of lists that a reader
+// joins (through blank lines, lazy lines, indented paragraphs and blocks
+// right under them) are written as read whole when one of them must be, so
+// a turn that ended inside such a group would write a list before the
+// group's decision. Each case must come out as planning everything first.
+TEST(FormatDocument, WritesInTurnsAsPlanningEverythingFirstWould) {
+    const char* const cases[] = {
+        "* a\n* b\n\n# Heading\n\n+ c\n\n- d\n",
+        "- a\n\n  indented paragraph\n\n* b\n\n```\ncode\n```\n\n- c\n",
+        "Text\n* star under text\n\n- dash\n\n# H\n\n-   spaced\n",
+        "1. one\nlazy line\n2. two\n<div>\n</div>\n\n- x\n# h\n* y\n",
+        "- a\n```\nx\n```\n- b\n\n---\n\n+ c\n",
+        "::: note\n- a\n:::\n\n* b\n\n::: other\n+ c\n:::\n",
+        "- a\n- b  \nlazy\n\n> quote\n- c\n\n| x |\n|---|\n\n*\ntext\n",
+    };
+    for (const char* const input : cases) {
+        const auto result = format_markdown(input);
+        ASSERT_TRUE(result.has_value()) << input;
+        EXPECT_EQ(result->output, planned_whole_then_written(input)) << input;
     }
 }
 

@@ -206,20 +206,19 @@ bool holds_template_expression(std::string_view text, const DirectiveState& stat
 // Brings the slot of a block planned earlier up to date with the block's
 // current state and scope options.
 void refresh_planned_block(const Source& source, const MarkdownBlock& block, PlanType type,
-                           const Document& document, const FormatOptions& scope,
-                           BlockPlanSlot& slot, BlockPlanRecord& record) {
+                           Document& document, const FormatOptions& scope, BlockPlanSlot& slot,
+                           BlockPlanRecord& record) {
     const std::string_view text = block_text(source, block);
     const DirectiveState& state = state_at(document, block.state);
     const bool recompute =
         record.state != block.state &&
         !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
     if (recompute) {
-        record.template_cache.reset();
-        record.plan.reset();
+        std::optional<TemplateScan> template_cache;
         record.first_gate = block_must_stay_verbatim(text, state.delimiters);
         slot.verbatim = record.first_gate ||
-                        has_unsafe_template_markup(record.template_cache, text,
-                                                   planned_variant(type), state.delimiters);
+                        has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                                   state.delimiters);
         if (slot.verbatim) {
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
@@ -227,17 +226,16 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
             slot.written.reset();
         }
     }
-    // The plan is needed only to render; a block whose rendering still
-    // stands is not planned again (its plan was dropped after its last turn).
+    // The plan is needed only to render, so it is made here and let go at
+    // once; a block whose rendering still stands is not planned again.
     const bool render_again =
-        !record.options || !format_options_equal(*record.options, scope) || recompute;
+        record.options == 0 ||
+        !format_options_equal(document.plan_options[record.options - 1], scope) || recompute;
     if (!slot.verbatim && render_again) {
-        if (!record.plan) {
-            record.plan = run_planner(type, source, block, document.end);
-        }
-        slot.rendered = render(record.plan, text, scope, state);
+        std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
+        slot.rendered = render(plan, text, scope, state);
         slot.written.reset();
-        record.options = scope;
+        record.options = plan_options_number(document, scope);
     }
     record.state = block.state;
 }
@@ -248,7 +246,7 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
     const DirectiveState& state = state_at(document, block.state);
     BlockPlanSlot slot;
     BlockPlanRecord record;
-    record.options = scope;
+    record.options = plan_options_number(document, scope);
     record.state = block.state;
     std::optional<std::string> line;
     if (!holds_template_expression(block_text(source, block), state)) {
@@ -271,15 +269,6 @@ std::uint64_t plan_number(const Document& document, std::size_t index) {
     internal_check(number <= document.plans.size() && number <= document.plan_work.size(),
                    "block plan index out of range");
     return number;
-}
-
-// Only the slot and the record's options, state and first gate outlive a
-// block's turn in planning.
-void drop_plan_work(Document& document, std::size_t index) {
-    if (const std::uint64_t number = plan_number(document, index)) {
-        document.plan_work[number - 1].plan.reset();
-        document.plan_work[number - 1].template_cache.reset();
-    }
 }
 
 bool owns_child(const BlockKind& kind) {
@@ -369,21 +358,20 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
     record.first_gate = block_must_stay_verbatim(text, state.delimiters);
-    if (render_now) {
-        record.options = scope;
-    }
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
+    std::optional<TemplateScan> template_cache;
     slot.verbatim =
-        record.first_gate || has_unsafe_template_markup(record.template_cache, text,
-                                                        planned_variant(type), state.delimiters);
-    // The plan is made only to render at once: a block planned at the end of
-    // the parse gets its plan on its turn in the final pass, so that the
-    // plans of a whole document are never held together.
+        record.first_gate ||
+        has_unsafe_template_markup(template_cache, text, planned_variant(type), state.delimiters);
+    // The plan is made only to render at once, and let go right after: a
+    // block planned at the end of the parse gets its plan on its turn in the
+    // final pass, so that the plans of a whole document are never held
+    // together.
     if (!slot.verbatim && render_now) {
-        record.plan = run_planner(type, source, block, region_end);
-        slot.rendered = render(record.plan, text, scope, state);
+        std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
+        slot.rendered = render(plan, text, scope, state);
     }
     return planned;
 }
@@ -407,6 +395,8 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
         }
         PlannedBlock planned =
             plan_wrapped_block(source, block, document.end, block_state, options, type, true);
+        planned.record.options =
+            plan_options_number(document, markdown_options_for_state(options, block_state));
         if (planned.slot.verbatim || (!planned.slot.rendered && !is_table(type))) {
             return diagnostic_at_offset_str(source, start, kUnsupportedMarkdownTarget);
         }
@@ -420,6 +410,16 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
     }
     push_block(document, std::move(block));
     return std::nullopt;
+}
+
+std::uint32_t plan_options_number(Document& document, const FormatOptions& options) {
+    for (std::size_t i = 0; i < document.plan_options.size(); ++i) {
+        if (format_options_equal(document.plan_options[i], options)) {
+            return static_cast<std::uint32_t>(i + 1);
+        }
+    }
+    document.plan_options.push_back(options);
+    return static_cast<std::uint32_t>(document.plan_options.size());
 }
 
 void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
@@ -439,7 +439,7 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
     }
     document.plans.push_back(std::move(slot));
     document.plan_work.push_back(std::move(record));
-    document.plan_index[block_index] = document.plans.size();
+    document.plan_index[block_index] = static_cast<std::uint32_t>(document.plans.size());
 }
 
 namespace {
@@ -629,15 +629,16 @@ void write_as_read(Document& document, std::size_t index) {
 // hold later items of the list: the group reaches past it, and when it
 // holds an item line, it and the group are written as read. Only a closed
 // code fence surely ends the list for every reader.
-void keep_list_groups_whole(const Source& source, Document& document) {
+void keep_list_groups_whole(const Source& source, Document& document, std::size_t begin,
+                            std::size_t end) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index) ||
                empty_star_item_under_text(source, document, index);
     };
-    std::size_t i = 0;
-    while (i < blocks.size()) {
+    std::size_t i = begin;
+    while (i < end) {
         if (!is_list_block(blocks[i])) {
             ++i;
             continue;
@@ -650,7 +651,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
             std::size_t after = next;
             // Blank lines, lazy lines right under a list or a paragraph and
             // indented paragraphs, which continue an item.
-            while (after < blocks.size()) {
+            while (after < end) {
                 const MarkdownBlock& block = blocks[after];
                 const bool right_under =
                     !is_blank_block(blocks[after - 1]) && block.start == blocks[after - 1].end;
@@ -671,7 +672,7 @@ void keep_list_groups_whole(const Source& source, Document& document) {
                     break;
                 }
             }
-            if (after == blocks.size() || !is_list_block(blocks[after])) {
+            if (after == end || !is_list_block(blocks[after])) {
                 break;
             }
             if (starts_with_bullet(source, blocks[after]) != bullets) {
@@ -706,56 +707,110 @@ void keep_list_groups_whole(const Source& source, Document& document) {
 
 } // namespace
 
+void plan_markdown_item(const Source& source, Document& document, const FormatOptions& options,
+                        std::size_t i, bool write_ahead) {
+    const MarkdownBlock& block = document.blocks[i];
+    const DirectiveState& state = state_at(document, block.state);
+    const std::optional<PlanType> type = plan_type_of(block.kind.variant);
+    const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
+                         block.kind.variant == BlockVariant::SetextHeading;
+    if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
+        (!type && !heading)) {
+        return;
+    }
+    const FormatOptions scope = markdown_options_for_state(options, state);
+    if (type) {
+        const std::string_view text = block_text(source, block);
+        if (const std::uint64_t number = plan_number(document, i)) {
+            refresh_planned_block(source, block, *type, document, scope, document.plans[number - 1],
+                                  document.plan_work[number - 1]);
+        } else {
+            PlannedBlock planned =
+                plan_wrapped_block(source, block, document.end, state, options, *type, true);
+            planned.record.options = plan_options_number(document, scope);
+            store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
+        }
+        if (is_table(*type)) {
+            const std::uint64_t number = plan_number(document, i);
+            if (number == 0) {
+                internal_error("planned table");
+            }
+            BlockPlanSlot& slot = document.plans[number - 1];
+            if (!slot.verbatim) {
+                const std::string formatted = *type == PlanType::PipeTable
+                                                  ? format_pipe_table(text, scope)
+                                                  : format_grid_table(text, scope);
+                slot.rendered = single_text_piece(formatted);
+                slot.written.reset();
+            }
+        }
+    } else {
+        plan_heading(source, document, i, scope);
+    }
+    if (write_ahead) {
+        write_rendered_ahead(source, document, i);
+    }
+}
+
+bool closes_list_groups(const Document& document, std::size_t index) {
+    // Mirrors where keep_list_groups_whole stops reaching forward: a block
+    // that is neither blank, nor a paragraph, nor a list, after a blank line
+    // or text outside any block, or a code fence.
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || index >= blocks.size()) {
+        return index == 0;
+    }
+    const MarkdownBlock& block = blocks[index];
+    if (is_list_block(block) || is_blank_block(block) || is_paragraph_block(block)) {
+        return false;
+    }
+    const bool right_under =
+        !is_blank_block(blocks[index - 1]) && block.start == blocks[index - 1].end;
+    return !right_under || is_code_fence_block(block);
+}
+
+void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
+                              std::size_t end) {
+    keep_list_groups_whole(source, document, begin, end);
+}
+
 void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
                          bool write_ahead) {
     if (document.skip) {
         return;
     }
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
-        const MarkdownBlock& block = document.blocks[i];
-        const DirectiveState& state = state_at(document, block.state);
-        const std::optional<PlanType> type = plan_type_of(block.kind.variant);
-        const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
-                             block.kind.variant == BlockVariant::SetextHeading;
-        if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
-            (!type && !heading)) {
-            drop_plan_work(document, i);
-            continue;
-        }
-        const FormatOptions scope = markdown_options_for_state(options, state);
-        if (type) {
-            const std::string_view text = block_text(source, block);
-            if (const std::uint64_t number = plan_number(document, i)) {
-                refresh_planned_block(source, block, *type, document, scope,
-                                      document.plans[number - 1], document.plan_work[number - 1]);
-            } else {
-                PlannedBlock planned =
-                    plan_wrapped_block(source, block, document.end, state, options, *type, true);
-                store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
-            }
-            if (is_table(*type)) {
-                const std::uint64_t number = plan_number(document, i);
-                if (number == 0) {
-                    internal_error("planned table");
-                }
-                BlockPlanSlot& slot = document.plans[number - 1];
-                if (!slot.verbatim) {
-                    const std::string formatted = *type == PlanType::PipeTable
-                                                      ? format_pipe_table(text, scope)
-                                                      : format_grid_table(text, scope);
-                    slot.rendered = single_text_piece(formatted);
-                    slot.written.reset();
-                }
-            }
-        } else {
-            plan_heading(source, document, i, scope);
-        }
-        drop_plan_work(document, i);
-        if (write_ahead) {
-            write_rendered_ahead(source, document, i);
-        }
+        plan_markdown_item(source, document, options, i, write_ahead);
     }
-    keep_list_groups_whole(source, document);
+    keep_list_groups_whole(source, document, 0, document.blocks.size());
+}
+
+const Source& top_level_planning_source(const Source& source, const Document& document,
+                                        FormatOptions& options) {
+    // A document that owns its text (Markdown taken out of a host-language
+    // string) is planned against it; its offsets mean nothing in the caller's.
+    const Source& own_source = document.source ? *document.source : source;
+    if (!format_options_equal(document.options, FormatOptions{})) {
+        options = document.options;
+    }
+    if (own_source.newline != NewlineStyle::None) {
+        options.newline = std::string(newline_text(own_source.newline));
+    }
+    return own_source;
+}
+
+void plan_block_child(const Source& source, Document& document, const FormatOptions& options,
+                      std::size_t index, bool write_ahead) {
+    const MarkdownBlock& block = document.blocks[index];
+    if (!owns_child(block.kind)) {
+        return;
+    }
+    const DirectiveState& state = state_at(document, block.state);
+    if (state.skip == TriState::Yes) {
+        return;
+    }
+    plan_child(source, document, block.kind.fields().child,
+               markdown_options_for_state(options, state), write_ahead);
 }
 
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
@@ -764,17 +819,8 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
     if (document.skip) {
         return;
     }
-    // A document that owns its text (Markdown taken out of a host-language
-    // string) is planned against it; its offsets mean nothing in the caller's.
-    const Source& own_source = top_level && document.source ? *document.source : source;
-    if (top_level) {
-        if (!format_options_equal(document.options, FormatOptions{})) {
-            options = document.options;
-        }
-        if (own_source.newline != NewlineStyle::None) {
-            options.newline = std::string(newline_text(own_source.newline));
-        }
-    }
+    const Source& own_source =
+        top_level ? top_level_planning_source(source, document, options) : source;
 
     plan_markdown_items(own_source, document, FormatOptions(options), write_ahead);
 
@@ -793,16 +839,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
     }
 
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
-        const MarkdownBlock& block = document.blocks[i];
-        if (!owns_child(block.kind)) {
-            continue;
-        }
-        const DirectiveState& state = state_at(document, block.state);
-        if (state.skip == TriState::Yes) {
-            continue;
-        }
-        plan_child(own_source, document, block.kind.fields().child,
-                   markdown_options_for_state(options, state), write_ahead);
+        plan_block_child(own_source, document, options, i, write_ahead);
     }
     if (yaml_holds_markdown) {
         // Block scalars holding a nested Markdown document.
@@ -827,6 +864,8 @@ void reset_document_plans(Document& document) {
         pending.pop_back();
         current->plan_work.clear();
         current->plan_work.shrink_to_fit();
+        current->plan_options.clear();
+        current->plan_options.shrink_to_fit();
         for (Document& child : current->children) {
             pending.push_back(&child);
         }

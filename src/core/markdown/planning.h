@@ -49,7 +49,8 @@ struct PlannedBlock {
 // Plans one block with the settings of its scope (the options with `state`
 // laid over them): the gates, then, when `render` is set, the planner of the
 // type and the wrap executor; without it the plan waits for the block's
-// first rendering. Tables get no wrap plan here. The
+// first rendering. The record's options are left unset (0): the caller
+// names them in its document with plan_options_number. Tables get no wrap plan here. The
 // region the block was parsed in ends at offset `region_end`; a list planner
 // looks at the lines after the block up to there.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
@@ -67,6 +68,10 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
                                              std::uint64_t start, std::uint64_t end, PlanType type,
                                              const FormatOptions& options, bool plannable);
 
+// The one-based number of the options in the document's plan_options,
+// added there when no equal options are yet.
+std::uint32_t plan_options_number(Document& document, const FormatOptions& options);
+
 // Stores the plan of block `block_index`, replacing the one it had.
 void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot slot,
                       BlockPlanRecord record);
@@ -78,6 +83,33 @@ void store_block_plan(Document& document, std::size_t block_index, BlockPlanSlot
 // caller then must not read those pieces (embedded fragments do).
 void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
                          bool write_ahead = false);
+
+// Plans block `index` of the document as plan_markdown_items does, without
+// the list groups, which keep_list_groups_between settles afterwards.
+void plan_markdown_item(const Source& source, Document& document, const FormatOptions& options,
+                        std::size_t index, bool write_ahead);
+
+// Plans the child document of block `index`, when it has one that is not
+// skipped, under the block's scope options (`options` being the
+// document's).
+void plan_block_child(const Source& source, Document& document, const FormatOptions& options,
+                      std::size_t index, bool write_ahead);
+
+// Whether no list group reaches over block `index`: planning the blocks
+// after it changes no plan of a block before it. True for the first block.
+bool closes_list_groups(const Document& document, std::size_t index);
+
+// Writes as read every group of lists that starts in blocks [begin, end)
+// and holds a list written as read (see planning.cpp). The whole document
+// goes in one call, or in stretches split where closes_list_groups holds.
+void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
+                              std::size_t end);
+
+// The source a top-level document is planned against (its own, when it has
+// one), with `options` made the document's: its stored options when it has
+// them, and the newline of that source.
+const Source& top_level_planning_source(const Source& source, const Document& document,
+                                        FormatOptions& options);
 
 // Plans a parsed document and, recursively, its child documents. With
 // `top_level` set the document's own source and stored options are used when

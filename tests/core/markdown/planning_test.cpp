@@ -160,8 +160,10 @@ TEST(PushPlannedBlock, TargetedBlockIsRenderedAtOnce) {
     EXPECT_EQ(written(source, document, 0),
               "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n");
     const BlockPlanRecord& record = record_of(document, 0);
-    ASSERT_TRUE(record.options.has_value());
-    EXPECT_TRUE(format_options_equal(*record.options, column_options(20)));
+    ASSERT_NE(record.options, 0U);
+    ASSERT_LE(record.options, document.plan_options.size());
+    EXPECT_TRUE(
+        format_options_equal(document.plan_options[record.options - 1], column_options(20)));
 }
 
 TEST(PushPlannedBlock, TargetedTableNeedsNoRenderedValueYet) {
@@ -230,11 +232,6 @@ TEST(PlanMarkdownItems, GatesSkipStatesAndDirectiveComments) {
     EXPECT_EQ(slot_of(document, 2), nullptr);
     EXPECT_EQ(written(source, document, 3),
               "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n");
-    // Only the slot and a little of the record outlive planning.
-    for (const BlockPlanRecord& record : document.plan_work) {
-        EXPECT_FALSE(record.plan.has_value());
-        EXPECT_FALSE(record.template_cache.has_value());
-    }
 }
 
 TEST(PlanMarkdownItems, SkipFileDocumentGetsNoPlans) {
@@ -258,8 +255,7 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
         plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
                            column_options(20), PlanType::Paragraph, false);
     EXPECT_FALSE(planned.slot.rendered.has_value());
-    EXPECT_FALSE(planned.record.options.has_value());
-    EXPECT_FALSE(planned.record.plan.has_value());
+    EXPECT_EQ(planned.record.options, 0U);
     store_block_plan(document, 0, std::move(planned.slot), std::move(planned.record));
     ASSERT_EQ(document.plans.size(), 1U);
 

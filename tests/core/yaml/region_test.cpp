@@ -48,7 +48,7 @@ TEST(YamlRegion, EmptyTextGivesOneBlockAndNoNode) {
     ASSERT_EQ(document.blocks.size(), 1U);
     EXPECT_EQ(document.blocks[0].kind.variant, BlockVariant::YamlDocument);
     EXPECT_EQ(document.blocks[0].category.family, BlockFamily::Yaml);
-    EXPECT_EQ(document.plan_index, std::vector<std::uint64_t>{0});
+    EXPECT_EQ(document.plan_index, std::vector<std::uint32_t>{0});
     EXPECT_EQ(formatted.options.newline, "<unchanged>"); // no line ending to take
 }
 
