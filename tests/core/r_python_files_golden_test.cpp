@@ -198,6 +198,9 @@ const FileRow kRows[] = {
      "    here.\n"
      "    \"\"\"\n",
      kColumn72},
+    // Chunk options holding a form feed are no YAML a reader takes: they
+    // stay as read, and gain no space on each run.
+    {"chunk_option_with_a_form_feed", "o.py", "#|  \f", "", kEveryMode},
     // A "#|" line inside a backticked name is part of the name, not a
     // comment: formatting it as options would rename a variable.
     {"hashpipe_line_inside_a_backticked_name", "n.R",

@@ -253,6 +253,14 @@ const YamlGoldenRow kCases[] = {
     {"kept_sequence_on_an_item_line_after_two_spaces", "-  - ? x\n", ""},
     {"kept_sequence_on_an_item_line_with_a_wide_marker", "- -  ? x\n", ""},
 
+    // A form feed or vertical tab makes a YAML reader refuse the whole
+    // stream: the region is written as read. Read as white space, a form
+    // feed once gained a space in front of it on every run, and one before
+    // text was dropped.
+    {"form_feed_behind_a_space_kept", " \f", ""},
+    {"vertical_tab_behind_a_space_kept", " \v", ""},
+    {"form_feed_before_text_kept", "k:  \fx\n", ""},
+
     // A key of properties alone keeps what stands between it and its ":",
     // which after a tag or an anchor would be read as part of its name.
     {"key_of_a_tag_alone_before_a_flow_value", "t:\n !m : [x]\n", "t:\n  !m : [x]\n"},

@@ -154,10 +154,19 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     return false;
 }
 
+// Whether the text holds a form feed or vertical tab. YAML allows them
+// nowhere outside escapes, and a YAML reader refuses the whole stream, but
+// this parser reads them as white space, so a rewrite would move them (a
+// form feed behind a space gained a space on every run).
+bool holds_form_feed_or_vertical_tab(std::string_view text) {
+    return text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos;
+}
+
 } // namespace
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
-    if (holds_indented_marker(source, model.trailing_trivia)) {
+    if (holds_indented_marker(source, model.trailing_trivia) ||
+        holds_form_feed_or_vertical_tab(optional_span_text(source.text, model.region))) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {

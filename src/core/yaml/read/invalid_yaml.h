@@ -2,7 +2,8 @@
 // plain scalar holding a mapping indicator ("key: value: other"), two roots
 // in one document without a marker between them ("- a" over "b: c"), and a
 // "---" or "..." line that does not start at column 0, and a flow collection
-// whose later lines stand left of its block parent. Such a region must not
+// whose later lines stand left of its block parent, and a form feed or
+// vertical tab, which YAML allows nowhere. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
 #pragma once
