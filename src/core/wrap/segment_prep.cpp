@@ -111,24 +111,31 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
 // Joining lines can pair "*" or "_" runs that a line break kept apart, and a
 // pair that starts before a construct hides it from the next run, which then
 // joins the break the construct held.
+//
+// With `every_blank`, spaces and TABs inside words count too: the canonical
+// rewrite of "_" emphasis as "*" can end a construct that held a space, and
+// the next run would then break the line there.
 bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_words,
-                                   std::span<const DelimiterPair> pairs) {
+                                   std::span<const DelimiterPair> pairs, bool every_blank = false) {
     const std::string_view text = prepared.text;
-    if (!holds_line_break(text)) {
+    if (!every_blank && !holds_line_break(text)) {
         return true;
     }
+    const auto counts = [every_blank](char c) {
+        return every_blank ? is_space_tab_or_line_break(c) : is_line_break_byte(c);
+    };
     std::vector<std::size_t> kept;
     if (made_words) {
         for (const WrapWord& word : prepared.words) {
             for (std::size_t p = word.span.begin_offset(); p < word.span.end_offset(); ++p) {
-                if (is_line_break_byte(text[p])) {
+                if (counts(text[p])) {
                     kept.push_back(p);
                 }
             }
         }
     } else {
         for (std::size_t p = 0; p < text.size(); ++p) {
-            if (is_line_break_byte(text[p])) {
+            if (counts(text[p])) {
                 kept.push_back(p);
             }
         }
@@ -301,6 +308,13 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
         if (options.canonical && prepared->text.find('_') != std::string::npos) {
             prepared->text = canonicalize_emphasis(prepared->text, prepared->no_split, 0);
         }
+    }
+
+    // A canonical rewrite of "_" runs may change what the next run's scan
+    // protects; the words cut before it must still hold.
+    if (options.canonical && make_words && segment_text.find('_') != std::string_view::npos &&
+        !kept_breaks_stay_inside_spans(*prepared, true, pairs, true)) {
+        return std::nullopt;
     }
 
     PreparedSegment result;

@@ -264,6 +264,36 @@ x",
     }
 }
 
+TEST(SegmentPrep, CanonicalEmphasisKeepsTheWordsTheNextRunCuts) {
+    // Read with "_", the runs from "d_________" to the end are one construct
+    // and, once a hard break cuts the paragraph into chunks, one word,
+    // though it holds a space. Written "*", the inner pair ends that
+    // construct, and the next run would break the line at the space: such a
+    // paragraph is not prepared and stays as read. Plain canonical emphasis
+    // still is.
+    const struct {
+        std::string_view text;
+        const char* written; // a piece of the prepared text, or null
+    } cases[] = {
+        {"x  \nd_________\"_____z_____ \\_______", nullptr},
+        {"d_________\"_____z_____ \\_______", "\"*****z*****"},
+        {"some _emphasis_ and [a link](x) and `a  b` and __strong__", "*emphasis*"},
+        {"x  \nsome _emphasis_ and __strong__", "**strong**"},
+    };
+    FormatOptions options = options_for(WrapKind::SentenceColumn);
+    options.wrap.width = 30;
+    options.canonical = true;
+    for (const auto& c : cases) {
+        PlanSegment segment = paragraph_segment(c.text, c.text, false, false);
+        const std::optional<PreparedSegment> prepared =
+            prepare_paragraph_segment(segment, c.text, c.text, options, {});
+        ASSERT_EQ(prepared.has_value(), c.written != nullptr) << c.text;
+        if (prepared) {
+            EXPECT_NE(prepared->paragraph.text.find(c.written), std::string::npos) << c.text;
+        }
+    }
+}
+
 TEST(SegmentPrep, WordsAndNoSplitRangesShiftIntoTheJoinedText) {
     const std::string_view text = "x  \nsee `a  b` end";
     PlanSegment segment = paragraph_segment(text, text, false, false);
