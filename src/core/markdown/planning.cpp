@@ -97,9 +97,9 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
     const auto in_region = [&](std::size_t line) {
         return line < source.lines.size() && source.lines[line].start < region_end;
     };
-    const auto blank = [&](std::size_t line) {
-        return trim_unicode_white_space_start(content(line)).empty();
-    };
+    // Blank as the parser reads it: a line of form feeds or no-break spaces
+    // is text that may belong to the last item.
+    const auto blank = [&](std::size_t line) { return is_blank_line(content(line)); };
     std::size_t index = line_starting_at(source, block.end);
     ListFollower follower;
     if (in_region(index) && !blank(index)) {
@@ -116,7 +116,12 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         ++index;
     }
     if (index > blank_start && in_region(index)) {
-        follower.indent = indent_columns(content(index));
+        // The parser counts the bytes of leading white space, form feeds
+        // included, where a reader counts columns: the larger of the two
+        // decides whether the line may fall into the last item.
+        const std::string_view line = content(index);
+        const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
+        follower.indent = std::max(indent_columns(line), white_space);
     }
     return follower;
 }
