@@ -817,16 +817,27 @@ DocumentEmission begin_document_emission(const Source& source, const Document& d
     return emission;
 }
 
+namespace {
+
+// The assembly of a document written in turns: at the top level, with the
+// writer the emission keeps between turns.
+Assembly emission_assembly(const Source& source, Document& document,
+                           const FormatterRegistry& registry, DocumentEmission& emission) {
+    return Assembly{text_source_of(source, document),
+                    document,
+                    emission.options,
+                    registry,
+                    false,
+                    0,
+                    emission.writer};
+}
+
+} // namespace
+
 std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& document,
                                              const FormatterRegistry& registry,
                                              DocumentEmission& emission, std::size_t end_block) {
-    Assembly assembly{text_source_of(source, document),
-                      document,
-                      emission.options,
-                      registry,
-                      false,
-                      0,
-                      emission.writer};
+    Assembly assembly = emission_assembly(source, document, registry, emission);
     return write_blocks(assembly, emission.cursor, end_block);
 }
 
@@ -837,13 +848,7 @@ Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source,
             emit_blocks_before(source, document, registry, emission, document.blocks.size())) {
         return unexpected(std::move(*error));
     }
-    Assembly assembly{text_source_of(source, document),
-                      document,
-                      emission.options,
-                      registry,
-                      false,
-                      0,
-                      emission.writer};
+    Assembly assembly = emission_assembly(source, document, registry, emission);
     write_document_tail(assembly, emission.cursor);
     if (emission.trim) {
         finish_output(emission.writer);
