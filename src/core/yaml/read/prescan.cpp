@@ -531,6 +531,15 @@ private:
         if ((value[0] == '&' || value[0] == '!') && value.find(" : ") != std::string_view::npos) {
             return true;
         }
+        // "- !a: x": a YAML reader takes "!a:" for the tag (a tag may hold a
+        // colon) and "x" for a scalar, where the block reader sees a key; for
+        // "&a:" readers disagree on where the anchor ends.
+        if (value[0] == '&' || value[0] == '!') {
+            const auto separator = scan_mapping_separator(value);
+            if (separator && *separator < skip_property_tokens(value, 0)) {
+                return true;
+            }
+        }
         if (const auto separator = scan_mapping_separator(value);
             separator && blank_or_end(value, *separator + 1)) {
             return false;

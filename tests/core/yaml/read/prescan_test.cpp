@@ -108,6 +108,13 @@ TEST(YamlPrescan, TableOfCases) {
         {"item with a quote inside a plain key", "- a 'b: c'\n", 0},
         {"item mapping", "- a: b\n", 0},
         {"item with properties and \" : \"", "- &x a : b\n", 11},
+        // A YAML reader takes "!a:" for a tag; "&a:" ends where readers
+        // disagree. A tag before a key is a key's tag.
+        {"item tag holding the separator", "- !a: o x\n", 11},
+        {"item bare tag holding the separator", "- !: o x\n", 11},
+        {"item anchor holding the separator", "- &a !b: o\n", 11},
+        {"item tag holding a separator at the end", "- !a:\n", 11},
+        {"item tag on a key", "- !t k: v\n", 0},
         {"item quoted", "- \"a: b\"\n", 0},
         {"item key with a nested separator", "- a: b: c\n", 0},
         {"item with a glued colon, then \": \"", "- a:b c: d\n", 0}, // the key "a:b c"
