@@ -197,7 +197,8 @@ struct Writer {
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
             } else if (behaviour == WrapBehaviour::JoinLines &&
-                       (text.front() == '*' || text.front() == '_' || text.front() == '~')) {
+                       (text.front() == '*' || text.front() == '_' || text.front() == '~') &&
+                       !holds_bracket_crossing_end(start, end)) {
                 // Emphasis pairs otherwise once lines are joined (a pair
                 // never spans a line break), so blanks inside it may be
                 // plain text on the next run, where they are collapsed:
@@ -212,6 +213,23 @@ struct Writer {
         }
         }
         return end;
+    }
+
+    // Whether a bracketed text opened inside [start, end) closes after end,
+    // as "[  t*]" does across the closer of "*a [  t*]". Read with a line
+    // break before the "[", the emphasis is no pair and the bracketed text is
+    // one word with its blanks kept; so they are kept inside the pair too.
+    bool holds_bracket_crossing_end(std::size_t start, std::size_t end) {
+        for (std::size_t q = input.find('[', start); q < end; q = input.find('[', q + 1)) {
+            if (is_escaped(scanner, q)) {
+                continue;
+            }
+            const std::size_t opener = q > start && input[q - 1] == '!' ? q - 1 : q;
+            if (const auto close = link_span_at(scanner, opener, true); close && *close > end) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::size_t write_link(std::string_view text, std::size_t start, std::size_t end) {
