@@ -628,8 +628,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         fields.marker_end = heading->marker_end;
         fields.content_start = heading->content_start;
         fields.content_end = heading->content_end;
+        // Right under paragraph text, pandoc reads the line as more of that
+        // text (a heading needs a blank line before it there), so a rebuilt
+        // line would change what it shows: the closing "#" run, the blanks,
+        // emphasis, or text inside a code span opened on the line above.
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
-                              false);
+                              follows_open_text(parse));
         return done();
     }
     // A thematic break.

@@ -218,9 +218,14 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         {"paragraph stops at a fence",
          "text\n```\ncode\n```\n",
          {"Paragraph/Paragraph 0-1", "FencedCode/CodeFence 1-4"}},
+        // Still a heading's block, kept as read: pandoc reads the line as
+        // more of the paragraph's text.
         {"paragraph stops at a heading",
          "text\n# h\n",
-         {"Paragraph/Paragraph 0-1", "AtxHeading/AtxHeading 1-2"}},
+         {"Paragraph/Paragraph 0-1", "Verbatim/AtxHeading 1-2"}},
+        {"heading after a blank line",
+         "text\n\n# h\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "AtxHeading/AtxHeading 2-3"}},
         {"plus bullet", "+ item\n", {"List/List 0-1"}},
         {"caption line interrupts",
          "text\nTable: caption\n",
