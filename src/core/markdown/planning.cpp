@@ -611,6 +611,20 @@ bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std:
     return false;
 }
 
+// Whether the block's first line opens with a definition marker (":" or "~"
+// and a blank, after at most three spaces). Right under an item's lines,
+// pandoc reads it as a definition of the item's last line only when that
+// text is one line, so the item's line count must stay as read.
+bool starts_with_definition_marker(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = block_text(source, block);
+    std::size_t at = 0;
+    while (at < text.size() && at < 3 && text[at] == ' ') {
+        ++at;
+    }
+    return at + 1 < text.size() && (text[at] == ':' || text[at] == '~') &&
+           (text[at + 1] == ' ' || text[at + 1] == '\t');
+}
+
 // Marks the block's plan to be written as read.
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
@@ -664,6 +678,7 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                                               (right_under || leading_blanks(source, block) > 0))) {
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
+                    any_read = any_read || starts_with_definition_marker(source, block);
                     if (holds_item_line(source, block)) {
                         // Its item lines keep the group as read only while
                         // they are written as read themselves: a table
