@@ -532,12 +532,17 @@ private:
             return true;
         }
         // "- !a: x": a YAML reader takes "!a:" for the tag (a tag may hold a
-        // colon) and "x" for a scalar, where the block reader sees a key; for
-        // "&a:" readers disagree on where the anchor ends.
+        // colon) and "x" for a scalar, where the block reader sees a key.
+        // Readers disagree on where "&a:" ends; the block reader's key is
+        // libyaml's, yet a value on the same line could be rewritten into a
+        // form that reads otherwise. With the value on later lines it is kept.
         if (value[0] == '&' || value[0] == '!') {
             const auto separator = scan_mapping_separator(value);
             if (separator && *separator < skip_property_tokens(value, 0)) {
-                return true;
+                const std::size_t after = skip_scan_blanks(value, *separator + 1);
+                if (value[0] == '!' || (after < value.size() && value[after] != '#')) {
+                    return true;
+                }
             }
         }
         if (const auto separator = scan_mapping_separator(value);

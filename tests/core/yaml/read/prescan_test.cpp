@@ -115,6 +115,8 @@ TEST(YamlPrescan, TableOfCases) {
         {"item anchor holding the separator", "- &a !b: o\n", 11},
         {"item tag holding a separator at the end", "- !a:\n", 11},
         {"item tag on a key", "- !t k: v\n", 0},
+        {"item anchor holding the separator, value below", "- &a:\n  k: v\n", 0},
+        {"item anchor holding the separator, comment after", "- &a: # c\n  k: v\n", 0},
         {"item quoted", "- \"a: b\"\n", 0},
         {"item key with a nested separator", "- a: b: c\n", 0},
         {"item with a glued colon, then \": \"", "- a:b c: d\n", 0}, // the key "a:b c"
