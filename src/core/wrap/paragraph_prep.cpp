@@ -234,7 +234,9 @@ struct Writer {
 
     std::size_t write_link(std::string_view text, std::size_t start, std::size_t end) {
         if (!spans.links_normalisable) {
-            if (behaviour == WrapBehaviour::CopyLines) {
+            // On one line its blanks are kept, as they are where the text
+            // sits inside emphasis, or where links are normalised.
+            if (behaviour == WrapBehaviour::CopyLines || !contains_line_break(text)) {
                 out += text;
             } else {
                 out += collapse_inline_whitespace(text);
