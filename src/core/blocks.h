@@ -51,12 +51,12 @@ enum class BlockVariant : std::uint8_t {
 // paragraph, list and blank-line blocks stay a few words long. A flat record:
 // each kind reads only the fields named beside them. Offsets are zero-based
 // byte offsets into the text of the block's source; `child` is an index into
-// the owning Document's children.
+// the owning Document's children. An ATX heading has none: its one line
+// gives its parts back when it is rebuilt, and a heading-rich file would
+// otherwise hold a record many times the size of each heading line.
 struct BlockFields {
-    std::uint64_t marker_start = 0;  // AtxHeading: the "#" run
-    std::uint64_t marker_end = 0;    // AtxHeading
-    std::uint64_t content_start = 0; // AtxHeading, SetextHeading: the heading text
-    std::uint64_t content_end = 0;   // AtxHeading, SetextHeading
+    std::uint64_t content_start = 0; // SetextHeading: the heading text
+    std::uint64_t content_end = 0;   // SetextHeading
     std::uint64_t level = 0;         // SetextHeading: 1 for "=", 2 for "-"
     // FrontMatter, FencedDiv, HostMarkdownString: opener_start to opener_end
     // and closer_start to closer_end; FencedCode uses opener_start (the
@@ -186,7 +186,10 @@ static_assert(sizeof(MarkdownBlock) <= 40);
 // What planning stored for one planned block; read by the output assembly.
 // With neither `rendered` nor `written` the block's source text is written.
 struct BlockPlanSlot {
-    std::optional<WrapResult> rendered;
+    // On the heap: a slot stays for every planned block of a document, its
+    // rendered value only until the block is written, so the slots of a
+    // large file stay three words each.
+    std::unique_ptr<WrapResult> rendered;
     // The rendered value already written out, held instead of `rendered`
     // when writing it needs nothing from the output assembly: the text takes
     // a fraction of the room of the pieces it was written from.
@@ -196,7 +199,12 @@ struct BlockPlanSlot {
 
 // Whether the slot holds a rendered value, as pieces or as written text.
 inline bool slot_is_rendered(const BlockPlanSlot& slot) {
-    return slot.rendered.has_value() || slot.written != nullptr;
+    return slot.rendered != nullptr || slot.written != nullptr;
+}
+
+// A rendered value as a slot holds it: on the heap, or null for none.
+inline std::unique_ptr<WrapResult> held_rendering(std::optional<WrapResult> result) {
+    return result ? std::make_unique<WrapResult>(std::move(*result)) : nullptr;
 }
 
 // The planner's working record beside each slot, kept only while planning,

@@ -56,6 +56,14 @@ OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t 
     return writer;
 }
 
+void add_protected_range(OutputWriter& writer, ByteRange range) {
+    if (writer.last_range_only && !writer.protected_ranges.empty()) {
+        writer.protected_ranges.back() = range;
+        return;
+    }
+    writer.protected_ranges.push_back(range);
+}
+
 void track_trailing_blank(OutputWriter& writer, std::string_view text) {
     const std::size_t before = writer.text.size();
     writer.text.append(text);
@@ -112,7 +120,7 @@ void write_protected_text(OutputWriter& writer, const RenderedText& rendered) {
             const std::size_t out_start = writer.text.size();
             writer.text.append(range_text(text, range.start, range.end));
             writer.blank_mark = writer.text.size();
-            writer.protected_ranges.push_back(ByteRange{out_start, writer.text.size()});
+            add_protected_range(writer, ByteRange{out_start, writer.text.size()});
         }
         position = range.end;
     }

@@ -32,11 +32,19 @@ struct OutputWriter {
     // Output length just after the last protected verbatim block written whole.
     std::size_t end_mark = 0;
     bool trim = false;
+    // Keeps only the newest protected range: for the output of a whole file,
+    // whose ranges nobody reads once the next piece is written, except the
+    // last one, which a block ending in a hard break checks. A large file
+    // would otherwise hold a range for every code block and kept line.
+    bool last_range_only = false;
 };
 
 // An empty writer whose buffer is reserved once, with some headroom, for the
 // expected output size.
 OutputWriter new_output_writer(std::string_view newline, bool trim, std::size_t capacity);
+
+// Records a protected range of the output, after every other one.
+void add_protected_range(OutputWriter& writer, ByteRange range);
 
 // Appends text; in trim mode spaces and tabs before each line break go,
 // except a hard line break: a run ending in two spaces after other text on

@@ -93,7 +93,7 @@ void append_protected(OutputWriter& writer, std::string_view text) {
     const std::size_t start = writer.text.size();
     writer.text.append(text);
     if (!text.empty()) {
-        writer.protected_ranges.push_back(ByteRange{start, writer.text.size()});
+        add_protected_range(writer, ByteRange{start, writer.text.size()});
     }
     writer.blank_mark = writer.text.size();
     writer.end_mark = writer.text.size();
@@ -105,7 +105,7 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
     const std::size_t start = writer.text.size();
     writer.text.append(text);
     if (!text.empty()) {
-        writer.protected_ranges.push_back(ByteRange{start, writer.text.size()});
+        add_protected_range(writer, ByteRange{start, writer.text.size()});
     }
     writer.blank_mark = writer.text.size();
 }
@@ -649,7 +649,7 @@ void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_
     }
     const bool mark_at_end = writer.end_mark == out.size();
     out.insert(at, blanks);
-    writer.protected_ranges.push_back(ByteRange{at, at + blanks.size()});
+    add_protected_range(writer, ByteRange{at, at + blanks.size()});
     writer.blank_mark = out.size();
     if (mark_at_end) {
         writer.end_mark = out.size();
@@ -811,6 +811,7 @@ DocumentEmission begin_document_emission(const Source& source, const Document& d
     internal_check(document.start <= document.end, "document range reversed");
     DocumentEmission emission;
     emission.writer = new_output_writer(options.newline, trim, document.end - document.start);
+    emission.writer.last_range_only = true;
     emission.options = std::move(options);
     emission.cursor.position = document.start;
     emission.trim = trim;

@@ -72,7 +72,8 @@ std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& doc
                                              DocumentEmission& emission, std::size_t end_block);
 
 // Writes the remaining blocks and the text after them and returns the
-// output.
+// output. Of its protected ranges only the last is kept: the caller writes
+// the text out and reads none of them.
 Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source, Document& document,
                                                            const FormatterRegistry& registry,
                                                            DocumentEmission emission);

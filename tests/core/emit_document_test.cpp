@@ -53,7 +53,7 @@ std::size_t add_block(Built& built, std::size_t first, std::size_t last, BlockVa
 void give_plan(Document& document, std::size_t block, std::optional<WrapResult> rendered,
                bool verbatim = false) {
     BlockPlanSlot slot;
-    slot.rendered = std::move(rendered);
+    slot.rendered = held_rendering(std::move(rendered));
     slot.verbatim = verbatim;
     document.plans.push_back(std::move(slot));
     document.plan_index[block] = document.plans.size();

@@ -108,6 +108,27 @@ TEST(OutputWriter, WritesUnprotectedRenderedTextLikePlainText) {
     EXPECT_TRUE(rendered.protected_ranges.empty());
 }
 
+TEST(OutputWriter, KeepingOnlyTheNewestRangeWritesTheSameText) {
+    const auto write = [](OutputWriter& writer) {
+        write_output_text(writer, "lead  \n");
+        write_protected_text(writer, RenderedText{"code  \nmore ", {{0, 7}}, 0});
+        write_protected_text(writer, RenderedText{"x\n  kept  \ny  ", {{2, 10}}, 0});
+        write_output_text(writer, "abc");
+        add_protected_range(writer, ByteRange{writer.text.size() - 3, writer.text.size()});
+        write_protected_text(writer, RenderedText{"tail  ", {{0, 6}}, 6});
+    };
+    OutputWriter all = new_output_writer("\n", true, 0);
+    write(all);
+    OutputWriter last = new_output_writer("\n", true, 0);
+    last.last_range_only = true;
+    write(last);
+    EXPECT_EQ(last.text, all.text);
+    EXPECT_EQ(last.blank_mark, all.blank_mark);
+    EXPECT_EQ(last.end_mark, all.end_mark);
+    ASSERT_EQ(all.protected_ranges.size(), 4u);
+    EXPECT_EQ(last.protected_ranges, std::vector<ByteRange>{all.protected_ranges.back()});
+}
+
 TEST(OutputWriter, MovesTheEndMarkOnlyForTextEndingInItsOwnMark) {
     OutputWriter writer = new_output_writer("\n", true, 0);
     write_protected_text(writer, RenderedText{"block", {{0, 5}}, 5});

@@ -620,14 +620,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                               line + 2, adjacent);
         return done();
     }
-    if (const std::optional<AtxHeading> heading = parse_atx_heading(source, line)) {
+    if (parse_atx_heading(source, line)) {
         BlockKind kind;
         kind.variant = BlockVariant::AtxHeading;
-        BlockFields& fields = kind.edit();
-        fields.marker_start = heading->marker_start;
-        fields.marker_end = heading->marker_end;
-        fields.content_start = heading->content_start;
-        fields.content_end = heading->content_end;
         // Right under paragraph text, pandoc reads the line as more of that
         // text (a heading needs a blank line before it there), so a rebuilt
         // line would change what it shows: the closing "#" run, the blanks,
@@ -776,14 +771,26 @@ BlockResult finish_parse(MarkdownParse& parse) {
                (index >= document.plan_index.size() || document.plan_index[index] == 0) &&
                document.states[block.state].skip != TriState::Yes;
     };
+    // Headings get their plans later, when the document is planned; they
+    // are counted here all the same.
+    const auto plans_heading = [&document](std::size_t index) {
+        const MarkdownBlock& block = document.blocks[index];
+        return (block.kind.variant == BlockVariant::AtxHeading ||
+                block.kind.variant == BlockVariant::SetextHeading) &&
+               (index >= document.plan_index.size() || document.plan_index[index] == 0) &&
+               document.states[block.state].skip != TriState::Yes;
+    };
     // The plan lists are sized once: grown by doubling, a large document
-    // would hold the old and the new copy of each together.
+    // would hold the old and the new copy of each together, and the old
+    // one, freed amid the heap, stays in the resident set.
     std::size_t count = 0;
+    std::size_t later = 0;
     for (std::size_t index = 0; index < document.blocks.size(); ++index) {
         count += needs_plan(index) ? 1U : 0U;
+        later += plans_heading(index) ? 1U : 0U;
     }
-    document.plans.reserve(document.plans.size() + count);
-    document.plan_work.reserve(document.plan_work.size() + count);
+    document.plans.reserve(document.plans.size() + count + later);
+    document.plan_work.reserve(document.plan_work.size() + count + later);
     for (std::size_t index = 0; index < document.blocks.size(); ++index) {
         if (!needs_plan(index)) {
             continue;
@@ -851,6 +858,12 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
                              [&](const LineRecord& record) { return record.start < end; }) -
         lines.begin());
     parse.line = parse.first_line;
+    // Nearly every block takes a line of its own, so the region's lines
+    // bound the block lists: sized once, they are not copied as they grow,
+    // leaving no freed old copy in the resident set, and the room a file
+    // of long blocks never fills is never touched.
+    parse.document.blocks.reserve(parse.end_line - parse.first_line);
+    parse.document.plan_index.reserve(parse.end_line - parse.first_line);
     if (start == 0 && end >= kByteOrderMark.size() && parse.first_line == 0 &&
         parse_line_text(parse, 0).starts_with(kByteOrderMark)) {
         // The byte-order mark stays between the region's start and its first

@@ -86,7 +86,7 @@ std::optional<WrapResult> take_block_plan(Document& document, std::size_t index)
     if (slot == nullptr) {
         return std::nullopt;
     }
-    std::optional<WrapResult> rendered = std::move(slot->rendered);
+    std::optional<WrapResult> rendered = std::move(*slot->rendered);
     slot->rendered.reset();
     return rendered;
 }

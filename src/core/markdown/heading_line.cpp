@@ -4,8 +4,10 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/markdown/block_start.h"
 #include "core/wrap/heading_text.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tovrin {
@@ -24,6 +26,19 @@ bool ends_like_closing_sequence(std::string_view text) {
     return run == 0 || text[run - 1] == ' ' || text[run - 1] == '\t';
 }
 
+// The parts of the ATX heading on the line that holds `offset`. The block
+// keeps no record of them: its line is read again, as the parser read it.
+AtxHeading atx_heading_at(const Source& source, std::size_t offset) {
+    const auto after = std::upper_bound(
+        source.lines.begin(), source.lines.end(), offset,
+        [](std::size_t value, const LineRecord& record) { return value < record.start; });
+    internal_check(after != source.lines.begin(), "ATX heading before the first line");
+    const std::optional<AtxHeading> heading =
+        parse_atx_heading(source, static_cast<std::size_t>(after - source.lines.begin()) - 1);
+    internal_check(heading.has_value(), "ATX heading line no longer reads as one");
+    return *heading;
+}
+
 } // namespace
 
 std::optional<std::string> rebuild_heading_line(const Source& source, const MarkdownBlock& block,
@@ -34,8 +49,18 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         internal_error("internal error: entered unreachable code: heading plan");
     }
     const std::string_view text = source.text;
-    std::string_view indent =
-        range_text(text, block.start, atx ? kind.marker_start : kind.content_start);
+    std::size_t marker_start = 0;
+    std::size_t marker_end = 0;
+    std::size_t content_start = kind.content_start;
+    std::size_t content_end = kind.content_end;
+    if (atx) {
+        const AtxHeading heading = atx_heading_at(source, block.start);
+        marker_start = heading.marker_start;
+        marker_end = heading.marker_end;
+        content_start = heading.content_start;
+        content_end = heading.content_end;
+    }
+    std::string_view indent = range_text(text, block.start, atx ? marker_start : content_start);
     if (!atx) {
         // Only spaces may stand before the "#" run of an ATX line; a setext
         // heading may also start after other white space (a form feed, say),
@@ -49,14 +74,14 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
     }
     std::string line(indent);
     if (atx) {
-        line += range_text(text, kind.marker_start, kind.marker_end);
+        line += range_text(text, marker_start, marker_end);
     } else {
         internal_check(kind.level == 1 || kind.level == 2, "setext heading level out of range");
         line.append(kind.level, '#');
     }
 
     std::string heading(
-        trim_bytes(range_text(text, kind.content_start, kind.content_end), is_c_locale_space));
+        trim_bytes(range_text(text, content_start, content_end), is_c_locale_space));
     if (options.canonical) {
         heading = canonicalize_emphasis(heading, {}, 0);
     }

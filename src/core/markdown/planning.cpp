@@ -238,7 +238,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         !format_options_equal(document.plan_options[record.options - 1], scope) || recompute;
     if (!slot.verbatim && render_again) {
         std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
-        slot.rendered = render(plan, text, scope, state);
+        slot.rendered = held_rendering(render(plan, text, scope, state));
         slot.written.reset();
         record.options = plan_options_number(document, scope);
     }
@@ -258,7 +258,7 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
         line = rebuild_heading_line(source, block, scope);
     }
     if (line) {
-        slot.rendered = single_text_piece(*line);
+        slot.rendered = std::make_unique<WrapResult>(single_text_piece(*line));
     } else {
         slot.verbatim = true;
     }
@@ -376,7 +376,7 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     // together.
     if (!slot.verbatim && render_now) {
         std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
-        slot.rendered = render(plan, text, scope, state);
+        slot.rendered = held_rendering(render(plan, text, scope, state));
     }
     return planned;
 }
@@ -760,7 +760,7 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
                 const std::string formatted = *type == PlanType::PipeTable
                                                   ? format_pipe_table(text, scope)
                                                   : format_grid_table(text, scope);
-                slot.rendered = single_text_piece(formatted);
+                slot.rendered = std::make_unique<WrapResult>(single_text_piece(formatted));
                 slot.written.reset();
             }
         }
@@ -902,10 +902,10 @@ std::optional<WrapResult> take_first_block_plan(Document& document) {
     const std::uint64_t number = document.plan_index[0];
     internal_check(number <= document.plans.size(), "block plan index out of range");
     BlockPlanSlot& slot = document.plans[number - 1];
-    if (slot.verbatim) {
+    if (slot.verbatim || !slot.rendered) {
         return std::nullopt;
     }
-    std::optional<WrapResult> rendered = std::move(slot.rendered);
+    std::optional<WrapResult> rendered = std::move(*slot.rendered);
     slot.rendered.reset();
     return rendered;
 }

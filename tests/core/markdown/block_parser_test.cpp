@@ -436,12 +436,10 @@ TEST(MarkdownBlockParserTest, BlockPayloads) {
     EXPECT_EQ(front.closer_end, 13u);
     EXPECT_EQ(document->children.at(front.child).kind, DocumentKind::Yaml);
 
-    const BlockFields& heading = blocks[1].kind.fields();
-    EXPECT_EQ(source.text.substr(heading.marker_start, heading.marker_end - heading.marker_start),
-              "##");
-    EXPECT_EQ(
-        source.text.substr(heading.content_start, heading.content_end - heading.content_start),
-        "Title");
+    // An ATX heading is its line; its parts are read from it when rebuilt.
+    EXPECT_EQ(blocks[1].kind.variant, BlockVariant::AtxHeading);
+    EXPECT_EQ(source.text.substr(blocks[1].start, blocks[1].end - blocks[1].start),
+              "## Title ##\n");
 
     const BlockFields& div = blocks[3].kind.fields();
     EXPECT_EQ(source.text.substr(div.opener_start, div.opener_end - div.opener_start),

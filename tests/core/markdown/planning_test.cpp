@@ -13,6 +13,7 @@
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -226,7 +227,7 @@ TEST(PlanMarkdownItems, GatesSkipStatesAndDirectiveComments) {
     const BlockPlanSlot* gated = slot_of(document, 0);
     ASSERT_NE(gated, nullptr);
     EXPECT_TRUE(gated->verbatim);
-    EXPECT_FALSE(gated->rendered.has_value());
+    EXPECT_EQ(gated->rendered, nullptr);
     EXPECT_TRUE(record_of(document, 0).first_gate);
     EXPECT_EQ(slot_of(document, 1), nullptr);
     EXPECT_EQ(slot_of(document, 2), nullptr);
@@ -254,7 +255,7 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     PlannedBlock planned =
         plan_wrapped_block(source, document.blocks[0], source.text.size(), document.states[0],
                            column_options(20), PlanType::Paragraph, false);
-    EXPECT_FALSE(planned.slot.rendered.has_value());
+    EXPECT_EQ(planned.slot.rendered, nullptr);
     EXPECT_EQ(planned.record.options, 0U);
     store_block_plan(document, 0, std::move(planned.slot), std::move(planned.record));
     ASSERT_EQ(document.plans.size(), 1U);
@@ -265,7 +266,7 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
               "one two three four\nfive six seven eight\nnine ten eleven\ntwelve\n");
 
     // Same scope: the slot is left alone (a sentinel shows it is not rewritten).
-    document.plans[0].rendered = sentinel_result();
+    document.plans[0].rendered = std::make_unique<WrapResult>(sentinel_result());
     plan_markdown_items(source, document, column_options(20));
     EXPECT_EQ(written(source, document, 0), "SENTINEL\n");
 
@@ -283,7 +284,7 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
               "one two three four five six seven eight\nnine ten eleven twelve\n");
 
     // The state's wrap mode is part of the scope.
-    document.plans[0].rendered = sentinel_result();
+    document.plans[0].rendered = std::make_unique<WrapResult>(sentinel_result());
     const std::uint32_t unwrapped = add_state(document, state_with([](DirectiveState& s) {
                                                   s.table = TriState::Yes;
                                                   s.wrap = WrapMode{WrapKind::Paragraph, 0};
@@ -293,7 +294,7 @@ TEST(PlanMarkdownItems, RendersAgainOnlyWhenScopeOrPairsChange) {
     EXPECT_EQ(written(source, document, 0), kLongParagraph);
 
     // Other template pairs: gates and plan again, even with the same scope.
-    document.plans[0].rendered = sentinel_result();
+    document.plans[0].rendered = std::make_unique<WrapResult>(sentinel_result());
     const std::uint32_t other_pairs =
         add_state(document, state_with([](DirectiveState& s) {
                       s.table = TriState::Yes;
@@ -323,7 +324,7 @@ TEST(PlanMarkdownItems, NewPairsThatRejectTheBlockDropTheOldRendering) {
                                          }));
     plan_markdown_items(source, document, column_options(10));
     EXPECT_TRUE(slot_of(document, 0)->verbatim);
-    EXPECT_FALSE(slot_of(document, 0)->rendered.has_value());
+    EXPECT_EQ(slot_of(document, 0)->rendered, nullptr);
     EXPECT_EQ(written(source, document, 0), text);
 }
 
@@ -353,10 +354,10 @@ TEST(PlanMarkdownItems, TablesBecomeOneTextPiece) {
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->verbatim, c.verbatim);
         if (c.verbatim) {
-            EXPECT_FALSE(slot->rendered.has_value());
+            EXPECT_EQ(slot->rendered, nullptr);
             continue;
         }
-        ASSERT_TRUE(slot->rendered.has_value());
+        ASSERT_NE(slot->rendered, nullptr);
         EXPECT_FALSE(slot->rendered->trim_final_newline);
         ASSERT_EQ(slot->rendered->pieces.size(), 1U);
         EXPECT_EQ(slot->rendered->pieces[0].kind, WrapPieceKind::TextPiece);
@@ -371,15 +372,10 @@ TEST(PlanMarkdownItems, TablesBecomeOneTextPiece) {
 // --- headings ---------------------------------------------------------------
 
 MarkdownBlock atx_block(const Source& source, std::size_t line) {
-    const auto heading = parse_atx_heading(source, line);
-    EXPECT_TRUE(heading.has_value());
-    MarkdownBlock block = block_of(BlockVariant::AtxHeading, source.lines[line].start,
-                                   source.lines[line].line().end_offset());
-    block.kind.edit().marker_start = heading->marker_start;
-    block.kind.edit().marker_end = heading->marker_end;
-    block.kind.edit().content_start = heading->content_start;
-    block.kind.edit().content_end = heading->content_end;
-    return block;
+    EXPECT_TRUE(parse_atx_heading(source, line).has_value());
+    // Like the parser's, the block records nothing but its line.
+    return block_of(BlockVariant::AtxHeading, source.lines[line].start,
+                    source.lines[line].line().end_offset());
 }
 
 MarkdownBlock setext_block(const Source& source, std::size_t line) {
@@ -436,15 +432,26 @@ TEST(HeadingPlans, LinesAreRebuilt) {
         ASSERT_NE(slot, nullptr);
         if (c.expected.empty()) {
             EXPECT_TRUE(slot->verbatim);
-            EXPECT_FALSE(slot->rendered.has_value());
+            EXPECT_EQ(slot->rendered, nullptr);
             EXPECT_EQ(written(source, document, 0), c.text);
         } else {
             EXPECT_FALSE(slot->verbatim);
-            ASSERT_TRUE(slot->rendered.has_value());
+            ASSERT_NE(slot->rendered, nullptr);
             ASSERT_EQ(slot->rendered->pieces.size(), 1U);
             EXPECT_EQ(written(source, document, 0), c.expected);
         }
     }
+}
+
+TEST(HeadingPlans, AnAtxLineIsReadFromTheLineHoldingTheBlock) {
+    // A region may begin inside a heading's line (after a byte-order mark,
+    // say): the parts still come from that whole line.
+    const Source source = source_from_text("\xEF\xBB\xBF##   Title  ##\nnext\n");
+    Document document = document_over(source);
+    push_block(document,
+               block_of(BlockVariant::AtxHeading, 3, source.lines[0].line().end_offset()));
+    plan_markdown_items(source, document, FormatOptions{});
+    EXPECT_EQ(written(source, document, 0), "## Title\n");
 }
 
 TEST(HeadingPlans, CanonicalFromTheBlockState) {
@@ -599,7 +606,7 @@ TEST(TakeFirstBlockPlan, MovesTheRenderedValueOut) {
     std::optional<WrapResult> taken = take_first_block_plan(document);
     ASSERT_TRUE(taken.has_value());
     EXPECT_FALSE(taken->pieces.empty());
-    EXPECT_FALSE(document.plans[0].rendered.has_value());
+    EXPECT_EQ(document.plans[0].rendered, nullptr);
 
     const Source gated = source_from_text("a\xC2\xA0"
                                           "b\n");
@@ -722,12 +729,12 @@ TEST(ParsedThenPlanned, WritingAheadKeepsTheOutputAndDropsThePieces) {
                 const BlockPlanSlot* paragraph = slot_of(*parsed, first);
                 ASSERT_NE(paragraph, nullptr) << c.name;
                 EXPECT_NE(paragraph->written, nullptr) << c.name;
-                EXPECT_FALSE(paragraph->rendered.has_value()) << c.name;
+                EXPECT_EQ(paragraph->rendered, nullptr) << c.name;
             }
             if (ahead && c.text == code_item) {
                 const BlockPlanSlot* list = slot_of(*parsed, 0);
                 ASSERT_NE(list, nullptr) << c.name;
-                EXPECT_TRUE(list->rendered.has_value()) << c.name;
+                EXPECT_NE(list->rendered, nullptr) << c.name;
             }
             if (c.text == kept_group) {
                 const BlockPlanSlot* list = slot_of(*parsed, 0);
@@ -933,7 +940,7 @@ TEST(ParsedThenPlanned, MarkdownInYamlBlockScalarsIsPlanned) {
     ASSERT_FALSE(nested.blocks.empty());
     const BlockPlanSlot* slot = slot_of(nested, 0);
     ASSERT_NE(slot, nullptr);
-    ASSERT_TRUE(slot->rendered.has_value());
+    ASSERT_NE(slot->rendered, nullptr);
     ASSERT_TRUE(nested.source.has_value());
     EXPECT_EQ(written(*nested.source, nested, 0), kNarrowParagraph);
 }
