@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 namespace {
 
@@ -44,6 +48,21 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t index = from;
+#if defined(__SSE2__)
+    // Every line read and every text written passes through here, so where
+    // the target has SSE2 (every x86-64 does) sixteen bytes are compared
+    // with two instructions; the word-wise loop below finishes the tail.
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; index + 16 <= size; index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
+        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, line_feed), _mm_cmpeq_epi8(bytes, carriage_return))));
+        if (marks != 0) {
+            return index + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
     for (; index + 8 <= size; index += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + index, sizeof word);
