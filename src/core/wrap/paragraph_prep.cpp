@@ -16,6 +16,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
+#include "core/word_bits.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -28,6 +29,8 @@
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tovrin {
 
@@ -656,6 +659,28 @@ std::uint64_t word_width(std::string_view word) {
     return width;
 }
 
+// Whether every character of the text is one byte and no CR is in it, so
+// that each word's width is its length: asked once per paragraph, eight bytes
+// at a time, instead of counting characters word by word.
+bool widths_are_lengths(std::string_view text) {
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        const std::uint64_t x = word ^ (kEveryByteOne * '\r');
+        const std::uint64_t carriage_returns = (x - kEveryByteOne) & ~x & kEveryByteHighBit;
+        if (((word & kEveryByteHighBit) | carriage_returns) != 0) {
+            return false;
+        }
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80 || text[index] == '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Cuts the words of the text. Without a walk (no inline markup at all) a word
 // is a run of non-blank bytes; with one, it is extended piece by piece over
 // whole constructs. A word that ends with a "*" or "_" run that a line break
@@ -664,6 +689,7 @@ std::uint64_t word_width(std::string_view word) {
 // whole is not.
 bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                std::vector<WrapWord>& words) {
+    const bool plain_widths = make_words && widths_are_lengths(text);
     std::size_t p = 0;
     while (p < text.size()) {
         if (is_ascii_whitespace(text[p])) {
@@ -696,8 +722,9 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
             p = next;
         }
         if (make_words) {
-            words.push_back(
-                WrapWord{new_span(start, p), word_width(text.substr(start, p - start))});
+            const std::uint64_t width =
+                plain_widths ? p - start : word_width(text.substr(start, p - start));
+            words.push_back(WrapWord{new_span(start, p), width});
         }
     }
     return true;
