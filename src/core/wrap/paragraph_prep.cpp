@@ -196,9 +196,14 @@ struct Writer {
         case ProtectedSpanKind::Link:
             return write_link(text, start, end);
         case ProtectedSpanKind::Markup: {
+            // Written with no copy in between: a span kept as read is taken
+            // straight from the input, and normalize_links gives back a text
+            // without "[" unchanged.
             std::string rebuilt;
+            std::string_view written = text;
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
+                written = rebuilt;
             } else if (behaviour == WrapBehaviour::JoinLines &&
                        (text.front() == '*' || text.front() == '_' || text.front() == '~')) {
                 // Emphasis pairs otherwise once lines are joined (a pair
@@ -207,10 +212,13 @@ struct Writer {
                 // they are collapsed here too. Tags keep theirs, which may
                 // be part of an attribute's value.
                 rebuilt = collapse_whitespace_inside_emphasis(text);
-            } else {
-                rebuilt = std::string(text);
+                written = rebuilt;
             }
-            out += spans.links_normalisable ? normalize_links(rebuilt) : rebuilt;
+            if (!spans.links_normalisable || written.find('[') == std::string_view::npos) {
+                out += written;
+            } else {
+                out += normalize_links(written);
+            }
             return end;
         }
         }
@@ -254,12 +262,19 @@ struct Writer {
     }
 
     // Copies plain text from p: up to a blank, a backslash that ends a line,
-    // the next span's start, or the end.
+    // the next span's start, or the end. A single space between two words is
+    // taken in with the byte after it: run() would write that space as read
+    // (a word's byte comes before it) and copy the next word from that byte
+    // on, so a line of prose is copied in one go rather than word by word.
     std::size_t copy_plain(std::size_t p, std::size_t next_span_start) {
         std::size_t stop = p + 1;
         const std::size_t limit = std::min(next_span_start, input.size());
         while (stop < limit) {
             const char c = input[stop];
+            if (c == ' ' && stop + 1 < limit && !may_extend_blank_stretch(input[stop + 1])) {
+                stop += 2;
+                continue;
+            }
             if (is_ascii_whitespace(c)) {
                 break;
             }
