@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 namespace {
 
@@ -38,12 +42,38 @@ std::size_t count_marks(std::uint64_t marks) {
     return static_cast<std::size_t>(((marks >> 7) * kEveryByteOne) >> 56);
 }
 
+#if defined(__SSE2__)
+// The set bits of a sixteen-bit mask, summed in place without a popcount
+// instruction the target may lack.
+std::size_t count_mask_bits(unsigned mask) {
+    mask = mask - ((mask >> 1) & 0x5555U);
+    mask = (mask & 0x3333U) + ((mask >> 2) & 0x3333U);
+    mask = (mask + (mask >> 4)) & 0x0F0FU;
+    return static_cast<std::size_t>((mask + (mask >> 8)) & 0x1FU);
+}
+#endif
+
 } // namespace
 
 std::size_t find_line_break(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t index = from;
+#if defined(__SSE2__)
+    // Every line read and every text written passes through here, so where
+    // the target has SSE2 (every x86-64 does) sixteen bytes are compared
+    // with two instructions; the word-wise loop below finishes the tail.
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; index + 16 <= size; index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
+        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, line_feed), _mm_cmpeq_epi8(bytes, carriage_return))));
+        if (marks != 0) {
+            return index + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
     for (; index + 8 <= size; index += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + index, sizeof word);
@@ -66,6 +96,26 @@ std::size_t count_source_lines(std::string_view text) {
     const std::size_t size = text.size();
     std::size_t lines = 0;
     std::size_t index = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, as find_line_break searches; the same counts
+    // as the word-wise loop below, which finishes the tail.
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; index + 16 <= size; index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
+        const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+        const auto cr =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+        if ((lf | cr) == 0) {
+            continue;
+        }
+        const unsigned lone_cr = cr & ~(lf >> 1);
+        lines += count_mask_bits(lf) + count_mask_bits(lone_cr);
+        if ((cr >> 15) != 0 && index + 16 < size && data[index + 16] == '\n') {
+            --lines;
+        }
+    }
+#endif
     for (; index + 8 <= size; index += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + index, sizeof word);

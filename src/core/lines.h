@@ -24,7 +24,7 @@ struct LineIterator {
 };
 
 // Offset of the first "\r" or "\n" at or after from, or npos when there is
-// none. Searches for both bytes at once, a machine word at a time.
+// none. Searches for both bytes at once, sixteen or eight bytes at a time.
 std::size_t find_line_break(std::string_view text, std::size_t from);
 
 // Whether the text holds a "\r" or a "\n".

@@ -77,6 +77,26 @@ TEST(LineBreakSearch, FindsTheFirstBreakAtEveryAlignment) {
     EXPECT_EQ(find_line_break(std::string("\x0b\x0e\x0c\x09\x0b\x0e\x0c\x09\n", 9), 0), 8u);
 }
 
+TEST(LineBreakSearch, StartsAtAnyOffsetAndIgnoresNearBreakBytes) {
+    // Breaks every 13 bytes, so that the sixteen- and eight-byte steps meet
+    // them at every offset from every start; bytes that equal a break but
+    // for their high bit lie between them.
+    std::string text;
+    for (std::size_t i = 0; i < 60; ++i) {
+        text += i % 13 == 12 ? (i % 2 == 0 ? '\n' : '\r') : (i % 3 == 0 ? '\x8a' : '\x8d');
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+        std::size_t expected = std::string::npos;
+        for (std::size_t at = from; at < text.size(); ++at) {
+            if (text[at] == '\n' || text[at] == '\r') {
+                expected = at;
+                break;
+            }
+        }
+        EXPECT_EQ(find_line_break(text, from), expected) << from;
+    }
+}
+
 std::size_t lines_yielded(std::string_view text) {
     LineIterator lines{text, 0};
     std::size_t count = 0;
@@ -109,6 +129,23 @@ TEST(LineCount, AgreesWithTheIteratorAcrossWordBoundaries) {
     const std::string near_misses("\x8a\x8d\x0b\x0c\x09\x0e\x0a\x0d\x8a\x0d\x8d\x0a", 12);
     EXPECT_EQ(count_source_lines(near_misses), lines_yielded(near_misses));
     EXPECT_EQ(count_source_lines(near_misses), 4u);
+}
+
+TEST(LineCount, AgreesWithTheIteratorAcrossSixteenByteBlocks) {
+    // A CRLF split at every offset of texts long enough for several blocks,
+    // among lone CRs, LFs and bytes that are breaks but for their high bit.
+    for (std::size_t length = 16; length <= 50; ++length) {
+        for (std::size_t at = 0; at + 1 < length; ++at) {
+            std::string text(length, 'a');
+            text[at] = '\r';
+            text[at + 1] = '\n';
+            text[(at + 7) % length] = '\r';
+            text[(at + 11) % length] = '\x8a';
+            text[(at + 13) % length] = '\n';
+            ASSERT_EQ(count_source_lines(text), lines_yielded(text))
+                << ::testing::PrintToString(text);
+        }
+    }
 }
 
 // Only spaces and TABs make a Markdown line blank: a no-break space, other

@@ -96,9 +96,24 @@ bool first_two_words_decide(std::string_view first) {
     if (starts_with_star_run_before_text(first)) {
         return true;
     }
-    return !first.empty() && static_cast<unsigned char>(first[0]) > 0x20 &&
-           static_cast<unsigned char>(first[0]) < 0x80 &&
-           std::string_view("[<{-*_=:").find(first[0]) == std::string_view::npos;
+    if (first.empty() || static_cast<unsigned char>(first[0]) <= 0x20 ||
+        static_cast<unsigned char>(first[0]) >= 0x80) {
+        return false;
+    }
+    // A switch, not a search of the set: this is asked after every word.
+    switch (first[0]) {
+    case '[':
+    case '<':
+    case '{':
+    case '-':
+    case '*':
+    case '_':
+    case '=':
+    case ':':
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Whether the words, joined by single spaces and followed by the hard-break

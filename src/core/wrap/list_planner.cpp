@@ -230,8 +230,15 @@ bool may_read_as_rule(const ItemStart& item) {
     if (!item.dash_without_box) {
         return false;
     }
-    const std::string_view word = item.item_text.substr(0, item.item_text.find_first_of(" \t"));
-    return word.size() >= 2 && word.find_first_not_of('-') == std::string_view::npos;
+    // The first word is all hyphens when the run of them that opens the text
+    // ends it or a blank ends the run; the walk stops at the run's end, as
+    // the item's text is often one long word (a link).
+    const std::string_view text = item.item_text;
+    std::size_t dashes = 0;
+    while (dashes < text.size() && text[dashes] == '-') {
+        ++dashes;
+    }
+    return dashes >= 2 && (dashes == text.size() || text[dashes] == ' ' || text[dashes] == '\t');
 }
 
 // The end of a fenced region opened by a run of `fence_length` `fence` bytes

@@ -7,6 +7,7 @@
 #include "core/wrap/long_link.h"
 
 #include "core/directives/comments.h"
+#include "core/lines.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
@@ -224,7 +225,7 @@ std::string closing_piece(const LinkParts& parts) {
 
 std::optional<std::vector<std::string>> split_long_link(std::string_view token,
                                                         std::uint64_t limit) {
-    if (token.find_first_of("\r\n") != std::string_view::npos) {
+    if (holds_line_break(token)) {
         return std::nullopt;
     }
     if (token.starts_with("![")) {

@@ -16,6 +16,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
+#include "core/word_bits.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -28,6 +29,8 @@
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tovrin {
 
@@ -193,9 +196,14 @@ struct Writer {
         case ProtectedSpanKind::Link:
             return write_link(text, start, end);
         case ProtectedSpanKind::Markup: {
+            // Written with no copy in between: a span kept as read is taken
+            // straight from the input, and normalize_links gives back a text
+            // without "[" unchanged.
             std::string rebuilt;
+            std::string_view written = text;
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
+                written = rebuilt;
             } else if (behaviour == WrapBehaviour::JoinLines &&
                        (text.front() == '*' || text.front() == '_' || text.front() == '~') &&
                        !holds_bracket_crossing_end(start, end)) {
@@ -205,10 +213,13 @@ struct Writer {
                 // they are collapsed here too. Tags keep theirs, which may
                 // be part of an attribute's value.
                 rebuilt = collapse_whitespace_inside_emphasis(text);
-            } else {
-                rebuilt = std::string(text);
+                written = rebuilt;
             }
-            out += spans.links_normalisable ? normalize_links(rebuilt) : rebuilt;
+            if (!spans.links_normalisable || written.find('[') == std::string_view::npos) {
+                out += written;
+            } else {
+                out += normalize_links(written);
+            }
             return end;
         }
         }
@@ -271,12 +282,19 @@ struct Writer {
     }
 
     // Copies plain text from p: up to a blank, a backslash that ends a line,
-    // the next span's start, or the end.
+    // the next span's start, or the end. A single space between two words is
+    // taken in with the byte after it: run() would write that space as read
+    // (a word's byte comes before it) and copy the next word from that byte
+    // on, so a line of prose is copied in one go rather than word by word.
     std::size_t copy_plain(std::size_t p, std::size_t next_span_start) {
         std::size_t stop = p + 1;
         const std::size_t limit = std::min(next_span_start, input.size());
         while (stop < limit) {
             const char c = input[stop];
+            if (c == ' ' && stop + 1 < limit && !may_extend_blank_stretch(input[stop + 1])) {
+                stop += 2;
+                continue;
+            }
             if (is_ascii_whitespace(c)) {
                 break;
             }
@@ -676,6 +694,28 @@ std::uint64_t word_width(std::string_view word) {
     return width;
 }
 
+// Whether every character of the text is one byte and no CR is in it, so
+// that each word's width is its length: asked once per paragraph, eight bytes
+// at a time, instead of counting characters word by word.
+bool widths_are_lengths(std::string_view text) {
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        const std::uint64_t x = word ^ (kEveryByteOne * '\r');
+        const std::uint64_t carriage_returns = (x - kEveryByteOne) & ~x & kEveryByteHighBit;
+        if (((word & kEveryByteHighBit) | carriage_returns) != 0) {
+            return false;
+        }
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80 || text[index] == '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Cuts the words of the text. Without a walk (no inline markup at all) a word
 // is a run of non-blank bytes; with one, it is extended piece by piece over
 // whole constructs. A word that ends with a "*" or "_" run that a line break
@@ -684,6 +724,7 @@ std::uint64_t word_width(std::string_view word) {
 // whole is not.
 bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                std::vector<WrapWord>& words) {
+    const bool plain_widths = make_words && widths_are_lengths(text);
     std::size_t p = 0;
     while (p < text.size()) {
         if (is_ascii_whitespace(text[p])) {
@@ -716,8 +757,9 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
             p = next;
         }
         if (make_words) {
-            words.push_back(
-                WrapWord{new_span(start, p), word_width(text.substr(start, p - start))});
+            const std::uint64_t width =
+                plain_widths ? p - start : word_width(text.substr(start, p - start));
+            words.push_back(WrapWord{new_span(start, p), width});
         }
     }
     return true;

@@ -12,6 +12,11 @@
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrin {
 
@@ -52,6 +57,30 @@ SearchResult find_backtick_run(std::string_view text, std::uint64_t from, std::u
     return {SearchOutcome::None, 0};
 }
 
+// The first "\\", "[" or "]" at or after i, or the text's size; sixteen
+// bytes are tested at once where the target has SSE2.
+std::size_t next_bracket_byte(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open_bracket = _mm_set1_epi8('[');
+    const __m128i close_bracket = _mm_set1_epi8(']');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i brackets =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, open_bracket), _mm_cmpeq_epi8(bytes, close_bracket));
+        const auto marks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), brackets)));
+        if (marks != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (i < text.size() && text[i] != '\\' && text[i] != '[' && text[i] != ']') {
+        ++i;
+    }
+    return i;
+}
+
 SearchResult find_matching_bracket(std::string_view text, std::uint64_t from,
                                    std::uint64_t budget) {
     bool escaped = is_escaped(text, from);
@@ -61,11 +90,18 @@ SearchResult find_matching_bracket(std::string_view text, std::uint64_t from,
         if (i >= limit) {
             return {SearchOutcome::OverBudget, 0};
         }
-        const char c = text[i];
         if (escaped) {
             escaped = false; // continuation bytes of an escaped character are not ASCII
             continue;
         }
+        // Other bytes change nothing: passed up to the limit at once, which
+        // answers as the byte-wise walk would on reaching it.
+        i = next_bracket_byte(text.substr(0, limit), i);
+        if (i == limit) {
+            return limit < text.size() ? SearchResult{SearchOutcome::OverBudget, 0}
+                                       : SearchResult{SearchOutcome::None, 0};
+        }
+        const char c = text[i];
         if (c == '\\') {
             escaped = true;
         } else if (c == '[') {
@@ -421,6 +457,36 @@ constexpr bool is_destination_byte(char c) {
     return c == '\\' || c == '"' || c == '\'' || c == '(' || c == ')';
 }
 
+// The first destination byte at or after i, or the text's size. Most of a
+// URL is made of other bytes, and every link's destination is searched by
+// each pass over its paragraph: where the target has SSE2, sixteen bytes
+// are tested at once.
+std::size_t next_destination_byte(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i double_quote = _mm_set1_epi8('"');
+    const __m128i single_quote = _mm_set1_epi8('\'');
+    const __m128i open_parenthesis = _mm_set1_epi8('(');
+    const __m128i close_parenthesis = _mm_set1_epi8(')');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i quotes =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, double_quote), _mm_cmpeq_epi8(bytes, single_quote));
+        const __m128i parentheses = _mm_or_si128(_mm_cmpeq_epi8(bytes, open_parenthesis),
+                                                 _mm_cmpeq_epi8(bytes, close_parenthesis));
+        const auto marks = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_or_si128(quotes, parentheses))));
+        if (marks != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (i < text.size() && !is_destination_byte(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 std::optional<std::uint64_t> link_destination_end(std::string_view text, std::uint64_t from) {
@@ -436,9 +502,7 @@ std::optional<std::uint64_t> link_destination_end(std::string_view text, std::ui
         }
         // Bytes that are none of the five below change nothing: passed in
         // one tight loop, as most of a URL is made of them.
-        while (i < text.size() && !is_destination_byte(text[i])) {
-            ++i;
-        }
+        i = next_destination_byte(text, i);
         if (i == text.size()) {
             break;
         }
