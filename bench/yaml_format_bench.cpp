@@ -1,6 +1,6 @@
 // A YAML file formatted end to end, as `tovrin format` formats it (parse,
 // planning, emission, change test), against reading the same bytes from
-// disk. Figures are bytes per second of one thread.
+// disk and against only parsing them. Figures are bytes per second of one thread.
 //
 // The corpus benchmarks read the YAML files of the real-world corpus from
 // $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml) and are skipped when
@@ -8,6 +8,8 @@
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/pipeline.h"
+#include "core/source.h"
+#include "core/yaml/region.h"
 #include "file_bench.h"
 #include "yaml_generated.h"
 
@@ -116,6 +118,30 @@ void BM_YamlReadGenerated10MB(benchmark::State& state) {
     tovrin::bench::measure_file_reading(state, generated_file());
 }
 BENCHMARK(BM_YamlReadGenerated10MB)->Unit(benchmark::kMillisecond);
+
+// The same file only parsed into the node model, as the format command
+// parses it (copy of the text, line table, pre-scan, parse) but with no
+// planning and no writing: formatting against this figure is what planning
+// and writing cost on top of the parse.
+void BM_YamlParseGenerated10MB(benchmark::State& state) {
+    const std::string text = tovrin::bench::read_whole_file(generated_file());
+    const tovrin::Config config = tovrin::default_config();
+    const tovrin::YamlFormatMode parse_only{0, false, true, false};
+    for (auto _ : state) {
+        const tovrin::Source source = tovrin::source_from_text(text);
+        tovrin::FormatOptions options;
+        auto document =
+            tovrin::format_yaml_region(source, 0, source.text.size(), options, config, parse_only);
+        if (!document || document->skip) {
+            state.SkipWithError("the generated file must parse");
+            return;
+        }
+        benchmark::DoNotOptimize(document->yaml_trace.yaml_semantic_nodes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_YamlParseGenerated10MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace yaml_format_bench

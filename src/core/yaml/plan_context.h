@@ -63,9 +63,18 @@ struct YamlPlanContext {
     // Trivia handed back by a parser because the node they lead belongs to an
     // outer parser; the next trivia reader takes them first.
     std::vector<YamlTriviaSpan> pending_trivia;
+    // The entries and items of the block collections being read, innermost
+    // last (see YamlOpenRecords).
+    std::vector<YamlMappingEntry> open_entries;
+    std::vector<YamlSequenceItem> open_items;
     // The nodes made by the most recent flow-collection parse.
     std::vector<std::uint32_t> flow_nodes;
     std::optional<YamlFlowCacheEntry> flow_cache;
+    // The storage of the last trial that was taken or dropped, handed to the
+    // next look-ahead: a file holds a flow collection every few lines, and a
+    // new list for each trial cost an allocation of its own every time.
+    YamlNodeList spare_flow_nodes;
+    std::vector<std::uint32_t> spare_flow_indices;
     const Source* source = nullptr; // never null once built; not owned
     const Config* config = nullptr; // never null once built; not owned
     std::size_t first_line = 0;     // the region's first line

@@ -3,6 +3,7 @@
 #include "core/yaml/plan/render_plan.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/markdown/scope_options.h"
 #include "core/saturating.h"
@@ -38,7 +39,7 @@ bool markdown_text_fits_literal_block(std::string_view source_text, const YamlSc
     }
     // Inside a plain scalar a "#" after white space always starts a comment.
     const std::string_view written = range_text(source_text, content.start, content.end);
-    if (written.find_first_of("\r\n") == std::string_view::npos) {
+    if (find_either_byte(written, '\r', '\n') == std::string_view::npos) {
         return true;
     }
     for (std::size_t at = written.find('#'); at != std::string_view::npos;
@@ -81,12 +82,12 @@ bool holds_template_expression(std::string_view text, const std::vector<Delimite
 // "knitr:::html_vignette:"), but written after its key it would read as a
 // nested mapping or a comment.
 bool plain_lines_unsafe(std::string_view value) {
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
+    if (find_either_byte(value, '\r', '\n') == std::string_view::npos) {
         return false;
     }
     std::size_t at = 0;
     while (at <= value.size()) {
-        std::size_t end = value.find_first_of("\r\n", at);
+        std::size_t end = find_either_byte(value, '\r', '\n', at);
         if (end == std::string_view::npos) {
             end = value.size();
         }
@@ -346,7 +347,7 @@ bool block_scalar_reindent_safe(std::string_view source_text, const YamlNode& no
     bool seen_content = false;
     std::size_t at = 0;
     while (at < body.size()) {
-        std::size_t end = body.find_first_of("\r\n", at);
+        std::size_t end = find_either_byte(body, '\r', '\n', at);
         if (end == std::string_view::npos) {
             end = body.size();
         }

@@ -1,6 +1,7 @@
 #include "core/yaml/plan/typing.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -787,7 +788,7 @@ std::optional<std::uint64_t> quoted_plain_class(std::string_view text, bool flow
 }
 
 std::optional<std::string> restyle_quoted_text(std::string_view quoted, bool flow) {
-    if (quoted.find_first_of("\r\n") != std::string_view::npos) {
+    if (find_either_byte(quoted, '\r', '\n') != std::string_view::npos) {
         return std::nullopt;
     }
     std::string decoded;

@@ -308,8 +308,7 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
     std::vector<YamlTriviaSpan> node_trivia = pending;
     const std::uint64_t start = yaml_line_start(context, context.cursor);
     std::uint64_t end = start;
-    YamlBlockMapping mapping;
-    mapping.column = column;
+    YamlOpenRecords<YamlMappingEntry> entries(context.open_entries);
     std::vector<YamlTriviaSpan> trivia = std::move(pending);
     while (context.cursor < context.limit) {
         if (line_has_tab_indent(context)) {
@@ -325,7 +324,7 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
             return unexpected(std::move(entry->error()));
         }
         end = (*entry)->end;
-        mapping.entries.push_back(std::move((*entry)->entry));
+        entries.push(std::move((*entry)->entry));
 
         Expected<std::vector<YamlTriviaSpan>, Diagnostic> after = read_yaml_trivia(context);
         if (!after) {
@@ -340,6 +339,9 @@ YamlNodeResult parse_mapping_loop(YamlPlanContext& context, std::uint64_t column
             break;
         }
     }
+    YamlBlockMapping mapping;
+    mapping.entries = entries.take();
+    mapping.column = column;
     return push_yaml_node(context,
                           new_yaml_node(std::move(mapping), start, end,
                                         store_yaml_trivia(context.model, node_trivia), state));

@@ -387,7 +387,7 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
             return std::nullopt; // the entry's builder takes the collapse hint
         }
     }
-    context.flow_cache.reset();
+    drop_flow_cache(context);
     const std::size_t line_start = yaml_line_start(context, line);
     const std::size_t start = value_start_after_indicator(content).start;
     const FlowCollectionExtent flow = find_flow_collection_end(

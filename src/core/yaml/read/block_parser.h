@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrin {
@@ -109,6 +110,36 @@ public:
 
 private:
     YamlPlanContext& context_;
+};
+
+// The entries or items of one block collection while it is read. They wait
+// on a stack that the context shares between collections (an inner one ends
+// before its outer one reads on), and the collection takes exactly its own
+// when it ends: a vector of its own would grow by doubling, allocating and
+// copying its records each time, and be copied once more when its node
+// trims it to size. The records left on the stack go with the guard.
+template <typename Record>
+class YamlOpenRecords {
+public:
+    explicit YamlOpenRecords(std::vector<Record>& stack) : stack_(stack), base_(stack.size()) {}
+    ~YamlOpenRecords() {
+        stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end());
+    }
+    YamlOpenRecords(const YamlOpenRecords&) = delete;
+    YamlOpenRecords& operator=(const YamlOpenRecords&) = delete;
+
+    void push(Record record) { stack_.push_back(std::move(record)); }
+
+    // The records pushed through this guard, in order, in a vector just big
+    // enough for them.
+    std::vector<Record> take() const {
+        return std::vector<Record>(stack_.begin() + static_cast<std::ptrdiff_t>(base_),
+                                   stack_.end());
+    }
+
+private:
+    std::vector<Record>& stack_;
+    std::size_t base_;
 };
 
 // How the first line of a construct nested too deeply begins.

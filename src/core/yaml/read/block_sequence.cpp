@@ -220,8 +220,7 @@ YamlNodeResult parse_sequence_items(YamlPlanContext& context, std::uint64_t colu
                                     std::uint64_t start, std::uint32_t state,
                                     std::vector<YamlTriviaSpan> node_trivia,
                                     std::vector<YamlTriviaSpan> first_trivia) {
-    YamlBlockSequence sequence;
-    sequence.column = column;
+    YamlOpenRecords<YamlSequenceItem> items(context.open_items);
     std::uint64_t end = start;
     std::vector<YamlTriviaSpan> trivia = std::move(first_trivia);
     bool first = true;
@@ -239,7 +238,7 @@ YamlNodeResult parse_sequence_items(YamlPlanContext& context, std::uint64_t colu
             return unexpected(std::move(item.error()));
         }
         end = item->end;
-        sequence.items.push_back(std::move(item->item));
+        items.push(std::move(item->item));
 
         Expected<std::vector<YamlTriviaSpan>, Diagnostic> after = read_yaml_trivia(context);
         if (!after) {
@@ -255,6 +254,9 @@ YamlNodeResult parse_sequence_items(YamlPlanContext& context, std::uint64_t colu
             break;
         }
     }
+    YamlBlockSequence sequence;
+    sequence.items = items.take();
+    sequence.column = column;
     return push_yaml_node(context,
                           new_yaml_node(std::move(sequence), start, end,
                                         store_yaml_trivia(context.model, node_trivia), state));
@@ -278,8 +280,8 @@ namespace {
 // them and that holds an entry.
 Expected<std::uint64_t, Diagnostic> read_later_entries(YamlPlanContext& context,
                                                        std::uint64_t indicator_column,
-                                                       YamlBlockMapping& mapping, std::uint64_t end,
-                                                       bool explicit_keys) {
+                                                       YamlOpenRecords<YamlMappingEntry>& entries,
+                                                       std::uint64_t end, bool explicit_keys) {
     std::optional<std::size_t> entry_column;
     while (true) {
         Expected<std::vector<YamlTriviaSpan>, Diagnostic> trivia = read_yaml_trivia(context);
@@ -311,7 +313,7 @@ Expected<std::uint64_t, Diagnostic> read_later_entries(YamlPlanContext& context,
             return unexpected(std::move(entry->error()));
         }
         end = (*entry)->end;
-        mapping.entries.push_back(std::move((*entry)->entry));
+        entries.push(std::move((*entry)->entry));
     }
 }
 
@@ -330,15 +332,17 @@ YamlNodeResult parse_mapping_on_item_line(YamlPlanContext& context, std::uint64_
     if (!first) {
         return unexpected(std::move(first.error()));
     }
-    YamlBlockMapping mapping;
-    mapping.column = key_column;
+    YamlOpenRecords<YamlMappingEntry> entries(context.open_entries);
     const std::uint64_t first_end = first->end;
-    mapping.entries.push_back(std::move(first->entry));
+    entries.push(std::move(first->entry));
     Expected<std::uint64_t, Diagnostic> end =
-        read_later_entries(context, indicator_column, mapping, first_end, explicit_first);
+        read_later_entries(context, indicator_column, entries, first_end, explicit_first);
     if (!end) {
         return unexpected(std::move(end.error()));
     }
+    YamlBlockMapping mapping;
+    mapping.entries = entries.take();
+    mapping.column = key_column;
     return push_yaml_node(context, new_yaml_node(std::move(mapping), start, *end, {}, state));
 }
 

@@ -56,9 +56,18 @@ std::uint32_t shifted(std::uint32_t index, std::uint32_t offset) {
     return static_cast<std::uint32_t>(moved);
 }
 
+// Empties the trial's lists and keeps them, with the storage they grew, for
+// the next look-ahead.
+void keep_trial_storage(YamlPlanContext& context, YamlFlowCacheEntry& entry) {
+    entry.nodes.truncate(0);
+    entry.flow_nodes.clear();
+    context.spare_flow_nodes = std::move(entry.nodes);
+    context.spare_flow_indices = std::move(entry.flow_nodes);
+}
+
 // Moves the cached trial nodes into the region's list behind its n0 nodes,
 // giving every one the state; returns the root's index.
-std::uint32_t take_cached_nodes(YamlPlanContext& context, YamlFlowCacheEntry entry,
+std::uint32_t take_cached_nodes(YamlPlanContext& context, YamlFlowCacheEntry& entry,
                                 std::uint32_t state, std::uint32_t n0) {
     for (YamlNode& node : entry.nodes) {
         node.state = state;
@@ -87,14 +96,24 @@ std::uint32_t take_cached_nodes(YamlPlanContext& context, YamlFlowCacheEntry ent
     for (const std::uint32_t index : entry.flow_nodes) {
         context.flow_nodes.push_back(shifted(index, n0));
     }
+    keep_trial_storage(context, entry);
     return shifted(entry.root, n0);
 }
 
 } // namespace
 
+void drop_flow_cache(YamlPlanContext& context) {
+    if (context.flow_cache) {
+        keep_trial_storage(context, *context.flow_cache);
+        context.flow_cache.reset();
+    }
+}
+
 void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent& extent) {
-    context.flow_cache.reset();
+    drop_flow_cache(context);
     YamlFlowCacheEntry entry;
+    entry.nodes = std::move(context.spare_flow_nodes);
+    entry.flow_nodes = std::move(context.spare_flow_indices);
     entry.value_start = extent.value_start;
     entry.value_end = extent.value_end;
     entry.root =
@@ -103,6 +122,8 @@ void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent&
                         extent.collection_start, extent.collection_end, comment_of(extent));
     if (entry.root != 0) {
         context.flow_cache = std::move(entry);
+    } else {
+        keep_trial_storage(context, entry);
     }
 }
 
@@ -143,9 +164,11 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
         context.flow_cache.reset();
         // The trial knew no template delimiters: parse again when they matter.
         if (!(templates && contains_template_delimiter(collection_text, pairs))) {
-            root = take_cached_nodes(context, std::move(entry), state, n0);
+            root = take_cached_nodes(context, entry, state, n0);
             YamlNode& node = context.model.nodes[root - 1];
             node.span = new_span(extent.node_start, extent.node_end);
+        } else {
+            keep_trial_storage(context, entry);
         }
     }
     if (root == 0) {

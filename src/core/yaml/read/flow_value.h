@@ -50,6 +50,10 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
 // again. Keeps nothing when the text does not parse.
 void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent& extent);
 
+// Empties the flow cache, keeping the trial's storage for the next
+// look-ahead.
+void drop_flow_cache(YamlPlanContext& context);
+
 // The flow collection that fills the trimmed range [start, end) as a value
 // written inside one line (a mapping key), parsed into the region's node list
 // with the state's template pairs when the state needs them, its nodes

@@ -1,6 +1,7 @@
 #include "core/yaml/read/lex.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -491,13 +492,14 @@ std::optional<BlockScalarHeader>
 classify_block_scalar_line(const Source& source, std::size_t line_index, std::size_t line_limit,
                            std::optional<GivenValuePosition> given) {
     const std::string_view content = line_content_text(source, line_index);
-    if (content.find_first_of("|>") == std::string_view::npos) {
+    if (find_either_byte(content, '|', '>') == std::string_view::npos) {
         return std::nullopt;
     }
     const auto comment = find_comment_start(content, 0);
     const std::size_t text_end = trim_end_whitespace(content, 0, comment.value_or(content.size()));
-    const std::size_t indicator =
-        text_end == 0 ? std::string_view::npos : content.find_last_of("|>", text_end - 1);
+    const std::size_t indicator = text_end == 0
+                                      ? std::string_view::npos
+                                      : find_last_either_byte(content, '|', '>', text_end - 1);
     if (indicator == std::string_view::npos) {
         return std::nullopt;
     }

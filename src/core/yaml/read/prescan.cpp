@@ -1,6 +1,7 @@
 #include "core/yaml/read/prescan.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/yaml/read/bracket_memo.h"
 #include "core/yaml/read/lex.h"
@@ -435,7 +436,7 @@ private:
     // bracket closes on the same line, and the text before that bracket holds
     // no "&:" or "*:".
     static bool passes_as_one_line_flow(std::string_view content, std::size_t bom) {
-        const std::size_t bracket = content.find_first_of("[{", bom);
+        const std::size_t bracket = find_either_byte(content, '[', '{', bom);
         if (bracket == std::string_view::npos) {
             return false;
         }

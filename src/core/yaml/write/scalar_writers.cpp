@@ -7,6 +7,7 @@
 #include "core/yaml/write/scalar_writers.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/yaml/plan/typing.h"
@@ -33,7 +34,7 @@ std::string_view scalar_content_text(std::string_view source_text, const YamlSca
 }
 
 bool has_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return find_either_byte(text, '\r', '\n') != std::string_view::npos;
 }
 
 bool is_quoted_style(YamlScalarStyle style) {

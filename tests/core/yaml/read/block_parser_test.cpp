@@ -9,6 +9,8 @@
 #include "core/yaml/read/flow_value.h"
 #include "core/yaml/read/trivia.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -242,6 +244,59 @@ TEST(BlockParser, CachedFlowNodesAreShiftedBehindTheNodesBeforeThem) {
               "#6 map col=0 span=@0\"a: [b, [c]]\\n\" st=1\n"
               "  entry key=#1 value=#5 keytext=@0\"a\" colon=@1\":\" line=@0\"a: [b, [c]]\\n\" "
               "entry=@0\"a: [b, [c]]\\n\"\n");
+}
+
+TEST(BlockParser, LaterLookAheadsStartFromAnEmptyTrial) {
+    // Every trial after the first reuses the storage of the one before; a
+    // trial taken or dropped unused must leave no record behind for the next.
+    YamlTestRegion region("a: [b, [c]]\nd: {e: f}\ng: [h]\n");
+    YamlPlanContext& context = region.context;
+    YamlNodeResult node = parse_yaml_node(context, 0, {}, false);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(*node, 13U);
+    EXPECT_FALSE(context.flow_cache);
+    EXPECT_EQ(context.spare_flow_nodes.size(), 0U);
+    EXPECT_TRUE(context.spare_flow_indices.empty());
+    EXPECT_EQ(dump_yaml_node(region.source.text, context.model, 9),
+              "#9 flowmap text=@15\"{e: f}\" entries=#7:#8 span=@12\"d: {e: f}\\n\" st=1");
+    EXPECT_EQ(dump_yaml_node(region.source.text, context.model, 12),
+              "#12 flowseq text=@25\"[h]\" items=#11 span=@22\"g: [h]\\n\" st=1");
+
+    look_ahead_flow_value(context, find_flow_collection_end(region.source, 0, context.limit, 3, 0));
+    ASSERT_TRUE(context.flow_cache);
+    drop_flow_cache(context);
+    EXPECT_FALSE(context.flow_cache);
+    look_ahead_flow_value(context,
+                          find_flow_collection_end(region.source, 1, context.limit, 3, 12));
+    ASSERT_TRUE(context.flow_cache);
+    EXPECT_EQ(context.flow_cache->nodes.size(), 3U);
+    EXPECT_EQ(context.flow_cache->root, 3U);
+    EXPECT_EQ(context.flow_cache->flow_nodes, std::vector<std::uint32_t>{3});
+}
+
+TEST(BlockParser, BlockCollectionsHoldExactlyTheirEntriesAndItems) {
+    // Nested collections collect their records on one shared stack; each
+    // must take its own and no more, with no room to spare.
+    YamlTestRegion region("a:\n  b: 1\n  c:\n    - x\n    - k: 1\n      l: 2\n    - y\n"
+                          "  d: 3\ne: [f]\ng:\n- 1\n- 2\n");
+    YamlPlanContext& context = region.context;
+    YamlNodeResult node = parse_yaml_node(context, 0, {}, false);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(context.open_entries.empty());
+    EXPECT_TRUE(context.open_items.empty());
+    std::vector<std::size_t> mapping_sizes;
+    std::vector<std::size_t> sequence_sizes;
+    for (const YamlNode& record : context.model.nodes) {
+        if (const YamlBlockMapping* mapping = yaml_block_mapping_if(record)) {
+            EXPECT_EQ(mapping->entries.capacity(), mapping->entries.size());
+            mapping_sizes.push_back(mapping->entries.size());
+        } else if (const YamlBlockSequence* sequence = yaml_block_sequence_if(record)) {
+            EXPECT_EQ(sequence->items.capacity(), sequence->items.size());
+            sequence_sizes.push_back(sequence->items.size());
+        }
+    }
+    EXPECT_EQ(mapping_sizes, (std::vector<std::size_t>{2, 3, 3}));
+    EXPECT_EQ(sequence_sizes, (std::vector<std::size_t>{3, 2}));
 }
 
 TEST(BlockParser, GivenBackTriviaGoInFrontOfThePendingOnes) {

@@ -1,0 +1,52 @@
+#include "core/byte_search.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace core_byte_search_test {
+namespace {
+
+// The searches stand in for find_first_of and find_last_of with a set of two
+// bytes, so they must answer exactly as those do, at the edges too: an empty
+// text, a start or end position at or past the end, the first and last
+// byte, and bytes of 0x80 and above (a signed char must not match them by
+// accident).
+TEST(ByteSearch, AnswersAsTheStandardSearchesDo) {
+    const std::string_view texts[] = {
+        "",
+        "a",
+        "|",
+        "ab|cd>ef",
+        ">only at start",
+        "only at end|",
+        "\r\n",
+        "x\ry\nz",
+        "\xC3\xA9|\xE2\x80\xA8>",
+        "no match here",
+    };
+    const std::size_t positions[] = {0, 1, 2, 5, 11, 12, 13, 100, std::string_view::npos};
+    const char pairs[][2] = {{'|', '>'}, {'\r', '\n'}, {'>', '|'}, {'\xA8', '\xC3'}};
+    for (const std::string_view text : texts) {
+        for (const auto& pair : pairs) {
+            const char set[] = {pair[0], pair[1]};
+            const std::string_view both(set, 2);
+            for (const std::size_t at : positions) {
+                EXPECT_EQ(find_either_byte(text, pair[0], pair[1], at),
+                          text.find_first_of(both, at))
+                    << "first in \"" << text << "\" from " << at;
+                EXPECT_EQ(find_last_either_byte(text, pair[0], pair[1], at),
+                          text.find_last_of(both, at))
+                    << "last in \"" << text << "\" until " << at;
+            }
+            EXPECT_EQ(find_either_byte(text, pair[0], pair[1]), text.find_first_of(both));
+            EXPECT_EQ(find_last_either_byte(text, pair[0], pair[1]), text.find_last_of(both));
+        }
+    }
+}
+
+} // namespace
+} // namespace core_byte_search_test
+} // namespace tovrin
