@@ -257,8 +257,10 @@ YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t
     const std::size_t first = context.cursor;
     std::size_t end_line = context.limit;
     for (std::size_t line = first + 1; line < context.limit; ++line) {
-        if (document_marker_line(yaml_line_content(context, line)).kind !=
-            DocumentMarkerKind::NotMarker) {
+        // An indented "..." is a line of the body, as YAML readers take it.
+        const std::string_view content = yaml_line_content(context, line);
+        if (!content.starts_with(' ') && !content.starts_with('\t') &&
+            document_marker_line(content).kind != DocumentMarkerKind::NotMarker) {
             end_line = line;
             break;
         }

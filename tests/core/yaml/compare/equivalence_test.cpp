@@ -80,6 +80,10 @@ const PairCase kPairs[] = {
     {"ImplicitMapTagDropped", "x: !!map {a: 1}\n", "x: {a: 1}\n", kEqual},
     {"AnchorAndAliasKept", "a: &x 1\nb: *x\n", "a: &x 1\nb: *x\n", kEqual},
     {"DocumentMarkersAdded", "a: 1\n", "---\na: 1\n...\n", kEqual},
+    // An indented "..." is a line of the block scalar on the marker line.
+    {"PlainOnMarkerLineFoldedOverAnIndentedEnd", "x\n--- a ...\n", "x\n--- >-\n  a\n  ...\n",
+     kEqual},
+    {"BlockScalarOnMarkerLineEndsAtColumnZero", "x\n--- a\n", "x\n--- >-\n  a\n...\n", kEqual},
     // Changed value.
     {"ValueChanged", "a: 1\n", "a: 2\n", kChanged},
     {"StringBecameInt", "a: '1'\n", "a: 1\n", kChanged},
