@@ -19,6 +19,7 @@
 #include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
+#include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
@@ -265,9 +266,25 @@ bool first_line_opens_block(std::string_view line) {
 // is no tag) and read differently on the next run. And "--" and "---" are
 // dashes to pandoc's smart punctuation, which an escaped first hyphen breaks
 // up.
-bool escape_changes_text(std::string_view text) {
+//
+// With the canonical rewrite on, the escape can also let the next run read
+// emphasis pairs that a raw "<" hid from this one ("<e. _>_" is left as
+// written, "\<e. _>_" gets asterisks): the text would change again.
+bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_split,
+                         bool canonical) {
     if (text.empty()) {
         return false;
+    }
+    if (canonical && text.find('_') != std::string_view::npos) {
+        const std::string escaped = "\\" + std::string(text);
+        std::vector<ByteRange> shifted;
+        shifted.reserve(no_split.size());
+        for (const ByteRange& range : no_split) {
+            shifted.push_back(ByteRange{range.start + 1, range.end + 1});
+        }
+        if (canonicalize_emphasis(escaped, shifted, 0) != escaped) {
+            return true;
+        }
     }
     const char first = text.front();
     const bool punctuation =
@@ -330,7 +347,8 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                 : segment.line_ending;
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
                                   first_line_opens_block(first_source_line_content(paragraph.text));
-        if (piece.escape_first_line && escape_changes_text(paragraph.text)) {
+        if (piece.escape_first_line &&
+            escape_changes_text(paragraph.text, paragraph.no_split, options.canonical)) {
             return std::nullopt;
         }
         if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
@@ -474,7 +492,7 @@ bool later_sub_line_breaks(std::string_view text) {
 // line met) must not break the paragraph; a filled line that the filler's
 // guard already accepted and that holds no line break is not tested again.
 bool check_written_lines(WrapResult& result, std::string_view block_text,
-                         std::optional<bool> paragraph_single_line) {
+                         std::optional<bool> paragraph_single_line, bool canonical) {
     bool first_line_met = false;
     FillLease lease;
     std::string& scratch = lease.scratch().line;
@@ -505,7 +523,8 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                     LineIterator lines{text, 0};
                     const std::optional<SourceLine> first = next_source_line(lines);
                     piece.escape_first_line = first && first_line_opens_block(first->content);
-                    if (piece.escape_first_line && escape_changes_text(prepared)) {
+                    if (piece.escape_first_line &&
+                        escape_changes_text(prepared, piece.no_split, canonical)) {
                         return false;
                     }
                 }
@@ -548,7 +567,8 @@ std::optional<WrapResult> execute_sequence(WrapPlan& plan, std::string_view bloc
             result.pieces.push_back(std::move(*outcome.piece));
         }
     }
-    if (!check_written_lines(result, block_text, plan.paragraph_single_line)) {
+    if (!check_written_lines(result, block_text, plan.paragraph_single_line,
+                             context.options.canonical)) {
         return std::nullopt;
     }
     result.trim_final_newline = plan.trim_final_newline;

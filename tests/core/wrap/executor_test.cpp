@@ -201,6 +201,32 @@ TEST(ExecutorModes, EscapeThatWouldChangeTheTextLeavesTheParagraph) {
     run_cases(cases);
 }
 
+// With the canonical rewrite on, an escaped "<" lets the next run tell the
+// pairs of "_" that the raw "<" hid ("<e. _>_"): that text would change on
+// the next run, so the paragraph is written as read. An escape that reveals
+// nothing new leaves the rewrite as it was.
+TEST(ExecutorModes, CanonicalEscapeThatRevealsEmphasisLeavesTheParagraph) {
+    const struct {
+        const char* text;
+        WrapMode mode;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"<e.\n_>_", kParagraph, std::nullopt},
+        {"<e.\n_>_", column(72), std::nullopt},
+        {"#\nsome _emphasis_", kParagraph, "\\# some *emphasis*"},
+    };
+    for (const auto& c : cases) {
+        FormatOptions options = options_for(c.mode);
+        options.canonical = true;
+        WrapPlan plan = plain_plan(c.text);
+        const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, c.text, options, {});
+        ASSERT_EQ(result.has_value(), c.expected.has_value()) << c.text;
+        if (result) {
+            EXPECT_EQ(wrap_result_text(*result, c.text), *c.expected) << c.text;
+        }
+    }
+}
+
 TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
     const ModeCase cases[] = {
         // A sentence that would start its line like a block stays on the
