@@ -203,6 +203,17 @@ const FileRow kRows[] = {
     {"chunk_option_with_a_form_feed", "o.py", "#|  \f", "", kEveryMode},
     // A "#|" line inside a backticked name is part of the name, not a
     // comment: formatting it as options would rename a variable.
+    // A replacement field over lines is Python code (nested strings, and
+    // comments in newer Pythons): joining its lines would rewrite that code,
+    // or break it where a quote ends a line. The string is written as read.
+    {"f_string_field_over_lines_kept_as_read", "f.py",
+     "# fmt: markdown\n"
+     "x = f\"\"\"Some   text {\n"
+     "\n"
+     "\"a\"\n"
+     "}\n"
+     "\"\"\"\n",
+     "", kEveryMode},
     {"hashpipe_line_inside_a_backticked_name", "n.R",
      "`a\n"
      "#|  b:   1\n"

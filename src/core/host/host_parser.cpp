@@ -437,6 +437,27 @@ std::optional<Diagnostic> parse_string_literal(HostParse& parse, HostSegmentCont
 
 // Every segment holding template markup of its state's pairs is written as
 // read; Markdown in a Python f-string is formatted all the same.
+// Whether a replacement field of an f-string body runs over a line break.
+// Its text is Python code (nested strings, comments) that Markdown
+// formatting would join with the line below and so change or break.
+// "{{" and "}}" outside a field are literal braces.
+bool holds_replacement_field_over_lines(std::string_view body) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (depth == 0 && (c == '{' || c == '}') && i + 1 < body.size() && body[i + 1] == c) {
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if ((c == '\n' || c == '\r') && depth > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void keep_template_segments(HostParse& parse) {
     for (MarkdownBlock& block : parse.document.blocks) {
         switch (block.kind.variant) {
@@ -448,8 +469,13 @@ void keep_template_segments(HostParse& parse) {
         default:
             continue;
         }
-        if (is_formatted_f_string(parse, block) ||
-            !holds_template_markup(parse, block.start, block.end, block.state)) {
+        if (is_formatted_f_string(parse, block)) {
+            const BlockFields& fields = block.kind.fields();
+            if (!holds_replacement_field_over_lines(
+                    range_text(parse.source.text, fields.body_start, fields.body_end))) {
+                continue;
+            }
+        } else if (!holds_template_markup(parse, block.start, block.end, block.state)) {
             continue;
         }
         block.kind = BlockKind{};
