@@ -13,6 +13,7 @@
 #include "core/wrap/paragraph_prep.h"
 
 #include "core/ascii.h"
+#include "core/byte_search.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -226,17 +227,27 @@ struct Writer {
         return end;
     }
 
-    // Whether a bracketed text opened inside [start, end) closes after end,
-    // as "[  t*]" does across the closer of "*a [  t*]". Read with a line
-    // break before the "[", the emphasis is no pair and the bracketed text is
-    // one word with its blanks kept; so they are kept inside the pair too.
+    // Whether a bracketed text or a brace group opened inside [start, end)
+    // closes after end, as "[  t*]" does across the closer of "*a [  t*]".
+    // Read with a line break before the "[" or "{", the emphasis is no pair
+    // and the group is one word with its blanks kept; so they are kept
+    // inside the pair too.
     bool holds_bracket_crossing_end(std::size_t start, std::size_t end) {
-        for (std::size_t q = input.find('[', start); q < end; q = input.find('[', q + 1)) {
+        // Searched up to end only: the spans never overlap, so the searches
+        // of a paragraph stay as long as its text.
+        const std::string_view upto = input.substr(0, end);
+        for (std::size_t q = find_either_byte(upto, '[', '{', start); q < end;
+             q = find_either_byte(upto, '[', '{', q + 1)) {
             if (is_escaped(scanner, q)) {
                 continue;
             }
-            const std::size_t opener = q > start && input[q - 1] == '!' ? q - 1 : q;
-            if (const auto close = link_span_at(scanner, opener, true); close && *close > end) {
+            std::optional<std::uint64_t> close;
+            if (input[q] == '{') {
+                close = matching_brace_at(scanner, q);
+            } else {
+                close = link_span_at(scanner, q > start && input[q - 1] == '!' ? q - 1 : q, true);
+            }
+            if (close && *close > end) {
                 return true;
             }
         }
