@@ -201,8 +201,6 @@ const FileRow kRows[] = {
     // Chunk options holding a form feed are no YAML a reader takes: they
     // stay as read, and gain no space on each run.
     {"chunk_option_with_a_form_feed", "o.py", "#|  \f", "", kEveryMode},
-    // A "#|" line inside a backticked name is part of the name, not a
-    // comment: formatting it as options would rename a variable.
     // A replacement field over lines is Python code (nested strings, and
     // comments in newer Pythons): joining its lines would rewrite that code,
     // or break it where a quote ends a line. The string is written as read.
@@ -214,6 +212,23 @@ const FileRow kRows[] = {
      "}\n"
      "\"\"\"\n",
      "", kEveryMode},
+    // Text left of the closing quotes keeps its place, but wraps at the
+    // width the quotes leave: joined onto the first line, it is read with
+    // their indentation on the next run.
+    {"text_left_of_the_closing_quotes", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    x = \"\"\"A summary that is long enough to be wrapped somewhere near\n"
+     "the end.\n"
+     "        \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    x = \"\"\"A summary that is long enough to be wrapped somewhere near the\n"
+     "end.\n"
+     "        \"\"\"\n",
+     kColumn72},
+    // A "#|" line inside a backticked name is part of the name, not a
+    // comment: formatting it as options would rename a variable.
     {"hashpipe_line_inside_a_backticked_name", "n.R",
      "`a\n"
      "#|  b:   1\n"

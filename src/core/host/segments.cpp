@@ -152,6 +152,9 @@ struct StringBody {
     std::string_view text;
     std::string indent;
     Span indent_span;
+    // Columns the body's lines give up to the wrap width: the indentation's,
+    // or more (see cut_markdown_string_body).
+    std::uint64_t width_cut = 0;
 };
 
 StringBody cut_string_body(const Source& source, const HostStringCandidate& candidate) {
@@ -161,6 +164,7 @@ StringBody cut_string_body(const Source& source, const HostStringCandidate& cand
     cut.indent = common_indent(cut.text);
     cut.indent_span = first_line_indent_span(source.text, candidate.body.start, candidate.body.end,
                                              cut.text, cut.indent.size());
+    cut.width_cut = count_utf8_chars(cut.indent);
     return cut;
 }
 
@@ -171,6 +175,11 @@ StringBody cut_string_body(const Source& source, const HostStringCandidate& cand
 // indentation is that of the lines after it, or, when none of them holds
 // text, that of the closing delimiter, so that wrapped lines stay inside
 // the code around the string. The first line is taken as it stands.
+//
+// Lines after the first that stand left of the closing delimiter keep their
+// indentation, but the wrap width is still cut by the delimiter's: joined
+// onto the first line, their text is read on the next run with the
+// delimiter's indentation, and must fit the same width there.
 StringBody cut_markdown_string_body(const Source& source, const HostStringCandidate& candidate) {
     if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
         return cut_string_body(source, candidate);
@@ -182,17 +191,24 @@ StringBody cut_markdown_string_body(const Source& source, const HostStringCandid
     const auto first = next_source_line(lines);
     const std::size_t rest_start = first ? lines.position : cut.text.size();
     const std::string_view rest = cut.text.substr(rest_start);
+    const std::uint64_t closing_line_start =
+        source.lines[line_holding(source, candidate.closer.start)].start;
+    const std::string_view closer_indent =
+        range_text(source.text, closing_line_start, candidate.closer.start);
     if (last_nonblank_line_end(rest) != 0) {
         cut.indent = common_indent(rest);
         cut.indent_span = first_line_indent_span(source.text, candidate.body.start + rest_start,
                                                  candidate.body.end, rest, cut.indent.size());
+        cut.width_cut = count_utf8_chars(cut.indent);
+        if (closing_line_start > candidate.body.start && is_blank_line(closer_indent)) {
+            cut.width_cut = std::max(cut.width_cut, count_utf8_chars(closer_indent));
+        }
         return cut;
     }
-    const std::uint64_t closing_line_start =
-        source.lines[line_holding(source, candidate.closer.start)].start;
-    cut.indent = std::string(range_text(source.text, closing_line_start, candidate.closer.start));
+    cut.indent = std::string(closer_indent);
     cut.indent_span = cut.indent.empty() ? new_span(candidate.body.start, candidate.body.start)
                                          : new_span(closing_line_start, candidate.closer.start);
+    cut.width_cut = count_utf8_chars(cut.indent);
     return cut;
 }
 
@@ -333,7 +349,7 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
     const StringBody body = cut_markdown_string_body(source, candidate);
     const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
     const FormatOptions options = host_markdown_segment_options(
-        context.document.options, context.document.states[state], count_utf8_chars(body.indent));
+        context.document.options, context.document.states[state], body.width_cut);
     Expected<Document, Diagnostic> child =
         format_host_markdown(markdown_text_of(source, candidate, body), options, context.config,
                              context.pass, candidate.f_string != 0);
