@@ -276,7 +276,10 @@ bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_sp
         return false;
     }
     if (canonical && text.find('_') != std::string_view::npos) {
-        const std::string escaped = "\\" + std::string(text);
+        std::string escaped;
+        escaped.reserve(text.size() + 1);
+        escaped += '\\';
+        escaped += text;
         std::vector<ByteRange> shifted;
         shifted.reserve(no_split.size());
         for (const ByteRange& range : no_split) {

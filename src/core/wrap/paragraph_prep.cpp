@@ -202,11 +202,11 @@ struct Writer {
             // without "[" unchanged.
             std::string rebuilt;
             std::string_view written = text;
+            const bool paired = text.front() == '*' || text.front() == '_' || text.front() == '~';
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
                 written = rebuilt;
-            } else if (behaviour == WrapBehaviour::JoinLines &&
-                       (text.front() == '*' || text.front() == '_' || text.front() == '~') &&
+            } else if (behaviour == WrapBehaviour::JoinLines && paired &&
                        !holds_bracket_crossing_end(start, end)) {
                 // Emphasis pairs otherwise once lines are joined (a pair
                 // never spans a line break), so blanks inside it may be
@@ -219,7 +219,9 @@ struct Writer {
             if (!spans.links_normalisable || written.find('[') == std::string_view::npos) {
                 out += written;
             } else {
-                out += normalize_links(written);
+                // Inside a pair, its tags are passed over as they are at the
+                // top level, where a line break inside the pair puts them.
+                out += normalize_links(written, paired);
             }
             return end;
         }
@@ -261,7 +263,7 @@ struct Writer {
             if (behaviour == WrapBehaviour::CopyLines || !contains_line_break(text)) {
                 out += text;
             } else {
-                out += collapse_inline_whitespace(text);
+                out += collapse_whitespace_inside_link(text);
             }
             return end;
         }
@@ -277,7 +279,7 @@ struct Writer {
             }
             return std::max<std::size_t>(link->end, end);
         }
-        out += normalize_links(collapse_inline_whitespace(text));
+        out += normalize_links(collapse_whitespace_inside_link(text));
         return end;
     }
 

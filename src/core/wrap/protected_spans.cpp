@@ -119,6 +119,10 @@ private:
         }
 
         std::optional<std::uint64_t> markup = strikethrough_span_at(text_, i);
+        // Emphasis and strikethrough pair only within a line: once a line
+        // breaks inside one, its tags stand at the top level, where they are
+        // not raw. So they are not raw inside the pair either.
+        bool tags_inside_are_markup = markup.has_value();
         if (!markup) {
             markup = html_element_span_at(scanner_, i);
         }
@@ -129,6 +133,7 @@ private:
         if (!markup) {
             if (const auto emphasis = emphasis_span_at(scanner_, i)) {
                 markup = emphasis->end;
+                tags_inside_are_markup = true;
             }
         }
         if (markup) {
@@ -136,7 +141,8 @@ private:
             // The "<" that opens an HTML tag or element is the construct's
             // own; only a "<" after it can be raw.
             const std::string_view inside = text_.substr(i + 1, *markup - i - 1);
-            if (inside.find('<') != std::string_view::npos && has_raw_angle_bracket(inside)) {
+            if (inside.find('<') != std::string_view::npos &&
+                has_raw_angle_bracket(inside, tags_inside_are_markup)) {
                 result_.links_normalisable = false;
             }
             return *markup;
@@ -217,13 +223,17 @@ ProtectedSpans find_protected_spans(std::string_view text, std::span<const Delim
     return finder.run();
 }
 
-bool has_raw_angle_bracket(std::string_view text) {
+bool has_raw_angle_bracket(std::string_view text, bool skip_html_tags) {
     InlineScanner scanner(text);
     std::uint64_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (c == '<' && !is_escaped(scanner, i)) {
-            return true;
+            if (!skip_html_tags || !html_tag_at(scanner, i)) {
+                return true;
+            }
+            i = text.find('>', i + 1) + 1;
+            continue;
         }
         std::optional<std::uint64_t> end;
         if (c == '$' || c == '`') {

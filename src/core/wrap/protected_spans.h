@@ -26,7 +26,8 @@ bool may_start_inline_markup(char c);
 bool has_no_inline_markup(std::string_view text);
 
 // True when the text holds an unescaped "<" outside code spans, inline math,
-// attribute blocks, reference links and inline links.
-bool has_raw_angle_bracket(std::string_view text);
+// attribute blocks, reference links and inline links; with skip_html_tags, a
+// "<" that opens a complete HTML tag is not raw either.
+bool has_raw_angle_bracket(std::string_view text, bool skip_html_tags = false);
 
 } // namespace tovrin

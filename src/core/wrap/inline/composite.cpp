@@ -111,10 +111,19 @@ std::optional<std::uint64_t> bracketed_text_at(InlineScanner& scanner, std::uint
     return link_span_at(scanner, p, true, depth);
 }
 
-// The collapse walk; with `open_emphasis`, emphasis and strikethrough are not
-// copied whole, so that the blanks inside them are collapsed too.
+// How much of the text the collapse walk opens.
+enum class Opened : std::uint8_t {
+    Nothing,         // emphasis and strikethrough are copied whole
+    Emphasis,        // their blanks are collapsed too; bracketed text is whole
+    EmphasisInLinks, // the same, with the blanks of bracketed text collapsed
+};
+
+// The collapse walk: blanks become one space, except inside the constructs
+// copied whole.
 std::string collapse_walk(std::string_view text, std::uint32_t depth,
-                          const std::shared_ptr<std::uint64_t>& budget, bool open_emphasis) {
+                          const std::shared_ptr<std::uint64_t>& budget, Opened opened_kind) {
+    const bool open_emphasis = opened_kind != Opened::Nothing;
+    const bool brackets_whole = opened_kind == Opened::Emphasis;
     // Constructs are asked for on the text with its line breaks already
     // spaces, as the result will read: a construct refused only because it
     // holds a line break (emphasis, link text) is one once the break is a
@@ -150,7 +159,7 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
         if (const auto end = opened ? std::nullopt : inline_construct_at(scanner, p, depth)) {
             next = *end;
         } else if (const auto link =
-                       open_emphasis ? bracketed_text_at(scanner, p, depth) : std::nullopt) {
+                       brackets_whole ? bracketed_text_at(scanner, p, depth) : std::nullopt) {
             // Outside emphasis a link or bracketed text is one word, its
             // blanks kept: so it is inside.
             next = *link;
@@ -181,7 +190,7 @@ std::string collapse_inline_whitespace(std::string_view text, std::uint32_t dept
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, depth, new_work_budget(text.size()), false);
+    return collapse_walk(text, depth, new_work_budget(text.size()), Opened::Nothing);
 }
 
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
@@ -189,14 +198,21 @@ std::string collapse_inline_whitespace_within(std::string_view text, std::uint32
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, depth, budget, false);
+    return collapse_walk(text, depth, budget, Opened::Nothing);
 }
 
 std::string collapse_whitespace_inside_emphasis(std::string_view text) {
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, 0, new_work_budget(text.size()), true);
+    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::Emphasis);
+}
+
+std::string collapse_whitespace_inside_link(std::string_view text) {
+    if (!needs_inline_whitespace_collapse(text)) {
+        return std::string(text);
+    }
+    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::EmphasisInLinks);
 }
 
 } // namespace tovrin

@@ -31,4 +31,10 @@ std::string collapse_inline_whitespace(std::string_view text, std::uint32_t dept
 // are collapsed as well, while code spans, tags, links and math stay whole.
 std::string collapse_whitespace_inside_emphasis(std::string_view text);
 
+// The same for a link, image or bracketed text written over lines, with the
+// blanks of its bracketed text collapsed too: joined onto one line, an
+// emphasis delimiter in it may pair with one outside, so no blank in it is
+// sure to stay inside a pair.
+std::string collapse_whitespace_inside_link(std::string_view text);
+
 } // namespace tovrin

@@ -364,7 +364,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     return link;
 }
 
-std::string normalize_links(std::string_view text) {
+std::string normalize_links(std::string_view text, bool skip_html_tags) {
     if (text.find('[') == std::string_view::npos) {
         return std::string(text);
     }
@@ -385,7 +385,11 @@ std::string normalize_links(std::string_view text) {
                 next = p + byte_run_length(text, p, '`');
             }
         } else if (byte == '<' && !is_escaped(scanner, p)) {
-            return std::string(text);
+            if (!skip_html_tags || !html_tag_at(scanner, p)) {
+                return std::string(text);
+            }
+            // A tag ends just after the first ">" after its "<".
+            next = text.find('>', p + 1) + 1;
         } else if (const auto math = byte == '$' ? math_span_at(text, p) : std::nullopt) {
             next = *math;
         } else if (const auto attribute = attribute_span_at(scanner, p)) {

@@ -30,8 +30,10 @@ struct NormalizedLink {
 };
 
 // Every inline link and image of the text rewritten. A text without "[", or
-// with an unescaped "<" outside code spans, comes back unchanged.
-std::string normalize_links(std::string_view text);
+// with an unescaped "<" outside code spans, comes back unchanged (raw HTML may
+// hold brackets); with skip_html_tags, complete HTML tags are copied as read
+// and only another "<" does so.
+std::string normalize_links(std::string_view text, bool skip_html_tags = false);
 
 // The link or image starting at position ("[" or "![") rewritten, or nothing
 // when it does not fit the rules (the caller copies it as read).
