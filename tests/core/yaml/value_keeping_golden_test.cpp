@@ -61,6 +61,9 @@ const YamlGoldenRow kCases[] = {
     {"root_continuing_a_value_keeps_its_column", "k:\n      aa\n   bb\n", "k: aa\n   bb\n"},
     {"indented_root_scalar_keeps_its_column", "---\n  aaa\n  bbb\n", ""},
     {"indented_root_flow_keeps_its_column", "---\n  [a,   b]\n", "---\n  [a, b]\n"},
+    // Expanded, it writes its lines at that column, the first one too.
+    {"indented_root_flow_expanded_at_its_column", " [aaaa bbbb, {c: dddd eeee}]\n",
+     " - aaaa bbbb\n - c: dddd eeee\n", [](FormatOptions& options) { options.line_width = 12; }},
 
     // A quote inside a plain word is a plain character: a comment after it
     // stays a comment and a flow collection around it keeps its entries.

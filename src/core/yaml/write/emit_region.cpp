@@ -334,9 +334,12 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     const YamlEmitContext context = node_emit_context(outer_context, index);
     const YamlNodeKind kind = yaml_node_kind(node);
-    if (document_root && ends_a_line(output) &&
-        (kind == YamlNodeKind::Scalar || kind == YamlNodeKind::FlowSequence ||
-         kind == YamlNodeKind::FlowMapping)) {
+    // An expanded flow collection writes the indentation of every line,
+    // its first one too.
+    const bool flow_in_place =
+        (kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping) &&
+        !plan_is_rendered(node.plan, RenderStyle::ExpandedFlow);
+    if (document_root && ends_a_line(output) && (kind == YamlNodeKind::Scalar || flow_in_place)) {
         push_root_indentation(output, source, node);
     }
     if (kind == YamlNodeKind::Scalar && is_rendered_scalar_plan(node.plan)) {
