@@ -15,6 +15,8 @@
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/gates.h"
+#include "core/wrap/inline/scanner.h"
 #include "core/wrap/render.h"
 #include "core/yaml/write/emit_region.h"
 
@@ -180,13 +182,46 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
     return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
 }
 
+// Whether a line of the text ends in a blank inside a code or math span that
+// runs over the line's break. The blank is the span's content: trimmed, it
+// would change the code, and the next run would read another text.
+bool holds_blank_ending_a_line_in_code(std::string_view text) {
+    bool blank_before_break = false;
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (!line->terminator.empty() &&
+            (line->content.ends_with(' ') || line->content.ends_with('\t'))) {
+            blank_before_break = true;
+            break;
+        }
+    }
+    if (!blank_before_break) {
+        return false;
+    }
+    InlineScanner scanner(text);
+    MultilineInlineSpans spans(scanner);
+    while (const std::optional<OffsetPair> span = multiline_inline_spans_next(spans)) {
+        const std::size_t end = std::min<std::size_t>(span->second, text.size());
+        for (std::size_t at = text.find_first_of("\r\n", span->first); at < end;
+             at = text.find_first_of("\r\n", at + 1)) {
+            if (at > span->first && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Writes a block's source text as it was read; only code, HTML, front
-// matter kept as read (YAML, whose block scalars hold trailing blanks) and
-// containers that may hold code keep their trailing blanks.
+// matter kept as read (YAML, whose block scalars hold trailing blanks),
+// containers that may hold code and paragraphs whose code spans end lines
+// in blanks keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
-        is_markdown_category(block, MarkdownBlockCategory::FrontMatter)) {
+        is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
+        (is_markdown_category(block, MarkdownBlockCategory::Paragraph) &&
+         holds_blank_ending_a_line_in_code(text))) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);

@@ -621,8 +621,14 @@ bool starts_with_definition_marker(const Source& source, const MarkdownBlock& bl
     while (at < text.size() && at < 3 && text[at] == ' ') {
         ++at;
     }
-    return at + 1 < text.size() && (text[at] == ':' || text[at] == '~') &&
-           (text[at + 1] == ' ' || text[at + 1] == '\t');
+    if (at + 1 >= text.size() || (text[at] != ':' && text[at] != '~') ||
+        (text[at + 1] != ' ' && text[at + 1] != '\t')) {
+        return false;
+    }
+    // Judged without the line's trailing blanks, which text written as read
+    // loses: ": " alone is ":" on the next run, no marker.
+    const std::string_view line = text.substr(at + 1, text.find_first_of("\r\n", at + 1) - at - 1);
+    return line.find_first_not_of(" \t") != std::string_view::npos;
 }
 
 // Marks the block's plan to be written as read.

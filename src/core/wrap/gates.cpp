@@ -114,6 +114,17 @@ bool all_ascii(std::string_view text) {
     return true;
 }
 
+// Whether the text holds a backslash other than one that ends a line or the
+// text, the form a hard break is written in.
+bool holds_backslash_besides_line_ends(std::string_view text) {
+    for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+        if (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the text holds the opener of one of the pairs anywhere.
 bool holds_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
     return std::any_of(pairs.begin(), pairs.end(), [text](const DelimiterPair& pair) {
@@ -270,7 +281,11 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
         // another block on the next run.
         return true;
     }
-    if (text.find('\\') == std::string_view::npos &&
+    // A backslash that ends a line is a hard break, which is written so
+    // whether it was read as trailing spaces or as a backslash: it must not
+    // decide whether the block is walked, or a block formatted once would be
+    // kept as read on the next run.
+    if (!holds_backslash_besides_line_ends(text) &&
         (all_ascii(text) ||
          (!holds_template_opener(text, pairs) && !holds_non_ascii_white_space(text)))) {
         // The walk below keeps a block only for an unclosed template tag, a

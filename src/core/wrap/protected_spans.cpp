@@ -63,6 +63,31 @@ private:
         result_.spans.push_back(ProtectedSpan{new_span(start, end), kind});
     }
 
+    // Whether an inline link or image opened inside the emphasis [start, end)
+    // closes after end, as "[c*d](u)" does across the closer of "*a [c*d](u)".
+    // A reader takes the link first, so the pair is no pair; and once a line
+    // break falls inside it, the next run finds the link at the top level and
+    // normalises it there. A few brackets are asked about at most, so that a
+    // line of many pairs is still scanned in linear time.
+    bool closes_inside_inline_link(std::uint64_t start, std::uint64_t end) {
+        constexpr int kBracketsAsked = 8;
+        const std::string_view upto = text_.substr(0, end);
+        int asked = 0;
+        for (std::size_t q = upto.find('[', start + 1); q != std::string_view::npos &&
+                                                         asked < kBracketsAsked;
+             q = upto.find('[', q + 1), ++asked) {
+            if (is_escaped(scanner_, q)) {
+                continue;
+            }
+            const std::uint64_t opener = q > start + 1 && text_[q - 1] == '!' ? q - 1 : q;
+            const std::optional<std::uint64_t> close = link_span_at(scanner_, opener, true);
+            if (close && *close > end && text_[*close - 1] == ')') {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Handles position i; gives the next position, or nothing when the
     // paragraph cannot be wrapped.
     std::optional<std::uint64_t> step(std::uint64_t i) {
@@ -131,7 +156,8 @@ private:
             markup = text_.find('>', i + 1) + 1;
         }
         if (!markup) {
-            if (const auto emphasis = emphasis_span_at(scanner_, i)) {
+            const auto emphasis = emphasis_span_at(scanner_, i);
+            if (emphasis && !closes_inside_inline_link(i, emphasis->end)) {
                 markup = emphasis->end;
                 tags_inside_are_markup = true;
             }
