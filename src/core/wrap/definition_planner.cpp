@@ -154,7 +154,9 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
         // lazy line, a term, the next definition) breaks into that line, and
         // filling would drop the break as the end of its paragraph; copied,
         // the writer keeps it.
-        if (starts_block_marker(pieces.front().text) ||
+        // Judged without trailing blanks, which the writer trims: "~ " is
+        // "~" on the next run.
+        if (starts_block_marker(trim_spaces_and_tabs_end(pieces.front().text)) ||
             is_lone_list_marker(trim_unicode_white_space(pieces.front().text)) ||
             breaks_into_next_line(lines, index - 1)) {
             for (std::size_t copied = first_line; copied < index; ++copied) {

@@ -21,10 +21,12 @@
 #include "core/utf8.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
+#include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/protected_spans.h"
 #include "core/wrap/segment_prep.h"
 #include "core/wrap_mode.h"
 
@@ -256,6 +258,15 @@ bool first_line_opens_block(std::string_view line) {
     return starts_block_marker(line) || opens_html_block_tag(line);
 }
 
+// The text with a backslash before it.
+std::string escaped_first(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size() + 1);
+    escaped += '\\';
+    escaped += text;
+    return escaped;
+}
+
 // Whether a backslash written before the text, to keep its first line from
 // opening a block, would change what the text says; such a paragraph is left
 // as read instead. A backslash escapes only ASCII punctuation: before a
@@ -269,17 +280,22 @@ bool first_line_opens_block(std::string_view line) {
 //
 // With the canonical rewrite on, the escape can also let the next run read
 // emphasis pairs that a raw "<" hid from this one ("<e. _>_" is left as
-// written, "\<e. _>_" gets asterisks): the text would change again.
+// written, "\<e. _>_" gets asterisks): the text would change again. So can
+// links that the raw "<" kept as written ("<i [ v>]()" becomes "\<i [v>]()").
 bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_split,
                          bool canonical) {
     if (text.empty()) {
         return false;
     }
+    if (text.front() == '<' && text.find('[') != std::string_view::npos &&
+        has_raw_angle_bracket(text)) {
+        const std::string escaped = escaped_first(text);
+        if (!has_raw_angle_bracket(escaped) && normalize_links(escaped) != escaped) {
+            return true;
+        }
+    }
     if (canonical && text.find('_') != std::string_view::npos) {
-        std::string escaped;
-        escaped.reserve(text.size() + 1);
-        escaped += '\\';
-        escaped += text;
+        const std::string escaped = escaped_first(text);
         std::vector<ByteRange> shifted;
         shifted.reserve(no_split.size());
         for (const ByteRange& range : no_split) {
