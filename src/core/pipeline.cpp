@@ -11,6 +11,7 @@
 #include "core/utf8.h"
 #include "core/verification.h"
 #include "core/yaml/region.h"
+#include "core/yaml/stretch_format.h"
 #include "core/yaml/write/emit_region.h"
 
 #include <string>
@@ -69,6 +70,20 @@ Expected<FormattedDocument, Diagnostic>
 format_yaml_text(const std::filesystem::path& path, const Source& source, FormatOptions options,
                  const Config& config, const FormatterRegistry& registry,
                  const RunOptions& run_options) {
+    // A big file is written a stretch of root entries at a time when it can
+    // be, never holding the model of the whole file. Verification compares
+    // the whole file's values and the trace counts the whole file's nodes,
+    // so both take the whole path.
+    if (!run_options.verify && !run_options.diagnostics) {
+        if (auto output = format_yaml_in_stretches(source, options, config, registry,
+                                                   run_options.yaml_stretches)) {
+            FormattedDocument result;
+            result.output = std::move(*output);
+            result.changed = result.output != source.text;
+            result.notes = take_formatter_reports(registry);
+            return result;
+        }
+    }
     const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
     auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
     if (!document) {

@@ -44,6 +44,27 @@ struct FormatOptions {
     bool skip_embedded_formatters = false;
 };
 
+// Below kYamlStretchMinFileBytes a YAML file is formatted whole: its model
+// is small anyway. Above, it is formatted in stretches of root entries of at
+// least kYamlStretchBytes each: big enough that the work per stretch is small
+// beside its text, small enough that its model is. A build that compares the
+// two paths defines TOVRIN_FORCE_YAML_STRETCHES to cut every file wherever it
+// can be cut.
+#ifdef TOVRIN_FORCE_YAML_STRETCHES
+inline constexpr std::uint64_t kYamlStretchMinFileBytes = 0;
+inline constexpr std::uint64_t kYamlStretchBytes = 0;
+#else
+inline constexpr std::uint64_t kYamlStretchMinFileBytes = 1ULL << 20;
+inline constexpr std::uint64_t kYamlStretchBytes = 256ULL << 10;
+#endif
+
+// When a YAML file is formatted in stretches, and how long they are. Tests
+// set both to 0 to force the path onto small inputs.
+struct YamlStretchLimits {
+    std::uint64_t min_file_bytes = kYamlStretchMinFileBytes;
+    std::uint64_t stretch_bytes = kYamlStretchBytes;
+};
+
 // The overrides and switches of one run that are not formatting options.
 struct RunOptions {
     // Present only when the wrap mode was given on the command line (or forced
@@ -56,6 +77,7 @@ struct RunOptions {
     // Runs the outside formatters that code chunks are handed to; without
     // one, every chunk is written as read.
     FormatterProcessRunner formatter_runner = nullptr;
+    YamlStretchLimits yaml_stretches;
 };
 
 // The successful result of formatting one text.

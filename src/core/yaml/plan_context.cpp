@@ -37,16 +37,6 @@ bool contains_byte(std::string_view text, unsigned char byte) {
     return false;
 }
 
-bool source_holds_configured_delimiter(std::string_view text, const Config& config) {
-    for (const DelimiterPair& pair : config.template_delimiters) {
-        if (!pair.open.empty() && !pair.close.empty() &&
-            text.find(pair.open) != std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Real files hold about two nodes per line (a key, its value, and the
 // mapping around them). The node list never moves its records when it grows,
 // so the reserve only saves adding its chunks one by one; pages of the
@@ -112,7 +102,9 @@ YamlPlanContext context_shell(const Source& source, const Config& config, std::u
     context.first_line = lines.first;
     context.cursor = lines.first;
     context.limit = lines.limit;
-    context.source_has_delimiters = source_holds_configured_delimiter(source.text, config);
+    context.source_has_delimiters = mode.source_delimiters == YamlSourceDelimiters::Unknown
+                                        ? source_holds_configured_delimiter(source.text, config)
+                                        : mode.source_delimiters == YamlSourceDelimiters::Present;
     context.collect_stats = mode.stats;
     context.plan_while_parsing = mode.plan;
     return context;
@@ -141,6 +133,16 @@ YamlPlanContext yaml_plan_context_for_document(Document document, const Source& 
     document.yaml.reset();
     context.document = std::move(document);
     return context;
+}
+
+bool source_holds_configured_delimiter(std::string_view text, const Config& config) {
+    for (const DelimiterPair& pair : config.template_delimiters) {
+        if (!pair.open.empty() && !pair.close.empty() &&
+            text.find(pair.open) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool state_has_own_delimiters(const YamlPlanContext& context, std::uint32_t state_index) {

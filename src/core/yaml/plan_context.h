@@ -22,12 +22,18 @@
 
 namespace tovrin {
 
+enum class YamlSourceDelimiters : std::uint8_t { Unknown, Absent, Present };
+
 // The switches of one call of format_yaml_region.
 struct YamlFormatMode {
     std::uint64_t capacity_hint = 0; // minimum initial capacity of the node list
     bool stats = false;              // count the planned_rendered counters after planning
     bool prescan = false;            // tab test and pass-through pre-scan before parsing
     bool plan = false;               // plan nodes while parsing, then run the planning pass
+    // Whether a configured opening delimiter occurs in the source, when the
+    // caller knows it already: a file formatted in stretches searches its
+    // text once, not once per stretch. Unknown has the context search.
+    YamlSourceDelimiters source_delimiters = YamlSourceDelimiters::Unknown;
 };
 
 // The YAML file of a run that asks for diagnostics (and the trace note).
@@ -129,6 +135,10 @@ YamlRegionLines yaml_region_lines(const Source& source, std::uint64_t start, std
 // otherwise when the state's pairs differ from the Config's document pairs
 // (answered once per state index and region).
 bool state_has_own_delimiters(const YamlPlanContext& context, std::uint32_t state_index);
+
+// Whether the text holds the opening delimiter of one of the Config's
+// complete pairs.
+bool source_holds_configured_delimiter(std::string_view text, const Config& config);
 
 // Whether the text holds the first byte of some non-empty opening delimiter
 // of the pairs: a quick filter before searching for whole delimiters.
