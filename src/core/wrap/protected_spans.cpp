@@ -67,14 +67,19 @@ private:
     // closes after end, as "[c*d](u)" does across the closer of "*a [c*d](u)".
     // A reader takes the link first, so the pair is no pair; and once a line
     // break falls inside it, the next run finds the link at the top level and
-    // normalises it there. A few brackets are asked about at most, so that a
-    // line of many pairs is still scanned in linear time.
+    // normalises it there. A few brackets are asked about at most, and the
+    // openers before a link that their closer crosses are answered from the
+    // last answer, so that a line of many pairs is still scanned in linear
+    // time.
     bool closes_inside_inline_link(std::uint64_t start, std::uint64_t end) {
+        if (end == crossed_end_ && start < crossing_link_) {
+            return true;
+        }
         constexpr int kBracketsAsked = 8;
         const std::string_view upto = text_.substr(0, end);
         int asked = 0;
-        for (std::size_t q = upto.find('[', start + 1); q != std::string_view::npos &&
-                                                         asked < kBracketsAsked;
+        for (std::size_t q = upto.find('[', start + 1);
+             q != std::string_view::npos && asked < kBracketsAsked;
              q = upto.find('[', q + 1), ++asked) {
             if (is_escaped(scanner_, q)) {
                 continue;
@@ -82,6 +87,8 @@ private:
             const std::uint64_t opener = q > start + 1 && text_[q - 1] == '!' ? q - 1 : q;
             const std::optional<std::uint64_t> close = link_span_at(scanner_, opener, true);
             if (close && *close > end && text_[*close - 1] == ')') {
+                crossed_end_ = end;
+                crossing_link_ = opener;
                 return true;
             }
         }
@@ -204,6 +211,10 @@ private:
     std::span<const DelimiterPair> pairs_;
     bool templates_matter_;
     ProtectedSpans result_;
+    // The last emphasis end found inside an inline link, and where that
+    // link starts.
+    std::uint64_t crossed_end_ = 0;
+    std::uint64_t crossing_link_ = 0;
 };
 
 } // namespace
