@@ -5,6 +5,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_start.h"
+#include "core/utf8.h"
 #include "core/wrap/heading_text.h"
 
 #include <algorithm>
@@ -61,14 +62,23 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         content_end = heading.content_end;
     }
     std::string_view indent = range_text(text, block.start, atx ? marker_start : content_start);
+    // U+FEFF before a setext heading's text, other than the file's byte
+    // order mark, is text to a reader: before the "#" run it would make the
+    // line a paragraph, so it goes into the heading's text.
+    std::string marks_in_text;
     if (!atx) {
         // Only spaces may stand before the "#" run of an ATX line; a setext
         // heading may also start after other white space (a form feed, say),
         // which is dropped rather than turn the new line into paragraph text.
-        // A byte order mark stays.
-        const std::string_view mark = "\xEF\xBB\xBF";
-        const std::size_t kept = indent.starts_with(mark) ? mark.size() : 0;
+        // The file's byte order mark stays.
+        const std::string_view mark = kByteOrderMark;
+        const std::size_t kept =
+            block.start == 0 && source.bom && indent.starts_with(mark) ? mark.size() : 0;
         if (indent.find_first_not_of(' ', kept) != std::string_view::npos) {
+            for (std::size_t at = indent.find(mark, kept); at != std::string_view::npos;
+                 at = indent.find(mark, at + mark.size())) {
+                marks_in_text += mark;
+            }
             indent = indent.substr(0, kept);
         }
     }
@@ -80,8 +90,8 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         line.append(kind.level, '#');
     }
 
-    std::string heading(
-        trim_bytes(range_text(text, content_start, content_end), is_c_locale_space));
+    std::string heading = marks_in_text;
+    heading += trim_bytes(range_text(text, content_start, content_end), is_c_locale_space);
     if (options.canonical) {
         heading = canonicalize_emphasis(heading, {}, 0);
     }
