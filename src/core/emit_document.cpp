@@ -182,9 +182,10 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
     return markdown_options_for_state(assembly.options, state_of(assembly.document, block));
 }
 
-// Whether a line of the text ends in a blank inside a code or math span that
-// runs over the line's break. The blank is the span's content: trimmed, it
-// would change the code, and the next run would read another text.
+// Whether a line of the text ends in a blank inside a code or math span (or
+// a link destination) that runs over the line's break. The blank is the
+// span's content: trimmed, it would change the code, and the next run would
+// read another text.
 bool holds_blank_ending_a_line_in_code(std::string_view text) {
     bool blank_before_break = false;
     LineIterator lines{text, 0};

@@ -115,10 +115,14 @@ bool all_ascii(std::string_view text) {
 }
 
 // Whether the text holds a backslash other than one that ends a line or the
-// text, the form a hard break is written in.
+// text, perhaps before blanks: the forms a hard break is read in.
 bool holds_backslash_besides_line_ends(std::string_view text) {
     for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
-        if (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
+        std::size_t after = i + 1;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+            ++after;
+        }
+        if (after < text.size() && text[after] != '\n' && text[after] != '\r') {
             return true;
         }
     }
