@@ -75,6 +75,13 @@ void track_trailing_blank(OutputWriter& writer, std::string_view text) {
 
 void write_output_text(OutputWriter& writer, std::string_view text) {
     if (!writer.trim) {
+        // Untrimmed text still keeps a line feed apart from a lone carriage
+        // return before it: joined into one CRLF, the empty line between
+        // them (a blank line whose blanks another writer dropped) is gone.
+        if (text.starts_with('\n') && writer.text.ends_with('\r')) {
+            writer.text.push_back('\r');
+            text.remove_prefix(1);
+        }
         writer.text.append(text);
         return;
     }

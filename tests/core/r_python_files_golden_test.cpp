@@ -234,6 +234,11 @@ const FileRow kRows[] = {
      "#|  b:   1\n"
      "` <- 2\n",
      "", kEveryMode},
+    // A line of blanks after a line ending in a lone CR is a line of the
+    // string's value; emptied, its LF must not join that CR into one CRLF.
+    {"blank_line_after_a_lone_carriage_return", "c.py",
+     "# fmt: markdown\n\"\"\"\nText.\r \nMore.\n\"\"\"\n",
+     "# fmt: markdown\n\"\"\"\nText.\r\rMore.\n\"\"\"\n", kEveryMode},
     {"r_string_starting_on_its_opening_line", "s.R",
      "f <- function() {\n"
      "  # fmt: markdown\n"

@@ -742,13 +742,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // table are rows of it to a GFM reader, one row a line, and a paragraph
     // to pandoc: written as read they stay both. So is a paragraph opening
     // with a delimiter row right under a line of another block, which a GFM
-    // reader may take for the head of a table.
+    // reader may take for the head of a table, and one right over a line
+    // that a line of it, rewritten, may head as a table.
     const bool indented = trim_unicode_white_space_start(text).size() != text.size();
     const bool under_table =
         directly_after_pipe_table(parse) ||
         (directly_after_block(parse) && table_delimiter_cells(text).has_value());
+    const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && parse.after_list) && !under_table);
+                          !(indented && parse.after_list) && !under_table && !over_table);
     return done();
 }
 

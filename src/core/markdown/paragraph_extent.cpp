@@ -91,6 +91,23 @@ bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size
     return cells && !is_blank_line(header) && table_row_cells(header) == *cells;
 }
 
+bool paragraph_over_delimiter_row(const Source& source, std::size_t first, std::size_t end,
+                                  std::size_t limit) {
+    if (end >= limit) {
+        return false;
+    }
+    const std::string_view row = line_content_text(source, end);
+    if (!is_delimiter_row(row) && !table_delimiter_cells(row)) {
+        return false;
+    }
+    for (std::size_t line = first; line < end; ++line) {
+        if (line_content_text(source, line).find('|') != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool continues_into_setext_heading(const Source& source, std::size_t line, std::size_t limit,
                                    std::span<const DelimiterPair> template_pairs) {
     if (!parse_setext_heading(source, line, limit)) {

@@ -19,6 +19,12 @@ namespace tovrin {
 // many cells as line `line`. Such a table is kept as read.
 bool is_loose_pipe_table_start(const Source& source, std::size_t line, std::size_t limit);
 
+// Whether the lines [first, end) hold a "|" and line `end` (below limit)
+// could be a table's delimiter row under a line that does: rewritten, the
+// paragraph's last line could gain that "|" and head a table on the next run.
+bool paragraph_over_delimiter_row(const Source& source, std::size_t first, std::size_t end,
+                                  std::size_t limit);
+
 // Whether line `line` is the last text line of a heading whose text began on
 // an earlier paragraph line: the next line underlines it, and nothing about
 // the line itself would end a paragraph.

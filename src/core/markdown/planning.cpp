@@ -535,7 +535,10 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 // rewritten to is a setext underline that makes that line a heading. Written
 // as read. Text lines that run on from the text of a list or quote above
 // them are lazy lines of that container, which no underline can follow:
-// there the "-" starts an item, as the "*" did.
+// there the "-" starts an item, as the "*" did. Yet where this parser reads
+// such a line as a paragraph (under a quote), it would take a "-" right
+// under it for an underline, and read what follows the item otherwise on the
+// next run: the item is written as read there too.
 bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
@@ -558,7 +561,8 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
             return true; // text outside any block ends the line above
         }
         if (is_list_block(block) || has_category(block, MarkdownBlockCategory::BlockQuote)) {
-            return above < index && !ends_in_open_text(source, block);
+            return above < index &&
+                   (!ends_in_open_text(source, block) || is_paragraph_block(blocks[index - 1]));
         }
         if (!is_paragraph_block(block) && !has_category(block, MarkdownBlockCategory::Verbatim)) {
             break;

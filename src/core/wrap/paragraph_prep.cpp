@@ -173,6 +173,8 @@ struct Writer {
     // looked at once however many blanks a long line holds.
     std::size_t line_start = 0;
     std::size_t scanned = 0;
+    // Set when the paragraph must be written as read (see write_span).
+    bool as_read = false;
 
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
            bool join_markup_lines_)
@@ -215,6 +217,11 @@ struct Writer {
                 // be part of an attribute's value.
                 rebuilt = collapse_whitespace_inside_emphasis(text);
                 written = rebuilt;
+                // Blanks kept in bracketed text that an inner pair crosses
+                // are plain text once a line breaks the outer pair, and kept
+                // again once lines are joined: no wrapping is sure to be
+                // read back the same, so the paragraph stays as read.
+                as_read = as_read || emphasis_keeps_crossed_bracket_blanks(text);
             }
             if (!spans.links_normalisable || written.find('[') == std::string_view::npos) {
                 out += written;
@@ -780,6 +787,32 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
 
 } // namespace
 
+bool words_cut_alike(const PreparedParagraph& prepared) {
+    const std::string_view text = prepared.text;
+    const std::vector<std::size_t> no_runs;
+    WordWalk walk(text, prepared.no_split, no_runs);
+    std::vector<WrapWord> again;
+    if (!cut_words(text, &walk, true, again)) {
+        return false;
+    }
+    // Every blank of the text is inside a word of both lists or of neither.
+    const auto inside = [](const std::vector<WrapWord>& words, std::size_t& index, std::size_t p) {
+        while (index < words.size() && words[index].span.end_offset() <= p) {
+            ++index;
+        }
+        return index < words.size() && words[index].span.begin_offset() <= p;
+    };
+    std::size_t cut_before = 0;
+    std::size_t cut_again = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        if (is_ascii_whitespace(text[p]) &&
+            inside(prepared.words, cut_before, p) != inside(again, cut_again, p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ProtectedSpansView protected_spans_view(const ProtectedSpans& spans) {
     ProtectedSpansView view;
     view.spans = spans.spans;
@@ -810,6 +843,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     {
         Writer writer(spans, text, behaviour, join_markup_lines);
         writer.run();
+        if (writer.as_read) {
+            return std::nullopt;
+        }
         prepared.text = std::move(writer.out);
         prepared.no_split = std::move(writer.no_split);
         joined_after_run = std::move(writer.joined_after_run);

@@ -89,6 +89,11 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         WrapBehaviour behaviour, bool canonical,
                                                         bool make_words, bool join_markup_lines);
 
+// Whether cutting the prepared text again, as the next run reads it, leaves
+// the same blanks inside words: a canonical rewrite made after the words were
+// cut ("____" as "****") may let a blank end a line that could not before.
+bool words_cut_alike(const PreparedParagraph& prepared);
+
 struct LineHardBreak {
     std::string_view content; // a slice of the line
     HardBreakKind kind = HardBreakKind::None;

@@ -269,7 +269,13 @@ bool has_raw_angle_bracket(std::string_view text, bool skip_html_tags) {
             if (!skip_html_tags || !html_tag_at(scanner, i)) {
                 return true;
             }
-            i = text.find('>', i + 1) + 1;
+            // The tag's own "<" is not raw; another one before its ">" is,
+            // as it is in a tag at the top level.
+            const std::size_t close = text.find('>', i + 1);
+            if (text.substr(i + 1, close - i - 1).find('<') != std::string_view::npos) {
+                return true;
+            }
+            i = close + 1;
             continue;
         }
         std::optional<std::uint64_t> end;

@@ -304,9 +304,16 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             prepared->text += hard_break_text(chunk.hard_break);
             prepared->text += chunk.line_ending;
         }
-        // The rewrite keeps every offset, so the words still hold.
+        // The rewrite keeps every offset, so the words still hold; but the
+        // words were cut before it, and the next run cuts the rewritten text.
         if (options.canonical && prepared->text.find('_') != std::string::npos) {
-            prepared->text = canonicalize_emphasis(prepared->text, prepared->no_split, 0);
+            std::string canonical = canonicalize_emphasis(prepared->text, prepared->no_split, 0);
+            if (canonical != prepared->text) {
+                prepared->text = std::move(canonical);
+                if (make_words && !words_cut_alike(*prepared)) {
+                    return std::nullopt;
+                }
+            }
         }
     }
 

@@ -277,6 +277,10 @@ TEST(SegmentPrep, CanonicalEmphasisKeepsTheWordsTheNextRunCuts) {
     } cases[] = {
         {"x  \nd_________\"_____z_____ \\_______", nullptr},
         {"d_________\"_____z_____ \\_______", "\"*****z*****"},
+        // Read with "_", the unpaired "__" makes every later "_" run loose,
+        // and a word ending in one holds the next word; written "*", the
+        // "****" closes a pair and the next run may break after it.
+        {"_f_\"__e_\"____t____ \"_\\", nullptr},
         {"some _emphasis_ and [a link](x) and `a  b` and __strong__", "*emphasis*"},
         {"x  \nsome _emphasis_ and __strong__", "**strong**"},
     };

@@ -10,6 +10,10 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/inline/strikethrough.h"
 
+#include <functional>
+#include <queue>
+#include <vector>
+
 namespace tovrin {
 
 namespace {
@@ -100,7 +104,10 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
 
 namespace {
 
-// The end of a link, image or bracketed text starting at p.
+// The end of a link, image or bracketed text starting at p. A link whose
+// text does not normalise counts too: at the top level it is written as
+// read, blanks and all, which is what a line break splitting the emphasis
+// around it makes of it.
 std::optional<std::uint64_t> bracketed_text_at(InlineScanner& scanner, std::uint64_t p,
                                                std::uint32_t depth) {
     const std::string_view text = scanner.text();
@@ -108,13 +115,16 @@ std::optional<std::uint64_t> bracketed_text_at(InlineScanner& scanner, std::uint
     if ((text[p] != '[' && !image) || is_escaped(scanner, image ? p + 1 : p)) {
         return std::nullopt;
     }
-    return link_span_at(scanner, p, true, depth);
+    return link_span_at(scanner, p, false, depth);
 }
 
 // How much of the text the collapse walk opens.
 enum class Opened : std::uint8_t {
-    Nothing,         // emphasis and strikethrough are copied whole
-    Emphasis,        // their blanks are collapsed too; bracketed text is whole
+    Nothing,  // emphasis and strikethrough are copied whole
+    Emphasis, // their blanks are collapsed too; bracketed text is whole
+    // The same, but bracketed text that closes after the closer of a pair
+    // opened before it is not whole (see collapse_walk).
+    EmphasisUncrossed,
     EmphasisInLinks, // the same, with the blanks of bracketed text collapsed
 };
 
@@ -123,7 +133,9 @@ enum class Opened : std::uint8_t {
 std::string collapse_walk(std::string_view text, std::uint32_t depth,
                           const std::shared_ptr<std::uint64_t>& budget, Opened opened_kind) {
     const bool open_emphasis = opened_kind != Opened::Nothing;
-    const bool brackets_whole = opened_kind == Opened::Emphasis;
+    const bool brackets_whole =
+        opened_kind == Opened::Emphasis || opened_kind == Opened::EmphasisUncrossed;
+    const bool split_crossed = opened_kind == Opened::EmphasisUncrossed;
     // Constructs are asked for on the text with its line breaks already
     // spaces, as the result will read: a construct refused only because it
     // holds a line break (emphasis, link text) is one once the break is a
@@ -151,15 +163,41 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
     std::string out;
     out.reserve(text.size());
     bool pending = false;
+    // The closers, still ahead, of the emphasis pairs opened so far; the
+    // nearest on top.
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> closers_ahead;
+    // A bracketed text at `at`; in the uncrossed walk, not one that closes
+    // after the closer of a pair opened before it: once a line break splits
+    // the pair around, the inner pair is found first and hides the "[", so
+    // the text is no word there.
+    const auto whole_bracket_at = [&](std::uint64_t at) -> std::optional<std::uint64_t> {
+        const std::optional<std::uint64_t> link = bracketed_text_at(scanner, at, depth);
+        while (!closers_ahead.empty() && closers_ahead.top() <= at) {
+            closers_ahead.pop();
+        }
+        if (link && !closers_ahead.empty() && closers_ahead.top() < *link) {
+            return std::nullopt;
+        }
+        return link;
+    };
     std::uint64_t p = 0;
     while (p < text.size()) {
         std::uint64_t next = p + 1;
         const char byte = text[p];
         const bool opened = open_emphasis && (byte == '*' || byte == '_' || byte == '~');
+        if (opened && split_crossed && byte != '~') {
+            while (!closers_ahead.empty() && closers_ahead.top() < p) {
+                closers_ahead.pop();
+            }
+            if (!closers_ahead.empty() && closers_ahead.top() == p) {
+                closers_ahead.pop(); // it closes a pair, and opens none
+            } else if (const auto inner = emphasis_span_at(scanner, p, depth)) {
+                closers_ahead.push(inner->closer);
+            }
+        }
         if (const auto end = opened ? std::nullopt : inline_construct_at(scanner, p, depth)) {
             next = *end;
-        } else if (const auto link =
-                       brackets_whole ? bracketed_text_at(scanner, p, depth) : std::nullopt) {
+        } else if (const auto link = brackets_whole ? whole_bracket_at(p) : std::nullopt) {
             // Outside emphasis a link or bracketed text is one word, its
             // blanks kept: so it is inside.
             next = *link;
@@ -213,6 +251,14 @@ std::string collapse_whitespace_inside_link(std::string_view text) {
         return std::string(text);
     }
     return collapse_walk(text, 0, new_work_budget(text.size()), Opened::EmphasisInLinks);
+}
+
+bool emphasis_keeps_crossed_bracket_blanks(std::string_view text) {
+    if (text.find('[') == std::string_view::npos || !needs_inline_whitespace_collapse(text)) {
+        return false;
+    }
+    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::Emphasis) !=
+           collapse_walk(text, 0, new_work_budget(text.size()), Opened::EmphasisUncrossed);
 }
 
 } // namespace tovrin

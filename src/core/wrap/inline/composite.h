@@ -37,4 +37,12 @@ std::string collapse_whitespace_inside_emphasis(std::string_view text);
 // sure to stay inside a pair.
 std::string collapse_whitespace_inside_link(std::string_view text);
 
+// Whether collapse_whitespace_inside_emphasis keeps blanks inside bracketed
+// text that closes after the closer of an emphasis pair opened before it
+// (the "**" of "*a **[b  c**]*"). Such text reads two ways: with a line
+// break splitting the outer pair, the inner pair hides the "[" and its
+// blanks are plain text; joined into the pair again, the bracket is whole.
+// Which one the next run sees depends on where lines break.
+bool emphasis_keeps_crossed_bracket_blanks(std::string_view text);
+
 } // namespace tovrin

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tovrin {
@@ -53,6 +54,11 @@ struct CompositeCache {
     // keyed by closer_key(character, length): the run starts in text order.
     bool closer_runs_built = false;
     std::pmr::unordered_map<std::uint64_t, std::vector<std::uint64_t>> closer_runs{&arena};
+    // The same runs, less those inside the code spans and math met by a
+    // scan from the text's start, and those stretches (with escaped backtick
+    // runs) as start and end pairs in text order.
+    std::pmr::unordered_map<std::uint64_t, std::vector<std::uint64_t>> free_closer_runs{&arena};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> code_stretches;
     // For each closer key: from a scan position where no construct is being
     // stepped over, the first closer the scan meets (or none).
     std::pmr::unordered_map<std::uint64_t, PositionMemo> closer_from{&arena};

@@ -41,11 +41,41 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
     return character != '_' || !is_intraword_underscore(text, position, run_length);
 }
 
+// Lists the closer runs, and apart from them the runs outside the code spans
+// and math that a scan from the text's start meets, with those stretches.
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
     std::uint64_t i = 0;
+    std::uint64_t free_from = 0;
     while (i < text.size()) {
         const char c = text[i];
+        if (c == '`' || c == '$') {
+            std::uint64_t end = i + 1;
+            if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
+                end = *span_end;
+            } else if (c == '`' && is_escaped(scanner, i)) {
+                end = i + byte_run_length(text, i, '`');
+            }
+            if (end > i + 1) {
+                cache.code_stretches.emplace_back(i, end);
+                free_from = end;
+            }
+            // Runs inside the stretch are listed, not as free ones.
+            for (std::uint64_t k = i + 1; k < end;) {
+                const char d = text[k];
+                if (d != '*' && d != '_') {
+                    ++k;
+                    continue;
+                }
+                const std::uint64_t length = byte_run_length(text, k, d);
+                if (closes_emphasis(scanner, k, d, length)) {
+                    cache.closer_runs[closer_key(d, length)].push_back(k);
+                }
+                k += length;
+            }
+            i = end;
+            continue;
+        }
         if (c != '*' && c != '_') {
             ++i;
             continue;
@@ -53,10 +83,24 @@ void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
         const std::uint64_t length = byte_run_length(text, i, c);
         if (closes_emphasis(scanner, i, c, length)) {
             cache.closer_runs[closer_key(c, length)].push_back(i);
+            if (i >= free_from) {
+                cache.free_closer_runs[closer_key(c, length)].push_back(i);
+            }
         }
         i += length;
     }
     cache.closer_runs_built = true;
+}
+
+// Whether position lies inside one of the cache's code stretches, after its
+// first byte.
+bool inside_code_stretch(const CompositeCache& cache, std::uint64_t position) {
+    const auto after =
+        std::upper_bound(cache.code_stretches.begin(), cache.code_stretches.end(), position,
+                         [](std::uint64_t p, const std::pair<std::uint64_t, std::uint64_t>& s) {
+                             return p <= s.first;
+                         });
+    return after != cache.code_stretches.begin() && position < std::prev(after)->second;
 }
 
 bool is_scan_stop(char byte, char character) {
@@ -74,6 +118,8 @@ bool is_scan_stop(char byte, char character) {
     }
 }
 
+const std::vector<std::uint64_t> kNoRuns;
+
 // The first closer of the run (character, run_length) met by a search that
 // starts at content_start. Candidates are the closer runs listed in the cache
 // (or tested directly without one); the walk decides which of them it meets.
@@ -82,6 +128,7 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
     const std::vector<std::uint64_t>* candidates = nullptr;
+    const CompositeCache* stretches = nullptr;
     PositionMemo* memo = nullptr;
     if (cache != nullptr) {
         if (!cache->closer_runs_built) {
@@ -91,16 +138,28 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         if (runs == cache->closer_runs.end() || !first_at_or_after(runs->second, content_start)) {
             return std::nullopt;
         }
-        candidates = &runs->second;
+        const auto free_runs = cache->free_closer_runs.find(closer_key(character, run_length));
+        candidates = free_runs == cache->free_closer_runs.end() ? &kNoRuns : &free_runs->second;
+        stretches = cache;
         memo = &cache->closer_from[closer_key(character, run_length)];
     }
+    // Inside a stepped-over construct closers count, but not those a code
+    // span or math in it holds ("_[`_]` _]" closes at its last "_"). The
+    // listed free runs answer that, unless the search starts inside a code
+    // stretch of the scan from the text's start, which it reads otherwise.
     const auto closer_within = [&](std::uint64_t from, std::uint64_t end) -> OptionalEnd {
-        if (candidates != nullptr) {
+        if (candidates != nullptr && !inside_code_stretch(*stretches, from)) {
             const OptionalEnd found = first_at_or_after(*candidates, from);
             return found && *found < end ? found : std::nullopt;
         }
         for (std::uint64_t p = from; p < end; ++p) {
-            if (text[p] == character && closes_emphasis(scanner, p, character, run_length)) {
+            if (text[p] == '`' || text[p] == '$') {
+                if (const OptionalEnd span_end = code_or_math_span_at(scanner, p)) {
+                    p = *span_end - 1;
+                } else if (text[p] == '`' && is_escaped(scanner, p)) {
+                    p += byte_run_length(text, p, '`') - 1;
+                }
+            } else if (text[p] == character && closes_emphasis(scanner, p, character, run_length)) {
                 return p;
             }
         }

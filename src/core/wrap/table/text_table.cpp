@@ -334,9 +334,14 @@ std::optional<std::string> render_grid_rows(std::string_view text,
     bool preserve = options.table_widths == TableWidths::Preserve;
 
     // Alignments: per column, the raw cell of the alignment lines with the
-    // fewest characters up to its last visible one decides.
+    // fewest characters up to its last visible one decides. A dash or rule
+    // line among them holds no text: the fit layout redraws it to the new
+    // widths, so its dashes would decide differently on the next run.
     std::vector<std::vector<std::string_view>> header_cells;
     for (std::uint64_t line = first; line < end; ++line) {
+        if (is_dash_line(lines[line]) || is_table_rule_line(lines[line])) {
+            continue;
+        }
         header_cells.push_back(split_at_display_columns(lines[line], columns));
     }
     for (std::size_t column = 0; column < columns.size(); ++column) {

@@ -118,6 +118,10 @@ const TableCase kCases[] = {
     {"SimpleCrLf", false, "a    b\r\n---  ---\r\nx      y\r\n", "a    b\r\n---  ---\r\nx    y\r\n"},
     {"SimpleTabsExpandedAtStopsOfFour", false, "a\tb\n---\t---\nxx\tyy\n",
      "a    b\n---  ---\nxx   yy\n"},
+    // A rule over the dash line is no header text: its dashes, redrawn to
+    // the new widths, would give another alignment on the next run.
+    {"SimpleUnderARuleTakesNoAlignmentFromIt", false, "-----\n--- ---\n  * {two\n",
+     "--------\n---  ---\n*    {two\n"},
     {"TabsKeptWhenNoKindFits", false, "a\tb\nc\td\n", "a\tb\nc\td\n"},
     {"SimpleCollapsedHeaderKeepsItsSpacingUnderPreserve", true, "a  b  cde\n----  ---\nx     y\n",
      "a  b  cde\n----  ---\nx     y\n"},
