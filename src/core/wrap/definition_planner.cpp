@@ -135,14 +135,12 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
             pieces.push_back({next.content.substr(cut), next.terminator});
             ++index;
         }
-        if (line.content.size() > indent + 1 &&
-            std::all_of(pieces.begin(), pieces.end(),
-                        [](const LinePiece& piece) { return is_blank_line(piece.text); })) {
-            // An empty definition written with whitespace after its marker:
-            // written again the whitespace would end the line and be
-            // trimmed, and a marker alone opens no definition, so the next
-            // reading would join the line to the term as text. The list is
-            // kept as read.
+        if (line.content.size() > indent + 1 && is_blank_line(pieces.front().text)) {
+            // A definition with only whitespace after its marker (empty, or
+            // going on below): written again the whitespace would end the
+            // line and be trimmed, and a marker alone opens no definition,
+            // so the next reading would join the line to the term as text.
+            // The list is kept as read.
             return WrapPlan{};
         }
         // Two kinds of definition are copied whole. One that opens with a

@@ -111,7 +111,8 @@ TEST(DefinitionPlannerTest, ContinuationCutStaysOnACharacter) {
 // line's end: the list is kept as read (whitespace included), and so formats
 // the same again. A marker alone on its line is planned as before.
 TEST(DefinitionPlannerTest, EmptyDefinitionKeepsTheListAsRead) {
-    for (const std::string_view text : {"Term\n: \n", ">a\n: \n", "Term\n:\t\n: b\n"}) {
+    for (const std::string_view text :
+         {"Term\n: \n", ">a\n: \n", "Term\n:\t\n: b\n", "Term\n:   \n    Definition\n"}) {
         EXPECT_EQ(plan_definition_list(text).form, WrapPlanForm::NoPlan) << text;
         for (const char* path : {"doc.md", "doc.qmd"}) {
             const DocumentKind kind = document_kind_for_path(path);
