@@ -463,7 +463,9 @@ bool line_interrupts_paragraph(std::string_view line) {
         rest.starts_with("{{<") || rest.starts_with("{{%")) {
         return true;
     }
-    if (rest.starts_with("|") || is_attribute_line(rest)) {
+    // Judged without trailing blanks, which writing trims: "{a} " is "{a}"
+    // on the next run.
+    if (rest.starts_with("|") || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
         return true;
     }
     if (rest.starts_with(":") || rest.starts_with("Table:")) {
