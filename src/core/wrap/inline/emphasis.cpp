@@ -18,6 +18,7 @@
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tovrin {
 
@@ -52,11 +53,33 @@ void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
         }
         const std::uint64_t length = byte_run_length(text, i, c);
         if (closes_emphasis(scanner, i, c, length)) {
-            cache.closer_runs[closer_key(c, length)].push_back(i);
+            cache.closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
         }
         i += length;
     }
+    // Found in text order; sorted by key, each key's runs stay in that order.
+    std::sort(cache.closer_runs.begin(), cache.closer_runs.end());
     cache.closer_runs_built = true;
+}
+
+// The runs of one key, in text order.
+std::span<const EmphasisCloserRun> closer_runs_of(const CompositeCache& cache, std::uint64_t key) {
+    const auto first = std::lower_bound(cache.closer_runs.begin(), cache.closer_runs.end(),
+                                        EmphasisCloserRun{key, 0});
+    const auto last =
+        std::lower_bound(first, cache.closer_runs.end(), EmphasisCloserRun{key + 1, 0});
+    return {first, last};
+}
+
+// The first of the runs that starts at or after from, if any.
+OptionalEnd first_run_at_or_after(std::span<const EmphasisCloserRun> runs, std::uint64_t from) {
+    const auto found = std::lower_bound(
+        runs.begin(), runs.end(), from,
+        [](const EmphasisCloserRun& run, std::uint64_t at) { return run.position < at; });
+    if (found == runs.end()) {
+        return std::nullopt;
+    }
+    return found->position;
 }
 
 bool is_scan_stop(char byte, char character) {
@@ -81,22 +104,20 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
                         std::uint64_t content_start, std::uint32_t depth) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
-    const std::vector<std::uint64_t>* candidates = nullptr;
-    PositionMemo* memo = nullptr;
+    const std::uint64_t key = closer_key(character, run_length);
+    std::span<const EmphasisCloserRun> candidates;
     if (cache != nullptr) {
         if (!cache->closer_runs_built) {
             build_closer_runs(scanner, *cache);
         }
-        const auto runs = cache->closer_runs.find(closer_key(character, run_length));
-        if (runs == cache->closer_runs.end() || !first_at_or_after(runs->second, content_start)) {
+        candidates = closer_runs_of(*cache, key);
+        if (!first_run_at_or_after(candidates, content_start)) {
             return std::nullopt;
         }
-        candidates = &runs->second;
-        memo = &cache->closer_from[closer_key(character, run_length)];
     }
     const auto closer_within = [&](std::uint64_t from, std::uint64_t end) -> OptionalEnd {
-        if (candidates != nullptr) {
-            const OptionalEnd found = first_at_or_after(*candidates, from);
+        if (cache != nullptr) {
+            const OptionalEnd found = first_run_at_or_after(candidates, from);
             return found && *found < end ? found : std::nullopt;
         }
         for (std::uint64_t p = from; p < end; ++p) {
@@ -107,7 +128,9 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         return std::nullopt;
     };
 
-    std::vector<std::uint64_t> visited;
+    // The positions this search passes are stacked in the cache above those
+    // of any search in progress, and taken off again with the answer.
+    const std::size_t first_stop = cache != nullptr ? cache->closer_search_stops.size() : 0;
     OptionalEnd closer;
     std::uint64_t p = content_start;
     while (true) {
@@ -117,13 +140,13 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         if (p >= text.size()) {
             break;
         }
-        if (memo != nullptr) {
-            if (const auto known = memo->find(p); known != memo->end()) {
-                closer = known->second;
+        if (cache != nullptr) {
+            if (const OptionalEnd* known = cache->memo.find(closer_memo_table(key), p)) {
+                closer = *known;
                 break;
             }
+            cache->closer_search_stops.push_back(p);
         }
-        visited.push_back(p);
         const char byte = text[p];
         if (byte == '$' || byte == '`') {
             if (const OptionalEnd end = code_or_math_span_at(scanner, p)) {
@@ -160,10 +183,12 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         // inside a run can close.
         p += byte_run_length(text, p, character);
     }
-    if (memo != nullptr) {
-        for (const std::uint64_t position : visited) {
-            (*memo)[position] = closer;
+    if (cache != nullptr) {
+        std::vector<std::uint64_t>& stops = cache->closer_search_stops;
+        for (std::size_t index = first_stop; index < stops.size(); ++index) {
+            cache->memo.remember(closer_memo_table(key), stops[index], closer);
         }
+        stops.resize(first_stop);
     }
     return closer;
 }
@@ -229,8 +254,8 @@ std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint6
     }
     CompositeCache* cache = composite_cache_for(scanner, depth);
     if (cache != nullptr) {
-        if (const auto known = cache->atoms.find(position); known != cache->atoms.end()) {
-            return known->second;
+        if (const OptionalEnd* known = cache->memo.find(kAtomMemo, position)) {
+            return *known;
         }
     }
     const std::string_view rest = text.substr(position);
@@ -252,7 +277,7 @@ std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint6
         }
     }
     if (cache != nullptr) {
-        cache->atoms[position] = end;
+        cache->memo.remember(kAtomMemo, position, end);
     }
     return end;
 }
