@@ -28,19 +28,12 @@ void check_span_bounds(std::uint64_t start, std::uint64_t end) {
 
 } // namespace
 
-Span new_span(std::uint64_t start, std::uint64_t end) {
+void span_bounds_failure(std::uint64_t start, std::uint64_t end) {
     check_span_bounds(start, end);
-    return Span{static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end)};
+    internal_error("source span bounds");
 }
 
-Span span_with_start(Span span, std::uint64_t new_start) {
-    internal_check(new_start <= span.end, "source span start must not exceed end");
-    internal_check(new_start < UINT32_MAX, "source span start exceeds supported maximum");
-    span.start = static_cast<std::uint32_t>(new_start + 1);
-    return span;
-}
-
-std::string_view range_text(std::string_view text, std::size_t start, std::size_t end) {
+void range_text_failure(std::string_view text, std::size_t start, std::size_t end) {
     if (start > end) {
         internal_error("slice start " + std::to_string(start) + " is greater than end " +
                        std::to_string(end));
@@ -51,19 +44,27 @@ std::string_view range_text(std::string_view text, std::size_t start, std::size_
     if (!is_char_boundary(text, start)) {
         slicing_failure("is not a char boundary", start, text.size());
     }
-    if (!is_char_boundary(text, end)) {
-        slicing_failure("is not a char boundary", end, text.size());
-    }
-    return text.substr(start, end - start);
+    slicing_failure("is not a char boundary", end, text.size());
+}
+
+void line_index_failure(std::size_t line_index, std::size_t lines) {
+    internal_error("line index " + std::to_string(line_index) + " out of range for " +
+                   std::to_string(lines) + " lines");
+}
+
+void absent_span_failure() {
+    internal_error("source span start offset is stored one-based");
+}
+
+Span span_with_start(Span span, std::uint64_t new_start) {
+    internal_check(new_start <= span.end, "source span start must not exceed end");
+    internal_check(new_start < UINT32_MAX, "source span start exceeds supported maximum");
+    span.start = static_cast<std::uint32_t>(new_start + 1);
+    return span;
 }
 
 std::string_view text_range_slice(std::size_t start, std::size_t end, std::string_view text) {
     return range_text(text, start, end);
-}
-
-std::string_view span_text(std::string_view text, Span span) {
-    internal_check(span.present(), "source span start offset is stored one-based");
-    return range_text(text, span.begin_offset(), span.end_offset());
 }
 
 std::string_view optional_span_text(std::string_view text, Span span) {
@@ -139,14 +140,6 @@ Source source_from_text(std::string text) {
 
 std::string_view source_span_text(Span span, const Source& source) {
     return span_text(source.text, span);
-}
-
-std::string_view line_content_text(const Source& source, std::size_t line_index) {
-    if (line_index >= source.lines.size()) {
-        internal_error("line index " + std::to_string(line_index) + " out of range for " +
-                       std::to_string(source.lines.size()) + " lines");
-    }
-    return line_content(source, line_index);
 }
 
 std::size_t last_character_start(std::string_view text, std::size_t end) {

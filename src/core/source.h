@@ -3,6 +3,8 @@
 // fragments that either point into the text or own a small string.
 #pragma once
 
+#include "core/utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,17 +35,41 @@ struct Span {
 
 static_assert(sizeof(Span) == 8);
 
+// The failures of the checks below, which report them as internal errors.
+// Apart, so that the checks, asked millions of times per document, stay small
+// enough to be inlined.
+[[noreturn]] void span_bounds_failure(std::uint64_t start, std::uint64_t end);
+[[noreturn]] void range_text_failure(std::string_view text, std::size_t start, std::size_t end);
+[[noreturn]] void line_index_failure(std::size_t line_index, std::size_t lines);
+[[noreturn]] void absent_span_failure();
+
 // A span from zero-based start to exclusive end, checked to be representable.
-Span new_span(std::uint64_t start, std::uint64_t end);
+inline Span new_span(std::uint64_t start, std::uint64_t end) {
+    if (start > end || end > kMaxSpanEnd) [[unlikely]] {
+        span_bounds_failure(start, end);
+    }
+    return Span{static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end)};
+}
 
 // The span with its start moved to a new zero-based offset.
 Span span_with_start(Span span, std::uint64_t new_start);
 
 // Checked slicing: start <= end <= size and both ends on character
 // boundaries, otherwise an internal error.
-std::string_view range_text(std::string_view text, std::size_t start, std::size_t end);
+inline std::string_view range_text(std::string_view text, std::size_t start, std::size_t end) {
+    if (start > end || end > text.size() || !is_char_boundary(text, start) ||
+        !is_char_boundary(text, end)) [[unlikely]] {
+        range_text_failure(text, start, end);
+    }
+    return std::string_view(text.data() + start, end - start);
+}
 std::string_view text_range_slice(std::size_t start, std::size_t end, std::string_view text);
-std::string_view span_text(std::string_view text, Span span);
+inline std::string_view span_text(std::string_view text, Span span) {
+    if (!span.present()) [[unlikely]] {
+        absent_span_failure();
+    }
+    return range_text(text, span.begin_offset(), span.end_offset());
+}
 
 // The span's text, or the empty text for an absent span.
 std::string_view optional_span_text(std::string_view text, Span span);
@@ -99,13 +125,20 @@ struct Source {
 Source source_from_text(std::string text);
 
 std::string_view source_span_text(Span span, const Source& source);
-std::string_view line_content_text(const Source& source, std::size_t line_index);
 
 // The content of a line, without its terminator. Unchecked, for loops over
 // the line table: the index must be below source.lines.size().
 inline std::string_view line_content(const Source& source, std::size_t line) {
     const LineRecord& record = source.lines[line];
     return std::string_view(source.text).substr(record.start, record.content_end - record.start);
+}
+
+// The content of a line, checked to be one of the text's.
+inline std::string_view line_content_text(const Source& source, std::size_t line_index) {
+    if (line_index >= source.lines.size()) [[unlikely]] {
+        line_index_failure(line_index, source.lines.size());
+    }
+    return line_content(source, line_index);
 }
 
 struct LineColumn {

@@ -154,7 +154,7 @@ bool is_ascii_white_space_byte(unsigned char byte) {
 
 } // namespace
 
-std::string_view trim_unicode_white_space_start(std::string_view text) {
+std::string_view trim_unicode_white_space_start_walk(std::string_view text) {
     while (!text.empty()) {
         const auto first = static_cast<unsigned char>(text.front());
         if (first < 0x80) {

@@ -74,7 +74,16 @@ std::size_t string_display_width(std::string_view text);
 
 // Valid UTF-8 text without the White_Space characters at its start, its end,
 // or both.
-std::string_view trim_unicode_white_space_start(std::string_view text);
+// The walk behind trim_unicode_white_space_start, for any first byte.
+std::string_view trim_unicode_white_space_start_walk(std::string_view text);
+inline std::string_view trim_unicode_white_space_start(std::string_view text) {
+    // Most texts asked about start with a printable ASCII byte, which is no
+    // White_Space (every ASCII one is at most a space): answered inline.
+    if (!text.empty() && text.front() > ' ' && static_cast<unsigned char>(text.front()) < 0x80) {
+        return text;
+    }
+    return trim_unicode_white_space_start_walk(text);
+}
 std::string_view trim_unicode_white_space_end(std::string_view text);
 std::string_view trim_unicode_white_space(std::string_view text);
 

@@ -447,6 +447,9 @@ bool is_template_line(std::string_view line, std::span<const DelimiterPair> pair
 }
 
 bool line_interrupts_paragraph(std::string_view line) {
+    // Literal views: a prefix of known length is compared inline, where a
+    // C string would cost a call to measure it on every line.
+    using namespace std::string_view_literals;
     const std::size_t spaces = leading_spaces(line);
     const std::string_view rest = line.substr(spaces);
     // Indented code.
@@ -457,30 +460,30 @@ bool line_interrupts_paragraph(std::string_view line) {
     // "Table:" meets such a line: the others need punctuation (or "<" after
     // white space) first.
     if (!rest.empty() && is_ascii_alphanumeric(rest[0])) {
-        return rest.starts_with("Table:");
+        return rest.starts_with("Table:"sv);
     }
-    if (rest.starts_with("$$") || rest.starts_with("\\[") || rest.starts_with("\\begin{") ||
-        rest.starts_with("{{<") || rest.starts_with("{{%")) {
+    if (rest.starts_with("$$"sv) || rest.starts_with("\\["sv) || rest.starts_with("\\begin{"sv) ||
+        rest.starts_with("{{<"sv) || rest.starts_with("{{%"sv)) {
         return true;
     }
     // Judged without trailing blanks, which writing trims: "{a} " is "{a}"
     // on the next run.
-    if (rest.starts_with("|") || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
+    if (rest.starts_with("|"sv) || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
         return true;
     }
-    if (rest.starts_with(":") || rest.starts_with("Table:")) {
+    if (rest.starts_with(":"sv) || rest.starts_with("Table:"sv)) {
         return true;
     }
-    if (rest.starts_with("<!--") || rest.starts_with("<div") || rest.starts_with("</div")) {
+    if (rest.starts_with("<!--"sv) || rest.starts_with("<div"sv) || rest.starts_with("</div"sv)) {
         return true;
     }
     if (starts_html_block(rest) || is_open_tag_line(line) || html_block_tag(line).has_value()) {
         return true;
     }
-    if (rest.starts_with("[") && rest.find("]:") != std::string_view::npos) {
+    if (rest.starts_with("["sv) && rest.find("]:") != std::string_view::npos) {
         return true;
     }
-    if (rest.starts_with("#.") || rest.starts_with("+")) {
+    if (rest.starts_with("#."sv) || rest.starts_with("+"sv)) {
         return true;
     }
     return is_rule_line(rest);

@@ -342,17 +342,18 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
            (opens_html_block_tag(written) && !opens_html_block_tag(source));
 }
 
-std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_view block_text,
-                                           const ExecutionContext& context) {
+// Lays out a Paragraph segment into piece, a fresh one. False when the
+// paragraph cannot be wrapped, which fails the whole plan.
+bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
+                       const ExecutionContext& context, WrapPiece& piece) {
     const FormatOptions& options = context.options;
     const std::string_view segment_text = segment.text.text(block_text);
     std::optional<PreparedSegment> prepared =
         prepare_paragraph_segment(segment, segment_text, block_text, options, context.pairs);
     if (!prepared) {
-        return std::nullopt;
+        return false;
     }
     const PreparedParagraph& paragraph = prepared->paragraph;
-    WrapPiece piece;
     piece.text = prepared->text;
     piece.no_split = paragraph.no_split;
     piece.first_prefix = segment.first_prefix;
@@ -368,12 +369,12 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
                                   first_line_opens_block(first_source_line_content(paragraph.text));
         if (piece.escape_first_line &&
             escape_changes_text(paragraph.text, paragraph.no_split, options.canonical)) {
-            return std::nullopt;
+            return false;
         }
         if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
-            return std::nullopt;
+            return false;
         }
-        return piece;
+        return true;
     }
 
     const std::string_view first_prefix = segment.first_prefix.text(block_text);
@@ -404,7 +405,7 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
         return filled;
     };
     if (!fill(first_limit)) {
-        return std::nullopt;
+        return false;
     }
     // A plain paragraph whose first line starts like a block gets an escape
     // before that line (see check_written_lines). The escape takes a column,
@@ -414,73 +415,72 @@ std::optional<WrapPiece> execute_paragraph(PlanSegment& segment, std::string_vie
         if (first_line_opens_block(
                 first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
             !fill(first_limit - 1)) {
-            return std::nullopt;
+            return false;
         }
     }
     if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
-        return std::nullopt;
+        return false;
     }
     piece.line_ending = normalised_line_ending(segment.line_ending, options);
     piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string();
     piece.ending_after_every_line = segment.force_line_ending;
     piece.escape_first_line = false;
-    return piece;
+    return true;
 }
 
-// What one segment gave: a piece, no piece, or nothing for the whole plan.
-struct SegmentOutcome {
-    bool failed = false;
-    std::optional<WrapPiece> piece;
-};
-
-SegmentOutcome execute_segment(PlanSegment& segment, std::string_view block_text,
-                               const ExecutionContext& context) {
-    SegmentOutcome outcome;
+// Appends the piece that one segment gives, if any, to pieces; false when
+// the segment fails the whole plan. Pieces are made where they stay: a piece
+// is large, and moving each one twice on its way cost as much as the other
+// work on a short paragraph.
+bool execute_segment(PlanSegment& segment, std::string_view block_text,
+                     const ExecutionContext& context, std::vector<WrapPiece>& pieces) {
     switch (segment.kind) {
     case PlanSegmentKind::LineEnding: {
         const std::string ending = normalised_line_ending(segment.line_ending, context.options);
         if (!ending.empty()) {
-            outcome.piece.emplace();
-            outcome.piece->kind = WrapPieceKind::TextPiece;
-            outcome.piece->text = TextFragment::owned(ending);
+            WrapPiece& piece = pieces.emplace_back();
+            piece.kind = WrapPieceKind::TextPiece;
+            piece.text = TextFragment::owned(ending);
         }
-        return outcome;
+        return true;
     }
-    case PlanSegmentKind::VerbatimText:
-        outcome.piece.emplace();
-        outcome.piece->kind = WrapPieceKind::TextPiece;
-        outcome.piece->text = segment.text;
-        return outcome;
+    case PlanSegmentKind::VerbatimText: {
+        WrapPiece& piece = pieces.emplace_back();
+        piece.kind = WrapPieceKind::TextPiece;
+        piece.text = segment.text;
+        return true;
+    }
     case PlanSegmentKind::NestedPlan: {
         internal_check(segment.plan != nullptr, "a nested plan segment holds its plan");
         std::optional<WrapResult> nested =
             execute_plan(*segment.plan, segment.text.text(block_text), context);
         if (!nested) {
-            outcome.failed = true;
-            return outcome;
+            return false;
         }
-        outcome.piece.emplace();
-        outcome.piece->kind = WrapPieceKind::NestedPlanResult;
-        outcome.piece->nested = std::move(*nested);
-        outcome.piece->text = segment.text;
-        return outcome;
+        WrapPiece& piece = pieces.emplace_back();
+        piece.kind = WrapPieceKind::NestedPlanResult;
+        piece.nested = std::move(*nested);
+        piece.text = segment.text;
+        return true;
     }
     case PlanSegmentKind::NestedDocument: {
-        outcome.piece.emplace();
-        outcome.piece->kind = WrapPieceKind::NestedDocumentResult;
-        outcome.piece->line_prefix = segment.line_prefix;
-        outcome.piece->first_line = segment.first_line;
+        WrapPiece& piece = pieces.emplace_back();
+        piece.kind = WrapPieceKind::NestedDocumentResult;
+        piece.line_prefix = segment.line_prefix;
+        piece.first_line = segment.first_line;
         if (segment.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
-            outcome.piece->line_prefix.line_ending =
+            piece.line_prefix.line_ending =
                 normalised_line_ending(segment.line_prefix.line_ending, context.options);
         }
-        outcome.piece->document = format_nested_markdown(segment, context);
-        return outcome;
+        piece.document = format_nested_markdown(segment, context);
+        return true;
     }
     case PlanSegmentKind::Paragraph:
-        outcome.piece = execute_paragraph(segment, block_text, context);
-        outcome.failed = !outcome.piece.has_value();
-        return outcome;
+        if (!execute_paragraph(segment, block_text, context, pieces.emplace_back())) {
+            pieces.pop_back();
+            return false;
+        }
+        return true;
     }
     internal_error("internal error: entered unreachable code: plan segment kind");
 }
@@ -578,12 +578,8 @@ std::optional<WrapResult> execute_sequence(WrapPlan& plan, std::string_view bloc
     // Most segments give a piece: one allocation, and no piece moved twice.
     result.pieces.reserve(plan.segments.size());
     for (PlanSegment& segment : plan.segments) {
-        SegmentOutcome outcome = execute_segment(segment, block_text, context);
-        if (outcome.failed) {
+        if (!execute_segment(segment, block_text, context, result.pieces)) {
             return std::nullopt;
-        }
-        if (outcome.piece) {
-            result.pieces.push_back(std::move(*outcome.piece));
         }
     }
     if (!check_written_lines(result, block_text, plan.paragraph_single_line,

@@ -153,21 +153,23 @@ bool holds_non_ascii_white_space(std::string_view text) {
     return false;
 }
 
-// The bytes at which gate 1 looks closer; every other ASCII byte (spaces,
-// TABs and line breaks included) is stepped over.
+// The bytes at which gate 1 looks closer: those that may start inline
+// markup, but for emphasis, which this gate does not look at. Asked at every
+// byte, so a table made once rather than a search of a set, and one at
+// namespace scope, which a lookup reads without a guard of its first use.
+const std::array<bool, 256> kGateOneTriggers = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        const auto as_char = static_cast<char>(byte);
+        table[byte] = as_char != '*' && as_char != '_' && may_start_inline_markup(as_char);
+    }
+    return table;
+}();
+
+// Every other ASCII byte (spaces, TABs and line breaks included) is stepped
+// over.
 bool is_gate_one_trigger(char c) {
-    // Asked at every byte, so a table rather than a search of a set: the
-    // bytes that may start inline markup, but for emphasis, which this gate
-    // does not look at.
-    static const std::array<bool, 256> triggers = [] {
-        std::array<bool, 256> table{};
-        for (std::size_t byte = 0; byte < table.size(); ++byte) {
-            const auto as_char = static_cast<char>(byte);
-            table[byte] = as_char != '*' && as_char != '_' && may_start_inline_markup(as_char);
-        }
-        return table;
-    }();
-    return triggers[static_cast<unsigned char>(c)];
+    return kGateOneTriggers[static_cast<unsigned char>(c)];
 }
 
 bool holds_unsafe_markup(std::string_view text) {

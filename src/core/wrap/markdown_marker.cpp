@@ -303,6 +303,9 @@ std::size_t table_row_cells(std::string_view text) {
 }
 
 bool starts_block_marker(std::string_view text) {
+    // Literal views: a prefix of known length is compared inline, where a
+    // C string would cost a call to measure it on every line.
+    using namespace std::string_view_literals;
     const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
     if (indent > 3 || indent == text.size()) {
         return false;
@@ -312,13 +315,13 @@ bool starts_block_marker(std::string_view text) {
     // only as "Table:" or as a list marker, every other test below needing
     // another first byte.
     if (is_ascii_alphanumeric(rest[0])) {
-        return rest.starts_with("Table:") || parse_list_marker(rest).has_value();
+        return rest.starts_with("Table:"sv) || parse_list_marker(rest).has_value();
     }
     return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
-           rest.starts_with("```") || rest.starts_with("~~~") || rest.starts_with("$$") ||
-           rest.starts_with("\\[") || rest.starts_with('|') || rest.starts_with(':') ||
-           (rest.starts_with('~') && whitespace_at(rest, 1)) || rest.starts_with("\\begin{") ||
-           rest.starts_with("Table:") || rest.starts_with("<!--") || starts_html_block(rest) ||
+           rest.starts_with("```"sv) || rest.starts_with("~~~"sv) || rest.starts_with("$$"sv) ||
+           rest.starts_with("\\["sv) || rest.starts_with('|') || rest.starts_with(':') ||
+           (rest.starts_with('~') && whitespace_at(rest, 1)) || rest.starts_with("\\begin{"sv) ||
+           rest.starts_with("Table:"sv) || rest.starts_with("<!--"sv) || starts_html_block(rest) ||
            (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
            parse_list_marker(rest).has_value();
 }

@@ -16,7 +16,7 @@ namespace {
 // asked, its budget left for work_budget_of to make.
 CompositeCache& cache_of(InlineScanner& scanner, std::uint32_t depth) {
     if (!scanner.composite_cache) {
-        scanner.composite_cache = std::make_shared<CompositeCache>();
+        scanner.composite_cache.emplace();
         if (scanner.joined_depth) {
             scanner.composite_cache->depth = *scanner.joined_depth;
             scanner.composite_cache->budget = std::move(scanner.joined_budget);
@@ -75,6 +75,58 @@ void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
     scanner.composite_cache.reset();
     scanner.joined_budget = std::move(budget);
     scanner.joined_depth = depth;
+}
+
+namespace {
+
+std::uint64_t memo_hash(std::uint64_t table, std::uint64_t position) {
+    // Positions of one table are consecutive small numbers: the
+    // multiplication spreads them over the high bits, which pick the slot.
+    return (position ^ (table << 40) ^ (table >> 24)) * 0x9E3779B97F4A7C15ULL;
+}
+
+} // namespace
+
+std::size_t PositionMemo::slot_for(std::uint64_t table, std::uint64_t position) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t index = static_cast<std::size_t>(memo_hash(table, position) >> 32) & mask;
+    while (slots_[index].table != 0 &&
+           (slots_[index].table != table || slots_[index].position != position)) {
+        index = (index + 1) & mask;
+    }
+    return index;
+}
+
+const OptionalEnd* PositionMemo::find(std::uint64_t table, std::uint64_t position) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[slot_for(table, position)];
+    return slot.table == 0 ? nullptr : &slot.answer;
+}
+
+void PositionMemo::remember(std::uint64_t table, std::uint64_t position, OptionalEnd answer) {
+    // At most half full, so that a probe stays short.
+    if (2 * (used_ + 1) > slots_.size()) {
+        grow();
+    }
+    Slot& slot = slots_[slot_for(table, position)];
+    if (slot.table == 0) {
+        slot.table = table;
+        slot.position = position;
+        ++used_;
+    }
+    slot.answer = answer;
+}
+
+void PositionMemo::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+        if (slot.table != 0) {
+            slots_[slot_for(slot.table, slot.position)] = slot;
+        }
+    }
 }
 
 OptionalEnd first_at_or_after(const std::vector<std::uint64_t>& sorted, std::uint64_t from) {

@@ -13,11 +13,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,16 +26,48 @@ struct InlineScanner;
 
 using OptionalEnd = std::optional<std::uint64_t>;
 
-// Answers by text position.
-using PositionMemo = std::pmr::unordered_map<std::uint64_t, OptionalEnd>;
+// Answers by position for every memo of one cache, each memo a numbered
+// table, in one open-addressed table of slots. A paragraph's memos take many
+// small entries and drop them together: a node per entry made each costly
+// to add and to free, and this costs one array that grows by doubling.
+class PositionMemo {
+public:
+    // The answer kept for position in table (tables are numbered from 1),
+    // or nothing; the pointer holds until the next remember.
+    const OptionalEnd* find(std::uint64_t table, std::uint64_t position) const;
+    // Keeps the answer for position in table, replacing one kept before.
+    void remember(std::uint64_t table, std::uint64_t position, OptionalEnd answer);
+
+private:
+    struct Slot {
+        std::uint64_t table = 0; // 0: the slot is free
+        std::uint64_t position = 0;
+        OptionalEnd answer;
+    };
+
+    // The slot that holds the key, or the free slot where it would go.
+    std::size_t slot_for(std::uint64_t table, std::uint64_t position) const;
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// The tables of CompositeCache::memo.
+constexpr std::uint64_t kValidatedLinkMemo = 1;   // link_span_at with text validation
+constexpr std::uint64_t kUnvalidatedLinkMemo = 2; // link_span_at without it
+constexpr std::uint64_t kAtomMemo = 3;            // emphasis_atom_at
+
+// A run of "*" or "_" that can close emphasis of its own length, by its
+// closer_key and start.
+struct EmphasisCloserRun {
+    std::uint64_t key = 0;
+    std::uint64_t position = 0;
+
+    friend auto operator<=>(const EmphasisCloserRun&, const EmphasisCloserRun&) = default;
+};
 
 struct CompositeCache {
-    // Every map of the cache takes its nodes from here and gives them back
-    // all at once with the cache: a scanner makes many small entries and
-    // drops them together, so one block from the heap serves a whole
-    // paragraph. Declared first, so that it outlives the maps.
-    std::pmr::monotonic_buffer_resource arena;
-
     // The nesting depth this scanner is asked at. Answers found at one depth
     // are only reused at that depth.
     std::uint32_t depth = 0;
@@ -44,24 +75,25 @@ struct CompositeCache {
     // walk; shared with the scanners of nested link texts.
     std::shared_ptr<std::uint64_t> budget;
 
-    // link_span_at answers by position, with and without text validation.
-    PositionMemo links_validated{&arena};
-    PositionMemo links_unvalidated{&arena};
-    // emphasis_atom_at answers by position.
-    PositionMemo atoms{&arena};
+    // The link and emphasis atom answers by position (see the tables
+    // above) and, in table closer_memo_table(key), from a scan position where
+    // no construct is being stepped over, the first closer of that key that
+    // the scan meets (or none).
+    PositionMemo memo;
 
-    // Every run of "*" or "_" that can close emphasis of its own length,
-    // keyed by closer_key(character, length): the run starts in text order.
+    // Every run that can close emphasis of its own length, sorted by key
+    // and then start.
     bool closer_runs_built = false;
-    std::pmr::unordered_map<std::uint64_t, std::vector<std::uint64_t>> closer_runs{&arena};
+    std::vector<EmphasisCloserRun> closer_runs;
     // The same runs, less those inside the code spans and math met by a
-    // scan from the text's start, and those stretches (with escaped backtick
+    // scan from the text's start; and those stretches (with escaped backtick
     // runs) as start and end pairs in text order.
-    std::pmr::unordered_map<std::uint64_t, std::vector<std::uint64_t>> free_closer_runs{&arena};
+    std::vector<EmphasisCloserRun> free_closer_runs;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> code_stretches;
-    // For each closer key: from a scan position where no construct is being
-    // stepped over, the first closer the scan meets (or none).
-    std::pmr::unordered_map<std::uint64_t, PositionMemo> closer_from{&arena};
+    // The scan positions that closer searches in progress passed, waiting
+    // for their answer; a search started inside another (on a construct it
+    // steps over) stacks its own above those of the outer one.
+    std::vector<std::uint64_t> closer_search_stops;
 
     // Bytes read so far by direct searches for a link destination's ")",
     // and, once that grows past the text's length, the answers for every
@@ -78,6 +110,11 @@ struct CompositeCache {
 
 inline std::uint64_t closer_key(char character, std::uint64_t length) {
     return (length << 1) | (character == '_' ? 1U : 0U);
+}
+
+// The memo table of the closers met from scan positions for one closer key.
+inline std::uint64_t closer_memo_table(std::uint64_t key) {
+    return kAtomMemo + 1 + key;
 }
 
 // The scanner's memo, made on first use. Nothing when the scanner's memo was

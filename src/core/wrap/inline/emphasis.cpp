@@ -18,6 +18,7 @@
 #include "core/wrap/inline/trim.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tovrin {
 
@@ -45,50 +46,49 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
 // and math that a scan from the text's start meets, with those stretches.
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
-    std::uint64_t i = 0;
+    const auto add_runs = [&](std::uint64_t from, std::uint64_t to, bool free) {
+        for (std::uint64_t i = from; i < to;) {
+            const char c = text[i];
+            if (c != '*' && c != '_') {
+                ++i;
+                continue;
+            }
+            const std::uint64_t length = byte_run_length(text, i, c);
+            if (closes_emphasis(scanner, i, c, length)) {
+                cache.closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
+                if (free) {
+                    cache.free_closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
+                }
+            }
+            i += length;
+        }
+    };
     std::uint64_t free_from = 0;
+    std::uint64_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
-        if (c == '`' || c == '$') {
-            std::uint64_t end = i + 1;
-            if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
-                end = *span_end;
-            } else if (c == '`' && is_escaped(scanner, i)) {
-                end = i + byte_run_length(text, i, '`');
-            }
-            if (end > i + 1) {
-                cache.code_stretches.emplace_back(i, end);
-                free_from = end;
-            }
-            // Runs inside the stretch are listed, not as free ones.
-            for (std::uint64_t k = i + 1; k < end;) {
-                const char d = text[k];
-                if (d != '*' && d != '_') {
-                    ++k;
-                    continue;
-                }
-                const std::uint64_t length = byte_run_length(text, k, d);
-                if (closes_emphasis(scanner, k, d, length)) {
-                    cache.closer_runs[closer_key(d, length)].push_back(k);
-                }
-                k += length;
-            }
-            i = end;
-            continue;
-        }
-        if (c != '*' && c != '_') {
+        if (c != '`' && c != '$') {
             ++i;
             continue;
         }
-        const std::uint64_t length = byte_run_length(text, i, c);
-        if (closes_emphasis(scanner, i, c, length)) {
-            cache.closer_runs[closer_key(c, length)].push_back(i);
-            if (i >= free_from) {
-                cache.free_closer_runs[closer_key(c, length)].push_back(i);
-            }
+        std::uint64_t end = i + 1;
+        if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
+            end = *span_end;
+        } else if (c == '`' && is_escaped(scanner, i)) {
+            end = i + byte_run_length(text, i, '`');
         }
-        i += length;
+        if (end > i + 1) {
+            add_runs(free_from, i, true);
+            add_runs(i + 1, end, false);
+            cache.code_stretches.emplace_back(i, end);
+            free_from = end;
+        }
+        i = end;
     }
+    add_runs(free_from, text.size(), true);
+    // Found in text order; sorted by key, each key's runs stay in that order.
+    std::sort(cache.closer_runs.begin(), cache.closer_runs.end());
+    std::sort(cache.free_closer_runs.begin(), cache.free_closer_runs.end());
     cache.closer_runs_built = true;
 }
 
@@ -101,6 +101,25 @@ bool inside_code_stretch(const CompositeCache& cache, std::uint64_t position) {
                              return p <= s.first;
                          });
     return after != cache.code_stretches.begin() && position < std::prev(after)->second;
+}
+
+// The runs of one key, in text order.
+std::span<const EmphasisCloserRun> closer_runs_of(const std::vector<EmphasisCloserRun>& runs,
+                                                  std::uint64_t key) {
+    const auto first = std::lower_bound(runs.begin(), runs.end(), EmphasisCloserRun{key, 0});
+    const auto last = std::lower_bound(first, runs.end(), EmphasisCloserRun{key + 1, 0});
+    return {first, last};
+}
+
+// The first of the runs that starts at or after from, if any.
+OptionalEnd first_run_at_or_after(std::span<const EmphasisCloserRun> runs, std::uint64_t from) {
+    const auto found = std::lower_bound(
+        runs.begin(), runs.end(), from,
+        [](const EmphasisCloserRun& run, std::uint64_t at) { return run.position < at; });
+    if (found == runs.end()) {
+        return std::nullopt;
+    }
+    return found->position;
 }
 
 bool is_scan_stop(char byte, char character) {
@@ -118,8 +137,6 @@ bool is_scan_stop(char byte, char character) {
     }
 }
 
-const std::vector<std::uint64_t> kNoRuns;
-
 // The first closer of the run (character, run_length) met by a search that
 // starts at content_start. Candidates are the closer runs listed in the cache
 // (or tested directly without one); the walk decides which of them it meets.
@@ -127,29 +144,24 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
                         std::uint64_t content_start, std::uint32_t depth) {
     const std::string_view text = scanner.text();
     CompositeCache* cache = composite_cache_for(scanner, depth);
-    const std::vector<std::uint64_t>* candidates = nullptr;
-    const CompositeCache* stretches = nullptr;
-    PositionMemo* memo = nullptr;
+    const std::uint64_t key = closer_key(character, run_length);
+    std::span<const EmphasisCloserRun> candidates;
     if (cache != nullptr) {
         if (!cache->closer_runs_built) {
             build_closer_runs(scanner, *cache);
         }
-        const auto runs = cache->closer_runs.find(closer_key(character, run_length));
-        if (runs == cache->closer_runs.end() || !first_at_or_after(runs->second, content_start)) {
+        if (!first_run_at_or_after(closer_runs_of(cache->closer_runs, key), content_start)) {
             return std::nullopt;
         }
-        const auto free_runs = cache->free_closer_runs.find(closer_key(character, run_length));
-        candidates = free_runs == cache->free_closer_runs.end() ? &kNoRuns : &free_runs->second;
-        stretches = cache;
-        memo = &cache->closer_from[closer_key(character, run_length)];
+        candidates = closer_runs_of(cache->free_closer_runs, key);
     }
     // Inside a stepped-over construct closers count, but not those a code
     // span or math in it holds ("_[`_]` _]" closes at its last "_"). The
     // listed free runs answer that, unless the search starts inside a code
     // stretch of the scan from the text's start, which it reads otherwise.
     const auto closer_within = [&](std::uint64_t from, std::uint64_t end) -> OptionalEnd {
-        if (candidates != nullptr && !inside_code_stretch(*stretches, from)) {
-            const OptionalEnd found = first_at_or_after(*candidates, from);
+        if (cache != nullptr && !inside_code_stretch(*cache, from)) {
+            const OptionalEnd found = first_run_at_or_after(candidates, from);
             return found && *found < end ? found : std::nullopt;
         }
         for (std::uint64_t p = from; p < end; ++p) {
@@ -166,7 +178,9 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         return std::nullopt;
     };
 
-    std::vector<std::uint64_t> visited;
+    // The positions this search passes are stacked in the cache above those
+    // of any search in progress, and taken off again with the answer.
+    const std::size_t first_stop = cache != nullptr ? cache->closer_search_stops.size() : 0;
     OptionalEnd closer;
     std::uint64_t p = content_start;
     while (true) {
@@ -176,13 +190,13 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         if (p >= text.size()) {
             break;
         }
-        if (memo != nullptr) {
-            if (const auto known = memo->find(p); known != memo->end()) {
-                closer = known->second;
+        if (cache != nullptr) {
+            if (const OptionalEnd* known = cache->memo.find(closer_memo_table(key), p)) {
+                closer = *known;
                 break;
             }
+            cache->closer_search_stops.push_back(p);
         }
-        visited.push_back(p);
         const char byte = text[p];
         if (byte == '$' || byte == '`') {
             if (const OptionalEnd end = code_or_math_span_at(scanner, p)) {
@@ -219,10 +233,12 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         // inside a run can close.
         p += byte_run_length(text, p, character);
     }
-    if (memo != nullptr) {
-        for (const std::uint64_t position : visited) {
-            (*memo)[position] = closer;
+    if (cache != nullptr) {
+        std::vector<std::uint64_t>& stops = cache->closer_search_stops;
+        for (std::size_t index = first_stop; index < stops.size(); ++index) {
+            cache->memo.remember(closer_memo_table(key), stops[index], closer);
         }
+        stops.resize(first_stop);
     }
     return closer;
 }
@@ -288,8 +304,8 @@ std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint6
     }
     CompositeCache* cache = composite_cache_for(scanner, depth);
     if (cache != nullptr) {
-        if (const auto known = cache->atoms.find(position); known != cache->atoms.end()) {
-            return known->second;
+        if (const OptionalEnd* known = cache->memo.find(kAtomMemo, position)) {
+            return *known;
         }
     }
     const std::string_view rest = text.substr(position);
@@ -311,7 +327,7 @@ std::optional<std::uint64_t> emphasis_atom_at(InlineScanner& scanner, std::uint6
         }
     }
     if (cache != nullptr) {
-        cache->atoms[position] = end;
+        cache->memo.remember(kAtomMemo, position, end);
     }
     return end;
 }

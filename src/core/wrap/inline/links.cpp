@@ -75,13 +75,12 @@ std::optional<std::uint64_t> link_span_at(InlineScanner& scanner, std::uint64_t 
     if (cache == nullptr) {
         return find_link_span(scanner, position, validate_text, depth);
     }
-    auto& memo = validate_text ? cache->links_validated : cache->links_unvalidated;
-    if (const auto known = memo.find(position); known != memo.end()) {
-        return known->second;
+    const std::uint64_t table = validate_text ? kValidatedLinkMemo : kUnvalidatedLinkMemo;
+    if (const OptionalEnd* known = cache->memo.find(table, position)) {
+        return *known;
     }
     const OptionalEnd answer = find_link_span(scanner, position, validate_text, depth);
-    // A nested normalisation never touches this scanner, so memo is still valid.
-    memo[position] = answer;
+    cache->memo.remember(table, position, answer);
     return answer;
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/ascii.h"
 #include "core/source.h"
+#include "core/wrap/inline/composite_cache.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,6 @@ struct ByteSearchMemo {
     std::optional<std::uint64_t> found;
 };
 
-// Memo of the emphasis and link answers, defined and filled by the link and
-// emphasis recognisers.
-struct CompositeCache;
 // Tables of template tag bodies on long lines, defined by the template tag
 // recogniser.
 struct TemplateBodyCache;
@@ -101,8 +99,10 @@ public:
     // the lower-cased name: (position of "<", end after ">") in text order.
     std::optional<std::unordered_map<std::string, std::vector<OffsetPair>>> closing_tags;
     std::shared_ptr<TemplateBodyCache> template_bodies;
-    // Owned and filled by the emphasis and link recognisers.
-    std::shared_ptr<CompositeCache> composite_cache;
+    // Owned and filled by the emphasis and link recognisers. Kept in the
+    // scanner, as most scanners that make it live for one paragraph and a
+    // separate allocation of it cost as much as its use.
+    std::optional<CompositeCache> composite_cache;
     // The budget and depth of a walk this scanner joined, until its
     // composite cache is made and takes them over.
     std::shared_ptr<std::uint64_t> joined_budget;

@@ -34,6 +34,40 @@ TEST(LinkDestinationEndCached, TableAnswersEqualDirectSearches) {
     }
 }
 
+// The memo keeps one answer per table and position: answers of other tables
+// at the same position, later answers for the same key and the moves of
+// every entry as the table grows must not lose or mix any of them.
+TEST(PositionMemo, KeepsEveryAnswerApartByTableAndPosition) {
+    PositionMemo memo;
+    EXPECT_EQ(memo.find(kAtomMemo, 0), nullptr);
+    const auto answer_for = [](std::uint64_t table, std::uint64_t position) -> OptionalEnd {
+        if ((table + position) % 3 == 0) {
+            return std::nullopt; // "no construct" is an answer too
+        }
+        return table * 1000 + position;
+    };
+    const std::uint64_t tables[] = {kValidatedLinkMemo, kUnvalidatedLinkMemo, kAtomMemo,
+                                    closer_memo_table(closer_key('*', 1)),
+                                    closer_memo_table(closer_key('_', 1))};
+    for (std::uint64_t position = 0; position < 500; ++position) {
+        for (const std::uint64_t table : tables) {
+            memo.remember(table, position, answer_for(table, position));
+        }
+    }
+    memo.remember(kAtomMemo, 7, 99); // replaces the answer kept before
+    for (std::uint64_t position = 0; position < 500; ++position) {
+        for (const std::uint64_t table : tables) {
+            const OptionalEnd* found = memo.find(table, position);
+            ASSERT_NE(found, nullptr) << table << " at " << position;
+            const OptionalEnd expected =
+                table == kAtomMemo && position == 7 ? OptionalEnd(99) : answer_for(table, position);
+            EXPECT_EQ(*found, expected) << table << " at " << position;
+        }
+    }
+    EXPECT_EQ(memo.find(kAtomMemo, 500), nullptr);
+    EXPECT_EQ(memo.find(closer_memo_table(closer_key('*', 2)), 3), nullptr);
+}
+
 // A scanner that joins a walk's budget makes its cache only when asked, and
 // then at the walk's depth with the walk's budget, as if made on joining.
 TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
@@ -48,10 +82,10 @@ TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
     EXPECT_EQ(work_budget_of(scanner, 2), budget);
 
     // Joining again starts a fresh cache.
-    cache->atoms[0] = 1;
+    cache->memo.remember(kAtomMemo, 0, 1);
     join_work_budget(scanner, 2, budget);
     ASSERT_NE(composite_cache_for(scanner, 2), nullptr);
-    EXPECT_TRUE(composite_cache_for(scanner, 2)->atoms.empty());
+    EXPECT_EQ(composite_cache_for(scanner, 2)->memo.find(kAtomMemo, 0), nullptr);
 
     // Without a joined walk the cache is made at the depth first asked, and
     // its budget only when one is needed.

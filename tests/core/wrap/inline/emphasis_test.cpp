@@ -144,7 +144,7 @@ TEST(EmphasisSpanAt, RememberedAnswersEqualFreshSearches) {
         }
         // A memo made for another depth is never used: every search is fresh.
         InlineScanner direct(text);
-        direct.composite_cache = std::make_shared<CompositeCache>();
+        direct.composite_cache.emplace();
         direct.composite_cache->depth = 7;
         InlineScanner forward(text);
         InlineScanner backward(text);
