@@ -304,6 +304,10 @@ const YamlGoldenRow kCases[] = {
     {"markdown_value_before_empty_lines_then_spaces", "k: !md x\n\n \nj: 1\n", ""},
     {"quoted_value_before_empty_lines_then_spaces", "k: \"a\\nb\"\n\n  \nj: 1\n", ""},
 
+    // An explicit entry's block value on the file's last line, with no line
+    // break after it, still starts below the ":".
+    {"explicit_value_sequence_ending_the_file", "? a\n: - - b", "? a\n:\n  -\n    - b"},
+
     // A directive after a scalar on its own line governs nothing, not even
     // after properties alone: refused, as it is once the value is written.
     {"directive_after_properties_alone_at_the_root", "!md # fmt: bogus\n",

@@ -85,9 +85,10 @@ struct CompositeCache {
     // and then start.
     bool closer_runs_built = false;
     std::vector<EmphasisCloserRun> closer_runs;
-    // The same runs, less those inside the code spans and math met by a
-    // scan from the text's start; and those stretches (with escaped backtick
-    // runs) as start and end pairs in text order.
+    // Found on first need: the same runs, less those inside the code spans
+    // and math met by a scan from the text's start; and those stretches
+    // (with escaped backtick runs) as start and end pairs in text order.
+    bool code_stretches_built = false;
     std::vector<EmphasisCloserRun> free_closer_runs;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> code_stretches;
     // The scan positions that closer searches in progress passed, waiting

@@ -42,53 +42,23 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
     return character != '_' || !is_intraword_underscore(text, position, run_length);
 }
 
-// Lists the closer runs, and apart from them the runs outside the code spans
-// and math that a scan from the text's start meets, with those stretches.
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
-    const auto add_runs = [&](std::uint64_t from, std::uint64_t to, bool free) {
-        for (std::uint64_t i = from; i < to;) {
-            const char c = text[i];
-            if (c != '*' && c != '_') {
-                ++i;
-                continue;
-            }
-            const std::uint64_t length = byte_run_length(text, i, c);
-            if (closes_emphasis(scanner, i, c, length)) {
-                cache.closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
-                if (free) {
-                    cache.free_closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
-                }
-            }
-            i += length;
-        }
-    };
-    std::uint64_t free_from = 0;
     std::uint64_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
-        if (c != '`' && c != '$') {
+        if (c != '*' && c != '_') {
             ++i;
             continue;
         }
-        std::uint64_t end = i + 1;
-        if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
-            end = *span_end;
-        } else if (c == '`' && is_escaped(scanner, i)) {
-            end = i + byte_run_length(text, i, '`');
+        const std::uint64_t length = byte_run_length(text, i, c);
+        if (closes_emphasis(scanner, i, c, length)) {
+            cache.closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});
         }
-        if (end > i + 1) {
-            add_runs(free_from, i, true);
-            add_runs(i + 1, end, false);
-            cache.code_stretches.emplace_back(i, end);
-            free_from = end;
-        }
-        i = end;
+        i += length;
     }
-    add_runs(free_from, text.size(), true);
     // Found in text order; sorted by key, each key's runs stay in that order.
     std::sort(cache.closer_runs.begin(), cache.closer_runs.end());
-    std::sort(cache.free_closer_runs.begin(), cache.free_closer_runs.end());
     cache.closer_runs_built = true;
 }
 
@@ -122,6 +92,36 @@ OptionalEnd first_run_at_or_after(std::span<const EmphasisCloserRun> runs, std::
     return found->position;
 }
 
+// Finds the code spans and math that a scan from the text's start meets, and
+// the closer runs outside them; asked only once a search steps over a
+// construct that holds a backtick or a dollar.
+void build_code_stretches(InlineScanner& scanner, CompositeCache& cache) {
+    const std::string_view text = scanner.text();
+    for (std::uint64_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c != '`' && c != '$') {
+            ++i;
+            continue;
+        }
+        std::uint64_t end = i + 1;
+        if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
+            end = *span_end;
+        } else if (c == '`' && is_escaped(scanner, i)) {
+            end = i + byte_run_length(text, i, '`');
+        }
+        if (end > i + 1) {
+            cache.code_stretches.emplace_back(i, end);
+        }
+        i = end;
+    }
+    for (const EmphasisCloserRun& run : cache.closer_runs) {
+        if (!inside_code_stretch(cache, run.position)) {
+            cache.free_closer_runs.push_back(run);
+        }
+    }
+    cache.code_stretches_built = true;
+}
+
 bool is_scan_stop(char byte, char character) {
     switch (byte) {
     case '$':
@@ -150,19 +150,28 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         if (!cache->closer_runs_built) {
             build_closer_runs(scanner, *cache);
         }
-        if (!first_run_at_or_after(closer_runs_of(cache->closer_runs, key), content_start)) {
+        candidates = closer_runs_of(cache->closer_runs, key);
+        if (!first_run_at_or_after(candidates, content_start)) {
             return std::nullopt;
         }
-        candidates = closer_runs_of(cache->free_closer_runs, key);
     }
     // Inside a stepped-over construct closers count, but not those a code
     // span or math in it holds ("_[`_]` _]" closes at its last "_"). The
     // listed free runs answer that, unless the search starts inside a code
     // stretch of the scan from the text's start, which it reads otherwise.
     const auto closer_within = [&](std::uint64_t from, std::uint64_t end) -> OptionalEnd {
-        if (cache != nullptr && !inside_code_stretch(*cache, from)) {
-            const OptionalEnd found = first_run_at_or_after(candidates, from);
-            return found && *found < end ? found : std::nullopt;
+        if (cache != nullptr) {
+            const std::string_view inside = text.substr(from, end - from);
+            const bool holds_code = inside.find('`') != std::string_view::npos ||
+                                    inside.find('$') != std::string_view::npos;
+            if (holds_code && !cache->code_stretches_built) {
+                build_code_stretches(scanner, *cache);
+            }
+            if (!holds_code || !inside_code_stretch(*cache, from)) {
+                const OptionalEnd found = first_run_at_or_after(
+                    holds_code ? closer_runs_of(cache->free_closer_runs, key) : candidates, from);
+                return found && *found < end ? found : std::nullopt;
+            }
         }
         for (std::uint64_t p = from; p < end; ++p) {
             if (text[p] == '`' || text[p] == '$') {

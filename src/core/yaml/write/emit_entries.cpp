@@ -255,7 +255,9 @@ YamlEmitStatus emit_entry_value(std::string& output, const YamlEmitContext& cont
         }
         write_node_properties(output, source, value);
         push_trimmed_span(output, source.text, entry.trailing_comment);
-        output += span_line_ending(source.text, entry.key_line);
+        // The collection goes on below: its key's line ends here even when
+        // it ended the file ("? a" over ": - b" with no line break after it).
+        output += span_line_ending_or(source.text, entry.key_line, context.options.newline);
         return emit_yaml_node(output, context, value_index, value_indentation, false,
                               emitted_nodes);
     case YamlNodeKind::FlowSequence:
