@@ -25,6 +25,7 @@
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
 #include "core/wrap/table/table_dispatch.h"
+#include "core/wrap/table/text_table.h"
 #include "core/yaml/plan/markdown_scalar.h"
 #include "core/yaml/plan/render_plan.h"
 
@@ -245,6 +246,18 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     record.state = block.state;
 }
 
+// Whether a setext heading stands right over a simple table's dash line
+// ("--- ---"). Rebuilt as an ATX line, the heading would become that
+// table's header line on the next reading, so it is written as read.
+bool setext_heading_over_dash_line(const Source& source, const MarkdownBlock& block) {
+    if (block.kind.variant != BlockVariant::SetextHeading || block.end >= source.text.size()) {
+        return false;
+    }
+    const std::size_t next = line_starting_at(source, block.end);
+    return next < source.lines.size() && source.lines[next].start == block.end &&
+           is_dash_line(trim_unicode_white_space(line_content_text(source, next)));
+}
+
 void plan_heading(const Source& source, Document& document, std::size_t index,
                   const FormatOptions& scope) {
     const MarkdownBlock& block = document.blocks[index];
@@ -254,7 +267,8 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
     record.options = plan_options_number(document, scope);
     record.state = block.state;
     std::optional<std::string> line;
-    if (!holds_template_expression(block_text(source, block), state)) {
+    if (!holds_template_expression(block_text(source, block), state) &&
+        !setext_heading_over_dash_line(source, block)) {
         line = rebuild_heading_line(source, block, scope);
     }
     if (line) {
@@ -575,6 +589,22 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     return above < index || index == 0;
 }
 
+// Whether a table right under a line of paragraph text, redrawn, would start
+// with a setext underline of that line ("-===" redrawn as "=====" over a
+// table's columns): the next reading would make the line a heading and the
+// table lose its first line. Such a table is written as read.
+bool redrawn_line_underlines_text_above(const Source& source, const Document& document,
+                                        std::size_t index, std::string_view formatted) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
+        blocks[index - 1].end != blocks[index].start) {
+        return false;
+    }
+    const std::string_view read = block_text(source, blocks[index]);
+    return heads_line_above(formatted.substr(0, formatted.find_first_of("\r\n"))) &&
+           !heads_line_above(read.substr(0, read.find_first_of("\r\n")));
+}
+
 // The bullet of the list's first item, or 0 for a number.
 char first_bullet(const Source& source, const MarkdownBlock& block) {
     const std::string_view text = trim_unicode_white_space_start(block_text(source, block));
@@ -767,9 +797,12 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
             }
             BlockPlanSlot& slot = document.plans[number - 1];
             if (!slot.verbatim) {
-                const std::string formatted = *type == PlanType::PipeTable
-                                                  ? format_pipe_table(text, scope)
-                                                  : format_grid_table(text, scope);
+                std::string formatted = *type == PlanType::PipeTable
+                                            ? format_pipe_table(text, scope)
+                                            : format_grid_table(text, scope);
+                if (redrawn_line_underlines_text_above(source, document, i, formatted)) {
+                    formatted = std::string(text);
+                }
                 slot.rendered = std::make_unique<WrapResult>(single_text_piece(formatted));
                 slot.written.reset();
             }

@@ -13,6 +13,7 @@
 #include "core/utf8.h"
 #include "core/wrap/long_link.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/table/text_table.h"
 
 #include <algorithm>
 #include <functional>
@@ -141,8 +142,9 @@ bool words_start_block(std::span<const FillWord> words, std::string_view suffix 
 }
 
 // Whether the words of a paragraph's first line, joined by single spaces,
-// would underline the text above the paragraph or be a table delimiter row
-// under it. Only a line of "=", "-", ":" and "|" words can.
+// would underline the text above the paragraph, or be a table delimiter row
+// or a simple table's dash line ("=== ===") under it. Only a line of "=",
+// "-", ":" and "|" words can.
 bool first_line_heads_text_above(std::span<const FillWord> words) {
     std::string& joined = scratch_store().joined;
     joined.clear();
@@ -155,7 +157,7 @@ bool first_line_heads_text_above(std::span<const FillWord> words) {
         }
         joined += word.text();
     }
-    return heads_line_above(joined);
+    return heads_line_above(joined) || is_dash_line(joined);
 }
 
 // Whether a line that holds a line break (inside a code span, say) has a
