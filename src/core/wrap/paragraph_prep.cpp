@@ -209,7 +209,15 @@ struct Writer {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
                 written = rebuilt;
             } else if (behaviour == WrapBehaviour::JoinLines && paired &&
-                       !holds_bracket_crossing_end(start, end)) {
+                       holds_bracket_crossing_end(start, end)) {
+                // Blanks kept in bracketed text that closes after the pair
+                // are kept only while the bracket stays on one line: a line
+                // break inside it, after the pair, leaves no bracketed text
+                // on the next run, and they are collapsed there. Nothing
+                // keeps the filler from breaking it, so the paragraph stays
+                // as read.
+                as_read = as_read || collapse_whitespace_inside_emphasis(text) != text;
+            } else if (behaviour == WrapBehaviour::JoinLines && paired) {
                 // Emphasis pairs otherwise once lines are joined (a pair
                 // never spans a line break), so blanks inside it may be
                 // plain text on the next run, where they are collapsed:
