@@ -246,16 +246,21 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     record.state = block.state;
 }
 
-// Whether a setext heading stands right over a simple table's dash line
-// ("--- ---"). Rebuilt as an ATX line, the heading would become that
-// table's header line on the next reading, so it is written as read.
-bool setext_heading_over_dash_line(const Source& source, const MarkdownBlock& block) {
-    if (block.kind.variant != BlockVariant::SetextHeading || block.end >= source.text.size()) {
+// Whether a setext heading stands right over a table that starts with a
+// dash line ("--- ---"). Rebuilt as an ATX line, the heading would become
+// that table's header line on the next reading, so it is written as read.
+// A dash line that is itself the text of a heading below is rebuilt too, and
+// heads nothing.
+bool setext_heading_over_dash_line(const Source& source, const Document& document,
+                                   std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (blocks[index].kind.variant != BlockVariant::SetextHeading || index + 1 >= blocks.size() ||
+        blocks[index + 1].start != blocks[index].end ||
+        blocks[index + 1].kind.variant != BlockVariant::Table) {
         return false;
     }
-    const std::size_t next = line_starting_at(source, block.end);
-    return next < source.lines.size() && source.lines[next].start == block.end &&
-           is_dash_line(trim_unicode_white_space(line_content_text(source, next)));
+    const std::string_view below = block_text(source, blocks[index + 1]);
+    return is_dash_line(trim_unicode_white_space(below.substr(0, below.find_first_of("\r\n"))));
 }
 
 void plan_heading(const Source& source, Document& document, std::size_t index,
@@ -268,7 +273,7 @@ void plan_heading(const Source& source, Document& document, std::size_t index,
     record.state = block.state;
     std::optional<std::string> line;
     if (!holds_template_expression(block_text(source, block), state) &&
-        !setext_heading_over_dash_line(source, block)) {
+        !setext_heading_over_dash_line(source, document, index)) {
         line = rebuild_heading_line(source, block, scope);
     }
     if (line) {

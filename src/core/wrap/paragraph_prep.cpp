@@ -205,18 +205,28 @@ struct Writer {
             std::string rebuilt;
             std::string_view written = text;
             const bool paired = text.front() == '*' || text.front() == '_' || text.front() == '~';
+            // A link opened inside the pair that goes on past a line break
+            // is not seen by the pair's closer search, which ends with the
+            // line; joined onto one line, it is seen, the pair is none and
+            // the link is normalised. The paragraph stays as read.
+            as_read = as_read || (behaviour == WrapBehaviour::JoinLines && paired &&
+                                  link_over_lines_crossing_end(start, end));
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
                 written = rebuilt;
-            } else if (behaviour == WrapBehaviour::JoinLines && paired &&
-                       holds_bracket_crossing_end(start, end)) {
+            } else if (const std::optional<std::size_t> close =
+                           behaviour == WrapBehaviour::JoinLines && paired
+                               ? bracket_crossing_end(start, end)
+                               : std::nullopt) {
                 // Blanks kept in bracketed text that closes after the pair
                 // are kept only while the bracket stays on one line: a line
                 // break inside it, after the pair, leaves no bracketed text
-                // on the next run, and they are collapsed there. Nothing
-                // keeps the filler from breaking it, so the paragraph stays
-                // as read.
-                as_read = as_read || collapse_whitespace_inside_emphasis(text) != text;
+                // on the next run, and they are collapsed there. Where the
+                // bracket goes on past a blank, nothing keeps the filler
+                // from breaking there, so the paragraph stays as read.
+                as_read = as_read || (std::ranges::any_of(range_text(input, end, *close),
+                                                          is_ascii_whitespace) &&
+                                      collapse_whitespace_inside_emphasis(text) != text);
             } else if (behaviour == WrapBehaviour::JoinLines && paired) {
                 // Emphasis pairs otherwise once lines are joined (a pair
                 // never spans a line break), so blanks inside it may be
@@ -244,12 +254,31 @@ struct Writer {
         return end;
     }
 
-    // Whether a bracketed text or a brace group opened inside [start, end)
-    // closes after end, as "[  t*]" does across the closer of "*a [  t*]".
+    // Whether a link opened inside [start, end) closes after end, past a
+    // line break.
+    bool link_over_lines_crossing_end(std::size_t start, std::size_t end) {
+        // Searched up to end only, as bracket_crossing_end is.
+        const std::string_view upto = input.substr(0, end);
+        for (std::size_t q = upto.find('[', start); q < end; q = upto.find('[', q + 1)) {
+            if (is_escaped(scanner, q)) {
+                continue;
+            }
+            const std::optional<std::uint64_t> close =
+                link_span_at(scanner, q > start && input[q - 1] == '!' ? q - 1 : q, false);
+            if (close && *close > end && contains_line_break(range_text(input, end, *close))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where a bracketed text or a brace group opened inside [start, end)
+    // closes when it closes after end, as "[  t*]" does across the closer of
+    // "*a [  t*]"; of nested ones, the outermost.
     // Read with a line break before the "[" or "{", the emphasis is no pair
     // and the group is one word with its blanks kept; so they are kept
     // inside the pair too.
-    bool holds_bracket_crossing_end(std::size_t start, std::size_t end) {
+    std::optional<std::size_t> bracket_crossing_end(std::size_t start, std::size_t end) {
         // Searched up to end only: the spans never overlap, so the searches
         // of a paragraph stay as long as its text.
         const std::string_view upto = input.substr(0, end);
@@ -265,10 +294,10 @@ struct Writer {
                 close = link_span_at(scanner, q > start && input[q - 1] == '!' ? q - 1 : q, true);
             }
             if (close && *close > end) {
-                return true;
+                return static_cast<std::size_t>(*close);
             }
         }
-        return false;
+        return std::nullopt;
     }
 
     std::size_t write_link(std::string_view text, std::size_t start, std::size_t end) {
