@@ -670,6 +670,30 @@ bool starts_with_definition_marker(const Source& source, const MarkdownBlock& bl
     return line.find_first_not_of(" \t") != std::string_view::npos;
 }
 
+// Whether the block's first line is a simple table's dash line ("--- ---").
+// Right under a list or quote whose lines are joined into one, it would
+// make a table of that line on the next run, as a definition marker would
+// make a term of it.
+bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = block_text(source, block);
+    return is_dash_line(trim_unicode_white_space(text.substr(0, text.find_first_of("\r\n"))));
+}
+
+// Whether the block right under a quote, with no blank line between, starts
+// with a definition marker or a dash line: joined onto one line, the quote's
+// first line would be read as a term or a table's header line on the next
+// run. Written as read, the quote keeps the line it has under its first.
+bool quote_over_term_or_table_line(const Source& source, const Document& document,
+                                   std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (blocks[index].kind.variant != BlockVariant::BlockQuote || index + 1 >= blocks.size() ||
+        blocks[index + 1].start != blocks[index].end) {
+        return false;
+    }
+    return starts_with_definition_marker(source, blocks[index + 1]) ||
+           starts_with_dash_line(source, blocks[index + 1]);
+}
+
 // Marks the block's plan to be written as read.
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
@@ -723,7 +747,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                                               (right_under || leading_blanks(source, block) > 0))) {
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
-                    any_read = any_read || starts_with_definition_marker(source, block);
+                    any_read = any_read || starts_with_definition_marker(source, block) ||
+                               starts_with_dash_line(source, block);
                     if (holds_item_line(source, block)) {
                         // Its item lines keep the group as read only while
                         // they are written as read themselves: a table
@@ -794,6 +819,9 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
                 plan_wrapped_block(source, block, document.end, state, options, *type, true);
             planned.record.options = plan_options_number(document, scope);
             store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
+        }
+        if (quote_over_term_or_table_line(source, document, i)) {
+            write_as_read(document, i);
         }
         if (is_table(*type)) {
             const std::uint64_t number = plan_number(document, i);

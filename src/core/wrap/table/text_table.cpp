@@ -298,6 +298,12 @@ void place_grid_cells(std::string& out, const std::vector<std::string>& cells,
     std::uint64_t position = 0;
     bool touching = false; // the output ends with a cell's text
     std::size_t count = std::min(cells.size(), columns.size());
+    // Empty cells at the end of the line get no spaces: trailing blanks mean
+    // nothing to a table and may change what the line is ("e.   " starts a
+    // list item, "e." does not).
+    while (count > 0 && cells[count - 1].empty()) {
+        --count;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const TableColumn& column = columns[i];
         std::uint64_t width = string_display_width(cells[i]);

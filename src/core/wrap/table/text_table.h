@@ -52,7 +52,8 @@ std::vector<std::string_view> split_at_display_columns(std::string_view line,
                                                        const std::vector<TableColumn>& columns);
 
 // Appends the cells of one line at their columns, each placed by its
-// alignment; an over-long cell pushes the next ones right.
+// alignment; an over-long cell pushes the next ones right. Empty cells at
+// the end of the line are not padded.
 void place_grid_cells(std::string& out, const std::vector<std::string>& cells,
                       const std::vector<TableColumn>& columns);
 

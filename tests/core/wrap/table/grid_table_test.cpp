@@ -348,6 +348,14 @@ TEST(PlaceGridCells, AlignsCellsAndLetsLongOnesPush) {
     out.clear();
     place_grid_cells(out, {"1", "abcdefghij", ""}, columns);
     EXPECT_EQ(out, "   1  abcdefghij");
+    // Empty cells at the end get no padding: "e.   " would start a list
+    // item where "e." does not. Empty cells before text still do.
+    out.clear();
+    place_grid_cells(out, {"e.", "", ""}, columns);
+    EXPECT_EQ(out, "  e.");
+    out.clear();
+    place_grid_cells(out, {"", "", "x"}, columns);
+    EXPECT_EQ(out, "             x");
 }
 
 } // namespace
