@@ -26,6 +26,7 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
 #include "core/wrap/segment_prep.h"
 #include "core/wrap_mode.h"
@@ -287,11 +288,19 @@ bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_sp
     if (text.empty()) {
         return false;
     }
-    if (text.front() == '<' && text.find('[') != std::string_view::npos &&
-        has_raw_angle_bracket(text)) {
-        const std::string escaped = escaped_first(text);
-        if (!has_raw_angle_bracket(escaped) && normalize_links(escaped) != escaped) {
-            return true;
+    if (text.front() == '<' && text.find('[') != std::string_view::npos) {
+        // Links are judged stretch by stretch between hard breaks: a raw "<"
+        // after the first break keeps the whole text from normalising, not
+        // the first stretch, which the escape alone decides.
+        const std::string_view first_stretch = text.substr(0, find_line_break(text, 0));
+        for (const std::string_view part : {text, first_stretch}) {
+            if (!has_raw_angle_bracket(part)) {
+                continue;
+            }
+            const std::string escaped = escaped_first(part);
+            if (!has_raw_angle_bracket(escaped) && normalize_links(escaped) != escaped) {
+                return true;
+            }
         }
     }
     if (canonical && text.find('_') != std::string_view::npos) {
@@ -340,6 +349,39 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
     // a written "<img/>" alone on its line any safer.
     return (starts_block_marker(written) && !starts_block_marker(source)) ||
            (opens_html_block_tag(written) && !opens_html_block_tag(source));
+}
+
+// Whether the blanks other than single spaces that a filled paragraph keeps
+// (see is_kept_blank) still lie inside constructs when its lines are read
+// again. Filling breaks lines between words, and a line break inside an
+// emphasis pair that the scan found lets the next run pair its delimiters
+// otherwise; a bracket after them may then be no construct, and the next
+// run would collapse its blanks.
+bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepared,
+                                 std::span<const DelimiterPair> pairs, std::string& scratch) {
+    std::string filled;
+    for (const WrappedLine& line : piece.lines) {
+        wrapped_line_text(piece, line, prepared, scratch);
+        filled += scratch;
+        filled += '\n';
+    }
+    const ProtectedSpans rescan = find_protected_spans(filled, pairs);
+    if (rescan.status == ProtectedSpansStatus::CannotWrap) {
+        return false;
+    }
+    std::size_t span = 0;
+    for (std::size_t p = 0; p < filled.size(); ++p) {
+        if (!is_kept_blank(filled, p)) {
+            continue;
+        }
+        while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
+            ++span;
+        }
+        if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Lays out a Paragraph segment into piece, a fresh one. False when the
@@ -417,6 +459,11 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             !fill(first_limit - 1)) {
             return false;
         }
+    }
+    if (holds_kept_blank(paragraph.text) &&
+        !kept_blanks_survive_filling(piece, piece.text.text(block_text), context.pairs,
+                                     scratch.line)) {
+        return false;
     }
     if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
         return false;

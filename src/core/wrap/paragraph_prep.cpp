@@ -912,6 +912,22 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     return prepared;
 }
 
+bool is_kept_blank(std::string_view text, std::size_t p) {
+    const char c = text[p];
+    if (c == '\t' || c == '\v' || c == '\f') {
+        return true;
+    }
+    return c == ' ' &&
+           ((p > 0 && text[p - 1] == ' ') || (p + 1 < text.size() && text[p + 1] == ' '));
+}
+
+bool holds_kept_blank(std::string_view text) {
+    if (text.find_first_of("\t\v\f") != std::string_view::npos) {
+        return true;
+    }
+    return text.find("  ") != std::string_view::npos;
+}
+
 LineHardBreak detect_hard_break(std::string_view line) {
     if (line.empty()) {
         return LineHardBreak{line, HardBreakKind::None};

@@ -69,6 +69,14 @@ struct ProtectedSpansView {
     bool no_inline_markup = false;
 };
 
+// Whether the text holds a TAB, vertical tab or form feed, or two spaces in a
+// row: blanks that joining lines keeps only where a construct holds them.
+bool holds_kept_blank(std::string_view text);
+
+// Whether the byte at p is such a blank: a TAB, vertical tab or form feed,
+// or a space beside another.
+bool is_kept_blank(std::string_view text, std::size_t p);
+
 // The view of a scan's result; `spans` must outlive it.
 ProtectedSpansView protected_spans_view(const ProtectedSpans& spans);
 

@@ -104,38 +104,41 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
     return result;
 }
 
-// Whether the line breaks that a text whose lines were joined still holds lie
-// inside constructs that the text's own scan finds, so that the next run
-// keeps them too. When words were cut, only the breaks inside words count:
-// filling lays out the words again, and a break between two becomes a space.
+// Whether the line breaks and the blanks other than single spaces (see
+// is_kept_blank) that a text whose lines were joined still holds lie inside
+// constructs that the text's own scan finds, so that the next run keeps them
+// too. When words were cut, only those inside words count: filling lays out
+// the words again, and a break between two becomes a space.
 // Joining lines can pair "*" or "_" runs that a line break kept apart, and a
 // pair that starts before a construct hides it from the next run, which then
-// joins the break the construct held.
+// joins the break, or collapses the blanks, that the construct held.
 //
-// With `every_blank`, spaces and TABs inside words count too: the canonical
-// rewrite of "_" emphasis as "*" can end a construct that held a space, and
-// the next run would then break the line there.
+// With `every_blank`, every space and TAB inside words counts too: the
+// canonical rewrite of "_" emphasis as "*" can end a construct that held a
+// space, and the next run would then break the line there.
 bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_words,
                                    std::span<const DelimiterPair> pairs, bool every_blank = false) {
     const std::string_view text = prepared.text;
-    if (!every_blank && !holds_line_break(text)) {
+    if (!every_blank && !holds_line_break(text) && !holds_kept_blank(text)) {
         return true;
     }
-    const auto counts = [every_blank](char c) {
-        return every_blank ? is_space_tab_or_line_break(c) : is_line_break_byte(c);
+    const auto counts = [every_blank, text](std::size_t p) {
+        const char c = text[p];
+        return every_blank ? is_space_tab_or_line_break(c)
+                           : is_line_break_byte(c) || is_kept_blank(text, p);
     };
     std::vector<std::size_t> kept;
     if (made_words) {
         for (const WrapWord& word : prepared.words) {
             for (std::size_t p = word.span.begin_offset(); p < word.span.end_offset(); ++p) {
-                if (counts(text[p])) {
+                if (counts(p)) {
                     kept.push_back(p);
                 }
             }
         }
     } else {
         for (std::size_t p = 0; p < text.size(); ++p) {
-            if (counts(text[p])) {
+            if (counts(p)) {
                 kept.push_back(p);
             }
         }
