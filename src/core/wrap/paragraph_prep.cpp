@@ -922,10 +922,36 @@ bool is_kept_blank(std::string_view text, std::size_t p) {
 }
 
 bool holds_kept_blank(std::string_view text) {
-    if (text.find_first_of("\t\v\f") != std::string_view::npos) {
-        return true;
+    // Asked of every paragraph, so eight bytes at a time. Each test takes a
+    // mask whose high bit is set in exactly the bytes equal to a value.
+    constexpr std::uint64_t kLowSevenBits = ~kEveryByteHighBit;
+    const auto bytes_equal = [](std::uint64_t word, char value) {
+        const std::uint64_t x = word ^ (kEveryByteOne * static_cast<unsigned char>(value));
+        return ~(((x & kLowSevenBits) + kLowSevenBits) | x) & kEveryByteHighBit;
+    };
+    bool space_before = false; // the byte before the current word is a space
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        // Bytes below a space are rare (line breaks mostly): only a word
+        // holding one is tested for the three kept ones.
+        if (((word - kEveryByteOne * ' ') & ~word & kEveryByteHighBit) != 0 &&
+            (bytes_equal(word, '\t') | bytes_equal(word, '\v') | bytes_equal(word, '\f')) != 0) {
+            return true;
+        }
+        const std::uint64_t spaces = bytes_equal(word, ' ');
+        if ((spaces & (spaces >> 8)) != 0 || (space_before && (spaces & 0x80) != 0)) {
+            return true;
+        }
+        space_before = (spaces >> 63) != 0;
     }
-    return text.find("  ") != std::string_view::npos;
+    for (; index < text.size(); ++index) {
+        if (is_kept_blank(text, index)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 LineHardBreak detect_hard_break(std::string_view line) {

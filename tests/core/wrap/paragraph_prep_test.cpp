@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -404,6 +405,42 @@ TEST(PrepareParagraphText, AnEscapedDollarIsText) {
     const std::optional<PreparedParagraph> prepared = prepare("it costs \\$5 today", kJoin);
     ASSERT_TRUE(prepared);
     EXPECT_EQ(words_of(*prepared), (std::vector<std::string>{"it", "costs", "\\$5", "today"}));
+}
+
+// The word-at-a-time scan must answer as a byte-by-byte one does, for
+// blanks on either side of an eight-byte boundary, beside control bytes and
+// after multi-byte characters.
+TEST(HoldsKeptBlank, AnswersAsTheByteTest) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", false},
+        {"one two three four five six", false},
+        {"one two  three", true},
+        {"1234567  x", true},      // a pair across the first boundary
+        {"123456 7 x 9 y", false}, // single spaces around it
+        {"12345678 ", false},
+        {"1234567 ", false},
+        {"a\tb", true},
+        {"abcdefgh\f", true},
+        {"ab\ncd efgh ijkl", false}, // a line break is no kept blank
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9  x", true},
+        {"\xe2\x80\x83\xe2\x80\x83 x", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(holds_kept_blank(text), expected) << text;
+    }
+    // Every placement of two spaces, and of a TAB, in a longer text.
+    const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (std::size_t at = 0; at + 2 <= base.size(); ++at) {
+        std::string pair = base;
+        pair[at] = ' ';
+        pair[at + 1] = ' ';
+        EXPECT_TRUE(holds_kept_blank(pair)) << at;
+        std::string apart = base;
+        apart[at] = ' ';
+        EXPECT_FALSE(holds_kept_blank(apart)) << at;
+        apart[at] = '\t';
+        EXPECT_TRUE(holds_kept_blank(apart)) << at;
+    }
 }
 
 } // namespace
