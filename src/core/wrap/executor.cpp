@@ -357,6 +357,9 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
 // emphasis pair that the scan found lets the next run pair its delimiters
 // otherwise; a bracket after them may then be no construct, and the next
 // run would collapse its blanks.
+//
+// Emphasis and links over lines are joined on the next run, and their
+// blanks collapsed.
 bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepared,
                                  std::span<const DelimiterPair> pairs, std::string& scratch) {
     std::string filled;
@@ -370,14 +373,30 @@ bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepar
         return false;
     }
     std::size_t span = 0;
+    bool indentation = true; // only blanks since the line's start: a split
+                             // link's pieces are indented, no kept blank
     for (std::size_t p = 0; p < filled.size(); ++p) {
-        if (!is_kept_blank(filled, p)) {
+        const char c = filled[p];
+        if (c == '\n') {
+            indentation = true;
+            continue;
+        }
+        indentation = indentation && (c == ' ' || c == '\t');
+        if (indentation || !is_kept_blank(filled, p)) {
             continue;
         }
         while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
             ++span;
         }
         if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
+            return false;
+        }
+        // A link or emphasis written over lines has its blanks collapsed
+        // when it is joined on the next run (a long link split at its
+        // destination, say).
+        const ProtectedSpan& holder = rescan.spans[span];
+        if ((holder.kind == ProtectedSpanKind::Link || holder.kind == ProtectedSpanKind::Markup) &&
+            contains_line_break(span_text(filled, holder.span))) {
             return false;
         }
     }
