@@ -373,8 +373,9 @@ bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepar
         return false;
     }
     std::size_t span = 0;
-    bool indentation = true; // only blanks since the line's start: a split
-                             // link's pieces are indented, no kept blank
+    std::size_t judged_span = rescan.spans.size(); // none yet
+    bool indentation = true;                       // only blanks since the line's start: a split
+                                                   // link's pieces are indented, no kept blank
     for (std::size_t p = 0; p < filled.size(); ++p) {
         const char c = filled[p];
         if (c == '\n') {
@@ -393,11 +394,16 @@ bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepar
         }
         // A link or emphasis written over lines has its blanks collapsed
         // when it is joined on the next run (a long link split at its
-        // destination, say).
-        const ProtectedSpan& holder = rescan.spans[span];
-        if ((holder.kind == ProtectedSpanKind::Link || holder.kind == ProtectedSpanKind::Markup) &&
-            contains_line_break(span_text(filled, holder.span))) {
-            return false;
+        // destination, say). Asked once per span, however many blanks it
+        // holds.
+        if (span != judged_span) {
+            judged_span = span;
+            const ProtectedSpan& holder = rescan.spans[span];
+            if ((holder.kind == ProtectedSpanKind::Link ||
+                 holder.kind == ProtectedSpanKind::Markup) &&
+                contains_line_break(span_text(filled, holder.span))) {
+                return false;
+            }
         }
     }
     return true;
