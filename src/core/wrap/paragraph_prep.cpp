@@ -156,6 +156,13 @@ std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) 
     return rebuilt;
 }
 
+// A search forward from a position for the first byte of a kind.
+struct ForwardSearch {
+    bool known = false;
+    std::size_t from = 0;
+    std::size_t found = 0;
+};
+
 // The first pass: the prepared text and its no-split ranges.
 struct Writer {
     const ProtectedSpansView& spans;
@@ -175,6 +182,11 @@ struct Writer {
     std::size_t scanned = 0;
     // Set when the paragraph must be written as read (see write_span).
     bool as_read = false;
+    // The last searches for a line break and for an ASCII blank after a
+    // span's end (see first_after): spans come in text order, so each
+    // search goes on from where the last one stopped.
+    ForwardSearch break_search;
+    ForwardSearch blank_search;
 
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
            bool join_markup_lines_)
@@ -224,8 +236,7 @@ struct Writer {
                 // on the next run, and they are collapsed there. Where the
                 // bracket goes on past a blank, nothing keeps the filler
                 // from breaking there, so the paragraph stays as read.
-                as_read = as_read || (std::ranges::any_of(range_text(input, end, *close),
-                                                          is_ascii_whitespace) &&
+                as_read = as_read || (first_blank_after(end) < *close &&
                                       collapse_whitespace_inside_emphasis(text) != text);
             } else if (behaviour == WrapBehaviour::JoinLines && paired) {
                 // Emphasis pairs otherwise once lines are joined (a pair
@@ -254,6 +265,29 @@ struct Writer {
         return end;
     }
 
+    // The first line break at or after from (the text's end when none is).
+    std::size_t first_break_after(std::size_t from) {
+        return first_after(from, break_search, is_line_break_byte);
+    }
+
+    // The first ASCII blank at or after from (the text's end when none is).
+    std::size_t first_blank_after(std::size_t from) {
+        return first_after(from, blank_search, is_ascii_whitespace);
+    }
+
+    // The answer of the last search holds for every later position up to
+    // it, since no byte before it matched.
+    std::size_t first_after(std::size_t from, ForwardSearch& search, bool (*matches)(char)) {
+        if (!search.known || from < search.from || from > search.found) {
+            std::size_t at = from;
+            while (at < input.size() && !matches(input[at])) {
+                ++at;
+            }
+            search = ForwardSearch{true, from, at};
+        }
+        return search.found;
+    }
+
     // Whether a link opened inside [start, end) closes after end, past a
     // line break.
     bool link_over_lines_crossing_end(std::size_t start, std::size_t end) {
@@ -265,7 +299,7 @@ struct Writer {
             }
             const std::optional<std::uint64_t> close =
                 link_span_at(scanner, q > start && input[q - 1] == '!' ? q - 1 : q, false);
-            if (close && *close > end && contains_line_break(range_text(input, end, *close))) {
+            if (close && *close > end && first_break_after(end) < *close) {
                 return true;
             }
         }
