@@ -44,6 +44,9 @@ struct Document {
     YamlTraceCounters yaml_trace;    // the trace counters of a YAML document
     bool has_markdown_plans = false; // some YAML node carries a Markdown plan
     bool skip = false;               // the whole region is written exactly as read
+    // The content of a fenced div, or a document nested in one, where the
+    // writer puts a blank line between two divs that touch; set by planning.
+    bool inside_fenced_div = false;
     DocumentKind kind = DocumentKind::Markdown;
 };
 

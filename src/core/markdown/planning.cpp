@@ -623,6 +623,17 @@ bool is_code_fence_block(const MarkdownBlock& block) {
            block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::CodeFence);
 }
 
+// Whether block `index` is a div right under another div inside a div,
+// where the writer puts a blank line between the two: on the next run that
+// line ends whatever reached down to the first of them.
+bool written_apart_from_div_above(const Document& document, std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    return document.inside_fenced_div && index > 0 &&
+           blocks[index].kind.variant == BlockVariant::FencedDiv &&
+           blocks[index - 1].kind.variant == BlockVariant::FencedDiv &&
+           blocks[index].start == blocks[index - 1].end;
+}
+
 // Whether some line of the block reads as a list item.
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
@@ -746,6 +757,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 if (is_blank_block(block) || (is_paragraph_block(block) &&
                                               (right_under || leading_blanks(source, block) > 0))) {
                     ++after;
+                } else if (written_apart_from_div_above(document, after)) {
+                    break;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     any_read = any_read || starts_with_definition_marker(source, block) ||
                                starts_with_dash_line(source, block);
@@ -851,7 +864,8 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
 bool closes_list_groups(const Document& document, std::size_t index) {
     // Mirrors where keep_list_groups_whole stops reaching forward: a block
     // that is neither blank, nor a paragraph, nor a list, after a blank line
-    // or text outside any block, or a code fence.
+    // or text outside any block, or a code fence, or a div the writer puts
+    // apart from the div above.
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     if (index == 0 || index >= blocks.size()) {
         return index == 0;
@@ -862,7 +876,8 @@ bool closes_list_groups(const Document& document, std::size_t index) {
     }
     const bool right_under =
         !is_blank_block(blocks[index - 1]) && block.start == blocks[index - 1].end;
-    return !right_under || is_code_fence_block(block);
+    return !right_under || is_code_fence_block(block) ||
+           written_apart_from_div_above(document, index);
 }
 
 void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
@@ -905,8 +920,11 @@ void plan_block_child(const Source& source, Document& document, const FormatOpti
     if (state.skip == TriState::Yes) {
         return;
     }
-    plan_child(source, document, block.kind.fields().child,
-               markdown_options_for_state(options, state), write_ahead);
+    const std::uint64_t child = block.kind.fields().child;
+    internal_check(child < document.children.size(), "child document index out of range");
+    document.children[child].inside_fenced_div =
+        document.inside_fenced_div || block.kind.variant == BlockVariant::FencedDiv;
+    plan_child(source, document, child, markdown_options_for_state(options, state), write_ahead);
 }
 
 void plan_markdown_document(const Source& source, Document& document, FormatOptions& options,
