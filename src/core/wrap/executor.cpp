@@ -360,14 +360,7 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
 //
 // Emphasis and links over lines are joined on the next run, and their
 // blanks collapsed.
-bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepared,
-                                 std::span<const DelimiterPair> pairs, std::string& scratch) {
-    std::string filled;
-    for (const WrappedLine& line : piece.lines) {
-        wrapped_line_text(piece, line, prepared, scratch);
-        filled += scratch;
-        filled += '\n';
-    }
+bool kept_blanks_survive_filling(std::string_view filled, std::span<const DelimiterPair> pairs) {
     const ProtectedSpans rescan = find_protected_spans(filled, pairs);
     if (rescan.status == ProtectedSpansStatus::CannotWrap) {
         return false;
@@ -407,6 +400,42 @@ bool kept_blanks_survive_filling(const WrapPiece& piece, std::string_view prepar
         }
     }
     return true;
+}
+
+// Whether the filled paragraph, prepared again as the next run prepares it,
+// is cut into the same words. Filling joins the lines that a construct over
+// lines kept apart, and pairs that a line break kept apart may then form:
+// a "*" run that stood unpaired took the word after it in (no line may end
+// after it) and pairs now, so the next run would lay the words out apart.
+bool words_survive_filling(std::string_view filled, const PreparedParagraph& paragraph,
+                           const FormatOptions& options, std::span<const DelimiterPair> pairs) {
+    PlanSegment again;
+    again.kind = PlanSegmentKind::Paragraph;
+    const std::optional<PreparedSegment> next =
+        prepare_paragraph_segment(again, filled, filled, options, pairs);
+    if (!next || next->paragraph.words.size() != paragraph.words.size()) {
+        return false;
+    }
+    const std::string_view before = paragraph.text;
+    const std::string_view after = next->paragraph.text;
+    for (std::size_t index = 0; index < paragraph.words.size(); ++index) {
+        if (span_text(before, paragraph.words[index].span) !=
+            span_text(after, next->paragraph.words[index].span)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lines of a filled piece, each ended by a line feed.
+std::string filled_text(const WrapPiece& piece, std::string_view prepared, std::string& scratch) {
+    std::string filled;
+    for (const WrappedLine& line : piece.lines) {
+        wrapped_line_text(piece, line, prepared, scratch);
+        filled += scratch;
+        filled += '\n';
+    }
+    return filled;
 }
 
 // Lays out a Paragraph segment into piece, a fresh one. False when the
@@ -485,10 +514,15 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             return false;
         }
     }
-    if (holds_kept_blank(paragraph.text) &&
-        !kept_blanks_survive_filling(piece, piece.text.text(block_text), context.pairs,
-                                     scratch.line)) {
-        return false;
+    const bool kept_blanks = holds_kept_blank(paragraph.text);
+    if (kept_blanks || paragraph.line_break_in_construct) {
+        const std::string filled = filled_text(piece, piece.text.text(block_text), scratch.line);
+        if ((kept_blanks && !kept_blanks_survive_filling(filled, context.pairs)) ||
+            (paragraph.line_break_in_construct &&
+             !words_survive_filling(std::string_view(filled).substr(0, filled.size() - 1),
+                                    paragraph, options, context.pairs))) {
+            return false;
+        }
     }
     if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
         return false;

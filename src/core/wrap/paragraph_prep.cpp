@@ -182,6 +182,7 @@ struct Writer {
     std::size_t scanned = 0;
     // Set when the paragraph must be written as read (see write_span).
     bool as_read = false;
+    bool line_break_in_construct = false; // see PreparedParagraph
     // The last searches for a line break and for an ASCII blank after a
     // span's end (see first_after): spans come in text order, so each
     // search goes on from where the last one stopped.
@@ -206,6 +207,7 @@ struct Writer {
             out += text;
             return end;
         case ProtectedSpanKind::Verbatim:
+            note_line_break_in_construct(text);
             out += text;
             return end;
         case ProtectedSpanKind::Link:
@@ -226,6 +228,7 @@ struct Writer {
             if (contains_line_break(text)) {
                 rebuilt = rebuild_markup_lines(text, join_markup_lines);
                 written = rebuilt;
+                note_line_break_in_construct(rebuilt);
             } else if (const std::optional<std::size_t> close =
                            behaviour == WrapBehaviour::JoinLines && paired
                                ? bracket_crossing_end(start, end)
@@ -263,6 +266,12 @@ struct Writer {
         }
         }
         return end;
+    }
+
+    void note_line_break_in_construct(std::string_view written) {
+        line_break_in_construct =
+            line_break_in_construct ||
+            (behaviour == WrapBehaviour::JoinLines && contains_line_break(written));
     }
 
     // The first line break at or after from (the text's end when none is).
@@ -919,6 +928,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
         }
         prepared.text = std::move(writer.out);
         prepared.no_split = std::move(writer.no_split);
+        prepared.line_break_in_construct = writer.line_break_in_construct;
         joined_after_run = std::move(writer.joined_after_run);
     }
     if (canonical && prepared.text.find('_') != std::string::npos) {

@@ -58,6 +58,11 @@ struct PreparedParagraph {
     // Whether the links were normalised. When not, a link split over lines
     // would be read back as a different link, so filling must not split one.
     bool links_normalisable = true;
+    // Whether lines were joined and a construct other than a code span (a
+    // LaTeX command, an HTML tag) still holds a line break: emphasis pairs
+    // end with the line, so the runs around it may pair otherwise once
+    // filling lays the text out again.
+    bool line_break_in_construct = false;
 };
 
 // What preparation needs of a paragraph's protected spans: the spans (sorted,

@@ -165,6 +165,8 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
     const std::uint64_t shift = joined.text.size();
     joined.links_normalisable = joined.links_normalisable && chunk.links_normalisable;
+    joined.line_break_in_construct =
+        joined.line_break_in_construct || chunk.line_break_in_construct;
     joined.text += chunk.text;
     for (const ByteRange& range : chunk.no_split) {
         joined.no_split.push_back(ByteRange{range.start + shift, range.end + shift});
