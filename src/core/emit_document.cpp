@@ -112,11 +112,6 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
     writer.blank_mark = writer.text.size();
 }
 
-// The first line of the text, without its line break.
-std::string_view first_line_of(std::string_view text) {
-    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
-}
-
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
 // closes, or an HTML block holding a pre, script, style or textarea element,

@@ -32,6 +32,11 @@ inline bool holds_line_break(std::string_view text) {
     return find_line_break(text, 0) != std::string_view::npos;
 }
 
+// The first line of the text, without its line break.
+inline std::string_view first_line_of(std::string_view text) {
+    return text.substr(0, find_line_break(text, 0));
+}
+
 // The number of lines the iterator yields for text, counted a machine word at
 // a time without splitting: every line feed, every carriage return not
 // followed by a line feed, and the text after the last break, if any.

@@ -11,6 +11,7 @@
 #include "core/ascii.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/markdown/block_start.h"
 #include "core/markdown/heading_line.h"
 #include "core/markdown/scope_options.h"
@@ -260,7 +261,7 @@ bool setext_heading_over_dash_line(const Source& source, const Document& documen
         return false;
     }
     const std::string_view below = block_text(source, blocks[index + 1]);
-    return is_dash_line(trim_unicode_white_space(below.substr(0, below.find_first_of("\r\n"))));
+    return is_dash_line(trim_unicode_white_space(first_line_of(below)));
 }
 
 void plan_heading(const Source& source, Document& document, std::size_t index,
@@ -606,8 +607,7 @@ bool redrawn_line_underlines_text_above(const Source& source, const Document& do
         return false;
     }
     const std::string_view read = block_text(source, blocks[index]);
-    return heads_line_above(formatted.substr(0, formatted.find_first_of("\r\n"))) &&
-           !heads_line_above(read.substr(0, read.find_first_of("\r\n")));
+    return heads_line_above(first_line_of(formatted)) && !heads_line_above(first_line_of(read));
 }
 
 // The bullet of the list's first item, or 0 for a number.
@@ -687,7 +687,7 @@ bool starts_with_definition_marker(const Source& source, const MarkdownBlock& bl
 // make a term of it.
 bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
     const std::string_view text = block_text(source, block);
-    return is_dash_line(trim_unicode_white_space(text.substr(0, text.find_first_of("\r\n"))));
+    return is_dash_line(trim_unicode_white_space(first_line_of(text)));
 }
 
 // Whether the block right under a quote, with no blank line between, starts
