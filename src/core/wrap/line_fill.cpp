@@ -143,7 +143,8 @@ bool words_start_block(std::span<const FillWord> words, std::string_view suffix 
 
 // Whether the words of a paragraph's first line, joined by single spaces,
 // would underline the text above the paragraph, or be a table delimiter row
-// or a simple table's dash line ("=== ===") under it. Only a line of "=",
+// or a simple table's dash line ("=== ===") under it, or a rule ("====--")
+// that opens a multiline table with the lines below. Only a line of "=",
 // "-", ":" and "|" words can.
 bool first_line_heads_text_above(std::span<const FillWord> words) {
     std::string& joined = scratch_store().joined;
@@ -157,7 +158,7 @@ bool first_line_heads_text_above(std::span<const FillWord> words) {
         }
         joined += word.text();
     }
-    return heads_line_above(joined) || is_dash_line(joined);
+    return heads_line_above(joined) || is_dash_line(joined) || is_table_rule_line(joined);
 }
 
 // Whether a line that holds a line break (inside a code span, say) has a
