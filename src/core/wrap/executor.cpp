@@ -359,16 +359,17 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
 // run would collapse its blanks.
 //
 // Emphasis and links over lines are joined on the next run, and their
-// blanks collapsed.
+// blanks collapsed; on one line, the construct must be one that the next
+// run writes as it stands.
 bool kept_blanks_survive_filling(std::string_view filled, std::span<const DelimiterPair> pairs) {
     const ProtectedSpans rescan = find_protected_spans(filled, pairs);
     if (rescan.status == ProtectedSpansStatus::CannotWrap) {
         return false;
     }
     std::size_t span = 0;
-    std::size_t judged_span = rescan.spans.size(); // none yet
-    bool indentation = true;                       // only blanks since the line's start: a split
-                                                   // link's pieces are indented, no kept blank
+    std::vector<std::size_t> holders; // each once
+    bool indentation = true;          // only blanks since the line's start: a split
+                                      // link's pieces are indented, no kept blank
     for (std::size_t p = 0; p < filled.size(); ++p) {
         const char c = filled[p];
         if (c == '\n') {
@@ -389,8 +390,8 @@ bool kept_blanks_survive_filling(std::string_view filled, std::span<const Delimi
         // when it is joined on the next run (a long link split at its
         // destination, say). Asked once per span, however many blanks it
         // holds.
-        if (span != judged_span) {
-            judged_span = span;
+        if (holders.empty() || holders.back() != span) {
+            holders.push_back(span);
             const ProtectedSpan& holder = rescan.spans[span];
             if ((holder.kind == ProtectedSpanKind::Link ||
                  holder.kind == ProtectedSpanKind::Markup) &&
@@ -399,7 +400,7 @@ bool kept_blanks_survive_filling(std::string_view filled, std::span<const Delimi
             }
         }
     }
-    return true;
+    return constructs_written_as_they_stand(filled, rescan, holders);
 }
 
 // Whether the filled paragraph, prepared again as the next run prepares it,
@@ -514,7 +515,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             return false;
         }
     }
-    const bool kept_blanks = holds_kept_blank(paragraph.text);
+    const bool kept_blanks = paragraph.kept_blank;
     if (kept_blanks || paragraph.line_break_in_construct) {
         const std::string filled = filled_text(piece, piece.text.text(block_text), scratch.line);
         if ((kept_blanks && !kept_blanks_survive_filling(filled, context.pairs)) ||

@@ -893,6 +893,21 @@ bool words_cut_alike(const PreparedParagraph& prepared) {
     return true;
 }
 
+bool constructs_written_as_they_stand(std::string_view text, const ProtectedSpans& spans,
+                                      std::span<const std::size_t> asked) {
+    ProtectedSpansView view = protected_spans_view(spans);
+    Writer writer(view, text, WrapBehaviour::JoinLines, false);
+    for (const std::size_t index : asked) {
+        const ProtectedSpan& span = spans.spans[index];
+        const std::size_t from = writer.out.size();
+        writer.write_span(span);
+        if (std::string_view(writer.out).substr(from) != span_text(text, span.span)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ProtectedSpansView protected_spans_view(const ProtectedSpans& spans) {
     ProtectedSpansView view;
     view.spans = spans.spans;

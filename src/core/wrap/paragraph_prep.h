@@ -63,6 +63,9 @@ struct PreparedParagraph {
     // end with the line, so the runs around it may pair otherwise once
     // filling lays the text out again.
     bool line_break_in_construct = false;
+    // Whether the text holds a blank that joining keeps only inside a
+    // construct (see is_kept_blank); asked once, by the segment's preparation.
+    bool kept_blank = false;
 };
 
 // What preparation needs of a paragraph's protected spans: the spans (sorted,
@@ -81,6 +84,14 @@ bool holds_kept_blank(std::string_view text);
 // Whether the byte at p is such a blank: a TAB, vertical tab or form feed,
 // or a space beside another.
 bool is_kept_blank(std::string_view text, std::size_t p);
+
+// Whether preparation, joining lines, writes each of the asked constructs
+// of a scan (indexes into `spans.spans`, in text order) exactly as it
+// stands in `text`. A pairing that joining changed can put a blank that
+// joining kept inside emphasis, whose blanks are collapsed, or a link, which
+// is normalised: the next run would not keep it.
+bool constructs_written_as_they_stand(std::string_view text, const ProtectedSpans& spans,
+                                      std::span<const std::size_t> asked);
 
 // The view of a scan's result; `spans` must outlive it.
 ProtectedSpansView protected_spans_view(const ProtectedSpans& spans);

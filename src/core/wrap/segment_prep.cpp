@@ -119,7 +119,7 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
 bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_words,
                                    std::span<const DelimiterPair> pairs, bool every_blank = false) {
     const std::string_view text = prepared.text;
-    if (!every_blank && !holds_line_break(text) && !holds_kept_blank(text)) {
+    if (!every_blank && !holds_line_break(text) && !prepared.kept_blank) {
         return true;
     }
     const auto counts = [every_blank, text](std::size_t p) {
@@ -151,6 +151,7 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
         return false;
     }
     std::size_t span = 0;
+    std::vector<std::size_t> holders; // of kept blanks, each once
     for (const std::size_t p : kept) {
         while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
             ++span;
@@ -158,8 +159,14 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
         if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
             return false;
         }
+        if ((holders.empty() || holders.back() != span) && is_kept_blank(text, p)) {
+            holders.push_back(span);
+        }
     }
-    return true;
+    // The next run keeps them only where it writes their construct as it
+    // stands: emphasis that a line break kept from pairing, joined, would
+    // have them collapsed.
+    return constructs_written_as_they_stand(text, rescan, holders);
 }
 
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
@@ -266,6 +273,9 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     if (chunks.empty()) {
         prepared = prepare_paragraph_text(segment_view, segment_text, behaviour, options.canonical,
                                           make_words, false);
+        if (prepared) {
+            prepared->kept_blank = holds_kept_blank(prepared->text);
+        }
         if (!prepared || (behaviour == WrapBehaviour::JoinLines &&
                           !kept_breaks_stay_inside_spans(*prepared, make_words, pairs))) {
             return std::nullopt;
@@ -309,6 +319,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             prepared->text += hard_break_text(chunk.hard_break);
             prepared->text += chunk.line_ending;
         }
+        prepared->kept_blank = holds_kept_blank(prepared->text);
         // The rewrite keeps every offset, so the words still hold; but the
         // words were cut before it, and the next run cuts the rewritten text.
         if (options.canonical && prepared->text.find('_') != std::string::npos) {
