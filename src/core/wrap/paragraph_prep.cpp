@@ -68,6 +68,27 @@ std::optional<std::size_t> backslash_break_end(std::string_view text, std::size_
     return end;
 }
 
+// A backslash that only the trailing blanks just dropped followed now ends
+// the paragraph, where the next run reads it as a hard break and writes the
+// blanks before it as that break is written ("a  \\" as "a \\"): they are
+// written so here.
+void write_uncovered_final_backslash(std::string& out) {
+    if (!ends_with_odd_backslash_run(out)) {
+        return;
+    }
+    const std::size_t backslash = out.size() - 1;
+    std::size_t content_end = backslash;
+    while (content_end > 0 && (out[content_end - 1] == ' ' || out[content_end - 1] == '\t')) {
+        --content_end;
+    }
+    if (content_end == backslash) {
+        return;
+    }
+    const bool space = out[backslash - 1] == ' ';
+    out.resize(content_end);
+    out += hard_break_text(space ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash);
+}
+
 // Writes one stretch of the input that scan_line_end classified as `kind`
 // (blanks, perhaps a hard-break backslash, perhaps one line break) under the
 // behaviour; `reaches_end` tells that nothing of the input follows it.
@@ -101,6 +122,9 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
             return;
         }
         out += trim_spaces_and_tabs_end(before_break);
+        if (reaches_end && !before_break.empty()) {
+            write_uncovered_final_backslash(out);
+        }
         out += line_break;
         return;
     }
