@@ -247,17 +247,17 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     record.state = block.state;
 }
 
-// Whether a setext heading stands right over a table that starts with a
-// dash line ("--- ---"). Rebuilt as an ATX line, the heading would become
-// that table's header line on the next reading, so it is written as read.
-// A dash line that is itself the text of a heading below is rebuilt too, and
-// heads nothing.
+// Whether a setext heading stands right over a block that starts with a
+// dash line ("--- ---"): a table, or lines kept as read. Rebuilt as an ATX
+// line, the heading would become a table's header line over it on the next
+// reading, so it is written as read. A dash line that is itself the text of
+// a heading below is rebuilt too, and heads nothing.
 bool setext_heading_over_dash_line(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     if (blocks[index].kind.variant != BlockVariant::SetextHeading || index + 1 >= blocks.size() ||
         blocks[index + 1].start != blocks[index].end ||
-        blocks[index + 1].kind.variant != BlockVariant::Table) {
+        blocks[index + 1].kind.variant == BlockVariant::SetextHeading) {
         return false;
     }
     const std::string_view below = block_text(source, blocks[index + 1]);
