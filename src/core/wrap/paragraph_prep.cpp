@@ -634,6 +634,11 @@ struct WordWalk {
         const char c = text[p];
         if (c == '`' || c == '$') {
             end = code_or_math_span_at(scanner, p);
+            // A backtick run that opens no code span is text as a whole:
+            // none opens inside it either.
+            if (!end && c == '`') {
+                end = p + byte_run_length(text, p, '`');
+            }
         } else if ((c == '[' || at(p, "![")) && !is_escaped(scanner, c == '[' ? p : p + 1)) {
             end = link_span_at(scanner, p, true);
         } else if (c == '<') {
