@@ -165,6 +165,13 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
         if (rest_column % 4 != 0 && rest.substr(0, opening).find('\t') != std::string_view::npos) {
             return WrapPlan{};
         }
+        // An empty line ending in a line feed right under one ending in a
+        // lone carriage return would make one CR LF break with it in the
+        // nested text: the blank line between two paragraphs would be lost.
+        // Such a quote stays as read.
+        if (rest.empty() && nested.ends_with('\r') && line.terminator.starts_with('\n')) {
+            return WrapPlan{};
+        }
         nested += rest;
         nested += line.terminator;
     }
