@@ -232,6 +232,10 @@ const YamlGoldenRow kCases[] = {
     // end its lines as the block's Markdown would on the next run.
     {"markdown_value_drops_blanks_ending_a_copied_line", "!md m!\n~  2. x\n   . y m! \n~\n",
      "!md |\n  m!\n  ~  2. x\n     . y m!\n  ~\n"},
+    // YAML folds away the blanks that end a plain value's lines, so its
+    // Markdown has no hard break there.
+    {"markdown_plain_value_has_no_blanks_ending_its_lines", "!md first  \n  second\n",
+     "!md |\n  first second\n"},
     // A Markdown value wrapped into a block in a file with mixed line
     // endings: every body line ends like the header line.
     // A Markdown value written from its document drops the blanks that end

@@ -15,6 +15,7 @@
 #include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/wrap/render.h"
 #include "core/yaml/plan/external_scalar.h"
 #include "core/yaml/plan/markdown_scalar.h"
@@ -547,7 +548,18 @@ std::optional<std::string> markdown_scalar_text(std::string_view source_text,
     case YamlScalarStyle::Plain:
         break;
     }
-    return std::string(content);
+    // YAML drops the blanks that end a plain scalar's lines when it folds
+    // them. As Markdown they are not nothing (two spaces make a hard break,
+    // one keeps a line from being laid out), and a block scalar written
+    // from the text would not keep them either: they go here.
+    std::string text;
+    text.reserve(content.size());
+    LineIterator lines{content, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        text += trim_spaces_and_tabs_end(line->content);
+        text += line->terminator;
+    }
+    return text;
 }
 
 } // namespace tovrin

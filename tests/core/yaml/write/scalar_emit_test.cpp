@@ -366,6 +366,9 @@ TEST(MarkdownScalarText, PlainBorrowedQuotedDecodedBlockNone) {
     EXPECT_EQ(markdown_scalar_text(text, 16, 22, YamlScalarStyle::DoubleQuoted), "x\ty");
     EXPECT_EQ(markdown_scalar_text(text, 23, 30, YamlScalarStyle::DoubleQuoted), std::nullopt);
     EXPECT_EQ(markdown_scalar_text(text, 0, 7, YamlScalarStyle::Literal), std::nullopt);
+    // A plain value's lines lose the blanks that end them, as YAML folds it.
+    const std::string lines = "a  \n  b \t\r\n c";
+    EXPECT_EQ(markdown_scalar_text(lines, 0, lines.size(), YamlScalarStyle::Plain), "a\n  b\r\n c");
 }
 
 } // namespace
