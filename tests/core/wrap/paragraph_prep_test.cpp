@@ -407,6 +407,28 @@ TEST(PrepareParagraphText, AnEscapedDollarIsText) {
     EXPECT_EQ(words_of(*prepared), (std::vector<std::string>{"it", "costs", "\\$5", "today"}));
 }
 
+// Each construct of a text holding a blank is written again as joining
+// lines writes it: emphasis has its blanks collapsed outside the groups it
+// keeps whole, a link is normalised, a code span is copied.
+TEST(ConstructsWrittenAsTheyStand, AsJoiningLinesWritesThem) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"*x {a\tb}*", true},       // a brace group keeps its TAB
+        {"_< {_:_l\t}_", false},    // opened inside the group, it does not
+        {"*0 [[\t]()]*", false},    // the link inside is normalised
+        {"see `a\t b` here", true}, // a code span is copied
+        {"[a  b] and more", true},  // bracketed text without a destination
+    };
+    for (const auto& [text, expected] : cases) {
+        const ProtectedSpans spans = find_protected_spans(text, {});
+        std::vector<std::size_t> all;
+        for (std::size_t index = 0; index < spans.spans.size(); ++index) {
+            all.push_back(index);
+        }
+        ASSERT_FALSE(all.empty()) << text;
+        EXPECT_EQ(constructs_written_as_they_stand(text, spans, all), expected) << text;
+    }
+}
+
 // The word-at-a-time scan must answer as a byte-by-byte one does, for
 // blanks on either side of an eight-byte boundary, beside control bytes and
 // after multi-byte characters.
