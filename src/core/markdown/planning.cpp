@@ -665,10 +665,16 @@ bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std:
 // and a blank, after at most three spaces). Right under an item's lines,
 // pandoc reads it as a definition of the item's last line only when that
 // text is one line, so the item's line count must stay as read.
+// A marker escaped with a backslash counts too: a paragraph formatted here
+// escapes its marker, and the next run must keep the lines above it as read
+// as this one does.
 bool starts_with_definition_marker(const Source& source, const MarkdownBlock& block) {
     const std::string_view text = block_text(source, block);
     std::size_t at = 0;
     while (at < text.size() && at < 3 && text[at] == ' ') {
+        ++at;
+    }
+    if (at < text.size() && text[at] == '\\') {
         ++at;
     }
     if (at + 1 >= text.size() || (text[at] != ':' && text[at] != '~') ||
