@@ -366,10 +366,9 @@ bool kept_blanks_survive_filling(std::string_view filled, std::span<const Delimi
     if (rescan.status == ProtectedSpansStatus::CannotWrap) {
         return false;
     }
-    std::size_t span = 0;
-    std::vector<std::size_t> holders; // each once
-    bool indentation = true;          // only blanks since the line's start: a split
-                                      // link's pieces are indented, no kept blank
+    std::vector<std::size_t> kept;
+    bool indentation = true; // only blanks since the line's start: a split
+                             // link's pieces are indented, no kept blank
     for (std::size_t p = 0; p < filled.size(); ++p) {
         const char c = filled[p];
         if (c == '\n') {
@@ -377,30 +376,24 @@ bool kept_blanks_survive_filling(std::string_view filled, std::span<const Delimi
             continue;
         }
         indentation = indentation && (c == ' ' || c == '\t');
-        if (indentation || !is_kept_blank(filled, p)) {
-            continue;
-        }
-        while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
-            ++span;
-        }
-        if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
-            return false;
-        }
-        // A link or emphasis written over lines has its blanks collapsed
-        // when it is joined on the next run (a long link split at its
-        // destination, say). Asked once per span, however many blanks it
-        // holds.
-        if (holders.empty() || holders.back() != span) {
-            holders.push_back(span);
-            const ProtectedSpan& holder = rescan.spans[span];
-            if ((holder.kind == ProtectedSpanKind::Link ||
-                 holder.kind == ProtectedSpanKind::Markup) &&
-                contains_line_break(span_text(filled, holder.span))) {
-                return false;
-            }
+        if (!indentation && is_kept_blank(filled, p)) {
+            kept.push_back(p);
         }
     }
-    return constructs_written_as_they_stand(filled, rescan, holders);
+    const std::optional<std::vector<std::size_t>> holders = spans_holding(rescan, kept);
+    if (!holders) {
+        return false;
+    }
+    // A link or emphasis written over lines has its blanks collapsed when it
+    // is joined on the next run (a long link split at its destination, say).
+    for (const std::size_t index : *holders) {
+        const ProtectedSpan& holder = rescan.spans[index];
+        if ((holder.kind == ProtectedSpanKind::Link || holder.kind == ProtectedSpanKind::Markup) &&
+            contains_line_break(span_text(filled, holder.span))) {
+            return false;
+        }
+    }
+    return constructs_written_as_they_stand(filled, rescan, *holders);
 }
 
 // Whether the filled paragraph, prepared again as the next run prepares it,

@@ -922,6 +922,25 @@ bool words_cut_alike(const PreparedParagraph& prepared) {
     return true;
 }
 
+std::optional<std::vector<std::size_t>> spans_holding(const ProtectedSpans& spans,
+                                                      std::span<const std::size_t> positions) {
+    const std::vector<ProtectedSpan>& list = spans.spans;
+    std::vector<std::size_t> holders;
+    std::size_t span = 0;
+    for (const std::size_t p : positions) {
+        while (span < list.size() && list[span].span.end_offset() <= p) {
+            ++span;
+        }
+        if (span == list.size() || list[span].span.begin_offset() > p) {
+            return std::nullopt;
+        }
+        if (holders.empty() || holders.back() != span) {
+            holders.push_back(span);
+        }
+    }
+    return holders;
+}
+
 bool constructs_written_as_they_stand(std::string_view text, const ProtectedSpans& spans,
                                       std::span<const std::size_t> asked) {
     ProtectedSpansView view = protected_spans_view(spans);

@@ -85,6 +85,11 @@ bool holds_kept_blank(std::string_view text);
 // or a space beside another.
 bool is_kept_blank(std::string_view text, std::size_t p);
 
+// The indexes of the spans of a scan that hold the positions (ascending),
+// in order and each once; nothing when a position lies outside every span.
+std::optional<std::vector<std::size_t>> spans_holding(const ProtectedSpans& spans,
+                                                      std::span<const std::size_t> positions);
+
 // Whether preparation, joining lines, writes each of the asked constructs
 // of a scan (indexes into `spans.spans`, in text order) exactly as it
 // stands in `text`. A pairing that joining changed can put a blank that

@@ -150,23 +150,15 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
     if (rescan.status == ProtectedSpansStatus::CannotWrap) {
         return false;
     }
-    std::size_t span = 0;
-    std::vector<std::size_t> holders; // of kept blanks, each once
-    for (const std::size_t p : kept) {
-        while (span < rescan.spans.size() && rescan.spans[span].span.end_offset() <= p) {
-            ++span;
-        }
-        if (span == rescan.spans.size() || rescan.spans[span].span.begin_offset() > p) {
-            return false;
-        }
-        if ((holders.empty() || holders.back() != span) && is_kept_blank(text, p)) {
-            holders.push_back(span);
-        }
+    if (!spans_holding(rescan, kept)) {
+        return false;
     }
-    // The next run keeps them only where it writes their construct as it
-    // stands: emphasis that a line break kept from pairing, joined, would
+    // The next run keeps the blanks only where it writes their construct as
+    // it stands: emphasis that a line break kept from pairing, joined, would
     // have them collapsed.
-    return constructs_written_as_they_stand(text, rescan, holders);
+    std::erase_if(kept, [text](std::size_t p) { return !is_kept_blank(text, p); });
+    const std::optional<std::vector<std::size_t>> holders = spans_holding(rescan, kept);
+    return holders && constructs_written_as_they_stand(text, rescan, *holders);
 }
 
 void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
