@@ -711,6 +711,45 @@ bool quote_over_term_or_table_line(const Source& source, const Document& documen
            starts_with_dash_line(source, blocks[index + 1]);
 }
 
+// The columns a reader counts before the line's text when it judges whether
+// the line continues a list item: the larger of its columns and its bytes of
+// leading white space, as the list planner counts the line after a list.
+std::size_t follower_indent_of(std::string_view line) {
+    const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
+    return std::max(indent_columns(line), white_space);
+}
+
+// Whether block `index`, after blank lines under a list or a definition
+// list, starts with a line whose indentation a reader judges against the
+// last item's content column, and whose writer moves it (a table redrawn at
+// the margin, a rule written "---"). The list above is planned against the
+// line as read, keeping a wide marker where the line stands at the column
+// one space would give; the next run plans it against the line as written,
+// and would rewrite the marker. Such a block is written as read, so that
+// both runs see the same line. No item's content starts left of column 2.
+bool moved_line_after_list(const Source& source, const Document& document, std::size_t index,
+                           std::string_view written_first_line) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    std::size_t above = index;
+    while (above > 0 && is_blank_block(blocks[above - 1]) &&
+           blocks[above - 1].end == blocks[above].start) {
+        --above;
+    }
+    if (above == index || above == 0 || blocks[above - 1].end != blocks[above].start) {
+        return false;
+    }
+    const MarkdownBlock& list = blocks[above - 1];
+    const bool definition_list =
+        list.category.family == BlockFamily::Markdown &&
+        list.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList);
+    if (!is_list_block(list) && !definition_list) {
+        return false;
+    }
+    const std::size_t read = follower_indent_of(first_line_of(block_text(source, blocks[index])));
+    const std::size_t written = follower_indent_of(written_first_line);
+    return read != written && std::max(read, written) >= 2;
+}
+
 // Marks the block's plan to be written as read.
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
@@ -823,8 +862,16 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
     const std::optional<PlanType> type = plan_type_of(block.kind.variant);
     const bool heading = block.kind.variant == BlockVariant::AtxHeading ||
                          block.kind.variant == BlockVariant::SetextHeading;
-    if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment ||
-        (!type && !heading)) {
+    if (state.skip == TriState::Yes || block.kind.variant == BlockVariant::DirectiveComment) {
+        return;
+    }
+    if (block.kind.variant == BlockVariant::ThematicBreak) {
+        if (moved_line_after_list(source, document, i, options.horizontal_rule)) {
+            document.blocks[i].kind.variant = BlockVariant::Verbatim;
+        }
+        return;
+    }
+    if (!type && !heading) {
         return;
     }
     const FormatOptions scope = markdown_options_for_state(options, state);
@@ -852,7 +899,8 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
                 std::string formatted = *type == PlanType::PipeTable
                                             ? format_pipe_table(text, scope)
                                             : format_grid_table(text, scope);
-                if (redrawn_line_underlines_text_above(source, document, i, formatted)) {
+                if (redrawn_line_underlines_text_above(source, document, i, formatted) ||
+                    moved_line_after_list(source, document, i, first_line_of(formatted))) {
                     formatted = std::string(text);
                 }
                 slot.rendered = std::make_unique<WrapResult>(single_text_piece(formatted));
