@@ -197,7 +197,8 @@ void canonicalize_into(std::string& out, std::string_view text, std::span<const 
             copy_to(closer == std::string_view::npos ? size : closer + 2);
             continue;
         }
-        if (c == '`' && is_escaped(scanner, i)) {
+        if (c == '`') {
+            // A backtick run that opens no code span is text as a whole.
             copy_to(i + byte_run_length(text, i, '`'));
             continue;
         }

@@ -281,6 +281,9 @@ bool has_raw_angle_bracket(std::string_view text, bool skip_html_tags) {
         std::optional<std::uint64_t> end;
         if (c == '$' || c == '`') {
             end = code_or_math_span_at(scanner, i);
+            if (!end && c == '`') {
+                end = i + byte_run_length(text, i, '`');
+            }
         } else if (c == '{') {
             end = attribute_span_at(scanner, i);
         } else if (c == '[' || c == '!') {

@@ -106,7 +106,9 @@ void build_code_stretches(InlineScanner& scanner, CompositeCache& cache) {
         std::uint64_t end = i + 1;
         if (const OptionalEnd span_end = code_or_math_span_at(scanner, i)) {
             end = *span_end;
-        } else if (c == '`' && is_escaped(scanner, i)) {
+        } else if (c == '`') {
+            // A backtick run that opens no code span is text as a whole:
+            // none opens inside it either.
             end = i + byte_run_length(text, i, '`');
         }
         if (end > i + 1) {
@@ -177,7 +179,7 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
             if (text[p] == '`' || text[p] == '$') {
                 if (const OptionalEnd span_end = code_or_math_span_at(scanner, p)) {
                     p = *span_end - 1;
-                } else if (text[p] == '`' && is_escaped(scanner, p)) {
+                } else if (text[p] == '`') {
                     p += byte_run_length(text, p, '`') - 1;
                 }
             } else if (text[p] == character && closes_emphasis(scanner, p, character, run_length)) {
@@ -210,7 +212,7 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         if (byte == '$' || byte == '`') {
             if (const OptionalEnd end = code_or_math_span_at(scanner, p)) {
                 p = *end;
-            } else if (byte == '`' && is_escaped(scanner, p)) {
+            } else if (byte == '`') {
                 p += byte_run_length(text, p, '`');
             } else {
                 ++p;

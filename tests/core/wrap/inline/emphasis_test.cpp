@@ -39,20 +39,24 @@ TEST(EmphasisSpanAt, FindsTheCloserByItsRules) {
         {"*a **b** c*", 0, 10},    // longer runs are passed over whole
         {"* a*", 0, std::nullopt}, // opener followed by a blank
         {"*", 0, std::nullopt},
-        {"*a *", 0, std::nullopt},            // closer after White_Space
-        {"*a\u00a0*", 0, std::nullopt},       // ... also non-ASCII White_Space
-        {"*a\\*", 0, std::nullopt},           // escaped closer
-        {"\\*a*", 1, std::nullopt},           // escaped opener
-        {"\\\\*a*", 2, 4},                    // an escaped backslash escapes nothing
-        {"*a\nb*", 0, std::nullopt},          // content across a line break
-        {"*a `*` b*", 0, 8},                  // no closer inside a code span
-        {"*a $*$ b*", 0, 8},                  // ... nor inside math
-        {"*a \\`*` b*", 0, 5},                // an escaped backtick opens nothing
-        {"*a [b*](u) c*", 0, 5},              // a closer inside a link still counts
-        {"*a <b>*</b> c*", 0, 6},             // ... and inside HTML
-        {"*a {x*} c*", 0, 5},                 // ... and inside a brace group
-        {"snake_case_name", 5, std::nullopt}, // underscore inside a word
-        {"_a_b c_", 0, 6},                    // an intraword closer is passed over
+        {"*a *", 0, std::nullopt},      // closer after White_Space
+        {"*a\u00a0*", 0, std::nullopt}, // ... also non-ASCII White_Space
+        {"*a\\*", 0, std::nullopt},     // escaped closer
+        {"\\*a*", 1, std::nullopt},     // escaped opener
+        {"\\\\*a*", 2, 4},              // an escaped backslash escapes nothing
+        {"*a\nb*", 0, std::nullopt},    // content across a line break
+        {"*a `*` b*", 0, 8},            // no closer inside a code span
+        {"*a $*$ b*", 0, 8},            // ... nor inside math
+        {"*a \\`*` b*", 0, 5},          // an escaped backtick opens nothing
+        // A backtick run that opens no code span opens none inside it: the
+        // backtick after "b" pairs with the one before "d", over the "*".
+        {"*a `` b` c* `d`", 0, std::nullopt},
+        {"*{`} `` b` c* `d`", 0, std::nullopt}, // ... after a brace group too
+        {"*a [b*](u) c*", 0, 5},                // a closer inside a link still counts
+        {"*a <b>*</b> c*", 0, 6},               // ... and inside HTML
+        {"*a {x*} c*", 0, 5},                   // ... and inside a brace group
+        {"snake_case_name", 5, std::nullopt},   // underscore inside a word
+        {"_a_b c_", 0, 6},                      // an intraword closer is passed over
         {"x _a_", 2, 4},
         {"caf\u00e9_a_", 5, std::nullopt}, // non-ASCII letters make words too
         {"a*b*", 1, 3},                    // "*" may open inside a word
