@@ -302,6 +302,15 @@ const YamlGoldenRow kCases[] = {
      "kkkkkkkkkkkkkkkkkk:\n  a: '\xC2\xA0x'\n",
      [](FormatOptions& options) { options.line_width = 20; }},
 
+    // Blank lines inside the brackets of a flow collection written in block
+    // form are gone with the brackets: no line of spaces follows the value.
+    {"expanded_item_folded_over_spaces_inside_the_brackets", "k: [a b\n   \n  ]\nj: 1\n",
+     "k:\n  - >-\n    a\n    b\nj: 1\n", prose(1)},
+    {"expanded_value_folded_over_spaces_before_a_comma", "k: {x: a b\n   \n  , y: c}\n",
+     "k:\n  x: >-\n    a\n    b\n  y: c\n", prose(1)},
+    {"scalar_kept_over_spaces_after_the_brackets", "k: [a b\n  ]\n   \nj: 1\n",
+     "k:\n  - a b\n   \nj: 1\n", prose(1)},
+
     // A block written for a Markdown value would take in the line of spaces
     // after it, even past empty lines, and the next run would drop it.
     {"markdown_value_before_a_last_line_of_spaces", "!md x\n  ", ""},

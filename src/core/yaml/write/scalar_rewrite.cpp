@@ -189,7 +189,8 @@ constexpr std::size_t kBlankLineSearchLimit = 1000;
 
 // What follows a scalar before any other text, closing brackets and commas
 // passed over: when its flow collection is written in block form, they are
-// gone.
+// gone, and so are the blank lines before them, which stand inside the
+// collection.
 enum class FollowingBlank : std::uint8_t {
     None,   // other text, or the end of the text
     Empty,  // an empty line
@@ -203,9 +204,16 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
     bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
     bool line_empty = line_start;
     bool line_spaces = false;
-    // Past an empty line the run of blank lines goes on: a line of spaces
-    // further down still ends up in the block's body.
+    // A line of spaces anywhere in the run of blank lines ends up in the
+    // block's body, past empty lines too.
     bool seen_empty = false;
+    bool seen_spaces = false;
+    const auto following = [&] {
+        if (seen_spaces) {
+            return FollowingBlank::Spaces;
+        }
+        return seen_empty ? FollowingBlank::Empty : FollowingBlank::None;
+    };
     for (; at < text.size(); ++at) {
         if (at >= limit) {
             return FollowingBlank::Spaces;
@@ -213,10 +221,8 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
         const char c = text[at];
         if (c == '\n' || c == '\r') {
             if (line_start && line_empty) {
-                if (line_spaces) {
-                    return FollowingBlank::Spaces;
-                }
-                seen_empty = true;
+                seen_spaces = seen_spaces || line_spaces;
+                seen_empty = seen_empty || !line_spaces;
             }
             if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
                 ++at;
@@ -226,16 +232,18 @@ FollowingBlank blank_line_after(const Source& source, const YamlNode& node) {
             line_spaces = false;
         } else if (c == ' ' || c == '\t') {
             line_spaces = true;
-        } else if (!seen_empty && (c == ']' || c == '}' || c == ',')) {
+        } else if (c == ']' || c == '}' || c == ',') {
+            seen_empty = false;
+            seen_spaces = false;
             line_empty = false;
         } else {
-            return seen_empty ? FollowingBlank::Empty : FollowingBlank::None;
+            return following();
         }
     }
     if (line_start && line_empty && line_spaces) {
-        return FollowingBlank::Spaces;
+        seen_spaces = true;
     }
-    return seen_empty ? FollowingBlank::Empty : FollowingBlank::None;
+    return following();
 }
 
 } // namespace
