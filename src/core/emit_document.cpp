@@ -66,7 +66,6 @@ struct Assembly {
     Document& document;
     const FormatOptions& options;
     const FormatterRegistry& registry;
-    bool inside_fenced_div = false;
     std::uint64_t line_offset = 0; // file lines before the first line of `source`
     OutputWriter& writer;
 };
@@ -158,7 +157,7 @@ Document& child_of(Assembly& assembly, std::uint64_t index) {
 }
 
 Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownBlock& block,
-                                             const FormatOptions& options, bool inside_fenced_div) {
+                                             const FormatOptions& options) {
     Document& child = child_of(assembly, block.kind.fields().child);
     std::uint64_t line_offset = assembly.line_offset;
     if (child.source) {
@@ -169,8 +168,7 @@ Expected<EmittedText, Diagnostic> emit_child(Assembly& assembly, const MarkdownB
                                          : block.start;
         line_offset += line_column_at(assembly.source, anchor).line - 1;
     }
-    return emit_document(assembly.source, child, options, assembly.registry, inside_fenced_div,
-                         false, line_offset);
+    return emit_document(assembly.source, child, options, assembly.registry, false, line_offset);
 }
 
 FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block) {
@@ -263,8 +261,7 @@ EmitStatus write_front_matter(Assembly& assembly, const MarkdownBlock& block) {
     const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_front_matter_fence(assembly, opener, true);
-    auto child =
-        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    auto child = emit_child(assembly, block, child_options(assembly, block));
     if (!child) {
         return std::move(child.error());
     }
@@ -289,8 +286,7 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
         // what the block shows, also on its last line.
         append_protected(assembly.writer, source_range(assembly, kind.body_start, kind.body_end));
     } else {
-        auto child =
-            emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+        auto child = emit_child(assembly, block, child_options(assembly, block));
         if (!child) {
             return std::move(child.error());
         }
@@ -442,7 +438,7 @@ EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
     const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     write_output_text(assembly.writer, opener);
-    auto child = emit_child(assembly, block, child_options(assembly, block), true);
+    auto child = emit_child(assembly, block, child_options(assembly, block));
     if (!child) {
         return std::move(child.error());
     }
@@ -466,8 +462,7 @@ EmitStatus write_host_markdown_string(Assembly& assembly, const MarkdownBlock& b
     const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
     const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
-    auto child =
-        emit_child(assembly, block, child_options(assembly, block), assembly.inside_fenced_div);
+    auto child = emit_child(assembly, block, child_options(assembly, block));
     if (!child) {
         return std::move(child.error());
     }
@@ -523,7 +518,7 @@ bool has_line_starting_with_space(std::string_view text) {
 
 EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
                                 const FormatOptions& options) {
-    auto child = emit_child(assembly, block, options, assembly.inside_fenced_div);
+    auto child = emit_child(assembly, block, options);
     if (!child) {
         return std::move(child.error());
     }
@@ -614,7 +609,7 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
 bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
                              const MarkdownBlock& block) {
     const std::string_view out = assembly.writer.text;
-    return assembly.inside_fenced_div && previous_was_div &&
+    return assembly.document.inside_fenced_div && previous_was_div &&
            block.kind.variant == BlockVariant::FencedDiv && out.ends_with('\n') &&
            !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n");
 }
@@ -804,8 +799,7 @@ bool is_hashpipe_line(std::string_view content) {
 
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
                                                 FormatOptions options,
-                                                const FormatterRegistry& registry,
-                                                bool inside_fenced_div, bool trim,
+                                                const FormatterRegistry& registry, bool trim,
                                                 std::uint64_t line_offset) {
     const Source& text_source = text_source_of(source, document);
     if (document.skip) {
@@ -820,8 +814,7 @@ Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& 
     options = emission_options(text_source, document, std::move(options));
     internal_check(document.start <= document.end, "document range reversed");
     OutputWriter writer = new_output_writer(options.newline, trim, document.end - document.start);
-    Assembly assembly{text_source,       document,    options, registry,
-                      inside_fenced_div, line_offset, writer};
+    Assembly assembly{text_source, document, options, registry, line_offset, writer};
     BlockCursor cursor;
     cursor.position = document.start;
     if (auto error = write_blocks(assembly, cursor, document.blocks.size())) {
@@ -855,13 +848,8 @@ namespace {
 // writer the emission keeps between turns.
 Assembly emission_assembly(const Source& source, Document& document,
                            const FormatterRegistry& registry, DocumentEmission& emission) {
-    return Assembly{text_source_of(source, document),
-                    document,
-                    emission.options,
-                    registry,
-                    false,
-                    0,
-                    emission.writer};
+    return Assembly{
+        text_source_of(source, document), document, emission.options, registry, 0, emission.writer};
 }
 
 } // namespace

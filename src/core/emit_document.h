@@ -27,17 +27,16 @@ using EmittedText = RenderedText;
 
 // The document's output. `source` is the text the document's byte range lies
 // in (a document with its own Source is read from that one instead);
-// `options` is a working copy. `inside_fenced_div` is on for the content of a
-// fenced div; `trim` drops trailing spaces and tabs and gives the output a
-// final line break (on only for a Markdown file written by the pipeline).
+// `options` is a working copy; the document's `inside_fenced_div`, set by
+// planning, puts a blank line between two divs that touch. `trim` drops trailing spaces and tabs
+// and gives the output a final line break (on only for a Markdown file written by the pipeline).
 // `line_offset` is the number of file lines before the first line of the
 // text the document is read from: a document cut out of a list item or a
 // host string names file lines in its notes and errors. Errors carry no path
 // and stand at the offending offset.
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
                                                 FormatOptions options,
-                                                const FormatterRegistry& registry,
-                                                bool inside_fenced_div, bool trim,
+                                                const FormatterRegistry& registry, bool trim,
                                                 std::uint64_t line_offset = 0);
 
 // Where the writing of a document's blocks stands: the source offset written
@@ -51,9 +50,8 @@ struct BlockCursor {
 // A top-level document written in turns while it is planned, so that each
 // block's text goes into the output soon after its plan is made, and the
 // plan can be let go. Writing a block reads no plan but its own, so the
-// output is exactly that of emit_document (with `inside_fenced_div` off and
-// no line offset) as long as each turn ends where the plans of all blocks
-// before it are final.
+// output is exactly that of emit_document (with no line offset) as long as each turn ends where the
+// plans of all blocks before it are final.
 struct DocumentEmission {
     OutputWriter writer;
     FormatOptions options;

@@ -202,7 +202,7 @@ format_block_text(const std::filesystem::path& path, const Source& source, Docum
     const bool trim = kind == DocumentKind::Markdown;
     // The file's own assembly writes every block, so rendered values are
     // written to text as planning goes, and written out in turns.
-    auto emitted = document->skip ? emit_document(source, *document, options, registry, false, trim)
+    auto emitted = document->skip ? emit_document(source, *document, options, registry, trim)
                                   : plan_and_emit(source, *document, options, registry, trim);
     if (!emitted) {
         return unexpected(diagnostic_with_path(std::move(emitted.error()), path));

@@ -74,15 +74,13 @@ std::uint32_t skip_state(Document& document) {
     return intern_document_state(document, std::move(state));
 }
 
-Expected<EmittedText, Diagnostic> emit(Built& built, bool trim = true, bool inside_div = false,
-                                       FormatOptions options = {}) {
+Expected<EmittedText, Diagnostic> emit(Built& built, bool trim = true, FormatOptions options = {}) {
     static const FormatterRegistry registry;
-    return emit_document(*built.source, built.document, std::move(options), registry, inside_div,
-                         trim);
+    return emit_document(*built.source, built.document, std::move(options), registry, trim);
 }
 
-std::string emitted(Built& built, bool trim = true, bool inside_div = false) {
-    auto result = emit(built, trim, inside_div);
+std::string emitted(Built& built, bool trim = true) {
+    auto result = emit(built, trim);
     EXPECT_TRUE(result.has_value());
     return result ? result->text : std::string();
 }
@@ -544,6 +542,7 @@ TEST(EmitDocument, AdjacentNestedDivsGetABlankLineBetweenThem) {
     const Source& source = *built.source;
     Built inner{built.source,
                 new_document(DocumentKind::Markdown, line_end(source, 0), line_start(source, 7))};
+    inner.document.inside_fenced_div = true; // as planning marks a div's content
     push_block(inner.document, fenced_div(inner, 1, 3,
                                           new_document(DocumentKind::Markdown, line_end(source, 1),
                                                        line_start(source, 3))));
@@ -753,7 +752,7 @@ fake_registry(std::initializer_list<std::pair<std::string, std::vector<std::stri
 
 Expected<EmittedText, Diagnostic> emit_with(Built& built, const FormatterRegistry& registry,
                                             bool trim, FormatOptions options = {}) {
-    return emit_document(*built.source, built.document, std::move(options), registry, false, trim);
+    return emit_document(*built.source, built.document, std::move(options), registry, trim);
 }
 
 Built fenced_chunk(const std::string& text, const std::string& formatter) {

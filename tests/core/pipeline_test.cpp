@@ -191,7 +191,7 @@ std::string planned_whole_then_written(const std::string& text) {
     plan_markdown_document(source, *document, planning, true, true);
     reset_document_plans(*document);
     const FormatterRegistry registry = build_formatter_registry(config);
-    auto emitted = emit_document(source, *document, FormatOptions{}, registry, false, true);
+    auto emitted = emit_document(source, *document, FormatOptions{}, registry, true);
     EXPECT_TRUE(emitted.has_value());
     return emitted ? emitted->text : std::string();
 }

@@ -175,7 +175,7 @@ emit_nested_document(const WrapPiece& piece, const NestedEmission& emission, Ren
             const FormatterRegistry& registry = emission.registry ? *emission.registry : empty;
             auto nested =
                 emit_document(*document.source, *document.document, document.document_options,
-                              registry, false, false, inner.first_line - 1);
+                              registry, false, inner.first_line - 1);
             if (!nested) {
                 return std::move(nested.error());
             }

@@ -742,7 +742,7 @@ TEST(ParsedThenPlanned, WritingAheadKeepsTheOutputAndDropsThePieces) {
                 EXPECT_FALSE(slot_is_rendered(*list)) << c.name;
             }
             const FormatterRegistry registry;
-            auto emitted = emit_document(source, *parsed, FormatOptions{}, registry, false, true);
+            auto emitted = emit_document(source, *parsed, FormatOptions{}, registry, true);
             ASSERT_TRUE(emitted.has_value()) << c.name;
             outputs[ahead ? 1 : 0] = emitted->text;
         }

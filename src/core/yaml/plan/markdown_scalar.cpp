@@ -108,7 +108,7 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
     Document& child = context.document->children[document_index];
     const FormatOptions nested_options =
         markdown_options_for_state(options, emit_node_state(context, index));
-    auto emitted = emit_document(*context.source, child, nested_options, registry, false, false);
+    auto emitted = emit_document(*context.source, child, nested_options, registry, false);
     if (!emitted) {
         return std::move(emitted.error());
     }

@@ -348,7 +348,7 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
             const FormatterRegistry no_formatters;
             auto emitted =
                 emit_document(*plan.source, *plan.document, plan.document_options,
-                              registry ? *registry : no_formatters, false, false, first_line - 1);
+                              registry ? *registry : no_formatters, false, first_line - 1);
             if (!emitted) {
                 return unexpected(std::move(emitted.error()));
             }
