@@ -81,6 +81,14 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
             }
             indent = indent.substr(0, kept);
         }
+        // The byte order mark counts as the three columns of indentation an
+        // ATX line may have: a space after it would make the line paragraph
+        // text on the next reading. The mark stands in the block or, where
+        // the document starts after it, right before the block.
+        const bool after_mark = source.bom && block.start == mark.size() && text.starts_with(mark);
+        if (kept > 0 || after_mark) {
+            indent = indent.substr(0, kept);
+        }
     }
     std::string line(indent);
     if (atx) {
