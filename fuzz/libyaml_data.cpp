@@ -274,15 +274,18 @@ private:
 };
 
 constexpr std::uint64_t kVisitBudget = 200000;
+// An alias inside the node it names makes the data a cycle, which the visit
+// budget alone would only stop after a stack too deep.
+constexpr std::uint32_t kDepthLimit = 1000;
 
 struct Comparer {
     const DataStream& a;
     const DataStream& b;
     std::uint64_t visits = 0;
 
-    // Nothing when the budget ran out.
-    std::optional<bool> equal(std::uint32_t x, std::uint32_t y) {
-        if (++visits > kVisitBudget) {
+    // Nothing when the budget ran out or the data nests too deep to judge.
+    std::optional<bool> equal(std::uint32_t x, std::uint32_t y, std::uint32_t depth = 0) {
+        if (++visits > kVisitBudget || depth > kDepthLimit) {
             return std::nullopt;
         }
         const DataNode& m = a.nodes[x];
@@ -295,7 +298,7 @@ struct Comparer {
             return false;
         }
         for (std::size_t i = 0; i < m.children.size(); ++i) {
-            const std::optional<bool> child = equal(m.children[i], n.children[i]);
+            const std::optional<bool> child = equal(m.children[i], n.children[i], depth + 1);
             if (!child || !*child) {
                 return child;
             }
