@@ -128,6 +128,57 @@ enum class Opened : std::uint8_t {
     EmphasisInLinks, // the same, with the blanks of bracketed text collapsed
 };
 
+// The text with each line break a space (CR LF is one) and without the
+// blanks that end its lines. Readers drop those, and so does text written as
+// read; kept in front of the space, they would be inner blanks of a construct
+// copied whole that the next run, reading the text as written, does not see.
+// Inside a code span or inline math they are content, and stay.
+std::string flatten_line_breaks(std::string_view text) {
+    std::string flat;
+    flat.reserve(text.size());
+    // Where each line's trailing blanks start in `flat`, and its break.
+    std::vector<ByteRange> trailing;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+            continue; // CR LF is one break, one space
+        }
+        if (c == '\r' || c == '\n') {
+            std::size_t blanks = flat.size();
+            while (blanks > 0 && (flat[blanks - 1] == ' ' || flat[blanks - 1] == '\t')) {
+                --blanks;
+            }
+            if (blanks < flat.size()) {
+                trailing.push_back(ByteRange{blanks, flat.size()});
+            }
+            flat.push_back(' ');
+            continue;
+        }
+        flat.push_back(c);
+    }
+    if (trailing.empty()) {
+        return flat;
+    }
+    InlineScanner scanner(flat);
+    const std::vector<ByteRange> code = code_and_math_spans(scanner);
+    std::string kept;
+    kept.reserve(flat.size());
+    std::size_t copied = 0;
+    std::size_t span = 0;
+    for (const ByteRange& blanks : trailing) {
+        while (span < code.size() && code[span].end <= blanks.start) {
+            ++span;
+        }
+        if (span < code.size() && code[span].start <= blanks.start) {
+            continue;
+        }
+        kept.append(flat, copied, blanks.start - copied);
+        copied = blanks.end;
+    }
+    kept.append(flat, copied);
+    return kept;
+}
+
 // The collapse walk: blanks become one space, except inside the constructs
 // copied whole.
 std::string collapse_walk(std::string_view text, std::uint32_t depth,
@@ -145,14 +196,7 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
     // as a space too, so nothing changes what the text says.
     std::string flat;
     if (text.find_first_of("\r\n") != std::string_view::npos) {
-        flat.reserve(text.size());
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            const char c = text[k];
-            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
-                continue; // CR LF is one break, one space
-            }
-            flat.push_back(c == '\r' || c == '\n' ? ' ' : c);
-        }
+        flat = flatten_line_breaks(text);
         text = flat;
     }
     // The walk below is as long as the text; with the budget spent, links

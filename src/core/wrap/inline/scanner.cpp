@@ -421,6 +421,23 @@ std::optional<std::uint64_t> code_or_math_span_at(InlineScanner& scanner, std::u
     return std::nullopt;
 }
 
+std::vector<ByteRange> code_and_math_spans(InlineScanner& scanner) {
+    const std::string_view text = scanner.text();
+    std::vector<ByteRange> spans;
+    for (std::size_t p = 0; p < text.size();) {
+        const char c = text[p];
+        if (c != '`' && c != '$') {
+            ++p;
+        } else if (const auto end = code_or_math_span_at(scanner, p)) {
+            spans.push_back(ByteRange{p, *end});
+            p = *end;
+        } else {
+            p += c == '`' ? byte_run_length(text, p, '`') : 1;
+        }
+    }
+    return spans;
+}
+
 std::optional<std::uint64_t> matching_bracket(std::string_view text, std::uint64_t from) {
     check_inline_position(text, from);
     const SearchResult result = find_matching_bracket(text, from, text.size());

@@ -154,6 +154,10 @@ std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::u
 std::optional<std::uint64_t> find_math_close(std::string_view text);
 std::optional<std::uint64_t> math_span_at(std::string_view text, std::uint64_t position);
 std::optional<std::uint64_t> code_or_math_span_at(InlineScanner& scanner, std::uint64_t position);
+// Every code span and inline math of the text, in order, wherever it stands
+// (link text included): a backtick run that opens no code span is text as a
+// whole.
+std::vector<ByteRange> code_and_math_spans(InlineScanner& scanner);
 
 // ---- Brackets, links, references and citations --------------------------
 
