@@ -192,15 +192,28 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
     if (!blank_before_break) {
         return false;
     }
+    const auto blank_ends_line_within = [text](std::size_t start, std::size_t stop) {
+        const std::size_t end = std::min(stop, text.size());
+        for (std::size_t at = text.find_first_of("\r\n", start); at < end;
+             at = text.find_first_of("\r\n", at + 1)) {
+            if (at > start && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+                return true;
+            }
+        }
+        return false;
+    };
     InlineScanner scanner(text);
     MultilineInlineSpans spans(scanner);
     while (const std::optional<OffsetPair> span = multiline_inline_spans_next(spans)) {
-        const std::size_t end = std::min<std::size_t>(span->second, text.size());
-        for (std::size_t at = text.find_first_of("\r\n", span->first); at < end;
-             at = text.find_first_of("\r\n", at + 1)) {
-            if (at > span->first && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
-                return true;
-            }
+        if (blank_ends_line_within(span->first, span->second)) {
+            return true;
+        }
+    }
+    // The walk above passes over link text whole; a code span inside it
+    // holds its blanks as well.
+    for (const ByteRange& span : code_and_math_spans(scanner)) {
+        if (blank_ends_line_within(span.start, span.end)) {
+            return true;
         }
     }
     return false;
@@ -208,13 +221,15 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
 
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
-// containers that may hold code and paragraphs whose code spans end lines
-// in blanks keep their trailing blanks.
+// containers that may hold code and paragraphs (or text kept as read, such
+// as a line opening with an HTML tag) whose code spans end lines in blanks
+// keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
         is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
-        (is_markdown_category(block, MarkdownBlockCategory::Paragraph) &&
+        ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
+          is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
          holds_blank_ending_a_line_in_code(text))) {
         append_protected_code(assembly.writer, text);
     } else {

@@ -13,6 +13,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/heading_text.h"
+#include "core/wrap/inline/scanner.h"
 #include "core/wrap/protected_spans.h"
 
 #include <algorithm>
@@ -39,6 +40,44 @@ bool has_hard_break_candidate(std::string_view text) {
         if (line->content.ends_with("  ") ||
             trim_spaces_and_tabs_end(line->content).ends_with('\\')) {
             return true;
+        }
+    }
+    return false;
+}
+
+// Whether a code span or inline math that is not itself a protected code
+// span (one inside a link's text, emphasis or an HTML element) runs over a
+// line that ends in blanks. They are the code's content, but only a code
+// span standing alone is kept from the trimming of line ends; the paragraph
+// is written as read, where they are kept.
+bool nested_code_ends_line_in_blank(std::string_view text, const ProtectedSpans& spans) {
+    const auto blank_before_break = [text](std::size_t at) {
+        return at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
+    };
+    bool any = false;
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos && !any;
+         at = text.find_first_of("\r\n", at + 1)) {
+        any = blank_before_break(at);
+    }
+    if (!any) {
+        return false;
+    }
+    InlineScanner scanner(text);
+    std::size_t next = 0; // the first protected span that may still match
+    for (const ByteRange& code : code_and_math_spans(scanner)) {
+        while (next < spans.spans.size() && spans.spans[next].span.end_offset() <= code.start) {
+            ++next;
+        }
+        if (next < spans.spans.size() && spans.spans[next].kind == ProtectedSpanKind::Code &&
+            spans.spans[next].span.begin_offset() == code.start &&
+            spans.spans[next].span.end_offset() == code.end) {
+            continue;
+        }
+        for (std::size_t at = text.find_first_of("\r\n", code.start); at < code.end;
+             at = text.find_first_of("\r\n", at + 1)) {
+            if (blank_before_break(at)) {
+                return true;
+            }
         }
     }
     return false;
@@ -251,7 +290,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
         segment.protected_spans = find_protected_spans(segment_text, pairs);
     }
     const ProtectedSpans& protected_spans = segment.protected_spans;
-    if (protected_spans.status == ProtectedSpansStatus::CannotWrap) {
+    if (protected_spans.status == ProtectedSpansStatus::CannotWrap ||
+        nested_code_ends_line_in_blank(segment_text, protected_spans)) {
         return std::nullopt;
     }
     const bool make_words = options.wrap.kind == WrapKind::Sentence ||
