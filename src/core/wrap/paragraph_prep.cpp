@@ -112,7 +112,13 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
             }
             return;
         }
-        out += hard_break_text(kind);
+        // A line of a lone backslash after a joined line break: the space
+        // that joined the lines is the space before the backslash.
+        if (kind == HardBreakKind::SpaceBackslash && !out.empty() && out.back() == ' ') {
+            out += '\\';
+        } else {
+            out += hard_break_text(kind);
+        }
         out += line_break;
         return;
     }
