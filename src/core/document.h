@@ -47,6 +47,9 @@ struct Document {
     // The content of a fenced div, or a document nested in one, where the
     // writer puts a blank line between two divs that touch; set by planning.
     bool inside_fenced_div = false;
+    // A text cut out of a list item right under a blank line: nothing above
+    // its first line is text that an underline there could make a heading.
+    bool after_blank_line = false;
     DocumentKind kind = DocumentKind::Markdown;
 };
 

@@ -170,7 +170,8 @@ WrapResult pieces_of(const Source& source, Document& document, std::string_view 
 
 EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> source,
                                                 const FormatOptions& options,
-                                                std::span<const DelimiterPair> pairs) {
+                                                std::span<const DelimiterPair> pairs,
+                                                bool after_blank_line) {
     internal_check(source != nullptr, "an embedded Markdown fragment has a source");
     EmbeddedMarkdownResult result;
     result.kind = EmbeddedMarkdownKind::Verbatim;
@@ -202,6 +203,7 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
         result.source = std::move(source);
         return result;
     }
+    document.after_blank_line = after_blank_line;
     if (!document.skip) {
         FormatOptions planning = options;
         plan_markdown_document(*source, document, planning, true);

@@ -19,9 +19,11 @@ namespace tovrin {
 
 // Formats the whole text of `source` as Markdown with the given options and
 // template delimiter pairs. Never reports an error: a fragment that cannot be
-// parsed comes back Verbatim.
+// parsed comes back Verbatim. `after_blank_line` tells that the line above
+// the fragment is blank.
 EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> source,
                                                 const FormatOptions& options,
-                                                std::span<const DelimiterPair> pairs);
+                                                std::span<const DelimiterPair> pairs,
+                                                bool after_blank_line = false);
 
 } // namespace tovrin

@@ -592,7 +592,7 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     // Text right above, or the start of the region: the "-" could underline
     // it. A blank line or a block that no underline can follow (a heading,
     // a rule, a fence) leaves the item a list of its own.
-    return above < index || index == 0;
+    return above < index || (index == 0 && !document.after_blank_line);
 }
 
 // Whether a table right under a line of paragraph text, redrawn, would start

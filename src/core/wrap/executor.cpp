@@ -169,7 +169,7 @@ std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const PlanSegment
     FormatOptions options = context.options;
     options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
     return std::make_unique<EmbeddedMarkdownResult>(
-        format_embedded_markdown(segment.source, options, context.pairs));
+        format_embedded_markdown(segment.source, options, context.pairs, segment.after_blank_line));
 }
 
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,

@@ -627,7 +627,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         plan_push_nested_document(
             walk.plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
             NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
-            first_line);
+            first_line, first_line > 0 && is_blank_line(lines[first_line - 1].content));
     }
     return walk;
 }

@@ -111,7 +111,7 @@ void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text) {
 
 void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
                                NestedLinePrefix line_prefix, std::uint64_t indent,
-                               std::uint64_t first_line) {
+                               std::uint64_t first_line, bool after_blank_line) {
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::NestedDocument;
@@ -119,6 +119,7 @@ void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> sou
     segment.line_prefix = std::move(line_prefix);
     segment.indent = indent;
     segment.first_line = first_line;
+    segment.after_blank_line = after_blank_line;
     plan.segments.push_back(std::move(segment));
 }
 

@@ -128,6 +128,7 @@ struct PlanSegment {
     // NestedDocument: the line of the plan's text (from 0) where the nested
     // text starts, so that its chunks can name their line in the file.
     std::uint64_t first_line = 0;
+    bool after_blank_line = false; // NestedDocument: the line above it is blank
 };
 
 enum class WrapPlanForm : std::uint8_t {
@@ -236,7 +237,7 @@ void plan_push_verbatim_text(WrapPlan& plan, TextFragment text);
 void plan_push_nested_plan(WrapPlan& plan, WrapPlan nested, TextFragment text);
 void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> source,
                                NestedLinePrefix line_prefix, std::uint64_t indent,
-                               std::uint64_t first_line = 0);
+                               std::uint64_t first_line = 0, bool after_blank_line = false);
 
 // Moves every segment of draft to the end of plan. draft must not carry
 // trim_final_newline or paragraph_single_line.
