@@ -440,13 +440,29 @@ std::optional<Diagnostic> parse_string_literal(HostParse& parse, HostSegmentCont
 // Whether a replacement field of an f-string body runs over a line break.
 // Its text is Python code (nested strings, comments) that Markdown
 // formatting would join with the line below and so change or break.
-// "{{" and "}}" outside a field are literal braces.
+// "{{" and "}}" outside a field are literal braces; a quote inside one opens
+// a string of its own, whose braces are text and which runs to its closing
+// quote (a field whose string never closes runs on past the line).
 bool holds_replacement_field_over_lines(std::string_view body) {
     std::size_t depth = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (depth == 0 && (c == '{' || c == '}') && i + 1 < body.size() && body[i + 1] == c) {
             ++i;
+        } else if (depth > 0 && (c == '\'' || c == '"')) {
+            const std::size_t quotes = body.substr(i, 3) == std::string(3, c) ? 3 : 1;
+            const std::string_view closer = body.substr(i, quotes);
+            std::size_t j = i + quotes;
+            while (j < body.size() && body.compare(j, quotes, closer) != 0) {
+                if (body[j] == '\n' || body[j] == '\r') {
+                    return true;
+                }
+                j += body[j] == '\\' ? std::size_t{2} : std::size_t{1};
+            }
+            if (j >= body.size()) {
+                return true;
+            }
+            i = j + quotes - 1;
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {

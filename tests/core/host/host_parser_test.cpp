@@ -291,6 +291,14 @@ TEST(FormatHostFile, ChangesOnlyTheFormattedSegments) {
         {"f-string braces are Python's", DocumentKind::Python,
          "# fmt: markdown\ns = f\"\"\"\n{name}   is   {{here}}.\n\"\"\"\n",
          "# fmt: markdown\ns = f\"\"\"\n{name} is {{here}}.\n\"\"\"\n"},
+        // A quote inside a replacement field opens a string whose braces
+        // are not the field's: this field runs over the line break.
+        {"a string in a replacement field hides its braces", DocumentKind::Python,
+         "# fmt: markdown\nf\"\"\"{'}.\n):\n\"\"\"\n",
+         "# fmt: markdown\nf\"\"\"{'}.\n):\n\"\"\"\n"},
+        {"a string closed inside a replacement field", DocumentKind::Python,
+         "# fmt: markdown\ns = f\"\"\"\n{d['}']}   is\nhere.\n\"\"\"\n",
+         "# fmt: markdown\ns = f\"\"\"\n{d['}']} is here.\n\"\"\"\n"},
         {"a file-wide wrap re-plans a docstring read before it", DocumentKind::Python,
          "# fmt: markdown\n\"\"\"\nOne two three four five six seven eight nine ten eleven "
          "twelve.\n\"\"\"\n\n# fmt: wrap=30\n",
