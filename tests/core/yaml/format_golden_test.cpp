@@ -120,6 +120,12 @@ const YamlGoldenRow kCases[] = {
      compact},
     {"compact_root_mapping_of_one_entry_stays_block", "a: 1\n", "", compact},
     {"compact_root_collection", "- 1\n- 2\n", "[1, 2]\n", compact},
+    // An opening bracket over block items is a hint to write them in flow
+    // style; a comment or blank line above leaves no room for that, and
+    // the root is then written as read, bracket and all.
+    {"root_under_a_bracket_hint_written_in_flow_style", "[\n - a\n - b\n", "[a, b]\n"},
+    {"root_under_a_bracket_hint_after_a_comment_kept", "# c\n[\n - a\n", ""},
+    {"root_under_a_bracket_hint_after_a_blank_line_kept", "\n{\n - - p\n", "", compact},
     // Text kept as read keeps its collection valid
     {"kept_entry_keeps_its_collection_layout",
      "a:\n    b: 1\n    # fmt: skip\n    c:   [1,2]\n    d:    2\n", ""},

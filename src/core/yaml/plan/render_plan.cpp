@@ -108,9 +108,11 @@ RenderPlan block_collection_plan(YamlPlanContext& context, std::uint32_t index, 
     const YamlNode& node = context.model.nodes[index - 1];
     const std::uint64_t available =
         saturating_sub(context.options.line_width, source_indent_of(measure, index));
+    // A compact rendering refuses a collection with leading trivia (it has
+    // no place for a comment or a blank line above its first entry).
     const auto fits = [&]() {
         const std::optional<std::uint64_t> width = collection_inline_width(measure, index);
-        return width && *width <= available;
+        return node.leading_trivia.empty() && width && *width <= available;
     };
     Span hint;
     if (const auto* sequence = yaml_block_sequence_if(node)) {

@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/yaml/plan/entry_plan.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_sequence.h"
 #include "core/yaml/read/flow_parser.h"
@@ -252,6 +253,13 @@ YamlNodeResult apply_flow_collapse_hint(YamlPlanContext& context, std::uint64_t 
         mapping->collapse_hint = bracket;
     }
     record.leading_trivia = store_yaml_trivia(context.model, pending);
+    // The collection was planned when it was read, before its hint and its
+    // leading trivia were known; both decide whether it can be written on
+    // one line.
+    if (context.plan_while_parsing) {
+        choose_render_plan(context, node);
+        plan_entries_while_parsing(context, node);
+    }
     return node;
 }
 
