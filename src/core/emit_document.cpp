@@ -123,7 +123,10 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     const std::string_view line = first_line_of(text);
     const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
     if (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) {
-        return trim_unicode_white_space(line).size() != 0;
+        // Only spaces and tabs make a line blank to a Markdown reader: a
+        // line indented past code's column that holds a vertical tab or a
+        // form feed is code, whose trailing blanks are content.
+        return line.find_first_not_of(" \t") != std::string_view::npos;
     }
     return fence_opener(line).has_value() ||
            (spaces < line.size() && line[spaces] == '<' && holds_raw_text_tag(text));
