@@ -1080,8 +1080,11 @@ LineHardBreak detect_hard_break(std::string_view line) {
         }
         const std::string_view content =
             trim_spaces_and_tabs_end(ended.substr(0, ended.size() - 1));
-        const HardBreakKind kind = ended[ended.size() - 2] == ' ' ? HardBreakKind::SpaceBackslash
-                                                                  : HardBreakKind::Backslash;
+        // A backslash that ends the content keeps a blank before the break's
+        // own: written next to it, the two would be one escaped backslash.
+        const bool apart = ended[ended.size() - 2] == ' ' || (content.size() < ended.size() - 1 &&
+                                                              ends_with_odd_backslash_run(content));
+        const HardBreakKind kind = apart ? HardBreakKind::SpaceBackslash : HardBreakKind::Backslash;
         return LineHardBreak{content, kind};
     };
     if (ends_with_odd_backslash_run(line)) {
