@@ -302,6 +302,18 @@ std::size_t table_row_cells(std::string_view text) {
     return cells;
 }
 
+namespace {
+
+// "~" and white space before more text: a definition marker. Judged without
+// the line's trailing blanks, which writing drops: "~ " alone is "~" on the
+// next run, no marker.
+bool starts_with_tilde_marker(std::string_view rest) {
+    const std::string_view text = trim_spaces_and_tabs_end(rest);
+    return text.size() > 2 && text.starts_with('~') && whitespace_at(text, 1);
+}
+
+} // namespace
+
 bool starts_block_marker(std::string_view text) {
     // Literal views: a prefix of known length is compared inline, where a
     // C string would cost a call to measure it on every line.
@@ -320,7 +332,7 @@ bool starts_block_marker(std::string_view text) {
     return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
            rest.starts_with("```"sv) || rest.starts_with("~~~"sv) || rest.starts_with("$$"sv) ||
            rest.starts_with("\\["sv) || rest.starts_with('|') || rest.starts_with(':') ||
-           (rest.starts_with('~') && whitespace_at(rest, 1)) || rest.starts_with("\\begin{"sv) ||
+           starts_with_tilde_marker(rest) || rest.starts_with("\\begin{"sv) ||
            rest.starts_with("Table:"sv) || rest.starts_with("<!--"sv) || starts_html_block(rest) ||
            (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
            parse_list_marker(rest).has_value();

@@ -299,6 +299,10 @@ TEST(FormatHostFile, ChangesOnlyTheFormattedSegments) {
         {"a string closed inside a replacement field", DocumentKind::Python,
          "# fmt: markdown\ns = f\"\"\"\n{d['}']}   is\nhere.\n\"\"\"\n",
          "# fmt: markdown\ns = f\"\"\"\n{d['}']} is here.\n\"\"\"\n"},
+        // "~ " with nothing after it is no definition marker once its blank
+        // is trimmed: the quote is formatted, as the next run formats it.
+        {"a tilde and a blank ending a quote", DocumentKind::Python, "# fmt: markdown\n#>~ ",
+         "# fmt: markdown\n#> ~\n"},
         {"a file-wide wrap re-plans a docstring read before it", DocumentKind::Python,
          "# fmt: markdown\n\"\"\"\nOne two three four five six seven eight nine ten eleven "
          "twelve.\n\"\"\"\n\n# fmt: wrap=30\n",
