@@ -195,10 +195,12 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
     if (!blank_before_break) {
         return false;
     }
+    // Searched within the span only, so that many spans on one long line
+    // are not searched past again and again.
     const auto blank_ends_line_within = [text](std::size_t start, std::size_t stop) {
-        const std::size_t end = std::min(stop, text.size());
-        for (std::size_t at = text.find_first_of("\r\n", start); at < end;
-             at = text.find_first_of("\r\n", at + 1)) {
+        const std::string_view upto = text.substr(0, std::min(stop, text.size()));
+        for (std::size_t at = upto.find_first_of("\r\n", start); at != std::string_view::npos;
+             at = upto.find_first_of("\r\n", at + 1)) {
             if (at > start && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
                 return true;
             }
