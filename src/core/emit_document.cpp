@@ -183,41 +183,20 @@ FormatOptions child_options(const Assembly& assembly, const MarkdownBlock& block
 // span's content: trimmed, it would change the code, and the next run would
 // read another text.
 bool holds_blank_ending_a_line_in_code(std::string_view text) {
-    bool blank_before_break = false;
-    LineIterator lines{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (!line->terminator.empty() &&
-            (line->content.ends_with(' ') || line->content.ends_with('\t'))) {
-            blank_before_break = true;
-            break;
-        }
-    }
-    if (!blank_before_break) {
+    if (!blank_ends_line_within(text, 0, text.size())) {
         return false;
     }
-    // Searched within the span only, so that many spans on one long line
-    // are not searched past again and again.
-    const auto blank_ends_line_within = [text](std::size_t start, std::size_t stop) {
-        const std::string_view upto = text.substr(0, std::min(stop, text.size()));
-        for (std::size_t at = upto.find_first_of("\r\n", start); at != std::string_view::npos;
-             at = upto.find_first_of("\r\n", at + 1)) {
-            if (at > start && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
-                return true;
-            }
-        }
-        return false;
-    };
     InlineScanner scanner(text);
     MultilineInlineSpans spans(scanner);
     while (const std::optional<OffsetPair> span = multiline_inline_spans_next(spans)) {
-        if (blank_ends_line_within(span->first, span->second)) {
+        if (blank_ends_line_within(text, span->first, span->second)) {
             return true;
         }
     }
     // The walk above passes over link text whole; a code span inside it
     // holds its blanks as well.
     for (const ByteRange& span : code_and_math_spans(scanner)) {
-        if (blank_ends_line_within(span.start, span.end)) {
+        if (blank_ends_line_within(text, span.start, span.end)) {
             return true;
         }
     }

@@ -55,6 +55,17 @@ std::size_t count_mask_bits(unsigned mask) {
 
 } // namespace
 
+bool blank_ends_line_within(std::string_view text, std::size_t start, std::size_t end) {
+    const std::string_view upto = text.substr(0, std::min(end, text.size()));
+    for (std::size_t at = find_line_break(upto, start); at != std::string_view::npos;
+         at = find_line_break(upto, at + 1)) {
+        if (at > start && (upto[at - 1] == ' ' || upto[at - 1] == '\t')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t find_line_break(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();

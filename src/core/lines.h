@@ -32,6 +32,10 @@ inline bool holds_line_break(std::string_view text) {
     return find_line_break(text, 0) != std::string_view::npos;
 }
 
+// Whether a line break in text[start, end) follows a space or a TAB: a line
+// that ends in a blank. Searched within the range only.
+bool blank_ends_line_within(std::string_view text, std::size_t start, std::size_t end);
+
 // The first line of the text, without its line break.
 inline std::string_view first_line_of(std::string_view text) {
     return text.substr(0, find_line_break(text, 0));

@@ -51,22 +51,8 @@ bool has_hard_break_candidate(std::string_view text) {
 // span standing alone is kept from the trimming of line ends; the paragraph
 // is written as read, where they are kept.
 bool nested_code_ends_line_in_blank(std::string_view text, const ProtectedSpans& spans) {
-    const auto blank_before_break = [text](std::size_t at) {
-        return at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
-    };
-    // Most paragraphs have no such line: searches for single bytes find
-    // that fast. A line ends at a line feed (after a carriage return or
-    // not) or at a carriage return alone.
-    bool any = false;
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos && !any;
-         at = text.find('\n', at + 1)) {
-        any = blank_before_break(at > 0 && text[at - 1] == '\r' ? at - 1 : at);
-    }
-    for (std::size_t at = text.find('\r'); at != std::string_view::npos && !any;
-         at = text.find('\r', at + 1)) {
-        any = (at + 1 == text.size() || text[at + 1] != '\n') && blank_before_break(at);
-    }
-    if (!any) {
+    // Most paragraphs have no line that ends in a blank at all.
+    if (!blank_ends_line_within(text, 0, text.size())) {
         return false;
     }
     InlineScanner scanner(text);
@@ -80,14 +66,8 @@ bool nested_code_ends_line_in_blank(std::string_view text, const ProtectedSpans&
             spans.spans[next].span.end_offset() == code.end) {
             continue;
         }
-        // Searched within the span only: a search on to the next line
-        // break would cross every later span of a long line again.
-        const std::string_view upto = text.substr(0, code.end);
-        for (std::size_t at = upto.find_first_of("\r\n", code.start); at != std::string_view::npos;
-             at = upto.find_first_of("\r\n", at + 1)) {
-            if (blank_before_break(at)) {
-                return true;
-            }
+        if (blank_ends_line_within(text, code.start, code.end)) {
+            return true;
         }
     }
     return false;
