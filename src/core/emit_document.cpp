@@ -530,21 +530,31 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
         write_as_read(assembly, block);
         return std::nullopt;
     }
-    write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
-    // A last line that is a bare marker without a line break ("#|" at the
-    // end of a file) leaves nothing after the last line break of the marked
-    // text, so the child's text no longer shows it: it is written back as
-    // read.
     const std::string_view source_text = block_text(assembly, block);
-    if (!source_text.empty() && !ends_with_line_break(source_text) &&
-        (child->text.empty() || ends_with_line_break(child->text))) {
-        const std::size_t last_break = source_text.find_last_of("\r\n");
-        const std::string_view last_line =
-            last_break == std::string_view::npos ? source_text : source_text.substr(last_break + 1);
-        if (trim_unicode_white_space_end(last_line) == trim_unicode_white_space_end(marker)) {
-            write_output_text(assembly.writer, last_line);
-        }
+    if (source_text.empty() || ends_with_line_break(source_text) ||
+        !(child->text.empty() || ends_with_line_break(child->text))) {
+        write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
+        return std::nullopt;
     }
+    // The block ends the file without a line break. A last line that is a
+    // bare marker ("#|" at the end of a file) leaves nothing after the last
+    // line break of the marked text, so the child's text no longer shows it:
+    // it is written back as read. Any other last line keeps the file's end
+    // as read: a Python or R file is never given a final line break, and a
+    // writer that ends its last line (a list item, a quote, a YAML sequence)
+    // would add one, which the next run keeps.
+    const std::size_t last_break = source_text.find_last_of("\r\n");
+    const std::string_view last_line =
+        last_break == std::string_view::npos ? source_text : source_text.substr(last_break + 1);
+    if (trim_unicode_white_space_end(last_line) == trim_unicode_white_space_end(marker)) {
+        write_output_text(assembly.writer, prefix_all_lines(child->text, marker));
+        write_output_text(assembly.writer, last_line);
+        return std::nullopt;
+    }
+    const std::string_view text = child->text;
+    write_output_text(
+        assembly.writer,
+        prefix_all_lines(text.substr(0, text.size() - final_line_break(text).size()), marker));
     return std::nullopt;
 }
 

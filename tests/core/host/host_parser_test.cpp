@@ -300,9 +300,10 @@ TEST(FormatHostFile, ChangesOnlyTheFormattedSegments) {
          "# fmt: markdown\ns = f\"\"\"\n{d['}']}   is\nhere.\n\"\"\"\n",
          "# fmt: markdown\ns = f\"\"\"\n{d['}']} is here.\n\"\"\"\n"},
         // "~ " with nothing after it is no definition marker once its blank
-        // is trimmed: the quote is formatted, as the next run formats it.
+        // is trimmed: the quote is formatted, as the next run formats it,
+        // and the file still ends without a line break.
         {"a tilde and a blank ending a quote", DocumentKind::Python, "# fmt: markdown\n#>~ ",
-         "# fmt: markdown\n#> ~\n"},
+         "# fmt: markdown\n#> ~"},
         {"a file-wide wrap re-plans a docstring read before it", DocumentKind::Python,
          "# fmt: markdown\n\"\"\"\nOne two three four five six seven eight nine ten eleven "
          "twelve.\n\"\"\"\n\n# fmt: wrap=30\n",
