@@ -126,6 +126,11 @@ const YamlGoldenRow kCases[] = {
     {"root_under_a_bracket_hint_written_in_flow_style", "[\n - a\n - b\n", "[a, b]\n"},
     {"root_under_a_bracket_hint_after_a_comment_kept", "# c\n[\n - a\n", ""},
     {"root_under_a_bracket_hint_after_a_blank_line_kept", "\n{\n - - p\n", "", compact},
+    // The indented line after a document marker is the next document's
+    // root: written in flow style it would become the empty item's value.
+    {"empty_item_ended_by_a_document_marker", "-\n---\n b\n", "", compact},
+    {"empty_value_ended_by_a_document_end_marker", "a:\n- x\nb:\n...\n - c\n",
+     "a: [x]\nb:\n...\n - c\n", compact},
     // Text kept as read keeps its collection valid
     {"kept_entry_keeps_its_collection_layout",
      "a:\n    b: 1\n    # fmt: skip\n    c:   [1,2]\n    d:    2\n", ""},

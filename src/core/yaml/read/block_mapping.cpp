@@ -81,7 +81,11 @@ value_on_following_lines(YamlPlanContext& context, std::size_t line, std::uint64
                 skip_bom_and_indent(yaml_line_content(context, context.cursor)).content_column),
             column);
     }
-    if (hint) {
+    if (holds_kind(*trivia, YamlTriviaKind::DocumentMarker)) {
+        // A document marker ends the document: what follows it is the next
+        // document's root, never this key's value.
+        built_here = true;
+    } else if (hint) {
         built =
             apply_flow_collapse_hint(context, column, std::move(*trivia), *hint, directive_target);
     } else if (line_has_tab_indent(context)) {
@@ -518,6 +522,7 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
                 return unexpected(std::move(below.error()));
             }
             if (context.cursor < context.limit &&
+                !holds_kind(*below, YamlTriviaKind::DocumentMarker) &&
                 skip_bom_and_indent(yaml_line_content(context, context.cursor)).content_column >
                     column) {
                 key = parse_yaml_node(context, column + 1, std::move(*below), false);
@@ -550,11 +555,13 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     entry.explicit_key = true;
 
     // No ": " line at the column: the value is nothing, at the key's end.
-    const bool has_colon_line = context.cursor < context.limit && [&] {
-        const std::string_view below = yaml_line_content(context, context.cursor);
-        return skip_bom_and_indent(below).content_column == column &&
-               indicator_at(below, column, ':');
-    }();
+    const bool has_colon_line = context.cursor < context.limit &&
+                                !holds_kind(*between, YamlTriviaKind::DocumentMarker) && [&] {
+                                    const std::string_view below =
+                                        yaml_line_content(context, context.cursor);
+                                    return skip_bom_and_indent(below).content_column == column &&
+                                           indicator_at(below, column, ':');
+                                }();
     if (!has_colon_line) {
         give_back_trivia(context, std::move(*between));
         std::uint64_t position = line_end;

@@ -64,9 +64,13 @@ Expected<ItemValue, Diagnostic> item_value_below(YamlPlanContext& context, std::
 
     ItemValue result;
     std::optional<YamlNodeResult> below;
-    if (line_has_tab_indent(context)) {
+    // A document marker ends the document: what follows it is the next
+    // document's root, never this item's value.
+    const bool document_ends = holds_kind(*trivia, YamlTriviaKind::DocumentMarker);
+    if (!document_ends && line_has_tab_indent(context)) {
         below = parse_tab_indented_lines(context, std::move(*trivia));
-    } else if (context.cursor < context.limit && content_column_at_cursor(context) > column) {
+    } else if (!document_ends && context.cursor < context.limit &&
+               content_column_at_cursor(context) > column) {
         below = parse_yaml_node(context, column + 1, std::move(*trivia), directive_target);
     }
     if (below) {

@@ -152,6 +152,43 @@ const YamlDumpCase kDispatchCases[] = {
      "    trivia marker @4\"---\\n\"\n"
      "doc root=#2\n"
      "doc root=#4 start=@4\"---\\n\"\n"},
+    // A value below an empty item or key never reaches past a document
+    // marker: the indented line after it is the next document's root.
+    {"DocumentMarkerEndsAnEmptyItem", "-\n---\n b\n",
+     "#1 scalar plain null value=@1\"\" span=@0\"-\\n\" st=1\n"
+     "#2 seq col=0 span=@0\"-\\n\" st=1\n"
+     "  item value=#1 marker=@0\"-\" line=@0\"-\\n\"\n"
+     "#3 scalar plain str value=@7\"b\" span=@6\" b\\n\" st=1\n"
+     "  trivia marker @2\"---\\n\"\n"
+     "doc root=#2\n"
+     "doc root=#3 start=@2\"---\\n\"\n"},
+    {"DocumentEndMarkerEndsAnEmptyValue", "a:\n...\n- b\n",
+     "#1 scalar plain str value=@0\"a\" span=@0\"a\" st=1\n"
+     "#2 scalar plain null value=@2\"\" span=@0\"a:\\n\" st=1\n"
+     "#3 map col=0 span=@0\"a:\\n\" st=1\n"
+     "  entry key=#1 value=#2 keytext=@0\"a\" colon=@1\":\" line=@0\"a:\\n\" "
+     "entry=@0\"a:\\n\"\n"
+     "#4 scalar plain str value=@9\"b\" span=@7\"- b\\n\" st=1\n"
+     "#5 seq col=0 span=@7\"- b\\n\" st=1\n"
+     "  trivia marker @3\"...\\n\"\n"
+     "  item value=#4 marker=@7\"-\" line=@7\"- b\\n\"\n"
+     "    trivia marker @3\"...\\n\"\n"
+     "doc root=#3 end=@3\"...\\n\"\n"
+     "doc root=#5\n"},
+    {"DocumentMarkerEndsAnExplicitKey", "? a\n---\n: b\n",
+     "#1 scalar plain str value=@2\"a\" span=@2\"a\" st=1\n"
+     "#2 scalar plain null value=@4\"\" span=@4\"\" st=1\n"
+     "#3 map col=0 span=@0\"? a\\n\" st=1\n"
+     "  entry key=#1 value=#2 explicit keytext=@2\"a\" colon=@4\"\" line=@0\"? a\\n\" "
+     "entry=@0\"? a\\n\"\n"
+     "#4 scalar plain str value=@10\"b\" span=@8\": b\\n\" st=1\n"
+     "#5 map col=0 span=@8\": b\\n\" st=1\n"
+     "  trivia marker @4\"---\\n\"\n"
+     "  entry key=#0 value=#4 keytext=@8\"\" colon=@8\":\" line=@8\": b\\n\" "
+     "entry=@8\": b\\n\"\n"
+     "    trivia marker @4\"---\\n\"\n"
+     "doc root=#3\n"
+     "doc root=#5 start=@4\"---\\n\"\n"},
     // The directive ends the first sequence, and the items after it form a
     // new one that it governs (state 2 sets skip).
     {"DirectiveBetweenItemsStartsANewSequence", "- a\n# fmt: skip\n- b\n",
