@@ -393,6 +393,12 @@ std::optional<std::string> render_grid_rows(std::string_view text,
                 // alignment at the unchanged column; keep its own spacing.
                 cell = canonical_table_cell(std::string(trim_unicode_white_space(raw[column])),
                                             options.canonical);
+                // A cell that shows it only by the blanks before it (right
+                // aligned, and wider than its column) would start at the
+                // column and read back otherwise: the table stays as read.
+                if (!shows_alignment(cell, columns[column])) {
+                    return std::nullopt;
+                }
             }
             row.push_back(std::move(cell));
         }

@@ -125,6 +125,10 @@ const TableCase kCases[] = {
     {"TabsKeptWhenNoKindFits", false, "a\tb\nc\td\n", "a\tb\nc\td\n"},
     {"SimpleCollapsedHeaderKeepsItsSpacingUnderPreserve", true, "a  b  cde\n----  ---\nx     y\n",
      "a  b  cde\n----  ---\nx     y\n"},
+    // Right aligned only by the blank before a header wider than its
+    // column: kept at the column's start it would read back unaligned.
+    {"PreservedRightAlignmentShownOnlyByALeadingBlankIsKept", true,
+     "xx     a  bcd\n---   ---\nyy    z\n", "xx     a  bcd\n---   ---\nyy    z\n"},
     {"SimpleCollapsedHeaderInFit", false, "a  b  cde\n----  ---\nx     y\n",
      "a b  cde\n---  ---\nx    y\n"},
     // Text that no cell can hold whole leaves the table as read.
