@@ -471,6 +471,10 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         item.paragraph_prefix = item.further_prefix;
         item.continuation_prefix = item.further_prefix;
         item.width = written_column;
+        // Its later lines lose the blanks up to the content column, where
+        // the item's first line lost them up to its text (an empty item's
+        // text starts right after the marker).
+        item.text_offset = content_column;
         ++index;
     }
 }
