@@ -427,9 +427,11 @@ BlockResult parse_list(MarkdownParse& parse) {
         while (next < limit && is_blank_line(parse_line_text(parse, next))) {
             ++next;
         }
+        // A rule of bullets ("- - -", "- --") is no item: it ends the list.
         if (next == extent.end || next >= limit ||
             !(list_marker_after_indent(parse_line_text(parse, next)) ||
               is_bare_ordered_marker_line(parse_line_text(parse, next))) ||
+            is_thematic_break(parse_line_text(parse, next)) ||
             is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
                 is_bullet_marker(kind)) {
             break; // a bullet list and a numbered one are never one list
