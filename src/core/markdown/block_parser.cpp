@@ -387,6 +387,22 @@ char list_marker_kind(std::string_view text) {
     return marker.empty() ? 0 : marker.back();
 }
 
+// Whether the line above the current one, inside the region, holds text:
+// whatever block it ends (a shortcode may stop before its line does), the
+// current line sits directly under it.
+bool directly_after_block(const MarkdownParse& parse) {
+    return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
+}
+
+// Whether the line is the first after a pipe table, with no blank line
+// between.
+bool directly_after_pipe_table(const MarkdownParse& parse) {
+    return directly_after_block(parse) && !parse.document.blocks.empty() &&
+           parse.document.blocks.back().category.family == BlockFamily::Markdown &&
+           parse.document.blocks.back().category.category ==
+               static_cast<std::uint8_t>(MarkdownBlockCategory::PipeTable);
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -413,7 +429,9 @@ BlockResult parse_list(MarkdownParse& parse) {
     parse.list_group.clear();
     parse.list_group_next = 0;
     const char kind = list_marker_kind(region_line_text(parse, line));
-    bool can_plan = true;
+    // Right under a pipe table the list stays as read: re-filled, its first
+    // line could take a "|" from the lines below and become a row to pandoc.
+    bool can_plan = !directly_after_pipe_table(parse);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
@@ -466,22 +484,6 @@ bool follows_open_text(const MarkdownParse& parse) {
     default:
         return true;
     }
-}
-
-// Whether the line above the current one, inside the region, holds text:
-// whatever block it ends (a shortcode may stop before its line does), the
-// current line sits directly under it.
-bool directly_after_block(const MarkdownParse& parse) {
-    return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
-}
-
-// Whether the line is the first after a pipe table, with no blank line
-// between.
-bool directly_after_pipe_table(const MarkdownParse& parse) {
-    return directly_after_block(parse) && !parse.document.blocks.empty() &&
-           parse.document.blocks.back().category.family == BlockFamily::Markdown &&
-           parse.document.blocks.back().category.category ==
-               static_cast<std::uint8_t>(MarkdownBlockCategory::PipeTable);
 }
 
 // A line of "=" or of "-" alone (up to three spaces before it, blanks after
@@ -646,8 +648,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Pipe tables, lists, block quotes and footnote definitions.
     if (is_pipe_table_start(source, line, limit)) {
-        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable,
-                              pipe_table_end(source, line, limit), true);
+        // A row that opens another block is a row to pandoc and the start of
+        // that block to cmark-gfm: the table is written as read, so that
+        // neither reading changes.
+        const std::size_t end = pipe_table_end(source, line, limit);
+        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
+                              !pipe_table_row_opens_block(source, line, end));
         return done();
     }
     // An ordered marker alone on its line is an empty item here, where no
@@ -658,8 +664,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_blockquote_marker(text)) {
         const ContainerExtent extent = block_quote_extent(source, line, limit);
+        // Right under a pipe table, as a list there.
         result = push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote,
-                              extent.end, extent.can_plan);
+                              extent.end, extent.can_plan && !directly_after_pipe_table(parse));
         return done();
     }
     if (is_footnote_definition(text)) {

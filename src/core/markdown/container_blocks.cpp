@@ -387,6 +387,17 @@ std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limi
     return i;
 }
 
+bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t end) {
+    for (std::size_t i = a + 2; i < end; ++i) {
+        const std::string_view line = block_line_text(source, i);
+        if (list_marker_after_indent(line) || is_blockquote_marker(line) ||
+            fence_opener(line).has_value() || parse_atx_heading(source, i).has_value()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 1, limit, "footnote definition");
     std::size_t i = a + 1;

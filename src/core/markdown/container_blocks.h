@@ -38,6 +38,11 @@ std::size_t simple_table_end(const Source& source, std::size_t a, std::size_t li
 // line that contains "|".
 std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limit);
 
+// Whether a row of the pipe table at line a, ending before line end, opens
+// another block: a list item, a quote, an ATX heading or a code fence. pandoc
+// reads such a line as a row, cmark-gfm ends the table before it.
+bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t end);
+
 // A footnote definition "[^" ... "]:" at line a with its indented
 // continuation lines.
 std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit);
