@@ -664,7 +664,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_blockquote_marker(text)) {
         const ContainerExtent extent = block_quote_extent(source, line, limit);
-        // Right under a pipe table, as a list there.
+        // Right under a pipe table it stays as read, as a list does there.
         result = push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote,
                               extent.end, extent.can_plan && !directly_after_pipe_table(parse));
         return done();

@@ -555,13 +555,13 @@ YamlEntryResult parse_explicit_entry(YamlPlanContext& context, std::uint64_t col
     entry.explicit_key = true;
 
     // No ": " line at the column: the value is nothing, at the key's end.
-    const bool has_colon_line = context.cursor < context.limit &&
-                                !holds_kind(*between, YamlTriviaKind::DocumentMarker) && [&] {
-                                    const std::string_view below =
-                                        yaml_line_content(context, context.cursor);
-                                    return skip_bom_and_indent(below).content_column == column &&
-                                           indicator_at(below, column, ':');
-                                }();
+    // A document marker before the ": " line ends the document first.
+    const bool document_ends = holds_kind(*between, YamlTriviaKind::DocumentMarker);
+    const bool has_colon_line = !document_ends && context.cursor < context.limit && [&] {
+        const std::string_view below = yaml_line_content(context, context.cursor);
+        return skip_bom_and_indent(below).content_column == column &&
+               indicator_at(below, column, ':');
+    }();
     if (!has_colon_line) {
         give_back_trivia(context, std::move(*between));
         std::uint64_t position = line_end;
