@@ -149,8 +149,16 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
     } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
         joined.pop_back();
     }
-    const std::string_view line_ending =
-        pieces.empty() ? std::string_view{} : pieces.front().line_ending;
+    // The last line's break is the one the source has before what follows
+    // the paragraph; in a text of mixed breaks the first line's could join
+    // with what follows ("\r" before a blank line's "\n" makes one break,
+    // and the paragraph runs on into the next). A last line without one
+    // (the end of the text) takes the first line's.
+    std::string_view line_ending;
+    if (!pieces.empty()) {
+        line_ending = pieces.back().line_ending.empty() ? pieces.front().line_ending
+                                                        : pieces.back().line_ending;
+    }
     if (!is_only_unicode_white_space(joined)) {
         return paragraph_plan_of(source_text, text_fragment_taking(source_text, std::move(joined)),
                                  first_prefix, continuation_prefix, line_ending, true,

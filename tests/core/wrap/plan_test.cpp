@@ -146,7 +146,10 @@ TEST(BuildSegment, JoinsThePiecesAndDropsOneFinalLineBreak) {
         {{{"alpha", "\r"}, {"beta", ""}}, "alpha\rbeta", "\r"},
         {{{"alpha", "\n"}, {"", "\n"}}, "alpha\n", "\n"}, // "\n\n" loses only the last
         {{{"last", ""}}, "last", ""},
-        {{{"mixed", "\r\n"}, {"end", "\r"}}, "mixed\r\nend", "\r\n"},
+        // Mixed breaks: the last line's, which is what the source has
+        // before the text that follows; without one, the first line's.
+        {{{"mixed", "\r\n"}, {"end", "\r"}}, "mixed\r\nend", "\r"},
+        {{{"mixed", "\r"}, {"end", "\n"}}, "mixed\rend", "\n"},
     };
     for (const Case& c : cases) {
         const std::string_view source = "unrelated";
