@@ -107,8 +107,11 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
     if (in_region(index) && !blank(index)) {
         follower.lazy_line = true;
         while (in_region(index) && !blank(index)) {
-            if (is_item_line_before_blanks(content(index))) {
-                return follower; // a new item: the block's last item is over
+            // A new item, or a div's fence, which no item's text runs on
+            // into: the block's last item is over.
+            if (is_item_line_before_blanks(content(index)) ||
+                fenced_div_fence(content(index)).colon_count > 0) {
+                return follower;
             }
             ++index;
         }
