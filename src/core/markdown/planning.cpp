@@ -889,7 +889,11 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
             planned.record.options = plan_options_number(document, scope);
             store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
         }
-        if (quote_over_term_or_table_line(source, document, i)) {
+        // The line under such a quote is written as read as well: written
+        // otherwise ("~ e" filled as "~" and "e") it may no longer be one
+        // that keeps the quote as read, and the next run would format it.
+        if (quote_over_term_or_table_line(source, document, i) ||
+            (i > 0 && quote_over_term_or_table_line(source, document, i - 1))) {
             write_as_read(document, i);
         }
         if (is_table(*type)) {
