@@ -126,6 +126,10 @@ const YamlGoldenRow kCases[] = {
     {"root_under_a_bracket_hint_written_in_flow_style", "[\n - a\n - b\n", "[a, b]\n"},
     {"root_under_a_bracket_hint_after_a_comment_kept", "# c\n[\n - a\n", ""},
     {"root_under_a_bracket_hint_after_a_blank_line_kept", "\n{\n - - p\n", "", compact},
+    // A directive line under a bracket is trivia, no block collection for
+    // the bracket to gather: the bracket is written as read.
+    {"bracket_hint_over_a_directive_line_kept", "k: {\n%YAML a: [b]\n", "", compact},
+    {"bracket_hint_over_a_document_marker_line_kept", "k: [\n--- - b\n", "", compact},
     // The indented line after a document marker is the next document's
     // root: written in flow style it would become the empty item's value.
     {"empty_item_ended_by_a_document_marker", "-\n---\n b\n", "", compact},

@@ -447,6 +447,15 @@ bool is_alias_value(std::string_view text) {
     return true;
 }
 
+bool is_yaml_directive_line(std::string_view content) {
+    std::size_t at = 0;
+    while (at < content.size() && is_space_tab_or_line_break(content[at])) {
+        ++at;
+    }
+    const std::string_view text = content.substr(at);
+    return text.starts_with("%YAML ") || text.starts_with("%TAG ");
+}
+
 DocumentMarker document_marker_line(std::string_view line) {
     std::size_t length = line.size();
     if (length >= 2 && line.substr(length - 2) == "\r\n") {
@@ -737,8 +746,12 @@ std::optional<FlowCollapseHint> flow_collection_at(const Source& source, std::si
         return std::nullopt;
     }
     const std::string_view below = line_content_text(source, next);
+    // A comment, a document marker or a directive line is trivia, which the
+    // parser reads past: no block structure starts on it.
     const std::size_t first = skip_ascii_blanks(below, 0);
-    if (first == below.size() || below[first] == '#') {
+    if (first == below.size() || below[first] == '#' ||
+        document_marker_line(below).kind != DocumentMarkerKind::NotMarker ||
+        is_yaml_directive_line(below)) {
         return std::nullopt;
     }
     const std::size_t column = skip_bom_and_indent(below).content_column;

@@ -309,6 +309,10 @@ struct DocumentMarker {
 // Reads a line, with or without its terminator, as a "---" or "..." line.
 DocumentMarker document_marker_line(std::string_view line);
 
+// "%YAML " or "%TAG " from the first character that is not a space, tab, CR
+// or LF; the space may be the content's last character.
+bool is_yaml_directive_line(std::string_view content);
+
 // ---- Block scalar headers ----
 
 // A header and the extent of its body. All offsets are zero-based source

@@ -39,13 +39,6 @@ std::string_view from_first_non_blank(std::string_view content) {
 }
 
 // The leading spaces after an optional byte-order mark are followed by a TAB.
-// "%YAML " or "%TAG " from the first non-blank character; the space may be
-// the content's last character.
-bool is_yaml_directive_line(std::string_view content) {
-    const std::string_view text = from_first_non_blank(content);
-    return text.starts_with("%YAML ") || text.starts_with("%TAG ");
-}
-
 bool is_comment_content(std::string_view content) {
     return from_first_non_blank(content).starts_with('#');
 }
