@@ -678,6 +678,15 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
     if (!shape || shape->items.empty()) {
         return no_plan();
     }
+    // A line of text that stands no further in than the list's first line
+    // ends the list on the next reading: an item left of the first one
+    // ("  - a" over "- b c") cannot have its text filled over lines.
+    const std::size_t first_indent = shape->items.front().written_spaces;
+    for (const ItemLine& item : shape->items) {
+        if (item.written_content_column() <= first_indent) {
+            return no_plan();
+        }
+    }
     ListWalk walk = plan_list_lines(text, lines, *shape);
     if (walk.plan.form == WrapPlanForm::NoPlan || !follower.indent) {
         return std::move(walk.plan);
