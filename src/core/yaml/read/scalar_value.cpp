@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/yaml/read/flow_value.h"
+#include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 #include "core/yaml/read/trivia.h"
 
@@ -21,12 +22,6 @@ Span span_of(std::optional<ByteRange> range) {
     return range ? new_span(range->start, range->end) : Span{};
 }
 
-// "%YAML " or "%TAG " after the line's leading blanks.
-bool is_yaml_directive_line_after_whitespace(std::string_view content) {
-    const std::string_view rest = content.substr(skip_ascii_blanks(content, 0));
-    return rest.starts_with("%YAML ") || rest.starts_with("%TAG ");
-}
-
 // Whether the line at the index ends a scalar that may take following lines,
 // for a line that is not blank.
 bool ends_continuation(std::string_view content, YamlContinuation mode, std::uint64_t column,
@@ -36,7 +31,7 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
         return true;
     }
     if (document_marker_line(content).kind != DocumentMarkerKind::NotMarker ||
-        is_yaml_directive_line_after_whitespace(content)) {
+        is_yaml_directive_line(content)) {
         return true;
     }
     const std::size_t line_column = skip_bom_and_indent(content).content_column;
