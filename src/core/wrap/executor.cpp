@@ -19,7 +19,6 @@
 #include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
-#include "core/wrap/heading_text.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
@@ -283,8 +282,8 @@ std::string escaped_first(std::string_view text) {
 // emphasis pairs that a raw "<" hid from this one ("<e. _>_" is left as
 // written, "\<e. _>_" gets asterisks): the text would change again. So can
 // links that the raw "<" kept as written ("<i [ v>]()" becomes "\<i [v>]()").
-bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_split,
-                         bool canonical) {
+bool escape_changes_text(std::string_view text, bool canonical,
+                         std::span<const DelimiterPair> pairs) {
     if (text.empty()) {
         return false;
     }
@@ -305,12 +304,7 @@ bool escape_changes_text(std::string_view text, std::span<const ByteRange> no_sp
     }
     if (canonical && text.find('_') != std::string_view::npos) {
         const std::string escaped = escaped_first(text);
-        std::vector<ByteRange> shifted;
-        shifted.reserve(no_split.size());
-        for (const ByteRange& range : no_split) {
-            shifted.push_back(ByteRange{range.start + 1, range.end + 1});
-        }
-        if (canonicalize_emphasis(escaped, shifted, 0) != escaped) {
+        if (canonical_emphasis_text(escaped, pairs) != escaped) {
             return true;
         }
     }
@@ -458,7 +452,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
         piece.escape_first_line = mode.kind == WrapKind::Paragraph && segment.plain_paragraph &&
                                   first_line_opens_block(first_source_line_content(paragraph.text));
         if (piece.escape_first_line &&
-            escape_changes_text(paragraph.text, paragraph.no_split, options.canonical)) {
+            escape_changes_text(paragraph.text, options.canonical, context.pairs)) {
             return false;
         }
         if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
@@ -611,7 +605,8 @@ bool later_sub_line_breaks(std::string_view text) {
 // line met) must not break the paragraph; a filled line that the filler's
 // guard already accepted and that holds no line break is not tested again.
 bool check_written_lines(WrapResult& result, std::string_view block_text,
-                         std::optional<bool> paragraph_single_line, bool canonical) {
+                         std::optional<bool> paragraph_single_line, bool canonical,
+                         std::span<const DelimiterPair> pairs) {
     bool first_line_met = false;
     FillLease lease;
     std::string& scratch = lease.scratch().line;
@@ -643,7 +638,7 @@ bool check_written_lines(WrapResult& result, std::string_view block_text,
                     const std::optional<SourceLine> first = next_source_line(lines);
                     piece.escape_first_line = first && first_line_opens_block(first->content);
                     if (piece.escape_first_line &&
-                        escape_changes_text(prepared, piece.no_split, canonical)) {
+                        escape_changes_text(prepared, canonical, pairs)) {
                         return false;
                     }
                 }
@@ -683,7 +678,7 @@ std::optional<WrapResult> execute_sequence(WrapPlan& plan, std::string_view bloc
         }
     }
     if (!check_written_lines(result, block_text, plan.paragraph_single_line,
-                             context.options.canonical)) {
+                             context.options.canonical, context.pairs)) {
         return std::nullopt;
     }
     result.trim_final_newline = plan.trim_final_newline;

@@ -28,6 +28,7 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/trim.h"
+#include "core/wrap/protected_spans.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -982,9 +983,24 @@ std::string_view hard_break_text(HardBreakKind kind) {
     return {};
 }
 
+std::string canonical_emphasis_text(std::string_view text, std::span<const DelimiterPair> pairs) {
+    const ProtectedSpans spans = find_protected_spans(text, pairs);
+    if (spans.status == ProtectedSpansStatus::CannotWrap) {
+        return std::string(text);
+    }
+    std::vector<ByteRange> verbatim;
+    for (const ProtectedSpan& span : spans.spans) {
+        if (span.kind == ProtectedSpanKind::Code) {
+            verbatim.push_back(ByteRange{span.span.begin_offset(), span.span.end_offset()});
+        }
+    }
+    return canonicalize_emphasis(text, verbatim, 0);
+}
+
 std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
                                                         std::string_view text,
                                                         WrapBehaviour behaviour, bool canonical,
+                                                        std::span<const DelimiterPair> pairs,
                                                         bool make_words, bool join_markup_lines) {
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
@@ -1001,7 +1017,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
         joined_after_run = std::move(writer.joined_after_run);
     }
     if (canonical && prepared.text.find('_') != std::string::npos) {
-        prepared.text = canonicalize_emphasis(prepared.text, prepared.no_split, 0);
+        prepared.text = canonical_emphasis_text(prepared.text, pairs);
     }
     if (make_words) {
         // Prose has a word every six bytes or so: one reservation instead

@@ -7,6 +7,7 @@
 // hard break and the scanner of a line end, which other code uses on its own.
 #pragma once
 
+#include "core/options.h"
 #include "core/source.h"
 #include "core/wrap/plan.h"
 
@@ -110,13 +111,24 @@ std::string_view hard_break_text(HardBreakKind kind);
 // after a "*" or "_" run, which pandoc reads as the start of emphasis, into a
 // space: the block is then written as it was read. A word ending in such a
 // run holds the word after it too, so that filling never ends a line there.
-// `canonical` rewrites "_" emphasis with "*"; `make_words` cuts the words;
+// `canonical` rewrites "_" emphasis with "*" (see canonical_emphasis_text,
+// under the template delimiter `pairs`); `make_words` cuts the words;
 // `join_markup_lines` joins the lines of markup that runs across lines
 // instead of tidying each.
 std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
                                                         std::string_view text,
                                                         WrapBehaviour behaviour, bool canonical,
+                                                        std::span<const DelimiterPair> pairs,
                                                         bool make_words, bool join_markup_lines);
+
+// The prepared text with its "_" emphasis rewritten as "*", the code spans,
+// inline math and template tags copied as they stand being those of this text
+// read afresh. The spans of the lines it was prepared from will not do:
+// where the lines break decides what some constructs hide (a pair that a
+// break splits is no pair, and stops hiding a backtick inside it), and the
+// next run reads the text with its breaks where filling put them. Unchanged
+// when the text cannot be read (an unclosed template tag).
+std::string canonical_emphasis_text(std::string_view text, std::span<const DelimiterPair> pairs);
 
 // Whether cutting the prepared text again, as the next run reads it, leaves
 // the same blanks inside words: a canonical rewrite made after the words were

@@ -12,7 +12,6 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/wrap/heading_text.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/protected_spans.h"
 
@@ -294,7 +293,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
         cut_paragraph_chunks(segment_text, protected_spans.spans, behaviour);
     if (chunks.empty()) {
         prepared = prepare_paragraph_text(segment_view, segment_text, behaviour, options.canonical,
-                                          make_words, false);
+                                          pairs, make_words, false);
         if (prepared) {
             prepared->kept_blank = holds_kept_blank(prepared->text);
         }
@@ -322,7 +321,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             // Emphasis may run across a hard break, so the canonical rewrite
             // reads the joined text below, not a chunk alone.
             std::optional<PreparedParagraph> part =
-                prepare_paragraph_text(view, chunk_text, behaviour, false, make_words,
+                prepare_paragraph_text(view, chunk_text, behaviour, false, pairs, make_words,
                                        behaviour == WrapBehaviour::JoinLines);
             if (!part) {
                 return std::nullopt;
@@ -345,7 +344,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
         // The rewrite keeps every offset, so the words still hold; but the
         // words were cut before it, and the next run cuts the rewritten text.
         if (options.canonical && prepared->text.find('_') != std::string::npos) {
-            std::string canonical = canonicalize_emphasis(prepared->text, prepared->no_split, 0);
+            std::string canonical = canonical_emphasis_text(prepared->text, pairs);
             if (canonical != prepared->text) {
                 prepared->text = std::move(canonical);
                 if (make_words && !words_cut_alike(*prepared)) {

@@ -227,6 +227,36 @@ TEST(ExecutorModes, CanonicalEscapeThatRevealsEmphasisLeavesTheParagraph) {
     }
 }
 
+// The canonical rewrite is judged on the text as the next run reads it,
+// whatever its line breaks were. A space after "s_-" lets "_- {`}_" pair in
+// the scan that protects constructs, hiding the backtick that opens the code
+// span "`}_V_{_`"; a line break there does not. Judged on the lines as read,
+// the "_" around "`h``{`" were rewritten only from the broken form, so the
+// text changed again on the run after the one that broke it.
+TEST(ExecutorModes, CanonicalRewriteReadsTheJoinedText) {
+    const std::string_view broken = "s_-\n{`}_V_{_`}_`h``{`_`#`";
+    const std::string_view joined = "s_- {`}_V_{_`}_`h``{`_`#`";
+    const struct {
+        std::string_view text;
+        WrapMode mode;
+        std::string_view expected;
+    } cases[] = {
+        {broken, column(1), broken},
+        {joined, column(1), broken},
+        {broken, kParagraph, joined},
+        {joined, column(72), joined},
+        {"a `x` _b_\nc", column(1), "a\n`x`\n*b*\nc"},
+    };
+    for (const auto& c : cases) {
+        FormatOptions options = options_for(c.mode);
+        options.canonical = true;
+        WrapPlan plan = plain_plan(c.text);
+        const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, c.text, options, {});
+        ASSERT_TRUE(result.has_value()) << c.text;
+        EXPECT_EQ(wrap_result_text(*result, c.text), c.expected) << c.text;
+    }
+}
+
 TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
     const ModeCase cases[] = {
         // A sentence that would start its line like a block stays on the

@@ -59,7 +59,7 @@ std::optional<PreparedParagraph> prepare_joined(std::string_view text,
         return std::nullopt;
     }
     return prepare_paragraph_text(protected_spans_view(spans), text, WrapBehaviour::JoinLines,
-                                  false, true, false);
+                                  false, pairs, true, false);
 }
 
 struct Counts {

@@ -22,7 +22,7 @@ std::optional<PreparedParagraph> prepare(std::string_view text, WrapBehaviour be
                                          bool join_markup_lines = false) {
     const ProtectedSpans spans = find_protected_spans(text, {});
     EXPECT_NE(spans.status, ProtectedSpansStatus::CannotWrap) << text;
-    return prepare_paragraph_text(protected_spans_view(spans), text, behaviour, canonical,
+    return prepare_paragraph_text(protected_spans_view(spans), text, behaviour, canonical, {},
                                   make_words, join_markup_lines);
 }
 
