@@ -984,7 +984,14 @@ std::string_view hard_break_text(HardBreakKind kind) {
 }
 
 std::string canonical_emphasis_text(std::string_view text, std::span<const DelimiterPair> pairs) {
-    const ProtectedSpans spans = find_protected_spans(text, pairs);
+    // Judged on one line: a line break is a blank to a CommonMark reader,
+    // as a space is, so the pairing it judges by is the same; but the scan
+    // of what is protected pairs nothing across a line break, and filling
+    // puts the breaks elsewhere on every run. Each break byte becomes a
+    // space, so that the rewrite lands on the same offsets.
+    std::string judged(text);
+    std::replace_if(judged.begin(), judged.end(), is_line_break_byte, ' ');
+    const ProtectedSpans spans = find_protected_spans(judged, pairs);
     if (spans.status == ProtectedSpansStatus::CannotWrap) {
         return std::string(text);
     }
@@ -994,7 +1001,14 @@ std::string canonical_emphasis_text(std::string_view text, std::span<const Delim
             verbatim.push_back(ByteRange{span.span.begin_offset(), span.span.end_offset()});
         }
     }
-    return canonicalize_emphasis(text, verbatim, 0);
+    const std::string rewritten = canonicalize_emphasis(judged, verbatim, 0);
+    std::string out(text);
+    for (std::size_t p = 0; p < out.size(); ++p) {
+        if (rewritten[p] != judged[p]) {
+            out[p] = rewritten[p];
+        }
+    }
+    return out;
 }
 
 std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,

@@ -121,13 +121,13 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         std::span<const DelimiterPair> pairs,
                                                         bool make_words, bool join_markup_lines);
 
-// The prepared text with its "_" emphasis rewritten as "*", the code spans,
-// inline math and template tags copied as they stand being those of this text
-// read afresh. The spans of the lines it was prepared from will not do:
-// where the lines break decides what some constructs hide (a pair that a
-// break splits is no pair, and stops hiding a backtick inside it), and the
-// next run reads the text with its breaks where filling put them. Unchanged
-// when the text cannot be read (an unclosed template tag).
+// The prepared text with its "_" emphasis rewritten as "*", judged on the
+// text as any run reads it, whatever its line breaks: read afresh, with each
+// line break as a space. The spans of the lines it was prepared from will not
+// do: where the lines break decides what the scan of protected constructs
+// pairs, and so what those pairs hide (a backtick that opens a code span,
+// say), and filling moves the breaks. Unchanged when the text cannot be read
+// (an unclosed template tag).
 std::string canonical_emphasis_text(std::string_view text, std::span<const DelimiterPair> pairs);
 
 // Whether cutting the prepared text again, as the next run reads it, leaves

@@ -227,12 +227,13 @@ TEST(ExecutorModes, CanonicalEscapeThatRevealsEmphasisLeavesTheParagraph) {
     }
 }
 
-// The canonical rewrite is judged on the text as the next run reads it,
-// whatever its line breaks were. A space after "s_-" lets "_- {`}_" pair in
-// the scan that protects constructs, hiding the backtick that opens the code
-// span "`}_V_{_`"; a line break there does not. Judged on the lines as read,
-// the "_" around "`h``{`" were rewritten only from the broken form, so the
-// text changed again on the run after the one that broke it.
+// The canonical rewrite is judged on the text as every run reads it,
+// whatever its line breaks: read afresh, each break as a space. A space
+// after "s_-" lets "_- {`}_" pair in the scan that protects constructs,
+// hiding the backtick that opens the code span "`}_V_{_`"; a line break
+// there does not. Judged on the lines as read, the "_" around "`h``{`" were
+// rewritten only from the broken form, so the text changed again on the run
+// after the one that broke it.
 TEST(ExecutorModes, CanonicalRewriteReadsTheJoinedText) {
     const std::string_view broken = "s_-\n{`}_V_{_`}_`h``{`_`#`";
     const std::string_view joined = "s_- {`}_V_{_`}_`h``{`_`#`";
@@ -246,6 +247,11 @@ TEST(ExecutorModes, CanonicalRewriteReadsTheJoinedText) {
         {broken, kParagraph, joined},
         {joined, column(72), joined},
         {"a `x` _b_\nc", column(1), "a\n`x`\n*b*\nc"},
+        // With a space before "`b`", "*pts\`a`, `b`," reads as emphasis to
+        // that scan and the outline check refuses "*cear*"; with a line
+        // break there, it is no pair and the rewrite was taken.
+        {"*pts\\`a`, `b`,_cear_.", column(20), "*pts\\`a`,\n`b`,_cear_."},
+        {"*pts\\`a`,\n`b`,_cear_.", column(20), "*pts\\`a`,\n`b`,_cear_."},
     };
     for (const auto& c : cases) {
         FormatOptions options = options_for(c.mode);
