@@ -20,6 +20,7 @@
 #include "core/wrap/quote_planner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -211,13 +212,20 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
     return fence_opener(line.substr(item.content_column));
 }
 
-// The line after fenced code that opens at line `at` inside a list item whose
+// Where fenced code inside a list item ends, and whether a closing fence
+// ended it.
+struct FencedCodeEnd {
+    std::size_t end = 0;
+    bool closed = false;
+};
+
+// The end of fenced code that opens at line `at` inside a list item whose
 // text begins at `column`: the line after its closing fence (at most three
 // spaces past the column, a run of at least the opener's length of its
 // character, then only whitespace), else the first non-blank line left of the
 // column, which ends the item and with it the code, else limit.
-std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t limit,
-                            std::size_t column, const FenceOpener& fence) {
+FencedCodeEnd fenced_code_end(const Source& source, std::size_t at, std::size_t limit,
+                              std::size_t column, const FenceOpener& fence) {
     for (std::size_t i = at + 1; i < limit; ++i) {
         const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line)) {
@@ -225,7 +233,7 @@ std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t li
         }
         const std::size_t r = indentation(line);
         if (r < column) {
-            return i;
+            return FencedCodeEnd{i, false};
         }
         // A line of other white space only (a no-break space) is text.
         if (r - column > 3 || r == line.size() || line[r] != fence.fence_char) {
@@ -235,10 +243,10 @@ std::size_t fenced_code_end(const Source& source, std::size_t at, std::size_t li
         const std::size_t run_end = rest.find_first_not_of(fence.fence_char);
         const std::size_t run = run_end == std::string_view::npos ? rest.size() : run_end;
         if (run >= fence.run_length && is_blank_line(rest.substr(run))) {
-            return i + 1;
+            return FencedCodeEnd{i + 1, true};
         }
     }
-    return limit;
+    return FencedCodeEnd{limit, false};
 }
 
 // The number of ">" markers that open a quote line, blanks between them.
@@ -291,7 +299,9 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // say) that the lines since it belong to: the planner cuts that region
     // out and formats it as a document of its own, where its continuation
     // lines, deeper items and code are read as such.
-    std::optional<std::size_t> nested_indent;
+    // None is an indentation no line reaches.
+    constexpr std::size_t kNoNestedBlock = SIZE_MAX;
+    std::size_t nested_indent = kNoNestedBlock;
     for (std::size_t i = a + 1; i < end; ++i) {
         const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line)) {
@@ -302,7 +312,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
                 return false;
             }
             item = list_item_at(line);
-            nested_indent.reset();
+            nested_indent = kNoNestedBlock;
             continue;
         }
         if (is_blockquote_marker(line)) {
@@ -313,10 +323,10 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             continue;
         }
         const std::size_t r = indentation(line);
-        if (nested_indent && r >= *nested_indent) {
+        if (r >= nested_indent) {
             continue;
         }
-        nested_indent.reset();
+        nested_indent = kNoNestedBlock;
         if (r == item.content_column && item.has_content) {
             const std::string_view rest = line.substr(r);
             if (!parse_list_marker(rest) && !breaks_prose(rest)) {
@@ -505,10 +515,19 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     const std::size_t base_indent = indentation(block_line_text(source, a));
     ListItem item = list_item_at(block_line_text(source, a));
     // Code fenced in an item is skipped whole: its blank lines and the
-    // marker-like lines after them are code, not the list's end.
+    // marker-like lines after them are code, not the list's end. Code that
+    // only the item's end closes goes on to the next line that the list is
+    // read to end before: once the item's text moves, that may be another
+    // line, a fence that closes the code, say. Such a list is written as read.
+    bool code_left_open = false;
+    const auto skip_code = [&](std::size_t at, std::size_t column, const FenceOpener& fence) {
+        const FencedCodeEnd code = fenced_code_end(source, at, limit, column, fence);
+        code_left_open = code_left_open || !code.closed;
+        return code.end;
+    };
     std::size_t i = a;
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
-        i = fenced_code_end(source, a, limit, item.content_column, *fence);
+        i = skip_code(a, item.content_column, *fence);
     } else {
         ++i;
     }
@@ -518,7 +537,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         if (is_item_line(line)) {
             item = list_item_at(line);
             if (const auto fence = item_text_fence(line, item)) {
-                i = fenced_code_end(source, i, limit, item.content_column, *fence);
+                i = skip_code(i, item.content_column, *fence);
             } else {
                 ++i;
             }
@@ -538,7 +557,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                                                          ? std::nullopt
                                                          : fence_opener(line.substr(r));
             if (fence) {
-                i = fenced_code_end(source, i, limit, in_item ? item.content_column : r, *fence);
+                i = skip_code(i, in_item ? item.content_column : r, *fence);
             } else {
                 ++i;
             }
@@ -558,7 +577,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         i = next;
     }
-    return ContainerExtent{end, list_can_plan(source, a, end)};
+    return ContainerExtent{end, !code_left_open && list_can_plan(source, a, end)};
 }
 
 } // namespace tovrin

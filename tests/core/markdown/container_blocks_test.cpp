@@ -234,6 +234,22 @@ TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
     }
 }
 
+// Code that only the item's end closes runs to whatever line the list is
+// read to end before, which moving the item's text may change: the list is
+// written as read.
+TEST(ListExtent, CanPlanRejectsCodeOnlyTheItemsEndCloses) {
+    expect_extents(
+        {
+            {"- a\n  ```\n  x\n  ```\n", 4, true},
+            {"- ```\n  x\n  ```\n- b\n", 4, true},
+            {"- a\n  ```\n  x\n", 3, false},
+            {"- a\n  ```\n  x\n- b\n", 4, false},
+            {"- ```\n  x\n", 2, false},
+            {"0.  a\n\n    *\n    ```\n``` \n", 4, false},
+        },
+        list_extent);
+}
+
 TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {
     expect_extents(
         {
