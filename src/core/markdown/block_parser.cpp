@@ -26,6 +26,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/table/text_table.h"
 
 #include <algorithm>
 #include <optional>
@@ -486,6 +487,46 @@ bool follows_open_text(const MarkdownParse& parse) {
     }
 }
 
+// Whether a setext underline that is a rule line (three or more "=" or "-")
+// stands under a rule line that stays, with only header-like lines between
+// (neither blank nor dash lines). A multiline table with a full line on top
+// reads its header lines down to a dash line and opens no table when a rule
+// line comes first: rewritten as one "#" line, the heading would take that
+// rule line away, and a table could open at the line above on the next
+// reading. A thematic break may be rewritten as "---", so it counts as a
+// rule line whatever its characters.
+//
+// The underline of a heading above that is rewritten does not stay. Such a
+// heading was rewritten because nothing above it was a rule line that
+// stays, so the look up ends there too, and each line is read once.
+bool underline_under_rule_line(const MarkdownParse& parse, std::size_t underline) {
+    const Source& source = parse.source;
+    if (!is_table_rule_line(block_line_text(source, underline))) {
+        return false;
+    }
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    std::size_t holder = blocks.size();
+    for (std::size_t g = underline; g > parse.first_line;) {
+        --g;
+        const std::string_view text = block_line_text(source, g);
+        if (is_blank_line(text) || is_dash_line(text)) {
+            return false;
+        }
+        if (!is_table_rule_line(text) && !is_thematic_break(text)) {
+            continue;
+        }
+        const std::uint64_t start = parse_line_start(parse, g);
+        while (holder > 0 && blocks[holder - 1].start > start) {
+            --holder;
+        }
+        const bool rewritten_underline =
+            holder > 0 && blocks[holder - 1].kind.variant == BlockVariant::SetextHeading &&
+            blocks[holder - 1].start < start && start < blocks[holder - 1].end;
+        return !rewritten_underline;
+    }
+    return false;
+}
+
 // A line of "=" or of "-" alone (up to three spaces before it, blanks after
 // it): the shape of a setext underline.
 bool has_underline_shape(std::string_view text) {
@@ -619,9 +660,10 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         fields.level = static_cast<std::uint64_t>(heading->level);
         // A text line right under another block may continue that block's
         // text for other readers, making the heading longer than its line.
-        const bool adjacent = follows_open_text(parse);
+        // So does one right under a rule line (see underline_under_rule_line).
+        const bool as_read = follows_open_text(parse) || underline_under_rule_line(parse, line + 1);
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
-                              line + 2, adjacent);
+                              line + 2, as_read);
         return done();
     }
     if (parse_atx_heading(source, line)) {

@@ -138,9 +138,10 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         {"unclosed front matter is a break",
          "---\ntext\n",
          {"Verbatim/ThematicBreak 0-1", "Paragraph/Paragraph 1-2"}},
+        // The heading stays: see "setext underline under a rule line".
         {"indented opener is no front matter",
          " ---\nx\n---\n",
-         {"Verbatim/ThematicBreak 0-1", "SetextHeading/SetextHeading 1-3"}},
+         {"Verbatim/ThematicBreak 0-1", "Verbatim/SetextHeading 1-3"}},
         {"first-line break and a later one",
          "***\ntitle: x\n\n___\n",
          {"Verbatim/ThematicBreak 0-1", "Paragraph/Paragraph 1-2", "Verbatim/Blank 2-3",
@@ -319,6 +320,32 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         {"indented code over blank lines",
          "    a\n      \n\n      b\n\ntext\n",
          {"Verbatim/Verbatim 0-4", "Verbatim/Blank 4-5", "Paragraph/Paragraph 5-6"}},
+        // A setext underline that is a rule line, under a rule line with
+        // only text between, keeps a multiline table from opening at that
+        // line: the heading is written as read. The underline of a heading
+        // that is rewritten goes, and counts as text; a blank or a dash
+        // line between ends the table's header first.
+        {"setext underline under a rule line",
+         "---\nA\n===\n",
+         {"Verbatim/ThematicBreak 0-1", "Verbatim/SetextHeading 1-3"}},
+        {"setext underline under a star break",
+         "x\n\n***\nA\nB\n===\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Verbatim/ThematicBreak 2-3",
+          "Verbatim/SetextHeading 3-6"}},
+        {"setext underline under a rewritten one",
+         "A\n---\nB\n===\n",
+         {"SetextHeading/SetextHeading 0-2", "SetextHeading/SetextHeading 2-4"}},
+        {"setext underline under one kept as read",
+         "x\n\n***\nA\n---\nB\n===\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "Verbatim/ThematicBreak 2-3",
+          "Verbatim/SetextHeading 3-5", "Verbatim/SetextHeading 5-7"}},
+        {"setext underline too short to be a rule line",
+         "---\nA\n==\n",
+         {"Verbatim/ThematicBreak 0-1", "SetextHeading/SetextHeading 1-3"}},
+        {"setext underline after a blank under a rule line",
+         "x\n\n***\n\nA\n===\n",
+         {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "ThematicBreak/ThematicBreak 2-3",
+          "Verbatim/Blank 3-4", "SetextHeading/SetextHeading 4-6"}},
         // YAML that YAML readers refuse stays as read.
         {"front matter with an indented dots line",
          "---\na:\n    b: x\n    ...\n---\ntext\n",
