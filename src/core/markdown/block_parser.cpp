@@ -465,16 +465,18 @@ BlockResult parse_list(MarkdownParse& parse) {
 // Whether the block right before the current line (no blank line between)
 // is one whose last line a following text line could continue: anything
 // but a blank line, a heading, a break, a closed fence or div, front matter
-// or a comment.
+// or a comment. A setext heading written as read for continuing such text
+// may leave it open (see open_heading_end).
 bool follows_open_text(const MarkdownParse& parse) {
     const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
     if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line)) {
         return false;
     }
     switch (static_cast<MarkdownBlockCategory>(blocks.back().category.category)) {
+    case MarkdownBlockCategory::SetextHeading:
+        return blocks.back().end == parse.open_heading_end;
     case MarkdownBlockCategory::Blank:
     case MarkdownBlockCategory::AtxHeading:
-    case MarkdownBlockCategory::SetextHeading:
     case MarkdownBlockCategory::ThematicBreak:
     case MarkdownBlockCategory::CodeFence:
     case MarkdownBlockCategory::FencedDiv:
@@ -661,9 +663,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // A text line right under another block may continue that block's
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
-        const bool as_read = follows_open_text(parse) || underline_under_rule_line(parse, line + 1);
+        const bool continues_text = follows_open_text(parse);
+        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1);
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
                               line + 2, as_read);
+        // Its lines continuing the text above, an underline that interrupts
+        // no text ("=", "--") leaves that text open for the line below.
+        if (!result && continues_text && !is_thematic_break(block_line_text(source, line + 1))) {
+            parse.open_heading_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     if (parse_atx_heading(source, line)) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,11 @@ struct MarkdownParse {
     // break of the region is then written as read, so that rewriting breaks
     // can never pair two of them into a metadata block.
     bool breaks_as_read = false;
+    // The end of the last setext heading written as read because its text
+    // may continue the text above, when its underline interrupts nothing
+    // there either (no thematic break): a line right under it may continue
+    // that text too.
+    std::optional<std::uint64_t> open_heading_end{};
 };
 
 // A line's content, without its terminator.

@@ -346,6 +346,16 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
          "x\n\n***\n\nA\n===\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "ThematicBreak/ThematicBreak 2-3",
           "Verbatim/Blank 3-4", "SetextHeading/SetextHeading 4-6"}},
+        // A setext heading kept as read because its text may continue the
+        // text above leaves that text open for the next line, unless its
+        // underline is a break, which ends the text for every reader.
+        {"heading continuing a quote's text, under a dash",
+         ">,\n--\n-\n,\n--\n",
+         {"BlockQuote/BlockQuote 0-1", "Verbatim/SetextHeading 1-3", "Verbatim/SetextHeading 3-5"}},
+        {"heading continuing a quote's text, under a break",
+         ">a\nb\n---\nc\n=\n",
+         {"BlockQuote/BlockQuote 0-1", "Verbatim/SetextHeading 1-3",
+          "SetextHeading/SetextHeading 3-5"}},
         // YAML that YAML readers refuse stays as read.
         {"front matter with an indented dots line",
          "---\na:\n    b: x\n    ...\n---\ntext\n",
