@@ -20,6 +20,8 @@
 #include "core/wrap/render.h"
 #include "core/yaml/write/emit_region.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace tovrin {
@@ -691,6 +693,61 @@ void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_
     }
 }
 
+// Whether the last line written since `start` is a lone ":" or "~": with a
+// hard break's blanks put back after it, it opens a definition on the next
+// reading. Filling judged the line without them, as the writer drops the
+// blanks that end a line.
+bool last_line_is_bare_definition_marker(const OutputWriter& writer, std::size_t start) {
+    const std::string_view out = writer.text;
+    const std::string_view body = out.substr(0, out.size() - final_line_break(out).size());
+    const std::size_t line_start = body.find_last_of("\r\n") + 1;
+    if (line_start < start || line_start >= body.size()) {
+        return false;
+    }
+    const std::string_view line = trim_unicode_white_space(body.substr(line_start));
+    return line == ":" || line == "~";
+}
+
+// What a writer holds before a block is written, to go back to when the
+// block is written again otherwise. Writing may trim the blanks that end the
+// output so far, from the blank mark on: those bytes are kept too.
+struct WriterMark {
+    std::size_t kept = 0;
+    std::string tail;
+    std::size_t ranges = 0;
+    std::optional<ByteRange> last_range;
+    std::size_t blank_mark = 0;
+    std::size_t end_mark = 0;
+};
+
+WriterMark mark_writer(const OutputWriter& writer) {
+    WriterMark mark;
+    mark.kept = std::min(writer.blank_mark, writer.text.size());
+    mark.tail = writer.text.substr(mark.kept);
+    mark.ranges = writer.protected_ranges.size();
+    if (!writer.protected_ranges.empty()) {
+        mark.last_range = writer.protected_ranges.back();
+    }
+    mark.blank_mark = writer.blank_mark;
+    mark.end_mark = writer.end_mark;
+    return mark;
+}
+
+// Takes back what was written since the mark. The ranges before it stay,
+// the last one as it was (a range written since may have joined it, or, when
+// only the newest is kept, taken its place).
+void rewind_writer(OutputWriter& writer, const WriterMark& mark) {
+    internal_check(writer.text.size() >= mark.kept, "output trimmed past its blank mark");
+    writer.text.resize(mark.kept);
+    writer.text += mark.tail;
+    writer.protected_ranges.resize(mark.ranges);
+    if (mark.last_range) {
+        writer.protected_ranges.back() = *mark.last_range;
+    }
+    writer.blank_mark = mark.blank_mark;
+    writer.end_mark = mark.end_mark;
+}
+
 // Whether the block would open a Markdown output with U+FEFF that does not
 // open its source (white space before it is dropped). The next run would
 // take it for a byte-order mark and read the text after it apart from it,
@@ -753,6 +810,8 @@ EmitStatus write_blocks(Assembly& assembly, BlockCursor& cursor, std::size_t end
         } else {
             const std::size_t written_from = assembly.writer.text.size();
             const bool breaks_into_next = breaks_into_next_line(assembly, i);
+            const WriterMark before =
+                breaks_into_next ? mark_writer(assembly.writer) : WriterMark{};
             // A quote that runs into a lazy line is written as read, every
             // line protected as it was.
             if (plan_keeps_source ||
@@ -761,6 +820,10 @@ EmitStatus write_blocks(Assembly& assembly, BlockCursor& cursor, std::size_t end
                 write_as_read(assembly, block);
             } else if (auto error = write_block_by_kind(assembly, block, i)) {
                 return error;
+            } else if (breaks_into_next &&
+                       last_line_is_bare_definition_marker(assembly.writer, written_from)) {
+                rewind_writer(assembly.writer, before);
+                write_as_read(assembly, block);
             }
             if (breaks_into_next) {
                 keep_final_hard_break(assembly.writer, written_from,
