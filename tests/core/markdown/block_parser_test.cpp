@@ -655,6 +655,12 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
          "```\n" + repeated("a\n", count),
          {"Verbatim/Verbatim 0-" + std::to_string(count + 1)}},
         {"unclosed divs", repeated("::: d\n", count), {"Verbatim/FencedDiv 0-" + n}},
+        // Each "===" underline looks up to the rule line above it, which the
+        // underline before it is: kept (under "***") or rewritten alike.
+        {"setext headings under a break", "x\n\n***\n" + repeated("h\n===\n", count / 2), {}},
+        {"setext headings under text",
+         repeated("t\n", count) + repeated("h\n===\n", count / 2),
+         {}},
         // Every second list of this group is read as a simple table.
         {"list groups broken by tables", repeated("- a\n\n- b\n--- ---\n\n", count / 4), {}},
         {"fmt: off to the end",

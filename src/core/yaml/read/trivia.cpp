@@ -38,7 +38,8 @@ std::string_view from_first_non_blank(std::string_view content) {
     return content.substr(at);
 }
 
-// The leading spaces after an optional byte-order mark are followed by a TAB.
+// A comment line: "#" from the first character that is not a space, tab, CR
+// or LF.
 bool is_comment_content(std::string_view content) {
     return from_first_non_blank(content).starts_with('#');
 }
