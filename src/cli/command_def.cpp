@@ -19,15 +19,6 @@ const CommandDef& help_command_definition() {
     return definition;
 }
 
-const ArgDef* find_arg_by_id(const CommandDef& command, std::string_view id) {
-    for (const ArgDef& arg : command.args) {
-        if (arg.id == id) {
-            return &arg;
-        }
-    }
-    return nullptr;
-}
-
 const ArgDef* find_arg_by_long(const CommandDef& command, std::string_view long_name) {
     for (const ArgDef& arg : command.args) {
         if (arg.kind != ArgKind::Positional && arg.long_name == long_name) {

@@ -57,7 +57,6 @@ inline constexpr std::string_view kHelpCommandName = "help";
 // The implied `help` command as its own definition, for its help text.
 const CommandDef& help_command_definition();
 
-const ArgDef* find_arg_by_id(const CommandDef& command, std::string_view id);
 const ArgDef* find_arg_by_long(const CommandDef& command, std::string_view long_name);
 const ArgDef* find_positional(const CommandDef& command);
 const CommandDef* find_subcommand(const CommandDef& command, std::string_view name);

@@ -853,7 +853,7 @@ const Source& text_source_of(const Source& source, const Document& document) {
 // newline of its text.
 FormatOptions emission_options(const Source& text_source, const Document& document,
                                FormatOptions options) {
-    if (!format_options_equal(document.options, FormatOptions{})) {
+    if (document.options != FormatOptions{}) {
         options = document.options;
     }
     if (text_source.newline != NewlineStyle::None) {

@@ -42,6 +42,9 @@ struct FormatOptions {
     bool preserve_footnotes = false;
     bool read_front_matter_options = true;
     bool skip_embedded_formatters = false;
+
+    // Every field equal; the wrap width counts only for the column kinds.
+    bool operator==(const FormatOptions&) const = default;
 };
 
 // Below kYamlStretchMinFileBytes a YAML file is formatted whole: its model
@@ -88,9 +91,6 @@ struct FormattedDocument {
     std::vector<Diagnostic> notes;
     bool changed = false; // the output differs from the input byte for byte
 };
-
-// Every field equal; the wrap width only counts for the column kinds.
-bool format_options_equal(const FormatOptions& a, const FormatOptions& b);
 
 // Declared here and defined in core/options.h, which needs these option
 // records itself.

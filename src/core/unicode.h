@@ -85,6 +85,11 @@ inline std::string_view trim_unicode_white_space_start(std::string_view text) {
     return trim_unicode_white_space_start_walk(text);
 }
 std::string_view trim_unicode_white_space_end(std::string_view text);
+
+// The bytes of the White_Space characters at the start of valid UTF-8 text.
+inline std::size_t leading_unicode_white_space_bytes(std::string_view text) {
+    return text.size() - trim_unicode_white_space_start(text).size();
+}
 std::string_view trim_unicode_white_space(std::string_view text);
 
 // Whether valid UTF-8 text is empty or holds only White_Space characters.

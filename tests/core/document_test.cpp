@@ -14,7 +14,7 @@ TEST(NewDocument, StartsEmptyWithDefaultOptionsAndTheInitialState) {
     EXPECT_EQ(document.end, 5u);
     ASSERT_EQ(document.states.size(), 1u);
     EXPECT_TRUE(directive_state_equal(document.states[0], initial_directive_state()));
-    EXPECT_TRUE(format_options_equal(document.options, FormatOptions{}));
+    EXPECT_TRUE(document.options == FormatOptions{});
     EXPECT_FALSE(document.source.has_value());
     EXPECT_FALSE(document.yaml.has_value());
     EXPECT_TRUE(document.blocks.empty() && document.children.empty() && document.plans.empty());

@@ -72,13 +72,13 @@ TEST(FormatOptionsEqual, EveryFieldCounts) {
         {"skip embedded", [](FormatOptions& o) { o.skip_embedded_formatters = true; }},
     };
     const FormatOptions defaults;
-    EXPECT_TRUE(format_options_equal(defaults, FormatOptions{}));
+    EXPECT_TRUE(defaults == FormatOptions{});
     for (const Case& c : cases) {
         FormatOptions changed;
         c.change(changed);
-        EXPECT_FALSE(format_options_equal(defaults, changed)) << c.name;
-        EXPECT_FALSE(format_options_equal(changed, defaults)) << c.name;
-        EXPECT_TRUE(format_options_equal(changed, changed)) << c.name;
+        EXPECT_FALSE(defaults == changed) << c.name;
+        EXPECT_FALSE(changed == defaults) << c.name;
+        EXPECT_TRUE(changed == changed) << c.name;
     }
 }
 
@@ -96,14 +96,14 @@ TEST(FormatOptionsEqual, WrapNumberCountsOnlyForColumnKinds) {
         FormatOptions b;
         a.wrap = {c.kind, 40};
         b.wrap = {c.kind, 100};
-        EXPECT_EQ(format_options_equal(a, b), !c.widths_matter) << static_cast<int>(c.kind);
+        EXPECT_EQ(a == b, !c.widths_matter) << static_cast<int>(c.kind);
         b.wrap.width = 40;
-        EXPECT_TRUE(format_options_equal(a, b)) << static_cast<int>(c.kind);
+        EXPECT_TRUE(a == b) << static_cast<int>(c.kind);
     }
     // Sentence:72 is not column 72, though the numbers agree.
     FormatOptions sentence_column;
     sentence_column.wrap = {WrapKind::SentenceColumn, 72};
-    EXPECT_FALSE(format_options_equal(FormatOptions{}, sentence_column));
+    EXPECT_FALSE(FormatOptions{} == sentence_column);
 }
 
 } // namespace
@@ -277,7 +277,7 @@ TEST(MergeFormatSettings, AppliesFileSettingsThenCommandLineOverrides) {
     EXPECT_TRUE(merge_format_settings(FormatOptions{}, config, RunOptions{}).compact);
     // Nothing set keeps the runner's values.
     merged = merge_format_settings(runner, default_config(), RunOptions{});
-    EXPECT_TRUE(format_options_equal(merged, runner));
+    EXPECT_TRUE(merged == runner);
 }
 
 } // namespace

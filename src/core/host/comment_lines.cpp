@@ -10,16 +10,9 @@
 #include <algorithm>
 
 namespace tovrin {
-namespace {
-
-std::string_view leading_whitespace_view(std::string_view text) {
-    return text.substr(0, text.size() - trim_unicode_white_space_start(text).size());
-}
-
-} // namespace
 
 std::string leading_whitespace(std::string_view text) {
-    return std::string(leading_whitespace_view(text));
+    return std::string(text.substr(0, leading_unicode_white_space_bytes(text)));
 }
 
 std::string common_indent(std::string_view text) {
@@ -29,7 +22,8 @@ std::string common_indent(std::string_view text) {
         if (is_only_unicode_white_space(line->content)) {
             continue;
         }
-        const std::string_view indent = leading_whitespace_view(line->content);
+        const std::string_view indent =
+            line->content.substr(0, leading_unicode_white_space_bytes(line->content));
         if (!candidate) {
             candidate = indent;
         } else {

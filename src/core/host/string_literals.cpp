@@ -10,10 +10,6 @@
 namespace tovrin {
 namespace {
 
-std::size_t leading_whitespace_length(std::string_view content) {
-    return content.size() - trim_unicode_white_space_start(content).size();
-}
-
 std::size_t line_end(const Source& source, std::size_t line) {
     return source.lines[line].line().end_offset();
 }
@@ -45,7 +41,7 @@ bool is_candidate_prefix(std::string_view prefix) {
 // Where the closing delimiter of a literal begins on a later line that
 // begins with it after white space.
 std::size_t closer_start_on(const Source& source, std::size_t line) {
-    return source.lines[line].start + leading_whitespace_length(line_content(source, line));
+    return source.lines[line].start + leading_unicode_white_space_bytes(line_content(source, line));
 }
 
 // The body start after an R opener that ends at `after_opener` (relative to

@@ -32,7 +32,7 @@ namespace {
 
 // Bytes of leading Unicode whitespace.
 std::size_t indentation(std::string_view line) {
-    return line.size() - trim_unicode_white_space_start(line).size();
+    return leading_unicode_white_space_bytes(line);
 }
 
 // The first non-blank line in [from, limit), or limit when there is none.

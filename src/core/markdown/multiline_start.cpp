@@ -26,10 +26,6 @@ bool starts_with_blank(std::string_view text) {
     return !text.empty() && (text[0] == ' ' || text[0] == '\t');
 }
 
-std::size_t leading_whitespace_bytes(std::string_view text) {
-    return text.size() - trim_unicode_white_space_start(text).size();
-}
-
 // A multiline table with a full line on top (at least 3 bytes of "-" and "=",
 // is_table_rule_line): header lines, a dash line, body lines and a full
 // closing line.
@@ -112,7 +108,7 @@ JoinRule join_rule_for(std::string_view first) {
     if (is_dash_line(first)) {
         return JoinRule::Always;
     }
-    if (leading_whitespace_bytes(first) >= 4) {
+    if (leading_unicode_white_space_bytes(first) >= 4) {
         return JoinRule::IndentedCode;
     }
     return JoinRule::None;
@@ -130,7 +126,7 @@ bool joins(JoinRule rule, std::string_view text) {
     case JoinRule::Always:
         return true;
     case JoinRule::IndentedCode:
-        return leading_whitespace_bytes(text) >= 4;
+        return leading_unicode_white_space_bytes(text) >= 4;
     case JoinRule::None:
         return false;
     }

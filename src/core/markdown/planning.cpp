@@ -239,8 +239,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     // The plan is needed only to render, so it is made here and let go at
     // once; a block whose rendering still stands is not planned again.
     const bool render_again =
-        record.options == 0 ||
-        !format_options_equal(document.plan_options[record.options - 1], scope) || recompute;
+        record.options == 0 || document.plan_options[record.options - 1] != scope || recompute;
     if (!slot.verbatim && render_again) {
         std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
         slot.rendered = held_rendering(render(plan, text, scope, state));
@@ -442,7 +441,7 @@ std::optional<Diagnostic> push_planned_block(const Source& source, Document& doc
 
 std::uint32_t plan_options_number(Document& document, const FormatOptions& options) {
     for (std::size_t i = 0; i < document.plan_options.size(); ++i) {
-        if (format_options_equal(document.plan_options[i], options)) {
+        if (document.plan_options[i] == options) {
             return static_cast<std::uint32_t>(i + 1);
         }
     }
@@ -962,7 +961,7 @@ const Source& top_level_planning_source(const Source& source, const Document& do
     // A document that owns its text (Markdown taken out of a host-language
     // string) is planned against it; its offsets mean nothing in the caller's.
     const Source& own_source = document.source ? *document.source : source;
-    if (!format_options_equal(document.options, FormatOptions{})) {
+    if (document.options != FormatOptions{}) {
         options = document.options;
     }
     if (own_source.newline != NewlineStyle::None) {

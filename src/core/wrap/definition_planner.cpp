@@ -18,16 +18,11 @@
 namespace tovrin {
 namespace {
 
-// Bytes of leading White_Space.
-std::size_t leading_white_space(std::string_view text) {
-    return text.size() - trim_unicode_white_space_start(text).size();
-}
-
 // A line that opens a definition: fewer than 4 bytes of indentation, then ":"
 // or "~" and ASCII whitespace. The line break counts as that whitespace, so a
 // marker alone on its line opens an empty definition.
 bool is_definition_line(const SourceLine& line) {
-    const std::size_t indent = leading_white_space(line.content);
+    const std::size_t indent = leading_unicode_white_space_bytes(line.content);
     if (indent >= 4 || indent + 1 >= line.line.size()) {
         return false;
     }
@@ -77,7 +72,7 @@ bool is_lazy_continuation(const std::vector<SourceLine>& lines, std::size_t inde
                           std::size_t continuation_width) {
     const std::string_view content = lines[index].content;
     const std::size_t spaces = leading_spaces(content);
-    return spaces >= continuation_width && spaces == leading_white_space(content) &&
+    return spaces >= continuation_width && spaces == leading_unicode_white_space_bytes(content) &&
            !starts_block_marker(content.substr(spaces)) &&
            !(index + 1 < lines.size() && is_definition_line(lines[index + 1]));
 }
@@ -107,7 +102,7 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
             ++index;
             continue;
         }
-        const std::size_t indent = leading_white_space(line.content);
+        const std::size_t indent = leading_unicode_white_space_bytes(line.content);
         const std::string_view indentation = line.content.substr(0, indent);
         const std::string first_prefix = std::string(indentation) + line.content[indent] + ' ';
         const std::string continuation(count_utf8_chars(first_prefix), ' ');
@@ -122,13 +117,13 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
         while (index < lines.size()) {
             const SourceLine& next = lines[index];
             if (is_blank_line(next.content) || is_definition_line(next) ||
-                (leading_white_space(next.content) < 4 &&
+                (leading_unicode_white_space_bytes(next.content) < 4 &&
                  !is_lazy_continuation(lines, index, continuation.size()))) {
                 break;
             }
             const std::size_t spaces = leading_spaces(next.content);
             std::size_t cut = spaces;
-            if (spaces >= 4 || leading_white_space(next.content) >= 4) {
+            if (spaces >= 4 || leading_unicode_white_space_bytes(next.content) >= 4) {
                 const std::size_t indented = std::max<std::size_t>(spaces, 4);
                 cut = character_start(next.content, std::min(indented, o));
             }

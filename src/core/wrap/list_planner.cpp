@@ -17,6 +17,7 @@
 #include "core/wrap/list_planner.h"
 
 #include "core/ascii.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
@@ -27,6 +28,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -653,15 +655,6 @@ bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
 }
 
 } // namespace
-
-WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines) {
-    std::optional<ListShape> shape = read_list_shape(text, lines);
-    if (!shape) {
-        return no_plan();
-    }
-    std::optional<std::size_t> current;
-    return plan_item_run(text, lines, 0, lines.size(), *shape, current, std::nullopt);
-}
 
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
     const std::vector<SourceLine> lines = split_source_lines(text);

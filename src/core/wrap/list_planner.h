@@ -9,12 +9,10 @@
 // and what belongs to an item moves with it.
 #pragma once
 
-#include "core/lines.h"
 #include "core/wrap/plan.h"
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace tovrin {
@@ -32,9 +30,5 @@ struct ListFollower {
 
 // The plan of a whole list block; every fragment refers to text.
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {});
-
-// The plan of a run of the block's lines that holds no nested block. The
-// lines are views into text.
-WrapPlan plan_list_items(std::string_view text, std::span<const SourceLine> lines);
 
 } // namespace tovrin

@@ -163,8 +163,7 @@ TEST(PushPlannedBlock, TargetedBlockIsRenderedAtOnce) {
     const BlockPlanRecord& record = record_of(document, 0);
     ASSERT_NE(record.options, 0U);
     ASSERT_LE(record.options, document.plan_options.size());
-    EXPECT_TRUE(
-        format_options_equal(document.plan_options[record.options - 1], column_options(20)));
+    EXPECT_TRUE(document.plan_options[record.options - 1] == column_options(20));
 }
 
 TEST(PushPlannedBlock, TargetedTableNeedsNoRenderedValueYet) {
@@ -511,7 +510,7 @@ TEST(PlanMarkdownDocument, SkipFileDocumentIsUntouched) {
     push_block(document, block_of(BlockVariant::Paragraph, 5, source.text.size()));
     FormatOptions options = column_options(20);
     plan_markdown_document(source, document, options, true);
-    EXPECT_TRUE(format_options_equal(options, column_options(20)));
+    EXPECT_TRUE(options == column_options(20));
     EXPECT_TRUE(document.plans.empty());
     reset_document_plans(document); // allowed after a skipped planning
 }

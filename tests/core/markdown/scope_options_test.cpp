@@ -11,7 +11,7 @@ namespace {
 TEST(ScopeOptions, FollowTheState) {
     FormatOptions options;
     DirectiveState state = initial_directive_state();
-    EXPECT_TRUE(format_options_equal(markdown_options_for_state(options, state), options));
+    EXPECT_TRUE(markdown_options_for_state(options, state) == options);
 
     state.wrap = WrapMode{WrapKind::Sentence, 0};
     state.table_widths = TriState::Yes;

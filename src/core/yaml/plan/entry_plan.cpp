@@ -267,12 +267,6 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
     return std::nullopt;
 }
 
-std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_span,
-                                            bool has_key_comment, std::uint32_t value,
-                                            std::uint64_t indent, const FormatOptions& options) {
-    return plan_mapping_value(context, key_span, has_key_comment, value, indent, options, false);
-}
-
 namespace {
 
 std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_span,

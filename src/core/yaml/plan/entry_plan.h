@@ -33,11 +33,6 @@ std::optional<EntryPlan> plan_sequence_item(YamlPlanContext& context, bool has_i
                                             std::uint32_t item, bool inline_value,
                                             std::uint64_t indent, const FormatOptions& options);
 
-// The plan of one mapping entry's value; nothing for no change.
-std::optional<EntryPlan> plan_mapping_entry(YamlPlanContext& context, Span key_span,
-                                            bool has_key_comment, std::uint32_t value,
-                                            std::uint64_t indent, const FormatOptions& options);
-
 // Right after the parser appends a block collection: its entries planned at
 // its own column, without recursion. Does nothing unless the context plans
 // while parsing.

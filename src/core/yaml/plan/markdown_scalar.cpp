@@ -69,7 +69,7 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
     if (scalar_extras(*scalar).markdown_plan) {
         EmbeddedMarkdownPlan& stored = *edit_scalar_extras(*scalar).markdown_plan;
         if (is_no_markdown_text(stored) ||
-            (format_options_equal(stored.options, options) && stored.delimiters == pairs)) {
+            (stored.options == options && stored.delimiters == pairs)) {
             return;
         }
         // The same text, formatted again under the new options and pairs.

@@ -51,7 +51,7 @@ TEST(PlanMarkdownScalar, IsFormattedOncePerOptionSet) {
     plan_markdown_scalar(planned.source, node, sentence, kDefaultPairs);
     EXPECT_FALSE(stored_plan(node)->pieces.pieces.empty());
     EXPECT_EQ(stored_plan(node)->source.get(), shared);
-    EXPECT_TRUE(format_options_equal(stored_plan(node)->options, sentence));
+    EXPECT_TRUE(stored_plan(node)->options == sentence);
 }
 
 // The region's pairs, as the block it is written as is read with them on

@@ -1,5 +1,7 @@
 // Generated Markdown documents, formatted in every wrap mode, must render as
 // their inputs do through cmark-gfm, where it is installed.
+// cmark-gfm runs as a child process: the platform layer is the test's
+// harness here, not code under test.
 #include "platform/child_process.h"
 #include "support/generated_markdown.h"
 
@@ -12,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin {
-namespace platform_markdown_rendering_property_test {
+namespace core_markdown_rendering_property_test {
 namespace {
 
 using namespace generated_markdown;
@@ -172,5 +174,5 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 }
 
 } // namespace
-} // namespace platform_markdown_rendering_property_test
+} // namespace core_markdown_rendering_property_test
 } // namespace tovrin
