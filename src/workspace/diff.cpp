@@ -357,8 +357,14 @@ void write_hunk(const std::vector<DiffOp>& script, const DiffHunk& hunk, const S
         const DiffOp& op = script[index];
         out += marker(op.kind);
         out += op.line.content;
-        out += '\n';
-        if (!op.line.terminated) {
+        if (op.line.terminator == "\r\n") {
+            out += op.line.terminator;
+        } else if (op.line.terminated) {
+            // A patch is read in lines ended by LF: a lone CR printed as it
+            // is would join this line to the next one and corrupt the hunk.
+            out += '\n';
+        } else {
+            out += '\n';
             out += kNoNewlineLine;
         }
     }
@@ -375,7 +381,8 @@ std::size_t hunks_size_bound(const std::vector<DiffOp>& script,
         size += kHunkHeaderBound;
         for (std::size_t index = hunk.first; index < hunk.end; ++index) {
             const DiffLine& line = script[index].line;
-            size += line.content.size() + 2 + (line.terminated ? 0 : kNoNewlineLine.size());
+            // The marker, the content, and CRLF at most.
+            size += line.content.size() + 3 + (line.terminated ? 0 : kNoNewlineLine.size());
         }
     }
     return size;
@@ -388,7 +395,7 @@ std::vector<DiffLine> split_diff_lines(std::string_view text) {
     lines.reserve(count_source_lines(text));
     LineIterator iterator{text, 0};
     while (const auto line = next_source_line(iterator)) {
-        lines.push_back(DiffLine{line->content, !line->terminator.empty()});
+        lines.push_back(DiffLine{line->content, !line->terminator.empty(), line->terminator});
     }
     return lines;
 }

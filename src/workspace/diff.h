@@ -12,13 +12,19 @@
 namespace tovrin {
 
 // One line of a diffed text: its content without the terminator, and whether a
-// terminator ended it (only a text's last line can lack one). Which terminator
-// it was is not kept, so a line ended by CRLF equals the same line ended by LF.
+// terminator ended it (only a text's last line can lack one). A line ended by
+// CRLF is printed with its CRLF, so that a patch of a CRLF file applies (git
+// apply and patch match the carriage return too), every other line with LF;
+// lines compare without the terminator: a line ended by CRLF equals the same
+// line ended by LF or CR.
 struct DiffLine {
     std::string_view content;
     bool terminated = false;
+    std::string_view terminator; // empty when not terminated
 
-    friend bool operator==(const DiffLine&, const DiffLine&) = default;
+    friend bool operator==(const DiffLine& a, const DiffLine& b) {
+        return a.content == b.content && a.terminated == b.terminated;
+    }
 };
 
 enum class DiffOpKind : std::uint8_t {
@@ -28,7 +34,8 @@ enum class DiffOpKind : std::uint8_t {
 };
 
 // One entry of the edit script. A delete shows an old line, an insert a new
-// line, an equal entry the old side's line.
+// line, an equal entry the old side's line (with the old side's terminator,
+// which is what a patch's context must match).
 struct DiffOp {
     DiffOpKind kind = DiffOpKind::Equal;
     DiffLine line;

@@ -1,5 +1,6 @@
 #include "workspace/diff.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <random>
@@ -51,15 +52,21 @@ TEST(SplitDiffLines, SplitsAtEveryTerminatorAndFlagsAnUnterminatedLastLine) {
     };
     const Case cases[] = {
         {"", {}},
-        {"a\n", {{"a", true}}},
-        {"\n", {{"", true}}},
-        {"a\r\nb", {{"a", true}, {"b", false}}},
-        {"a\rb\r\n\nc\r", {{"a", true}, {"b", true}, {"", true}, {"c", true}}},
-        {"\n\r", {{"", true}, {"", true}}},
-        {"last", {{"last", false}}},
+        {"a\n", {{"a", true, "\n"}}},
+        {"\n", {{"", true, "\n"}}},
+        {"a\r\nb", {{"a", true, "\r\n"}, {"b", false, ""}}},
+        {"a\rb\r\n\nc\r",
+         {{"a", true, "\r"}, {"b", true, "\r\n"}, {"", true, "\n"}, {"c", true, "\r"}}},
+        {"\n\r", {{"", true, "\n"}, {"", true, "\r"}}},
+        {"last", {{"last", false, ""}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(split_diff_lines(c.text), c.lines) << c.text;
+        const std::vector<DiffLine> lines = split_diff_lines(c.text);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        // Equality leaves the terminator out; it is kept for printing.
+        for (std::size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+            EXPECT_EQ(lines[i].terminator, c.lines[i].terminator) << c.text << " line " << i;
+        }
     }
 }
 
@@ -113,8 +120,12 @@ TEST(UnifiedDiff, EdgeCases) {
         {"unterminated last line as context", "a\nb\nc", "A\nb\nc",
          "@@ -1,3 +1,3 @@\n-a\n+A\n b\n c\n\\ No newline at end of file\n"},
         {"only the terminators change", "a\r\nb\r\n", "a\nb\n", ""},
-        {"carriage returns never reach the output", "a\rb\rc", "a\rB\rc",
+        {"a lone carriage return is printed as a line feed", "a\rb\rc", "a\rB\rc",
          "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n\\ No newline at end of file\n"},
+        {"CRLF lines keep their CRLF", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n",
+         "@@ -1,3 +1,3 @@\n a\r\n-b\r\n+B\r\n c\r\n"},
+        {"context shows the old side's terminator", "a\r\nb\r\n", "a\nB\n",
+         "@@ -1,2 +1,2 @@\n a\r\n-b\r\n+B\n"},
         {"byte-order mark is part of the first line",
          "\xEF\xBB\xBF"
          "a\n",
