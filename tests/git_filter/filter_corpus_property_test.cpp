@@ -124,8 +124,11 @@ TEST(GitFilterCorpus, CleanSmudgeCleanIsStableAndSmudgeRendersAsStored) {
     const std::string node = TOVRIN_NODE_PROGRAM;
     const std::string md_same = TOVRIN_MD_SAME_SCRIPT;
     if (node.empty() || md_same.empty()) {
-        std::cout << "[ corpus ] rendering not compared: node or md-same.mjs is missing\n";
-        return;
+        // Skipped, not passed: only half of the test ran.
+        GTEST_SKIP() << "stability checked, rendering not compared: "
+                     << (node.empty() ? "node is not installed"
+                                      : "md-same.mjs of the corpus tools was not found")
+                     << " when the build was configured";
     }
     const auto compare = [&](const fs::path& first, const fs::path& second) {
         auto compared = run_child_process(
