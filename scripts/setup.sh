@@ -7,6 +7,9 @@ packages=(
     cmake
     g++
     make
+    # scripts/run.sh builds with Ninja: its build with nothing to do takes a
+    # tenth of a second, where make starts CMake some forty times.
+    ninja-build
     libgtest-dev
     libbenchmark-dev
     libtomlplusplus-dev
@@ -69,10 +72,12 @@ install_prettier() {
     return 0
 }
 
+# One dpkg-query for every package: this runs before every build and test
+# run, and a query per package costs seconds.
+installed=$'\n'$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)$'\n'
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    if [[ "$status" != "install ok installed" ]]; then
+    if [[ "$installed" != *$'\n'"$package install ok installed"$'\n'* ]]; then
         missing+=("$package")
     fi
 done
