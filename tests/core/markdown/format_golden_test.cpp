@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MarkdownGolden, ::testing::ValuesIn(golden_cases
                          golden_case_name);
 
 // A misnamed file would silently drop its case: every file below golden/ but
-// its README is an input, or the output of an input beside it.
+// its README and its .ignore (which keeps the cases out of a walk of the
+// repository) is an input, or the output of an input beside it.
 TEST(MarkdownGoldenFiles, EveryFileBelongsToACase) {
     const std::vector<GoldenCase> cases = golden_cases();
     EXPECT_GE(cases.size(), 10u) << "no golden cases found in " << kGoldenDir;
@@ -126,7 +127,7 @@ TEST(MarkdownGoldenFiles, EveryFileBelongsToACase) {
             EXPECT_TRUE(entry.path().filename().string().starts_with("wrap-")) << entry.path();
             continue;
         }
-        if (entry.path() == kGoldenDir / "README.md") {
+        if (entry.path() == kGoldenDir / "README.md" || entry.path() == kGoldenDir / ".ignore") {
             continue;
         }
         const bool known = std::any_of(cases.begin(), cases.end(), [&](const GoldenCase& c) {
