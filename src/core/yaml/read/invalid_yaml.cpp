@@ -2,8 +2,11 @@
 
 #include "core/ascii.h"
 #include "core/yaml/read/lex.h"
+#include "core/yaml/read/refused_yaml.h"
 
+#include <set>
 #include <span>
+#include <string>
 #include <variant>
 
 namespace tovrin {
@@ -164,7 +167,7 @@ bool holds_form_feed_or_vertical_tab(std::string_view text) {
 
 } // namespace
 
-bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
     if (holds_indented_marker(source, model.trailing_trivia) ||
         holds_form_feed_or_vertical_tab(optional_span_text(source.text, model.region))) {
         return true;
@@ -181,7 +184,11 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
             return true;
         }
     }
-    return document_holds_two_roots(model);
+    if (document_holds_two_roots(model) || yaml_model_holds_refused_construct(source, model)) {
+        return true;
+    }
+    std::set<std::string> anchors;
+    return check_aliases && !yaml_aliases_name_anchors(source, model, anchors);
 }
 
 } // namespace tovrin
