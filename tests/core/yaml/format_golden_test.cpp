@@ -200,6 +200,8 @@ const YamlGoldenRow kCases[] = {
     {"tab_before_a_nested_sequence_written_as_read", "-\t-\n", ""},
     {"tab_before_a_mapping_on_an_item_line_written_as_read", "- \ta: 1\n", "", compact},
     {"text_glued_after_a_flow_mapping_written_as_read", "a: {b: 1}x\n", ""},
+    {"text_glued_after_a_flow_sequence_written_as_read", "a: [b]c\nd:   e\n", ""},
+    {"bracket_closed_twice_in_an_item_written_as_read", "- a:# {b: [c]}\n- 'x'\n", ""},
     {"comment_glued_to_a_closing_bracket_written_as_read", "---\n[ a, b, c, ]#invalid\n", ""},
     {"text_after_a_closing_quote_written_as_read",
      "key1: \"quoted1\"\nkey2: \"quoted2\" trailing content\nkey3: \"quoted3\"\n", ""},
@@ -208,6 +210,14 @@ const YamlGoldenRow kCases[] = {
     {"unclosed_quote_in_a_flow_mapping_written_as_read", "a: {b: 'c}\n", ""},
     {"unclosed_quote_after_an_empty_key_written_as_read", ": {: '\n", "", compact},
     {"document_markers_in_a_flow_sequence_written_as_read", "[\n--- ,\n...\n]\n", ""},
+    {"control_character_written_as_read",
+     "a: b\x01"
+     "c\nd:    e\n",
+     ""},
+    {"c1_control_character_written_as_read",
+     "a: b\xC2\x80"
+     "c\nd:    e\n",
+     ""},
     // ... while their valid neighbours are still formatted
     {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
     {"tab_before_a_negative_number_item", "-\t-1\n", "- -1\n"},

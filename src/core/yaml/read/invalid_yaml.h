@@ -3,7 +3,7 @@
 // in one document without a marker between them ("- a" over "b: c"), and a
 // "---" or "..." line that does not start at column 0, and a flow collection
 // whose later lines stand left of its block parent, and a form feed or
-// vertical tab, which YAML allows nowhere, and the constructs of
+// vertical tab or another character YAML allows nowhere, and the constructs of
 // refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.

@@ -268,6 +268,10 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                  flow_text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
                 return true;
             }
+        } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
+            if (opaque->refused_flow) {
+                return true;
+            }
         }
     }
     return false;

@@ -1,5 +1,6 @@
 // Constructs that YAML readers refuse although the parser built nodes for
-// them, found in the parsed model: an opening bracket that never closes (the
+// them, found in the parsed model: a flow collection the flow parser refused
+// ("[a]b", "{a: 'b}"), an opening bracket that never closes (the
 // block collection below it or the pair after it became the node), a plain
 // scalar that begins with an indicator ("[-]", "key: @x", "&a - x") or, inside
 // a flow collection, holds a bracket, a quoted scalar with text after its
