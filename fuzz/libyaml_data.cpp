@@ -309,11 +309,11 @@ struct Comparer {
 
 } // namespace
 
-std::optional<DataStream> read_with_libyaml(std::string_view text) {
-    if (holds_version_dependent_chars(text) || holds_glued_header_comment(text) ||
-        holds_version_dependent_anchor(text) || holds_version_dependent_question(text)) {
-        return std::nullopt;
-    }
+namespace {
+
+// libyaml's reading of the text, or nothing when it refuses it (a syntax
+// error, an alias to an unknown anchor).
+std::optional<DataStream> parse_with_libyaml(std::string_view text) {
     yaml_parser_t parser;
     if (yaml_parser_initialize(&parser) == 0) {
         return std::nullopt;
@@ -344,6 +344,50 @@ std::optional<DataStream> read_with_libyaml(std::string_view text) {
         return std::nullopt;
     }
     return std::move(builder.stream);
+}
+
+bool holds_version_dependent_text(std::string_view text) {
+    return holds_version_dependent_chars(text) || holds_glued_header_comment(text) ||
+           holds_version_dependent_anchor(text) || holds_version_dependent_question(text);
+}
+
+// YAML 1.2 texts that libyaml refuses: a line that begins with a ":" and a
+// blank (a key written as nothing, in block context), and a TAB right after
+// a "-", "?" or ":" indicator ("-\t-1" is the item -1).
+bool holds_text_only_libyaml_refuses(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        if (line_start) {
+            std::size_t first = at;
+            while (first < text.size() && text[first] == ' ') {
+                ++first;
+            }
+            if (first < text.size() && text[first] == ':' &&
+                (first + 1 == text.size() || text[first + 1] == ' ' || text[first + 1] == '\t' ||
+                 text[first + 1] == '\n' || text[first + 1] == '\r')) {
+                return true;
+            }
+        }
+        if ((text[at] == '-' || text[at] == '?' || text[at] == ':') && at + 1 < text.size() &&
+            text[at + 1] == '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<DataStream> read_with_libyaml(std::string_view text) {
+    if (holds_version_dependent_text(text)) {
+        return std::nullopt;
+    }
+    return parse_with_libyaml(text);
+}
+
+bool libyaml_refuses(std::string_view text) {
+    return !holds_version_dependent_text(text) && !holds_text_only_libyaml_refuses(text) &&
+           !parse_with_libyaml(text);
 }
 
 DataComparison compare_data(const DataStream& a, const DataStream& b) {

@@ -39,6 +39,11 @@ struct DataStream {
 // 1.2 reader's: see the definition for what is left out and why.
 std::optional<DataStream> read_with_libyaml(std::string_view text);
 
+// Whether libyaml refuses the text as no YAML, where its answer is that of a
+// YAML 1.2 reader: not for the texts read_with_libyaml leaves out, nor for
+// the YAML 1.2 constructs libyaml does not read (see the definition).
+bool libyaml_refuses(std::string_view text);
+
 enum class DataComparison : std::uint8_t { Equal, Different, TooLarge };
 
 // Whether two streams hold the same data, document by document. Aliases are

@@ -7,8 +7,11 @@
 //     output, get the answer from --verify that libyaml gives: accepted
 //     exactly when the data of the two texts is equal;
 //   - format to a text that formats to itself (stable), when libyaml reads
-//     the input and --verify accepted the output.
-// What is not judged, and why: texts libyaml refuses (it reads YAML 1.1
+//     the input and --verify accepted the output;
+//   - come back byte for byte (or fail with an error) when libyaml refuses
+//     it as no YAML: a formatter must not turn text that is not YAML into
+//     YAML of its own guess.
+// What is not judged, and why: beyond the rule above, texts libyaml refuses (it reads YAML 1.1
 // syntax, which differs from YAML 1.2 in places: an input or output it
 // refuses says nothing about the formatter); texts holding NEL, LS, PS or a
 // byte-order mark past the start (line breaks or text by YAML version); a
@@ -104,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string& output = formatted->output;
+    if (tovrin_fuzz::libyaml_refuses(input)) {
+        tovrin_fuzz::fail("text libyaml refuses was rewritten", input, output, "");
+    }
     const auto verified = format_yaml(input, options, true);
     const bool accepted = verified.has_value();
     ++counts.changed;

@@ -114,10 +114,10 @@ TEST(VerifyFormattedOutput, AcceptsWhatKeepsTheValue) {
     for (const auto& c : cases) {
         EXPECT_EQ(verify_yaml_output(c.input, c.output), kAccepted) << c.input << "=>" << c.output;
     }
-    // A NUL that stood in the input is no fault of the output.
+    // A NUL makes the input no YAML: it is written as read, and verification
+    // accepts exactly that.
     const std::string nul_input("a:   1 # x\0\n", 12);
-    const std::string nul_output("a: 1 # x\0\n", 10);
-    EXPECT_EQ(verify_yaml_output(nul_input, nul_output), kAccepted);
+    EXPECT_EQ(verify_yaml_output(nul_input, nul_input), kAccepted);
 }
 
 // Formats through the pipeline with --verify on: the output must be
@@ -149,8 +149,8 @@ TEST(VerifyFormattedOutput, AcceptsTheFormattersOwnOutput) {
          "      - description: [Manage MongoDB User Roles (#530).]\n"
          "        name: mongodb_role\n        namespace: community\n",
          compact},
-        {"nul_already_in_a_comment", std::string("a:   1 # x\0\n", 12),
-         std::string("a: 1 # x\0\n", 10), nullptr},
+        {"nul_in_a_comment_written_as_read", std::string("a:   1 # x\0\n", 12),
+         std::string("a:   1 # x\0\n", 12), nullptr},
         // Found by the YAML fuzzer: a continuation line that holds only a tag
         // once its trailing blank is gone; a quote inside a plain key written
         // into a flow mapping; a root on a "---" line folded there.

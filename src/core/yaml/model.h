@@ -246,6 +246,11 @@ struct YamlOpaque {
     // Kept for tab indentation or as a root behind a byte-order mark, rather
     // than as a flow construct outside the supported subset.
     bool tab_or_bom = false;
+    // A flow collection whose extent was found but which the flow parser
+    // refused (text glued after its closing bracket, an unclosed quote, an
+    // item that ends in other text): no YAML, so the region is written as
+    // read.
+    bool refused_flow = false;
 };
 
 // The node kinds in payload order. These numbers are their own space, apart

@@ -107,6 +107,7 @@ YamlPlanContext context_shell(const Source& source, const Config& config, std::u
                                         : mode.source_delimiters == YamlSourceDelimiters::Present;
     context.collect_stats = mode.stats;
     context.plan_while_parsing = mode.plan;
+    context.check_aliases = !mode.aliases_checked_by_caller;
     return context;
 }
 

@@ -34,6 +34,10 @@ struct YamlFormatMode {
     // caller knows it already: a file formatted in stretches searches its
     // text once, not once per stretch. Unknown has the context search.
     YamlSourceDelimiters source_delimiters = YamlSourceDelimiters::Unknown;
+    // A file formatted in stretches: an alias may name an anchor of an
+    // earlier stretch, so the caller checks the aliases across stretches
+    // (yaml_aliases_name_anchors) instead of the region.
+    bool aliases_checked_by_caller = false;
 };
 
 // The YAML file of a run that asks for diagnostics (and the trace note).
@@ -99,6 +103,7 @@ struct YamlPlanContext {
     bool source_has_delimiters = false; // a configured opening delimiter occurs in the source
     bool collect_stats = false;         // YamlFormatMode::stats
     bool plan_while_parsing = false;    // YamlFormatMode::plan
+    bool check_aliases = true;          // not YamlFormatMode::aliases_checked_by_caller
 };
 
 // A context over the lines of the byte range [start, end) of the source: a

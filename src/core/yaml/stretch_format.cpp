@@ -4,10 +4,13 @@
 #include "core/markdown/planning.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/read/prescan.h"
+#include "core/yaml/read/refused_yaml.h"
 #include "core/yaml/read/root_cuts.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_region.h"
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,13 +51,16 @@ bool stands_alone(const Document& document, std::uint64_t start) {
 }
 
 // Parses, plans and writes the stretch [start, end) onto the output; false
-// when it does not stand alone or fails.
+// when it does not stand alone or fails. `anchors` holds the anchor names of
+// the stretches before it, which its aliases may name, and takes its own.
 bool format_stretch(const Source& source, std::uint64_t start, std::uint64_t end,
                     const FormatOptions& run_options, const Config& config,
-                    const FormatterRegistry& registry, YamlFormatMode mode, std::string& output) {
+                    const FormatterRegistry& registry, YamlFormatMode mode,
+                    std::set<std::string>& anchors, std::string& output) {
     FormatOptions options = run_options;
     auto document = format_yaml_region(source, start, end, options, config, mode);
-    if (!document || !stands_alone(*document, start)) {
+    if (!document || !stands_alone(*document, start) ||
+        !yaml_aliases_name_anchors(source, *document->yaml, anchors)) {
         return false;
     }
     // As the whole-file path: Markdown held in scalars planned with the
@@ -87,6 +93,8 @@ format_yaml_in_stretches(const Source& source, const FormatOptions& options, con
     // The pre-scan above stood for the whole file; the stretches are parsed
     // without one, as the whole file is once its pre-scan found nothing.
     YamlFormatMode mode{0, false, false, true};
+    mode.aliases_checked_by_caller = true;
+    std::set<std::string> anchors;
     mode.source_delimiters = source_holds_configured_delimiter(source.text, config)
                                  ? YamlSourceDelimiters::Present
                                  : YamlSourceDelimiters::Absent;
@@ -98,7 +106,7 @@ format_yaml_in_stretches(const Source& source, const FormatOptions& options, con
     for (const std::uint64_t end : cuts) {
         // Past the longest text that can be read back the whole file's
         // writer stops with its error, which only the whole path can place.
-        if (!format_stretch(source, start, end, options, config, registry, mode, output) ||
+        if (!format_stretch(source, start, end, options, config, registry, mode, anchors, output) ||
             output.size() > kMaxSourceBytes) {
             return std::nullopt;
         }

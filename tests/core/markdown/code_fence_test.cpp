@@ -311,8 +311,10 @@ TEST(CodeFenceVerification, YamlCodeBlocksMustKeepTheirValues) {
         {"Text\n\n```yaml\na: 1\nb: &y [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
         {"Text\n\n```yaml\na: 1\nb: &x [1, 2]\nc: 3\n```\n", "formatter changed the YAML value"},
         {"Text\n\n```text\na: 1\nb: &x [1, 2]\nc: !t 3\n```\n", "formatter changed the YAML value"},
+        // A control character makes the block no YAML: the re-parse keeps
+        // it as text, so the YAML the input held is gone.
         {"Text\n\n```yaml\na: \"\x01\"\nb: &x [1, 2]\nc: !t 3\n```\n",
-         "formatter produced invalid YAML"},
+         "formatter changed the YAML value"},
     };
     for (const Case& c : cases) {
         const Source source = source_from_text(input);

@@ -120,10 +120,9 @@ const YamlGoldenRow kCases[] = {
      compact},
     {"compact_root_mapping_of_one_entry_stays_block", "a: 1\n", "", compact},
     {"compact_root_collection", "- 1\n- 2\n", "[1, 2]\n", compact},
-    // An opening bracket over block items is a hint to write them in flow
-    // style; a comment or blank line above leaves no room for that, and
-    // the root is then written as read, bracket and all.
-    {"root_under_a_bracket_hint_written_in_flow_style", "[\n - a\n - b\n", "[a, b]\n"},
+    // An opening bracket that never closes is no YAML: the file is written
+    // as read, bracket and all.
+    {"root_under_an_unclosed_bracket_written_as_read", "[\n - a\n - b\n", ""},
     {"root_under_a_bracket_hint_after_a_comment_kept", "# c\n[\n - a\n", ""},
     {"root_under_a_bracket_hint_after_a_blank_line_kept", "\n{\n - - p\n", "", compact},
     // A directive line under a bracket is trivia, no block collection for
@@ -188,6 +187,46 @@ const YamlGoldenRow kCases[] = {
     {"block_scalar_header_below_its_key", "k:\n  |\n  block\nj:\n    >\n    folded\n", ""},
     {"wide_flow_collection_with_a_tab_stays_as_read", "key: [aaa,\tbbb, ccccccccccccccc]\n", "",
      line_width(15)},
+    // Text that YAML readers refuse is written as read, the lines around it
+    // included: a structure of the parser's guess would give it a meaning.
+    {"unclosed_flow_mapping_written_as_read", "a: {b: 1\nc:    d\n", ""},
+    {"unclosed_flow_sequence_over_items_written_as_read", "key: [\n  - a\n  - b\n", "", compact},
+    {"anchor_on_an_alias_written_as_read", "key1: &a value\nkey2: &b *a\nc:    d\n", ""},
+    {"tag_on_an_alias_written_as_read", "a: &x 1\nb: [!t *x]\n", ""},
+    {"dash_alone_in_a_flow_sequence_written_as_read", "[-]\n", ""},
+    {"dashes_in_a_flow_sequence_written_as_read", "---\n- [-, -]\n", ""},
+    {"indicator_starting_a_plain_value_written_as_read", "key: @a\nb:    c\n", ""},
+    {"anchor_before_a_sequence_entry_written_as_read", "&anchor - sequence entry\n", ""},
+    {"tab_before_a_nested_sequence_written_as_read", "-\t-\n", ""},
+    {"tab_before_a_mapping_on_an_item_line_written_as_read", "- \ta: 1\n", "", compact},
+    {"text_glued_after_a_flow_mapping_written_as_read", "a: {b: 1}x\n", ""},
+    {"text_glued_after_a_flow_sequence_written_as_read", "a: [b]c\nd:   e\n", ""},
+    {"bracket_closed_twice_in_an_item_written_as_read", "- a:# {b: [c]}\n- 'x'\n", ""},
+    {"comment_glued_to_a_closing_bracket_written_as_read", "---\n[ a, b, c, ]#invalid\n", ""},
+    {"text_after_a_closing_quote_written_as_read",
+     "key1: \"quoted1\"\nkey2: \"quoted2\" trailing content\nkey3: \"quoted3\"\n", ""},
+    {"alias_of_no_anchor_written_as_read", "a: [*x]\nb:    c\n", ""},
+    {"alias_of_an_anchor_in_another_document_written_as_read", "a: &x 1\n---\nb: *x\n", ""},
+    {"unclosed_quote_in_a_flow_mapping_written_as_read", "a: {b: 'c}\n", ""},
+    {"unclosed_quote_after_an_empty_key_written_as_read", ": {: '\n", "", compact},
+    {"document_markers_in_a_flow_sequence_written_as_read", "[\n--- ,\n...\n]\n", ""},
+    {"control_character_written_as_read",
+     "a: b\x01"
+     "c\nd:    e\n",
+     ""},
+    {"c1_control_character_written_as_read",
+     "a: b\xC2\x80"
+     "c\nd:    e\n",
+     ""},
+    // ... while their valid neighbours are still formatted
+    {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
+    {"tab_before_a_negative_number_item", "-\t-1\n", "- -1\n"},
+    {"alias_after_its_anchor", "a:   &x 1\nb: [*x]\n", "a: &x 1\nb: [*x]\n"},
+    // A null key of a compact mapping is written "null", which every reader
+    // reads as null (quoted it would be the empty string)
+    {"null_key_of_a_compact_mapping", ": a\nb: c\n", "{null: a, b: c}\n", compact},
+    {"explicit_null_key_of_a_compact_mapping", "? \n: a\nb: c\n", "{null: a, b: c}\n", compact},
+    {"null_key_of_a_compact_item_mapping", "- : a\n  b: c\n", "[{null: a, b: c}]\n", compact},
     {"expanded_sequence_under_an_item_line_key_stands_at_the_key", "k:\n  - a: 1\n    b: [a]\n",
      "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };

@@ -19,7 +19,7 @@ const auto prose = [](std::uint64_t width) {
 };
 
 const YamlGoldenRow kRows[] = {
-    {"styles", "a: 'abc'\nb: \"it's\"\nc: \"42\"\nd: '%x'\ne: @x\nf: tRUE\ng: FALSE\n",
+    {"styles", "a: 'abc'\nb: \"it's\"\nc: \"42\"\nd: '%x'\ne: '@x'\nf: tRUE\ng: FALSE\n",
      "a: abc\nb: it's\nc: \"42\"\nd: '%x'\ne: '@x'\nf: tRUE\ng: false\n"},
     {"core tags keep their tag", "a: !!int '42'\nb: !!str 42\nc: !!bool True\nd: !!null ~\n",
      "a: !!int 42\nb: !!str '42'\nc: !!bool true\nd: !!null ~\n"},

@@ -155,7 +155,8 @@ void finish_document_records(YamlPlanContext& context) {
         records.push_back(YamlDocumentRecord{pending_start, Span{}, root});
     }
     context.model.documents = std::move(records);
-    context.model.written_as_read = yaml_model_is_invalid(*context.source, context.model);
+    context.model.written_as_read =
+        yaml_model_is_invalid(*context.source, context.model, context.check_aliases);
 }
 
 std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Document& document,

@@ -457,6 +457,9 @@ std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, S
         return inline_width_cached(context, key_node);
     }
     const std::string_view key = trim_ascii_whitespace(text_of(context, key_span));
+    if (key.empty()) {
+        return kNullKeyText.size();
+    }
     return plain_safe_in_flow(key) ? yaml_char_count(key) : single_quoted_width(key, true);
 }
 

@@ -78,9 +78,16 @@ std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& c
 std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& context,
                                                  std::uint32_t index, bool flow_item);
 
+// How a block-mapping key written as nothing (a null key) is written inside
+// an inline collection: plain "null" reads as null to YAML 1.1 and 1.2
+// readers alike, where the quoted empty key would read as the empty string
+// and an empty key inside braces is not read at all by some readers.
+inline constexpr std::string_view kNullKeyText = "null";
+
 // A block-mapping key written inside an inline collection: the key node's
 // flow-item width when key_node is not 0, else the trimmed key text, plain
-// when it is flow-safe, else quoted (single quotes win a tie).
+// when it is flow-safe, else quoted (single quotes win a tie); a key written
+// as nothing is null and takes the width of kNullKeyText.
 std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, Span key_span,
                                             std::uint32_t key_node);
 

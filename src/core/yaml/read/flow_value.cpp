@@ -183,8 +183,12 @@ YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollect
             context.tracker.pending = std::move(*saved_pending);
             context.document.states.resize(saved_state_count);
         }
-        return make_unsupported_flow_node(context, extent.node_start, extent.node_end,
-                                          std::move(pending));
+        YamlNodeResult opaque = make_unsupported_flow_node(context, extent.node_start,
+                                                           extent.node_end, std::move(pending));
+        if (opaque) {
+            std::get<YamlOpaque>(context.model.nodes[*opaque - 1].payload).refused_flow = true;
+        }
+        return opaque;
     }
 
     const DirectiveState& governing = context.document.states[state];

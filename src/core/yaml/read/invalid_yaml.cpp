@@ -2,8 +2,11 @@
 
 #include "core/ascii.h"
 #include "core/yaml/read/lex.h"
+#include "core/yaml/read/refused_yaml.h"
 
+#include <set>
 #include <span>
+#include <string>
 #include <variant>
 
 namespace tovrin {
@@ -154,19 +157,36 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     return false;
 }
 
-// Whether the text holds a form feed or vertical tab. YAML allows them
-// nowhere outside escapes, and a YAML reader refuses the whole stream, but
-// this parser reads them as white space, so a rewrite would move them (a
+// Whether the text holds a character YAML allows nowhere outside escapes:
+// a C0 control other than TAB, LF and CR (a form feed or vertical tab
+// included), DEL, a C1 control other than NEL, or U+FFFE or U+FFFF. A YAML
+// reader refuses the whole stream, but this parser reads them as text or
+// white space, so a rewrite would quote them into escapes or move them (a
 // form feed behind a space gained a space on every run).
-bool holds_form_feed_or_vertical_tab(std::string_view text) {
-    return text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos;
+bool holds_non_printable_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) {
+            return true;
+        }
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F && next != 0x85) {
+            return true;
+        }
+        if (byte == 0xEF && next == 0xBF && i + 2 < text.size() &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+             static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
-bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
     if (holds_indented_marker(source, model.trailing_trivia) ||
-        holds_form_feed_or_vertical_tab(optional_span_text(source.text, model.region))) {
+        holds_non_printable_character(optional_span_text(source.text, model.region))) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
@@ -181,7 +201,11 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model) {
             return true;
         }
     }
-    return document_holds_two_roots(model);
+    if (document_holds_two_roots(model) || yaml_model_holds_refused_construct(source, model)) {
+        return true;
+    }
+    std::set<std::string> anchors;
+    return check_aliases && !yaml_aliases_name_anchors(source, model, anchors);
 }
 
 } // namespace tovrin

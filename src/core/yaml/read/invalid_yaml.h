@@ -3,7 +3,8 @@
 // in one document without a marker between them ("- a" over "b: c"), and a
 // "---" or "..." line that does not start at column 0, and a flow collection
 // whose later lines stand left of its block parent, and a form feed or
-// vertical tab, which YAML allows nowhere. Such a region must not
+// vertical tab or another character YAML allows nowhere, and the constructs of
+// refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
 #pragma once
@@ -13,6 +14,8 @@
 
 namespace tovrin {
 
-bool yaml_model_is_invalid(const Source& source, const YamlModel& model);
+// `check_aliases` off leaves out whether every alias names an anchor before
+// it, which a caller that formats a file in stretches checks across them.
+bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases = true);
 
 } // namespace tovrin

@@ -473,7 +473,9 @@ bool render_inline_entry(std::string& output, const YamlEmitContext& context, Sp
         return try_render_node_inline(output, context, key_node);
     }
     const std::string_view key = trim_ascii_whitespace(text_of(context, key_range));
-    if (plain_safe_in_flow(key)) {
+    if (key.empty()) {
+        output.append(kNullKeyText);
+    } else if (plain_safe_in_flow(key)) {
         output.append(key);
     } else {
         output.append(quote_scalar_text(key, true));

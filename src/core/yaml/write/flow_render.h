@@ -48,8 +48,9 @@ bool try_render_compact_item(std::string& output, const YamlEmitContext& context
 
 // A key of a compact mapping or table row: the key node inline when there is
 // one (key_node != 0), else the trimmed text of the key range, plain when that
-// is safe inside a flow collection and quoted otherwise. On false the output
-// is cut back.
+// is safe inside a flow collection and quoted otherwise; a key written as
+// nothing is null and is written "null", which every reader reads as null
+// (quoted it would be the empty string). On false the output is cut back.
 bool render_inline_entry(std::string& output, const YamlEmitContext& context, Span key_range,
                          std::uint32_t key_node);
 

@@ -148,8 +148,8 @@ TEST(EmittedNodes, CountsNodesEnteredAndScalarsWrittenByEntries) {
     EXPECT_EQ(emitted_nodes_of("a: 1\nb: [1, 2]\n"), 3u);
     // Root sequence, the nested mapping, its scalar value.
     EXPECT_EQ(emitted_nodes_of("-\n  c: x\n"), 3u);
-    // Root mapping and the alias.
-    EXPECT_EQ(emitted_nodes_of("a: *x\n"), 2u);
+    // Root mapping, the anchored scalar and the alias.
+    EXPECT_EQ(emitted_nodes_of("a: &x 1\nb: *x\n"), 3u);
     // A compact root counts only itself.
     FormatOptions compact;
     compact.compact = true;

@@ -1,0 +1,310 @@
+#include "core/yaml/read/refused_yaml.h"
+
+#include "core/ascii.h"
+#include "core/yaml/read/lex.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tovrin {
+namespace {
+
+bool is_flow_indicator(char c) {
+    return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// The characters that have a meaning of their own where a node begins.
+bool is_indicator(char c) {
+    return std::string_view(",[]{}#&*!|>'\"%@`").find(c) != std::string_view::npos;
+}
+
+// The scalar's text after its tag and anchor, trimmed.
+std::string_view scalar_content(std::string_view text, const YamlScalar& scalar) {
+    std::size_t start = scalar.value.begin_offset();
+    const YamlScalarExtras& extras = scalar_extras(scalar);
+    for (const Span property : {extras.tag, extras.anchor}) {
+        if (property.present()) {
+            start = std::max(start, property.end_offset());
+        }
+    }
+    const std::size_t end = scalar.value.end_offset();
+    return start < end ? trim_ascii_whitespace(range_text(text, start, end)) : std::string_view{};
+}
+
+// A plain scalar does not begin with an indicator, except "-", "?" and ":"
+// directly followed by a character that may stand in a plain scalar there
+// (no blank; inside a flow collection no flow indicator either): "[-]",
+// "key: @x" and "&a - x" are no YAML.
+// `after` is the character that follows the content in the text, 0 at the
+// text's end ("{-: 1}" holds the plain key "-").
+bool plain_start_refused(std::string_view content, char after, bool in_flow) {
+    if (content.empty()) {
+        return false;
+    }
+    const char first = content.front();
+    if (first == '-' || first == '?' || first == ':') {
+        const char next = content.size() > 1 ? content[1] : after;
+        return next == 0 || is_ascii_whitespace(next) || (in_flow && is_flow_indicator(next));
+    }
+    return is_indicator(first);
+}
+
+// Inside a flow collection a plain scalar holds no bracket ("[a[b]").
+bool flow_plain_holds_bracket(std::string_view content) {
+    return content.find_first_of("[]{}") != std::string_view::npos;
+}
+
+// A quoted scalar ends at its closing quote: "key: \"a\" b" is no YAML.
+bool quoted_scalar_has_text_after(std::string_view content) {
+    if (content.empty() || (content.front() != '"' && content.front() != '\'')) {
+        return false;
+    }
+    const QuoteEnd end = skip_quoted_scalar(content, 0, content.front());
+    return !end.found || end.offset + 1 != content.size();
+}
+
+// An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
+// token before the alias on its line.
+bool alias_has_properties(std::string_view text, Span alias) {
+    std::size_t at = alias.begin_offset();
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+        --at;
+    }
+    const std::size_t token_end = at;
+    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+        --at;
+    }
+    return at < token_end && (text[at] == '&' || text[at] == '!');
+}
+
+// A comment is separated from what stands before it: "[a]#c" is no YAML.
+bool comment_is_glued(std::string_view text, Span comment) {
+    const std::size_t at = comment.begin_offset();
+    return comment.present() && at > 0 && !is_ascii_whitespace(text[at - 1]);
+}
+
+// A line inside a flow collection that begins with "---" or "...": a
+// document marker, which no flow collection may hold.
+bool flow_text_holds_marker_line(std::string_view text) {
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+         at = text.find_first_of("\r\n", at + 1)) {
+        const std::string_view rest = text.substr(at + 1);
+        if ((rest.starts_with("---") || rest.starts_with("...")) &&
+            (rest.size() == 3 || is_ascii_whitespace(rest[3]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A sequence or mapping begun on an item line stands after spaces only:
+// "-\t-" and "-\tkey: x" are no YAML.
+bool item_collection_after_tab(std::string_view text, const YamlModel& model,
+                               const YamlSequenceItem& item) {
+    if (item.value == 0 || item.value > model.nodes.size() || !item.item_line.present()) {
+        return false;
+    }
+    const YamlNode& value = model.nodes[item.value - 1];
+    std::uint64_t column = 0;
+    if (const auto* sequence = yaml_block_sequence_if(value)) {
+        column = sequence->column;
+    } else if (const auto* mapping = yaml_block_mapping_if(value)) {
+        column = mapping->column;
+    } else {
+        return false;
+    }
+    const std::size_t start = item.item_line.begin_offset() + column;
+    const std::size_t end = std::min<std::size_t>(start, item.item_line.end_offset());
+    for (std::size_t at = item.marker.end_offset(); at < end && at < text.size(); ++at) {
+        if (text[at] == '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An anchor defined or an alias used at an offset.
+struct NamedPlace {
+    std::size_t offset = 0;
+    std::string_view name;
+    bool alias = false;
+};
+
+void add_anchor(std::string_view text, Span anchor, std::vector<NamedPlace>& places) {
+    if (anchor.present()) {
+        places.push_back(
+            NamedPlace{anchor.begin_offset(), span_text(text, anchor).substr(1), false});
+    }
+}
+
+// The anchors written inside a stretch kept as read: each "&" that begins a
+// token names one, up to a blank or a flow indicator.
+void add_opaque_anchors(std::string_view text, Span span, std::vector<NamedPlace>& places) {
+    const std::string_view stretch = optional_span_text(text, span);
+    for (std::size_t at = stretch.find('&'); at != std::string_view::npos;
+         at = stretch.find('&', at + 1)) {
+        if (at > 0 && !is_ascii_whitespace(stretch[at - 1]) &&
+            !is_flow_indicator(stretch[at - 1])) {
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < stretch.size() && !is_ascii_whitespace(stretch[end]) &&
+               !is_flow_indicator(stretch[end])) {
+            ++end;
+        }
+        places.push_back(
+            NamedPlace{span.begin_offset() + at, stretch.substr(at + 1, end - at - 1), false});
+    }
+}
+
+// The anchors and aliases of the model in the order of the text.
+std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& model) {
+    std::vector<NamedPlace> places;
+    for (const YamlNode& node : model.nodes) {
+        if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+            add_anchor(text, scalar_extras(*scalar).anchor, places);
+        } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
+            const std::string_view name = trim_ascii_whitespace(span_text(text, alias->alias));
+            places.push_back(NamedPlace{alias->alias.begin_offset(), name.substr(1), true});
+        } else if (const auto* sequence = yaml_block_sequence_if(node)) {
+            add_anchor(text, sequence->anchor, places);
+        } else if (const auto* mapping = yaml_block_mapping_if(node)) {
+            add_anchor(text, mapping->anchor, places);
+        } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
+            add_anchor(text, flow_sequence->anchor, places);
+        } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
+            add_anchor(text, flow_mapping->anchor, places);
+        } else if (std::holds_alternative<YamlOpaque>(node.payload)) {
+            add_opaque_anchors(text, node.span, places);
+        }
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const NamedPlace& a, const NamedPlace& b) { return a.offset < b.offset; });
+    return places;
+}
+
+// Marks the nodes that stand inside a flow collection.
+std::vector<bool> nodes_in_flow(const YamlModel& model) {
+    std::vector<bool> in_flow(model.nodes.size() + 1, false);
+    const auto mark = [&in_flow](std::uint32_t index) {
+        if (index < in_flow.size()) {
+            in_flow[index] = true;
+        }
+    };
+    for (const YamlNode& node : model.nodes) {
+        if (const auto* sequence = yaml_flow_sequence_if(node)) {
+            for (const std::uint32_t item : sequence->items) {
+                mark(item);
+            }
+        } else if (const auto* mapping = yaml_flow_mapping_if(node)) {
+            for (const YamlFlowEntry& entry : mapping->entries) {
+                mark(entry.key);
+                mark(entry.value);
+            }
+        }
+    }
+    return in_flow;
+}
+
+bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
+    if (scalar_extras(scalar).header) {
+        return false;
+    }
+    const std::string_view content = scalar_content(text, scalar);
+    if (scalar.style == YamlScalarStyle::Plain) {
+        const std::size_t end =
+            content.empty()
+                ? 0
+                : static_cast<std::size_t>(content.data() - text.data()) + content.size();
+        const char after = end < text.size() ? text[end] : '\0';
+        return plain_start_refused(content, after, in_flow) ||
+               (in_flow && flow_plain_holds_bracket(content));
+    }
+    return quoted_scalar_has_text_after(content);
+}
+
+} // namespace
+
+bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model) {
+    const std::string_view text = source.text;
+    const std::vector<bool> in_flow = nodes_in_flow(model);
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const YamlNode& node = model.nodes[i];
+        const bool outermost = !in_flow[i + 1];
+        if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+            if (scalar_refused(text, *scalar, !outermost)) {
+                return true;
+            }
+        } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
+            if (alias_has_properties(text, alias->alias)) {
+                return true;
+            }
+        } else if (const auto* sequence = yaml_block_sequence_if(node)) {
+            if (sequence->collapse_hint.present()) {
+                return true;
+            }
+            for (const YamlSequenceItem& item : sequence->items) {
+                if (item_collection_after_tab(text, model, item)) {
+                    return true;
+                }
+            }
+        } else if (const auto* mapping = yaml_block_mapping_if(node)) {
+            if (mapping->collapse_hint.present()) {
+                return true;
+            }
+        } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
+            if (comment_is_glued(text, flow_sequence->trailing_comment) ||
+                (outermost &&
+                 flow_text_holds_marker_line(optional_span_text(text, flow_sequence->text)))) {
+                return true;
+            }
+        } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
+            if (comment_is_glued(text, flow_mapping->trailing_comment) ||
+                (outermost &&
+                 flow_text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
+                return true;
+            }
+        } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
+            if (opaque->refused_flow) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool yaml_aliases_name_anchors(const Source& source, const YamlModel& model,
+                               std::set<std::string>& anchors) {
+    std::vector<std::size_t> document_starts;
+    for (const YamlDocumentRecord& record : model.documents) {
+        if (record.root != 0 && record.root <= model.nodes.size()) {
+            document_starts.push_back(model.nodes[record.root - 1].span.begin_offset());
+        }
+    }
+    std::sort(document_starts.begin(), document_starts.end());
+    // Document k holds the places from the start of its root on; the first
+    // one goes on from what the caller knows, each later one starts afresh.
+    std::size_t document = 1;
+    for (const NamedPlace& place : named_places(source.text, model)) {
+        const auto next =
+            std::upper_bound(document_starts.begin(), document_starts.end(), place.offset);
+        const std::size_t current =
+            std::max<std::size_t>(static_cast<std::size_t>(next - document_starts.begin()), 1);
+        if (current != document) {
+            anchors.clear();
+            document = current;
+        }
+        if (!place.alias) {
+            anchors.emplace(place.name);
+        } else if (!anchors.contains(std::string(place.name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tovrin

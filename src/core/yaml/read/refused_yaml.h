@@ -1,0 +1,34 @@
+// Constructs that YAML readers refuse although the parser built nodes for
+// them, found in the parsed model: a flow collection the flow parser refused
+// ("[a]b", "{a: 'b}"), an opening bracket that never closes (the
+// block collection below it or the pair after it became the node), a plain
+// scalar that begins with an indicator ("[-]", "key: @x", "&a - x") or, inside
+// a flow collection, holds a bracket, a quoted scalar with text after its
+// closing quote, a comment glued to a flow collection's closing bracket, a
+// document marker line inside a flow collection, an anchor or tag on an
+// alias, and a collection begun on an item line after a TAB ("-\t-"); and,
+// apart, an alias of an anchor that does not come before it in its document.
+// A region
+// holding one is written as read: a formatter that gave it a structure of its
+// own guess would turn text a reader refuses into YAML of another meaning.
+#pragma once
+
+#include "core/source.h"
+#include "core/yaml/model.h"
+
+#include <set>
+#include <string>
+
+namespace tovrin {
+
+// Every construct above but the aliases.
+bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model);
+
+// Whether every alias of the model names an anchor that stands before it in
+// its document. `anchors` holds the names known where the model begins (the
+// anchors of the stretches before it, for a file formatted in stretches) and
+// receives those of the model's last document.
+bool yaml_aliases_name_anchors(const Source& source, const YamlModel& model,
+                               std::set<std::string>& anchors);
+
+} // namespace tovrin
