@@ -298,6 +298,11 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
             // is written as read instead, which is valid as it stands.
             append_protected(assembly.writer,
                              source_range(assembly, kind.body_start, kind.body_end));
+        } else if (child_of(assembly, kind.child).kind == DocumentKind::Yaml) {
+            // YAML is written exactly as its formatter made it: the blanks
+            // that end the lines of a block scalar are its value, and the
+            // formatter has already dropped every other trailing blank.
+            append_protected(assembly.writer, child->text);
         } else {
             write_protected_text(assembly.writer, *child);
         }
