@@ -233,7 +233,8 @@ bool format_options_equal(const FormatOptions& a, const FormatOptions& b) {
            a.format_footnotes == b.format_footnotes &&
            a.preserve_footnotes == b.preserve_footnotes &&
            a.read_front_matter_options == b.read_front_matter_options &&
-           a.skip_embedded_formatters == b.skip_embedded_formatters;
+           a.skip_embedded_formatters == b.skip_embedded_formatters &&
+           a.pandoc_abbreviations == b.pandoc_abbreviations;
 }
 
 FormatOptions merge_format_settings(const FormatOptions& options, const Config& config,
@@ -279,7 +280,8 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
     if (!is_formatted_kind(kind)) {
         return unexpected(error_for(path, "unsupported file type"));
     }
-    const FormatOptions merged = merge_format_settings(options, config, run_options);
+    FormatOptions merged = merge_format_settings(options, config, run_options);
+    merged.pandoc_abbreviations = merged.pandoc_abbreviations || read_by_pandoc(path);
     if (const auto too_long = source_size_error(text.size())) {
         return unexpected(error_for(path, *too_long));
     }
