@@ -11,14 +11,14 @@ namespace {
 
 // As `pandoc --print-default-data-file abbreviations` prints them, sorted.
 constexpr std::array<std::string_view, 80> kAbbreviations = {
-    "Apr.",  "Aug.", "Bros.", "Capt.", "Co.",   "Corp.", "Dec.",  "Dr.",  "Feb.",  "Fr.",
-    "Gen.",  "Gov.", "Hon.",  "Inc.",  "Jan.",  "Jr.",   "Jul.",  "Jun.", "Ltd.",  "M.A.",
-    "M.D.",  "Mar.", "Mr.",   "Mrs.",  "Ms.",   "No.",   "Nov.",  "Oct.", "Ph.D.", "Pres.",
-    "Prof.", "Rep.", "Rev.",  "Sen.",  "Sep.",  "Sept.", "Sgt.",  "Sr.",  "St.",   "aet.",
-    "aetat.", "al.", "bk.",   "c.",    "cf.",   "ch.",   "chap.", "chs.", "col.",  "cp.",
-    "d.",    "e.g.", "ed.",   "eds.",  "esp.",  "f.",    "fasc.", "ff.",  "fig.",  "fl.",
-    "fol.",  "fols.", "i.e.", "ill.",  "incl.", "n.",    "n.b.",  "nn.",  "p.",    "pp.",
-    "pt.",   "q.v.", "s.v.",  "s.vv.", "saec.", "sec.",  "univ.", "viz.", "vol.",  "vs.",
+    "Apr.",   "Aug.",  "Bros.", "Capt.", "Co.",   "Corp.", "Dec.",  "Dr.",  "Feb.",  "Fr.",
+    "Gen.",   "Gov.",  "Hon.",  "Inc.",  "Jan.",  "Jr.",   "Jul.",  "Jun.", "Ltd.",  "M.A.",
+    "M.D.",   "Mar.",  "Mr.",   "Mrs.",  "Ms.",   "No.",   "Nov.",  "Oct.", "Ph.D.", "Pres.",
+    "Prof.",  "Rep.",  "Rev.",  "Sen.",  "Sep.",  "Sept.", "Sgt.",  "Sr.",  "St.",   "aet.",
+    "aetat.", "al.",   "bk.",   "c.",    "cf.",   "ch.",   "chap.", "chs.", "col.",  "cp.",
+    "d.",     "e.g.",  "ed.",   "eds.",  "esp.",  "f.",    "fasc.", "ff.",  "fig.",  "fl.",
+    "fol.",   "fols.", "i.e.",  "ill.",  "incl.", "n.",    "n.b.",  "nn.",  "p.",    "pp.",
+    "pt.",    "q.v.",  "s.v.",  "s.vv.", "saec.", "sec.",  "univ.", "viz.", "vol.",  "vs.",
 };
 
 static_assert(std::ranges::is_sorted(kAbbreviations));

@@ -117,11 +117,12 @@ std::string_view hard_break_text(HardBreakKind kind);
 // `join_markup_lines` joins the lines of markup that runs across lines
 // instead of tidying each; `abbreviations` keeps a word that ends in one of
 // pandoc's abbreviations together with the word after it on its line.
-std::optional<PreparedParagraph>
-prepare_paragraph_text(const ProtectedSpansView& spans, std::string_view text,
-                       WrapBehaviour behaviour, bool canonical,
-                       std::span<const DelimiterPair> pairs, bool make_words,
-                       bool join_markup_lines, bool abbreviations = false);
+std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
+                                                        std::string_view text,
+                                                        WrapBehaviour behaviour, bool canonical,
+                                                        std::span<const DelimiterPair> pairs,
+                                                        bool make_words, bool join_markup_lines,
+                                                        bool abbreviations = false);
 
 // The prepared text with its "_" emphasis rewritten as "*", judged on the
 // text as any run reads it, whatever its line breaks: read afresh, with each

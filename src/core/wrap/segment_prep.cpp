@@ -169,9 +169,8 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
         if (!every_blank) {
             return is_line_break_byte(c) || is_kept_blank(text, p);
         }
-        return is_space_tab_or_line_break(c) &&
-               !(abbreviations && is_space_or_tab(c) &&
-                 ends_with_pandoc_abbreviation(text.substr(0, p)));
+        return is_space_tab_or_line_break(c) && !(abbreviations && is_space_or_tab(c) &&
+                                                  ends_with_pandoc_abbreviation(text.substr(0, p)));
     };
     std::vector<std::size_t> kept;
     if (made_words) {
@@ -258,8 +257,8 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
         bool in_verbatim = false;
         if (span_index < spans.size()) {
             const ProtectedSpan& span = spans[span_index];
-            const bool inside = span.span.begin_offset() < content_end &&
-                                content_end < span.span.end_offset();
+            const bool inside =
+                span.span.begin_offset() < content_end && content_end < span.span.end_offset();
             if (inside && span.kind == ProtectedSpanKind::Code) {
                 continue;
             }
