@@ -1,6 +1,7 @@
 #include "core/wrap/abbreviations.h"
 
 #include "core/ascii.h"
+#include "core/lines.h"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,18 @@ bool ends_with_pandoc_abbreviation(std::string_view text) {
         --start;
     }
     return std::ranges::binary_search(kAbbreviations, text.substr(start));
+}
+
+bool abbreviation_blank_ends_line(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        if (!content.empty() && is_space_or_tab(content.back()) &&
+            ends_with_pandoc_abbreviation(trim_spaces_and_tabs_end(content))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tovrin

@@ -18,4 +18,10 @@ std::span<const std::string_view> pandoc_abbreviations();
 // them, letter case counted.
 bool ends_with_pandoc_abbreviation(std::string_view text);
 
+// Whether a line of the text ends in one of pandoc's abbreviations and then
+// a space or TAB: pandoc reads that blank as a non-breaking space, which
+// only the line as written keeps (a trimmed line loses it, a joined one
+// loses the line break).
+bool abbreviation_blank_ends_line(std::string_view text);
+
 } // namespace tovrin

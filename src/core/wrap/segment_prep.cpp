@@ -304,7 +304,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     }
     const ProtectedSpans& protected_spans = segment.protected_spans;
     if (protected_spans.status == ProtectedSpansStatus::CannotWrap ||
-        nested_code_ends_line_in_blank(segment_text, protected_spans)) {
+        nested_code_ends_line_in_blank(segment_text, protected_spans) ||
+        (options.pandoc_abbreviations && abbreviation_blank_ends_line(segment_text))) {
         return std::nullopt;
     }
     const bool make_words = options.wrap.kind == WrapKind::Sentence ||
