@@ -18,22 +18,27 @@ std::string file_name_of(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-} // namespace
-
-DocumentKind document_kind_for_path(const std::filesystem::path& path) {
+// The extension of the path's file name, lowered; empty when it has none.
+std::string lowered_extension(const std::filesystem::path& path) {
     const std::string name = file_name_of(path.native());
     if (name.empty() || name == "..") {
-        return DocumentKind::Unsupported;
+        return {};
     }
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {
-        return DocumentKind::Unsupported;
+        return {};
     }
     const std::string_view extension = std::string_view(name).substr(dot + 1);
-    if (extension.empty() || validate_utf8(extension).has_value()) {
-        return DocumentKind::Unsupported;
+    if (validate_utf8(extension).has_value()) {
+        return {};
     }
-    const std::string lowered = ascii_lowercase(extension);
+    return ascii_lowercase(extension);
+}
+
+} // namespace
+
+DocumentKind document_kind_for_path(const std::filesystem::path& path) {
+    const std::string lowered = lowered_extension(path);
     if (lowered == "md" || lowered == "qmd" || lowered == "rmd") {
         return DocumentKind::Markdown;
     }
@@ -47,6 +52,11 @@ DocumentKind document_kind_for_path(const std::filesystem::path& path) {
         return DocumentKind::R;
     }
     return DocumentKind::Unsupported;
+}
+
+bool read_by_pandoc(const std::filesystem::path& path) {
+    const std::string lowered = lowered_extension(path);
+    return lowered == "qmd" || lowered == "rmd";
 }
 
 } // namespace tovrin

@@ -19,4 +19,8 @@ enum class DocumentKind : std::uint8_t {
 // only dot is the first character are unsupported.
 DocumentKind document_kind_for_path(const std::filesystem::path& path);
 
+// Whether the file is R Markdown or Quarto (qmd, rmd; letter case ignored),
+// whose Markdown pandoc reads.
+bool read_by_pandoc(const std::filesystem::path& path);
+
 } // namespace tovrin

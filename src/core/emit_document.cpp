@@ -15,6 +15,7 @@
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/abbreviations.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/render.h"
@@ -208,15 +209,17 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
 // containers that may hold code and paragraphs (or text kept as read, such
-// as a line opening with an HTML tag) whose code spans end lines in blanks
-// keep their trailing blanks.
+// as a line opening with an HTML tag) whose code spans end lines in blanks,
+// or, where pandoc reads them, whose lines end in an abbreviation and a
+// blank (a non-breaking space to pandoc), keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
         is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
-         holds_blank_ending_a_line_in_code(text))) {
+         (holds_blank_ending_a_line_in_code(text) ||
+          (assembly.options.pandoc_abbreviations && abbreviation_blank_ends_line(text))))) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);
@@ -298,6 +301,11 @@ EmitStatus write_fenced_code(Assembly& assembly, const MarkdownBlock& block) {
             // is written as read instead, which is valid as it stands.
             append_protected(assembly.writer,
                              source_range(assembly, kind.body_start, kind.body_end));
+        } else if (child_of(assembly, kind.child).kind == DocumentKind::Yaml) {
+            // YAML is written exactly as its formatter made it: the blanks
+            // that end the lines of a block scalar are its value, and the
+            // formatter has already dropped every other trailing blank.
+            append_protected(assembly.writer, child->text);
         } else {
             write_protected_text(assembly.writer, *child);
         }

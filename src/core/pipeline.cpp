@@ -267,7 +267,8 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
     if (!is_formatted_kind(kind)) {
         return unexpected(error_for(path, "unsupported file type"));
     }
-    const FormatOptions merged = merge_format_settings(options, config, run_options);
+    FormatOptions merged = merge_format_settings(options, config, run_options);
+    merged.pandoc_abbreviations = merged.pandoc_abbreviations || read_by_pandoc(path);
     if (const auto too_long = source_size_error(text.size())) {
         return unexpected(error_for(path, *too_long));
     }

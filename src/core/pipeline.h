@@ -42,6 +42,10 @@ struct FormatOptions {
     bool preserve_footnotes = false;
     bool read_front_matter_options = true;
     bool skip_embedded_formatters = false;
+    // The prose is read by pandoc (R Markdown, Quarto): a blank after one of
+    // its abbreviations is a non-breaking space, never a place to break a
+    // line, and a line break there stays.
+    bool pandoc_abbreviations = false;
 
     // Every field equal; the wrap width counts only for the column kinds.
     bool operator==(const FormatOptions&) const = default;

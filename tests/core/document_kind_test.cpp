@@ -40,6 +40,15 @@ TEST(DocumentKind, FollowsTheLastExtensionIgnoringAsciiCase) {
     }
 }
 
+TEST(DocumentKind, ReadByPandocForRMarkdownAndQuarto) {
+    for (const char* name : {"a.Rmd", "a.rmd", "dir/a.QMD", "a.md.qmd"}) {
+        EXPECT_TRUE(read_by_pandoc(name)) << name;
+    }
+    for (const char* name : {"a.md", "a.qmd.md", "a.R", "qmd", ".qmd", "a.yaml", ""}) {
+        EXPECT_FALSE(read_by_pandoc(name)) << name;
+    }
+}
+
 } // namespace
 } // namespace core_document_kind_test
 } // namespace tovrin

@@ -59,9 +59,11 @@ std::uint64_t limit_after_prefix(std::uint64_t width, std::string_view prefix) {
     return width > used ? width - used : 1;
 }
 
+// A word of punctuation alone ends no sentence: ". . ." (Quarto's pause, an
+// ellipsis written apart) stays on one line.
 bool ends_a_sentence_here(std::string_view word) {
-    return ends_sentence(word) && !ends_with_abbreviation(word, "e.g.") &&
-           !ends_with_abbreviation(word, "i.e.");
+    return ends_sentence(word) && word.find_first_not_of(".!?)]}\"'") != std::string_view::npos &&
+           !ends_with_abbreviation(word, "e.g.") && !ends_with_abbreviation(word, "i.e.");
 }
 
 // The words of a group joined by single spaces: the line it would become.

@@ -49,7 +49,8 @@ std::optional<std::size_t> trailing_attribute_open(std::string_view text) {
 
 // A link or code span starting before `brace` and reaching it owns the
 // braces: a link recognised with its attribute block ends after them, so its
-// end is at the brace or beyond it.
+// end is at the brace or beyond it. So does bracketed text that closes right
+// before it, empty or not: "[text]{.class}" is a span to pandoc.
 bool construct_ends_at(std::string_view text, std::size_t brace) {
     InlineScanner scanner(text);
     for (std::size_t q = 0; q < brace; ++q) {
@@ -57,6 +58,9 @@ bool construct_ends_at(std::string_view text, std::size_t brace) {
         const bool opens_link = c == '[' || (c == '!' && q + 1 < text.size() && text[q + 1] == '[');
         if ((!opens_link && c != '`') || is_escaped(scanner, q)) {
             continue;
+        }
+        if (c == '[' && matching_bracket_cached(scanner, q + 1) == brace - 1) {
+            return true;
         }
         const std::optional<std::uint64_t> end =
             opens_link ? link_span_at(scanner, q, true) : find_code_span_close(scanner, q);

@@ -18,6 +18,7 @@
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "core/word_bits.h"
+#include "core/wrap/abbreviations.h"
 #include "core/wrap/heading_text.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite.h"
@@ -852,13 +853,21 @@ bool widths_are_lengths(std::string_view text) {
     return true;
 }
 
+// Whether the blanks from p to next hold a line break.
+bool blanks_break_line(std::string_view text, std::size_t p, std::size_t next) {
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(p),
+                       text.begin() + static_cast<std::ptrdiff_t>(next), is_line_break_byte);
+}
+
 // Cuts the words of the text. Without a walk (no inline markup at all) a word
 // is a run of non-blank bytes; with one, it is extended piece by piece over
 // whole constructs. A word that ends with a "*" or "_" run that a line break
 // after it would make an opener to pandoc takes the next word in, blank and
-// all, so that no line ends after it. False when a construct that must be
-// whole is not.
-bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
+// all, so that no line ends after it; so does, with `abbreviations`, a word
+// that ends in one of pandoc's abbreviations before a blank within its line,
+// which pandoc reads as a non-breaking space. False when a construct that
+// must be whole is not.
+bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbreviations,
                std::vector<WrapWord>& words) {
     const bool plain_widths = make_words && widths_are_lengths(text);
     std::size_t p = 0;
@@ -880,14 +889,19 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
                 }
                 p = std::max(*end, p + 1);
             }
-            if (walk == nullptr || !make_words || !walk->ends_with_loose_run(start, p)) {
+            if (!make_words) {
+                break;
+            }
+            const bool loose_run = walk != nullptr && walk->ends_with_loose_run(start, p);
+            if (!loose_run &&
+                !(abbreviations && ends_with_pandoc_abbreviation(text.substr(start, p - start)))) {
                 break;
             }
             std::size_t next = p;
             while (next < text.size() && is_ascii_whitespace(text[next])) {
                 ++next;
             }
-            if (next == text.size()) {
+            if (next == text.size() || (!loose_run && blanks_break_line(text, p, next))) {
                 break;
             }
             p = next;
@@ -903,12 +917,12 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words,
 
 } // namespace
 
-bool words_cut_alike(const PreparedParagraph& prepared) {
+bool words_cut_alike(const PreparedParagraph& prepared, bool abbreviations) {
     const std::string_view text = prepared.text;
     const std::vector<std::size_t> no_runs;
     WordWalk walk(text, prepared.no_split, no_runs);
     std::vector<WrapWord> again;
-    if (!cut_words(text, &walk, true, again)) {
+    if (!cut_words(text, &walk, true, abbreviations, again)) {
         return false;
     }
     // Every blank of the text is inside a word of both lists or of neither.
@@ -1015,7 +1029,8 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         std::string_view text,
                                                         WrapBehaviour behaviour, bool canonical,
                                                         std::span<const DelimiterPair> pairs,
-                                                        bool make_words, bool join_markup_lines) {
+                                                        bool make_words, bool join_markup_lines,
+                                                        bool abbreviations) {
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
     std::vector<std::size_t> joined_after_run;
@@ -1040,11 +1055,11 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     }
     if (spans.no_inline_markup) {
         if (make_words) {
-            cut_words(prepared.text, nullptr, true, prepared.words);
+            cut_words(prepared.text, nullptr, true, abbreviations, prepared.words);
         }
     } else {
         WordWalk walk(prepared.text, prepared.no_split, joined_after_run);
-        if (!cut_words(prepared.text, &walk, make_words, prepared.words) ||
+        if (!cut_words(prepared.text, &walk, make_words, abbreviations, prepared.words) ||
             walk.joins_after_loose_run()) {
             return std::nullopt;
         }

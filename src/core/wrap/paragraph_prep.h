@@ -30,7 +30,8 @@ enum class WrapBehaviour : std::uint8_t {
 // One word of the prepared text: `span` holds its one-based start and
 // exclusive end; `width` counts Unicode scalar values. A word never ends
 // inside a protected construct, and holds a blank only inside one or after
-// a "*" or "_" run that must not end a line (see prepare_paragraph_text).
+// a "*" or "_" run or an abbreviation that must not end a line (see
+// prepare_paragraph_text).
 struct WrapWord {
     Span span;
     std::uint64_t width = 0;
@@ -114,12 +115,14 @@ std::string_view hard_break_text(HardBreakKind kind);
 // `canonical` rewrites "_" emphasis with "*" (see canonical_emphasis_text,
 // under the template delimiter `pairs`); `make_words` cuts the words;
 // `join_markup_lines` joins the lines of markup that runs across lines
-// instead of tidying each.
+// instead of tidying each; `abbreviations` keeps a word that ends in one of
+// pandoc's abbreviations together with the word after it on its line.
 std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView& spans,
                                                         std::string_view text,
                                                         WrapBehaviour behaviour, bool canonical,
                                                         std::span<const DelimiterPair> pairs,
-                                                        bool make_words, bool join_markup_lines);
+                                                        bool make_words, bool join_markup_lines,
+                                                        bool abbreviations = false);
 
 // The prepared text with its "_" emphasis rewritten as "*", judged on the
 // text as any run reads it, whatever its line breaks: read afresh, with each
@@ -133,7 +136,7 @@ std::string canonical_emphasis_text(std::string_view text, std::span<const Delim
 // Whether cutting the prepared text again, as the next run reads it, leaves
 // the same blanks inside words: a canonical rewrite made after the words were
 // cut ("____" as "****") may let a blank end a line that could not before.
-bool words_cut_alike(const PreparedParagraph& prepared);
+bool words_cut_alike(const PreparedParagraph& prepared, bool abbreviations);
 
 struct LineHardBreak {
     std::string_view content; // a slice of the line

@@ -12,6 +12,7 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/wrap/abbreviations.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/protected_spans.h"
 
@@ -31,13 +32,23 @@ bool made_by_backslash(std::string_view line, const LineHardBreak& hard_break) {
                unblanked.data() + unblanked.size();
 }
 
+// Whether a line ends in one of pandoc's abbreviations (before trailing
+// blanks) and has a line after it: joined, the break would be read as a
+// non-breaking space.
+bool ends_in_abbreviation(const SourceLine& line) {
+    return !line.terminator.empty() &&
+           ends_with_pandoc_abbreviation(trim_spaces_and_tabs_end(line.content));
+}
+
 // Whether some line's content ends in two spaces or in a backslash (perhaps
-// before trailing blanks): only then can joined lines hold a hard break.
-bool has_hard_break_candidate(std::string_view text) {
+// before trailing blanks), or, with `abbreviations`, in one of pandoc's
+// abbreviations: only then can joined lines hold a break to keep.
+bool has_hard_break_candidate(std::string_view text, bool abbreviations) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         if (line->content.ends_with("  ") ||
-            trim_spaces_and_tabs_end(line->content).ends_with('\\')) {
+            trim_spaces_and_tabs_end(line->content).ends_with('\\') ||
+            (abbreviations && ends_in_abbreviation(*line))) {
             return true;
         }
     }
@@ -143,17 +154,23 @@ ChunkSpans chunk_spans(std::string_view text, std::span<const ProtectedSpan> spa
 //
 // With `every_blank`, every space and TAB inside words counts too: the
 // canonical rewrite of "_" emphasis as "*" can end a construct that held a
-// space, and the next run would then break the line there.
+// space, and the next run would then break the line there. A blank after
+// one of pandoc's abbreviations (with `abbreviations`) is kept in its word
+// by the cutting itself.
 bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_words,
-                                   std::span<const DelimiterPair> pairs, bool every_blank = false) {
+                                   std::span<const DelimiterPair> pairs, bool every_blank = false,
+                                   bool abbreviations = false) {
     const std::string_view text = prepared.text;
     if (!every_blank && !holds_line_break(text) && !prepared.kept_blank) {
         return true;
     }
-    const auto counts = [every_blank, text](std::size_t p) {
+    const auto counts = [every_blank, abbreviations, text](std::size_t p) {
         const char c = text[p];
-        return every_blank ? is_space_tab_or_line_break(c)
-                           : is_line_break_byte(c) || is_kept_blank(text, p);
+        if (!every_blank) {
+            return is_line_break_byte(c) || is_kept_blank(text, p);
+        }
+        return is_space_tab_or_line_break(c) && !(abbreviations && is_space_or_tab(c) &&
+                                                  ends_with_pandoc_abbreviation(text.substr(0, p)));
     };
     std::vector<std::size_t> kept;
     if (made_words) {
@@ -219,10 +236,10 @@ WrapBehaviour segment_wrap_behaviour(const PlanSegment& segment, const WrapMode&
 
 std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
                                                  std::span<const ProtectedSpan> spans,
-                                                 WrapBehaviour behaviour) {
+                                                 WrapBehaviour behaviour, bool abbreviations) {
     std::vector<ParagraphChunk> chunks;
     if (behaviour == WrapBehaviour::CopyLines ||
-        (behaviour == WrapBehaviour::JoinLines && !has_hard_break_candidate(text))) {
+        (behaviour == WrapBehaviour::JoinLines && !has_hard_break_candidate(text, abbreviations))) {
         return chunks;
     }
     std::uint64_t chunk_start = 0;
@@ -231,16 +248,21 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         const std::uint64_t content_end = line->start + line->content.size();
         const std::uint64_t line_end = line->start + line->line.size();
-        // A line end inside a code span (a span may run over lines) breaks nothing.
+        // A line end inside a code span (a span may run over lines) breaks
+        // nothing. One inside raw HTML, math or a LaTeX command is kept as it
+        // stands, so an abbreviation before it needs no break of its own.
         while (span_index < spans.size() && spans[span_index].span.end_offset() <= content_end) {
             ++span_index;
         }
+        bool in_verbatim = false;
         if (span_index < spans.size()) {
             const ProtectedSpan& span = spans[span_index];
-            if (span.kind == ProtectedSpanKind::Code && span.span.begin_offset() < content_end &&
-                content_end < span.span.end_offset()) {
+            const bool inside =
+                span.span.begin_offset() < content_end && content_end < span.span.end_offset();
+            if (inside && span.kind == ProtectedSpanKind::Code) {
                 continue;
             }
+            in_verbatim = inside && span.kind == ProtectedSpanKind::Verbatim;
         }
         LineHardBreak hard_break = detect_hard_break(line->content);
         // Trailing spaces on the paragraph's last line are trailing blanks,
@@ -256,7 +278,9 @@ std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
             chunks.push_back(ParagraphChunk{chunk_start, end_offset_in(text, hard_break.content),
                                             hard_break.kind, line->terminator});
             chunk_start = line_end;
-        } else if (behaviour == WrapBehaviour::KeepLineBreaks && !line->terminator.empty()) {
+        } else if (!line->terminator.empty() &&
+                   (behaviour == WrapBehaviour::KeepLineBreaks ||
+                    (abbreviations && !in_verbatim && ends_in_abbreviation(*line)))) {
             chunks.push_back(ParagraphChunk{
                 chunk_start, end_offset_in(text, trim_spaces_and_tabs_end(line->content)),
                 HardBreakKind::None, line->terminator});
@@ -280,7 +304,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     }
     const ProtectedSpans& protected_spans = segment.protected_spans;
     if (protected_spans.status == ProtectedSpansStatus::CannotWrap ||
-        nested_code_ends_line_in_blank(segment_text, protected_spans)) {
+        nested_code_ends_line_in_blank(segment_text, protected_spans) ||
+        (options.pandoc_abbreviations && abbreviation_blank_ends_line(segment_text))) {
         return std::nullopt;
     }
     const bool make_words = options.wrap.kind == WrapKind::Sentence ||
@@ -289,11 +314,12 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     const ProtectedSpansView segment_view = protected_spans_view(protected_spans);
 
     std::optional<PreparedParagraph> prepared;
+    const bool abbreviations = options.pandoc_abbreviations;
     const std::vector<ParagraphChunk> chunks =
-        cut_paragraph_chunks(segment_text, protected_spans.spans, behaviour);
+        cut_paragraph_chunks(segment_text, protected_spans.spans, behaviour, abbreviations);
     if (chunks.empty()) {
         prepared = prepare_paragraph_text(segment_view, segment_text, behaviour, options.canonical,
-                                          pairs, make_words, false);
+                                          pairs, make_words, false, abbreviations);
         if (prepared) {
             prepared->kept_blank = holds_kept_blank(prepared->text);
         }
@@ -322,7 +348,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             // reads the joined text below, not a chunk alone.
             std::optional<PreparedParagraph> part =
                 prepare_paragraph_text(view, chunk_text, behaviour, false, pairs, make_words,
-                                       behaviour == WrapBehaviour::JoinLines);
+                                       behaviour == WrapBehaviour::JoinLines, abbreviations);
             if (!part) {
                 return std::nullopt;
             }
@@ -347,7 +373,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             std::string canonical = canonical_emphasis_text(prepared->text, pairs);
             if (canonical != prepared->text) {
                 prepared->text = std::move(canonical);
-                if (make_words && !words_cut_alike(*prepared)) {
+                if (make_words && !words_cut_alike(*prepared, abbreviations)) {
                     return std::nullopt;
                 }
             }
@@ -357,7 +383,7 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
     // A canonical rewrite of "_" runs may change what the next run's scan
     // protects; the words cut before it must still hold.
     if (options.canonical && make_words && segment_text.find('_') != std::string_view::npos &&
-        !kept_breaks_stay_inside_spans(*prepared, true, pairs, true)) {
+        !kept_breaks_stay_inside_spans(*prepared, true, pairs, true, abbreviations)) {
         return std::nullopt;
     }
 

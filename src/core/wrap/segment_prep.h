@@ -47,11 +47,14 @@ struct PreparedSegment {
 WrapBehaviour segment_wrap_behaviour(const PlanSegment& segment, const WrapMode& mode);
 
 // The chunks of a segment text under a behaviour, given its protected spans
-// (a line end inside a code span breaks nothing). Empty when the text is not
-// cut: then it is prepared whole.
+// (a line end inside a code span breaks nothing). With `abbreviations`, a
+// line that ends in one of pandoc's abbreviations ends a chunk as well, so
+// that its line break is kept. Empty when the text is not cut: then it is
+// prepared whole.
 std::vector<ParagraphChunk> cut_paragraph_chunks(std::string_view text,
                                                  std::span<const ProtectedSpan> spans,
-                                                 WrapBehaviour behaviour);
+                                                 WrapBehaviour behaviour,
+                                                 bool abbreviations = false);
 
 // Prepares a Paragraph segment whose text, resolved against block_text, is
 // segment_text. Fills the segment's protected-span cache on first use and

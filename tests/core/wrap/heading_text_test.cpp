@@ -15,7 +15,8 @@ TEST(NormalizeHeadingText, WhitespaceAndAttributeBlocks) {
         {"Title{#id}", "Title {#id}"},
         {"Title   {  .a    #b  }  ", "Title {.a #b}"},
         {"Title {key=\"a  b\" -}", "Title {key=\"a  b\" -}"},
-        {"Title {fig-alt=\"  a \t b \"}", "Title {fig-alt=\"a b\"}"},
+        // a quoted value is text: its blanks stay
+        {"Title {fig-alt=\"  a \t b \"}", "Title {fig-alt=\"  a \t b \"}"},
         {"Two  words\n{#id}", "Two words {#id}"},
         // A closing run of "#" before the block goes with the space before it.
         {"Title ##  {#id}", "Title {#id}"},
@@ -28,6 +29,12 @@ TEST(NormalizeHeadingText, WhitespaceAndAttributeBlocks) {
         // The trailing block is the last "{" whose match ends the text.
         {"Use {x}  {#id}", "Use {x} {#id}"},
         {"Set {a}{.b}", "Set {a} {.b}"},
+        // Bracketed text right before the braces makes a span of them
+        // ("v[]{.version}"), empty or not: nothing goes between.
+        {"v[]{.download-version}", "v[]{.download-version}"},
+        {"Get  [it]{.mark}", "Get [it]{.mark}"},
+        {"A [b]{.c}{#id}", "A [b]{.c} {#id}"},
+        {"A \\[b]{.c}", "A \\[b] {.c}"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(normalize_heading_text(text), expected) << text;

@@ -98,6 +98,37 @@ TEST(SegmentPrep, Chunks) {
     }
 }
 
+// In a document pandoc reads, a line that ends in one of its abbreviations
+// keeps its line break: joined, the break would be a non-breaking space.
+TEST(SegmentPrep, ChunksAtLinesEndingInPandocAbbreviations) {
+    using K = HardBreakKind;
+    const struct {
+        std::string_view name;
+        std::string_view text;
+        std::vector<ParagraphChunk> chunks;
+    } cases[] = {
+        {"e.g. ends a line", "see e.g.\nthis", {{0, 8, K::None, "\n"}, {9, 13, K::None, ""}}},
+        {"trailing blanks after it",
+         "(cf. \t\r\nx",
+         {{0, 4, K::None, "\r\n"}, {8, 9, K::None, ""}}},
+        {"with a hard break",
+         "Dr.\na  \nb",
+         {{0, 3, K::None, "\n"}, {4, 5, K::SpaceBackslash, "\n"}, {8, 9, K::None, ""}}},
+        {"the last line", "a\nsee e.g.", {}},
+        {"not one of them", "etc.\nx E.g.\ny xe.g.\nz", {}},
+        {"inside a code span", "a `e.g.\nb` c", {}},
+    };
+    for (const auto& c : cases) {
+        const ProtectedSpans spans = find_protected_spans(c.text, {});
+        EXPECT_EQ(cut_paragraph_chunks(c.text, spans.spans, WrapBehaviour::JoinLines, true),
+                  c.chunks)
+            << c.name;
+        EXPECT_TRUE(cut_paragraph_chunks(c.text, spans.spans, WrapBehaviour::JoinLines).empty() ||
+                    c.text.find("  ") != std::string_view::npos)
+            << c.name;
+    }
+}
+
 struct Prepared {
     std::string text;
     std::vector<ParagraphBreak> breaks;

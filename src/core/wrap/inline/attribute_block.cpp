@@ -1,6 +1,6 @@
 // Attribute blocks in canonical form: the items of "{ .a   #b  k=v }" joined
-// by single spaces inside the braces, double quotes grouping an item, and the
-// value of a fig-alt item with its whitespace collapsed.
+// by single spaces inside the braces, double quotes grouping an item whose
+// quoted text is kept as written.
 #include "core/wrap/inline/attribute_block.h"
 
 #include "core/wrap/inline/braces.h"
@@ -71,7 +71,7 @@ std::optional<std::vector<std::string>> split_attribute_tokens(std::string_view 
             in_quotes = !in_quotes;
         } else if (!in_quotes && white_space_at(inner, i)) {
             if (!item.empty()) {
-                items.push_back(collapse_fig_alt(item));
+                items.push_back(item);
                 item.clear();
             }
             i += length;
@@ -84,32 +84,9 @@ std::optional<std::vector<std::string>> split_attribute_tokens(std::string_view 
         return std::nullopt;
     }
     if (!item.empty()) {
-        items.push_back(collapse_fig_alt(item));
+        items.push_back(item);
     }
     return items;
-}
-
-std::string collapse_fig_alt(std::string_view item) {
-    constexpr std::string_view prefix = "fig-alt=\"";
-    if (item.size() < 10 || !item.starts_with(prefix) || item.back() != '"') {
-        return std::string(item);
-    }
-    const std::string_view value = item.substr(prefix.size(), item.size() - prefix.size() - 1);
-    std::string result(prefix);
-    bool pending_space = false;
-    for (const char c : value) {
-        if (is_ascii_whitespace(c)) {
-            pending_space = true;
-            continue;
-        }
-        if (pending_space && result.size() > prefix.size()) {
-            result += ' ';
-        }
-        pending_space = false;
-        result += c;
-    }
-    result += '"';
-    return result;
 }
 
 } // namespace tovrin

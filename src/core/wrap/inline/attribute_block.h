@@ -1,6 +1,8 @@
 // Attribute blocks ("{.class #id key=value}") after links, images and
 // headings, rewritten to one canonical form: items separated by single
-// spaces, no spaces inside the braces, fig-alt values whitespace-collapsed.
+// spaces, no spaces inside the braces. A quoted value is kept as written,
+// blanks included: it is text (an image's alt text is what a screen reader
+// says).
 #pragma once
 
 #include "core/wrap/inline/scanner.h"
@@ -25,6 +27,5 @@ std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner&
                                                                   std::uint64_t position);
 // The items of the inside of a block; nothing when the double quotes do not pair up.
 std::optional<std::vector<std::string>> split_attribute_tokens(std::string_view inner);
-std::string collapse_fig_alt(std::string_view item);
 
 } // namespace tovrin

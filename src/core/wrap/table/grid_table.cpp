@@ -4,6 +4,7 @@
 
 #include "core/directives/comments.h"
 #include "core/unicode.h"
+#include "core/wrap/markdown_marker.h"
 
 #include <algorithm>
 
@@ -29,6 +30,51 @@ std::vector<std::string_view> split_at_byte(std::string_view text, char separato
 bool is_content_line(std::string_view line) {
     std::string_view trimmed = trim_unicode_white_space(line);
     return trimmed.size() >= 2 && trimmed.front() == '|' && trimmed.back() == '|';
+}
+
+// The text between the outer pipes of a content line, split at every "|",
+// each piece as it stands.
+std::vector<std::string_view> raw_cells(std::string_view line) {
+    std::string_view trimmed = trim_unicode_white_space(line);
+    if (trimmed.size() < 2) {
+        return {};
+    }
+    return split_at_byte(trimmed.substr(1, trimmed.size() - 2), '|');
+}
+
+std::size_t leading_spaces(std::string_view text) {
+    return std::min(text.find_first_not_of(' '), text.size());
+}
+
+// Whether the lines of one cell of a row (the raw pieces of that column)
+// carry block structure that trimming each line would change. Pandoc reads a
+// cell's lines as Markdown blocks of their own after one padding space: a
+// fence keeps its code's indentation, four spaces make code, a list item
+// holds the indented lines after it. Lines that all read as paragraph text,
+// each short of code's indentation, read the same trimmed and collapsed.
+bool cell_holds_blocks(const std::vector<std::vector<std::string_view>>& lines,
+                       std::size_t column) {
+    for (const std::vector<std::string_view>& pieces : lines) {
+        const std::string_view piece = pieces[column];
+        const std::string_view content = trim_unicode_white_space(piece);
+        if (content.empty()) {
+            continue;
+        }
+        if (leading_spaces(piece) > 4 || continuation_starts_block(content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One line of a cell that keeps its block structure: the piece without the
+// one padding space pandoc drops and without its trailing blanks, so that
+// written after "| " it reads as it did.
+std::string kept_cell_line(std::string_view piece) {
+    if (piece.starts_with(' ')) {
+        piece.remove_prefix(1);
+    }
+    return std::string(trim_unicode_white_space_end(piece));
 }
 
 void append_content_line(std::string& out, const std::vector<std::string>& cells,
@@ -114,12 +160,8 @@ void render_grid_border(std::string& out, const std::vector<std::uint64_t>& widt
 }
 
 std::vector<std::string> table_cells_next(std::string_view line) {
-    std::string_view trimmed = trim_unicode_white_space(line);
     std::vector<std::string> cells;
-    if (trimmed.size() < 2) {
-        return cells;
-    }
-    for (std::string_view piece : split_at_byte(trimmed.substr(1, trimmed.size() - 2), '|')) {
+    for (std::string_view piece : raw_cells(line)) {
         cells.push_back(normalize_table_cell(piece));
     }
     return cells;
@@ -138,36 +180,52 @@ std::optional<std::string> layout_grid_table(const std::vector<std::string_view>
     std::vector<TableAlignment> top_alignments = parse_pipe_alignments(lines[0]);
 
     std::vector<GridRow> rows;
-    GridRow row;
+    // The raw pieces of the open row's content lines: a cell is judged on
+    // all its lines before any of them is normalised.
+    std::vector<std::vector<std::string_view>> row_lines;
     for (std::size_t line = 1; line < lines.size(); ++line) {
         std::string_view content = lines[line];
         std::optional<std::vector<std::uint64_t>> closing = parse_grid_border(content);
         if (closing && *closing == border_widths) {
-            if (row.lines.empty()) {
+            if (row_lines.empty()) {
                 return std::nullopt;
+            }
+            GridRow row;
+            row.lines.resize(row_lines.size());
+            for (std::size_t column = 0; column < border_widths.size(); ++column) {
+                const bool keep = cell_holds_blocks(row_lines, column);
+                for (std::size_t index = 0; index < row_lines.size(); ++index) {
+                    const std::string_view piece = row_lines[index][column];
+                    std::string cell = keep ? kept_cell_line(piece) : normalize_table_cell(piece);
+                    const std::uint64_t width = string_display_width(cell);
+                    // Written flush against its "|", a kept line that starts
+                    // with a blank would lose a column of indentation.
+                    if (width > border_widths[column] ||
+                        (keep && cell.starts_with(' ') && width == border_widths[column] &&
+                         options.table_widths == TableWidths::Preserve)) {
+                        return std::nullopt;
+                    }
+                    row.lines[index].push_back(
+                        keep ? std::move(cell)
+                             : canonical_table_cell(std::move(cell), options.canonical));
+                }
             }
             row.alignments = parse_pipe_alignments(content);
             row.header_separator = content.find('=') != std::string_view::npos;
             rows.push_back(std::move(row));
-            row = GridRow{};
+            row_lines.clear();
             continue;
         }
         if (!is_content_line(content)) {
             return std::nullopt;
         }
-        std::vector<std::string> cells = table_cells_next(content);
-        if (cells.size() != border_widths.size()) {
+        std::vector<std::string_view> pieces = raw_cells(content);
+        if (pieces.size() != border_widths.size()) {
             return std::nullopt;
         }
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            if (string_display_width(cells[column]) > border_widths[column]) {
-                return std::nullopt;
-            }
-            cells[column] = canonical_table_cell(std::move(cells[column]), options.canonical);
-        }
-        row.lines.push_back(std::move(cells));
+        row_lines.push_back(std::move(pieces));
     }
-    if (!row.lines.empty() || rows.empty()) {
+    if (!row_lines.empty() || rows.empty()) {
         return std::nullopt;
     }
 

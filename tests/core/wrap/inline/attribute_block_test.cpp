@@ -21,7 +21,9 @@ TEST(AttributeBlock, NormalizesItemSpacing) {
         {"{ .a   #b  k=v }", 0, "{.a #b k=v}", 16},
         {"# H {#id} x", 4, "{#id}", 9},
         {"{k=\"a  b\"}", 0, "{k=\"a  b\"}", 10}, // quoted spaces stay
-        {"{fig-alt=\"A  long\t alt \" .c}", 0, "{fig-alt=\"A long alt\" .c}", 28},
+        // a quoted value is text, blanks and all: an alt text ending in a
+        // blank keeps it
+        {"{fig-alt=\"A  long\t alt \" .c}", 0, "{fig-alt=\"A  long\t alt \" .c}", 28},
         {"{a {b} c}", 0, "{a {b} c}", 9},
         {"{.a\t.b}", 0, "{.a .b}", 7},
         {"{a \"b}", 0, std::nullopt, 0},            // a lone double quote
@@ -57,21 +59,7 @@ TEST(AttributeBlock, SplitsOnUnicodeWhiteSpaceOutsideQuotes) {
               (Items{"a", "b"}));
     EXPECT_EQ(split_attribute_tokens(" "), Items{});
     EXPECT_EQ(split_attribute_tokens("\""), std::nullopt);
-    EXPECT_EQ(split_attribute_tokens("fig-alt=\" a  b \""), (Items{"fig-alt=\"a b\""}));
-}
-
-TEST(AttributeBlock, CollapsesOnlyWellFormedFigAltItems) {
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"  a \t b  \""), "fig-alt=\"a b\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"\""), "fig-alt=\"\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"   \""), "fig-alt=\"\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\""), "fig-alt=\""); // too short to hold both quotes
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a  b"), "fig-alt=\"a  b");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=a  b\""), "fig-alt=a  b\"");
-    EXPECT_EQ(collapse_fig_alt("alt=\"a  b\""), "alt=\"a  b\"");
-    EXPECT_EQ(collapse_fig_alt("fig-alt=\"a\xC2\xA0\xC2\xA0"
-                               "b\""),
-              "fig-alt=\"a\xC2\xA0\xC2\xA0"
-              "b\""); // only ASCII whitespace
+    EXPECT_EQ(split_attribute_tokens("fig-alt=\" a  b \""), (Items{"fig-alt=\" a  b \""}));
 }
 
 } // namespace

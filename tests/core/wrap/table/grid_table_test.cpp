@@ -227,6 +227,21 @@ const TableCase kCases[] = {
     {"HeaderlessPreserve", true, "------  ----\n  a     b\nc       dd\n------  ----\n",
      "------  ----\n  a     b\n  c     dd\n------  ----\n"},
 
+    // A cell that holds blocks (a fence, code, a list) keeps its lines as
+    // they stand after the padding space, indentation and blanks included;
+    // plain text cells are still trimmed and collapsed.
+    {"GridCellsHoldingBlocksKeepTheirLines", true,
+     "+--------------------+-------+\n| ```yaml            | a  b  |\n| scroll-view:       |       "
+     "|\n|   activate:  true  |       |\n| ```                |       "
+     "|\n+--------------------+-------+\n|     code           | x     "
+     "|\n+--------------------+-------+\n|   plain  text      | y     "
+     "|\n+--------------------+-------+\n",
+     "+--------------------+-------+\n| ```yaml            | a b   |\n| scroll-view:       |       "
+     "|\n|   activate:  true  |       |\n| ```                |       "
+     "|\n+--------------------+-------+\n|     code           | x     "
+     "|\n+--------------------+-------+\n| plain text         | y     "
+     "|\n+--------------------+-------+\n"},
+
     {"EmptyText", false, "", ""},
     {"TwoLinesOfBordersAreNoTable", false, "+---+\n+---+\n", "+---+\n+---+\n"},
 };
