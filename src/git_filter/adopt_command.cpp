@@ -89,6 +89,20 @@ back_up_shared_attributes(const std::filesystem::path& top) {
     return backup;
 }
 
+// The lines naming the Markdown files whose own filter setting adopt left
+// alone; none when there are none.
+std::string left_alone_lines(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return {};
+    }
+    std::string lines = "Left alone " + std::to_string(paths.size()) +
+                        " Markdown file(s) whose filter attribute is already set or unset:\n";
+    for (const std::string& path : paths) {
+        lines += "  " + displayed_path(path) + "\n";
+    }
+    return lines;
+}
+
 // The changes, in order; the first failure is returned for the rollback.
 Expected<std::string, std::string> apply_changes(const RepoLocation& location,
                                                  const OptionalPath& executable,
@@ -109,7 +123,8 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = interrupted()) {
         return failed(std::move(*failure));
     }
-    auto added = append_attribute_lines(shared_file, *lines);
+    // Put first, the new lines give way to every line already there.
+    auto added = append_attribute_lines(shared_file, *lines, LinePlacement::First);
     if (!added) {
         return failed(std::move(added.error()));
     }
@@ -125,6 +140,10 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     }
     if (files->empty()) {
         return failed("no tracked Markdown files match filter=tovrin-md");
+    }
+    auto own_filter = list_markdown_files_with_own_filter(top);
+    if (!own_filter) {
+        return failed(std::move(own_filter.error()));
     }
     if (auto failure = step_outcome(git_run(top, {"add", "--", ".gitattributes"}))) {
         return failed(std::move(*failure));
@@ -150,7 +169,7 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
            "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
            "Staged .gitattributes and " + std::to_string(files->size()) +
-           " normalized Markdown file(s).\n"
+           " normalized Markdown file(s).\n" + left_alone_lines(*own_filter) +
            "\n"
            "Review and commit with:\n"
            "  git diff --cached\n"
@@ -208,6 +227,9 @@ CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPat
         return unexpected(std::move(*failure));
     }
     if (auto failure = refuse_sparse_checkout(top, "adopt", SparseScope::Adopting)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_assume_unchanged(top, "adopt", SparseScope::Adopting)) {
         return unexpected(std::move(*failure));
     }
     auto backup = back_up_shared_attributes(top);

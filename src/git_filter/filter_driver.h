@@ -28,7 +28,9 @@ inline constexpr std::array<std::string_view, 4> kFilterDriverKeys = {
 // as "'\''".
 std::string quote_for_shell(std::string_view text);
 
-// The path of the running program, or the system's reason.
+// The path of the running program as it was invoked (the name found on PATH,
+// or the path given, links not resolved) when that is this program; else
+// the program file itself. Fails with the system's reason.
 Expected<std::filesystem::path, std::string> current_executable_path();
 
 // Writes the four driver values, in order, into the local configuration of

@@ -21,4 +21,10 @@ namespace tovrin {
 Expected<std::vector<std::string>, std::string>
 list_filtered_markdown_files(const std::filesystem::path& top);
 
+// The tracked Markdown files (by name) whose "filter" attribute is set to
+// another driver, set without a value, or unset ("-filter"): files the
+// tovrin-md filter must leave to whoever chose that.
+Expected<std::vector<std::string>, std::string>
+list_markdown_files_with_own_filter(const std::filesystem::path& top);
+
 } // namespace tovrin

@@ -6,7 +6,8 @@
 #include "git_filter/round_trip.h"
 
 #include "core/utf8.h"
-#include "git_filter/filter_options.h"
+#include "git_filter/filter_driver.h"
+#include "git_filter/filter_text.h"
 #include "git_filter/git_process.h"
 #include "git_filter/text_file.h"
 #include "platform/working_directory.h"
@@ -111,22 +112,22 @@ Expected<std::string, std::string> read_git_blob(const std::filesystem::path& to
 
 Expected<std::string, std::string> format_filter_text(const std::filesystem::path& path,
                                                       std::string text, WrapMode wrap) {
-    auto formatted = format_text_for_path(path, std::move(text), git_filter_format_options(wrap),
-                                          std::nullopt, git_filter_run_options(wrap));
-    if (!formatted) {
-        std::string line = diagnostic_line(formatted.error());
+    auto filtered = filter_text(path, std::move(text), wrap);
+    if (!filtered) {
+        std::string line = diagnostic_line(filtered.error());
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
         }
         return unexpected(std::move(line));
     }
-    return std::move(formatted->output);
+    return std::move(filtered->output);
 }
 
 StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<std::string>& files,
-                            BlobSource source, std::uint64_t column) {
+                            BlobSource source, std::uint64_t column, bool advise_renormalizing) {
     return from_top_level(top, [&]() -> StepFailure {
         std::string mismatches;
+        std::string names;
         for (const std::string& path : files) {
             auto blob = read_git_blob(top, path, source);
             if (!blob) {
@@ -145,7 +146,16 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                     mismatches += '\n';
                 }
                 mismatches += path + ": roundtrip failure: clean(smudge(blob)) != blob";
+                names += " " + quote_for_shell(path);
             }
+        }
+        if (!mismatches.empty() && advise_renormalizing) {
+            mismatches += "\nThese files were committed without the filter: what they hold is not "
+                          "the filter's stored form, and every clone with the filter shows them "
+                          "as modified. In a clone where the filter is set up, store them again "
+                          "and commit:\n  git add --renormalize --" +
+                          names +
+                          "\n  git commit -m \"Store Markdown in the tovrin filter's form\"";
         }
         if (!mismatches.empty()) {
             return mismatches;
