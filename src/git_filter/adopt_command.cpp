@@ -154,8 +154,7 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = step_outcome(check_roundtrip(top, *files, BlobSource::Staged, column))) {
         return failed(std::move(*failure));
     }
-    if (auto failure =
-            step_outcome(smudge_working_tree_files(top, *files, BlobSource::Staged, column))) {
+    if (auto failure = step_outcome(check_out_from_index(top, *files))) {
         return failed(std::move(*failure));
     }
     if (auto failure = step_outcome(ensure_clean_after_smudge(top))) {

@@ -119,30 +119,6 @@ Expected<SmudgedFiles, std::string> smudged_unmodified_files(const std::filesyst
     return split;
 }
 
-// Writes the staged text of each file into the working tree as Git's own
-// checkout does now that the driver is gone. Git skips a file it takes to
-// be up to date, so each is removed first; its text is in the index.
-StepFailure check_out_stored_form(const std::filesystem::path& top,
-                                  const std::vector<std::string>& files) {
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    std::string paths;
-    for (const std::string& path : files) {
-        if (auto failure = remove_text_file(top / path)) {
-            return displayed_path(top / path) + ": failed to remove file: " + *failure;
-        }
-        paths += path;
-        paths += '\0';
-    }
-    auto written =
-        run_git_checked(top, {"checkout-index", "-f", "-z", "--stdin"}, "git", std::move(paths));
-    if (!written) {
-        return std::move(written.error());
-    }
-    return git_run(top, {"update-index", "-q", "--refresh"});
-}
-
 } // namespace
 
 CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t column) {
@@ -245,7 +221,7 @@ CommandOutcome git_filter_teardown_text(const OptionalPath& repo) {
             }
         }
     }
-    if (auto failure = check_out_stored_form(top, smudged->unmodified)) {
+    if (auto failure = check_out_from_index(top, smudged->unmodified)) {
         return unexpected(std::move(*failure));
     }
     std::string outcome = "Removed tovrin Git filter setup from " + displayed_path(top) + "\n" +
@@ -310,7 +286,8 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     if (auto failure = configure_filter_driver(top, executable, column)) {
         return unexpected(std::move(*failure));
     }
-    if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Committed, column)) {
+    // The tree is clean, so the index holds the committed text.
+    if (auto failure = check_out_from_index(top, *files)) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = refresh_index_entries(top, *files)) {

@@ -53,27 +53,14 @@ std::optional<std::filesystem::path> symbolic_link_on_path(const std::filesystem
     return std::nullopt;
 }
 
-StepFailure smudge_one_file(const std::filesystem::path& top, const std::string& path,
-                            BlobSource source, std::uint64_t column) {
-    auto blob = read_git_blob(top, path, source);
-    if (!blob) {
-        return std::move(blob.error());
-    }
-    auto smudged = format_filter_text(path, std::move(*blob), column_wrap(column));
-    if (!smudged) {
-        return std::move(smudged.error());
-    }
-    const std::filesystem::path target = top / path;
-    const std::string shown = lossy_utf8(target.string());
-    // The listing leaves tracked links out; a link that took a file's place
-    // since then must not lead the write outside the repository.
+// The listing leaves tracked links out; a link that took a file's place
+// since then must not lead a write outside the repository.
+StepFailure refuse_link_on_path(const std::filesystem::path& top, const std::string& path) {
     if (const auto link = symbolic_link_on_path(top, path)) {
-        return shown +
-               ": failed to write smudged working-tree file: " + lossy_utf8(link->string()) +
-               " is a symbolic link";
-    }
-    if (auto failure = write_text_file(target, *smudged)) {
-        return shown + ": failed to write smudged working-tree file: " + *failure;
+        std::string message = lossy_utf8((top / path).string());
+        message.append(": failed to write smudged working-tree file: ");
+        message.append(lossy_utf8(link->string())).append(" is a symbolic link");
+        return message;
     }
     return std::nullopt;
 }
@@ -146,7 +133,7 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                     mismatches += '\n';
                 }
                 mismatches += path + ": roundtrip failure: clean(smudge(blob)) != blob";
-                names += " " + quote_for_shell(path);
+                names.append(" ").append(quote_for_shell(path));
             }
         }
         if (!mismatches.empty() && advise_renormalizing) {
@@ -164,17 +151,32 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
     });
 }
 
-StepFailure smudge_working_tree_files(const std::filesystem::path& top,
-                                      const std::vector<std::string>& files, BlobSource source,
-                                      std::uint64_t column) {
-    return from_top_level(top, [&]() -> StepFailure {
-        for (const std::string& path : files) {
-            if (auto failure = smudge_one_file(top, path, source, column)) {
-                return failure;
-            }
-        }
+StepFailure check_out_from_index(const std::filesystem::path& top,
+                                 const std::vector<std::string>& files) {
+    if (files.empty()) {
         return std::nullopt;
-    });
+    }
+    std::string paths;
+    for (const std::string& path : files) {
+        if (auto failure = refuse_link_on_path(top, path)) {
+            return failure;
+        }
+    }
+    for (const std::string& path : files) {
+        if (auto failure = remove_text_file(top / path)) {
+            std::string message = lossy_utf8((top / path).string());
+            message.append(": failed to remove file: ").append(*failure);
+            return message;
+        }
+        paths += path;
+        paths += '\0';
+    }
+    auto written = run_git_checked(top, {"checkout-index", "-f", "-u", "-z", "--stdin"}, "git",
+                                   std::move(paths));
+    if (!written) {
+        return std::move(written.error());
+    }
+    return std::nullopt;
 }
 
 StepFailure refresh_index_entries(const std::filesystem::path& top,

@@ -40,12 +40,14 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                             BlobSource source, std::uint64_t column,
                             bool advise_renormalizing = false);
 
-// Writes the smudged form of each listed file's blob into the working tree
-// (also when unchanged). Stops at the first failure; files already written
-// stay. Never writes through a symbolic link.
-StepFailure smudge_working_tree_files(const std::filesystem::path& top,
-                                      const std::vector<std::string>& files, BlobSource source,
-                                      std::uint64_t column);
+// Writes each listed file from its staged text into the working tree as
+// Git's own checkout does: through the filter driver configured now (none
+// after teardown) and Git's line-ending conversion (core.autocrlf, eol).
+// Git skips a file it takes to be up to date, so each file is removed
+// first; the caller has made sure its text is in the index. Never writes
+// through a symbolic link. Stops at the first failure.
+StepFailure check_out_from_index(const std::filesystem::path& top,
+                                 const std::vector<std::string>& files);
 
 // Adds the listed files again ("add") so that Git records their sizes after
 // the smudge. Git takes a tracked file whose size differs from the one it

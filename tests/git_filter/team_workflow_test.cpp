@@ -381,6 +381,26 @@ TEST(GitFilterTeam, UntrackedFilesDoNotCount) {
     EXPECT_EQ(file_bytes(clone / "notes.md"), "Mine. Only.\n");
 }
 
+// adopt and join write the working tree as Git's own checkout would: with
+// core.autocrlf, in CRLF lines.
+TEST(GitFilterTeam, TheWorkingTreeTakesGitsLineEndings) {
+    GitTestRepository repo;
+    repo.git("config core.autocrlf true");
+    repo.write("a.md", "First. Second.\r\n");
+    repo.commit_all("initial");
+    const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+    ASSERT_EQ(adopt.status, 0) << adopt.err;
+    EXPECT_EQ(git_in(repo.top(), {"show", ":a.md"}), "First.\nSecond.\n");
+    EXPECT_EQ(file_bytes(repo.top() / "a.md"), "First. Second.\r\n");
+    repo.git("commit -q -m adopt");
+    const fs::path clone = clone_of(repo, "clone");
+    git_in(clone, {"config", "core.autocrlf", "true"});
+    const ToolRun join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
+    ASSERT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(file_bytes(clone / "a.md"), "First. Second.\r\n");
+    EXPECT_EQ(git_in(clone, {"status", "--porcelain"}), "");
+}
+
 } // namespace
 } // namespace git_filter_team_workflow_test
 } // namespace tovrin
