@@ -47,6 +47,10 @@ StepFailure step_outcome(StepFailure failure) {
 
 StepFailure refuse_existing_driver(const std::filesystem::path& top) {
     for (const std::string_view key : kFilterDriverKeys) {
+        // merge.renormalize may be the user's own setting, which stays.
+        if (key == kMergeRenormalize) {
+            continue;
+        }
         auto count = git_config_value_count(top, std::string(key));
         if (!count) {
             return std::move(count.error());
@@ -165,6 +169,13 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = step_outcome(refresh_index_entries(top, *files))) {
         return failed(std::move(*failure));
     }
+    auto note = merge_renormalize_note(top);
+    if (!note) {
+        return failed(std::move(note.error()));
+    }
+    if (auto failure = interrupted()) {
+        return failed(std::move(*failure));
+    }
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
            "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
            "Staged .gitattributes and " + std::to_string(files->size()) +
@@ -172,7 +183,8 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
            "\n"
            "Review and commit with:\n"
            "  git diff --cached\n"
-           "  git commit -m \"Normalize Markdown with tovrin Git filter\"";
+           "  git commit -m \"Normalize Markdown with tovrin Git filter\"" +
+           (note->empty() ? std::string() : "\n\n" + *note);
 }
 
 // Undoes adopt's changes after `failure`; returns the final message.

@@ -146,11 +146,36 @@ StepFailure configure_filter_driver(const std::filesystem::path& top,
         "true",
     };
     for (std::size_t i = 0; i < kFilterDriverKeys.size(); ++i) {
-        if (auto failure = git_config_set(top, std::string(kFilterDriverKeys[i]), values[i])) {
+        const std::string key(kFilterDriverKeys[i]);
+        if (key == kMergeRenormalize) {
+            // A setting the user made, in any configuration file, stays.
+            auto setting = git_config_bool(top, key, false);
+            if (!setting) {
+                return std::move(setting.error());
+            }
+            if (setting->has_value()) {
+                continue;
+            }
+        }
+        if (auto failure = git_config_set(top, key, values[i])) {
             return failure;
         }
     }
     return std::nullopt;
+}
+
+Expected<std::string, std::string> merge_renormalize_note(const std::filesystem::path& top) {
+    auto setting = git_config_bool(top, std::string(kMergeRenormalize), false);
+    if (!setting) {
+        return unexpected(std::move(setting.error()));
+    }
+    if (!setting->has_value() || **setting) {
+        return std::string();
+    }
+    return std::string(
+        "Kept merge.renormalize = false from your Git configuration: merges then compare the "
+        "stored texts without passing each side through the filter again, so a merge may "
+        "conflict over what the filter would have settled.");
 }
 
 Expected<std::size_t, std::string> unset_local_filter_config(const std::filesystem::path& top) {
@@ -163,6 +188,17 @@ Expected<std::size_t, std::string> unset_local_filter_config(const std::filesyst
         }
         if (!count->has_value()) {
             continue;
+        }
+        // merge.renormalize is only the driver's while it holds the value
+        // the driver writes; a false the user set stays.
+        if (key == kMergeRenormalize) {
+            auto local = git_config_bool(top, key, true);
+            if (!local) {
+                return unexpected(std::move(local.error()));
+            }
+            if (local->has_value() && !**local) {
+                continue;
+            }
         }
         if (auto failure = git_config_unset_all(top, key)) {
             return unexpected(std::move(*failure));

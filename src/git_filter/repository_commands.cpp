@@ -299,9 +299,13 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     if (auto failure = ensure_clean_worktree(top)) {
         return unexpected(std::move(*failure));
     }
+    auto note = merge_renormalize_note(top);
+    if (!note) {
+        return unexpected(std::move(note.error()));
+    }
     return "Joined tovrin Git filter in " + displayed_path(top) +
            "\nConfigured local filter driver and checked " + std::to_string(files->size()) +
-           " committed Markdown file(s).";
+           " committed Markdown file(s)." + (note->empty() ? std::string() : "\n" + *note);
 }
 
 std::uint8_t git_filter_check(const OptionalPath& repo, std::uint64_t column) {

@@ -19,19 +19,11 @@ namespace {
 
 // core.sparseCheckout as Git reads a boolean; unset is false.
 Expected<bool, std::string> sparse_checkout_configured(const std::filesystem::path& top) {
-    auto probe =
-        run_git_child(top, {"config", "--type=bool", "--get", "core.sparseCheckout"}, "git config");
-    if (!probe) {
-        return unexpected(std::move(probe.error()));
+    auto setting = git_config_bool(top, "core.sparseCheckout", false);
+    if (!setting) {
+        return unexpected(std::move(setting.error()));
     }
-    if (probe->exit.success()) {
-        return probe->standard_output.starts_with("true");
-    }
-    // Exit code 1 with nothing on standard error: the key is not set.
-    if (probe->exit.has_code && probe->exit.code == 1 && probe->standard_error.empty()) {
-        return false;
-    }
-    return unexpected(git_failure_message(*probe, "git config"));
+    return setting->value_or(false);
 }
 
 // The tracked paths whose "ls-files -v" tag satisfies `marked`, each once

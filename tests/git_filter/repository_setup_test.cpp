@@ -195,7 +195,8 @@ TEST(GitRepository, ConfigureAndUnsetDriver) {
     EXPECT_EQ(config_values(repo, "filter.tovrin-md.clean"),
               quote_for_shell(self) + " git-filter clean --stdin-filename=%f\n");
 
-    repo.git("config --local --add merge.renormalize false");
+    // A key set twice counts twice. (A local false is the user's and stays.)
+    repo.git("config --local --add merge.renormalize yes");
     auto removed = unset_local_filter_config(repo.top());
     ASSERT_TRUE(removed) << removed.error();
     EXPECT_EQ(*removed, 5u);

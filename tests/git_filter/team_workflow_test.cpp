@@ -401,6 +401,34 @@ TEST(GitFilterTeam, TheWorkingTreeTakesGitsLineEndings) {
     EXPECT_EQ(git_in(clone, {"status", "--porcelain"}), "");
 }
 
+// A merge.renormalize the user set stays through adopt, join and teardown,
+// and a false one is explained.
+TEST(GitFilterTeam, AMergeRenormalizeSettingOfTheUserStays) {
+    GitTestRepository repo;
+    repo.write("a.md", "First. Second.\n");
+    repo.commit_all("initial");
+    repo.git("config merge.renormalize false");
+    const std::string note =
+        "Kept merge.renormalize = false from your Git configuration: merges then compare the "
+        "stored texts without passing each side through the filter again, so a merge may "
+        "conflict over what the filter would have settled.\n";
+    const ToolRun adopt = run_tovrin({"git-filter", "adopt", "--repo", repo.top().string()});
+    ASSERT_EQ(adopt.status, 0) << adopt.err;
+    EXPECT_NE(adopt.out.find("\n\n" + note), std::string::npos) << adopt.out;
+    repo.git("commit -q -m adopt");
+    const fs::path clone = clone_of(repo, "clone");
+    git_in(clone, {"config", "merge.renormalize", "false"});
+    const ToolRun join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
+    ASSERT_EQ(join.status, 0) << join.err;
+    EXPECT_NE(join.out.find("Markdown file(s).\n" + note), std::string::npos) << join.out;
+    EXPECT_EQ(git_in(clone, {"config", "--local", "merge.renormalize"}), "false\n");
+    const ToolRun teardown = run_tovrin({"git-filter", "teardown", "--repo", clone.string()});
+    ASSERT_EQ(teardown.status, 0) << teardown.err;
+    EXPECT_NE(teardown.out.find("Unset 3 local Git config value(s)"), std::string::npos)
+        << teardown.out;
+    EXPECT_EQ(git_in(clone, {"config", "--local", "merge.renormalize"}), "false\n");
+}
+
 } // namespace
 } // namespace git_filter_team_workflow_test
 } // namespace tovrin
