@@ -84,7 +84,8 @@ list_markdown_files_with_own_filter(const std::filesystem::path& top) {
 }
 
 Expected<std::vector<std::string>, std::string>
-list_filtered_markdown_files(const std::filesystem::path& top) {
+list_filtered_markdown_files(const std::filesystem::path& top,
+                             std::vector<std::string>* skipped_names) {
     auto listing = run_git_checked(top, {"ls-files", "-t", "-s", "-z"}, "git");
     if (!listing) {
         return unexpected(std::move(listing.error()));
@@ -117,6 +118,10 @@ list_filtered_markdown_files(const std::filesystem::path& top) {
         const std::string_view path = files[next];
         ++next;
         if (!is_valid_utf8(path)) {
+            if (skipped_names != nullptr) {
+                skipped_names->emplace_back(path);
+                continue;
+            }
             return unexpected(lossy_utf8(path) + ": path is not valid UTF-8");
         }
         // Git would run the filter on this file at every add, and the filter

@@ -5,6 +5,7 @@
 #include "git_filter/repository_commands.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "git_filter/attributes.h"
 #include "git_filter/filter_driver.h"
 #include "git_filter/filtered_files.h"
@@ -25,8 +26,8 @@ namespace {
 constexpr const char* kNoFilteredFiles = "no tracked Markdown files match filter=tovrin-md";
 
 Expected<std::vector<std::string>, std::string>
-require_filtered_files(const std::filesystem::path& top) {
-    auto files = list_filtered_markdown_files(top);
+require_filtered_files(const std::filesystem::path& top, std::vector<std::string>* skipped_names) {
+    auto files = list_filtered_markdown_files(top, skipped_names);
     if (files && files->empty()) {
         return unexpected(std::string(kNoFilteredFiles));
     }
@@ -119,6 +120,21 @@ Expected<SmudgedFiles, std::string> smudged_unmodified_files(const std::filesyst
     return split;
 }
 
+// The report's lines for files left out because their names are not UTF-8:
+// the filter keeps such a file as stored on checkout and refuses it on add.
+std::string skipped_names_lines(const std::vector<std::string>& names) {
+    if (names.empty()) {
+        return {};
+    }
+    std::string lines = "\nSkipped " + std::to_string(names.size()) +
+                        " file(s) whose name is not UTF-8 (checkout keeps them as stored; "
+                        "git add refuses them):";
+    for (const std::string& name : names) {
+        lines.append("\n  ").append(lossy_utf8(name));
+    }
+    return lines;
+}
+
 } // namespace
 
 CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t column) {
@@ -133,7 +149,8 @@ CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t col
     if (auto failure = refuse_sparse_checkout(top, "check", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
-    auto files = require_filtered_files(top);
+    std::vector<std::string> skipped;
+    auto files = require_filtered_files(top, &skipped);
     if (!files) {
         return unexpected(std::move(files.error()));
     }
@@ -141,7 +158,7 @@ CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t col
         return unexpected(std::move(*failure));
     }
     return "tovrin Git filter check passed for " + std::to_string(files->size()) +
-           " Markdown file(s).";
+           " Markdown file(s)." + skipped_names_lines(skipped);
 }
 
 CommandOutcome git_filter_setup_text(const OptionalPath& repo, const OptionalPath& executable,
@@ -276,7 +293,8 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     }
     // Everything is checked before the driver is configured: a refused join
     // leaves the clone as it was, and can simply be run again.
-    auto files = require_filtered_files(top);
+    std::vector<std::string> skipped;
+    auto files = require_filtered_files(top, &skipped);
     if (!files) {
         return unexpected(std::move(files.error()));
     }
@@ -305,7 +323,8 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     }
     return "Joined tovrin Git filter in " + displayed_path(top) +
            "\nConfigured local filter driver and checked " + std::to_string(files->size()) +
-           " committed Markdown file(s)." + (note->empty() ? std::string() : "\n" + *note);
+           " committed Markdown file(s)." + skipped_names_lines(skipped) +
+           (note->empty() ? std::string() : "\n" + *note);
 }
 
 std::uint8_t git_filter_check(const OptionalPath& repo, std::uint64_t column) {

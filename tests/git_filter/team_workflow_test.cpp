@@ -429,6 +429,32 @@ TEST(GitFilterTeam, AMergeRenormalizeSettingOfTheUserStays) {
     EXPECT_EQ(git_in(clone, {"config", "--local", "merge.renormalize"}), "false\n");
 }
 
+// A name that is not UTF-8 is skipped and named, not a refusal of the whole
+// repository.
+TEST(GitFilterTeam, NamesThatAreNotUtf8AreSkippedAndNamed) {
+    GitTestRepository repo;
+    repo.write("README.md", "Read. Me.\n");
+    repo.commit_all("initial");
+    adopt_and_commit(repo);
+    const fs::path blob = repo.scratch().write("latin-name", "Stored.\n");
+    std::string object = git_in(repo.top(), {"hash-object", "-w", "--no-filters", blob.string()});
+    object.pop_back();
+    git_in(repo.top(),
+           {"update-index", "--add", "--cacheinfo", "100644," + object + ",caf\xe9.md"});
+    git_in(repo.top(), {"commit", "-q", "-m", "a name in Latin-1"});
+    const fs::path clone = clone_of(repo, "clone");
+    const std::string skipped = "Skipped 1 file(s) whose name is not UTF-8 (checkout keeps them as "
+                                "stored; git add refuses them):\n  caf\xEF\xBF\xBD.md\n";
+    const ToolRun check = run_tovrin({"git-filter", "check", "--repo", clone.string()});
+    EXPECT_EQ(check.out, "tovrin Git filter check passed for 1 Markdown file(s).\n" + skipped);
+    EXPECT_EQ(check.status, 0) << check.err;
+    const ToolRun join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
+    EXPECT_NE(join.out.find("checked 1 committed Markdown file(s).\n" + skipped), std::string::npos)
+        << join.out;
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(git_in(clone, {"status", "--porcelain"}), "");
+}
+
 } // namespace
 } // namespace git_filter_team_workflow_test
 } // namespace tovrin
