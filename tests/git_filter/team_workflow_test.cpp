@@ -45,6 +45,23 @@ void adopt_and_commit(const GitTestRepository& repo) {
     repo.git("commit -q -m adopt");
 }
 
+// A repository holding one README that adopted the filter, committed.
+void adopt_with_readme(const GitTestRepository& repo) {
+    repo.write("README.md", "Read. Me.\n");
+    repo.commit_all("initial");
+    adopt_and_commit(repo);
+}
+
+// Puts `bytes` into the index as `name` without the filter and without a
+// working-tree file, so that nothing tempts Git to clean it again.
+void index_without_filter(const GitTestRepository& repo, const std::string& name,
+                          const std::string& bytes) {
+    const fs::path blob = repo.scratch().write("blob-" + std::to_string(bytes.size()), bytes);
+    std::string object = git_in(repo.top(), {"hash-object", "-w", "--no-filters", blob.string()});
+    object.pop_back();
+    git_in(repo.top(), {"update-index", "--add", "--cacheinfo", "100644," + object + "," + name});
+}
+
 // A clone of `repo` beside it, with a committer.
 fs::path clone_of(const GitTestRepository& repo, const std::string& name) {
     const fs::path clone = repo.scratch().root() / name;
@@ -56,18 +73,11 @@ fs::path clone_of(const GitTestRepository& repo, const std::string& name) {
 
 TEST(GitFilterTeam, CheckoutKeepsAFileSmudgeCannotFormat) {
     GitTestRepository repo;
-    repo.write("README.md", "# Read me\n\nFirst. Second.\n");
-    repo.commit_all("initial");
-    adopt_and_commit(repo);
+    adopt_with_readme(repo);
     // Someone without the filter commits Latin-1 text.
     const std::string latin = "Caf\xe9 cr\xe8me.\n";
-    // Put straight into the index, so that no file beside it tempts Git to
-    // clean it again.
     git_in(repo.top(), {"switch", "-q", "-c", "latin"});
-    const fs::path blob = repo.scratch().write("latin-blob", latin);
-    std::string object = git_in(repo.top(), {"hash-object", "-w", "--no-filters", blob.string()});
-    object.pop_back();
-    git_in(repo.top(), {"update-index", "--add", "--cacheinfo", "100644," + object + ",latin.md"});
+    index_without_filter(repo, "latin.md", latin);
     git_in(repo.top(), {"commit", "-q", "-m", "latin"});
     git_in(repo.top(), {"switch", "-q", "main"});
     ASSERT_FALSE(fs::exists(repo.top() / "latin.md"));
@@ -90,9 +100,7 @@ TEST(GitFilterTeam, CheckoutKeepsAFileSmudgeCannotFormat) {
 
 TEST(GitFilterTeam, ACommittedFormatterCommandNeverRuns) {
     GitTestRepository repo;
-    repo.write("README.md", "# Read me\n\nFirst. Second.\n");
-    repo.commit_all("initial");
-    adopt_and_commit(repo);
+    adopt_with_readme(repo);
     const fs::path clone = clone_of(repo, "clone");
     ASSERT_EQ(run_tovrin({"git-filter", "join", "--repo", clone.string()}).status, 0);
 
@@ -229,9 +237,7 @@ TEST(GitFilterTeam, AdoptLeavesFilesWhoseFilterIsAlreadySetOrUnset) {
 
 TEST(GitFilterTeam, ACommitMadeWithoutTheFilterIsNamedWithItsFix) {
     GitTestRepository repo;
-    repo.write("README.md", "Read. Me.\n");
-    repo.commit_all("initial");
-    adopt_and_commit(repo);
+    adopt_with_readme(repo);
     // A commit from a clone without the filter: the file is not in stored form.
     repo.write("x.md", "First. Second.\n");
     git_in(repo.top(), {"-c", "filter.tovrin-md.clean=cat", "add", "x.md"});
@@ -305,9 +311,7 @@ TEST(GitFilterTeam, HiddenEditsAreRefusedAndNamed) {
 
 TEST(GitFilterTeam, NamesBeginningWithADashAreFiltered) {
     GitTestRepository repo;
-    repo.write("README.md", "Read. Me.\n");
-    repo.commit_all("initial");
-    adopt_and_commit(repo);
+    adopt_with_readme(repo);
     repo.write("-x.md", "Dash. Name.\n");
     const ToolRun add = git_run_in(repo.top(), {"add", "--", "-x.md"});
     EXPECT_EQ(add.status, 0) << add.err;
@@ -433,14 +437,8 @@ TEST(GitFilterTeam, AMergeRenormalizeSettingOfTheUserStays) {
 // repository.
 TEST(GitFilterTeam, NamesThatAreNotUtf8AreSkippedAndNamed) {
     GitTestRepository repo;
-    repo.write("README.md", "Read. Me.\n");
-    repo.commit_all("initial");
-    adopt_and_commit(repo);
-    const fs::path blob = repo.scratch().write("latin-name", "Stored.\n");
-    std::string object = git_in(repo.top(), {"hash-object", "-w", "--no-filters", blob.string()});
-    object.pop_back();
-    git_in(repo.top(),
-           {"update-index", "--add", "--cacheinfo", "100644," + object + ",caf\xe9.md"});
+    adopt_with_readme(repo);
+    index_without_filter(repo, "caf\xe9.md", "Stored.\n");
     git_in(repo.top(), {"commit", "-q", "-m", "a name in Latin-1"});
     const fs::path clone = clone_of(repo, "clone");
     const std::string skipped = "Skipped 1 file(s) whose name is not UTF-8 (checkout keeps them as "
