@@ -104,7 +104,9 @@ Expected<SmudgedFiles, std::string> smudged_unmodified_files(const std::filesyst
     if (!clean->has_value()) {
         return split;
     }
-    auto files = list_filtered_markdown_files(top);
+    // A name that is not UTF-8 was never smudged by join: it stays as it is.
+    std::vector<std::string> not_utf8;
+    auto files = list_filtered_markdown_files(top, &not_utf8);
     if (!files) {
         return unexpected(std::move(files.error()));
     }

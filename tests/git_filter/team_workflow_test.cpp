@@ -451,6 +451,9 @@ TEST(GitFilterTeam, NamesThatAreNotUtf8AreSkippedAndNamed) {
         << join.out;
     EXPECT_EQ(join.status, 0) << join.err;
     EXPECT_EQ(git_in(clone, {"status", "--porcelain"}), "");
+    const ToolRun teardown = run_tovrin({"git-filter", "teardown", "--repo", clone.string()});
+    EXPECT_EQ(teardown.status, 0) << teardown.err;
+    EXPECT_EQ(file_bytes(clone / "README.md"), "Read.\nMe.\n");
 }
 
 } // namespace
