@@ -116,7 +116,7 @@ private:
                 return missing_value_error(*arg);
             }
             const std::string& next = arguments_[next_];
-            if (starts_with_dash(next) && next != "-") {
+            if (starts_with_dash(next) && next != "-" && !arg->takes_dash_value) {
                 // Not a value. A word this command knows leaves the option
                 // without one; any other is reported as the stray word it is.
                 if (is_known_dash_word(next)) {

@@ -36,6 +36,9 @@ struct ArgDef {
     std::optional<std::string> default_text; // parsed like a typed value
     bool required = false;
     bool hidden = false;
+    // The word after the option is its value even when it begins with "-":
+    // a file name that Git hands over, which may be "-x.md".
+    bool takes_dash_value = false;
     std::vector<std::string> conflicts_with; // ids; the relation holds both ways
     std::string help;
 };

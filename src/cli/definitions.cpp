@@ -138,7 +138,9 @@ CommandDef to_yaml_command() {
 }
 
 ArgDef stdin_filename_option() {
-    return required(path_option("stdin_filename", "stdin-filename", "STDIN_FILENAME"));
+    ArgDef option = required(path_option("stdin_filename", "stdin-filename", "STDIN_FILENAME"));
+    option.takes_dash_value = true;
+    return option;
 }
 
 ArgDef column_option(std::string help) {

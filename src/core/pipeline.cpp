@@ -1,5 +1,6 @@
 #include "core/pipeline.h"
 
+#include "core/conflict_markers.h"
 #include "core/document.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
@@ -266,6 +267,13 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
     }
     if (!is_formatted_kind(kind)) {
         return unexpected(error_for(path, "unsupported file type"));
+    }
+    // Formatting would read the markers as the document's own syntax and
+    // destroy them in the middle of a merge: such a file is left to the user.
+    if (const auto line = git_conflict_marker_line(text)) {
+        Diagnostic refusal = error_for(path, kConflictMarkersMessage);
+        refusal.line = *line;
+        return unexpected(std::move(refusal));
     }
     FormatOptions merged = merge_format_settings(options, config, run_options);
     merged.pandoc_abbreviations = merged.pandoc_abbreviations || read_by_pandoc(path);

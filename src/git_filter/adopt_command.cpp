@@ -47,6 +47,10 @@ StepFailure step_outcome(StepFailure failure) {
 
 StepFailure refuse_existing_driver(const std::filesystem::path& top) {
     for (const std::string_view key : kFilterDriverKeys) {
+        // merge.renormalize may be the user's own setting, which stays.
+        if (key == kMergeRenormalize) {
+            continue;
+        }
         auto count = git_config_value_count(top, std::string(key));
         if (!count) {
             return std::move(count.error());
@@ -89,6 +93,20 @@ back_up_shared_attributes(const std::filesystem::path& top) {
     return backup;
 }
 
+// The lines naming the Markdown files whose own filter setting adopt left
+// alone; none when there are none.
+std::string left_alone_lines(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return {};
+    }
+    std::string lines = "Left alone " + std::to_string(paths.size()) +
+                        " Markdown file(s) whose filter attribute is already set or unset:\n";
+    for (const std::string& path : paths) {
+        lines += "  " + displayed_path(path) + "\n";
+    }
+    return lines;
+}
+
 // The changes, in order; the first failure is returned for the rollback.
 Expected<std::string, std::string> apply_changes(const RepoLocation& location,
                                                  const OptionalPath& executable,
@@ -109,7 +127,8 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = interrupted()) {
         return failed(std::move(*failure));
     }
-    auto added = append_attribute_lines(shared_file, *lines);
+    // Put first, the new lines give way to every line already there.
+    auto added = append_attribute_lines(shared_file, *lines, LinePlacement::First);
     if (!added) {
         return failed(std::move(added.error()));
     }
@@ -126,6 +145,10 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (files->empty()) {
         return failed("no tracked Markdown files match filter=tovrin-md");
     }
+    auto own_filter = list_markdown_files_with_own_filter(top);
+    if (!own_filter) {
+        return failed(std::move(own_filter.error()));
+    }
     if (auto failure = step_outcome(git_run(top, {"add", "--", ".gitattributes"}))) {
         return failed(std::move(*failure));
     }
@@ -135,8 +158,7 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = step_outcome(check_roundtrip(top, *files, BlobSource::Staged, column))) {
         return failed(std::move(*failure));
     }
-    if (auto failure =
-            step_outcome(smudge_working_tree_files(top, *files, BlobSource::Staged, column))) {
+    if (auto failure = step_outcome(check_out_from_index(top, *files))) {
         return failed(std::move(*failure));
     }
     if (auto failure = step_outcome(ensure_clean_after_smudge(top))) {
@@ -147,14 +169,22 @@ Expected<std::string, std::string> apply_changes(const RepoLocation& location,
     if (auto failure = step_outcome(refresh_index_entries(top, *files))) {
         return failed(std::move(*failure));
     }
+    auto note = merge_renormalize_note(top);
+    if (!note) {
+        return failed(std::move(note.error()));
+    }
+    if (auto failure = interrupted()) {
+        return failed(std::move(*failure));
+    }
     return "Adopted tovrin Git filter in " + displayed_path(top) + "\n" +
            "Updated .gitattributes with " + std::to_string(*added) + " new attribute pattern(s)\n" +
            "Staged .gitattributes and " + std::to_string(files->size()) +
-           " normalized Markdown file(s).\n"
+           " normalized Markdown file(s).\n" + left_alone_lines(*own_filter) +
            "\n"
            "Review and commit with:\n"
            "  git diff --cached\n"
-           "  git commit -m \"Normalize Markdown with tovrin Git filter\"";
+           "  git commit -m \"Normalize Markdown with tovrin Git filter\"" +
+           (note->empty() ? std::string() : "\n\n" + *note);
 }
 
 // Undoes adopt's changes after `failure`; returns the final message.
@@ -208,6 +238,9 @@ CommandOutcome git_filter_adopt_text(const OptionalPath& repo, const OptionalPat
         return unexpected(std::move(*failure));
     }
     if (auto failure = refuse_sparse_checkout(top, "adopt", SparseScope::Adopting)) {
+        return unexpected(std::move(*failure));
+    }
+    if (auto failure = refuse_assume_unchanged(top, "adopt", SparseScope::Adopting)) {
         return unexpected(std::move(*failure));
     }
     auto backup = back_up_shared_attributes(top);

@@ -180,7 +180,8 @@ filter_attribute_patterns(const std::filesystem::path& top,
 }
 
 Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem::path& file,
-                                                          const std::vector<std::string>& lines) {
+                                                          const std::vector<std::string>& lines,
+                                                          LinePlacement placement) {
     const fs::path directory = file.parent_path();
     if (!directory.empty()) {
         std::error_code error;
@@ -202,6 +203,7 @@ Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem:
     const std::vector<std::string_view> before_views = split_attribute_lines(text);
     const std::vector<std::string> before(before_views.begin(), before_views.end());
     std::size_t added = 0;
+    std::string first_lines;
     for (const std::string& line : lines) {
         bool present = false;
         for (const std::string& old : before) {
@@ -210,12 +212,17 @@ Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem:
         if (present) {
             continue;
         }
-        if (!text.empty() && text.back() != '\n') {
-            text.push_back('\n');
+        if (placement == LinePlacement::First) {
+            first_lines.append(line).push_back('\n');
+        } else {
+            if (!text.empty() && text.back() != '\n') {
+                text.push_back('\n');
+            }
+            text.append(line).push_back('\n');
         }
-        text.append(line).push_back('\n');
         ++added;
     }
+    text.insert(0, first_lines);
     if (added > 0) {
         if (auto failure = write_text_file(file, text)) {
             return unexpected(display(file) + ": failed to write attributes: " + *failure);

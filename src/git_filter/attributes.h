@@ -33,11 +33,17 @@ filter_attribute_patterns(const std::filesystem::path& top,
 // escaped with a backslash.
 std::string attribute_pattern_for_path(std::string_view relative);
 
-// Appends to `file` each line it did not hold before, creating the file and
-// its directories when needed; the file is not written when nothing is
-// added. Returns the number of lines added.
-Expected<std::size_t, std::string> append_attribute_lines(const std::filesystem::path& file,
-                                                          const std::vector<std::string>& lines);
+// Where new lines go. In Git the last line that matches a path wins, so
+// lines put first give way to every line already in the file: a filter
+// another line sets (an encrypting one) or unsets for some paths stays theirs.
+enum class LinePlacement { Last, First };
+
+// Adds to `file` each line it did not hold before, after its lines or before
+// them, creating the file and its directories when needed; the file is not
+// written when nothing is added. Returns the number of lines added.
+Expected<std::size_t, std::string>
+append_attribute_lines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                       LinePlacement placement = LinePlacement::Last);
 
 // Passes when the shared ".gitattributes" of `top` has a line that names the
 // filter.

@@ -1,14 +1,19 @@
 // Git runs the driver commands through a shell, so the executable path is
 // quoted for one; "%f" is left for Git to replace with the file's path.
 // Git expands "%" sequences before the shell sees the command, so every "%"
-// of the path is written twice ("%%" gives one "%" back).
+// of the path is written twice ("%%" gives one "%" back). Git quotes the
+// name it puts in place of "%f"; "=" joins it to its option, so that a name
+// beginning with "-" cannot read as an option of its own.
 
 #include "git_filter/filter_driver.h"
 
 #include "core/utf8.h"
 #include "git_filter/git_process.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
+#include <unistd.h>
 
 namespace tovrin {
 namespace {
@@ -28,6 +33,51 @@ std::string with_percent_doubled(std::string_view text) {
         }
     }
     return doubled;
+}
+
+// The path without its "." components. ".." stays: what it leads back from
+// may be a link.
+std::filesystem::path without_dot_components(const std::filesystem::path& path) {
+    std::filesystem::path kept;
+    for (const auto& component : path) {
+        if (component != ".") {
+            kept /= component;
+        }
+    }
+    return kept;
+}
+
+// The program's path as it was invoked: the name it was started by when that
+// holds a "/" (made absolute without resolving links), else the first
+// executable of that name on PATH, as the shell found it.
+std::optional<std::filesystem::path> invoked_program_path() {
+    const std::string_view name = program_invocation_name ? program_invocation_name : "";
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    if (name.find('/') != std::string_view::npos) {
+        return without_dot_components(current / std::filesystem::path(name));
+    }
+    const char* search = std::getenv("PATH");
+    std::string_view rest = search ? search : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view directory = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        std::filesystem::path candidate =
+            (directory.empty() ? current : current / std::filesystem::path(directory)) /
+            std::filesystem::path(name);
+        if (::access(candidate.c_str(), X_OK) == 0 &&
+            std::filesystem::is_regular_file(candidate, error)) {
+            return without_dot_components(candidate);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,11 +104,19 @@ std::string quote_for_shell(std::string_view text) {
 
 Expected<std::filesystem::path, std::string> current_executable_path() {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         return unexpected(error.message());
     }
-    return path;
+    // The program as it was invoked, not the file a link leads to: a link
+    // such as ~/bin/tovrin keeps working when an upgrade moves its target.
+    // The invoked name is only taken when it is this very program.
+    if (const auto invoked = invoked_program_path()) {
+        if (std::filesystem::equivalent(*invoked, running, error) && !error) {
+            return *invoked;
+        }
+    }
+    return running;
 }
 
 StepFailure configure_filter_driver(const std::filesystem::path& top,
@@ -81,18 +139,43 @@ StepFailure configure_filter_driver(const std::filesystem::path& top,
     const std::string quoted = with_percent_doubled(quote_for_shell(bytes));
 
     const std::string values[] = {
-        quoted + " git-filter clean --stdin-filename %f",
-        quoted + " git-filter smudge --stdin-filename %f --markdown-wrap-at-column " +
+        quoted + " git-filter clean --stdin-filename=%f",
+        quoted + " git-filter smudge --stdin-filename=%f --markdown-wrap-at-column " +
             std::to_string(column),
         "true",
         "true",
     };
     for (std::size_t i = 0; i < kFilterDriverKeys.size(); ++i) {
-        if (auto failure = git_config_set(top, std::string(kFilterDriverKeys[i]), values[i])) {
+        const std::string key(kFilterDriverKeys[i]);
+        if (key == kMergeRenormalize) {
+            // A setting the user made, in any configuration file, stays.
+            auto setting = git_config_bool(top, key, false);
+            if (!setting) {
+                return std::move(setting.error());
+            }
+            if (setting->has_value()) {
+                continue;
+            }
+        }
+        if (auto failure = git_config_set(top, key, values[i])) {
             return failure;
         }
     }
     return std::nullopt;
+}
+
+Expected<std::string, std::string> merge_renormalize_note(const std::filesystem::path& top) {
+    auto setting = git_config_bool(top, std::string(kMergeRenormalize), false);
+    if (!setting) {
+        return unexpected(std::move(setting.error()));
+    }
+    if (!setting->has_value() || **setting) {
+        return std::string();
+    }
+    return std::string(
+        "Kept merge.renormalize = false from your Git configuration: merges then compare the "
+        "stored texts without passing each side through the filter again, so a merge may "
+        "conflict over what the filter would have settled.");
 }
 
 Expected<std::size_t, std::string> unset_local_filter_config(const std::filesystem::path& top) {
@@ -105,6 +188,17 @@ Expected<std::size_t, std::string> unset_local_filter_config(const std::filesyst
         }
         if (!count->has_value()) {
             continue;
+        }
+        // merge.renormalize is only the driver's while it holds the value
+        // the driver writes; a false the user set stays.
+        if (key == kMergeRenormalize) {
+            auto local = git_config_bool(top, key, true);
+            if (!local) {
+                return unexpected(std::move(local.error()));
+            }
+            if (local->has_value() && !**local) {
+                continue;
+            }
         }
         if (auto failure = git_config_unset_all(top, key)) {
             return unexpected(std::move(*failure));

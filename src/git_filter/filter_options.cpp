@@ -1,9 +1,13 @@
 // Every option is fixed here rather than taken from defaults, so that a
 // change of a default elsewhere cannot change what the filter stores.
+//
+// No outside formatter ever runs: the configuration the filter reads is the
+// repository's own, and Git keeps the commands it runs on checkout out of
+// the repository so that fetching a commit never runs code. Code blocks are
+// therefore kept as written, and the stored form does not depend on which
+// formatters each clone has installed.
 
 #include "git_filter/filter_options.h"
-
-#include "plugins/formatter_run.h"
 
 namespace tovrin {
 
@@ -22,7 +26,7 @@ FormatOptions git_filter_format_options(WrapMode wrap) {
     options.format_footnotes = true;
     options.preserve_footnotes = false;
     options.read_front_matter_options = false;
-    options.skip_embedded_formatters = false;
+    options.skip_embedded_formatters = true;
     return options;
 }
 
@@ -32,7 +36,7 @@ RunOptions git_filter_run_options(WrapMode wrap) {
     run_options.diagnostics = false;
     run_options.verify = false;
     run_options.table_widths_override = std::nullopt;
-    run_options.formatter_runner = run_formatter_process;
+    run_options.formatter_runner = nullptr;
     return run_options;
 }
 

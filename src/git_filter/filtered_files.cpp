@@ -53,7 +53,39 @@ std::vector<std::string_view> tracked_regular_files(std::string_view tagged_outp
 } // namespace
 
 Expected<std::vector<std::string>, std::string>
-list_filtered_markdown_files(const std::filesystem::path& top) {
+list_markdown_files_with_own_filter(const std::filesystem::path& top) {
+    auto listing = run_git_checked(top, {"ls-files", "-t", "-s", "-z"}, "git");
+    if (!listing) {
+        return unexpected(std::move(listing.error()));
+    }
+    std::vector<std::string_view> markdown;
+    for (const std::string_view path : tracked_regular_files(listing->standard_output)) {
+        if (document_kind_for_path(std::filesystem::path(std::string(path))) ==
+            DocumentKind::Markdown) {
+            markdown.push_back(path);
+        }
+    }
+    std::vector<std::string> own;
+    if (markdown.empty()) {
+        return own;
+    }
+    auto answers = filter_attributes(top, markdown);
+    if (!answers) {
+        return unexpected(std::move(answers.error()));
+    }
+    // Three fields per answer: path, attribute name, value.
+    const std::vector<std::string_view> fields = nul_fields(*answers);
+    for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+        if (fields[i + 2] != "unspecified" && fields[i + 2] != "tovrin-md") {
+            own.emplace_back(fields[i]);
+        }
+    }
+    return own;
+}
+
+Expected<std::vector<std::string>, std::string>
+list_filtered_markdown_files(const std::filesystem::path& top,
+                             std::vector<std::string>* skipped_names) {
     auto listing = run_git_checked(top, {"ls-files", "-t", "-s", "-z"}, "git");
     if (!listing) {
         return unexpected(std::move(listing.error()));
@@ -86,6 +118,10 @@ list_filtered_markdown_files(const std::filesystem::path& top) {
         const std::string_view path = files[next];
         ++next;
         if (!is_valid_utf8(path)) {
+            if (skipped_names != nullptr) {
+                skipped_names->emplace_back(path);
+                continue;
+            }
             return unexpected(lossy_utf8(path) + ": path is not valid UTF-8");
         }
         // Git would run the filter on this file at every add, and the filter

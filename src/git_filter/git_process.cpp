@@ -146,6 +146,26 @@ git_config_value_count(const std::filesystem::path& directory, const std::string
     return std::optional<std::size_t>{lines};
 }
 
+Expected<std::optional<bool>, std::string>
+git_config_bool(const std::filesystem::path& directory, const std::string& key, bool local_only) {
+    std::vector<std::string> arguments = {"config", "--type=bool", "--get", key};
+    if (local_only) {
+        arguments.insert(arguments.begin() + 1, "--local");
+    }
+    auto probe = run_git_child(directory, arguments, "git config");
+    if (!probe) {
+        return unexpected(std::move(probe.error()));
+    }
+    if (probe->exit.success()) {
+        return std::optional<bool>(probe->standard_output.starts_with("true"));
+    }
+    // Exit code 1 with nothing on standard error: the key is not set.
+    if (probe->exit.has_code && probe->exit.code == 1 && probe->standard_error.empty()) {
+        return std::optional<bool>();
+    }
+    return unexpected(git_failure_message(*probe, "git config"));
+}
+
 StepFailure git_config_unset_all(const std::filesystem::path& directory, const std::string& key) {
     auto result =
         run_git_checked(directory, {"config", "--local", "--unset-all", key}, "git config");

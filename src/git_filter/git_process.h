@@ -76,6 +76,11 @@ StepFailure git_config_set(const std::filesystem::path& directory, const std::st
 Expected<std::optional<std::size_t>, std::string>
 git_config_value_count(const std::filesystem::path& directory, const std::string& key);
 
+// A boolean setting as Git reads it ("config", "--type=bool", "--get"), from
+// every configuration file or from the local one only; none when not set.
+Expected<std::optional<bool>, std::string> git_config_bool(const std::filesystem::path& directory,
+                                                           const std::string& key, bool local_only);
+
 // "config", "--local", "--unset-all", key; label and start label "git config".
 StepFailure git_config_unset_all(const std::filesystem::path& directory, const std::string& key);
 

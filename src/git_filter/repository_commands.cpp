@@ -5,6 +5,7 @@
 #include "git_filter/repository_commands.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "git_filter/attributes.h"
 #include "git_filter/filter_driver.h"
 #include "git_filter/filtered_files.h"
@@ -15,7 +16,9 @@
 #include "git_filter/text_file.h"
 #include "git_filter/worktree_state.h"
 
+#include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace tovrin {
 namespace {
@@ -23,8 +26,8 @@ namespace {
 constexpr const char* kNoFilteredFiles = "no tracked Markdown files match filter=tovrin-md";
 
 Expected<std::vector<std::string>, std::string>
-require_filtered_files(const std::filesystem::path& top) {
-    auto files = list_filtered_markdown_files(top);
+require_filtered_files(const std::filesystem::path& top, std::vector<std::string>* skipped_names) {
+    auto files = list_filtered_markdown_files(top, skipped_names);
     if (files && files->empty()) {
         return unexpected(std::string(kNoFilteredFiles));
     }
@@ -84,6 +87,56 @@ StepFailure ensure_not_behind_upstream(const std::filesystem::path& top) {
     return std::nullopt;
 }
 
+// The filtered files split by whether the working tree holds exactly what
+// the driver makes of their staged text. Empty when no driver is set up
+// here: then nothing in the working tree is the driver's.
+struct SmudgedFiles {
+    std::vector<std::string> unmodified;
+    std::vector<std::string> modified;
+};
+
+Expected<SmudgedFiles, std::string> smudged_unmodified_files(const std::filesystem::path& top) {
+    SmudgedFiles split;
+    auto clean = git_config_value_count(top, std::string(kFilterDriverKeys[0]));
+    if (!clean) {
+        return unexpected(std::move(clean.error()));
+    }
+    if (!clean->has_value()) {
+        return split;
+    }
+    // A name that is not UTF-8 was never smudged by join: it stays as it is.
+    std::vector<std::string> not_utf8;
+    auto files = list_filtered_markdown_files(top, &not_utf8);
+    if (!files) {
+        return unexpected(std::move(files.error()));
+    }
+    auto changed = run_git_checked(top, {"diff", "--name-only", "-z"}, "git");
+    if (!changed) {
+        return unexpected(std::move(changed.error()));
+    }
+    const std::vector<std::string_view> modified = nul_fields(changed->standard_output);
+    for (std::string& path : *files) {
+        const bool edited = std::find(modified.begin(), modified.end(), path) != modified.end();
+        (edited ? split.modified : split.unmodified).push_back(std::move(path));
+    }
+    return split;
+}
+
+// The report's lines for files left out because their names are not UTF-8:
+// the filter keeps such a file as stored on checkout and refuses it on add.
+std::string skipped_names_lines(const std::vector<std::string>& names) {
+    if (names.empty()) {
+        return {};
+    }
+    std::string lines = "\nSkipped " + std::to_string(names.size()) +
+                        " file(s) whose name is not UTF-8 (checkout keeps them as stored; "
+                        "git add refuses them):";
+    for (const std::string& name : names) {
+        lines.append("\n  ").append(lossy_utf8(name));
+    }
+    return lines;
+}
+
 } // namespace
 
 CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t column) {
@@ -98,15 +151,16 @@ CommandOutcome git_filter_check_text(const OptionalPath& repo, std::uint64_t col
     if (auto failure = refuse_sparse_checkout(top, "check", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
-    auto files = require_filtered_files(top);
+    std::vector<std::string> skipped;
+    auto files = require_filtered_files(top, &skipped);
     if (!files) {
         return unexpected(std::move(files.error()));
     }
-    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column)) {
+    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column, true)) {
         return unexpected(std::move(*failure));
     }
     return "tovrin Git filter check passed for " + std::to_string(files->size()) +
-           " Markdown file(s).";
+           " Markdown file(s)." + skipped_names_lines(skipped);
 }
 
 CommandOutcome git_filter_setup_text(const OptionalPath& repo, const OptionalPath& executable,
@@ -160,6 +214,12 @@ CommandOutcome git_filter_teardown_text(const OptionalPath& repo) {
     }
     const std::filesystem::path& top = location->top;
     const std::filesystem::path& attributes = location->attributes;
+    // Taken while the driver still works: which filtered files hold their
+    // smudged form and nothing else.
+    auto smudged = smudged_unmodified_files(top);
+    if (!smudged) {
+        return unexpected(std::move(smudged.error()));
+    }
     auto unset = unset_local_filter_config(top);
     if (!unset) {
         return unexpected(std::move(unset.error()));
@@ -180,15 +240,27 @@ CommandOutcome git_filter_teardown_text(const OptionalPath& repo) {
             }
         }
     }
-    return "Removed tovrin Git filter setup from " + displayed_path(top) + "\n" + "Unset " +
-           std::to_string(*unset) + " local Git config value(s)\n" + "Removed " +
-           std::to_string(removed) + " tovrin attribute pattern(s) from " +
-           displayed_path(attributes) +
-           "\n"
-           "\n"
-           "Tracked files keep their current index content until staged again. Run:\n"
-           "  git add --renormalize .\n"
-           "if you want to restage them without the filter.";
+    if (auto failure = check_out_from_index(top, smudged->unmodified)) {
+        return unexpected(std::move(*failure));
+    }
+    std::string outcome = "Removed tovrin Git filter setup from " + displayed_path(top) + "\n" +
+                          "Unset " + std::to_string(*unset) + " local Git config value(s)\n" +
+                          "Removed " + std::to_string(removed) +
+                          " tovrin attribute pattern(s) from " + displayed_path(attributes) + "\n" +
+                          "Wrote " + std::to_string(smudged->unmodified.size()) +
+                          " unmodified Markdown file(s) back in their stored form.";
+    if (!smudged->modified.empty()) {
+        outcome += "\n\nThese Markdown files differ from their stored form and stay as they "
+                   "are:";
+        for (const std::string& path : smudged->modified) {
+            outcome += "\n  " + displayed_path(path);
+        }
+        outcome += "\nStaged now, a file is stored as the working tree holds it. To store one "
+                   "in the filter's form, run:\n"
+                   "  tovrin git-filter clean --stdin-filename=FILE < FILE > FILE.new && mv "
+                   "FILE.new FILE";
+    }
+    return outcome;
 }
 
 CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath& executable,
@@ -204,23 +276,38 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     if (auto failure = ensure_not_behind_upstream(top)) {
         return unexpected(std::move(*failure));
     }
+    // A branch made before the adoption has no shared attributes file at all.
+    std::error_code probe;
+    if (!std::filesystem::exists(top / ".gitattributes", probe) && !probe) {
+        return unexpected(displayed_path(top / ".gitattributes") +
+                          " is missing: this branch has no adoption of the tovrin Git filter. Run "
+                          "tovrin git-filter join on a branch that has it, or merge that branch "
+                          "into this one first.");
+    }
     if (auto failure = require_shared_filter_attributes(top)) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = refuse_sparse_checkout(top, "join", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
-    if (auto failure = configure_filter_driver(top, executable, column)) {
+    if (auto failure = refuse_assume_unchanged(top, "join", SparseScope::Filtered)) {
         return unexpected(std::move(*failure));
     }
-    auto files = require_filtered_files(top);
+    // Everything is checked before the driver is configured: a refused join
+    // leaves the clone as it was, and can simply be run again.
+    std::vector<std::string> skipped;
+    auto files = require_filtered_files(top, &skipped);
     if (!files) {
         return unexpected(std::move(files.error()));
     }
-    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column)) {
+    if (auto failure = check_roundtrip(top, *files, BlobSource::Committed, column, true)) {
         return unexpected(std::move(*failure));
     }
-    if (auto failure = smudge_working_tree_files(top, *files, BlobSource::Committed, column)) {
+    if (auto failure = configure_filter_driver(top, executable, column)) {
+        return unexpected(std::move(*failure));
+    }
+    // The tree is clean, so the index holds the committed text.
+    if (auto failure = check_out_from_index(top, *files)) {
         return unexpected(std::move(*failure));
     }
     if (auto failure = refresh_index_entries(top, *files)) {
@@ -232,9 +319,14 @@ CommandOutcome git_filter_join_text(const OptionalPath& repo, const OptionalPath
     if (auto failure = ensure_clean_worktree(top)) {
         return unexpected(std::move(*failure));
     }
+    auto note = merge_renormalize_note(top);
+    if (!note) {
+        return unexpected(std::move(note.error()));
+    }
     return "Joined tovrin Git filter in " + displayed_path(top) +
            "\nConfigured local filter driver and checked " + std::to_string(files->size()) +
-           " committed Markdown file(s).";
+           " committed Markdown file(s)." + skipped_names_lines(skipped) +
+           (note->empty() ? std::string() : "\n" + *note);
 }
 
 std::uint8_t git_filter_check(const OptionalPath& repo, std::uint64_t column) {

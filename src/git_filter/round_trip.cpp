@@ -6,7 +6,8 @@
 #include "git_filter/round_trip.h"
 
 #include "core/utf8.h"
-#include "git_filter/filter_options.h"
+#include "git_filter/filter_driver.h"
+#include "git_filter/filter_text.h"
 #include "git_filter/git_process.h"
 #include "git_filter/text_file.h"
 #include "platform/working_directory.h"
@@ -52,27 +53,14 @@ std::optional<std::filesystem::path> symbolic_link_on_path(const std::filesystem
     return std::nullopt;
 }
 
-StepFailure smudge_one_file(const std::filesystem::path& top, const std::string& path,
-                            BlobSource source, std::uint64_t column) {
-    auto blob = read_git_blob(top, path, source);
-    if (!blob) {
-        return std::move(blob.error());
-    }
-    auto smudged = format_filter_text(path, std::move(*blob), column_wrap(column));
-    if (!smudged) {
-        return std::move(smudged.error());
-    }
-    const std::filesystem::path target = top / path;
-    const std::string shown = lossy_utf8(target.string());
-    // The listing leaves tracked links out; a link that took a file's place
-    // since then must not lead the write outside the repository.
+// The listing leaves tracked links out; a link that took a file's place
+// since then must not lead a write outside the repository.
+StepFailure refuse_link_on_path(const std::filesystem::path& top, const std::string& path) {
     if (const auto link = symbolic_link_on_path(top, path)) {
-        return shown +
-               ": failed to write smudged working-tree file: " + lossy_utf8(link->string()) +
-               " is a symbolic link";
-    }
-    if (auto failure = write_text_file(target, *smudged)) {
-        return shown + ": failed to write smudged working-tree file: " + *failure;
+        std::string message = lossy_utf8((top / path).string());
+        message.append(": failed to write smudged working-tree file: ");
+        message.append(lossy_utf8(link->string())).append(" is a symbolic link");
+        return message;
     }
     return std::nullopt;
 }
@@ -111,22 +99,22 @@ Expected<std::string, std::string> read_git_blob(const std::filesystem::path& to
 
 Expected<std::string, std::string> format_filter_text(const std::filesystem::path& path,
                                                       std::string text, WrapMode wrap) {
-    auto formatted = format_text_for_path(path, std::move(text), git_filter_format_options(wrap),
-                                          std::nullopt, git_filter_run_options(wrap));
-    if (!formatted) {
-        std::string line = diagnostic_line(formatted.error());
+    auto filtered = filter_text(path, std::move(text), wrap);
+    if (!filtered) {
+        std::string line = diagnostic_line(filtered.error());
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
         }
         return unexpected(std::move(line));
     }
-    return std::move(formatted->output);
+    return std::move(filtered->output);
 }
 
 StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<std::string>& files,
-                            BlobSource source, std::uint64_t column) {
+                            BlobSource source, std::uint64_t column, bool advise_renormalizing) {
     return from_top_level(top, [&]() -> StepFailure {
         std::string mismatches;
+        std::string names;
         for (const std::string& path : files) {
             auto blob = read_git_blob(top, path, source);
             if (!blob) {
@@ -145,7 +133,16 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
                     mismatches += '\n';
                 }
                 mismatches += path + ": roundtrip failure: clean(smudge(blob)) != blob";
+                names.append(" ").append(quote_for_shell(path));
             }
+        }
+        if (!mismatches.empty() && advise_renormalizing) {
+            mismatches += "\nThese files were committed without the filter: what they hold is not "
+                          "the filter's stored form, and every clone with the filter shows them "
+                          "as modified. In a clone where the filter is set up, store them again "
+                          "and commit:\n  git add --renormalize --" +
+                          names +
+                          "\n  git commit -m \"Store Markdown in the tovrin filter's form\"";
         }
         if (!mismatches.empty()) {
             return mismatches;
@@ -154,17 +151,32 @@ StepFailure check_roundtrip(const std::filesystem::path& top, const std::vector<
     });
 }
 
-StepFailure smudge_working_tree_files(const std::filesystem::path& top,
-                                      const std::vector<std::string>& files, BlobSource source,
-                                      std::uint64_t column) {
-    return from_top_level(top, [&]() -> StepFailure {
-        for (const std::string& path : files) {
-            if (auto failure = smudge_one_file(top, path, source, column)) {
-                return failure;
-            }
-        }
+StepFailure check_out_from_index(const std::filesystem::path& top,
+                                 const std::vector<std::string>& files) {
+    if (files.empty()) {
         return std::nullopt;
-    });
+    }
+    std::string paths;
+    for (const std::string& path : files) {
+        if (auto failure = refuse_link_on_path(top, path)) {
+            return failure;
+        }
+    }
+    for (const std::string& path : files) {
+        if (auto failure = remove_text_file(top / path)) {
+            std::string message = lossy_utf8((top / path).string());
+            message.append(": failed to remove file: ").append(*failure);
+            return message;
+        }
+        paths += path;
+        paths += '\0';
+    }
+    auto written = run_git_checked(top, {"checkout-index", "-f", "-u", "-z", "--stdin"}, "git",
+                                   std::move(paths));
+    if (!written) {
+        return std::move(written.error());
+    }
+    return std::nullopt;
 }
 
 StepFailure refresh_index_entries(const std::filesystem::path& top,

@@ -28,7 +28,15 @@ enum class SparseScope {
 // sparse checkout: N file(s) ... are outside the checkout; run git
 // sparse-checkout disable first" (or without the count when adopt meets a
 // sparse checkout that holds all of them), or the failed Git run.
+// Files in scope whose skip-worktree bit was set by hand, without sparse
+// patterns, are named as such, with the command that clears the bit.
 StepFailure refuse_sparse_checkout(const std::filesystem::path& top, std::string_view command,
                                    SparseScope scope);
+
+// Refuses files in scope marked assume-unchanged: Git does not look at them,
+// so their edits would be overwritten (join) or staged unseen (adopt). Names
+// each and the command that clears the mark.
+StepFailure refuse_assume_unchanged(const std::filesystem::path& top, std::string_view command,
+                                    SparseScope scope);
 
 } // namespace tovrin

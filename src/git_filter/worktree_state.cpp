@@ -1,5 +1,6 @@
-// Both checks pass only on a completely empty Git output: any byte, even a
-// lone untracked file, means the tree is not in the state the command needs.
+// Both checks pass only on a completely empty Git output. Untracked files
+// are left out: no command touches them, and "git stash" would not clear
+// them anyway.
 
 #include "git_filter/worktree_state.h"
 
@@ -8,7 +9,7 @@
 namespace tovrin {
 
 StepFailure ensure_clean_worktree(const std::filesystem::path& top) {
-    auto output = git_stdout_pair(top, "status", "--porcelain");
+    auto output = git_stdout_triple(top, "status", "--porcelain", "--untracked-files=no");
     if (!output) {
         return std::move(output.error());
     }

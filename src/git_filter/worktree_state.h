@@ -8,7 +8,8 @@
 
 namespace tovrin {
 
-// "status", "--porcelain" must print nothing; otherwise "working tree is not
+// "status", "--porcelain", "--untracked-files=no" must print nothing
+// (untracked files do not count); otherwise "working tree is not
 // clean; commit or stash changes first", a line break and Git's output as
 // printed.
 StepFailure ensure_clean_worktree(const std::filesystem::path& top);

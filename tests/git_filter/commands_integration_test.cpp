@@ -27,29 +27,11 @@ using testing::GitTestRepository;
 using testing::ScratchDirectory;
 using namespace std::string_literals;
 
-struct ToolRun { // what one run of tovrin left
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run_tovrin(const std::vector<std::string>& arguments, std::string input = {}) {
-    auto result = run_child_process(TOVRIN_BINARY, arguments, std::move(input));
-    EXPECT_TRUE(result) << result.error().reason;
-    if (!result) {
-        return {};
-    }
-    return ToolRun{result->exit.has_code ? result->exit.code : 128 + result->exit.signal,
-                   result->standard_output, result->standard_error};
-}
-
-// Runs git in `directory` (not through the shell) and returns its output;
-// the test fails when git fails.
-std::string git_in(const fs::path& directory, const std::vector<std::string>& arguments) {
-    auto output = git_stdout(directory, arguments);
-    EXPECT_TRUE(output) << output.error();
-    return output ? *output : std::string();
-}
+using testing::file_bytes;
+using testing::git_in;
+using testing::run_tovrin;
+using testing::ToolRun;
+using testing::write_script;
 
 // The filter driver's values in the local configuration, "" when none is set.
 std::string local_filter_config(const fs::path& directory) {
@@ -57,21 +39,6 @@ std::string local_filter_config(const fs::path& directory) {
         run_git_child(directory, {"config", "--local", "--get-regexp", "^(filter|merge)\\."});
     EXPECT_TRUE(result);
     return result ? result->standard_output : "<no git>";
-}
-
-std::string file_bytes(const fs::path& path) {
-    auto bytes = read_file_bytes(path);
-    EXPECT_TRUE(bytes) << path << ": " << bytes.error();
-    return bytes ? *bytes : std::string();
-}
-
-fs::path write_script(const fs::path& path, const std::string& body) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "#!/bin/sh\n" << body;
-    }
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    return path;
 }
 
 // Markdown as people write it, and its repository (clean) and checkout
@@ -221,7 +188,7 @@ TEST(GitFilterCommands, JoinedCloneRunsTheDriverOnAddAndCheckout) {
     EXPECT_EQ(git_in(clone, {"status", "--porcelain"}), "");
     EXPECT_EQ(git_in(clone, {"config", "--local", "--get", "filter.tovrin-md.smudge"}),
               std::string(TOVRIN_BINARY) +
-                  " git-filter smudge --stdin-filename %f --markdown-wrap-at-column 72\n");
+                  " git-filter smudge --stdin-filename=%f --markdown-wrap-at-column 72\n");
 
     // git add runs clean: an edit wrapped by hand is stored one sentence per
     // line.
@@ -250,10 +217,10 @@ TEST(GitFilterCommands, JoinRefusals) {
 
     // No shared attributes yet.
     ToolRun join = run_tovrin({"git-filter", "join", "--repo", top});
-    EXPECT_EQ(join.err.rfind(
-                  "error: " + top + "/.gitattributes: failed to read shared Git attributes: ", 0),
-              0u)
-        << join.err;
+    EXPECT_EQ(join.err, "error: " + top +
+                            "/.gitattributes is missing: this branch has no adoption of the "
+                            "tovrin Git filter. Run tovrin git-filter join on a branch that has "
+                            "it, or merge that branch into this one first.\n");
     EXPECT_EQ(join.status, 1);
 
     ASSERT_EQ(run_tovrin({"git-filter", "adopt", "--repo", top}).status, 0);
@@ -262,16 +229,24 @@ TEST(GitFilterCommands, JoinRefusals) {
     git_in(repo.scratch().root(), {"clone", "-q", top, clone.string()});
 
     // Uncommitted changes: the status lines follow the message as Git printed
-    // them.
+    // them. Untracked files do not count.
     {
         std::ofstream out(clone / "scratch.txt");
         out << "x\n";
     }
+    const std::string notes = file_bytes(clone / "notes.txt");
+    {
+        std::ofstream out(clone / "notes.txt", std::ios::app);
+        out << "x\n";
+    }
     join = run_tovrin({"git-filter", "join", "--repo", clone.string()});
     EXPECT_EQ(join.err, "error: working tree is not clean; commit or stash changes first\n"
-                        "?? scratch.txt\n\n");
+                        " M notes.txt\n\n");
     EXPECT_EQ(join.status, 1);
-    fs::remove(clone / "scratch.txt");
+    {
+        std::ofstream out(clone / "notes.txt", std::ios::trunc);
+        out << notes;
+    }
 
     // Two commits behind the upstream: nothing is changed.
     repo.write("other.txt", "1\n");
@@ -303,7 +278,12 @@ TEST(GitFilterCommands, CheckFailures) {
          "git output was not UTF-8: invalid utf-8 sequence of 1 bytes from index 1"},
         {"stored files not in clean form", kDefaultAttributes, kGuideAsWritten,
          "README.md: roundtrip failure: clean(smudge(blob)) != blob\n" + kOddName +
-             ": roundtrip failure: clean(smudge(blob)) != blob"},
+             ": roundtrip failure: clean(smudge(blob)) != blob\n"
+             "These files were committed without the filter: what they hold is not the "
+             "filter's stored form, and every clone with the filter shows them as modified. In "
+             "a clone where the filter is set up, store them again and commit:\n"
+             "  git add --renormalize -- README.md 'docs/\xC3\xBC [x]*.md'\n"
+             "  git commit -m \"Store Markdown in the tovrin filter's form\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,15 +383,21 @@ TEST(GitFilterCommands, SetupAndTeardownTouchOnlyLocalFiles) {
         return "Removed tovrin Git filter setup from " + top + "\nUnset " + std::to_string(unset) +
                " local Git config value(s)\nRemoved " + std::to_string(removed) +
                " tovrin attribute pattern(s) from " + attributes.string() +
-               "\n"
-               "\n"
-               "Tracked files keep their current index content until staged again. Run:\n"
-               "  git add --renormalize .\n"
-               "if you want to restage them without the filter.\n";
+               "\nWrote 0 unmodified Markdown file(s) back in their stored form.\n";
     };
     ToolRun teardown = run_tovrin({"git-filter", "teardown", "--repo", top});
     EXPECT_EQ(teardown.err, "");
-    EXPECT_EQ(teardown.out, teardown_text(4, 4));
+    // Nothing was staged through the filter: the files as written are not
+    // its stored form, and stay as they are.
+    EXPECT_EQ(teardown.out,
+              teardown_text(4, 4).substr(0, teardown_text(4, 4).size() - 1) +
+                  "\n\nThese Markdown files differ from their stored form and stay as they are:\n"
+                  "  README.md\n  " +
+                  kOddName +
+                  "\nStaged now, a file is stored as the working tree holds it. To store one in "
+                  "the filter's form, run:\n"
+                  "  tovrin git-filter clean --stdin-filename=FILE < FILE > FILE.new && mv "
+                  "FILE.new FILE\n");
     EXPECT_EQ(teardown.status, 0);
     EXPECT_EQ(file_bytes(attributes), attributes_before);
     EXPECT_EQ(local_filter_config(repo.top()), "");
@@ -540,7 +526,9 @@ TEST(GitFilterCommands, AdoptRefusesASparseCheckoutChangingNothing) {
         {"every Markdown file inside the cone", "sparse-checkout set docs far",
          "cannot adopt in a sparse checkout" + advice},
         {"skip-worktree bit set by hand", "update-index --skip-worktree README.md",
-         "cannot adopt in a sparse checkout: 1 Markdown file(s) are outside the checkout" + advice},
+         "cannot adopt: these files are marked skip-worktree (git ls-files -v):\n  README.md\n"
+         "The filter would not see their edits. Clear the mark first: git update-index "
+         "--no-skip-worktree -- README.md\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,12 +4,14 @@
 #include "git_filter/filter_stream.h"
 #include "git_filter/round_trip.h"
 #include "git_filter/text_file.h"
+#include "git_test_repository.h"
 #include "support/scratch_directory.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,9 @@ StreamRun run_stream(const ScratchDirectory& scratch, const std::filesystem::pat
     ::close(in);
     ::close(out);
     ::close(err);
-    run.out = *read_text_file(out_file);
-    run.err = *read_text_file(err_file);
+    // Smudge may give bytes back that are not UTF-8.
+    run.out = testing::file_bytes(out_file);
+    run.err = testing::file_bytes(err_file);
     return run;
 }
 
@@ -153,6 +156,58 @@ TEST(GitFilterStream, InputErrorsAreDiagnosticLines) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "a.md:1:1: error: invalid UTF-8: invalid utf-8 sequence of 1 bytes from index 3\n");
+}
+
+// What smudge cannot format it writes back unchanged, with the reason on
+// standard error, so that a checkout never stops half way; clean keeps
+// refusing it. Conflict markers pass through both.
+TEST(GitFilterStream, TextsKeptAsRead) {
+    ScratchDirectory scratch;
+    const std::string conflict = "# N\n\n<<<<<<< HEAD\nPara A.\n=======\nPara O.\n>>>>>>> o\n";
+    const std::string diff3 = "<<<<<<<<<< ours\nA\n|||||||||| base\nB\n==========\nC\n"
+                              ">>>>>>>>>> theirs\n";
+    const WrapMode column{WrapKind::Column, 72};
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        WrapMode wrap;
+        std::string input;
+        std::uint8_t status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"smudge of bytes that are not UTF-8", "a.md", column, "ok \xFF\n", 0,
+         "a.md:1:1: note: invalid UTF-8: invalid utf-8 sequence of 1 bytes from index 3; kept "
+         "as read\n"},
+        {"smudge of a name that is not Markdown", "README", column, "Some. Text.\n", 0,
+         "README:1:1: note: unsupported Git filter path; kept as read\n"},
+        {"smudge under a broken configuration", scratch.root() / "bad" / "a.md", column,
+         "Some. Text.\n", 0, ""},
+        {"smudge of conflict markers", "n.md", column, conflict, 0,
+         "n.md:3:1: note: file holds Git conflict markers; kept as read\n"},
+        {"clean of conflict markers", "n.md", kSentence, conflict, 0,
+         "n.md:3:1: note: file holds Git conflict markers; kept as read\n"},
+        {"clean of diff3 markers of another size", "n.md", kSentence, diff3, 0,
+         "n.md:1:1: note: file holds Git conflict markers; kept as read\n"},
+    };
+    scratch.write("bad/tovrin.toml", "this is not toml\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StreamRun run = run_stream(scratch, c.path, c.wrap, c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.input);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        } else {
+            EXPECT_NE(run.err.find("invalid tovrin.toml"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("; kept as read\n"), std::string::npos) << run.err;
+        }
+    }
+    // Lines like markers that do not make a conflict are formatted.
+    const StreamRun heading =
+        run_stream(scratch, "h.md", kSentence, "Title\n=======\n\nAlpha. Beta.\n");
+    EXPECT_EQ(heading.out, "# Title\n\nAlpha.\nBeta.\n");
+    EXPECT_EQ(heading.err, "");
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 // configuration.
 #pragma once
 
+#include "git_filter/git_process.h"
+#include "platform/child_process.h"
+#include "platform/files.h"
 #include "support/environment_guard.h"
 #include "support/scratch_directory.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,50 @@ inline std::string sh_quote(const std::string& word) {
         }
     }
     return quoted + "'";
+}
+
+// The built tovrin run as a user runs it, and small helpers around the real
+// git and the files of a test.
+struct ToolRun { // what one run of tovrin left
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline ToolRun run_tovrin(const std::vector<std::string>& arguments, std::string input = {}) {
+    auto result = run_child_process(TOVRIN_BINARY, arguments, std::move(input));
+    EXPECT_TRUE(result) << result.error().reason;
+    if (!result) {
+        return {};
+    }
+    return ToolRun{result->exit.has_code ? result->exit.code : 128 + result->exit.signal,
+                   result->standard_output, result->standard_error};
+}
+
+// Runs git in `directory` (not through the shell) and returns its output;
+// the test fails when git fails.
+inline std::string git_in(const std::filesystem::path& directory,
+                          const std::vector<std::string>& arguments) {
+    auto output = git_stdout(directory, arguments);
+    EXPECT_TRUE(output) << output.error();
+    return output ? *output : std::string();
+}
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+    auto bytes = read_file_bytes(path);
+    EXPECT_TRUE(bytes) << path << ": " << bytes.error();
+    return bytes ? *bytes : std::string();
+}
+
+inline std::filesystem::path write_script(const std::filesystem::path& path,
+                                          const std::string& body) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "#!/bin/sh\n" << body;
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    return path;
 }
 
 class GitTestRepository {

@@ -75,14 +75,15 @@ TEST(GitRepository, CleanTreeChecks) {
     EXPECT_EQ(ensure_clean_worktree(repo.top()), std::nullopt);
     EXPECT_EQ(ensure_clean_after_smudge(repo.top()), std::nullopt);
 
+    // Untracked files are never touched: they do not count.
     repo.write("new.md", "N\n");
-    EXPECT_EQ(ensure_clean_worktree(repo.top()),
-              std::optional<std::string>(
-                  "working tree is not clean; commit or stash changes first\n?? new.md\n"));
-    // An untracked file is not an unstaged change.
+    EXPECT_EQ(ensure_clean_worktree(repo.top()), std::nullopt);
     EXPECT_EQ(ensure_clean_after_smudge(repo.top()), std::nullopt);
 
     repo.write("a.md", "changed\n");
+    EXPECT_EQ(ensure_clean_worktree(repo.top()),
+              std::optional<std::string>(
+                  "working tree is not clean; commit or stash changes first\n M a.md\n"));
     EXPECT_EQ(ensure_clean_after_smudge(repo.top()),
               std::optional<std::string>(
                   "checkout form is not clean after smudge\nunstaged files:\na.md\n"));
@@ -181,9 +182,9 @@ TEST(GitRepository, ConfigureAndUnsetDriver) {
     ASSERT_EQ(configure_filter_driver(repo.top(), fs::path("/opt/my tools/tov'rin"), 100),
               std::nullopt);
     EXPECT_EQ(config_values(repo, "filter.tovrin-md.clean"),
-              "'/opt/my tools/tov'\\''rin' git-filter clean --stdin-filename %f\n");
+              "'/opt/my tools/tov'\\''rin' git-filter clean --stdin-filename=%f\n");
     EXPECT_EQ(config_values(repo, "filter.tovrin-md.smudge"),
-              "'/opt/my tools/tov'\\''rin' git-filter smudge --stdin-filename %f "
+              "'/opt/my tools/tov'\\''rin' git-filter smudge --stdin-filename=%f "
               "--markdown-wrap-at-column 100\n");
     EXPECT_EQ(config_values(repo, "filter.tovrin-md.required"), "true\n");
     EXPECT_EQ(config_values(repo, "merge.renormalize"), "true\n");
@@ -192,9 +193,10 @@ TEST(GitRepository, ConfigureAndUnsetDriver) {
     ASSERT_EQ(configure_filter_driver(repo.top(), std::nullopt, 72), std::nullopt);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(config_values(repo, "filter.tovrin-md.clean"),
-              quote_for_shell(self) + " git-filter clean --stdin-filename %f\n");
+              quote_for_shell(self) + " git-filter clean --stdin-filename=%f\n");
 
-    repo.git("config --local --add merge.renormalize false");
+    // A key set twice counts twice. (A local false is the user's and stays.)
+    repo.git("config --local --add merge.renormalize yes");
     auto removed = unset_local_filter_config(repo.top());
     ASSERT_TRUE(removed) << removed.error();
     EXPECT_EQ(*removed, 5u);
