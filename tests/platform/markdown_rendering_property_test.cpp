@@ -178,8 +178,9 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 // these documents were made for (raw HTML blocks that run through blank
 // lines, such as <pre> and CDATA, inside lists and divs; pandoc's
 // abbreviations and footnote labels), so they are run by hand for now:
-//   TOVRIN_GENERATED_DOCUMENTS=10000 tovrin_unit_tests \
+//   TOVRIN_GENERATED_DOCUMENTS=10000 tovrin_unit_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='*GeneratedBlock*'
+// (one command line).
 
 // The cmark-gfm rendering of one text; an HTML block or a fence may hold
 // the rest of a text open, so texts are never joined.
