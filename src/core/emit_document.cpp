@@ -666,6 +666,11 @@ bool breaks_into_next_line(const Assembly& assembly, std::size_t index) {
         return false;
     }
     const std::string_view after = source_range(assembly, block.end, assembly.document.end);
+    // At the end of a div's content the closing fence follows, which is a
+    // line of text to a CommonMark reader.
+    if (after.empty() && assembly.document.inside_fenced_div) {
+        return true;
+    }
     return !is_blank_line(first_line_of(after));
 }
 

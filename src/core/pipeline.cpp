@@ -170,7 +170,7 @@ Expected<EmittedText, Diagnostic> plan_and_emit(const Source& source, Document& 
     DocumentEmission emission = begin_document_emission(source, document, options, trim);
     std::size_t settled = 0; // blocks before it have their final plans
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
-        if (i > settled && closes_list_groups(document, i)) {
+        if (i > settled && closes_list_groups(own_source, document, i)) {
             keep_list_groups_between(own_source, document, settled, i);
             const std::size_t written_from = emission.cursor.next_block;
             if (auto error = emit_blocks_before(source, document, registry, emission, i)) {

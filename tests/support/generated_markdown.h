@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -53,12 +54,77 @@ inline std::vector<std::string> generated_documents(std::uint32_t seed, std::siz
     return documents;
 }
 
-inline std::optional<std::string> formatted(const std::string& text, WrapMode wrap) {
+// Documents built a line at a time from the block structure where readers
+// disagree most: list items of mixed marker widths and continuation
+// indents, lazy lines, quotes, HTML blocks of every start condition
+// (closing tags included), pipe tables next to lazy text and tab-indented
+// rows, fences in nested items, display math, divs, alerts and attribute
+// lines, with blank lines between some of them.
+inline constexpr std::string_view kLineIndents[] = {"", "", "", " ", "  ", "   ", "    ", "\t"};
+inline constexpr std::string_view kLineOpeners[] = {
+    "",           "",
+    "",           "- ",
+    "* ",         "*  ",
+    "+ ",         "1. ",
+    "10) ",       "2)  ",
+    "-",          "1)",
+    "> ",         "> - ",
+    "- > ",       "- - ",
+    "| a | b |",  "|---|---|",
+    "| x |",      "```",
+    "~~~",        "<div>",
+    "</div>",     "</details>",
+    "</em>",      "<span>",
+    "<!-- c -->", "<?x y ?>",
+    "<![CDATA[",  "<!DOCTYPE html>",
+    "<pre>",      "</pre>",
+    "# ",         "***",
+    "---",        "$$",
+    ":::",        "::: {.note}",
+    "> [!NOTE]",  "{: .c}",
+    "{% raw %}",  "[^a]:",
+};
+inline constexpr std::string_view kLineWords[] = {
+    "alpha", "beta", "gamma", "x y", "Foo.", "e.g.", "*em*", "`c`",  "[l](u)",
+    "a|b",   "<b>",  "</b>",  "2.",  "-",    "=",    "(x)",  "[^a]", "word,",
+};
+
+inline std::vector<std::string> generated_block_documents(std::uint32_t seed, std::size_t count) {
+    std::mt19937 random(seed);
+    std::vector<std::string> documents;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t lines = 2 + random() % 9;
+        std::string text;
+        for (std::size_t l = 0; l < lines; ++l) {
+            if (random() % 4 == 0) {
+                text += "\n";
+            }
+            text += kLineIndents[random() % std::size(kLineIndents)];
+            text += kLineOpeners[random() % std::size(kLineOpeners)];
+            const std::size_t words = random() % 5;
+            for (std::size_t w = 0; w < words; ++w) {
+                if (w > 0) {
+                    text += ' ';
+                }
+                text += kLineWords[random() % std::size(kLineWords)];
+            }
+            if (random() % 8 == 0) {
+                text += "  ";
+            }
+            text += '\n';
+        }
+        documents.push_back(std::move(text));
+    }
+    return documents;
+}
+
+inline std::optional<std::string> formatted(const std::string& text, WrapMode wrap,
+                                            std::string_view path = "doc.md") {
     FormatOptions options;
     options.wrap = wrap;
     options.skip_embedded_formatters = true;
-    auto result = format_document("doc.md", text, DocumentKind::Markdown, options, default_config(),
-                                  RunOptions{});
+    auto result = format_document(std::filesystem::path(path), text, DocumentKind::Markdown,
+                                  options, default_config(), RunOptions{});
     if (!result) {
         return std::nullopt;
     }

@@ -404,6 +404,29 @@ bool directly_after_pipe_table(const MarkdownParse& parse) {
                static_cast<std::uint8_t>(MarkdownBlockCategory::PipeTable);
 }
 
+// Whether a line of the paragraph is only a template block tag ("{% raw %}",
+// "{% include note.html %}"): such tags stand on lines of their own, and the
+// lines between two of them may be code that joining would run together.
+bool holds_template_tag_line(const Source& source, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space(block_line_text(source, i));
+        if (text.starts_with("{%") && text.ends_with("%}") && text.size() >= 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool directly_after_list_or_quote(const MarkdownParse& parse) {
+    if (!directly_after_block(parse) || parse.document.blocks.empty() ||
+        parse.document.blocks.back().category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    const auto category =
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
+    return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -701,9 +724,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // A row that opens another block is a row to pandoc and the start of
         // that block to cmark-gfm: the table is written as read, so that
         // neither reading changes.
+        // Right under a list or quote, whose text it may continue as lazy
+        // lines, it is no table to cmark-gfm: written as read too.
         const std::size_t end = pipe_table_end(source, line, limit);
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
-                              !pipe_table_row_opens_block(source, line, end));
+                              !pipe_table_row_opens_block(source, line, end) &&
+                                  !directly_after_list_or_quote(parse));
         return done();
     }
     // An ordered marker alone on its line is an empty item here, where no
@@ -809,7 +835,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         (directly_after_block(parse) && table_delimiter_cells(text).has_value());
     const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && parse.after_list) && !under_table && !over_table);
+                          !(indented && parse.after_list) && !under_table && !over_table &&
+                              !holds_template_tag_line(source, line, end_line));
     return done();
 }
 

@@ -140,11 +140,15 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
     const std::string_view line = line_content_text(source, line_index);
     const std::size_t base = source.lines[line_index].start;
     std::size_t pos = 0;
+    // The file's byte order mark is no text to a reader, so the spaces after
+    // it are the line's indentation; a mark further down counts toward it.
+    std::size_t mark = 0;
     if (line.size() > 2 && line.substr(0, 3) == "\xEF\xBB\xBF") {
         pos = 3;
+        mark = base == 0 && source.bom ? 3 : 0;
     }
     pos += leading_spaces(line.substr(pos));
-    if (pos > 3 || pos == line.size() || line[pos] != '#') {
+    if (pos - mark > 3 || pos == line.size() || line[pos] != '#') {
         return std::nullopt;
     }
     const std::size_t marker_start = pos;
@@ -469,6 +473,11 @@ bool line_interrupts_paragraph(std::string_view line) {
     // Judged without trailing blanks, which writing trims: "{a} " is "{a}"
     // on the next run.
     if (rest.starts_with("|"sv) || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
+        return true;
+    }
+    // A kramdown attribute list on its own line gives the block above its
+    // attributes; joined into the text it is text.
+    if (rest.starts_with("{:"sv) && trim_spaces_and_tabs_end(rest).ends_with('}')) {
         return true;
     }
     if (rest.starts_with(":"sv) || rest.starts_with("Table:"sv)) {

@@ -355,6 +355,26 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     return true;
 }
 
+// A quote whose first line opens with "[!TYPE]" is an alert or callout to
+// GitHub, GitLab and note tools, which read the marker only on a line of its
+// own (or with the callout's title after it): joined with the next line it
+// would be plain text. Such a quote is written as read.
+bool opens_with_alert_marker(std::string_view line) {
+    const std::size_t marker = line.find('>');
+    if (marker == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = trim_unicode_white_space_start(line.substr(marker + 1));
+    if (!rest.starts_with("[!")) {
+        return false;
+    }
+    std::size_t at = 2;
+    while (at < rest.size() && is_ascii_letter(rest[at])) {
+        ++at;
+    }
+    return at > 2 && at < rest.size() && rest[at] == ']';
+}
+
 } // namespace
 
 std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit) {
@@ -397,11 +417,33 @@ std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limi
     return i;
 }
 
+namespace {
+
+// Whether the line's leading spaces and TABs reach column 4, a TAB going to
+// the next multiple of four.
+bool indented_as_code(std::string_view line) {
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < line.size() && column < 4; ++at) {
+        if (line[at] == ' ') {
+            ++column;
+        } else if (line[at] == '\t') {
+            column += 4 - column % 4;
+        } else {
+            break;
+        }
+    }
+    return column >= 4;
+}
+
+} // namespace
+
 bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t end) {
     for (std::size_t i = a + 2; i < end; ++i) {
         const std::string_view line = block_line_text(source, i);
+        // A row indented as code is code to cmark-gfm, which ends the table.
         if (list_marker_after_indent(line) || is_blockquote_marker(line) ||
-            fence_opener(line).has_value() || parse_atx_heading(source, i).has_value()) {
+            fence_opener(line).has_value() || parse_atx_heading(source, i).has_value() ||
+            indented_as_code(line)) {
             return true;
         }
     }
@@ -448,6 +490,9 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
         ++i;
     } while (i < limit && is_blockquote_marker(block_line_text(source, i)));
     extent.end = i;
+    if (opens_with_alert_marker(block_line_text(source, a))) {
+        extent.can_plan = false;
+    }
     // Text four columns or more into a quote is code, or the continuation of
     // a nested item ("> - a" then ">     b" under "> - x"). A quote that
     // holds nested blocks is laid out as a document of its own, whose parse
@@ -525,7 +570,16 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         code_left_open = code_left_open || !code.closed;
         return code.end;
     };
+    // An item with nothing after its marker takes in the next line only at
+    // its text column (the marker's end and one more); a line left of it
+    // ends the list, as no paragraph is open there for it to continue.
+    const auto empty_item_column = [](std::string_view line, const ListItem& at) {
+        return at.has_content ? 0 : trim_unicode_white_space_end(line).size() + 1;
+    };
+    // The current item of the list's own level, not nested in another.
+    ListItem top = item;
     std::size_t i = a;
+    std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = skip_code(a, item.content_column, *fence);
     } else {
@@ -536,6 +590,10 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
             item = list_item_at(line);
+            if (!top.has_content || indentation(line) < top.content_column) {
+                top = item;
+            }
+            empty_column = empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
             } else {
@@ -545,10 +603,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
-            if (r <= base_indent) {
+            if (r <= base_indent || r < empty_column) {
                 end = i;
                 break;
             }
+            empty_column = 0;
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.
@@ -569,9 +628,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             end = limit;
             break;
         }
+        // A line at the text of an item of this list's own level belongs to
+        // that item, even after a nested list whose text stands further in.
         const std::string_view following = block_line_text(source, next);
-        if (is_item_line(following) || !item.has_content ||
-            indentation(following) < item.content_column) {
+        const ListItem& owner =
+            indentation(following) < item.content_column && top.has_content ? top : item;
+        if (is_item_line(following) || !owner.has_content ||
+            indentation(following) < owner.content_column) {
             end = i;
             break;
         }

@@ -214,6 +214,29 @@ std::optional<std::string_view> special_html_block_closer(std::string_view line)
     return std::nullopt;
 }
 
+// A closing tag (after at most three spaces) that a CommonMark reader takes
+// for the start of an HTML block: one of the block names with anything after
+// it, or any other tag alone on its line. Such a block runs to the first
+// blank line, and the lines in it are raw HTML, not Markdown.
+bool opens_html_block_with_end_tag(std::string_view line) {
+    std::size_t spaces = 0;
+    while (spaces < line.size() && spaces < 4 && line[spaces] == ' ') {
+        ++spaces;
+    }
+    const std::string_view rest = line.substr(spaces);
+    return spaces <= 3 && rest.starts_with("</") && starts_html_block(rest);
+}
+
+// Display math is paragraph text to a CommonMark reader, so a "-" or "="
+// line right under it underlines it as a setext heading: that line goes with
+// the math, written as read, rather than open a list or a break of its own.
+std::size_t with_setext_underline(const Source& source, std::size_t end, std::size_t limit) {
+    if (end < limit && setext_underline_level(block_line_text(source, end)) != 0) {
+        return end + 1;
+    }
+    return end;
+}
+
 } // namespace
 
 std::string_view block_line_text(const Source& source, std::size_t index) {
@@ -388,6 +411,14 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     if (const std::optional<std::string_view> closer = special_html_block_closer(first)) {
         return find_line_containing(source, a, limit, *closer);
     }
+    if (opens_html_block_with_end_tag(first)) {
+        std::size_t g = least;
+        while (g < limit &&
+               block_line_text(source, g).find_first_not_of(" \t") != std::string_view::npos) {
+            ++g;
+        }
+        return g;
+    }
     if (is_open_tag_line(first)) {
         return find_line_containing(source, least, limit, ">");
     }
@@ -397,12 +428,12 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     // to that blank line, and the lines after it are read as usual.
     if (q.starts_with("$$")) {
         if (q.find("$$", 2) != std::string_view::npos) {
-            return least;
+            return with_setext_underline(source, least, limit);
         }
         for (std::size_t g = least; g < limit; ++g) {
             const std::string_view line = block_line_text(source, g);
             if (starts_after_indent(line, "$$")) {
-                return g + 1;
+                return with_setext_underline(source, g + 1, limit);
             }
             if (is_blank_line(line)) {
                 return g;
@@ -414,7 +445,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         for (std::size_t g = a; g < limit; ++g) {
             const std::string_view line = block_line_text(source, g);
             if (line.find("\\]") != std::string_view::npos) {
-                return g + 1;
+                return with_setext_underline(source, g + 1, limit);
             }
             if (is_blank_line(line)) {
                 return g;

@@ -521,10 +521,20 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
         return false;
     }
     const std::string_view above = block_text(source, blocks[index - 1]);
-    if (above.empty() || above.front() == ' ' || above.front() == '\t' ||
-        (index > 1 && is_list_block(blocks[index - 2]) &&
-         blocks[index - 2].end == blocks[index - 1].start)) {
+    if (above.empty() || (index > 1 && is_list_block(blocks[index - 2]) &&
+                          blocks[index - 2].end == blocks[index - 1].start)) {
         return false;
+    }
+    if (above.front() == ' ' || above.front() == '\t') {
+        // Indented text is an item's only after a list, over blank lines
+        // and other paragraphs; elsewhere its indentation means nothing.
+        std::size_t j = index - 1;
+        while (j > 0 && (is_paragraph_block(blocks[j - 1]) || is_blank_block(blocks[j - 1]))) {
+            --j;
+        }
+        if (j > 0 && is_list_block(blocks[j - 1])) {
+            return false;
+        }
     }
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
     return !text.empty() && (text.front() == '*' || text.front() == '+');
@@ -698,6 +708,27 @@ bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
     return is_dash_line(trim_unicode_white_space(first_line_of(text)));
 }
 
+// Whether the line holds two or more runs of "-" and nothing else but the
+// spaces between them: a simple table's dash line to pandoc, whose columns
+// may be one character wide.
+bool is_line_of_dash_runs(std::string_view line) {
+    const std::string_view text = trim_unicode_white_space(line);
+    std::size_t runs = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] != '-') {
+            return false;
+        }
+        while (at < text.size() && text[at] == '-') {
+            ++at;
+        }
+        ++runs;
+        while (at < text.size() && text[at] == ' ') {
+            ++at;
+        }
+    }
+    return runs >= 2;
+}
+
 // Whether the block right under a quote, with no blank line between, starts
 // with a definition marker or a dash line: joined onto one line, the quote's
 // first line would be read as a term or a table's header line on the next
@@ -705,12 +736,20 @@ bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
 bool quote_over_term_or_table_line(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    if (blocks[index].kind.variant != BlockVariant::BlockQuote || index + 1 >= blocks.size() ||
-        blocks[index + 1].start != blocks[index].end) {
+    if (index + 1 >= blocks.size() || blocks[index + 1].start != blocks[index].end) {
         return false;
     }
-    return starts_with_definition_marker(source, blocks[index + 1]) ||
-           starts_with_dash_line(source, blocks[index + 1]);
+    if (blocks[index].kind.variant == BlockVariant::BlockQuote) {
+        return starts_with_definition_marker(source, blocks[index + 1]) ||
+               starts_with_dash_line(source, blocks[index + 1]);
+    }
+    // Paragraph text over lines, joined onto one line right over a line of
+    // dash runs ("- -" too), heads a simple table to pandoc, which no
+    // paragraph line does.
+    const std::string_view text = block_text(source, blocks[index]);
+    return is_paragraph_block(blocks[index]) &&
+           first_line_of(text).size() < trim_unicode_white_space_end(text).size() &&
+           is_line_of_dash_runs(first_line_of(block_text(source, blocks[index + 1])));
 }
 
 // The columns a reader counts before the line's text when it judges whether
@@ -806,6 +845,10 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     ++after;
                 } else if (written_apart_from_div_above(document, after)) {
                     break;
+                } else if (!is_list_block(block) && leading_blanks(source, block) > 0) {
+                    // An indented block after blank lines (a heading, code)
+                    // may stand inside the last item, which goes on past it.
+                    ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     any_read = any_read || starts_with_definition_marker(source, block) ||
                                starts_with_dash_line(source, block);
@@ -921,7 +964,7 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
     }
 }
 
-bool closes_list_groups(const Document& document, std::size_t index) {
+bool closes_list_groups(const Source& source, const Document& document, std::size_t index) {
     // Mirrors where keep_list_groups_whole stops reaching forward: a block
     // that is neither blank, nor a paragraph, nor a list, after a blank line
     // or text outside any block, or a code fence, or a div the writer puts
@@ -934,10 +977,15 @@ bool closes_list_groups(const Document& document, std::size_t index) {
     if (is_list_block(block) || is_blank_block(block) || is_paragraph_block(block)) {
         return false;
     }
+    if (written_apart_from_div_above(document, index)) {
+        return true;
+    }
+    if (leading_blanks(source, block) > 0) {
+        return false;
+    }
     const bool right_under =
         !is_blank_block(blocks[index - 1]) && block.start == blocks[index - 1].end;
-    return !right_under || is_code_fence_block(block) ||
-           written_apart_from_div_above(document, index);
+    return !right_under || is_code_fence_block(block);
 }
 
 void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,

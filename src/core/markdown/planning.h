@@ -97,7 +97,7 @@ void plan_block_child(const Source& source, Document& document, const FormatOpti
 
 // Whether no list group reaches over block `index`: planning the blocks
 // after it changes no plan of a block before it. True for the first block.
-bool closes_list_groups(const Document& document, std::size_t index);
+bool closes_list_groups(const Source& source, const Document& document, std::size_t index);
 
 // Writes as read every group of lists that starts in blocks [begin, end)
 // and holds a list written as read (see planning.cpp). The whole document

@@ -261,6 +261,19 @@ std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t sta
     return lines.size();
 }
 
+// The content column of a nested item whose marker stands `indent` spaces
+// in, or nothing when the line is no item line.
+std::optional<std::size_t> nested_item_column(std::string_view content, std::size_t indent) {
+    const std::string_view rest = content.substr(indent);
+    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    if (!marker || trim_unicode_white_space_start(rest).size() != rest.size()) {
+        return std::nullopt;
+    }
+    const auto length = static_cast<std::size_t>(*marker);
+    const std::optional<ItemLine> item = read_item_line(content, indent, length);
+    return item ? item->content_column() : indent + length + 1;
+}
+
 // The nested region that starts at lines[start], an indented nested-block
 // start with `indent` spaces: the index after its last line.
 std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t start,
@@ -274,10 +287,37 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
             return fenced_region_end(lines, start, indent, first, length);
         }
     }
-    std::size_t end = start + 1;
-    while (end < lines.size() && !is_blank_line(lines[end].content) &&
-           leading_spaces(lines[end].content) >= indent) {
-        ++end;
+    // A nested list goes on past blank lines to the lines at its last
+    // item's content column or further in (that item's further paragraphs,
+    // code and blocks, not the outer item's) and to its next items.
+    std::optional<std::size_t> item_column;
+    std::size_t end = start;
+    while (end < lines.size()) {
+        const std::string_view content = lines[end].content;
+        if (!is_blank_line(content)) {
+            if (leading_spaces(content) < indent) {
+                break;
+            }
+            if (leading_spaces(content) == indent) {
+                item_column = nested_item_column(content, indent);
+            }
+            ++end;
+            continue;
+        }
+        std::size_t next = end;
+        while (next < lines.size() && is_blank_line(lines[next].content)) {
+            ++next;
+        }
+        // A sibling item of the nested list after blank lines is more of
+        // that list too: cut out apart, the two halves could be written
+        // differently.
+        if (!item_column || next == lines.size() ||
+            (leading_spaces(lines[next].content) < *item_column &&
+             !(leading_spaces(lines[next].content) == indent &&
+               nested_item_column(lines[next].content, indent)))) {
+            break;
+        }
+        end = next;
     }
     return end;
 }

@@ -157,6 +157,23 @@ struct LinkParts {
     std::string_view rest;       // closers and sentence punctuation after it
 };
 
+// Whether link text may hold a link of its own: a "[" that opens no image,
+// with a "](" somewhere. A link cannot hold one, so to a reader the outer
+// brackets are text then, and so is the "(...)" after them, which a split
+// would change.
+bool may_hold_a_link(std::string_view text) {
+    if (text.find("](") == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = text.find('['); at != std::string_view::npos;
+         at = text.find('[', at + 1)) {
+        if (at == 0 || text[at - 1] != '!') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<LinkParts> parse_normal_link(std::string_view token) {
     LinkParts parts;
     const bool image = token.starts_with("![");
@@ -174,7 +191,7 @@ std::optional<LinkParts> parse_normal_link(std::string_view token) {
     parts.text_end = *text_end;
     const std::string_view text = token.substr(parts.text_start, parts.text_end - parts.text_start);
     const std::optional<std::string> normal_text = normalize_link_text(text, !image);
-    if (!normal_text || *normal_text != text) {
+    if (!normal_text || *normal_text != text || (!image && may_hold_a_link(text))) {
         return std::nullopt;
     }
     const std::uint64_t destination_start = parts.text_end + 2;

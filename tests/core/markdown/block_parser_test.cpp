@@ -263,9 +263,8 @@ TEST(MarkdownBlockParserTest, BlocksOfSmallDocuments) {
         {"break after a blank line",
          "text\n\n***\n",
          {"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2", "ThematicBreak/ThematicBreak 2-3"}},
-        {"indented paragraph after a list",
-         "- a\n  - b\n\n  more\n",
-         {"List/List 0-2", "Verbatim/Blank 2-3", "Verbatim/Paragraph 3-4"}},
+        // At the text column of the outer item, after a nested list.
+        {"indented paragraph after a list", "- a\n  - b\n\n  more\n", {"List/List 0-4"}},
         {"indented paragraph after a list and a fence",
          "1. a\n\n   * b\n\n   ```\n   x\n   ```\n\n   more\n\ntext\n\n   indented\n",
          {"List/List 0-1", "Verbatim/Blank 1-2", "List/List 2-3", "Verbatim/Blank 3-4",

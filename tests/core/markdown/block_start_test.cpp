@@ -135,8 +135,10 @@ TEST(BlockStartTest, AtxHeadings) {
         {"#\tTab", true, "#", "Tab"},
         {"# a # b", true, "#", "a # b"},
         {"\xEF\xBB\xBF# After mark", true, "#", "After mark"},
-        {"\xEF\xBB\xBF # After mark", false, "", ""},
-        {"\xEF\xBB\xBF   # After mark", false, "", ""},
+        // The file's byte order mark is no indentation.
+        {"\xEF\xBB\xBF # After mark", true, "#", "After mark"},
+        {"\xEF\xBB\xBF   # After mark", true, "#", "After mark"},
+        {"\xEF\xBB\xBF    # After mark", false, "", ""},
         {"first\n## Second ##\n", true, "##", "Second"},
     };
     for (const HeadingCase& c : cases) {

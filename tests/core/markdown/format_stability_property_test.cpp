@@ -35,6 +35,29 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
     EXPECT_EQ(failures.count, 0U);
 }
 
+TEST(MarkdownFormatProperty, GeneratedBlockDocumentsFormatTheSameTwice) {
+    const std::vector<std::string> inputs = generated_block_documents(kSeed, generated_count());
+    FailureLog failures;
+    for (const Mode& mode : kModes) {
+        for (const std::string& input : inputs) {
+            for (const std::string_view path : {"doc.md", "doc.Rmd"}) {
+                const std::optional<std::string> once = formatted(input, mode.wrap, path);
+                if (!once) {
+                    failures.add(mode, input, "failed", path);
+                    continue;
+                }
+                const std::optional<std::string> twice = formatted(*once, mode.wrap, path);
+                if (!twice || *twice != *once) {
+                    failures.add(mode, input, "unstable",
+                                 "once:   " + escaped(*once) +
+                                     "\n  twice:  " + escaped(twice.value_or("(failed)")));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures.count, 0U);
+}
+
 } // namespace
 } // namespace core_markdown_format_stability_property_test
 } // namespace tovrin

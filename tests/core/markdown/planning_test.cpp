@@ -856,9 +856,10 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"line well left of a wide item", "-    foo\n\nbar\n", "- foo\n\nbar\n"},
         {"paragraph of the outer item after a nested list", "* a\n  * b\n\n  c\n* d\n",
          "- a\n  - b\n\n  c\n- d\n"},
-        // Further in, the paragraph is text of the nested item.
+        // Further in, the paragraph is text of the nested item, which goes
+        // into the nested item's document and stays at its column.
         {"paragraph of the nested item after a blank line", "* a\n  * b\n\n    c\n* d\n",
-         "* a\n  * b\n\n    c\n* d\n"},
+         "- a\n  - b\n\n    c\n- d\n"},
         // Display math that nothing closes is text, not a block.
         {"item opening with unclosed math", "* \\[[`2b4`](u)] - fix\n* b\n",
          "- \\[[`2b4`](u)] - fix\n- b\n"},

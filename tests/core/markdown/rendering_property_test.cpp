@@ -4,6 +4,7 @@
 // harness here, not code under test.
 #include "platform/child_process.h"
 #include "support/generated_markdown.h"
+#include "support/scratch_directory.h"
 
 #include <cctype>
 #include <optional>
@@ -167,6 +168,144 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
                 failures.add(mode, inputs[i], "renders differently",
                              "output: " + escaped(outputs[i]) + "\n  html:   " + before +
                                  "\n  now:    " + after);
+            }
+        }
+    }
+    EXPECT_EQ(failures.count, 0U);
+}
+
+// --- Documents of blocks: cmark-gfm one by one, pandoc in one run --------
+//
+// Both comparisons still find faults the formatter has beside the ones
+// these documents were made for (raw HTML blocks that run through blank
+// lines, such as <pre> and CDATA, inside lists and divs; pandoc's
+// abbreviations and footnote labels), so they are run by hand for now:
+//   TOVRIN_GENERATED_DOCUMENTS=10000 tovrin_unit_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*GeneratedBlock*'
+// (one command line).
+
+// The cmark-gfm rendering of one text; an HTML block or a fence may hold
+// the rest of a text open, so texts are never joined.
+std::optional<std::string> rendered_alone(const std::string& text) {
+    auto result = run_child_process("cmark-gfm", kCmarkArguments, text);
+    if (!result || !result->exit.success()) {
+        return std::nullopt;
+    }
+    return normalised_html(result->standard_output);
+}
+
+TEST(MarkdownFormatProperty, DISABLED_GeneratedBlockDocumentsRenderAsReadByCmark) {
+    prepare_child_process_signals();
+    if (!cmark_gfm_installed()) {
+        GTEST_SKIP() << "cmark-gfm is not installed: renderings are not compared";
+    }
+    const std::vector<std::string> inputs = generated_block_documents(kSeed, generated_count());
+    FailureLog failures;
+    for (const std::string& input : inputs) {
+        const std::optional<std::string> before = rendered_alone(input);
+        ASSERT_TRUE(before.has_value()) << "cmark-gfm failed on " << escaped(input);
+        for (const Mode& mode : kModes) {
+            const std::string output = formatted(input, mode.wrap).value_or(input);
+            const std::optional<std::string> after = rendered_alone(output);
+            ASSERT_TRUE(after.has_value()) << "cmark-gfm failed on " << escaped(output);
+            if (*before != *after) {
+                failures.add(mode, input, "renders differently",
+                             "output: " + escaped(output) + "\n  html:   " + *before +
+                                 "\n  now:    " + *after);
+            }
+        }
+    }
+    EXPECT_EQ(failures.count, 0U);
+}
+
+bool pandoc_installed() {
+    auto result = run_child_process("pandoc", {"--version"}, "");
+    return result.has_value() && result->exit.success();
+}
+
+// Reads the text of every code block of class "case" as a Markdown document
+// of its own, after a marker, so that one pandoc run renders many documents
+// that cannot hold each other open.
+constexpr std::string_view kPandocCaseFilter = R"(function CodeBlock(block)
+  if block.classes[1] == "case" then
+    local blocks = {pandoc.RawBlock("html", "<!-- tovrin-generated-case -->")}
+    for _, b in ipairs(pandoc.read(block.text, "markdown").blocks) do
+      table.insert(blocks, b)
+    end
+    return blocks
+  end
+end
+)";
+
+constexpr std::string_view kCaseFence = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
+
+// The pandoc rendering of every text, in order, or nothing when the run
+// fails.
+std::optional<std::vector<std::string>> rendered_by_pandoc(const std::vector<std::string>& texts,
+                                                           const std::string& filter) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += kCaseFence;
+        joined += " {.case}\n";
+        joined += text;
+        if (!text.empty() && text.back() != '\n') {
+            joined += '\n';
+        }
+        joined += kCaseFence;
+        joined += "\n\n";
+    }
+    auto result = run_child_process(
+        "pandoc", {"-f", "markdown", "-t", "html", "--wrap=none", "--lua-filter", filter}, joined);
+    if (!result || !result->exit.success()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    std::string_view html = result->standard_output;
+    const std::size_t first = html.find(kSeparator);
+    if (first == std::string_view::npos) {
+        return texts.empty() ? std::optional<std::vector<std::string>>(parts) : std::nullopt;
+    }
+    html.remove_prefix(first + kSeparator.size());
+    while (true) {
+        const std::size_t cut = html.find(kSeparator);
+        parts.push_back(normalised_html(html.substr(0, cut)));
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        html.remove_prefix(cut + kSeparator.size());
+    }
+    if (parts.size() != texts.size()) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+TEST(MarkdownFormatProperty, DISABLED_GeneratedBlockDocumentsRenderAsReadByPandoc) {
+    prepare_child_process_signals();
+    if (!pandoc_installed()) {
+        GTEST_SKIP() << "pandoc is not installed: renderings are not compared";
+    }
+    const testing::ScratchDirectory scratch;
+    const std::string filter = scratch.write("cases.lua", kPandocCaseFilter).string();
+    const std::vector<std::string> inputs = generated_block_documents(kSeed, generated_count());
+    const std::optional<std::vector<std::string>> before = rendered_by_pandoc(inputs, filter);
+    ASSERT_TRUE(before.has_value()) << "pandoc failed on the inputs";
+    FailureLog failures;
+    for (const std::string_view path : {"doc.Rmd", "doc.qmd"}) {
+        for (const Mode& mode : kModes) {
+            std::vector<std::string> outputs;
+            for (const std::string& input : inputs) {
+                outputs.push_back(formatted(input, mode.wrap, path).value_or(input));
+            }
+            const std::optional<std::vector<std::string>> after =
+                rendered_by_pandoc(outputs, filter);
+            ASSERT_TRUE(after.has_value()) << "pandoc failed on the outputs";
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                if ((*before)[i] != (*after)[i]) {
+                    failures.add(mode, inputs[i], "renders differently to pandoc",
+                                 std::string(path) + " output: " + escaped(outputs[i]) +
+                                     "\n  html:   " + (*before)[i] + "\n  now:    " + (*after)[i]);
+                }
             }
         }
     }

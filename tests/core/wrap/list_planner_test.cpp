@@ -221,22 +221,19 @@ TEST(ListPlannerTest, ContinuationLinesNeverStartABlock) {
 
 TEST(ListPlannerTest, NestedRegionShape) {
     const std::string_view text = "* a\n  - b\n\n  - c\n* d\n";
-    // The blank line ends the region at the first nested item; the second
-    // nested item starts a region of its own.
+    // The nested list goes on past the blank line to its second item: both
+    // are one region, written as one document.
     const WrapPlan plan = plan_list_block(text);
     ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
     std::vector<PlanSegmentKind> kinds;
     for (const PlanSegment& segment : plan.segments) {
         kinds.push_back(segment.kind);
     }
-    // "- c" after the blank line is an indented nested start, so the run
-    // before it is the blank line alone, which plans as a copied break.
     const std::vector<PlanSegmentKind> expected{
-        PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument, PlanSegmentKind::VerbatimText,
-        PlanSegmentKind::NestedDocument, PlanSegmentKind::Paragraph};
+        PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument, PlanSegmentKind::Paragraph};
     EXPECT_EQ(kinds, expected);
     const PlanSegment& nested = plan.segments[1];
-    EXPECT_EQ(nested.source->text, "- b\n");
+    EXPECT_EQ(nested.source->text, "- b\n\n- c\n");
     EXPECT_EQ(nested.line_prefix.kind, NestedLinePrefixKind::Indent);
     EXPECT_EQ(nested.line_prefix.width, 2U);
     EXPECT_EQ(nested.indent, 2U);
