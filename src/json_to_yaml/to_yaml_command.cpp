@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tovrin {
 namespace {
@@ -87,11 +88,45 @@ using DiagnosticWriter = std::function<std::optional<Diagnostic>(std::string_vie
 constexpr std::size_t kJsonLinesBatchBytes = std::size_t{1} << 18;
 constexpr std::size_t kOutputFlushBytes = std::size_t{1} << 20;
 
+// The YAML documents of a run of records, and where each one starts.
+struct JsonLinesBatch {
+    std::string yaml;
+    std::vector<std::size_t> starts;
+    std::size_t input_bytes = 0;
+};
+
+// The formatted YAML of a batch. Each document is formatted on its own, the
+// others playing no part, so a batch formats as its documents one by one
+// would. The exception is a document the YAML reader cannot take, which
+// leaves the whole text it stands in as read: a batch that comes back
+// unchanged is formatted again a document at a time, so that such a record
+// leaves only itself unformatted.
+Expected<std::string, Diagnostic> format_json_lines_batch(const JsonLinesBatch& batch,
+                                                          const YamlFormatter& format_yaml) {
+    auto formatted = format_yaml(batch.yaml);
+    if (!formatted) {
+        return unexpected(std::move(formatted.error()));
+    }
+    if (formatted->output != batch.yaml || batch.starts.size() < 2) {
+        return std::move(formatted->output);
+    }
+    std::string output;
+    for (std::size_t k = 0; k < batch.starts.size(); ++k) {
+        const std::size_t end =
+            k + 1 < batch.starts.size() ? batch.starts[k + 1] : batch.yaml.size();
+        auto document = format_yaml(batch.yaml.substr(batch.starts[k], end - batch.starts[k]));
+        if (!document) {
+            return unexpected(std::move(document.error()));
+        }
+        output += document->output;
+    }
+    return output;
+}
+
 // JSON Lines a record at a time. Every record is read first and its tree
 // dropped at once, so that a fault anywhere reports one error and writes
-// nothing; only then are the records written as YAML documents and
-// formatted, a batch at a time, each document being formatted on its own
-// as in the whole stream.
+// nothing; only then are the records written as YAML documents, formatted a
+// batch at a time, and written out.
 std::optional<Diagnostic> write_json_lines_as_yaml(const fs::path& path, std::string_view text,
                                                    const YamlFormatter& format_yaml,
                                                    const DiagnosticWriter& write) {
@@ -106,17 +141,15 @@ std::optional<Diagnostic> write_json_lines_as_yaml(const fs::path& path, std::st
     if (checked) {
         return diagnostic_with_path(std::move(*checked), path);
     }
-    std::string batch;
-    std::size_t batch_input = 0;
+    JsonLinesBatch batch;
     std::string output;
     auto format_batch = [&]() -> std::optional<Diagnostic> {
-        auto formatted = format_yaml(std::move(batch));
-        batch = std::string();
-        batch_input = 0;
+        auto formatted = format_json_lines_batch(batch, format_yaml);
+        batch = JsonLinesBatch{};
         if (!formatted) {
             return std::move(formatted.error());
         }
-        output += formatted->output;
+        output += *formatted;
         if (output.size() < kOutputFlushBytes) {
             return std::nullopt;
         }
@@ -126,13 +159,14 @@ std::optional<Diagnostic> write_json_lines_as_yaml(const fs::path& path, std::st
     };
     auto error = for_each_json_lines_record(
         text, [&](std::string_view line, std::size_t index) -> std::optional<Diagnostic> {
-            if (auto record_error = append_json_lines_document(batch, line, index)) {
+            batch.starts.push_back(batch.yaml.size());
+            if (auto record_error = append_json_lines_document(batch.yaml, line, index)) {
                 return record_error; // not reached: every record was read above
             }
-            batch_input += line.size();
-            return batch_input < kJsonLinesBatchBytes ? std::nullopt : format_batch();
+            batch.input_bytes += line.size();
+            return batch.input_bytes < kJsonLinesBatchBytes ? std::nullopt : format_batch();
         });
-    if (!error && !batch.empty()) {
+    if (!error && !batch.yaml.empty()) {
         error = format_batch();
     }
     if (error) {
@@ -279,7 +313,9 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);
     }
-    text = std::string(); // the input is not needed once its YAML text exists
+    // The input is not needed once its YAML text exists. Swapped out, since
+    // assigning an empty string would keep the buffer.
+    std::string().swap(text);
     auto formatted = format_yaml(std::move(*yaml));
     if (!formatted) {
         return std::move(formatted.error());
