@@ -1,5 +1,6 @@
 #include "child_usage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -57,6 +58,33 @@ ChildUsage run_with_input(const std::string& program, const std::vector<std::str
         static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
     usage.peak_rss_bytes = static_cast<std::int64_t>(resources.ru_maxrss) * 1024; // reported in KiB
     return usage;
+}
+
+void measure_child_peak_memory(benchmark::State& state, const std::string& program,
+                               const std::vector<std::string>& arguments, const fs::path& input,
+                               const char* failure) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(input, error);
+    if (error || size == 0) {
+        state.SkipWithError("no input file");
+        return;
+    }
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const ChildUsage usage = run_with_input(program, arguments, input);
+        if (!usage.success) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(usage.cpu_seconds);
+        peak = std::max(peak, usage.peak_rss_bytes);
+    }
+    const double input_mb = static_cast<double>(size) / (1 << 20);
+    state.counters["input_MB"] = input_mb;
+    state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["rss_per_input_MB"] = static_cast<double>(peak) / (1 << 20) / input_mb;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
 }
 
 } // namespace tovrin::bench

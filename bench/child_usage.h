@@ -1,13 +1,16 @@
 // Running the built program as a user does, for the benchmarks of peak
 // memory: a child with a file on standard input and standard output thrown
-// away, its CPU time and peak resident set size taken from wait4; and a
-// temporary directory for the generated inputs.
+// away, its CPU time and peak resident set size taken from wait4, and the
+// loop that reports them; and a temporary directory for the generated
+// inputs.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace tovrin::bench {
 
@@ -37,5 +40,13 @@ struct ChildUsage {
 // on standard input and standard output sent to /dev/null.
 ChildUsage run_with_input(const std::string& program, const std::vector<std::string>& arguments,
                           const std::filesystem::path& input);
+
+// Runs the program on the input file once per iteration, the child's CPU
+// time being the iteration's time, and reports the input's size in MB, the
+// largest peak resident set size in MB and that peak per MB of input.
+// failure is the error shown when the program does not end in success.
+void measure_child_peak_memory(benchmark::State& state, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::filesystem::path& input, const char* failure);
 
 } // namespace tovrin::bench

@@ -2,7 +2,6 @@
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/to_yaml_command.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -161,30 +160,13 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
     }
     const std::string name = as_lines ? "records.jsonl" : "records.json";
     const std::filesystem::path file = directory.path() / name;
-    std::size_t size = 0;
     {
         const std::string text = small_records(megabytes << 20, as_lines);
-        size = text.size();
         std::ofstream out(file, std::ios::binary);
         out << text;
     }
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        const tovrin::bench::ChildUsage usage =
-            tovrin::bench::run_with_input(program, {"to-yaml", "--stdin-file-path", name}, file);
-        if (!usage.success) {
-            state.SkipWithError("the program did not convert the file");
-            return;
-        }
-        state.SetIterationTime(usage.cpu_seconds);
-        peak = std::max(peak, usage.peak_rss_bytes);
-    }
-    const double input_mb = static_cast<double>(size) / (1 << 20);
-    state.counters["input_MB"] = input_mb;
-    state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1 << 20);
-    state.counters["rss_per_input_MB"] = static_cast<double>(peak) / (1 << 20) / input_mb;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(size));
+    tovrin::bench::measure_child_peak_memory(state, program, {"to-yaml", "--stdin-file-path", name},
+                                             file, "the program did not convert the file");
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"lines", "MB", "base"})

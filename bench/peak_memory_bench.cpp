@@ -10,8 +10,6 @@
 #include "markdown_generated.h"
 #include "yaml_generated.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,33 +32,16 @@ void measure_peak_memory(benchmark::State& state, Input input) {
     }
     const std::string name = input == Input::Yaml ? "generated.yaml" : "generated.md";
     const fs::path file = directory.path() / name;
-    std::size_t size = 0;
     {
         const std::string text = input == Input::Yaml
                                      ? tovrin::bench::generated_yaml(megabytes << 20)
                                      : tovrin::bench::generated_markdown(megabytes << 20);
-        size = text.size();
         std::ofstream out(file, std::ios::binary);
         out << text;
     }
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        const tovrin::bench::ChildUsage usage = tovrin::bench::run_with_input(
-            TOVRIN_PROGRAM, {"format", "--skip-embedded-formatters", "--stdin-file-path", name},
-            file);
-        if (!usage.success) {
-            state.SkipWithError("the program did not format the file");
-            return;
-        }
-        state.SetIterationTime(usage.cpu_seconds);
-        peak = std::max(peak, usage.peak_rss_bytes);
-    }
-    const double input_mb = static_cast<double>(size) / (1 << 20);
-    state.counters["input_MB"] = input_mb;
-    state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1 << 20);
-    state.counters["rss_per_input_MB"] = static_cast<double>(peak) / (1 << 20) / input_mb;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(size));
+    tovrin::bench::measure_child_peak_memory(
+        state, TOVRIN_PROGRAM, {"format", "--skip-embedded-formatters", "--stdin-file-path", name},
+        file, "the program did not format the file");
 }
 
 void BM_PeakMemoryYaml(benchmark::State& state) {
