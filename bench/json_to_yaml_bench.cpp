@@ -1,7 +1,11 @@
+#include "child_usage.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/to_yaml_command.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -107,6 +111,69 @@ void BM_JsonHostile(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_JsonHostile)->RangeMultiplier(10)->Range(100000, 10000000)->Complexity(benchmark::oN);
+
+// Small records as data exports hold them, each on its own line: a JSON
+// array of them when as_lines is false, JSON Lines when it is set. About
+// `bytes` long.
+std::string small_records(std::size_t bytes, bool as_lines) {
+    std::string text = as_lines ? "" : "[";
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        if (!as_lines && i > 0) {
+            text += ',';
+        }
+        text.append("{\"id\": ").append(n);
+        text.append(", \"name\": \"user").append(n);
+        text.append("\", \"active\": ").append(i % 3 == 0 ? "true" : "false");
+        text.append(", \"score\": ").append(std::to_string(i % 997));
+        text.append(".5, \"tags\": [\"a\", \"b\"], \"meta\": {\"k\": \"v").append(n);
+        text.append("\", \"n\": null}}");
+        if (as_lines) {
+            text += '\n';
+        }
+    }
+    if (!as_lines) {
+        text += "]\n";
+    }
+    return text;
+}
+
+// Peak memory and CPU time of `to-yaml` run as a user runs it, on generated
+// records of range(1) MB as a JSON array (range(0) = 0) or as JSON Lines
+// (range(0) = 1); the child's peak resident set size is also given per MB of
+// input. range(2) = 0 runs the built program; 1 runs the program named by
+// TOVRIN_BASE_PROGRAM (a build of the base to pair the figures with), and is
+// skipped when that is not set.
+void BM_ToYamlPeakMemory(benchmark::State& state) {
+    const bool as_lines = state.range(0) == 1;
+    const std::size_t megabytes = static_cast<std::size_t>(state.range(1));
+    const char* base = std::getenv("TOVRIN_BASE_PROGRAM");
+    if (state.range(2) == 1 && (base == nullptr || *base == '\0')) {
+        state.SkipWithError("TOVRIN_BASE_PROGRAM is not set");
+        return;
+    }
+    const std::string program = state.range(2) == 1 ? base : TOVRIN_PROGRAM;
+    const tovrin::bench::TemporaryDirectory directory;
+    if (directory.path().empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string name = as_lines ? "records.jsonl" : "records.json";
+    const std::filesystem::path file = directory.path() / name;
+    {
+        const std::string text = small_records(megabytes << 20, as_lines);
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    tovrin::bench::measure_child_peak_memory(state, program, {"to-yaml", "--stdin-file-path", name},
+                                             file, "the program did not convert the file");
+}
+BENCHMARK(BM_ToYamlPeakMemory)
+    ->ArgNames({"lines", "MB", "base"})
+    ->ArgsProduct({{0, 1}, {20}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace json_to_yaml_bench

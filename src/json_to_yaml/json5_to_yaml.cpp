@@ -1,11 +1,10 @@
 // Writes a Json5Document as YAML text. Strings always go out double-quoted;
-// keys stay plain when they are IdentifierNames that YAML would not read as
-// a boolean or null. The YAML formatter lays the text out afterwards, so only
+// keys stay plain when they are IdentifierNames that no YAML reader, 1.1 or
+// 1.2, would read as a boolean or null. The YAML formatter lays the text out afterwards, so only
 // structure, scalars and comment lines matter here. Recursion follows the
 // value tree, whose depth the reader bounds.
 #include "json_to_yaml/json5_to_yaml.h"
 
-#include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_identifier.h"
 #include "json_to_yaml/json5_reader.h"
 #include "json_to_yaml/yaml_text_writers.h"
@@ -95,10 +94,7 @@ void write_json5_flow(std::string& out, const Json5Value& value) {
 }
 
 void write_json5_key(std::string& out, std::string_view key) {
-    const bool reserved = equals_lower_ascii_word(key, "true") ||
-                          equals_lower_ascii_word(key, "false") ||
-                          equals_lower_ascii_word(key, "null");
-    if (!reserved && is_json5_identifier_name(key)) {
+    if (is_json5_identifier_name(key) && word_key_reads_as_string(key)) {
         out += key;
     } else {
         write_double_quoted_scalar(out, key);

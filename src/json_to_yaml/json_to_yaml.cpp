@@ -145,13 +145,7 @@ bool is_plain_key(std::string_view name) {
             return false;
         }
     }
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower != "true" && lower != "false" && lower != "null";
+    return word_key_reads_as_string(name);
 }
 
 void write_key(std::string& out, std::string_view name) {

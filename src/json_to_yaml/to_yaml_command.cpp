@@ -16,7 +16,9 @@
 #include "platform/console.h"
 #include "workspace/format_command.h"
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace tovrin {
 namespace {
@@ -66,6 +68,111 @@ Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_
         return read_json5_text(text);
     }
     internal_error("unknown JSON family kind");
+}
+
+// One JSON Lines record as a YAML document: "---", its flow form, a line
+// feed. Records are always written in flow form: JSON Lines carries no
+// comments.
+std::optional<Diagnostic> append_json_lines_document(std::string& yaml, std::string_view line,
+                                                     std::size_t index) {
+    yaml += "---\n";
+    return append_json_flow_line(yaml, line, index);
+}
+
+using YamlFormatter = std::function<Expected<FormattedDocument, Diagnostic>(std::string)>;
+using DiagnosticWriter = std::function<std::optional<Diagnostic>(std::string_view)>;
+
+// The YAML text of this many input bytes of records, at least one record, is
+// formatted at a time, and output is written once this much has gathered:
+// memory stays a few megabytes above the input whatever its size.
+constexpr std::size_t kJsonLinesBatchBytes = std::size_t{1} << 18;
+constexpr std::size_t kOutputFlushBytes = std::size_t{1} << 20;
+
+// The YAML documents of a run of records, and where each one starts.
+struct JsonLinesBatch {
+    std::string yaml;
+    std::vector<std::size_t> starts;
+    std::size_t input_bytes = 0;
+};
+
+// The formatted YAML of a batch. Each document is formatted on its own, the
+// others playing no part, so a batch formats as its documents one by one
+// would. The exception is a document the YAML reader cannot take, which
+// leaves the whole text it stands in as read: a batch that comes back
+// unchanged is formatted again a document at a time, so that such a record
+// leaves only itself unformatted.
+Expected<std::string, Diagnostic> format_json_lines_batch(const JsonLinesBatch& batch,
+                                                          const YamlFormatter& format_yaml) {
+    auto formatted = format_yaml(batch.yaml);
+    if (!formatted) {
+        return unexpected(std::move(formatted.error()));
+    }
+    if (formatted->output != batch.yaml || batch.starts.size() < 2) {
+        return std::move(formatted->output);
+    }
+    std::string output;
+    for (std::size_t k = 0; k < batch.starts.size(); ++k) {
+        const std::size_t end =
+            k + 1 < batch.starts.size() ? batch.starts[k + 1] : batch.yaml.size();
+        auto document = format_yaml(batch.yaml.substr(batch.starts[k], end - batch.starts[k]));
+        if (!document) {
+            return unexpected(std::move(document.error()));
+        }
+        output += document->output;
+    }
+    return output;
+}
+
+// JSON Lines a record at a time. Every record is read first and its tree
+// dropped at once, so that a fault anywhere reports one error and writes
+// nothing; only then are the records written as YAML documents, formatted a
+// batch at a time, and written out.
+std::optional<Diagnostic> write_json_lines_as_yaml(const fs::path& path, std::string_view text,
+                                                   const YamlFormatter& format_yaml,
+                                                   const DiagnosticWriter& write) {
+    auto checked = for_each_json_lines_record(
+        text, [](std::string_view line, std::size_t index) -> std::optional<Diagnostic> {
+            auto tree = parse_json_value(line, index);
+            if (!tree) {
+                return std::move(tree.error());
+            }
+            return std::nullopt;
+        });
+    if (checked) {
+        return diagnostic_with_path(std::move(*checked), path);
+    }
+    JsonLinesBatch batch;
+    std::string output;
+    auto format_batch = [&]() -> std::optional<Diagnostic> {
+        auto formatted = format_json_lines_batch(batch, format_yaml);
+        batch = JsonLinesBatch{};
+        if (!formatted) {
+            return std::move(formatted.error());
+        }
+        output += *formatted;
+        if (output.size() < kOutputFlushBytes) {
+            return std::nullopt;
+        }
+        auto failure = write(output);
+        output.clear();
+        return failure;
+    };
+    auto error = for_each_json_lines_record(
+        text, [&](std::string_view line, std::size_t index) -> std::optional<Diagnostic> {
+            batch.starts.push_back(batch.yaml.size());
+            if (auto record_error = append_json_lines_document(batch.yaml, line, index)) {
+                return record_error; // not reached: every record was read above
+            }
+            batch.input_bytes += line.size();
+            return batch.input_bytes < kJsonLinesBatchBytes ? std::nullopt : format_batch();
+        });
+    if (!error && !batch.yaml.empty()) {
+        error = format_batch();
+    }
+    if (error) {
+        return diagnostic_with_path(std::move(*error), path);
+    }
+    return output.empty() ? std::nullopt : write(output);
 }
 
 FormatOptions to_yaml_format_options(std::uint64_t line_width, std::uint64_t prose_width,
@@ -124,11 +231,11 @@ std::optional<JsonFamilyKind> json_family_kind_for_path(const fs::path& path) {
     return std::nullopt;
 }
 
-Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
+std::optional<Diagnostic> for_each_json_lines_record(std::string_view text,
+                                                     const JsonLinesRecordVisitor& visit) {
     if (text.empty()) {
-        return unexpected(diagnostic_from_message("invalid JSON Lines: expected a JSON value"));
+        return diagnostic_from_message("invalid JSON Lines: expected a JSON value");
     }
-    std::string yaml;
     std::size_t index = 0;
     std::size_t start = 0;
     // Each pass takes one line; text after the last line feed is a line only
@@ -145,46 +252,90 @@ Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
             Diagnostic blank =
                 diagnostic_from_message("invalid JSON Lines: records cannot be blank");
             blank.line = index + 1;
-            return unexpected(std::move(blank));
+            return blank;
         }
-        // Records are read untrimmed and always written in flow form: JSON
-        // Lines carries no comments.
-        yaml += "---\n";
-        if (auto error = append_json_flow_line(yaml, line, index)) {
-            return unexpected(std::move(*error));
+        // Records are read untrimmed.
+        if (auto error = visit(line, index)) {
+            return error;
         }
         start = next;
         ++index;
     }
+    return std::nullopt;
+}
+
+Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text) {
+    std::string yaml;
+    auto error = for_each_json_lines_record(text, [&](std::string_view line, std::size_t index) {
+        return append_json_lines_document(yaml, line, index);
+    });
+    if (error) {
+        return unexpected(std::move(*error));
+    }
     return yaml;
 }
 
-Expected<FormattedDocument, Diagnostic>
-project_json_to_yaml(const fs::path& path, std::string text, const FormatOptions& options,
-                     const std::optional<fs::path>& config) {
+std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string text,
+                                             const FormatOptions& options,
+                                             const std::optional<fs::path>& config,
+                                             const YamlOutputWriter& write) {
     const std::optional<JsonFamilyKind> kind = json_family_kind_for_path(path);
     if (!kind) {
-        return unexpected(diagnostic_with_path(diagnostic_from_message(kExtensionMessage), path));
+        return diagnostic_with_path(diagnostic_from_message(kExtensionMessage), path);
     }
     auto resolved = resolve_config_for_path(path, config);
     if (!resolved) {
-        return unexpected(std::move(resolved.error()));
+        return std::move(resolved.error());
     }
     // Template delimiters would make text such as "{{" inside a JSON string
     // a template expression; the projected YAML holds no templates.
     resolved->template_delimiters.clear();
 
-    auto yaml = project_text(*kind, text);
-    if (!yaml) {
-        return unexpected(diagnostic_with_path(std::move(yaml.error()), path));
-    }
-    text = std::string(); // the input is not needed once its YAML text exists
-
     FormatOptions yaml_options = options;
     yaml_options.skip_embedded_formatters = true;
-    const RunOptions run_options; // no overrides, no diagnostics, no verification
-    return format_document(path, std::move(*yaml), DocumentKind::Yaml, yaml_options, *resolved,
-                           run_options);
+    const YamlFormatter format_yaml = [&](std::string yaml) {
+        const RunOptions run_options; // no overrides, no diagnostics, no verification
+        return format_document(path, std::move(yaml), DocumentKind::Yaml, yaml_options, *resolved,
+                               run_options);
+    };
+    auto write_or_fail = [&](std::string_view piece) -> std::optional<Diagnostic> {
+        if (auto failure = write(piece)) {
+            return diagnostic_with_path(
+                diagnostic_from_message("failed to write stdout: " + *failure), path);
+        }
+        return std::nullopt;
+    };
+
+    if (*kind == JsonFamilyKind::JsonLines) {
+        return write_json_lines_as_yaml(path, text, format_yaml, write_or_fail);
+    }
+    auto yaml = project_text(*kind, text);
+    if (!yaml) {
+        return diagnostic_with_path(std::move(yaml.error()), path);
+    }
+    // The input is not needed once its YAML text exists. Swapped out, since
+    // assigning an empty string would keep the buffer.
+    std::string().swap(text);
+    auto formatted = format_yaml(std::move(*yaml));
+    if (!formatted) {
+        return std::move(formatted.error());
+    }
+    return write_or_fail(formatted->output);
+}
+
+Expected<FormattedDocument, Diagnostic>
+project_json_to_yaml(const fs::path& path, std::string text, const FormatOptions& options,
+                     const std::optional<fs::path>& config) {
+    FormattedDocument document;
+    auto error = write_json_as_yaml(path, std::move(text), options, config,
+                                    [&](std::string_view piece) -> std::optional<std::string> {
+                                        document.output += piece;
+                                        return std::nullopt;
+                                    });
+    if (error) {
+        return unexpected(std::move(*error));
+    }
+    return document;
 }
 
 int run_to_yaml_command(const fs::path& stdin_file_path, const std::optional<fs::path>& config,
@@ -199,15 +350,12 @@ int run_to_yaml_command(const fs::path& stdin_file_path, const std::optional<fs:
     }
     const FormatOptions options =
         to_yaml_format_options(line_width, prose_width, indent_width, compact);
-    auto result = project_json_to_yaml(stdin_file_path, std::move(*text), options, config);
-    if (!result) {
-        print_or_die(StdStream::Err, diagnostic_line(result.error()));
-        return 1;
-    }
     // The notes are never printed, and an unchanged output is no failure.
-    if (const auto failure = write_stream(StdStream::Out, result->output)) {
-        print_or_die(StdStream::Err,
-                     input_error_line(stdin_file_path, "failed to write stdout: " + *failure));
+    auto error = write_json_as_yaml(
+        stdin_file_path, std::move(*text), options, config,
+        [](std::string_view piece) { return write_stream(StdStream::Out, piece); });
+    if (error) {
+        print_or_die(StdStream::Err, diagnostic_line(*error));
         return 1;
     }
     return 0;

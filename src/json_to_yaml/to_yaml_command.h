@@ -8,8 +8,10 @@
 #include "core/expected.h"
 #include "core/pipeline.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,13 +32,38 @@ enum class JsonFamilyKind : std::uint8_t {
 // or an extension that is not valid UTF-8.
 std::optional<JsonFamilyKind> json_family_kind_for_path(const std::filesystem::path& path);
 
+// Receives one record line of a JSON Lines text (line feed and a carriage
+// return before it removed) and its zero-based line number; an error ends
+// the walk.
+using JsonLinesRecordVisitor =
+    std::function<std::optional<Diagnostic>(std::string_view line, std::size_t index)>;
+
+// Walks the records of a JSON Lines text in order: the error for an empty
+// text or a blank line, or the visitor's first error. Errors have no path.
+std::optional<Diagnostic> for_each_json_lines_record(std::string_view text,
+                                                     const JsonLinesRecordVisitor& visit);
+
 // The YAML stream of a JSON Lines text: one "---" document per record, each
 // in flow form, in input order. Errors have no path.
 Expected<std::string, Diagnostic> json_lines_to_yaml(std::string_view text);
 
+// Takes one piece of the output; the system's description of a failure.
+using YamlOutputWriter = std::function<std::optional<std::string>(std::string_view piece)>;
+
 // Reads the input text as the dialect of path, writes it as YAML text and
-// formats that text as a YAML document for path. Every error carries path
-// (configuration errors keep the path loading gave them).
+// formats that text as YAML for path, handing the output to write: in one
+// piece, except for JSON Lines, whose records are all read first and then
+// formatted and written a part at a time, so that memory does not grow with
+// the output. Returns the one error (with path; configuration errors keep
+// the path loading gave them), a failed write included as "failed to write
+// stdout: " and the description. Nothing is written when reading fails.
+std::optional<Diagnostic> write_json_as_yaml(const std::filesystem::path& path, std::string text,
+                                             const FormatOptions& options,
+                                             const std::optional<std::filesystem::path>& config,
+                                             const YamlOutputWriter& write);
+
+// write_json_as_yaml with the whole output gathered into one
+// FormattedDocument (without notes).
 Expected<FormattedDocument, Diagnostic>
 project_json_to_yaml(const std::filesystem::path& path, std::string text,
                      const FormatOptions& options,

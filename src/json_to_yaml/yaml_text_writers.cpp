@@ -8,6 +8,7 @@
 #include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/yaml/plan/typing.h"
+#include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/comment_lines.h"
 #include "json_to_yaml/line_breaks.h"
 
@@ -190,6 +191,13 @@ void write_yaml_comment_line(std::string& out, std::string_view text, std::size_
         }
     }
     out += '\n';
+}
+
+bool word_key_reads_as_string(std::string_view key) {
+    const bool core_keyword = equals_lower_ascii_word(key, "true") ||
+                              equals_lower_ascii_word(key, "false") ||
+                              equals_lower_ascii_word(key, "null");
+    return !core_keyword && !typed_by_yaml11_readers(key);
 }
 
 void close_block_key(std::string& out, std::size_t key_start, std::size_t indent) {

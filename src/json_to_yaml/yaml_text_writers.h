@@ -21,6 +21,14 @@ void write_double_quoted_scalar(std::string& out, std::string_view text);
 void write_yaml_comment_line(std::string& out, std::string_view text, std::size_t indent,
                              std::string_view label);
 
+// Whether a key that the caller found to be a plain word (no indicator, no
+// space) is read back as that string by every YAML reader, so that it may be
+// written without quotes: not "true", "false" or "null" in any letter case,
+// and none of the words YAML 1.1 readers type (yes, no, on, off, y, n, ...).
+// Keys get the same care as values, whose quotes the formatter keeps for
+// these words.
+bool word_key_reads_as_string(std::string_view key);
+
 // Ends a block mapping key written at `key_start` of out, at `indent` spaces:
 // appends ":" after it, or, when the key is too long for an implicit key,
 // puts "? " before it and starts the next line with the ":". Either way the

@@ -113,6 +113,11 @@ TEST(Json5ToYaml, KeysArePlainOnlyWhenYamlReadsThemAsTheSameString) {
         {"{null: 1, false: 2}", "{\"null\": 1,\"false\": 2}\n"},
         {"{Infinity: 1, NaN: 2}", "{Infinity: 1,NaN: 2}\n"},
         {"{Infinity /* c */ : Infinity}", "# c\nInfinity: .inf\n"},
+        // Words that YAML 1.1 readers take for booleans are quoted like values.
+        {"{no: 1, 'on': 'yes', y: {n: [1]}, Off: 2}",
+         "{\"no\": 1,\"on\": \"yes\",\"y\": {\"n\": [1]},\"Off\": 2}\n"},
+        {"// c\n{NO: 1, Y: [2]}", "# c\n\"NO\": 1\n\"Y\":\n  - 2\n"},
+        {"{nO: 1, yes_no: 2, yess: 3}", "{nO: 1,yes_no: 2,yess: 3}\n"},
         // Escaped identifiers are decoded.
         {"{\\u0061b: 1}", "{ab: 1}\n"},
         {"{a\\u0301: 1}", "{a\xCC\x81: 1}\n"},

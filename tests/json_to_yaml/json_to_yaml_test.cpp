@@ -130,6 +130,11 @@ TEST(ReadJsoncText, PutsEachCommentNearWhereItStoodAndWritesItOnce) {
          "\"1abc\": 7, \"a.b\": 8, \"a b\": 9, \"\": 10, \"-x\": 11, \"\\n\": 12} // k",
          "_id: 1\nkebab-key: 2\nKey2: 3\n\"true\": 4\n\"NULL\": 5\n\"False\": 6\n\"1abc\": 7\n"
          "\"a.b\": 8\n\"a b\": 9\n\"\": 10\n\"-x\": 11\n\"\\n\": 12\n# k\n"},
+        // Words that YAML 1.1 readers take for booleans are quoted like values.
+        {"// c\n{\"no\": 1, \"on\": \"off\", \"y\": \"n\", \"Yes\": 2, \"OFF\": {\"N\": []}, "
+         "\"nO\": 3, \"yes_no\": 4}",
+         "# c\n\"no\": 1\n\"on\": \"off\"\n\"y\": \"n\"\n\"Yes\": 2\n\"OFF\":\n  \"N\": []\n"
+         "nO: 3\nyes_no: 4\n"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(jsonc(text), expected) << text;

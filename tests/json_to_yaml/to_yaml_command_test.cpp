@@ -1,8 +1,13 @@
+#include "config/discovery.h"
+#include "core/document_kind.h"
+#include "core/options.h"
 #include "json_to_yaml/to_yaml_command.h"
+#include "support/scratch_directory.h"
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,111 @@ TEST(JsonLinesFraming, LargeInputsNeitherCrashNorSlowDown) {
     EXPECT_EQ(deep.error().message, "invalid JSON: nesting exceeds 256 levels");
     EXPECT_EQ(deep.error().line, 3u);
     EXPECT_EQ(deep.error().column, 257u);
+}
+
+// Records of many shapes: block scalars from strings with line feeds, long
+// strings, empty and nested collections, keys that need quotes, numbers as
+// written, text outside ASCII.
+std::string varied_json_lines(int record_count) {
+    std::string text;
+    for (int i = 0; i < record_count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 6) {
+        case 0:
+            text += "{\"id\": " + n + ", \"body\": \"line one\\nline two " + n + "\\n\"}";
+            break;
+        case 1:
+            text += "[" + n + ", 1E+2, -0, 0.50, true, null, [], {}, \"no\", \"\"]";
+            break;
+        case 2:
+            text +=
+                "{\"a b\": {\"c\": [{\"d\": \"" + std::string(120, 'x') + "\"}]}, \"y\": \"n\"}";
+            break;
+        case 3:
+            text += "\"na\u00efve \\t " + n + "\"";
+            break;
+        case 4:
+            text += "{\"words\": \"" + std::string(30, 'w') + " " + std::string(30, 'v') + " " +
+                    std::string(30, 'u') + "\", \"k\": \"{{ name }}\"}";
+            break;
+        default:
+            text += "{}";
+            break;
+        }
+        text += i % 7 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+// The whole stream formatted as one YAML text, as the output once was.
+std::string formatted_whole_stream(const std::filesystem::path& path, std::string_view text,
+                                   FormatOptions options) {
+    auto yaml = json_lines_to_yaml(text);
+    EXPECT_TRUE(yaml.has_value());
+    auto config = resolve_config_for_path(path, std::nullopt);
+    EXPECT_TRUE(config.has_value());
+    config->template_delimiters.clear();
+    options.skip_embedded_formatters = true;
+    auto formatted =
+        format_document(path, std::move(*yaml), DocumentKind::Yaml, options, *config, RunOptions{});
+    EXPECT_TRUE(formatted.has_value());
+    return formatted ? formatted->output : std::string();
+}
+
+TEST(WriteJsonAsYaml, JsonLinesWrittenInPartsAsTheWholeStreamFormatsOrNotAtAll) {
+    const testing::ScratchDirectory directory;
+    const std::filesystem::path path = directory.root() / "log.jsonl";
+    const std::string text = varied_json_lines(12000);
+    ASSERT_GT(text.size(), std::size_t{1} << 19); // records formatted in several parts
+    FormatOptions compact_narrow;
+    compact_narrow.compact = true;
+    compact_narrow.line_width = 40;
+    compact_narrow.indent_width = 4;
+    for (const FormatOptions& options : {FormatOptions{}, compact_narrow}) {
+        std::vector<std::string> pieces;
+        auto error = write_json_as_yaml(path, text, options, std::nullopt,
+                                        [&](std::string_view piece) -> std::optional<std::string> {
+                                            pieces.emplace_back(piece);
+                                            return std::nullopt;
+                                        });
+        ASSERT_FALSE(error.has_value()) << error->message;
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            joined += piece;
+        }
+        EXPECT_EQ(joined, formatted_whole_stream(path, text, options));
+    }
+
+    // A record that the YAML reader cannot take (here a quoted string that
+    // holds '": ') is written as read, and only that one: the records around
+    // it, in the same part, are formatted still.
+    const std::string odd = "\"a \\\"b\\\": [c]\"\n";
+    auto with_odd =
+        project_json_to_yaml(path, text + odd + "[1,2]\n", FormatOptions{}, std::nullopt);
+    ASSERT_TRUE(with_odd.has_value());
+    EXPECT_EQ(with_odd->output, formatted_whole_stream(path, text, FormatOptions{}) + "---\n" +
+                                    odd + "---\n[1, 2]\n");
+
+    // A fault in the last record: one error, and nothing written.
+    for (const std::string& last : {std::string("{\"a\": 1, \"a\": 2}\n"), std::string("\n")}) {
+        bool written = false;
+        auto error = write_json_as_yaml(path, text + last, FormatOptions{}, std::nullopt,
+                                        [&](std::string_view) -> std::optional<std::string> {
+                                            written = true;
+                                            return std::nullopt;
+                                        });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->line, 12001u);
+        EXPECT_EQ(error->path, path);
+        EXPECT_FALSE(written);
+    }
+
+    // A failed write ends the run with its message.
+    auto failed = write_json_as_yaml(
+        path, text, FormatOptions{}, std::nullopt,
+        [](std::string_view) -> std::optional<std::string> { return "No space left on device"; });
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->message, "failed to write stdout: No space left on device");
 }
 
 } // namespace

@@ -70,6 +70,18 @@ void keep_trial_storage(YamlPlanContext& context, YamlFlowCacheEntry& entry) {
 // giving every one the state; returns the root's index.
 std::uint32_t take_cached_nodes(YamlPlanContext& context, YamlFlowCacheEntry& entry,
                                 std::uint32_t state, std::uint32_t n0) {
+    // A region that is one flow collection (a JSON document, say) takes the
+    // trial's list whole: moving its records one by one would hold both lists
+    // at once, twice the largest memory of the run.
+    if (n0 == 0) {
+        for (YamlNode& node : entry.nodes) {
+            node.state = state;
+        }
+        std::swap(context.model.nodes, entry.nodes);
+        context.flow_nodes.swap(entry.flow_nodes);
+        keep_trial_storage(context, entry);
+        return entry.root;
+    }
     for (YamlNode& node : entry.nodes) {
         node.state = state;
         switch (yaml_node_kind(node)) {
