@@ -1,8 +1,9 @@
 // Markdown files formatted end to end, as `tovrin format` formats them, on one
 // thread: the Markdown files of the real-world corpus and a generated 10 MB
 // document with front matter, headings, paragraphs, lists, quotes, tables and
-// code; each against reading the same bytes. Figures are bytes per second of
-// one thread. Then the whole Markdown corpus as a check run with one worker
+// code; each against reading the same bytes; generated shapes far from the
+// corpus's throughput (backtick runs, flat and deep lists). Figures are bytes
+// per second of one thread. Then the whole Markdown corpus as a check run with one worker
 // and with one per available processor, against a plain single-threaded
 // reader of the same files.
 //
@@ -176,6 +177,66 @@ void BM_MarkdownNestedDivs(benchmark::State& state) {
 BENCHMARK(BM_MarkdownNestedDivs)
     ->RangeMultiplier(4)
     ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// ---- Shapes far from the corpus's throughput -----------------------------
+
+void format_generated(benchmark::State& state, const std::string& text) {
+    const tovrin::Config config = tovrin::default_config();
+    for (auto _ : state) {
+        auto result =
+            tovrin::format_document("shape.md", text, tovrin::DocumentKind::Markdown,
+                                    tovrin::FormatOptions{}, config, tovrin::RunOptions{});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// One paragraph of N backtick runs whose lengths cycle from 1 to 40, each
+// followed by a letter: every run opens a code span that closes about forty
+// runs later.
+void BM_MarkdownBacktickRuns(benchmark::State& state) {
+    std::string text;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        text += std::string(static_cast<std::size_t>(i % 40 + 1), '`') + "a ";
+    }
+    text += "\n";
+    format_generated(state, text);
+}
+BENCHMARK(BM_MarkdownBacktickRuns)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// A changelog-like list of N one-line items.
+void BM_MarkdownFlatList(benchmark::State& state) {
+    std::string text;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        text += "- item " + std::to_string(i) + "\n";
+    }
+    format_generated(state, text);
+}
+BENCHMARK(BM_MarkdownFlatList)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// A list nested N levels deep, one item a level.
+void BM_MarkdownDeepList(benchmark::State& state) {
+    std::string text;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        text += std::string(static_cast<std::size_t>(2 * i), ' ') + "- level " + std::to_string(i) +
+                "\n";
+    }
+    format_generated(state, text);
+}
+BENCHMARK(BM_MarkdownDeepList)
+    ->RangeMultiplier(2)
+    ->Range(1 << 6, 1 << 10)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

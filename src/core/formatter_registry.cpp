@@ -163,6 +163,27 @@ FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::stri
     if (!entry) {
         return FormatterRun{};
     }
+    if (registry.batch != nullptr && registry.batch->starts_process(*entry)) {
+        FormatterBatch& batch = *registry.batch;
+        if (batch.gathering) {
+            batch.requests.push_back(
+                FormatterRequest{std::string(name), *entry, std::string(text), line});
+            return FormatterRun{};
+        }
+        if (batch.next < batch.answers.size()) {
+            const FormatterRequest& asked = batch.requests[batch.next];
+            if (asked.name == name && asked.text == text && asked.line == line) {
+                FormatterAnswer& answer = batch.answers[batch.next++];
+                for (Diagnostic& note : answer.notes) {
+                    record_formatter_note(registry, std::move(note));
+                }
+                return std::move(answer.run);
+            }
+            // A pass that asks otherwise than the gathering one did runs the
+            // rest as asked.
+            batch.next = batch.answers.size();
+        }
+    }
     return registry.runner(registry, name, *entry, text, line);
 }
 

@@ -49,6 +49,39 @@ struct FormatterRun {
 
 struct FormatterRegistry;
 
+// One chunk of a document handed to an outside formatter, as its formatting
+// asked for it.
+struct FormatterRequest {
+    std::string name;
+    FormatterEntry entry;
+    std::string text;
+    std::uint64_t line = 0;
+};
+
+// What one request gave: the run, and the notes it left, in their order.
+struct FormatterAnswer {
+    FormatterRun run;
+    std::vector<Diagnostic> notes;
+};
+
+// Whether running a formatter would start a process. One that is answered
+// at once without (no command, a program that is not installed) is run as it
+// is asked for rather than gathered.
+using FormatterStartTest = bool (*)(const FormatterEntry& entry);
+
+// The outside-formatter runs of one document, run side by side: a first
+// formatting pass gathers the requests that start a process (each answered
+// Unchanged), the requests run, and a second pass takes their answers in the
+// order asked, so that the output and the notes are those of runs one after
+// another.
+struct FormatterBatch {
+    FormatterStartTest starts_process = nullptr;
+    bool gathering = true;
+    std::vector<FormatterRequest> requests;
+    std::vector<FormatterAnswer> answers;
+    std::size_t next = 0; // the next answer the second pass takes
+};
+
 // Runs one resolved formatter on one chunk of text. The formatting core starts
 // no process itself: the program hands it the runner that does (and tests
 // hand it one of their own). `line` is the one-based document line where the
@@ -56,6 +89,12 @@ struct FormatterRegistry;
 using FormatterProcessRunner = FormatterRun (*)(const FormatterRegistry& registry,
                                                 std::string_view name, const FormatterEntry& entry,
                                                 std::string_view text, std::uint64_t line);
+
+// Runs every request of a document, side by side where it can, and gives
+// one answer per request in the requests' order. The runs leave their notes
+// in their answers, not in the registry.
+using FormatterBatchRunner = std::vector<FormatterAnswer> (*)(
+    const FormatterRegistry& registry, const std::vector<FormatterRequest>& requests);
 
 // The formatters known to one document and the notes their runs left.
 //
@@ -73,6 +112,9 @@ struct FormatterRegistry {
     // Notes of optional formatters that were missing or failed, in the order
     // recorded; see record_formatter_note.
     mutable std::vector<Diagnostic> reports;
+    // Set by the pipeline while the document's runs are gathered or answered
+    // as a batch; none when every run starts as it is asked for.
+    FormatterBatch* batch = nullptr;
 };
 
 struct Config;
@@ -133,7 +175,8 @@ bool has_formatter(const Config& config, std::string_view name);
 // Resolves `name` in the registry (configured entry, else alias row as an
 // optional built-in) and hands it with `text` to the registry's runner; a name
 // that resolves to nothing, or a registry without a runner, gives Unchanged
-// without a note.
+// without a note. With a batch, the request is gathered (Unchanged) or
+// answered from the batch, the answer's notes recorded as the run would.
 FormatterRun run_embedded_formatter(const FormatterRegistry& registry, std::string_view name,
                                     std::string_view text, std::uint64_t line);
 

@@ -5,6 +5,7 @@
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/host/host_parser.h"
+#include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/planning.h"
 #include "core/options.h"
@@ -281,13 +282,34 @@ format_document(const std::filesystem::path& path, std::string text, DocumentKin
         return unexpected(error_for(path, *too_long));
     }
     const Source source = source_from_text(std::move(text));
-    const FormatterRegistry registry =
-        document_registry(path, config, run_options.formatter_runner);
-    if (kind == DocumentKind::Yaml) {
-        return format_yaml_text(path, source, merged, config, registry, run_options);
+    const auto format_once = [&](FormatterBatch* batch) {
+        FormatterRegistry registry = document_registry(path, config, run_options.formatter_runner);
+        registry.batch = batch;
+        return kind == DocumentKind::Yaml
+                   ? format_yaml_text(path, source, merged, config, registry, run_options)
+                   : format_block_text(path, source, kind, merged, config, registry, run_options);
+    };
+    if (run_options.formatter_runner == nullptr || run_options.formatter_batch_runner == nullptr ||
+        run_options.formatter_starts_process == nullptr) {
+        return format_once(nullptr);
     }
-
-    return format_block_text(path, source, kind, merged, config, registry, run_options);
+    // Outside formatters take far longer than the formatting around them, and
+    // each run is independent of the others: a first pass gathers them, they
+    // run side by side, and a second pass puts their answers in place. A
+    // document that asks for none (or only for formatters that are not
+    // installed, answered at once) is done after the first pass.
+    FormatterBatch batch;
+    batch.starts_process = run_options.formatter_starts_process;
+    auto gathered = format_once(&batch);
+    if (batch.requests.empty()) {
+        return gathered;
+    }
+    batch.answers = run_options.formatter_batch_runner(
+        document_registry(path, config, run_options.formatter_runner), batch.requests);
+    internal_check(batch.answers.size() == batch.requests.size(),
+                   "one answer per outside formatter request");
+    batch.gathering = false;
+    return format_once(&batch);
 }
 
 } // namespace tovrin

@@ -84,6 +84,10 @@ struct RunOptions {
     // Runs the outside formatters that code chunks are handed to; without
     // one, every chunk is written as read.
     FormatterProcessRunner formatter_runner = nullptr;
+    // Runs a document's outside-formatter requests side by side; without
+    // one, each runs as it is asked for.
+    FormatterBatchRunner formatter_batch_runner = nullptr;
+    FormatterStartTest formatter_starts_process = nullptr;
     YamlStretchLimits yaml_stretches;
 };
 

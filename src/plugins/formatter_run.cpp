@@ -251,6 +251,11 @@ Expected<std::string, Diagnostic> decode_formatter_output(bool notebook, std::st
     return decode_notebook(output);
 }
 
+bool formatter_starts_process(const FormatterEntry& entry) {
+    const std::vector<std::string>& command = entry.formatter.command;
+    return !command.empty() && !program_is_absent(command.front());
+}
+
 FormatterRun run_formatter_process(const FormatterRegistry& registry, std::string_view name,
                                    const FormatterEntry& entry, std::string_view text,
                                    std::uint64_t line) {

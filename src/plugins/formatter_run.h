@@ -24,6 +24,10 @@ FormatterRun run_formatter_process(const FormatterRegistry& registry, std::strin
                                    const FormatterEntry& entry, std::string_view text,
                                    std::uint64_t line);
 
+// Whether run_formatter_process would start a process for the formatter:
+// false for an empty command or a program that is not installed.
+bool formatter_starts_process(const FormatterEntry& entry);
+
 // The made-up file name: the document path as displayed (or "tovrin"),
 // ".embedded.", the line, the formatter's path suffix.
 std::string formatter_file_name(const FormatterRegistry& registry, std::uint64_t line,

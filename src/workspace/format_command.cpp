@@ -4,6 +4,7 @@
 #include "core/document_kind.h"
 #include "core/utf8.h"
 #include "platform/console.h"
+#include "plugins/formatter_batch.h"
 #include "plugins/formatter_run.h"
 #include "workspace/workspace.h"
 
@@ -37,6 +38,8 @@ RunOptions run_options_of(const FormatArgs& args, bool wrap_from_command_line) {
     run.verify = args.verify;
     run.table_widths_override = args.table_widths;
     run.formatter_runner = run_formatter_process;
+    run.formatter_batch_runner = run_formatter_batch;
+    run.formatter_starts_process = formatter_starts_process;
     return run;
 }
 

@@ -142,33 +142,73 @@ void extend_bracket_map(InlineScanner& scanner, std::uint64_t low) {
     map.origin = low;
 }
 
-void build_backtick_map(InlineScanner& scanner) {
+void build_backtick_runs(InlineScanner& scanner) {
     const std::string_view text = scanner.text();
-    PositionMap map;
-    map.descending = true; // runs are met from the end of the text
-    // nearest[k - 1]: start of the nearest run to the right holding at least k backticks.
-    std::vector<std::uint64_t> nearest;
-    std::uint64_t e = text.size();
-    while (e > 0) {
-        if (text[e - 1] != '`') {
-            --e;
-            continue;
+    BacktickRuns runs;
+    for (std::uint64_t i = 0; i < text.size();) {
+        const std::size_t found = text.find('`', i);
+        if (found == std::string_view::npos) {
+            break;
         }
-        std::uint64_t s = e - 1;
-        while (s > 0 && text[s - 1] == '`') {
-            --s;
-        }
-        const std::uint64_t n = e - s;
-        for (std::uint64_t v = 1; v <= n && v <= nearest.size(); ++v) {
-            map.entries.emplace_back(e - v, nearest[v - 1] + v);
-        }
-        if (nearest.size() < n) {
-            nearest.resize(n);
-        }
-        std::fill(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(n), s);
-        e = s;
+        const std::uint64_t n = byte_run_length(text, found, '`');
+        runs.starts.push_back(found);
+        runs.lengths.push_back(n);
+        i = found + n;
     }
-    scanner.backtick_map = std::move(map);
+    // Next strictly longer run, by a stack of runs whose answer is still open.
+    const std::uint64_t count = runs.starts.size();
+    runs.next_longer.assign(count, count);
+    std::vector<std::uint64_t> open;
+    for (std::uint64_t r = 0; r < count; ++r) {
+        while (!open.empty() && runs.lengths[open.back()] < runs.lengths[r]) {
+            runs.next_longer[open.back()] = r;
+            open.pop_back();
+        }
+        open.push_back(r);
+    }
+    scanner.backtick_runs = std::move(runs);
+}
+
+// Where the code span opened at `position` (inside or at the start of a
+// run) closes, from the runs of the text.
+std::optional<std::uint64_t> code_span_close_from_runs(BacktickRuns& runs, std::uint64_t position) {
+    const auto after = std::upper_bound(runs.starts.begin(), runs.starts.end(), position);
+    internal_check(after != runs.starts.begin(), "backtick position before the first run");
+    const auto run = static_cast<std::uint64_t>(after - runs.starts.begin()) - 1;
+    const std::uint64_t run_end = runs.starts[run] + runs.lengths[run];
+    internal_check(position < run_end, "backtick position outside its run");
+    const std::uint64_t wanted = run_end - position;
+    const std::uint64_t count = runs.starts.size();
+    if (position == runs.starts[run]) {
+        // The opener is the whole run: each leap lands on a longer run, so
+        // the walk takes fewer steps than the run has backticks.
+        std::uint64_t r = run + 1;
+        while (r < count && runs.lengths[r] < wanted) {
+            r = runs.next_longer[r];
+        }
+        return r < count ? std::optional<std::uint64_t>(runs.starts[r] + wanted) : std::nullopt;
+    }
+    if (!runs.chain_valid || runs.chain_of != run) {
+        runs.chain.clear();
+        for (std::uint64_t r = run + 1; r < count && runs.lengths[r] < runs.lengths[run];
+             r = runs.next_longer[r]) {
+            runs.chain.push_back(r);
+        }
+        runs.chain_of = run;
+        runs.chain_valid = true;
+    }
+    // The chain's lengths rise: its first run holding `wanted` is the close,
+    // or, past its end, the run the last leap reaches.
+    const auto it = std::lower_bound(
+        runs.chain.begin(), runs.chain.end(), wanted,
+        [&runs](std::uint64_t r, std::uint64_t value) { return runs.lengths[r] < value; });
+    std::uint64_t r = count;
+    if (it != runs.chain.end()) {
+        r = *it;
+    } else {
+        r = runs.chain.empty() ? run + 1 : runs.next_longer[runs.chain.back()];
+    }
+    return r < count ? std::optional<std::uint64_t>(runs.starts[r] + wanted) : std::nullopt;
 }
 
 } // namespace
@@ -335,7 +375,7 @@ std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::u
     if (position >= text.size() || text[position] != '`') {
         return std::nullopt;
     }
-    if (!scanner.backtick_map) {
+    if (!scanner.backtick_runs && scanner.backtick_search_spent <= text.size()) {
         // The opener's own run counts against the budget too: asking at
         // every backtick of a long run would otherwise measure it again
         // and again.
@@ -348,14 +388,20 @@ std::optional<std::uint64_t> find_code_span_close(InlineScanner& scanner, std::u
             result = find_backtick_run(text, position + n, n, kDirectSearchBudget);
         }
         if (result.outcome == SearchOutcome::Found) {
+            // Many short searches add up: past one text's length of them,
+            // the runs are listed once instead.
+            scanner.backtick_search_spent += result.position - position;
             return result.position;
         }
-        build_backtick_map(scanner);
         if (result.outcome == SearchOutcome::None) {
+            scanner.backtick_search_spent += text.size() - position;
             return std::nullopt;
         }
     }
-    return position_map_find(*scanner.backtick_map, position);
+    if (!scanner.backtick_runs) {
+        build_backtick_runs(scanner);
+    }
+    return code_span_close_from_runs(*scanner.backtick_runs, position);
 }
 
 std::optional<std::uint64_t> find_math_close(std::string_view text) {

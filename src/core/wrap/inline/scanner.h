@@ -52,6 +52,23 @@ struct MatchingMap {
     std::vector<std::uint64_t> stack;
 };
 
+// The backtick runs of a text, for finding where a code span closes: a
+// span opened by v backticks closes at the first later run holding at least
+// v. `next_longer[i]` is the first run after run i that holds more
+// backticks than it (runs.size() when there is none): a search for v
+// backticks can leap from a shorter run to its next longer one, as the runs
+// between hold no more. `chain` memoises, for the run `chain_of`, the
+// leaps from the run after it: runs of rising length, so that questions
+// asked at every backtick of one long run are each a binary search.
+struct BacktickRuns {
+    std::vector<std::uint64_t> starts;
+    std::vector<std::uint64_t> lengths;
+    std::vector<std::uint64_t> next_longer;
+    std::uint64_t chain_of = 0;
+    bool chain_valid = false;
+    std::vector<std::uint64_t> chain;
+};
+
 // What one forward search for a byte found: from `from`, the first
 // occurrence is `found` (none when the text holds none from there on).
 struct ByteSearchMemo {
@@ -87,8 +104,10 @@ public:
     // Position after "[" -> position of its "]"; valid for the "[" from
     // `origin` on.
     MatchingMap bracket_map;
-    // Position of a backtick -> end of the code span the rest of its run opens.
-    std::optional<PositionMap> backtick_map;
+    // The backtick runs of the whole text, built once direct searches for a
+    // code span's close have passed more bytes than the text holds.
+    std::optional<BacktickRuns> backtick_runs;
+    std::uint64_t backtick_search_spent = 0;
     MatchingMap brace_map;  // position of "{" -> position just after its "}"
     ByteSearchMemo next_gt; // the next ">"
     // The backslash run last measured: bytes [start, end) are backslashes and

@@ -1,4 +1,4 @@
-// The answers a scanner gives through its caches (backtick and bracket maps,
+// The answers a scanner gives through its caches (backtick runs, bracket map,
 // brace map, the memo of the next ">", the closing-tag index, the backslash
 // run memo) equal the direct answers of the plain recognisers, on random
 // texts built from inline punctuation and on long hostile ones, whatever
@@ -153,6 +153,21 @@ TEST(InlineScannerCaches, EqualTheDirectAnswersOnLongHostileTexts) {
         spaced += i % 2 == 0 ? "` [ { < " : "`` \\[ <a> ";
     }
     texts.push_back(spaced);
+    // Backtick runs of many lengths, so that code spans close far away and
+    // the runs are listed: cycling lengths, and lengths that rise then fall.
+    std::string cycling;
+    for (int i = 0; i < 300; ++i) {
+        cycling += std::string(static_cast<std::size_t>(i % 9 + 1), '`') + "a ";
+    }
+    texts.push_back(cycling);
+    std::string rising_falling;
+    for (int i = 1; i <= 40; ++i) {
+        rising_falling += std::string(static_cast<std::size_t>(i), '`') + " ";
+    }
+    for (int i = 39; i >= 1; --i) {
+        rising_falling += std::string(static_cast<std::size_t>(i), '`') + "x";
+    }
+    texts.push_back(rising_falling);
     texts.push_back(random_text(random, 2500));
     for (std::size_t i = 0; i < texts.size(); ++i) {
         check_in_order(texts[i], boundaries(texts[i]), "hostile " + std::to_string(i));
