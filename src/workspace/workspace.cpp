@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 namespace tovrin {
 namespace {
@@ -303,9 +305,17 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     const fs::path& path = outcome.path;
     if (job.kind == DocumentKind::Unsupported) {
         outcome.result = FileResult::Skipped;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            FileStamp identity;
+            identity.device = info.st_dev;
+            identity.inode = info.st_ino;
+            outcome.as_read = std::move(identity);
+        }
         return outcome;
     }
-    auto bytes = read_file_bytes(path);
+    FileStamp stamp;
+    auto bytes = read_file_bytes(path, &stamp);
     if (!bytes) {
         Diagnostic failure = read_failure(path, bytes.error());
         return failed_outcome(std::move(outcome), std::move(failure));
@@ -319,6 +329,12 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     if (mode == WorkspaceMode::Diff) {
         input_copy = text;
     }
+    // Where the times cannot show an edit saved before the write-back, the
+    // bytes will.
+    if (mode == WorkspaceMode::Write && !stamp.times_trusted) {
+        stamp.bytes = text;
+    }
+    outcome.as_read = std::move(stamp);
     internal_check(job.config != nullptr, "supported candidates have a resolved config");
 
     auto formatted = format_document(path, std::move(text), document_kind_for_path(path), options,
@@ -329,6 +345,7 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     outcome.notes = std::move(formatted->notes);
     if (!formatted->changed) {
         outcome.result = FileResult::Unchanged;
+        outcome.as_read->bytes.reset();
         return outcome;
     }
     outcome.result = FileResult::Changed;
@@ -393,12 +410,34 @@ Diagnostic write_failure(const fs::path& path, const std::string& cause) {
     return path_error(path, "failed to write file: " + cause);
 }
 
-std::optional<Diagnostic> commit_writes(ReplacementBatch& batch) {
-    if (auto failure = batch.commit()) {
-        return write_failure(failure->path, failure->message);
+// Commits the batch. A file that changed since it was read was left as it
+// is, and counts as failed instead of formatted.
+std::optional<Diagnostic> commit_writes(ReplacementBatch& batch, WorkspaceReport& report) {
+    BatchCommit commit = batch.commit();
+    for (const fs::path& path : commit.changed) {
+        --report.summary.formatted;
+        ++report.summary.failed;
+        report.diagnostics.push_back(path_error(path, "file changed while it was being formatted"));
+    }
+    if (commit.failure) {
+        return write_failure(commit.failure->path, commit.failure->message);
     }
     return std::nullopt;
 }
+
+// The device and inode of a file; equal for every name of one file.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const {
+        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(identity.inode) * 31 +
+                                          static_cast<std::uint64_t>(identity.device));
+    }
+};
 
 } // namespace
 
@@ -407,10 +446,12 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
     if (!pending) {
         return std::nullopt;
     }
-    if (auto failure = replace_file_contents(pending->path, pending->text)) {
+    ReplacementBatch batch;
+    if (auto failure =
+            batch.stage(pending->path, std::move(pending->text), std::move(pending->as_read))) {
         return write_failure(pending->path, *failure);
     }
-    return std::nullopt;
+    return commit_writes(batch, report);
 }
 
 std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
@@ -422,24 +463,33 @@ std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
     // order, and the first failure still leaves every earlier file written
     // and every later one as it was.
     ReplacementBatch batch;
+    // Names that lead to one file (hard links, or paths the dispatcher could
+    // not tell apart) were all formatted; the first stands for the file.
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
     for (FileOutcome& outcome : outcomes) {
+        if (outcome.as_read &&
+            !seen.insert(FileIdentity{outcome.as_read->device, outcome.as_read->inode}).second) {
+            --report.summary.scanned;
+            continue;
+        }
         std::optional<FileOutcome> pending = record_file_outcome(report, std::move(outcome));
         if (!pending) {
             continue;
         }
-        if (auto failure = batch.stage(pending->path, std::move(pending->text))) {
-            if (auto earlier = commit_writes(batch)) {
+        if (auto failure =
+                batch.stage(pending->path, std::move(pending->text), std::move(pending->as_read))) {
+            if (auto earlier = commit_writes(batch, report)) {
                 return earlier;
             }
             return write_failure(pending->path, *failure);
         }
         if (batch.full()) {
-            if (auto failure = commit_writes(batch)) {
+            if (auto failure = commit_writes(batch, report)) {
                 return failure;
             }
         }
     }
-    return commit_writes(batch);
+    return commit_writes(batch, report);
 }
 
 } // namespace tovrin
