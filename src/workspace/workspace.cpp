@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
+#include <tuple>
 
 namespace tovrin {
 namespace {
@@ -425,19 +426,35 @@ std::optional<Diagnostic> commit_writes(ReplacementBatch& batch, WorkspaceReport
     return std::nullopt;
 }
 
-// The device and inode of a file; equal for every name of one file.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const {
-        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(identity.inode) * 31 +
-                                          static_cast<std::uint64_t>(identity.device));
+// Which outcomes, taken in the given order, are of a file met before under
+// another name (a hard link, or a path the dispatcher could not tell apart):
+// the same device and inode.
+std::vector<bool> files_met_before(const std::vector<FileOutcome>& outcomes,
+                                   const std::vector<std::size_t>& order) {
+    struct Met {
+        dev_t device;
+        ino_t inode;
+        std::size_t position;
+    };
+    std::vector<Met> met;
+    met.reserve(order.size());
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (const auto& stamp = outcomes[order[position]].as_read) {
+            met.push_back(Met{stamp->device, stamp->inode, position});
+        }
     }
-};
+    std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
+        return std::tie(a.device, a.inode, a.position) < std::tie(b.device, b.inode, b.position);
+    });
+    std::vector<bool> repeated(order.size(), false);
+    for (std::size_t index = 1; index < met.size(); ++index) {
+        if (met[index].device == met[index - 1].device &&
+            met[index].inode == met[index - 1].inode) {
+            repeated[met[index].position] = true;
+        }
+    }
+    return repeated;
+}
 
 } // namespace
 
@@ -456,23 +473,27 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
 
 std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
                                              std::vector<FileOutcome> outcomes) {
-    std::sort(outcomes.begin(), outcomes.end(),
-              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    // Sorting positions rather than outcomes spares moving each outcome,
+    // a sizeable struct, many times over.
+    std::vector<std::size_t> order(outcomes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return outcomes[a].sequence < outcomes[b].sequence;
+    });
+    // A file formatted under several names counts once, under the first.
+    const std::vector<bool> repeated = files_met_before(outcomes, order);
     // Changed files are written in batches, which flush the disk once for
     // many files; within and across batches they are replaced in dispatch
     // order, and the first failure still leaves every earlier file written
     // and every later one as it was.
     ReplacementBatch batch;
-    // Names that lead to one file (hard links, or paths the dispatcher could
-    // not tell apart) were all formatted; the first stands for the file.
-    std::unordered_set<FileIdentity, FileIdentityHash> seen;
-    for (FileOutcome& outcome : outcomes) {
-        if (outcome.as_read &&
-            !seen.insert(FileIdentity{outcome.as_read->device, outcome.as_read->inode}).second) {
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (repeated[position]) {
             --report.summary.scanned;
             continue;
         }
-        std::optional<FileOutcome> pending = record_file_outcome(report, std::move(outcome));
+        std::optional<FileOutcome> pending =
+            record_file_outcome(report, std::move(outcomes[order[position]]));
         if (!pending) {
             continue;
         }
