@@ -321,6 +321,7 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
         Diagnostic failure = read_failure(path, bytes.error());
         return failed_outcome(std::move(outcome), std::move(failure));
     }
+    outcome.as_read = std::move(stamp);
     std::string& text = *bytes;
     if (const auto not_text = input_text_error(text)) {
         Diagnostic failure = read_failure(path, *not_text);
@@ -331,22 +332,23 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
         input_copy = text;
     }
     // Where the times cannot show an edit saved before the write-back, the
-    // bytes will.
-    if (mode == WorkspaceMode::Write && !stamp.times_trusted) {
-        stamp.bytes = text;
+    // bytes will; they are kept only for a file that is to be written.
+    std::optional<std::string>& kept_bytes = outcome.as_read->bytes;
+    if (mode == WorkspaceMode::Write && !outcome.as_read->times_trusted) {
+        kept_bytes = text;
     }
-    outcome.as_read = std::move(stamp);
     internal_check(job.config != nullptr, "supported candidates have a resolved config");
 
     auto formatted = format_document(path, std::move(text), document_kind_for_path(path), options,
                                      *job.config, run_options);
     if (!formatted) {
+        kept_bytes.reset();
         return failed_outcome(std::move(outcome), std::move(formatted.error()));
     }
     outcome.notes = std::move(formatted->notes);
     if (!formatted->changed) {
+        kept_bytes.reset();
         outcome.result = FileResult::Unchanged;
-        outcome.as_read->bytes.reset();
         return outcome;
     }
     outcome.result = FileResult::Changed;
