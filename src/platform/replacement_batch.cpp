@@ -105,25 +105,92 @@ sigset_t block_interrupts() {
     return previous;
 }
 
+// The directory that holds the file, where its temporary file goes.
+fs::path directory_of(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+struct Temporary {
+    std::string name;
+    int slot = kNoTemporarySlot;
+    int descriptor = -1;
+};
+
+// Creates a new hidden file beside the target, readable by its writer only.
+// Returns 0, or the error number of the failure.
+int create_temporary(const fs::path& target, Temporary& made) {
+    const std::string stem = (directory_of(target) / temporary_stem(target)).native();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made.name = stem + random_suffix();
+        // Recorded before it exists, so that no moment passes in which the
+        // file is there but unknown to the interrupt handler.
+        made.slot = register_temporary_file(made.name);
+        made.descriptor =
+            ::open(made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (made.descriptor >= 0) {
+            return 0;
+        }
+        const int error = errno;
+        unregister_temporary_file(made.slot);
+        made.slot = kNoTemporarySlot;
+        if (error != EEXIST) {
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
+void remove_temporary(const Temporary& made) {
+    ::close(made.descriptor);
+    ::unlink(made.name.c_str());
+    unregister_temporary_file(made.slot);
+}
+
+enum class InPlaceResult : std::uint8_t {
+    Written,
+    Changed, // the file is no longer the one that was read; nothing written
+    Failed,  // nothing written
+    Damaged, // the write failed after it began: the file may be part new
+};
+
+struct InPlaceWrite {
+    InPlaceResult result = InPlaceResult::Written;
+    int error = 0;
+};
+
 // Rewrites the file through its own descriptor: same inode, owner, links,
 // permissions and attributes, but a crash halfway leaves it half written.
-std::optional<std::string> write_in_place(const fs::path& target, std::string_view text) {
+InPlaceWrite write_in_place(const fs::path& target, std::string_view text,
+                            const std::optional<FileStamp>& as_read) {
     // Never wait for a reader should the name have become a pipe.
     const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
-        return system_error_text(errno);
+        const int error = errno;
+        if (as_read && error == ENOENT) {
+            return {InPlaceResult::Changed, 0}; // deleted since it was read
+        }
+        return {InPlaceResult::Failed, error};
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return {InPlaceResult::Failed, error};
+    }
+    // Judged on the descriptor about to be written, as late as can be.
+    if (as_read && !still_as_read(target, info, *as_read)) {
+        ::close(descriptor);
+        return {InPlaceResult::Changed, 0};
     }
     // A file that grows gets its room first, so that a full disk fails the
     // write before a byte of the old text is overwritten. File systems that
     // cannot reserve room are written without it.
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) < text.size()) {
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) < text.size()) {
         const int reserved = ::posix_fallocate(descriptor, info.st_size,
                                                static_cast<off_t>(text.size()) - info.st_size);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             ::close(descriptor);
-            return system_error_text(reserved);
+            return {InPlaceResult::Failed, reserved};
         }
     }
     // An interrupt between the write and the truncation would leave the new
@@ -138,12 +205,12 @@ std::optional<std::string> write_in_place(const fs::path& target, std::string_vi
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (error != 0) {
         ::close(descriptor);
-        return system_error_text(error);
+        return {InPlaceResult::Damaged, error};
     }
     if (::close(descriptor) != 0) {
-        return system_error_text(errno);
+        return {InPlaceResult::Damaged, errno};
     }
-    return std::nullopt;
+    return {};
 }
 
 // Closes the descriptors; many of them on several threads, as closing the
@@ -197,11 +264,13 @@ const ReplacementBatch::DirectoryFacts& ReplacementBatch::directory_facts(const 
         DirectoryFacts{path, directory_allows_replacing(path), name_limit(path)});
 }
 
-std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::string text) {
+std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::string text,
+                                                   std::optional<FileStamp> as_read) {
     Entry entry;
     entry.given = path;
     entry.target = path;
     entry.text = std::move(text);
+    entry.as_read = std::move(as_read);
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(path, error))) {
         entry.target = fs::canonical(path, error);
@@ -221,13 +290,18 @@ std::optional<std::string> ReplacementBatch::stage(const fs::path& path, std::st
     // A rename would split hard links, hand the file to the writer, fail in
     // a directory we may not write, or need a name longer than the system
     // allows; each of those is written in place instead.
-    const fs::path directory =
-        entry.target.has_parent_path() ? entry.target.parent_path() : fs::path(".");
-    if (S_ISREG(original.st_mode) && original.st_nlink == 1 && owner_can_be_kept(original)) {
-        const DirectoryFacts& facts = directory_facts(directory);
-        if (facts.allows_replacing &&
-            temporary_stem(entry.target).size() + kRandomLength <= facts.name_limit) {
-            if (auto failure = stage_rename(entry, original)) {
+    const DirectoryFacts& facts = directory_facts(directory_of(entry.target));
+    const bool name_fits = temporary_stem(entry.target).size() + kRandomLength <= facts.name_limit;
+    if (S_ISREG(original.st_mode) && original.st_nlink == 1 && owner_can_be_kept(original) &&
+        facts.allows_replacing && name_fits) {
+        if (auto failure = stage_rename(entry, original)) {
+            return failure;
+        }
+    }
+    if (entry.temporary.empty()) {
+        entry.in_place = true;
+        if (name_fits) {
+            if (auto failure = stage_in_place(entry)) {
                 return failure;
             }
         }
@@ -253,43 +327,21 @@ std::optional<std::string> ReplacementBatch::stage_rename(Entry& entry, const st
         return std::nullopt;
     }
 
-    const fs::path directory =
-        entry.target.has_parent_path() ? entry.target.parent_path() : fs::path(".");
-    const std::string stem = (directory / temporary_stem(entry.target)).native();
-    std::string temporary;
-    int slot = kNoTemporarySlot;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = stem + random_suffix();
-        // Recorded before it exists, so that no moment passes in which the
-        // file is there but unknown to the interrupt handler.
-        slot = register_temporary_file(temporary);
-        descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0) {
-            const int error = errno;
-            unregister_temporary_file(slot);
-            if (error == EEXIST) {
-                continue;
-            }
-            ::close(original);
-            if (rename_ruled_out(error)) {
-                return std::nullopt;
-            }
-            return system_error_text(error);
-        }
-    }
-    if (descriptor < 0) {
+    Temporary made;
+    if (const int error = create_temporary(entry.target, made); error != 0) {
         ::close(original);
-        return system_error_text(EEXIST);
+        if (rename_ruled_out(error)) {
+            return std::nullopt;
+        }
+        return system_error_text(error);
     }
     const auto discard = [&] {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        unregister_temporary_file(slot);
+        remove_temporary(made);
         ::close(original);
     };
-    if (!write_all_at(descriptor, entry.text, 0)) {
+    struct stat made_info {};
+    if (!write_all_at(made.descriptor, entry.text, 0) ||
+        ::fstat(made.descriptor, &made_info) != 0) {
         const int error = errno;
         discard();
         return system_error_text(error);
@@ -298,22 +350,46 @@ std::optional<std::string> ReplacementBatch::stage_rename(Entry& entry, const st
     // file capabilities, which the attributes and the mode then restore. A
     // file whose owner or group we cannot give it, or an attribute we cannot
     // copy, keeps them only when written in place.
-    if (::fchown(descriptor, info.st_uid, info.st_gid) != 0 ||
-        copy_extended_attributes(original, descriptor) != AttributeCopy::Copied) {
+    if (::fchown(made.descriptor, info.st_uid, info.st_gid) != 0 ||
+        copy_extended_attributes(original, made.descriptor) != AttributeCopy::Copied) {
         discard();
         return std::nullopt;
     }
     // Setting the mode last leaves a copied ACL as it was, since the mode is
     // the one that ACL was made with.
-    if (::fchmod(descriptor, info.st_mode & 07777) != 0) {
+    if (::fchmod(made.descriptor, info.st_mode & 07777) != 0) {
         const int error = errno;
         discard();
         return system_error_text(error);
     }
-    entry.temporary = std::move(temporary);
-    entry.temporary_slot = slot;
-    entry.temporary_descriptor = descriptor;
+    entry.temporary = std::move(made.name);
+    entry.temporary_slot = made.slot;
+    entry.temporary_descriptor = made.descriptor;
     entry.original = original;
+    entry.device = made_info.st_dev;
+    return std::nullopt;
+}
+
+// Writes the copy of the new text that an in-place write keeps beside the
+// file until it is done. Where the directory takes no new file, the file is
+// written without one.
+std::optional<std::string> ReplacementBatch::stage_in_place(Entry& entry) {
+    Temporary made;
+    if (const int error = create_temporary(entry.target, made); error != 0) {
+        if (rename_ruled_out(error)) {
+            return std::nullopt;
+        }
+        return system_error_text(error);
+    }
+    struct stat info {};
+    if (!write_all_at(made.descriptor, entry.text, 0) || ::fstat(made.descriptor, &info) != 0) {
+        const int error = errno;
+        remove_temporary(made);
+        return system_error_text(error);
+    }
+    entry.temporary = std::move(made.name);
+    entry.temporary_slot = made.slot;
+    entry.temporary_descriptor = made.descriptor;
     entry.device = info.st_dev;
     return std::nullopt;
 }
@@ -363,40 +439,80 @@ std::optional<ReplacementFailure> ReplacementBatch::flush_temporaries(std::size_
     return failure;
 }
 
-std::optional<ReplacementFailure> ReplacementBatch::commit() {
+BatchCommit ReplacementBatch::commit() {
+    BatchCommit result;
     std::size_t end = entries_.size();
-    std::optional<ReplacementFailure> failure = flush_temporaries(end);
+    result.failure = flush_temporaries(end);
     for (std::size_t index = 0; index < end; ++index) {
         Entry& entry = entries_[index];
-        if (!entry.temporary.empty()) {
-            const bool renamed = ::rename(entry.temporary.c_str(), entry.target.c_str()) == 0;
-            const int error = errno;
-            if (!renamed) {
-                ::unlink(entry.temporary.c_str());
-            }
-            unregister_temporary_file(entry.temporary_slot);
-            entry.temporary.clear();
-            if (renamed) {
+        if (!entry.in_place) {
+            // Judged just before the rename: a file deleted, replaced or
+            // edited since it was read keeps what is on disk.
+            struct stat current {};
+            if (entry.as_read && (::stat(entry.target.c_str(), &current) != 0 ||
+                                  !still_as_read(entry.target, current, *entry.as_read))) {
+                drop_temporary(entry);
+                result.changed.push_back(entry.given);
                 continue;
             }
+            if (::rename(entry.temporary.c_str(), entry.target.c_str()) == 0) {
+                unregister_temporary_file(entry.temporary_slot);
+                entry.temporary.clear();
+                continue;
+            }
+            const int error = errno;
             if (!rename_ruled_out(error)) {
-                failure = ReplacementFailure{entry.given, system_error_text(error)};
+                result.failure = ReplacementFailure{entry.given, system_error_text(error)};
                 end = index;
                 break;
             }
+            // The new file, flushed already, becomes the in-place write's
+            // copy of the new text.
+            entry.in_place = true;
         }
-        if (auto in_place = write_in_place(entry.target, entry.text)) {
-            failure = ReplacementFailure{entry.given, std::move(*in_place)};
+        bool changed = false;
+        if (auto failure = replace_in_place(entry, changed)) {
+            result.failure = ReplacementFailure{entry.given, std::move(*failure)};
             end = index;
             break;
         }
+        if (changed) {
+            result.changed.push_back(entry.given);
+        }
     }
     discard_from(end);
-    if (!failure) {
-        failure = flush_directories();
+    if (!result.failure) {
+        result.failure = flush_directories();
     }
     release();
-    return failure;
+    return result;
+}
+
+// Writes the file in place, its copy of the new text on disk already, and
+// then removes the copy. A write that failed halfway keeps the copy, which
+// then holds the only complete text.
+std::optional<std::string> ReplacementBatch::replace_in_place(Entry& entry, bool& changed) {
+    const InPlaceWrite write = write_in_place(entry.target, entry.text, entry.as_read);
+    switch (write.result) {
+    case InPlaceResult::Written:
+        drop_temporary(entry);
+        return std::nullopt;
+    case InPlaceResult::Changed:
+        drop_temporary(entry);
+        changed = true;
+        return std::nullopt;
+    case InPlaceResult::Failed:
+        return system_error_text(write.error);
+    case InPlaceResult::Damaged:
+        break;
+    }
+    std::string message = system_error_text(write.error);
+    if (!entry.temporary.empty()) {
+        message += "; its new text is kept in " + entry.temporary;
+        unregister_temporary_file(entry.temporary_slot);
+        entry.temporary.clear();
+    }
+    return message;
 }
 
 // A crash right after a rename must not leave the old name pointing nowhere:
@@ -409,8 +525,7 @@ std::optional<ReplacementFailure> ReplacementBatch::flush_directories() {
         if (entry.original < 0) {
             continue; // written in place, or never staged for a rename
         }
-        const fs::path directory =
-            entry.target.has_parent_path() ? entry.target.parent_path() : fs::path(".");
+        const fs::path directory = directory_of(entry.target);
         if (std::find(flushed.begin(), flushed.end(), directory) != flushed.end()) {
             continue;
         }
@@ -429,20 +544,24 @@ std::optional<ReplacementFailure> ReplacementBatch::flush_directories() {
     return std::nullopt;
 }
 
+// Removes the entry's temporary file, if it has one.
+void ReplacementBatch::drop_temporary(Entry& entry) {
+    if (entry.temporary_descriptor >= 0) {
+        ::close(entry.temporary_descriptor);
+        entry.temporary_descriptor = -1;
+    }
+    if (!entry.temporary.empty()) {
+        ::unlink(entry.temporary.c_str());
+        unregister_temporary_file(entry.temporary_slot);
+        entry.temporary.clear();
+    }
+}
+
 // Removes the temporary files from the entry on; their files stay as they
 // were.
 void ReplacementBatch::discard_from(std::size_t first) {
     for (std::size_t index = first; index < entries_.size(); ++index) {
-        Entry& entry = entries_[index];
-        if (entry.temporary_descriptor >= 0) {
-            ::close(entry.temporary_descriptor);
-            entry.temporary_descriptor = -1;
-        }
-        if (!entry.temporary.empty()) {
-            ::unlink(entry.temporary.c_str());
-            unregister_temporary_file(entry.temporary_slot);
-            entry.temporary.clear();
-        }
+        drop_temporary(entries_[index]);
     }
 }
 

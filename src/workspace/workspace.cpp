@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace tovrin {
 namespace {
@@ -303,13 +306,22 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     const fs::path& path = outcome.path;
     if (job.kind == DocumentKind::Unsupported) {
         outcome.result = FileResult::Skipped;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            FileStamp identity;
+            identity.device = info.st_dev;
+            identity.inode = info.st_ino;
+            outcome.as_read = std::move(identity);
+        }
         return outcome;
     }
-    auto bytes = read_file_bytes(path);
+    FileStamp stamp;
+    auto bytes = read_file_bytes(path, &stamp);
     if (!bytes) {
         Diagnostic failure = read_failure(path, bytes.error());
         return failed_outcome(std::move(outcome), std::move(failure));
     }
+    outcome.as_read = std::move(stamp);
     std::string& text = *bytes;
     if (const auto not_text = input_text_error(text)) {
         Diagnostic failure = read_failure(path, *not_text);
@@ -319,15 +331,23 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
     if (mode == WorkspaceMode::Diff) {
         input_copy = text;
     }
+    // Where the times cannot show an edit saved before the write-back, the
+    // bytes will; they are kept only for a file that is to be written.
+    std::optional<std::string>& kept_bytes = outcome.as_read->bytes;
+    if (mode == WorkspaceMode::Write && !outcome.as_read->times_trusted) {
+        kept_bytes = text;
+    }
     internal_check(job.config != nullptr, "supported candidates have a resolved config");
 
     auto formatted = format_document(path, std::move(text), document_kind_for_path(path), options,
                                      *job.config, run_options);
     if (!formatted) {
+        kept_bytes.reset();
         return failed_outcome(std::move(outcome), std::move(formatted.error()));
     }
     outcome.notes = std::move(formatted->notes);
     if (!formatted->changed) {
+        kept_bytes.reset();
         outcome.result = FileResult::Unchanged;
         return outcome;
     }
@@ -393,11 +413,49 @@ Diagnostic write_failure(const fs::path& path, const std::string& cause) {
     return path_error(path, "failed to write file: " + cause);
 }
 
-std::optional<Diagnostic> commit_writes(ReplacementBatch& batch) {
-    if (auto failure = batch.commit()) {
-        return write_failure(failure->path, failure->message);
+// Commits the batch. A file that changed since it was read was left as it
+// is, and counts as failed instead of formatted.
+std::optional<Diagnostic> commit_writes(ReplacementBatch& batch, WorkspaceReport& report) {
+    BatchCommit commit = batch.commit();
+    for (const fs::path& path : commit.changed) {
+        --report.summary.formatted;
+        ++report.summary.failed;
+        report.diagnostics.push_back(path_error(path, "file changed while it was being formatted"));
+    }
+    if (commit.failure) {
+        return write_failure(commit.failure->path, commit.failure->message);
     }
     return std::nullopt;
+}
+
+// Which outcomes, taken in the given order, are of a file met before under
+// another name (a hard link, or a path the dispatcher could not tell apart):
+// the same device and inode.
+std::vector<bool> files_met_before(const std::vector<FileOutcome>& outcomes,
+                                   const std::vector<std::size_t>& order) {
+    struct Met {
+        dev_t device;
+        ino_t inode;
+        std::size_t position;
+    };
+    std::vector<Met> met;
+    met.reserve(order.size());
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (const auto& stamp = outcomes[order[position]].as_read) {
+            met.push_back(Met{stamp->device, stamp->inode, position});
+        }
+    }
+    std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
+        return std::tie(a.device, a.inode, a.position) < std::tie(b.device, b.inode, b.position);
+    });
+    std::vector<bool> repeated(order.size(), false);
+    for (std::size_t index = 1; index < met.size(); ++index) {
+        if (met[index].device == met[index - 1].device &&
+            met[index].inode == met[index - 1].inode) {
+            repeated[met[index].position] = true;
+        }
+    }
+    return repeated;
 }
 
 } // namespace
@@ -407,39 +465,54 @@ std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcom
     if (!pending) {
         return std::nullopt;
     }
-    if (auto failure = replace_file_contents(pending->path, pending->text)) {
+    ReplacementBatch batch;
+    if (auto failure =
+            batch.stage(pending->path, std::move(pending->text), std::move(pending->as_read))) {
         return write_failure(pending->path, *failure);
     }
-    return std::nullopt;
+    return commit_writes(batch, report);
 }
 
 std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
                                              std::vector<FileOutcome> outcomes) {
-    std::sort(outcomes.begin(), outcomes.end(),
-              [](const FileOutcome& a, const FileOutcome& b) { return a.sequence < b.sequence; });
+    // Sorting positions rather than outcomes spares moving each outcome,
+    // a sizeable struct, many times over.
+    std::vector<std::size_t> order(outcomes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return outcomes[a].sequence < outcomes[b].sequence;
+    });
+    // A file formatted under several names counts once, under the first.
+    const std::vector<bool> repeated = files_met_before(outcomes, order);
     // Changed files are written in batches, which flush the disk once for
     // many files; within and across batches they are replaced in dispatch
     // order, and the first failure still leaves every earlier file written
     // and every later one as it was.
     ReplacementBatch batch;
-    for (FileOutcome& outcome : outcomes) {
-        std::optional<FileOutcome> pending = record_file_outcome(report, std::move(outcome));
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (repeated[position]) {
+            --report.summary.scanned;
+            continue;
+        }
+        std::optional<FileOutcome> pending =
+            record_file_outcome(report, std::move(outcomes[order[position]]));
         if (!pending) {
             continue;
         }
-        if (auto failure = batch.stage(pending->path, std::move(pending->text))) {
-            if (auto earlier = commit_writes(batch)) {
+        if (auto failure =
+                batch.stage(pending->path, std::move(pending->text), std::move(pending->as_read))) {
+            if (auto earlier = commit_writes(batch, report)) {
                 return earlier;
             }
             return write_failure(pending->path, *failure);
         }
         if (batch.full()) {
-            if (auto failure = commit_writes(batch)) {
+            if (auto failure = commit_writes(batch, report)) {
                 return failure;
             }
         }
     }
-    return commit_writes(batch);
+    return commit_writes(batch, report);
 }
 
 } // namespace tovrin

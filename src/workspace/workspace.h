@@ -9,6 +9,7 @@
 #include "core/expected.h"
 #include "core/options.h"
 #include "core/pipeline.h"
+#include "platform/files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,10 @@ struct FileOutcome {
     std::optional<Diagnostic> failure;
     std::vector<Diagnostic> notes; // of unchanged and changed files
     std::uint64_t sequence = 0;
+    // The file as it was read, so that a file reached twice is counted once
+    // and a write-back can tell an edit saved meanwhile. For a skipped file
+    // only its device and inode; absent where the file could not be examined.
+    std::optional<FileStamp> as_read;
 };
 
 struct FormatSummary {
@@ -99,13 +104,16 @@ FileOutcome process_workspace_file(std::uint64_t sequence, FormatJob job,
                                    const RunOptions& run_options);
 
 // Folds one outcome into the report, writing a changed file back at once in
-// write mode; a failed write ends the run.
+// write mode; a failed write ends the run. A file that changed since it was
+// read is not written, and fails.
 std::optional<Diagnostic> apply_file_outcome(WorkspaceReport& report, FileOutcome outcome);
 
 // Folds the outcomes into the report in sequence order; the first failed
 // write ends the fold, so earlier files stay written and later ones are not.
 // Changed files are written in batches (ReplacementBatch) that flush the
-// disk once for many files.
+// disk once for many files. A file met again (same device and inode) is
+// passed over and not counted; a file that changed since it was read is not
+// written, and fails.
 std::optional<Diagnostic> fold_file_outcomes(WorkspaceReport& report,
                                              std::vector<FileOutcome> outcomes);
 

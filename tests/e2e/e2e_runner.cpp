@@ -71,7 +71,8 @@ struct Case {
     int expected_status = 0;
     std::vector<std::pair<std::string, std::string>> files_before;
     std::vector<std::string> dirs_before;
-    std::vector<std::pair<std::string, std::string>> symlinks_before; // link, target
+    std::vector<std::pair<std::string, std::string>> symlinks_before;  // link, target
+    std::vector<std::pair<std::string, std::string>> hardlinks_before; // name, file of the case
     std::vector<std::string> fifos_before;
     std::vector<std::string> executables; // files of the case made executable
     std::vector<std::string> path_first;  // directories below work/ put first on PATH
@@ -384,6 +385,13 @@ private:
             check_relative_path(words[0]);
             mark_once(c, "path " + words[0]);
             c.symlinks_before.emplace_back(words[0], words[1]);
+        } else if (keyword == "hardlink") {
+            if (words.size() != 2)
+                throw CaseFileError("'hardlink' needs a new name and a file of the case");
+            check_relative_path(words[0]);
+            check_relative_path(words[1]);
+            mark_once(c, "path " + words[0]);
+            c.hardlinks_before.emplace_back(words[0], words[1]);
         } else if (keyword == "fifo") {
             for (const auto& w : words) {
                 check_relative_path(w);
@@ -1064,6 +1072,10 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
             fs::create_directories((work / link).parent_path());
             fs::create_symlink(target, work / link);
         }
+        for (const auto& [name, file] : c.hardlinks_before) {
+            fs::create_directories((work / name).parent_path());
+            fs::create_hard_link(work / file, work / name);
+        }
         for (const auto& file : c.executables) {
             if (::chmod((work / file).c_str(), 0755) != 0)
                 throw std::runtime_error("cannot make " + file +
@@ -1124,6 +1136,13 @@ Outcome run_case(const Case& c, const RunnerOptions& options) {
             expect(link, {TreeEntry::Symlink, target});
         for (const auto& fifo : c.fifos_before)
             expect(fifo, {TreeEntry::Other, ""});
+        for (const auto& [name, file] : c.hardlinks_before) {
+            const auto linked = std::find_if(c.files_before.begin(), c.files_before.end(),
+                                             [&](const auto& f) { return f.first == file; });
+            if (linked == c.files_before.end())
+                throw std::runtime_error("'hardlink' names " + file + ", not a file of the case");
+            expect(name, {TreeEntry::File, linked->second});
+        }
         for (const auto& path : c.gone_after) {
             std::erase_if(expected, [&](const auto& e) {
                 return e.first == path || e.first.starts_with(path + "/");

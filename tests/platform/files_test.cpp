@@ -5,6 +5,7 @@
 #include "support/unprivileged.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,84 @@ TEST(ReadFileBytes, ReadsEveryByteOrTellsWhyNot) {
     const auto missing = read_file_bytes(scratch.root() / "missing");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+// The stamp of a read names the file and its state; a file changed within
+// the last moments cannot be judged by its times.
+TEST(ReadFileBytes, StampsTheFileItRead) {
+    testing::ScratchDirectory scratch;
+    const fs::path file = scratch.write("f.md", "text\n");
+    FileStamp stamp;
+    ASSERT_TRUE(read_file_bytes(file, &stamp).has_value());
+    const struct stat info = stat_of(file);
+    EXPECT_EQ(stamp.device, info.st_dev);
+    EXPECT_EQ(stamp.inode, info.st_ino);
+    EXPECT_EQ(stamp.size, 5);
+    EXPECT_EQ(stamp.changed.tv_nsec, info.st_ctim.tv_nsec);
+    EXPECT_FALSE(stamp.times_trusted);
+    EXPECT_FALSE(stamp.bytes.has_value());
+}
+
+// Whether a file is still the one that was read, judged from a stamp against
+// its present state: identity and size always; then the times where they
+// can be trusted, else the kept bytes (which also clear a file whose times
+// moved but whose bytes did not). Untrusted times without kept bytes are
+// compared as they are.
+TEST(StillAsRead, ComparesIdentitySizeAndTimesOrTheKeptBytes) {
+    testing::ScratchDirectory scratch;
+    const fs::path file = scratch.write("f.md", "same\n");
+    const struct stat now = stat_of(file);
+    FileStamp read;
+    read.device = now.st_dev;
+    read.inode = now.st_ino;
+    read.size = now.st_size;
+    read.modified = now.st_mtim;
+    read.changed = now.st_ctim;
+    struct Case {
+        const char* name;
+        std::function<void(FileStamp&)> change; // the stamp of a read that differs from now
+        bool still;
+    };
+    const auto earlier = [](timespec& time) { time.tv_sec -= 10; };
+    const Case cases[] = {
+        {"same times, trusted", [](FileStamp& s) { s.times_trusted = true; }, true},
+        {"same times, untrusted, no bytes", [](FileStamp&) {}, true},
+        {"same times, untrusted, same bytes", [](FileStamp& s) { s.bytes = "same\n"; }, true},
+        {"same times, untrusted, other bytes", [](FileStamp& s) { s.bytes = "SAME\n"; }, false},
+        {"change time moved, trusted",
+         [&](FileStamp& s) {
+             s.times_trusted = true;
+             earlier(s.changed);
+         },
+         false},
+        {"modification time moved, untrusted, no bytes", [&](FileStamp& s) { earlier(s.modified); },
+         false},
+        {"times moved, same bytes",
+         [&](FileStamp& s) {
+             earlier(s.changed);
+             s.bytes = "same\n";
+         },
+         true},
+        {"times moved, other bytes",
+         [&](FileStamp& s) {
+             earlier(s.changed);
+             s.bytes = "SAME\n";
+         },
+         false},
+        {"another size", [](FileStamp& s) { s.size += 1; }, false},
+        {"another inode",
+         [](FileStamp& s) {
+             s.inode += 1;
+             s.bytes = "same\n";
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FileStamp stamp = read;
+        test.change(stamp);
+        EXPECT_EQ(still_as_read(file, now, stamp), test.still);
+    }
 }
 
 // Set-user and set-group bits survive too: giving the new file its owner

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,7 +242,7 @@ TEST(ReplacementBatch, FlushesOnceBeforeTheRenamesAndEachDirectoryOnceAfter) {
     BatchFiles setup(6);
     const testing::SyscallTrace trace = testing::trace_system_calls([&] {
         ReplacementBatch batch;
-        const bool done = !setup.stage_all(batch) && !batch.commit();
+        const bool done = !setup.stage_all(batch) && !batch.commit().failure;
         ::_exit(done ? 0 : 1);
     });
     if (!trace.traced) {
@@ -274,7 +276,7 @@ TEST(ReplacementBatch, AFailedRenameLeavesEarlierFilesNewAndLaterOnesOld) {
     fs::remove(broken);
     fs::create_directory(broken);
 
-    const auto failure = batch.commit();
+    const auto failure = batch.commit().failure;
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->path, broken);
     EXPECT_EQ(failure->message, "Is a directory");
@@ -336,6 +338,186 @@ TEST(ReplacementBatch, AnInterruptedCommitLeavesWholeFilesAndNoTemporaryFile) {
             << trace.wait_status;
         EXPECT_EQ(setup.states(), test.states);
         EXPECT_EQ(tree_names(setup.scratch.root()), setup.expected_names());
+    }
+}
+
+// The hidden temporary files in a directory, by name.
+std::vector<fs::path> temporaries_in(const fs::path& directory) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.find(".tovrin-") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// A file with a second name, which is therefore written in place.
+struct LinkedFile {
+    static constexpr std::string_view kOld =
+        "old line one\nold line two\nold line three\nold line four\n";
+    static constexpr std::string_view kNew = "new\n";
+    testing::ScratchDirectory scratch;
+    fs::path file = scratch.write("a.md", kOld);
+    LinkedFile() { fs::create_hard_link(file, scratch.root() / "b.md"); }
+
+    void write_it() const {
+        ReplacementBatch batch;
+        if (!batch.stage(file, std::string(kNew))) {
+            batch.commit();
+        }
+    }
+};
+
+// The calls that move text to disk, in the order an in-place write makes
+// them: the copy is written and flushed, then the file is written, cut to
+// length and flushed, and only then is the copy removed.
+TEST(InPlaceWrite, KeepsACompleteCopyOnDiskUntilTheFileIsWhole) {
+    LinkedFile setup;
+    const testing::SyscallTrace trace = testing::trace_system_calls([&] { setup.write_it(); });
+    if (!trace.traced) {
+        GTEST_SKIP() << trace.why_not;
+    }
+    ASSERT_TRUE(WIFEXITED(trace.wait_status) && WEXITSTATUS(trace.wait_status) == 0);
+    std::string steps;
+    for (const long call : trace.calls) {
+        steps += testing::is_write_call(call)      ? "write "
+                 : testing::is_flush_call(call)    ? "flush "
+                 : testing::is_syncfs_call(call)   ? "flush "
+                 : testing::is_truncate_call(call) ? "truncate "
+                 : testing::is_unlink_call(call)   ? "remove "
+                                                   : "";
+    }
+    EXPECT_EQ(steps, "write flush write truncate flush remove ");
+    EXPECT_EQ(read_back(setup.file), LinkedFile::kNew);
+    EXPECT_EQ(read_back(setup.scratch.root() / "b.md"), LinkedFile::kNew);
+    EXPECT_EQ(temporaries_in(setup.scratch.root()), std::vector<fs::path>{});
+}
+
+// A crash (SIGKILL) between the steps: the file is whole, old or new, or
+// else damaged beside a complete copy of its new text; a copy is left in
+// every case, and holds the new text.
+TEST(InPlaceWrite, ACrashBetweenTheStepsLeavesTheNewTextInTheCopy) {
+    struct Case {
+        const char* name;
+        std::function<bool(long)> is_step;
+        int occurrence; // of the step, from 1
+        std::string file_after;
+    };
+    const std::string damaged =
+        std::string(LinkedFile::kNew) + std::string(LinkedFile::kOld.substr(4));
+    const Case cases[] = {
+        {"before the file is written", testing::is_write_call, 2, std::string(LinkedFile::kOld)},
+        {"with the file written but not cut to length", testing::is_truncate_call, 1, damaged},
+        {"before the copy is removed", testing::is_unlink_call, 1, std::string(LinkedFile::kNew)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LinkedFile setup;
+        int seen = 0;
+        const testing::SyscallTrace trace = testing::trace_system_calls(
+            [&] { setup.write_it(); },
+            [&](long call) { return test.is_step(call) && ++seen == test.occurrence; }, SIGKILL);
+        if (!trace.traced) {
+            GTEST_SKIP() << trace.why_not;
+        }
+        EXPECT_TRUE(WIFSIGNALED(trace.wait_status) && WTERMSIG(trace.wait_status) == SIGKILL)
+            << trace.wait_status;
+        EXPECT_EQ(read_back(setup.file), test.file_after);
+        const std::vector<fs::path> copies = temporaries_in(setup.scratch.root());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].filename().string().substr(0, 12), ".a.md.tovrin");
+        EXPECT_EQ(read_back(copies[0]), LinkedFile::kNew);
+    }
+}
+
+// SIGTERM as the file's write begins waits until the file is whole, then
+// removes the copy and ends the process.
+TEST(InPlaceWrite, AnInterruptDuringTheWriteLeavesTheFileWholeAndNoCopy) {
+    LinkedFile setup;
+    int writes = 0;
+    const testing::SyscallTrace trace = testing::trace_system_calls(
+        [&] {
+            install_interrupt_cleanup();
+            setup.write_it();
+        },
+        [&](long call) { return testing::is_write_call(call) && ++writes == 2; });
+    if (!trace.traced) {
+        GTEST_SKIP() << trace.why_not;
+    }
+    EXPECT_TRUE(WIFSIGNALED(trace.wait_status) && WTERMSIG(trace.wait_status) == SIGTERM)
+        << trace.wait_status;
+    EXPECT_EQ(read_back(setup.file), LinkedFile::kNew);
+    EXPECT_EQ(temporaries_in(setup.scratch.root()), std::vector<fs::path>{});
+}
+
+// A file staged with the stamp of its read and then edited, replaced or
+// deleted before the commit keeps what is on disk and is reported; a file
+// saved again with the same bytes, or left alone, is written. The other file
+// of the batch is written either way, and no temporary file is left. Each
+// edit is tried on a file replaced through a rename and on one written in
+// place (it has a second name). The files are new, so their times cannot
+// tell a same-size edit: the kept bytes do.
+TEST(ReplacementBatch, AFileChangedSinceItWasReadIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> edit;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"untouched", [](const fs::path&) {}, false},
+        {"saved again unchanged",
+         [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "old a\n"; }, false},
+        {"appended to", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "x\n"; },
+         true},
+        {"rewritten at the same size",
+         [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "OLD A\n"; }, true},
+        {"replaced by a new file",
+         [](const fs::path& file) {
+             const fs::path other = file.parent_path() / "other";
+             std::ofstream(other) << "old a\n";
+             fs::rename(other, file);
+         },
+         true},
+        {"deleted", [](const fs::path& file) { fs::remove(file); }, true},
+    };
+    for (const bool linked : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (linked ? ", with a second name" : ""));
+            testing::ScratchDirectory scratch;
+            const fs::path a = scratch.write("a.md", "old a\n");
+            const fs::path b = scratch.write("b.md", "old b\n");
+            if (linked) {
+                fs::create_hard_link(a, scratch.root() / "a2.md");
+            }
+            ReplacementBatch batch;
+            for (const fs::path& file : {a, b}) {
+                FileStamp stamp;
+                auto bytes = read_file_bytes(file, &stamp);
+                ASSERT_TRUE(bytes.has_value());
+                EXPECT_FALSE(stamp.times_trusted) << "a file changed just now";
+                stamp.bytes = *bytes;
+                ASSERT_EQ(batch.stage(file, "new\n", std::move(stamp)), std::nullopt);
+            }
+            std::optional<std::string> edited;
+            test.edit(a);
+            if (fs::exists(a)) {
+                edited = read_back(a);
+            }
+
+            const BatchCommit commit = batch.commit();
+            EXPECT_EQ(commit.failure.has_value(), false);
+            EXPECT_EQ(commit.changed,
+                      test.changed ? std::vector<fs::path>{a} : std::vector<fs::path>{});
+            if (test.changed) {
+                EXPECT_EQ(fs::exists(a) ? std::optional(read_back(a)) : std::nullopt, edited);
+            } else {
+                EXPECT_EQ(read_back(a), "new\n");
+            }
+            EXPECT_EQ(read_back(b), "new\n");
+            EXPECT_EQ(temporaries_in(scratch.root()), std::vector<fs::path>{});
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Runs part of a test in a forked child under ptrace and sees every system
-// call it makes, in order; optionally sends the child SIGTERM when it enters
-// a chosen call. Lets a test check that data reaches the disk before a rename,
-// and interrupt a write at an exact point instead of racing it.
+// call it makes, in order; optionally sends the child a signal (SIGTERM, or
+// SIGKILL for a crash) when it enters a chosen call. Lets a test check that
+// data reaches the disk before a rename, and interrupt a write at an exact
+// point instead of racing it.
 #pragma once
 
 #include <csignal>
@@ -32,6 +33,23 @@ inline bool is_syncfs_call(long number) {
     return number == SYS_syncfs;
 }
 
+inline bool is_write_call(long number) {
+    return number == SYS_write || number == SYS_pwrite64;
+}
+
+inline bool is_truncate_call(long number) {
+    return number == SYS_ftruncate;
+}
+
+inline bool is_unlink_call(long number) {
+#ifdef SYS_unlink
+    if (number == SYS_unlink) {
+        return true;
+    }
+#endif
+    return number == SYS_unlinkat;
+}
+
 inline bool is_rename_call(long number) {
 #ifdef SYS_rename
     if (number == SYS_rename) {
@@ -47,11 +65,13 @@ inline bool is_rename_call(long number) {
 }
 
 // Runs body in a traced child, which then exits with 0. When interrupt_at
-// returns true for the call being entered, the child is sent SIGTERM there;
-// the call completes and the signal arrives as it returns. The body must not
+// returns true for the call being entered, the child is sent the signal
+// there: SIGTERM lets the call complete and arrives as it returns; SIGKILL
+// ends the child before the call runs, as a crash would. The body must not
 // use test assertions.
 inline SyscallTrace trace_system_calls(const std::function<void()>& body,
-                                       const std::function<bool(long)>& interrupt_at = {}) {
+                                       const std::function<bool(long)>& interrupt_at = {},
+                                       int signal_number = SIGTERM) {
     constexpr int kCannotTrace = 77;
     SyscallTrace trace;
     const pid_t child = ::fork();
@@ -97,7 +117,7 @@ inline SyscallTrace trace_system_calls(const std::function<void()>& body,
         const long number = static_cast<long>(info.entry.nr);
         trace.calls.push_back(number);
         if (!interrupted && interrupt_at && interrupt_at(number)) {
-            ::kill(child, SIGTERM);
+            ::kill(child, signal_number);
             interrupted = true;
         }
     }

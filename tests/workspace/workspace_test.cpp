@@ -114,8 +114,10 @@ TEST(FoldFileOutcomes, WritesInBatchesAndStillStopsAtTheFirstFailure) {
     std::vector<fs::path> paths;
     std::vector<FileOutcome> outcomes;
     for (std::size_t index = 0; index < kFiles; ++index) {
-        const std::string name =
-            "d" + std::to_string(index % 7) + "/" + std::to_string(index) + ".md";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+        // one chain of string additions here.
+        std::string name = "d";
+        name.append(std::to_string(index % 7)).append("/").append(std::to_string(index)) += ".md";
         paths.push_back(index == kBroken ? scratch.make_directory(name)
                                          : scratch.write(name, "old\n"));
         outcomes.push_back(changed(paths.back(), ChangeAction::Write, "new\n"));
