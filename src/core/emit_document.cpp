@@ -7,10 +7,12 @@
 
 #include "core/directives/tokens.h"
 #include "core/host/comment_lines.h"
+#include "core/host/roxygen.h"
 #include "core/host/string_literals.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/doctest_session.h"
 #include "core/markdown/multiline_start.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
@@ -115,8 +117,9 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
 
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
-// closes, or an HTML block holding a pre, script, style or textarea element,
-// whose white space is content.
+// closes, an interactive Python session (whose expected output is compared
+// as written), or an HTML block holding a pre, script, style or textarea
+// element, whose white space is content.
 bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (block.kind.variant != BlockVariant::Verbatim ||
         !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
@@ -130,7 +133,7 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
         // form feed is code, whose trailing blanks are content.
         return line.find_first_not_of(" \t") != std::string_view::npos;
     }
-    return fence_opener(line).has_value() ||
+    return fence_opener(line).has_value() || opens_doctest_session(line) ||
            (spaces < line.size() && line[spaces] == '<' && holds_raw_text_tag(text));
 }
 
@@ -529,6 +532,12 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
     // the marker with a space, which the next run refuses as another marker:
     // the block stays as read.
     if (!marker.ends_with(' ') && has_line_starting_with_space(child->text)) {
+        write_as_read(assembly, block);
+        return std::nullopt;
+    }
+    // In a roxygen block, a word starting with "@" that filling moved to the
+    // start of a line would be read as a tag: the block stays as read.
+    if (is_roxygen_marker(marker) && later_line_opens_roxygen_tag(child->text)) {
         write_as_read(assembly, block);
         return std::nullopt;
     }
