@@ -118,8 +118,7 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
 // closes, an interactive Python session (whose expected output is compared
-// as written), or an HTML block holding a pre, script, style or textarea
-// element, whose white space is content.
+// as written), or an HTML block, raw text whose white space is content.
 bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (block.kind.variant != BlockVariant::Verbatim ||
         !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
@@ -133,8 +132,9 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
         // form feed is code, whose trailing blanks are content.
         return line.find_first_not_of(" \t") != std::string_view::npos;
     }
+    const std::string_view rest = line.substr(spaces);
     return fence_opener(line).has_value() || opens_doctest_session(line) ||
-           (spaces < line.size() && line[spaces] == '<' && holds_raw_text_tag(text));
+           rest.starts_with("<?") || rest.starts_with("<!") || html_block_tag(line).has_value();
 }
 
 // Whether the text's last line ends with a line break after trailing
@@ -208,15 +208,30 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
     return false;
 }
 
+// Whether some line of the text opens a code fence. A knitr chunk is read
+// wherever its fence lines stand, even inside what a Markdown reader takes
+// for raw HTML or math that never closes: its lines are code.
+bool holds_fence_line(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (fence_opener(line->content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
-// containers that may hold code and paragraphs (or text kept as read, such
-// as a line opening with an HTML tag) whose code spans end lines in blanks
-// keep their trailing blanks.
+// containers that may hold code, text holding a code fence and paragraphs
+// (or text kept as read, such as a line opening with an HTML tag) whose code
+// spans end lines in blanks keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
         is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
+        is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
+        (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
          holds_blank_ending_a_line_in_code(text))) {
@@ -585,8 +600,15 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         write_as_read(assembly, block);
         return std::nullopt;
     case BlockVariant::DirectiveComment:
-    case BlockVariant::Raw:
         write_output_text(assembly.writer, block_text(assembly, block));
+        return std::nullopt;
+    case BlockVariant::Raw:
+        // Math or a link definition that a chunk's fence lines stand in.
+        if (holds_fence_line(block_text(assembly, block))) {
+            append_protected_code(assembly.writer, block_text(assembly, block));
+        } else {
+            write_output_text(assembly.writer, block_text(assembly, block));
+        }
         return std::nullopt;
     case BlockVariant::EmbeddedCode:
         return write_embedded_code(assembly, block);

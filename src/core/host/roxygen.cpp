@@ -12,8 +12,8 @@ namespace {
 // Tags whose text roxygen2 takes as R code or Rd (or a file name) as
 // written: joined or filled, the code would change.
 constexpr std::array<std::string_view, 10> kCodeTags = {
-    "eval",  "evalNamespace", "evalRd",       "example", "examples",
-    "examplesIf", "includeRmd", "rawNamespace", "rawRd",   "usage",
+    "eval",       "evalNamespace", "evalRd",       "example", "examples",
+    "examplesIf", "includeRmd",    "rawNamespace", "rawRd",   "usage",
 };
 
 } // namespace

@@ -243,6 +243,20 @@ StringBody cut_markdown_string_body(const Source& source, const HostStringCandid
     return cut;
 }
 
+// Text that starts on the opening line stands right after the opening
+// delimiter, the code and indentation before it: that many columns, less
+// those the body's lines give up anyway, come off its first line.
+std::uint64_t opening_line_cut(const Source& source, const HostStringCandidate& candidate,
+                               const StringBody& body) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return 0;
+    }
+    const std::uint64_t line_start = source.lines[line_holding(source, candidate.body.start)].start;
+    const std::uint64_t column =
+        count_utf8_chars(range_text(source.text, line_start, candidate.body.start));
+    return column > body.width_cut ? column - body.width_cut : 0;
+}
+
 // The body without its indentation. A first line that starts on the
 // opening line keeps its text as it stands.
 std::string markdown_text_of(const Source& source, const HostStringCandidate& candidate,
@@ -350,9 +364,9 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
         if (!child) {
             return std::move(child.error());
         }
-        MarkdownBlock block = host_block(BlockVariant::HostCommentMarkdown,
-                                         HostBlockCategory::CommentBlock, section.start,
-                                         section.end, state);
+        MarkdownBlock block =
+            host_block(BlockVariant::HostCommentMarkdown, HostBlockCategory::CommentBlock,
+                       section.start, section.end, state);
         block.kind.edit().marker = marker_fragment(source, *marked);
         built.emplace_back(std::move(block), std::move(*child));
     }
@@ -404,13 +418,13 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
     const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
     const FormatOptions options = host_markdown_segment_options(
         context.document.options, context.document.states[state], body.width_cut);
-    Expected<Document, Diagnostic> child =
-        format_host_markdown(markdown_text_of(source, candidate, body), options, context.config,
-                             context.pass, candidate.f_string != 0,
-                             context.document.kind == DocumentKind::Python);
+    Expected<Document, Diagnostic> child = format_host_markdown(
+        markdown_text_of(source, candidate, body), options, context.config, context.pass,
+        candidate.f_string != 0, context.document.kind == DocumentKind::Python);
     if (!child) {
         return std::move(child.error());
     }
+    child->opening_line_cut = opening_line_cut(source, candidate, body);
     MarkdownBlock block =
         host_block(BlockVariant::HostMarkdownString, HostBlockCategory::StringLiteral,
                    candidate.string.start, candidate.string.end, state);

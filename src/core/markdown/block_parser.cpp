@@ -723,12 +723,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const ContainerExtent extent = block_quote_extent(source, line, limit);
         // Right under a pipe table it stays as read, as a list does there;
         // so does one that runs over a session's ">>>" line.
-        const bool over_session = parse.config.doctest_sessions &&
-                                  holds_doctest_session(source, line + 1, extent.end);
-        result = push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote,
-                              extent.end,
-                              extent.can_plan && !directly_after_pipe_table(parse) &&
-                                  !over_session);
+        const bool over_session =
+            parse.config.doctest_sessions && holds_doctest_session(source, line + 1, extent.end);
+        result =
+            push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
+                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session);
         return done();
     }
     if (is_footnote_definition(text)) {
