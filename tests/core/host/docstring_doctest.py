@@ -19,7 +19,7 @@ import os
 import sys
 import tempfile
 
-from host_checks import docstrings, format_each, leading_blanks
+from host_checks import docstrings, format_each, gather_cases, leading_blanks
 
 MODES = (["--wrap", "72"], ["--wrap", "40"], ["--wrap", "sentence"], ["--wrap", "none"])
 
@@ -63,19 +63,7 @@ def docstring_cases(text):
 def main():
     tovrin = sys.argv[1]
     limit = int(sys.argv[2]) if len(sys.argv) > 2 else 250
-    cases = []
-    for name in python_files():
-        if len(cases) >= limit:
-            break
-        try:
-            with open(name, encoding="utf-8") as handle:
-                text = handle.read()
-        except (UnicodeDecodeError, OSError):
-            continue
-        if ">>>" not in text:
-            continue
-        for source, indent, found in docstring_cases(text):
-            cases.append((name, source, indent, found))
+    cases = gather_cases(python_files(), ">>>", docstring_cases, limit)
     if not cases:
         print("skipped: no docstring with doctest examples under /usr/lib/python3*")
         return 77

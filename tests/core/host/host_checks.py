@@ -11,6 +11,23 @@ def leading_blanks(line):
     return len(line) - len(line.lstrip(" "))
 
 
+def gather_cases(files, mark, cases_of, limit):
+    """The cases that cases_of finds in the UTF-8 files holding the mark,
+    (file name, case...) each, until there are at least `limit`."""
+    cases = []
+    for name in files:
+        if len(cases) >= limit:
+            break
+        try:
+            with open(name, encoding="utf-8") as handle:
+                text = handle.read()
+        except (UnicodeDecodeError, OSError):
+            continue
+        if mark in text:
+            cases.extend((name,) + tuple(case) for case in cases_of(text))
+    return cases
+
+
 def run(tovrin, args):
     """Runs tovrin; an internal error (status 101) ends the check at once."""
     result = subprocess.run([tovrin] + args, capture_output=True, text=True)

@@ -18,7 +18,7 @@ import re
 import sys
 import tempfile
 
-from host_checks import format_each
+from host_checks import format_each, gather_cases
 
 MODES = (["--wrap", "72"], ["--wrap", "40"], ["--wrap", "20"], ["--wrap", "sentence"],
          ["--wrap", "paragraph"], ["--wrap", "none"])
@@ -72,17 +72,8 @@ def tags(block):
 def main():
     tovrin = sys.argv[1]
     limit = int(sys.argv[2]) if len(sys.argv) > 2 else 400
-    cases = []
-    for name in r_files():
-        if len(cases) >= limit:
-            break
-        try:
-            with open(name, encoding="utf-8") as handle:
-                text = handle.read()
-        except (UnicodeDecodeError, OSError):
-            continue
-        if "#'" in text:
-            cases.extend((name, block) for block in roxygen_blocks(text))
+    cases = gather_cases(r_files(), "#'", lambda text: ((block,) for block in roxygen_blocks(text)),
+                         limit)
     if not cases:
         print("skipped: no roxygen block found")
         return 77
