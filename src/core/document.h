@@ -50,6 +50,10 @@ struct Document {
     // A text cut out of a list item right under a blank line: nothing above
     // its first line is text that an underline there could make a heading.
     bool after_blank_line = false;
+    // Columns that the text's first line stands further right than its other
+    // lines (the quotes of a string whose text starts beside them): a
+    // paragraph starting the text fills its first line that much narrower.
+    std::uint64_t opening_line_cut = 0;
     DocumentKind kind = DocumentKind::Markdown;
 };
 

@@ -7,10 +7,12 @@
 
 #include "core/directives/tokens.h"
 #include "core/host/comment_lines.h"
+#include "core/host/roxygen.h"
 #include "core/host/string_literals.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/doctest_session.h"
 #include "core/markdown/multiline_start.h"
 #include "core/markdown/scope_options.h"
 #include "core/unicode.h"
@@ -116,8 +118,8 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
 
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
-// closes, or an HTML block holding a pre, script, style or textarea element,
-// whose white space is content.
+// closes, an interactive Python session (whose expected output is compared
+// as written), or an HTML block, raw text whose white space is content.
 bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (block.kind.variant != BlockVariant::Verbatim ||
         !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
@@ -131,8 +133,9 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
         // form feed is code, whose trailing blanks are content.
         return line.find_first_not_of(" \t") != std::string_view::npos;
     }
-    return fence_opener(line).has_value() ||
-           (spaces < line.size() && line[spaces] == '<' && holds_raw_text_tag(text));
+    const std::string_view rest = line.substr(spaces);
+    return fence_opener(line).has_value() || opens_doctest_session(line) ||
+           rest.starts_with("<?") || rest.starts_with("<!") || html_block_tag(line).has_value();
 }
 
 // Whether the text's last line ends with a line break after trailing
@@ -206,16 +209,32 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
     return false;
 }
 
+// Whether some line of the text opens a code fence. A knitr chunk is read
+// wherever its fence lines stand, even inside what a Markdown reader takes
+// for raw HTML or math that never closes: its lines are code.
+bool holds_fence_line(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (fence_opener(line->content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
-// containers that may hold code and paragraphs (or text kept as read, such
-// as a line opening with an HTML tag) whose code spans end lines in blanks,
-// or, where pandoc reads them, whose lines end in an abbreviation and a
-// blank (a non-breaking space to pandoc), keep their trailing blanks.
+// containers that may hold code, text holding a code fence and paragraphs
+// (or text kept as read, such as a line opening with an HTML tag) whose code
+// spans end lines in blanks, or, where pandoc reads them, whose lines end in
+// an abbreviation and a blank (a non-breaking space to pandoc), keep their
+// trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
         is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
+        is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
+        (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
          (holds_blank_ending_a_line_in_code(text) ||
@@ -540,6 +559,12 @@ EmitStatus write_prefixed_child(Assembly& assembly, const MarkdownBlock& block,
         write_as_read(assembly, block);
         return std::nullopt;
     }
+    // In a roxygen block, a word starting with "@" that filling moved to the
+    // start of a line would be read as a tag: the block stays as read.
+    if (is_roxygen_marker(marker) && later_line_opens_roxygen_tag(child->text)) {
+        write_as_read(assembly, block);
+        return std::nullopt;
+    }
     const std::string_view source_text = block_text(assembly, block);
     if (source_text.empty() || ends_with_line_break(source_text) ||
         !(child->text.empty() || ends_with_line_break(child->text))) {
@@ -584,8 +609,15 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         write_as_read(assembly, block);
         return std::nullopt;
     case BlockVariant::DirectiveComment:
-    case BlockVariant::Raw:
         write_output_text(assembly.writer, block_text(assembly, block));
+        return std::nullopt;
+    case BlockVariant::Raw:
+        // Math or a link definition that a chunk's fence lines stand in.
+        if (holds_fence_line(block_text(assembly, block))) {
+            append_protected_code(assembly.writer, block_text(assembly, block));
+        } else {
+            write_output_text(assembly.writer, block_text(assembly, block));
+        }
         return std::nullopt;
     case BlockVariant::EmbeddedCode:
         return write_embedded_code(assembly, block);

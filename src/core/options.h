@@ -58,6 +58,10 @@ struct Config {
     // Pairs that mark whole template lines for Markdown parsing; never set by
     // a file, only in the copies made for Markdown inside Python f-strings.
     std::vector<DelimiterPair> template_line_delimiters;
+    // Keeps interactive Python sessions (">>>" lines and what follows them
+    // up to a blank line) as written; never set by a file, only in the
+    // copies made for Markdown inside Python strings.
+    bool doctest_sessions = false;
     std::vector<PathConfig> paths; // in byte order of their keys
     // Where `paths` keys are resolved from; set only when a file is loaded.
     std::optional<std::filesystem::path> config_dir;

@@ -249,9 +249,9 @@ TEST(EmitDocument, PlannedBlocksAreWrittenFromTheirPlan) {
 // How a block is written as read: through the trimming writer, or whole.
 enum class AsRead { VerbatimBlock, NoRendering, GateKept };
 
-// Code kept as read, and containers that may hold code, keep the blanks that
-// end their lines (content of the rendered code); other text kept as read is
-// trimmed except for hard line breaks. The output formats to itself.
+// Code and raw HTML kept as read, and containers that may hold code, keep the
+// blanks that end their lines (content of the rendered code); other text kept
+// as read is trimmed except for hard line breaks. The output formats to itself.
 TEST(EmitDocument, CodeAndContainersWrittenAsReadKeepTrailingBlanks) {
     using C = MarkdownBlockCategory;
     const struct {
@@ -264,8 +264,10 @@ TEST(EmitDocument, CodeAndContainersWrittenAsReadKeepTrailingBlanks) {
         {"  \tcode \n", C::Verbatim, AsRead::VerbatimBlock, "  \tcode \n"},
         {"    code  ", C::Verbatim, AsRead::VerbatimBlock, "    code  \n"}, // still ends in a break
         {"```\nnot closed  \n", C::Verbatim, AsRead::VerbatimBlock, "```\nnot closed  \n"},
-        {"<div> \n</div>  \n", C::Verbatim, AsRead::VerbatimBlock, "<div>\n</div>\n"},
-        {"<p>a  \nb</p> \n", C::Verbatim, AsRead::VerbatimBlock, "<p>a  \nb</p>\n"},
+        // Raw HTML is passed on as written: its blanks are content too.
+        {"<div> \n</div>  \n", C::Verbatim, AsRead::VerbatimBlock, "<div> \n</div>  \n"},
+        {"<p>a  \nb</p> \n", C::Verbatim, AsRead::VerbatimBlock, "<p>a  \nb</p> \n"},
+        {"<!DOCTYPE html> \n", C::Verbatim, AsRead::VerbatimBlock, "<!DOCTYPE html> \n"},
         {"- a\n\n    ```\n    x %>% \n    ```\n", C::List, AsRead::VerbatimBlock,
          "- a\n\n    ```\n    x %>% \n    ```\n"},
         {"* a \n\n      code \n", C::List, AsRead::NoRendering, "* a \n\n      code \n"},

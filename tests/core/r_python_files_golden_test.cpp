@@ -38,6 +38,13 @@ const std::vector<WrapMode> kEveryMode = {
     {WrapKind::Column, 1},
 };
 const std::vector<WrapMode> kColumn72 = {{WrapKind::Column, 72}};
+// The modes that leave a short line as it stands.
+const std::vector<WrapMode> kWideModes = {
+    {WrapKind::None, 0},
+    {WrapKind::Paragraph, 0},
+    {WrapKind::Sentence, 0},
+    {WrapKind::Column, 72},
+};
 const std::vector<WrapMode> kColumn40 = {{WrapKind::Column, 40}};
 
 std::string format_text(const FileRow& row, const std::string& text, WrapMode wrap) {
@@ -153,8 +160,8 @@ const FileRow kRows[] = {
      "    \"\"\"\n",
      "def f():\n"
      "    # fmt: markdown\n"
-     "    \"\"\"Summary line that is long enough to be wrapped at the column width\n"
-     "    here.\n"
+     "    \"\"\"Summary line that is long enough to be wrapped at the column\n"
+     "    width here.\n"
      "\n"
      "    Details that are long enough to be wrapped by the formatter at the\n"
      "    column.\n"
@@ -223,8 +230,8 @@ const FileRow kRows[] = {
      "        \"\"\"\n",
      "def f():\n"
      "    # fmt: markdown\n"
-     "    x = \"\"\"A summary that is long enough to be wrapped somewhere near the\n"
-     "end.\n"
+     "    x = \"\"\"A summary that is long enough to be wrapped somewhere near\n"
+     "the end.\n"
      "        \"\"\"\n",
      kColumn72},
     // A "#|" line inside a backticked name is part of the name, not a
@@ -239,6 +246,99 @@ const FileRow kRows[] = {
     {"blank_line_after_a_lone_carriage_return", "c.py",
      "# fmt: markdown\n\"\"\"\nText.\r \nMore.\n\"\"\"\n",
      "# fmt: markdown\n\"\"\"\nText.\r\rMore.\n\"\"\"\n", kEveryMode},
+    // roxygen2 reads a tag only at the start of a line: joined to the line
+    // before, "@export" would no longer export anything.
+    {"roxygen_tags_stay_on_lines_of_their_own", "r.R",
+     "# fmt: markdown\n#' @importFrom generics tidy\n#' @export\nf <- 1\n", "", kWideModes},
+    {"roxygen_code_tag_after_a_tag_line", "r.R",
+     "# fmt: markdown\n#' @export\n#' @examples\n#' f(1,  2)\n#' @noRd\nf <- 1\n", "", kEveryMode},
+    // Prose sections are filled, each tag from its own line; the lines of
+    // code tags are R code, kept exactly.
+    {"roxygen_code_sections_kept_as_written", "r.R",
+     "# fmt: markdown\n"
+     "#' Add two numbers, a title long enough to wrap.\n"
+     "#'\n"
+     "#' @param x A number,\n"
+     "#'   the first.\n"
+     "#' @param y Another number.\n"
+     "#' @examples\n"
+     "#' add(1,   2)  \n"
+     "#'\n"
+     "#' add(x = 1,\n"
+     "#'     y = 2)\n"
+     "#' @examplesIf interactive()\n"
+     "#' add(3,\n"
+     "#'     4)\n"
+     "#' @export\n"
+     "add <- function(x, y) x + y\n",
+     "# fmt: markdown\n"
+     "#' Add two numbers, a title long enough\n"
+     "#' to wrap.\n"
+     "#'\n"
+     "#' @param x A number, the first.\n"
+     "#' @param y Another number.\n"
+     "#' @examples\n"
+     "#' add(1,   2)  \n"
+     "#'\n"
+     "#' add(x = 1,\n"
+     "#'     y = 2)\n"
+     "#' @examplesIf interactive()\n"
+     "#' add(3,\n"
+     "#'     4)\n"
+     "#' @export\n"
+     "add <- function(x, y) x + y\n",
+     kColumn40},
+    // Filled, "@maintainers" would start a line and be read as a tag.
+    {"roxygen_word_that_would_open_a_tag",
+     "r.R",
+     "# fmt: markdown\n#' Write to the team @maintainers when it breaks.\nf <- 1\n",
+     "",
+     {{WrapKind::Column, 20}}},
+    // Python's doctest reads a ">>>" line, its "..." lines and the output
+    // below them up to a blank line, as written; to Markdown they would be
+    // nested quotes, and their lines would be joined.
+    {"doctest_sessions_kept_as_written", "d.py",
+     "def add(a, b):\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Add.\n"
+     "\n"
+     "    Example:\n"
+     "    >>> add(1,\n"
+     "    ...     2)\n"
+     "    3\n"
+     "    >>> add('a ', 'b')  \n"
+     "    'a b'\n"
+     "\n"
+     "    > A quote\n"
+     "    >>> add(2, 2)\n"
+     "    4\n"
+     "    \"\"\"\n",
+     "", kEveryMode},
+    // The opening quotes and the indentation before them count in the
+    // width of the first line.
+    {"docstring_first_line_counts_its_quotes", "d.py",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Raise the given exception inside the coroutine\n"
+     "    and return the next value.\n"
+     "    \"\"\"\n",
+     "def f():\n"
+     "    # fmt: markdown\n"
+     "    \"\"\"Raise the given exception inside the coroutine and return the\n"
+     "    next value.\n"
+     "    \"\"\"\n",
+     kColumn72},
+    // knitr reads the chunk although a comment that "--!>" does not close
+    // makes the rest raw HTML to CommonMark: the blank ending the string's
+    // first line is part of its value.
+    {"chunk_after_an_unclosed_html_comment", "c.Rmd",
+     "<!-- old chunk, kept for reference --!>\n\n```{r}\nmsg <- \"total: \n42\"\n```\n", "",
+     kEveryMode},
+    {"chunk_inside_unclosed_math", "c.qmd",
+     "\\begin{align}\n\n```{r}\nmsg <- \"total: \n42\"\n```\n", "", kEveryMode},
+    // Blanks ending the lines of raw HTML are content too.
+    {"raw_html_keeps_its_trailing_blanks", "h.md",
+     "<div title=\"a  \n b\">  \n<p>x</p>   \n</div>\n\nText.\n", "", kEveryMode},
     {"r_string_starting_on_its_opening_line", "s.R",
      "f <- function() {\n"
      "  # fmt: markdown\n"
@@ -248,8 +348,8 @@ const FileRow kRows[] = {
      "}\n",
      "f <- function() {\n"
      "  # fmt: markdown\n"
-     "  x <- \"A text long enough to wrap at forty\n"
-     "  and beyond that too. More text.\n"
+     "  x <- \"A text long enough to wrap at\n"
+     "  forty and beyond that too. More text.\n"
      "  \"\n"
      "}\n",
      kColumn40},

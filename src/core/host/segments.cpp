@@ -6,6 +6,7 @@
 #include "core/directives/tokens.h"
 #include "core/formatter_registry.h"
 #include "core/host/comment_lines.h"
+#include "core/host/roxygen.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tovrin {
 namespace {
@@ -146,6 +148,35 @@ std::uint64_t marker_width(const MarkedLines& marked) {
                                                 : marked.marker);
 }
 
+// Whole lines [start, end) of a comment block, formatted as Markdown or,
+// for code, kept as written.
+struct CommentSection {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool code = false;
+};
+
+// The sections of a roxygen block (text, from offset start of the file):
+// the lines before its first tag, then each tag up to the next. roxygen2
+// reads a tag only at the start of a line, so no section is ever joined to
+// the one before it; the sections of code tags stay as written.
+std::vector<CommentSection> roxygen_sections(std::string_view text, std::uint64_t start) {
+    std::vector<CommentSection> sections;
+    LineIterator lines{text, 0};
+    std::uint64_t line_start = start;
+    while (const auto line = next_source_line(lines)) {
+        const MarkerSplit parts = split_roxygen_marker(line->content);
+        const std::optional<std::string_view> tag =
+            parts ? roxygen_tag_name(parts->second) : std::nullopt;
+        if (sections.empty() || tag) {
+            sections.push_back({line_start, line_start, tag && is_roxygen_code_tag(*tag)});
+        }
+        line_start = start + lines.position;
+        sections.back().end = line_start;
+    }
+    return sections;
+}
+
 // The body of a string literal without its trailing blank lines, with the
 // indentation its lines share and where that indentation lies.
 struct StringBody {
@@ -212,6 +243,20 @@ StringBody cut_markdown_string_body(const Source& source, const HostStringCandid
     return cut;
 }
 
+// Text that starts on the opening line stands right after the opening
+// delimiter, the code and indentation before it: that many columns, less
+// those the body's lines give up anyway, come off its first line.
+std::uint64_t opening_line_cut(const Source& source, const HostStringCandidate& candidate,
+                               const StringBody& body) {
+    if (!body_starts_on_opening_line(source.text, candidate.body.start)) {
+        return 0;
+    }
+    const std::uint64_t line_start = source.lines[line_holding(source, candidate.body.start)].start;
+    const std::uint64_t column =
+        count_utf8_chars(range_text(source.text, line_start, candidate.body.start));
+    return column > body.width_cut ? column - body.width_cut : 0;
+}
+
 // The body without its indentation. A first line that starts on the
 // opening line keeps its text as it stands.
 std::string markdown_text_of(const Source& source, const HostStringCandidate& candidate,
@@ -263,9 +308,10 @@ FormatOptions host_yaml_segment_options(const FormatOptions& options, const Dire
 
 Expected<Document, Diagnostic> format_host_markdown(std::string text, const FormatOptions& options,
                                                     const Config& config, HostPass pass,
-                                                    bool f_string) {
+                                                    bool f_string, bool python_string) {
     Source source = source_from_text(std::move(text));
     Config child_config = clone_config(config);
+    child_config.doctest_sessions = python_string;
     if (f_string) {
         // Braces in an f-string are Python's, not a template language's: a
         // line enclosed in them is kept whole, nothing else is a template.
@@ -290,24 +336,46 @@ std::optional<Diagnostic> build_host_comment_markdown(HostSegmentContext& contex
                                                       std::uint32_t state) {
     const Source& source = context.source;
     const std::string_view text = range_text(source.text, start, end);
-    const std::optional<MarkedLines> marked = is_roxygen_block(text)
-                                                  ? take_markers(text, split_roxygen_marker)
-                                                  : take_markers(text, split_comment_marker);
-    if (!marked) {
+    const bool roxygen = is_roxygen_block(text);
+    MarkerSplit (*const split)(std::string_view) =
+        roxygen ? split_roxygen_marker : split_comment_marker;
+    if (!take_markers(text, split)) {
         return error_at(source, start, kHostMarkdownNoTarget);
     }
-    const FormatOptions options = host_markdown_segment_options(
-        context.document.options, context.document.states[state], marker_width(*marked));
-    Expected<Document, Diagnostic> child =
-        format_host_markdown(marked->text, options, context.config, context.pass, false);
-    if (!child) {
-        return std::move(child.error());
+    // Every section is built before any is appended, so that a failure
+    // leaves the document as it was.
+    std::vector<std::pair<MarkdownBlock, std::optional<Document>>> built;
+    const std::vector<CommentSection> sections =
+        roxygen ? roxygen_sections(text, start) : std::vector<CommentSection>{{start, end, false}};
+    for (const CommentSection& section : sections) {
+        if (section.code) {
+            built.emplace_back(host_block(BlockVariant::Verbatim, HostBlockCategory::CommentBlock,
+                                          section.start, section.end, state),
+                               std::nullopt);
+            continue;
+        }
+        const std::optional<MarkedLines> marked =
+            take_markers(range_text(source.text, section.start, section.end), split);
+        internal_check(marked.has_value(), "a section of a marked comment block is marked");
+        const FormatOptions options = host_markdown_segment_options(
+            context.document.options, context.document.states[state], marker_width(*marked));
+        Expected<Document, Diagnostic> child =
+            format_host_markdown(marked->text, options, context.config, context.pass, false);
+        if (!child) {
+            return std::move(child.error());
+        }
+        MarkdownBlock block =
+            host_block(BlockVariant::HostCommentMarkdown, HostBlockCategory::CommentBlock,
+                       section.start, section.end, state);
+        block.kind.edit().marker = marker_fragment(source, *marked);
+        built.emplace_back(std::move(block), std::move(*child));
     }
-    MarkdownBlock block = host_block(BlockVariant::HostCommentMarkdown,
-                                     HostBlockCategory::CommentBlock, start, end, state);
-    block.kind.edit().marker = marker_fragment(source, *marked);
-    block.kind.edit().child = push_child_document(context.document, std::move(*child));
-    push_block(context.document, std::move(block));
+    for (auto& [block, child] : built) {
+        if (child) {
+            block.kind.edit().child = push_child_document(context.document, std::move(*child));
+        }
+        push_block(context.document, std::move(block));
+    }
     return std::nullopt;
 }
 
@@ -350,12 +418,13 @@ std::optional<Diagnostic> build_host_markdown_string(HostSegmentContext& context
     const LineRecord& closing_line = source.lines[line_holding(source, candidate.closer.start)];
     const FormatOptions options = host_markdown_segment_options(
         context.document.options, context.document.states[state], body.width_cut);
-    Expected<Document, Diagnostic> child =
-        format_host_markdown(markdown_text_of(source, candidate, body), options, context.config,
-                             context.pass, candidate.f_string != 0);
+    Expected<Document, Diagnostic> child = format_host_markdown(
+        markdown_text_of(source, candidate, body), options, context.config, context.pass,
+        candidate.f_string != 0, context.document.kind == DocumentKind::Python);
     if (!child) {
         return std::move(child.error());
     }
+    child->opening_line_cut = opening_line_cut(source, candidate, body);
     MarkdownBlock block =
         host_block(BlockVariant::HostMarkdownString, HostBlockCategory::StringLiteral,
                    candidate.string.start, candidate.string.end, state);

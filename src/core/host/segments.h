@@ -49,9 +49,10 @@ FormatOptions host_yaml_segment_options(const FormatOptions& options, const Dire
 // Parses a Markdown segment's text as a child document that owns the text as
 // its Source. The child sees the configuration's embedded-Markdown template
 // pairs; in an f-string no pairs at all, and "{" "}" marks template lines.
+// In a Python string, interactive sessions (">>>" lines) stay as written.
 Expected<Document, Diagnostic> format_host_markdown(std::string text, const FormatOptions& options,
                                                     const Config& config, HostPass pass,
-                                                    bool f_string);
+                                                    bool f_string, bool python_string = false);
 
 // What every builder needs of the parse it serves.
 struct HostSegmentContext {

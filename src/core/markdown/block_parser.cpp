@@ -14,6 +14,7 @@
 #include "core/markdown/code_fence.h"
 #include "core/markdown/container_blocks.h"
 #include "core/markdown/directive_lines.h"
+#include "core/markdown/doctest_session.h"
 #include "core/markdown/editor_options.h"
 #include "core/markdown/fences.h"
 #include "core/markdown/multiline_start.h"
@@ -635,6 +636,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         }
         return MarkdownLineOutcome::Next;
     };
+    // An interactive Python session in a Python string.
+    if (parse.config.doctest_sessions && opens_doctest_session(text)) {
+        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                    doctest_session_end(source, line, limit));
+        return done();
+    }
     // Indented code.
     if (is_indented_code_line(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
@@ -740,9 +747,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_blockquote_marker(text)) {
         const ContainerExtent extent = block_quote_extent(source, line, limit);
-        // Right under a pipe table it stays as read, as a list does there.
-        result = push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote,
-                              extent.end, extent.can_plan && !directly_after_pipe_table(parse));
+        // Right under a pipe table it stays as read, as a list does there;
+        // so does one that runs over a session's ">>>" line.
+        const bool over_session =
+            parse.config.doctest_sessions && holds_doctest_session(source, line + 1, extent.end);
+        result =
+            push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
+                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session);
         return done();
     }
     if (is_footnote_definition(text)) {

@@ -471,20 +471,4 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     return generic_raw_block_end(source, a, limit);
 }
 
-bool holds_raw_text_tag(std::string_view text) {
-    for (std::size_t at = text.find('<'); at != std::string_view::npos;
-         at = text.find('<', at + 1)) {
-        std::size_t end = at + 1;
-        while (end < text.size() && is_ascii_letter(text[end])) {
-            ++end;
-        }
-        const bool name_ends =
-            end == text.size() || (!is_ascii_digit(text[end]) && text[end] != '-');
-        if (name_ends && is_raw_text_tag(text.substr(at + 1, end - at - 1))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace tovrin

@@ -66,10 +66,6 @@ std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t 
 std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
                                  std::string_view needle);
 
-// Whether the text opens a pre, script, style or textarea element, whose
-// white space is content, anywhere in it.
-bool holds_raw_text_tag(std::string_view text);
-
 // The exclusive end line of the raw block that starts at line a; at least
 // a + 1.
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);

@@ -185,11 +185,19 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
 }
 
 std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view text,
-                                 const FormatOptions& scope, const DirectiveState& state) {
+                                 const FormatOptions& scope, const DirectiveState& state,
+                                 std::uint64_t opening_cut) {
     if (!plan) {
         return std::nullopt;
     }
-    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters);
+    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut);
+}
+
+// How much narrower the block's first line is filled: the document's
+// opening cut, for a paragraph on the document's first line.
+std::uint64_t opening_cut_of(const Document& document, const MarkdownBlock& block, PlanType type) {
+    return type == PlanType::Paragraph && block.start == document.start ? document.opening_line_cut
+                                                                        : 0;
 }
 
 // A rendered value of one text piece, or of none for the empty text.
@@ -242,7 +250,8 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         record.options == 0 || document.plan_options[record.options - 1] != scope || recompute;
     if (!slot.verbatim && render_again) {
         std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
-        slot.rendered = held_rendering(render(plan, text, scope, state));
+        slot.rendered =
+            held_rendering(render(plan, text, scope, state, opening_cut_of(document, block, type)));
         slot.written.reset();
         record.options = plan_options_number(document, scope);
     }
@@ -378,7 +387,8 @@ std::optional<PlanType> plan_type_of(BlockVariant variant) {
 
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
                                 std::uint64_t region_end, const DirectiveState& state,
-                                const FormatOptions& options, PlanType type, bool render_now) {
+                                const FormatOptions& options, PlanType type, bool render_now,
+                                std::uint64_t opening_cut) {
     const std::string_view text = block_text(source, block);
     const FormatOptions scope = markdown_options_for_state(options, state);
 
@@ -398,7 +408,7 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     // together.
     if (!slot.verbatim && render_now) {
         std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
-        slot.rendered = held_rendering(render(plan, text, scope, state));
+        slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
     }
     return planned;
 }
@@ -927,7 +937,8 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
                                   document.plan_work[number - 1]);
         } else {
             PlannedBlock planned =
-                plan_wrapped_block(source, block, document.end, state, options, *type, true);
+                plan_wrapped_block(source, block, document.end, state, options, *type, true,
+                                   opening_cut_of(document, block, *type));
             planned.record.options = plan_options_number(document, scope);
             store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
         }

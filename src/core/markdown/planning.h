@@ -52,10 +52,12 @@ struct PlannedBlock {
 // first rendering. The record's options are left unset (0): the caller
 // names them in its document with plan_options_number. Tables get no wrap plan here. The
 // region the block was parsed in ends at offset `region_end`; a list planner
-// looks at the lines after the block up to there.
+// looks at the lines after the block up to there. A paragraph fills its
+// first line `opening_cut` columns narrower.
 PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
                                 std::uint64_t region_end, const DirectiveState& state,
-                                const FormatOptions& options, PlanType type, bool render);
+                                const FormatOptions& options, PlanType type, bool render,
+                                std::uint64_t opening_cut = 0);
 
 // Appends a block of a planned kind over [start, end) of the source. A block
 // that "fmt: markdown" targets is planned and rendered at once and must

@@ -42,6 +42,7 @@ namespace {
 struct ExecutionContext {
     const FormatOptions& options;
     std::span<const DelimiterPair> pairs;
+    std::uint64_t opening_cut = 0; // columns off a plain paragraph's first line
 };
 
 bool is_line_break_text(std::string_view text) {
@@ -490,17 +491,19 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
         scratch.fragments.clear(); // owned fragments are not kept alive by the scratch
         return filled;
     };
-    if (!fill(first_limit)) {
+    const std::uint64_t cut = segment.plain_paragraph ? context.opening_cut : 0;
+    const std::uint64_t opening_limit = first_limit > cut ? first_limit - cut : 1;
+    if (!fill(opening_limit)) {
         return false;
     }
     // A plain paragraph whose first line starts like a block gets an escape
     // before that line (see check_written_lines). The escape takes a column,
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
-    if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && first_limit > 1) {
+    if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && opening_limit > 1) {
         if (first_line_opens_block(
                 first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
-            !fill(first_limit - 1)) {
+            !fill(opening_limit - 1)) {
             return false;
         }
     }
@@ -720,8 +723,9 @@ std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
 
 std::optional<WrapResult> wrap_markdown_paragraph(WrapPlan& plan, std::string_view block_text,
                                                   const FormatOptions& options,
-                                                  std::span<const DelimiterPair> pairs) {
-    const ExecutionContext context{options, pairs};
+                                                  std::span<const DelimiterPair> pairs,
+                                                  std::uint64_t opening_cut) {
+    const ExecutionContext context{options, pairs, opening_cut};
     return execute_plan(plan, block_text, context);
 }
 

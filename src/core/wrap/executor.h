@@ -24,9 +24,11 @@ namespace tovrin {
 // The executed plan, or nothing when the block must be written as it was
 // read. block_text is the text the plan was made for; the plan changes only
 // by filling the protected-span caches of its paragraph segments.
+// A plain paragraph fills its first line `opening_cut` columns narrower.
 std::optional<WrapResult> wrap_markdown_paragraph(WrapPlan& plan, std::string_view block_text,
                                                   const FormatOptions& options,
-                                                  std::span<const DelimiterPair> pairs);
+                                                  std::span<const DelimiterPair> pairs,
+                                                  std::uint64_t opening_cut = 0);
 
 // Whether a word ends a sentence: after dropping closing brackets and quotes
 // from its end, its last character is ".", "!" or "?".

@@ -6,7 +6,12 @@ docstring tovrin refuses does not hide the others), the file is formatted,
 and the formatted docstring, cleaned by inspect.cleandoc as help() and
 documentation tools clean it, must equal the cleaned original docstring
 formatted as a Markdown file at the width left beside the docstring's
-indentation. The output must also still parse (ast.parse).
+indentation, but for where the first paragraph's lines break: the text
+beside the opening quotes fills a line narrowed by the quotes, and that
+line, quotes and indentation included, must fit the width. The output must
+also still parse (ast.parse). Docstrings holding doctest sessions (">>>"
+lines), which stay as written there but not in a Markdown file, are left to
+docstring_doctest.py.
 
 Usage: python3 docstring_cleandoc.py TOVRIN_BINARY [LIMIT]
 Exit status 77 means skipped (no Python files found).
@@ -16,9 +21,10 @@ import ast
 import glob
 import inspect
 import os
-import subprocess
 import sys
 import tempfile
+
+from host_checks import docstrings, failed_paths, leading_blanks, run
 
 WRAP = 72
 TEMPLATE_MARKS = ("{{", "{%", "{#", "<%")
@@ -35,30 +41,11 @@ def python_files():
     return files
 
 
-def leading_blanks(line):
-    return len(line) - len(line.lstrip(" "))
-
-
 def docstring_candidates(text):
     """The source lines of docstrings that open a line with three double
     quotes and close at the start of a later line, without backslashes,
     tabs or template marks (which keep a string as read or refuse it)."""
-    try:
-        tree = ast.parse(text)
-    except (SyntaxError, ValueError):
-        return
-    lines = text.splitlines(keepends=True)
-    for node in ast.walk(tree):
-        if not isinstance(node, (ast.Module, ast.ClassDef, ast.FunctionDef, ast.AsyncFunctionDef)):
-            continue
-        if not node.body or not isinstance(node.body[0], ast.Expr):
-            continue
-        value = node.body[0].value
-        if not (isinstance(value, ast.Constant) and isinstance(value.value, str)):
-            continue
-        first, last = value.lineno - 1, value.end_lineno - 1
-        if first == last:
-            continue
+    for value, first, last, lines in docstrings(text):
         opening, closing = lines[first], lines[last]
         if not opening.lstrip(" ").startswith('"""') or closing.strip() != '"""':
             continue
@@ -67,14 +54,9 @@ def docstring_candidates(text):
             continue
         if any(mark in source for mark in TEMPLATE_MARKS) or '"""' in source[3:-4]:
             continue
+        if any(line.lstrip(" ").startswith(">>>") for line in source.splitlines()):
+            continue
         yield source, leading_blanks(opening)
-
-
-def run(tovrin, args, stdin=None):
-    result = subprocess.run([tovrin] + args, input=stdin, capture_output=True, text=True)
-    if result.returncode == 101:
-        sys.exit("internal error (status 101) for tovrin %s:\n%s" % (" ".join(args), result.stderr))
-    return result
 
 
 def indentation_width(source):
@@ -87,9 +69,19 @@ def indentation_width(source):
     return leading_blanks(lines[-1])
 
 
-def failed_paths(result):
-    """The files a directory run reports as failed, from its error lines."""
-    return {line.split(":", 1)[0] for line in result.stderr.splitlines() if ": error: " in line}
+def first_paragraph_joined(text):
+    """The text with the lines of its first paragraph joined by spaces."""
+    head, blank, rest = text.partition("\n\n")
+    return " ".join(head.split()) + blank + rest
+
+
+def first_line_too_long(output, indent):
+    """Whether the docstring's first line, filled beside its quotes, passes
+    the width although it holds more than one word."""
+    for line in output.splitlines():
+        if line.lstrip(" ").startswith('"""'):
+            return len(line) > WRAP and len(line[indent + 3:].split()) > 1
+    return False
 
 
 def main():
@@ -160,8 +152,10 @@ def main():
                 continue
             owner = tree.body[0] if indent else tree
             got = ast.get_docstring(owner, clean=True) or ""
-            if got != expected:
+            if first_paragraph_joined(got) != first_paragraph_joined(expected):
                 failures.append((name, source, "cleaned docstring differs from\n" + expected, output))
+            elif first_line_too_long(output, indent):
+                failures.append((name, source, "first line longer than %d" % WRAP, output))
     for name, source, reason, output in failures[:5]:
         print("%s: %s\n--- docstring\n%s--- formatted file\n%s" % (name, reason, source, output))
     print("%d docstrings checked, %d refused by tovrin, %d failed" % (checked, refused, len(failures)))
