@@ -88,22 +88,32 @@ std::optional<std::uint64_t> attribute_block_over_lines(InlineScanner& scanner,
         return std::nullopt;
     }
     const std::string_view inner = text.substr(position + 1, *end - position - 2);
-    if (!contains_line_break(inner) || has_apostrophe_outside_quotes(inner)) {
+    // One pass that stops at the first thing refused, so that texts full of
+    // such blocks nested in each other are still read in linear time: a
+    // brace outside quotes opens no item (nor may a block of another link
+    // stand inside this one), and an apostrophe there may open a
+    // single-quoted value, whose blanks the items would not keep.
+    bool in_quotes = false;
+    bool line_break = false;
+    for (std::size_t k = 0; k < inner.size(); ++k) {
+        const char c = inner[k];
+        if (c == '"') {
+            in_quotes = !in_quotes;
+            continue;
+        }
+        const bool breaks = c == '\n' || c == '\r';
+        if (in_quotes ? breaks && k > 0 && (inner[k - 1] == ' ' || inner[k - 1] == '\t')
+                      : c == '{' || c == '}' || c == '\'') {
+            return std::nullopt;
+        }
+        line_break = line_break || breaks;
+    }
+    if (in_quotes || !line_break) {
         return std::nullopt;
     }
     const auto items = split_attribute_tokens(inner);
     if (!items || items->empty()) {
         return std::nullopt;
-    }
-    bool in_quotes = false;
-    for (std::size_t k = 0; k < inner.size(); ++k) {
-        const char c = inner[k];
-        if (c == '"') {
-            in_quotes = !in_quotes;
-        } else if (in_quotes && (c == '\n' || c == '\r') && k > 0 &&
-                   (inner[k - 1] == ' ' || inner[k - 1] == '\t')) {
-            return std::nullopt;
-        }
     }
     return end;
 }

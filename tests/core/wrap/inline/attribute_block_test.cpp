@@ -71,6 +71,8 @@ TEST(AttributeBlock, BlocksOpenedOverLines) {
         {"{\n\n}", std::nullopt},
         {"{\n  .a", std::nullopt},
         {"x{\n.a}", std::nullopt},
+        {"{\n.a {.b}}", std::nullopt}, // a brace outside quotes
+        {"{\nk=\"{}\"}", 9},
     };
     for (const auto& c : cases) {
         InlineScanner scanner(c.text);
