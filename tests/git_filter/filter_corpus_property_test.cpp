@@ -32,14 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Files on which the formatter itself is not yet stable between sentence
-// and column wrapping: an image attribute block that column wrapping opens
-// over lines ("{" / "  width=..." / "}"), which sentence wrapping keeps as it
-// is. They are the formatter's faults, reported and counted here rather than
-// failing; any other file failing is a new fault, and a listed file that
-// passes must leave the list, so that it catches its own regression.
-const std::set<std::string> kKnownUnstable = {
-    "r-site-library__lifecycle__doc__stages.Rmd",
-};
+// and column wrapping. They are the formatter's faults, reported and counted
+// here rather than failing; any other file failing is a new fault, and a
+// listed file that passes must leave the list, so that it catches its own
+// regression. None is known now.
+const std::set<std::string> kKnownUnstable = {};
 
 // Files whose Markdown or YAML code blocks the formatter reflows at the
 // column, so that the smudged form renders other code than the stored form.

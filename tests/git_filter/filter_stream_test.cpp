@@ -107,11 +107,17 @@ TEST(GitFilterStream, CleanWrapsBySentenceAndSmudgeAtItsColumn) {
 // What clean stores comes back through smudge and clean unchanged, for the
 // shapes of real files that did not: lists nested four columns in, a quote
 // whose nested item continues on a line of its own, strikethrough after a
-// bracket and tight definition lists.
+// bracket, tight definition lists, and long images whose attribute blocks
+// the column opens over lines.
 TEST(GitFilterStream, CleanOfTheSmudgedFormIsTheStoredForm) {
     ScratchDirectory scratch;
     const std::filesystem::path path = scratch.root() / "a.md";
     const std::string cases[] = {
+        "![](images/crossref.png){.border fig-alt=\"A drawing of an elephant. The caption "
+        "'Figure 1: Elephant' is centered beneath it.\" width=\"100%\"}\n"
+        "\n"
+        "- ![](images/word-figure.png){fig-alt=\"A line drawing of an elephant.\"}\n"
+        "- An [item](https://example.com/a/long/path){style=\"\" title=\"it's long\"}.\n",
         "- Fix the parser (#12)\n"
         "    - The memory use of long documents is much lower now, and the time taken by "
         "their parse as well.\n"

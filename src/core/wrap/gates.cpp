@@ -10,6 +10,7 @@
 
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
 #include "core/wrap/inline/html.h"
@@ -559,9 +560,15 @@ std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& span
         if (close == kNoDestinationEnd) {
             continue;
         }
+        // An attribute block that follows the ")" opened over lines (a long
+        // image's, filled at a column) runs on with the link.
+        std::uint64_t end = close;
+        if (const auto block = attribute_block_over_lines(scanner, close + 1)) {
+            end = *block;
+        }
         const auto line_break = next_occurrence(text, spans.next_line_break, start);
-        if (line_break && *line_break < close) {
-            return OffsetPair{start, close};
+        if (line_break && *line_break < end) {
+            return OffsetPair{start, end};
         }
     }
     InlineWalkMemo& memo = spans.memo;

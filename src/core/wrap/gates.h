@@ -66,7 +66,8 @@ struct InlineWalkMemo {
 
 // Iterator over the inline spans of one text that run across a line break:
 // first the link destinations that hold a line break (destination start to
-// the closing ")"), then the code and math spans that hold one. The scanner
+// the closing ")", or to the end of an attribute block opened over lines
+// right after it), then the code and math spans that hold one. The scanner
 // is borrowed and must outlive the iterator.
 struct MultilineInlineSpans {
     explicit MultilineInlineSpans(InlineScanner& scanner);

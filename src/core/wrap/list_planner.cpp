@@ -18,6 +18,9 @@
 
 #include "core/ascii.h"
 #include "core/lines.h"
+#include "core/markdown/block_start.h"
+#include "core/markdown/multiline_start.h"
+#include "core/source.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
@@ -134,6 +137,22 @@ struct ListShape {
     mutable std::optional<std::size_t> last_dollars;
 };
 
+// Whether lines[index] is the top border of a grid table, found as the block
+// parser finds one at the top level. Such a table is a nested block of its
+// item: left among the item's lines, its border and header row would be
+// taken for text and the table cut apart at its first "|" row. The block is
+// read as a source only once a border line asks.
+bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, std::size_t index,
+                      std::optional<Source>& source) {
+    if (!grid_border(lines[index].content).is_border) {
+        return false;
+    }
+    if (!source) {
+        source = source_from_text(std::string(text));
+    }
+    return is_grid_table_start(*source, index, lines.size());
+}
+
 // An item line left of the content of the item before it is a sibling item,
 // never a nested block, even when it is indented (" * b" after "* a", or a
 // first item indented by a space): cut out as a nested document it would keep
@@ -144,6 +163,7 @@ struct ListShape {
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines) {
     ListShape shape;
     shape.text = text;
+    std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -155,7 +175,10 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
         const bool sibling =
             marker && (shape.items.empty() || spaces < shape.items.back().content_column());
         if (!sibling) {
-            shape.starts[index] = indented_nested_block(content);
+            IndentedNestedBlock& start = shape.starts[index];
+            start = indented_nested_block(content);
+            start.opens =
+                start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
             continue;
         }
         // A tab or other white space before the marker moves it by more

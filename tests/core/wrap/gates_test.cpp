@@ -250,6 +250,17 @@ TEST(MultilineInlineSpans, DestinationsFirstThenCodeAndMath) {
                                          }));
 }
 
+// A long image's attribute block, opened over lines at a column, runs on
+// with its destination, whether or not the destination holds a break.
+TEST(MultilineInlineSpans, AttributeBlocksOpenedOverLinesRunOnWithTheLink) {
+    const std::string text = "![a](b){\n  .c\n} and [d](\ne\n){\n.f} and [g](h){.i}";
+    const std::uint64_t first = text.find("](") + 2;
+    const std::uint64_t second = text.find("](", first) + 2;
+    EXPECT_EQ(all_multiline_spans(text),
+              (std::vector<OffsetPair>{{first, text.find('}') + 1},
+                                       {second, text.find('}', text.find('}') + 1) + 1}}));
+}
+
 TEST(MultilineInlineSpans, EscapesAndUnmatchedRunsOpenNothing) {
     const std::vector<std::string> none = {
         "plain text\nover lines",

@@ -105,7 +105,10 @@ TEST(FindProtectedSpans, ConstructsThatMakeTheParagraphUnwrappable) {
         EXPECT_EQ(spans.status, CannotWrap) << text;
         EXPECT_TRUE(spans.spans.empty()) << text;
     }
-    // A footnote reference or citation list may cross a line.
+    // A footnote reference or citation list may cross a line, and so may an
+    // image's attribute block opened right after it.
+    expect_spans({"an ![i](s){\n  .c\n} here", Computed, true, {{3, 18, Link}}},
+                 find_protected_spans("an ![i](s){\n  .c\n} here", {}));
     expect_spans({"see [^a\nb] here", Computed, true, {{4, 10, Link}}},
                  find_protected_spans("see [^a\nb] here", {}));
 }

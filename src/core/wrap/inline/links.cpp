@@ -44,6 +44,11 @@ OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool 
         std::uint64_t end = *destination_end + 1;
         if (const auto attributes = normalize_attribute_block(scanner, end)) {
             end = attributes->end;
+        } else if (const auto over_lines = attribute_block_over_lines(scanner, end)) {
+            // Pandoc reads it as the link's block, a line break in it as a
+            // blank: the link is one construct, which joined lines write on
+            // one line again (and filling at a column splits the same way).
+            end = *over_lines;
         }
         return trailing_punctuation_end(text, end);
     }

@@ -29,6 +29,9 @@ TEST(AttributeBlock, NormalizesItemSpacing) {
         {"{a \"b}", 0, std::nullopt, 0},            // a lone double quote
         {"{k='v'}", 0, std::nullopt, 0},            // apostrophes are refused
         {"{fig-alt=\"a\nb\"}", 0, std::nullopt, 0}, // so are line breaks
+        // An apostrophe inside a double-quoted value is text.
+        {"{ k=\"it's\"  .c }", 0, "{k=\"it's\" .c}", 16},
+        {"{k=\"a\" 'b c'}", 0, std::nullopt, 0},
         {"{.a\r.b}", 0, std::nullopt, 0},
         {"{   }", 0, std::nullopt, 0},
         {"{}", 0, std::nullopt, 0},
@@ -47,6 +50,33 @@ TEST(AttributeBlock, NormalizesItemSpacing) {
             EXPECT_EQ(scanned->text, *c.expected);
             EXPECT_EQ(scanned->end, c.end) << c.text;
         }
+    }
+}
+
+// A block that filling at a column opened over lines, which pandoc reads
+// with each line break a blank, is found whole; a block on one line is
+// normalize_attribute_block's.
+TEST(AttributeBlock, BlocksOpenedOverLines) {
+    const struct {
+        std::string text;
+        std::optional<std::uint64_t> end;
+    } cases[] = {
+        {"{\n  .border fig-alt=\"A drawing\nof it's trunk.\" width=\"9\"\n}.", 58},
+        {"{\r\n  #fig-a\r\n}", 14},
+        {"{.a\n.b} x", 7},
+        {"{.a .b}", std::nullopt},                         // one line
+        {"{\n  fig-alt=\"two \nwords\"\n}", std::nullopt}, // a quoted blank ends a line
+        {"{\n  k='v'\n}", std::nullopt},
+        {"{\n  k=\"v\n}", std::nullopt},
+        {"{\n\n}", std::nullopt},
+        {"{\n  .a", std::nullopt},
+        {"x{\n.a}", std::nullopt},
+        {"{\n.a {.b}}", std::nullopt}, // a brace outside quotes
+        {"{\nk=\"{}\"}", 9},
+    };
+    for (const auto& c : cases) {
+        InlineScanner scanner(c.text);
+        EXPECT_EQ(attribute_block_over_lines(scanner, 0), c.end) << c.text;
     }
 }
 

@@ -23,6 +23,10 @@ TEST(LinkSpanAt, InlineLinksImagesReferencesAndBracketedText) {
         {"[a](b), x", 0, true, 7},      // trailing punctuation taken in
         {"[a](b){.c}. x", 0, true, 11}, // attribute block, then punctuation
         {"[a](b) {.c}", 0, true, 6},    // a link's block must follow directly
+        // A block opened over lines, unless a quoted value would lose a
+        // blank that ends a line once the lines are joined.
+        {"![a](b){\n  .c k=\"v\nw\"\n}. x", 0, true, 24},
+        {"![a](b){\n  k=\"v \nw\"\n}. x", 0, true, 7},
         {"x ![i](s \"t\")", 2, true, 13},
         {"![i]", 0, true, std::nullopt}, // an image needs a destination
         {"![i] (s)", 0, true, std::nullopt},
