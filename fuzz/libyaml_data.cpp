@@ -351,12 +351,32 @@ bool holds_version_dependent_text(std::string_view text) {
            holds_version_dependent_anchor(text) || holds_version_dependent_question(text);
 }
 
+// Whether the line at `at` is a "..." document end marker.
+bool is_end_marker_line(std::string_view text, std::size_t at) {
+    return text.substr(at, 3) == "..." &&
+           (at + 3 == text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
+            text[at + 3] == '\n' || text[at + 3] == '\r');
+}
+
 // YAML 1.2 texts that libyaml refuses: a line that begins with a ":" and a
-// blank (a key written as nothing, in block context), and a TAB right after
-// a "-", "?" or ":" indicator ("-\t-1" is the item -1).
+// blank (a key written as nothing, in block context), a TAB after a "-",
+// "?" or ":" indicator and its spaces ("-\t-1" is the item -1), and a
+// document without "---" after a "..." line ("a\n...\nb" is two
+// documents; libyaml wants "---" before every document but the first).
 bool holds_text_only_libyaml_refuses(std::string_view text) {
+    bool after_end_marker = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        if (line_start && after_end_marker && text[at] != '\n' && text[at] != '\r' &&
+            text[at] != ' ' && text[at] != '#' && !is_end_marker_line(text, at)) {
+            if (text.substr(at, 3) != "---") {
+                return true;
+            }
+            after_end_marker = false;
+        }
+        if (line_start && is_end_marker_line(text, at)) {
+            after_end_marker = true;
+        }
         if (line_start) {
             std::size_t first = at;
             while (first < text.size() && text[first] == ' ') {
@@ -368,9 +388,14 @@ bool holds_text_only_libyaml_refuses(std::string_view text) {
                 return true;
             }
         }
-        if ((text[at] == '-' || text[at] == '?' || text[at] == ':') && at + 1 < text.size() &&
-            text[at + 1] == '\t') {
-            return true;
+        if (text[at] == '-' || text[at] == '?' || text[at] == ':') {
+            std::size_t next = at + 1;
+            while (next < text.size() && text[next] == ' ') {
+                ++next;
+            }
+            if (next < text.size() && text[next] == '\t') {
+                return true;
+            }
         }
     }
     return false;

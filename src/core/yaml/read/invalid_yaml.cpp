@@ -38,6 +38,61 @@ bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
 // one flow mapping each are records written as a stream and are formatted
 // as such, and a root that starts after a directive comment is the rest of
 // a collection the directive split.
+// Whether a plain scalar root standing `indent` columns right continues the
+// last node of the root before it: that node is a plain scalar value (not a
+// key, not written as nothing) and the line stands right of the column of
+// the innermost block collection holding it ("k:" over "   aa" over "  bb"
+// does; "  a:" over " b" and "a:" over "  b: x" over "  c" do not).
+bool continues_previous_root(const YamlModel& model, const YamlNode& previous, std::size_t indent) {
+    const std::size_t begin = previous.span.begin_offset();
+    const std::size_t end = previous.span.end_offset();
+    std::set<std::uint32_t> keys;
+    const YamlScalar* last = nullptr;
+    std::uint32_t last_index = 0;
+    for (std::uint32_t index = 1; index <= model.nodes.size(); ++index) {
+        const YamlNode& node = model.nodes[index - 1];
+        if (node.span.begin_offset() < begin || node.span.end_offset() > end) {
+            continue;
+        }
+        if (const auto* mapping = yaml_block_mapping_if(node)) {
+            for (const YamlMappingEntry& entry : mapping->entries) {
+                keys.insert(entry.key);
+            }
+        }
+        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        if (scalar != nullptr && scalar->value.present() &&
+            (last == nullptr || scalar->value.end_offset() >= last->value.end_offset())) {
+            last = scalar;
+            last_index = index;
+        }
+    }
+    if (last == nullptr || keys.contains(last_index) || last->style != YamlScalarStyle::Plain ||
+        scalar_extras(*last).header || last->value.end_offset() <= last->value.begin_offset()) {
+        return false;
+    }
+    std::size_t innermost_begin = 0;
+    std::uint64_t column = 0;
+    bool held = false;
+    for (const YamlNode& node : model.nodes) {
+        std::uint64_t node_column = 0;
+        if (const auto* sequence = yaml_block_sequence_if(node)) {
+            node_column = sequence->column;
+        } else if (const auto* mapping = yaml_block_mapping_if(node)) {
+            node_column = mapping->column;
+        } else {
+            continue;
+        }
+        const std::size_t at = last->value.begin_offset();
+        if (node.span.begin_offset() <= at && at < node.span.end_offset() &&
+            (!held || node.span.begin_offset() >= innermost_begin)) {
+            innermost_begin = node.span.begin_offset();
+            column = node_column;
+            held = true;
+        }
+    }
+    return !held || indent > column;
+}
+
 bool document_holds_two_roots(const YamlModel& model) {
     // Once a directive has split a document's collection, the roots after it
     // are the rest of that document as the parser reads it.
@@ -59,10 +114,12 @@ bool document_holds_two_roots(const YamlModel& model) {
         // A plain scalar right of column 0 continues the scalar that ends
         // the root before it ("k:" over "      aa" over "   bb").
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        const bool continuation = scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
-                                  !scalar_extras(*scalar).header && node.span.present() &&
-                                  scalar->value.present() &&
-                                  scalar->value.begin_offset() > node.span.begin_offset();
+        const bool continuation =
+            scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+            !scalar_extras(*scalar).header && node.span.present() && scalar->value.present() &&
+            scalar->value.begin_offset() > node.span.begin_offset() &&
+            continues_previous_root(model, model.nodes[previous.root - 1],
+                                    scalar->value.begin_offset() - node.span.begin_offset());
         if (!records && !continuation && !split_by_directive) {
             return true;
         }

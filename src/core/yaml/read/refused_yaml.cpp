@@ -127,6 +127,43 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
+// A tag is "!<...>" (verbatim, not judged here) or a handle ("!", "!!" or
+// "!" word characters "!") and a suffix of URI characters but flow
+// indicators: "!$d<Df" and "!a|b" are no YAML. A "!" in the suffix, which
+// YAML 1.1 readers take, is let stand.
+bool tag_refused(std::string_view tag) {
+    if (tag.empty() || tag.front() != '!' || tag.starts_with("!<")) {
+        return false;
+    }
+    for (const char c : tag.substr(1)) {
+        if (!is_ascii_alphanumeric(c) &&
+            std::string_view("-%#;/?:@&=+$_.~*'()!").find(c) == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tag of any node, or an empty span.
+Span node_tag(const YamlNode& node) {
+    if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
+        return scalar_extras(*scalar).tag;
+    }
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
+        return sequence->tag;
+    }
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
+        return mapping->tag;
+    }
+    if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
+        return flow_sequence->tag;
+    }
+    if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
+        return flow_mapping->tag;
+    }
+    return Span{};
+}
+
 // An anchor defined or an alias used at an offset.
 struct NamedPlace {
     std::size_t offset = 0;
@@ -235,6 +272,9 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
+        if (const Span tag = node_tag(node); tag.present() && tag_refused(span_text(text, tag))) {
+            return true;
+        }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
             if (scalar_refused(text, *scalar, !outermost)) {
                 return true;

@@ -5,7 +5,8 @@
 // scalar that begins with an indicator ("[-]", "key: @x", "&a - x") or, inside
 // a flow collection, holds a bracket, a quoted scalar with text after its
 // closing quote, a comment glued to a flow collection's closing bracket, a
-// document marker line inside a flow collection, an anchor or tag on an
+// document marker line inside a flow collection, a tag of characters no tag
+// holds ("!a<b"), an anchor or tag on an
 // alias, and a collection begun on an item line after a TAB ("-\t-"); and,
 // apart, an alias of an anchor that does not come before it in its document.
 // A region
