@@ -39,7 +39,7 @@ std::string_view empty_container_text(const Json5AstNode& node) {
 }
 
 // A scalar value in flow form.
-void write_scalar(std::string& out, const Json5Value& value) {
+void write_json5_scalar(std::string& out, const Json5Value& value) {
     switch (value.kind) {
     case Json5Kind::Null:
         out += "null";
@@ -76,7 +76,7 @@ void write_block_key(std::string& out, std::string_view key, std::size_t indent)
 }
 
 // The decoded keys of one object, checked for repeats as they are read.
-struct ObjectKeys {
+struct Json5ObjectKeys {
     std::vector<std::string> keys; // reserved to the object's size: the views stay valid
     std::unordered_set<std::string_view> seen;
 };
@@ -85,9 +85,9 @@ struct ObjectKeys {
 // written, so that no value tree is ever held. Nodes are read in the order a
 // whole value tree would be built, so the first error is the same. Every
 // writer returns false once the reader has recorded an error.
-class YamlWriter {
+class Json5YamlWriter {
 public:
-    YamlWriter(Json5NodeReader& reader, std::string& out) : reader_(reader), out_(out) {}
+    Json5YamlWriter(Json5NodeReader& reader, std::string& out) : reader_(reader), out_(out) {}
 
     bool flow(std::size_t index) {
         const Json5AstNode& node = reader_.ast().nodes[index];
@@ -105,7 +105,7 @@ public:
             return true;
         }
         if (node.kind == Json5AstKind::Object) {
-            ObjectKeys keys = start_keys(node);
+            Json5ObjectKeys keys = start_keys(node);
             out_ += '{';
             for (std::size_t i = 0; i < node.item_count; ++i) {
                 if (i > 0) {
@@ -127,7 +127,7 @@ public:
         if (!reader_.convert(index, value)) {
             return false;
         }
-        write_scalar(out_, value);
+        write_json5_scalar(out_, value);
         return true;
     }
 
@@ -137,7 +137,7 @@ public:
             return block_leaf(node, index, indent);
         }
         const std::string pad(indent, ' ');
-        ObjectKeys keys = start_keys(node);
+        Json5ObjectKeys keys = start_keys(node);
         for (std::size_t i = 0; i < node.item_count; ++i) {
             const Json5AstItem& current = item(node, i);
             const Json5AstNode& child = reader_.ast().nodes[current.value];
@@ -202,21 +202,21 @@ private:
         return reader_.ast().items[container.first_item + i];
     }
 
-    static ObjectKeys start_keys(const Json5AstNode& node) {
-        ObjectKeys keys;
+    static Json5ObjectKeys start_keys(const Json5AstNode& node) {
+        Json5ObjectKeys keys;
         if (node.kind == Json5AstKind::Object) {
             keys.keys.reserve(node.item_count);
         }
         return keys;
     }
 
-    bool read_key(ObjectKeys& keys, const Json5AstItem& member) {
+    bool read_key(Json5ObjectKeys& keys, const Json5AstItem& member) {
         std::string& key = keys.keys.emplace_back();
         return reader_.read_key(member, key) && reader_.note_key(keys.seen, key, member);
     }
 
     // "- " less its space for an element, the key and ":" for a member.
-    void write_head(bool is_member, const ObjectKeys& keys, std::size_t indent) {
+    void write_head(bool is_member, const Json5ObjectKeys& keys, std::size_t indent) {
         if (is_member) {
             write_block_key(out_, keys.keys.back(), indent);
         } else {
@@ -257,7 +257,7 @@ Expected<std::string, Diagnostic> read_json5_text(std::string_view text) {
     }
     Json5NodeReader reader(text, *syntax);
     std::string out;
-    YamlWriter writer(reader, out);
+    Json5YamlWriter writer(reader, out);
     bool written = true;
     if (syntax->has_comments) {
         writer.write_run(syntax->ast.before);
