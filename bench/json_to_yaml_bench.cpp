@@ -139,11 +139,11 @@ std::string small_records(std::size_t bytes, bool as_lines) {
 }
 
 // Peak memory and CPU time of `to-yaml` run as a user runs it, on generated
-// records of range(1) MB as a JSON array (range(0) = 0) or as JSON Lines
-// (range(0) = 1); the child's peak resident set size is also given per MB of
-// input. range(2) = 0 runs the built program; 1 runs the program named by
-// TOVRIN_BASE_PROGRAM (a build of the base to pair the figures with), and is
-// skipped when that is not set.
+// records of range(1) MB as a JSON array (range(0) = 0), as JSON Lines
+// (range(0) = 1) or as the same array read as JSON5 (range(0) = 2); the child's peak resident set
+// size is also given per MB of input. range(2) = 0 runs the built program; 1 runs the program named
+// by TOVRIN_BASE_PROGRAM (a build of the base to pair the figures with), and is skipped when that
+// is not set.
 void BM_ToYamlPeakMemory(benchmark::State& state) {
     const bool as_lines = state.range(0) == 1;
     const std::size_t megabytes = static_cast<std::size_t>(state.range(1));
@@ -158,7 +158,9 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const std::string name = as_lines ? "records.jsonl" : "records.json";
+    const std::string name = as_lines              ? "records.jsonl"
+                             : state.range(0) == 2 ? "records.json5"
+                                                   : "records.json";
     const std::filesystem::path file = directory.path() / name;
     {
         const std::string text = small_records(megabytes << 20, as_lines);
@@ -169,8 +171,8 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
                                              file, "the program did not convert the file");
 }
 BENCHMARK(BM_ToYamlPeakMemory)
-    ->ArgNames({"lines", "MB", "base"})
-    ->ArgsProduct({{0, 1}, {20}, {0, 1}})
+    ->ArgNames({"form", "MB", "base"})
+    ->ArgsProduct({{0, 1, 2}, {20}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

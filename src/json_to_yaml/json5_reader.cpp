@@ -133,212 +133,231 @@ void turn_keyword_keys_into_names(std::vector<Json5Token>& tokens) {
     }
 }
 
-class Converter {
-public:
-    Converter(std::string_view input, std::string_view text, const std::vector<Json5Token>& tokens,
-              const std::vector<Json5Replacement>& replacements, const Json5Ast& ast)
-        : input_(input), text_(text), tokens_(tokens), replacements_(replacements), ast_(ast) {}
-
-    std::optional<Diagnostic> error;
-
-    void run_lines(const Json5Run& run, std::vector<std::string>& lines) const {
-        for (std::size_t i = run.begin; i < run.end; ++i) {
-            if (is_json5_comment(tokens_[i].kind)) {
-                split_comment_lines(json5_token_text(text_, tokens_[i]), lines);
-            }
-        }
-    }
-
-    // Converts a node; false when an error was recorded.
-    bool convert(std::size_t index, Json5Value& out) {
-        const Json5AstNode& node = ast_.nodes[index];
-        const Json5Token& token = tokens_[node.token];
-        const std::string_view written = json5_token_text(text_, token);
-        switch (node.kind) {
-        case Json5AstKind::Null:
-            out.kind = Json5Kind::Null;
-            return true;
-        case Json5AstKind::Boolean:
-            out.kind = Json5Kind::Bool;
-            out.boolean = token.kind == Json5TokenKind::True;
-            return true;
-        case Json5AstKind::Infinity:
-        case Json5AstKind::NaN:
-        case Json5AstKind::Hexadecimal:
-        case Json5AstKind::Integer:
-        case Json5AstKind::Float:
-        case Json5AstKind::Exponent:
-            out.kind = Json5Kind::Number;
-            out.text = number_text(node, written);
-            return true;
-        case Json5AstKind::DoubleQuotedString:
-        case Json5AstKind::SingleQuotedString: {
-            Expected<std::string, Json5SyntaxError> decoded =
-                decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
-            if (!decoded) {
-                return fail(decoded.error());
-            }
-            out.kind = Json5Kind::String;
-            out.text = std::move(*decoded);
-            return true;
-        }
-        case Json5AstKind::Array:
-            return convert_array(node, out);
-        case Json5AstKind::Object:
-            return convert_object(node, out);
-        }
-        return true;
-    }
-
-private:
-    std::string_view input_;
-    std::string_view text_;
-    const std::vector<Json5Token>& tokens_;
-    const std::vector<Json5Replacement>& replacements_;
-    const Json5Ast& ast_;
-
-    bool fail(const Json5SyntaxError& syntax_error) {
-        error =
-            json5_error_mapped(input_, replacements_, syntax_error.offset, syntax_error.message);
-        return false;
-    }
-
-    static std::string number_text(const Json5AstNode& node, std::string_view written) {
-        std::string text;
-        switch (node.kind) {
-        case Json5AstKind::Infinity:
-            text = ".inf";
-            break;
-        case Json5AstKind::NaN:
-            text = ".nan";
-            break;
-        case Json5AstKind::Hexadecimal:
-            text = normalize_json5_hexadecimal(written);
-            break;
-        default:
-            text = normalize_json5_decimal(written);
-            break;
-        }
-        if (node.sign != Json5TokenKind::Minus || node.kind == Json5AstKind::NaN) {
-            return text;
-        }
-        if (node.kind == Json5AstKind::Hexadecimal) {
-            return negative_hex_to_decimal(text);
-        }
-        return "-" + text;
-    }
-
-    bool convert_array(const Json5AstNode& node, Json5Value& out) {
-        out.kind = Json5Kind::Array;
-        std::vector<std::string> pending;
-        run_lines(node.after_open, pending);
-        out.elements.reserve(node.item_count);
-        for (std::size_t i = 0; i < node.item_count; ++i) {
-            const Json5AstItem& item = ast_.items[node.first_item + i];
-            Json5Element& element = out.elements.emplace_back();
-            if (!convert(item.value, element.value)) {
-                return false;
-            }
-            element.leading_lines = std::move(pending);
-            pending.clear();
-            run_lines(item.after_value, element.trailing_lines);
-            if (item.has_comma) {
-                run_lines(item.after_comma, pending);
-            }
-        }
-        out.inner_lines = std::move(pending);
-        return true;
-    }
-
-    bool convert_object(const Json5AstNode& node, Json5Value& out) {
-        out.kind = Json5Kind::Object;
-        std::vector<std::string> pending;
-        run_lines(node.after_open, pending);
-        out.members.reserve(node.item_count);
-        // Views into the members' keys, which stay put: the vector was
-        // reserved to its final size.
-        std::unordered_set<std::string_view> seen;
-        for (std::size_t i = 0; i < node.item_count; ++i) {
-            const Json5AstItem& item = ast_.items[node.first_item + i];
-            const Json5Token& key_token = tokens_[item.key_token];
-            const std::string_view key_text = json5_token_text(text_, key_token);
-            Expected<std::string, Json5SyntaxError> key =
-                key_token.kind == Json5TokenKind::Name
-                    ? decode_json5_identifier(key_text, key_token.start)
-                    : decode_json5_string(key_text.substr(1, key_text.size() - 2),
-                                          key_token.start + 1);
-            if (!key) {
-                return fail(key.error());
-            }
-            Json5Member& member = out.members.emplace_back();
-            member.key = std::move(*key);
-            if (!seen.insert(member.key).second) {
-                return fail(Json5SyntaxError{
-                    "duplicate key in JSON object: " + message_text(member.key), key_token.start});
-            }
-            if (!convert(item.value, member.value)) {
-                return false;
-            }
-            member.leading_lines = std::move(pending);
-            pending.clear();
-            run_lines(item.after_key, member.leading_lines);
-            run_lines(item.after_colon, member.leading_lines);
-            run_lines(item.after_value, member.trailing_lines);
-            if (item.has_comma) {
-                run_lines(item.after_comma, pending);
-            }
-        }
-        out.inner_lines = std::move(pending);
-        return true;
-    }
-};
+// Whitespace tokens play no further part once signs have moved: the parser
+// skips them as it skips comments, and only comments become lines. Dropping
+// them cuts the token list, which lives as long as the syntax tree, by a
+// third in typical text.
+void drop_whitespace(std::vector<Json5Token>& tokens) {
+    std::erase_if(tokens,
+                  [](const Json5Token& token) { return token.kind == Json5TokenKind::Whitespace; });
+    tokens.shrink_to_fit();
+}
 
 } // namespace
 
-Expected<Json5ReadResult, Diagnostic> parse_json5_document(std::string_view input) {
+Expected<Json5Syntax, Diagnostic> read_json5_syntax(std::string_view input) {
     internal_check(is_valid_utf8(input), "JSON5 input is valid UTF-8");
     Expected<std::vector<Json5Replacement>, Diagnostic> prescanned = prescan_json5(input);
     if (!prescanned) {
         return unexpected(std::move(prescanned.error()));
     }
-    const std::vector<Json5Replacement>& replacements = *prescanned;
-    std::string replaced;
+    Json5Syntax syntax;
+    syntax.replacements = std::move(*prescanned);
+    const std::vector<Json5Replacement>& replacements = syntax.replacements;
     if (!replacements.empty()) {
-        replaced = apply_json5_replacements(input, replacements);
+        syntax.replaced = apply_json5_replacements(input, replacements);
     }
-    const std::string_view text = replacements.empty() ? input : std::string_view(replaced);
+    const std::string_view text = syntax.text(input);
 
     Expected<std::vector<Json5Token>, Json5SyntaxError> tokenized = tokenize_json5(text);
     if (!tokenized) {
         return unexpected(json5_error_owned(input, replacements, tokenized.error().offset,
                                             std::move(tokenized.error().message)));
     }
-    std::vector<Json5Token>& tokens = *tokenized;
+    syntax.tokens = std::move(*tokenized);
+    std::vector<Json5Token>& tokens = syntax.tokens;
 
     const TokenPassResult pass = run_token_pass(text, tokens);
     if (pass.error_offset) {
         return unexpected(
             json5_error_mapped(input, replacements, *pass.error_offset, pass.error_message));
     }
+    syntax.has_comments = pass.has_comments;
     move_signs_past_trivia(tokens);
     turn_keyword_keys_into_names(tokens);
+    drop_whitespace(tokens);
 
     Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens, replacements);
     if (!parsed) {
         return unexpected(json5_error_owned(input, replacements, parsed.error().offset,
                                             std::move(parsed.error().message)));
     }
-    const Json5Ast& ast = *parsed;
+    syntax.ast = std::move(*parsed);
+    return syntax;
+}
 
-    Converter converter(input, text, tokens, replacements, ast);
-    Json5ReadResult result;
-    result.has_comments = pass.has_comments;
-    Json5Document& document = result.document;
-    if (!converter.convert(ast.root, document.root)) {
-        return unexpected(std::move(*converter.error));
+Json5NodeReader::Json5NodeReader(std::string_view input, const Json5Syntax& syntax)
+    : input_(input), text_(syntax.text(input)), tokens_(syntax.tokens),
+      replacements_(syntax.replacements), ast_(syntax.ast) {}
+
+void Json5NodeReader::run_lines(const Json5Run& run, std::vector<std::string>& lines) const {
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+        if (is_json5_comment(tokens_[i].kind)) {
+            split_comment_lines(json5_token_text(text_, tokens_[i]), lines);
+        }
     }
-    converter.run_lines(ast.before, document.leading_lines);
-    converter.run_lines(ast.after, document.trailing_lines);
+}
+
+void Json5NodeReader::leading_lines(const Json5AstNode& container, std::size_t item,
+                                    std::vector<std::string>& lines) const {
+    if (item == 0) {
+        run_lines(container.after_open, lines);
+    } else if (const Json5AstItem& before = ast_.items[container.first_item + item - 1];
+               before.has_comma) {
+        run_lines(before.after_comma, lines);
+    }
+}
+
+void Json5NodeReader::inner_lines(const Json5AstNode& container,
+                                  std::vector<std::string>& lines) const {
+    leading_lines(container, container.item_count, lines);
+}
+
+bool Json5NodeReader::fail(const Json5SyntaxError& syntax_error) {
+    error = json5_error_mapped(input_, replacements_, syntax_error.offset, syntax_error.message);
+    return false;
+}
+
+std::string Json5NodeReader::number_text(const Json5AstNode& node, std::string_view written) {
+    std::string text;
+    switch (node.kind) {
+    case Json5AstKind::Infinity:
+        text = ".inf";
+        break;
+    case Json5AstKind::NaN:
+        text = ".nan";
+        break;
+    case Json5AstKind::Hexadecimal:
+        text = normalize_json5_hexadecimal(written);
+        break;
+    default:
+        text = normalize_json5_decimal(written);
+        break;
+    }
+    if (node.sign != Json5TokenKind::Minus || node.kind == Json5AstKind::NaN) {
+        return text;
+    }
+    if (node.kind == Json5AstKind::Hexadecimal) {
+        return negative_hex_to_decimal(text);
+    }
+    return "-" + text;
+}
+
+bool Json5NodeReader::convert(std::size_t index, Json5Value& out) {
+    const Json5AstNode& node = ast_.nodes[index];
+    const Json5Token& token = tokens_[node.token];
+    const std::string_view written = json5_token_text(text_, token);
+    switch (node.kind) {
+    case Json5AstKind::Null:
+        out.kind = Json5Kind::Null;
+        return true;
+    case Json5AstKind::Boolean:
+        out.kind = Json5Kind::Bool;
+        out.boolean = token.kind == Json5TokenKind::True;
+        return true;
+    case Json5AstKind::Infinity:
+    case Json5AstKind::NaN:
+    case Json5AstKind::Hexadecimal:
+    case Json5AstKind::Integer:
+    case Json5AstKind::Float:
+    case Json5AstKind::Exponent:
+        out.kind = Json5Kind::Number;
+        out.text = number_text(node, written);
+        return true;
+    case Json5AstKind::DoubleQuotedString:
+    case Json5AstKind::SingleQuotedString: {
+        Expected<std::string, Json5SyntaxError> decoded =
+            decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+        if (!decoded) {
+            return fail(decoded.error());
+        }
+        out.kind = Json5Kind::String;
+        out.text = std::move(*decoded);
+        return true;
+    }
+    case Json5AstKind::Array:
+        return convert_array(node, out);
+    case Json5AstKind::Object:
+        return convert_object(node, out);
+    }
+    return true;
+}
+
+bool Json5NodeReader::read_key(const Json5AstItem& item, std::string& key) {
+    const Json5Token& key_token = tokens_[item.key_token];
+    const std::string_view key_text = json5_token_text(text_, key_token);
+    Expected<std::string, Json5SyntaxError> decoded =
+        key_token.kind == Json5TokenKind::Name
+            ? decode_json5_identifier(key_text, key_token.start)
+            : decode_json5_string(key_text.substr(1, key_text.size() - 2), key_token.start + 1);
+    if (!decoded) {
+        return fail(decoded.error());
+    }
+    key = std::move(*decoded);
+    return true;
+}
+
+bool Json5NodeReader::note_key(std::unordered_set<std::string_view>& seen, std::string_view key,
+                               const Json5AstItem& item) {
+    if (seen.insert(key).second) {
+        return true;
+    }
+    return fail(Json5SyntaxError{"duplicate key in JSON object: " + message_text(key),
+                                 tokens_[item.key_token].start});
+}
+
+bool Json5NodeReader::convert_array(const Json5AstNode& node, Json5Value& out) {
+    out.kind = Json5Kind::Array;
+    out.elements.reserve(node.item_count);
+    for (std::size_t i = 0; i < node.item_count; ++i) {
+        const Json5AstItem& item = ast_.items[node.first_item + i];
+        Json5Element& element = out.elements.emplace_back();
+        if (!convert(item.value, element.value)) {
+            return false;
+        }
+        leading_lines(node, i, element.leading_lines);
+        run_lines(item.after_value, element.trailing_lines);
+    }
+    inner_lines(node, out.inner_lines);
+    return true;
+}
+
+bool Json5NodeReader::convert_object(const Json5AstNode& node, Json5Value& out) {
+    out.kind = Json5Kind::Object;
+    out.members.reserve(node.item_count);
+    // Views into the members' keys, which stay put: the vector was reserved
+    // to its final size.
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < node.item_count; ++i) {
+        const Json5AstItem& item = ast_.items[node.first_item + i];
+        Json5Member& member = out.members.emplace_back();
+        if (!read_key(item, member.key) || !note_key(seen, member.key, item) ||
+            !convert(item.value, member.value)) {
+            return false;
+        }
+        leading_lines(node, i, member.leading_lines);
+        run_lines(item.after_key, member.leading_lines);
+        run_lines(item.after_colon, member.leading_lines);
+        run_lines(item.after_value, member.trailing_lines);
+    }
+    inner_lines(node, out.inner_lines);
+    return true;
+}
+
+Expected<Json5ReadResult, Diagnostic> parse_json5_document(std::string_view input) {
+    Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(input);
+    if (!syntax) {
+        return unexpected(std::move(syntax.error()));
+    }
+    Json5NodeReader reader(input, *syntax);
+    Json5ReadResult result;
+    result.has_comments = syntax->has_comments;
+    Json5Document& document = result.document;
+    if (!reader.convert(syntax->ast.root, document.root)) {
+        return unexpected(std::move(*reader.error));
+    }
+    reader.run_lines(syntax->ast.before, document.leading_lines);
+    reader.run_lines(syntax->ast.after, document.trailing_lines);
     return result;
 }
 

@@ -1,13 +1,18 @@
-// Writes a Json5Document as YAML text. Strings always go out double-quoted;
-// keys stay plain when they are IdentifierNames that no YAML reader, 1.1 or
-// 1.2, would read as a boolean or null. The YAML formatter lays the text out afterwards, so only
-// structure, scalars and comment lines matter here. Recursion follows the
-// value tree, whose depth the reader bounds.
+// Writes a JSON5 text as YAML, straight from its syntax tree: only the
+// tokens and the tree are held, never a tree of values too. Strings always
+// go out double-quoted; keys stay plain when they are IdentifierNames that no
+// YAML reader, 1.1 or 1.2, would read as a boolean or null. The YAML formatter
+// lays the text out afterwards, so only structure, scalars and comment lines
+// matter here. Recursion follows the syntax tree, whose depth the reader
+// bounds.
 #include "json_to_yaml/json5_to_yaml.h"
 
+#include "core/internal_error.h"
 #include "json_to_yaml/json5_identifier.h"
 #include "json_to_yaml/json5_reader.h"
 #include "json_to_yaml/yaml_text_writers.h"
+
+#include <unordered_set>
 
 namespace tovrin {
 
@@ -21,40 +26,20 @@ void write_lines(std::string& out, const std::vector<std::string>& lines, std::s
     }
 }
 
-bool is_container(const Json5Value& value) {
-    return value.kind == Json5Kind::Array || value.kind == Json5Kind::Object;
+bool is_container(const Json5AstNode& node) {
+    return node.kind == Json5AstKind::Array || node.kind == Json5AstKind::Object;
 }
 
-bool is_empty_container(const Json5Value& value) {
-    return (value.kind == Json5Kind::Array && value.elements.empty()) ||
-           (value.kind == Json5Kind::Object && value.members.empty());
+bool is_empty_container(const Json5AstNode& node) {
+    return is_container(node) && node.item_count == 0;
 }
 
-std::string_view empty_container_text(const Json5Value& value) {
-    return value.kind == Json5Kind::Array ? "[]" : "{}";
+std::string_view empty_container_text(const Json5AstNode& node) {
+    return node.kind == Json5AstKind::Array ? "[]" : "{}";
 }
 
-} // namespace
-
-Expected<std::string, Diagnostic> read_json5_text(std::string_view text) {
-    Expected<Json5ReadResult, Diagnostic> read = parse_json5_document(text);
-    if (!read) {
-        return unexpected(std::move(read.error()));
-    }
-    std::string out;
-    if (read->has_comments) {
-        write_json5_document(out, read->document);
-    } else {
-        write_json5_flow(out, read->document.root);
-        out += '\n';
-    }
-    if (out.empty() || out.back() != '\n') {
-        out += '\n';
-    }
-    return out;
-}
-
-void write_json5_flow(std::string& out, const Json5Value& value) {
+// A scalar value in flow form.
+void write_json5_scalar(std::string& out, const Json5Value& value) {
     switch (value.kind) {
     case Json5Kind::Null:
         out += "null";
@@ -69,28 +54,10 @@ void write_json5_flow(std::string& out, const Json5Value& value) {
         write_double_quoted_scalar(out, value.text);
         return;
     case Json5Kind::Array:
-        out += '[';
-        for (std::size_t i = 0; i < value.elements.size(); ++i) {
-            if (i > 0) {
-                out += ',';
-            }
-            write_json5_flow(out, value.elements[i].value);
-        }
-        out += ']';
-        return;
     case Json5Kind::Object:
-        out += '{';
-        for (std::size_t i = 0; i < value.members.size(); ++i) {
-            if (i > 0) {
-                out += ',';
-            }
-            write_json5_key(out, value.members[i].key);
-            out += ": ";
-            write_json5_flow(out, value.members[i].value);
-        }
-        out += '}';
-        return;
+        break;
     }
+    internal_error("JSON5 containers are written from their syntax tree");
 }
 
 void write_json5_key(std::string& out, std::string_view key) {
@@ -101,8 +68,6 @@ void write_json5_key(std::string& out, std::string_view key) {
     }
 }
 
-namespace {
-
 // A member's key and its ":" in block form, explicit when the key is long.
 void write_block_key(std::string& out, std::string_view key, std::size_t indent) {
     const std::size_t key_start = out.size();
@@ -110,79 +75,205 @@ void write_block_key(std::string& out, std::string_view key, std::size_t indent)
     close_block_key(out, key_start, indent);
 }
 
+// The decoded keys of one object, checked for repeats as they are read.
+struct Json5ObjectKeys {
+    std::vector<std::string> keys; // reserved to the object's size: the views stay valid
+    std::unordered_set<std::string_view> seen;
+};
+
+// Writes YAML straight from the syntax tree, reading each node as it is
+// written, so that no value tree is ever held. Nodes are read in the order a
+// whole value tree would be built, so the first error is the same. Every
+// writer returns false once the reader has recorded an error.
+class Json5YamlWriter {
+public:
+    Json5YamlWriter(Json5NodeReader& reader, std::string& out) : reader_(reader), out_(out) {}
+
+    bool flow(std::size_t index) {
+        const Json5AstNode& node = reader_.ast().nodes[index];
+        if (node.kind == Json5AstKind::Array) {
+            out_ += '[';
+            for (std::size_t i = 0; i < node.item_count; ++i) {
+                if (i > 0) {
+                    out_ += ',';
+                }
+                if (!flow(item(node, i).value)) {
+                    return false;
+                }
+            }
+            out_ += ']';
+            return true;
+        }
+        if (node.kind == Json5AstKind::Object) {
+            Json5ObjectKeys keys = start_keys(node);
+            out_ += '{';
+            for (std::size_t i = 0; i < node.item_count; ++i) {
+                if (i > 0) {
+                    out_ += ',';
+                }
+                if (!read_key(keys, item(node, i))) {
+                    return false;
+                }
+                write_json5_key(out_, keys.keys.back());
+                out_ += ": ";
+                if (!flow(item(node, i).value)) {
+                    return false;
+                }
+            }
+            out_ += '}';
+            return true;
+        }
+        Json5Value value;
+        if (!reader_.convert(index, value)) {
+            return false;
+        }
+        write_json5_scalar(out_, value);
+        return true;
+    }
+
+    bool block(std::size_t index, std::size_t indent) {
+        const Json5AstNode& node = reader_.ast().nodes[index];
+        if (is_empty_container(node) || !is_container(node)) {
+            return block_leaf(node, index, indent);
+        }
+        const std::string pad(indent, ' ');
+        Json5ObjectKeys keys = start_keys(node);
+        for (std::size_t i = 0; i < node.item_count; ++i) {
+            const Json5AstItem& current = item(node, i);
+            const Json5AstNode& child = reader_.ast().nodes[current.value];
+            const bool is_member = node.kind == Json5AstKind::Object;
+            if (is_member && !read_key(keys, current)) {
+                return false;
+            }
+            lines_.clear();
+            reader_.leading_lines(node, i, lines_);
+            if (is_member) {
+                reader_.run_lines(current.after_key, lines_);
+                reader_.run_lines(current.after_colon, lines_);
+            }
+            write_lines(out_, lines_, indent);
+            std::size_t trailing_indent = indent;
+            if (is_empty_container(child)) {
+                write_inner_lines(child, indent);
+                out_ += pad;
+                write_head(is_member, keys, indent);
+                out_ += ' ';
+                out_ += empty_container_text(child);
+                out_ += '\n';
+            } else if (is_container(child)) {
+                out_ += pad;
+                write_head(is_member, keys, indent);
+                out_ += '\n';
+                if (!block(current.value, indent + 2)) {
+                    return false;
+                }
+                // A member's trailing comments stay with the mapping under
+                // it; an element's with the sequence.
+                trailing_indent = is_member ? indent + 2 : indent;
+            } else {
+                out_ += pad;
+                write_head(is_member, keys, indent);
+                out_ += ' ';
+                if (!flow(current.value)) {
+                    return false;
+                }
+                out_ += '\n';
+            }
+            lines_.clear();
+            reader_.run_lines(current.after_value, lines_);
+            write_lines(out_, lines_, trailing_indent);
+        }
+        write_inner_lines(node, indent);
+        return true;
+    }
+
+    void write_run(const Json5Run& run) {
+        lines_.clear();
+        reader_.run_lines(run, lines_);
+        write_lines(out_, lines_, 0);
+    }
+
+private:
+    Json5NodeReader& reader_;
+    std::string& out_;
+    std::vector<std::string> lines_; // scratch
+
+    const Json5AstItem& item(const Json5AstNode& container, std::size_t i) const {
+        return reader_.ast().items[container.first_item + i];
+    }
+
+    static Json5ObjectKeys start_keys(const Json5AstNode& node) {
+        Json5ObjectKeys keys;
+        if (node.kind == Json5AstKind::Object) {
+            keys.keys.reserve(node.item_count);
+        }
+        return keys;
+    }
+
+    bool read_key(Json5ObjectKeys& keys, const Json5AstItem& member) {
+        std::string& key = keys.keys.emplace_back();
+        return reader_.read_key(member, key) && reader_.note_key(keys.seen, key, member);
+    }
+
+    // "- " less its space for an element, the key and ":" for a member.
+    void write_head(bool is_member, const Json5ObjectKeys& keys, std::size_t indent) {
+        if (is_member) {
+            write_block_key(out_, keys.keys.back(), indent);
+        } else {
+            out_ += '-';
+        }
+    }
+
+    void write_inner_lines(const Json5AstNode& container, std::size_t indent) {
+        lines_.clear();
+        reader_.inner_lines(container, lines_);
+        write_lines(out_, lines_, indent);
+    }
+
+    // An empty container or a scalar on a line of its own.
+    bool block_leaf(const Json5AstNode& node, std::size_t index, std::size_t indent) {
+        if (is_empty_container(node)) {
+            write_inner_lines(node, indent);
+            out_.append(indent, ' ');
+            out_ += empty_container_text(node);
+            out_ += '\n';
+            return true;
+        }
+        out_.append(indent, ' ');
+        if (!flow(index)) {
+            return false;
+        }
+        out_ += '\n';
+        return true;
+    }
+};
+
 } // namespace
 
-void write_json5_block(std::string& out, const Json5Value& value, std::size_t indent) {
-    const std::string pad(indent, ' ');
-    if (value.kind == Json5Kind::Array && !value.elements.empty()) {
-        for (const Json5Element& element : value.elements) {
-            write_lines(out, element.leading_lines, indent);
-            if (is_empty_container(element.value)) {
-                write_lines(out, element.value.inner_lines, indent);
-                out += pad;
-                out += "- ";
-                out += empty_container_text(element.value);
-                out += '\n';
-            } else if (is_container(element.value)) {
-                out += pad;
-                out += "-\n";
-                write_json5_block(out, element.value, indent + 2);
-            } else {
-                out += pad;
-                out += "- ";
-                write_json5_flow(out, element.value);
-                out += '\n';
-            }
-            write_lines(out, element.trailing_lines, indent);
-        }
-        write_lines(out, value.inner_lines, indent);
-        return;
+Expected<std::string, Diagnostic> read_json5_text(std::string_view text) {
+    Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
+    if (!syntax) {
+        return unexpected(std::move(syntax.error()));
     }
-    if (value.kind == Json5Kind::Object && !value.members.empty()) {
-        for (const Json5Member& member : value.members) {
-            write_lines(out, member.leading_lines, indent);
-            if (is_empty_container(member.value)) {
-                write_lines(out, member.value.inner_lines, indent);
-                out += pad;
-                write_block_key(out, member.key, indent);
-                out += ' ';
-                out += empty_container_text(member.value);
-                out += '\n';
-                write_lines(out, member.trailing_lines, indent);
-            } else if (is_container(member.value)) {
-                out += pad;
-                write_block_key(out, member.key, indent);
-                out += '\n';
-                write_json5_block(out, member.value, indent + 2);
-                write_lines(out, member.trailing_lines, indent + 2);
-            } else {
-                out += pad;
-                write_block_key(out, member.key, indent);
-                out += ' ';
-                write_json5_flow(out, member.value);
-                out += '\n';
-                write_lines(out, member.trailing_lines, indent);
-            }
-        }
-        write_lines(out, value.inner_lines, indent);
-        return;
-    }
-    if (is_empty_container(value)) {
-        write_lines(out, value.inner_lines, indent);
-        out += pad;
-        out += empty_container_text(value);
+    Json5NodeReader reader(text, *syntax);
+    std::string out;
+    Json5YamlWriter writer(reader, out);
+    bool written = true;
+    if (syntax->has_comments) {
+        writer.write_run(syntax->ast.before);
+        written = writer.block(syntax->ast.root, 0);
+        writer.write_run(syntax->ast.after);
+    } else {
+        written = writer.flow(syntax->ast.root);
         out += '\n';
-        return;
     }
-    out += pad;
-    write_json5_flow(out, value);
-    out += '\n';
-}
-
-void write_json5_document(std::string& out, const Json5Document& document) {
-    write_lines(out, document.leading_lines, 0);
-    write_json5_block(out, document.root, 0);
-    write_lines(out, document.trailing_lines, 0);
+    if (!written) {
+        return unexpected(std::move(*reader.error));
+    }
+    if (out.empty() || out.back() != '\n') {
+        out += '\n';
+    }
+    return out;
 }
 
 } // namespace tovrin
