@@ -368,6 +368,16 @@ inline YamlBlockMapping* yaml_block_mapping_if(YamlNode& node) {
     auto* held = std::get_if<std::unique_ptr<YamlBlockMapping>>(&node.payload);
     return held != nullptr ? held->get() : nullptr;
 }
+// The column of a block sequence or mapping; none for any other node.
+inline std::optional<std::uint64_t> yaml_block_collection_column(const YamlNode& node) {
+    if (const auto* sequence = yaml_block_sequence_if(node)) {
+        return sequence->column;
+    }
+    if (const auto* mapping = yaml_block_mapping_if(node)) {
+        return mapping->column;
+    }
+    return std::nullopt;
+}
 inline const YamlFlowSequence& yaml_flow_sequence(const YamlNode& node) {
     return *std::get<std::unique_ptr<YamlFlowSequence>>(node.payload);
 }

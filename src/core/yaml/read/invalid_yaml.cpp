@@ -74,19 +74,15 @@ bool continues_previous_root(const YamlModel& model, const YamlNode& previous, s
     std::uint64_t column = 0;
     bool held = false;
     for (const YamlNode& node : model.nodes) {
-        std::uint64_t node_column = 0;
-        if (const auto* sequence = yaml_block_sequence_if(node)) {
-            node_column = sequence->column;
-        } else if (const auto* mapping = yaml_block_mapping_if(node)) {
-            node_column = mapping->column;
-        } else {
+        const std::optional<std::uint64_t> node_column = yaml_block_collection_column(node);
+        if (!node_column) {
             continue;
         }
         const std::size_t at = last->value.begin_offset();
         if (node.span.begin_offset() <= at && at < node.span.end_offset() &&
             (!held || node.span.begin_offset() >= innermost_begin)) {
             innermost_begin = node.span.begin_offset();
-            column = node_column;
+            column = *node_column;
             held = true;
         }
     }

@@ -109,15 +109,11 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
         return false;
     }
     const YamlNode& value = model.nodes[item.value - 1];
-    std::uint64_t column = 0;
-    if (const auto* sequence = yaml_block_sequence_if(value)) {
-        column = sequence->column;
-    } else if (const auto* mapping = yaml_block_mapping_if(value)) {
-        column = mapping->column;
-    } else {
+    const std::optional<std::uint64_t> column = yaml_block_collection_column(value);
+    if (!column) {
         return false;
     }
-    const std::size_t start = item.item_line.begin_offset() + column;
+    const std::size_t start = item.item_line.begin_offset() + *column;
     const std::size_t end = std::min<std::size_t>(start, item.item_line.end_offset());
     for (std::size_t at = item.marker.end_offset(); at < end && at < text.size(); ++at) {
         if (text[at] == '\t') {
