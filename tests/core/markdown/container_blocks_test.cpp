@@ -134,9 +134,19 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n\n c\n", 1, true},
             // Even a nested item after a blank line starts a new list.
             {"- a\n\n  - b\n", 1, true},
-            {"- a\nb\n", 1, true},
+            // A line that goes on with an item's text is the item's (a lazy
+            // line), up to a blank line or the next item; before a line
+            // that may make something else of it, it ends the list.
+            {"- a\nb\n", 2, true},
+            {"- a\nb\n- c\n", 3, true},
+            {"- a\nb\n===\n", 1, true},
+            {"- a\nb\n# c\n", 1, true},
+            {"-\nb\n", 1, true},
+            {"- ```\nb\n", 1, false},
+            {"- a\n\n  b\nc\n", 3, true},
+            {"- a\n  - b\nc\n", 2, true},
             {"- a\n  b\n- c\n  d\n", 4, true},
-            {"  - a\n   b\n  c\n", 2, true},
+            {"  - a\n   b\n  c\n", 3, true},
             // Trailing blank lines at the region's end belong to the list.
             {"- a\n\n\n", 3, true},
             {"- a\n  b\n\n \n", 4, true},

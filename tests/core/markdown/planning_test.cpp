@@ -876,9 +876,10 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"empty ordered item", "1.\nfoo\n", "1.\nfoo\n"},
         {"empty bullet item", "-\nfoo\n", "-\nfoo\n"},
         {"empty ordered item among others", "1. a\n2.\n3. c\n", "1. a\n2.\n3. c\n"},
-        {"hard break before a lazy line", "- a  \nb\n", "- a  \nb\n"},
+        // A lazy line is the item's: the break stays inside its paragraph.
+        {"hard break before a lazy line", "- a  \nb\n", "- a \\\n  b\n"},
         {"hard break in a numbered item before a lazy line", "1. Item  \nlazy\n",
-         "1. Item  \nlazy\n"},
+         "1. Item \\\n   lazy\n"},
         {"numbered examples", "(@) a\n(@) b\n", "(@) a\n(@) b\n"},
         // Lists of other bullets are two lists; all "-" they would be one.
         {"lists of other bullets", "- a\n\n* b\n", "- a\n\n* b\n"},
