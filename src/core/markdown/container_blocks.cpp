@@ -686,11 +686,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         // A line at the text of an item of this list's own level belongs to
         // that item, even after a nested list whose text stands further in.
+        // So does an item line there: it starts or goes on with a list
+        // nested in that item, which a reader keeps inside it. An item line
+        // left of that text is the next item of the list, which the blank
+        // line sets apart as a list block of its own.
         const std::string_view following = block_line_text(source, next);
         const ListItem& owner =
             indentation(following) < item.content_column && top.has_content ? top : item;
-        if (is_item_line(following) || !owner.has_content ||
-            indentation(following) < owner.content_column) {
+        if (!owner.has_content || indentation(following) < owner.content_column) {
             end = i;
             break;
         }
