@@ -288,7 +288,12 @@ bool place_word(FillState& state, LineFiller& filler, FillWord word) {
 // next line (alone when it is wider than the continuation limit).
 bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string> pieces) {
     if (!place_word(state, filler, piece_word(filler, std::move(pieces.front()))) ||
-        !avoid_marker_line_start(state) || !flush_current_line(state, filler)) {
+        !avoid_marker_line_start(state)) {
+        return false;
+    }
+    // The first piece may have gone up to the pending line, which it then
+    // ends: no empty line is flushed after it.
+    if (!state.current.words.empty() && !flush_current_line(state, filler)) {
         return false;
     }
     for (std::size_t index = 1; index + 1 < pieces.size(); ++index) {
