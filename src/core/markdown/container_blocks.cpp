@@ -212,6 +212,44 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
     return fence_opener(line.substr(item.content_column));
 }
 
+// Whether a line, its indentation removed, goes on with the paragraph text
+// above it rather than opening a block: neither a block start nor a line
+// holding only a template tag, which stands on its own line.
+bool continues_item_text(std::string_view line) {
+    const std::string_view text = trim_unicode_white_space(line);
+    if (text.empty() || continuation_starts_block(text)) {
+        return false;
+    }
+    return !(text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}"));
+}
+
+// Whether an item line opens a paragraph with its text (not a block, not an
+// empty item), which the lines below may continue.
+bool opens_item_text(std::string_view line, const ListItem& item) {
+    return item.has_content && item.content_column < line.size() &&
+           continues_item_text(line.substr(item.content_column));
+}
+
+// The end of the lazy lines that start at `at`: lines that continue the
+// paragraph of the item above without reaching its column. They belong to
+// the item when they run to a blank line, the region's end or an item line;
+// before any other line (an underline, a table row, a block) they are left
+// out of the list, as that line may make something else of them.
+std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, std::size_t limit) {
+    std::size_t i = at;
+    while (i < limit) {
+        const std::string_view line = block_line_text(source, i);
+        if (is_blank_line(line) || is_item_line(line)) {
+            return i;
+        }
+        if (!continues_item_text(line)) {
+            return std::nullopt;
+        }
+        ++i;
+    }
+    return i;
+}
+
 // Where fenced code inside a list item ends, and whether a closing fence
 // ended it.
 struct FencedCodeEnd {
@@ -580,8 +618,12 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     ListItem top = item;
     std::size_t i = a;
     std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
+    // Whether the line before holds text of a paragraph that opens on a
+    // top-level item's line, which a lazy line may continue.
+    bool open_text = opens_item_text(block_line_text(source, a), item);
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = skip_code(a, item.content_column, *fence);
+        open_text = false;
     } else {
         ++i;
     }
@@ -590,12 +632,15 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
             item = list_item_at(line);
-            if (!top.has_content || indentation(line) < top.content_column) {
+            const bool top_level = !top.has_content || indentation(line) < top.content_column;
+            if (top_level) {
                 top = item;
             }
+            open_text = top_level && opens_item_text(line, item);
             empty_column = empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
+                open_text = false;
             } else {
                 ++i;
             }
@@ -604,10 +649,19 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
             if (r <= base_indent || r < empty_column) {
-                end = i;
-                break;
+                // Lines that only continue the item's text are its own
+                // (lazy lines), up to a blank line or the next item.
+                const std::optional<std::size_t> lazy_end =
+                    open_text ? lazy_run_end(source, i, limit) : std::nullopt;
+                if (!lazy_end) {
+                    end = i;
+                    break;
+                }
+                i = *lazy_end;
+                continue;
             }
             empty_column = 0;
+            open_text = open_text && continues_item_text(line);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.
@@ -617,11 +671,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                                                          : fence_opener(line.substr(r));
             if (fence) {
                 i = skip_code(i, in_item ? item.content_column : r, *fence);
+                open_text = false;
             } else {
                 ++i;
             }
             continue;
         }
+        open_text = false;
         const std::size_t next = next_nonblank(source, i, limit);
         if (next == limit) {
             // Trailing blank lines at the region's end belong to the list.
@@ -630,11 +686,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         // A line at the text of an item of this list's own level belongs to
         // that item, even after a nested list whose text stands further in.
+        // So does an item line there: it starts or goes on with a list
+        // nested in that item, which a reader keeps inside it. An item line
+        // left of that text is the next item of the list, which the blank
+        // line sets apart as a list block of its own.
         const std::string_view following = block_line_text(source, next);
         const ListItem& owner =
             indentation(following) < item.content_column && top.has_content ? top : item;
-        if (is_item_line(following) || !owner.has_content ||
-            indentation(following) < owner.content_column) {
+        if (!owner.has_content || indentation(following) < owner.content_column) {
             end = i;
             break;
         }

@@ -484,6 +484,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
         LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, paragraph.no_split,
                           first_prefix, continuation_prefix, /*guard=*/true);
         filler.split_long_links = paragraph.links_normalisable;
+        filler.lift_block_starts = !segment.plain_paragraph;
         const bool filled =
             lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
         piece.lines.assign(scratch.lines.begin(), scratch.lines.end());

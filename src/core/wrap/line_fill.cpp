@@ -288,7 +288,12 @@ bool place_word(FillState& state, LineFiller& filler, FillWord word) {
 // next line (alone when it is wider than the continuation limit).
 bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string> pieces) {
     if (!place_word(state, filler, piece_word(filler, std::move(pieces.front()))) ||
-        !avoid_marker_line_start(state) || !flush_current_line(state, filler)) {
+        !avoid_marker_line_start(state)) {
+        return false;
+    }
+    // The first piece may have gone up to the pending line, which it then
+    // ends: no empty line is flushed after it.
+    if (!state.current.words.empty() && !flush_current_line(state, filler)) {
         return false;
     }
     for (std::size_t index = 1; index + 1 < pieces.size(); ++index) {
@@ -336,6 +341,7 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
     } lists_back{state};
     state.current.words = take_word_list();
     state.current_limit = first_limit;
+    state.lift_block_starts = filler.lift_block_starts;
     state.continuation_limit = continuation_limit;
     for (const WrapWord& word : run.words) {
         if (word.width > state.current_limit) {
@@ -498,7 +504,26 @@ bool avoid_marker_line_start(FillState& state) {
             return true;
         }
     }
-    return false;
+    // No word can come down: the line above holds one word (a piece that
+    // cannot be broken), or what would come down is too wide. Where failing
+    // would leave a whole list or quote as read, the words that make the
+    // next line start a block go up instead, and that line stands over its
+    // limit, as an unbreakable piece does in a paragraph.
+    if (!state.lift_block_starts) {
+        return false;
+    }
+    std::vector<FillWord>& current_words = state.current.words;
+    std::size_t moved = 0;
+    while (moved < current_words.size() &&
+           words_start_block(std::span<const FillWord>(current_words).subspan(moved))) {
+        pending.push_back(current_words[moved]);
+        ++moved;
+    }
+    current_words.erase(current_words.begin(),
+                        current_words.begin() + static_cast<std::ptrdiff_t>(moved));
+    state.pending->width = words_width(pending);
+    state.current.width = words_width(current_words);
+    return true;
 }
 
 void push_words(FillLine& line, std::span<const FillWord> words) {

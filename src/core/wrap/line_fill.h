@@ -53,6 +53,12 @@ struct LineFiller {
     // paragraph's links are normalised, so that the pieces read back as the
     // same link (see PreparedParagraph::links_normalisable).
     bool split_long_links = true;
+    // Whether the words that would start a continuation line like a block
+    // may go up to the end of the line before (which then stands over its
+    // limit) when no word can come down from it, instead of failing the
+    // fill: for a paragraph inside a list, quote, note or definition, where
+    // a failed fill leaves the whole container as read, not only itself.
+    bool lift_block_starts = false;
     // The pieces of split links, which words point into; each on its own, so
     // that adding a piece moves none of the others.
     std::vector<std::unique_ptr<std::string>> link_pieces;
@@ -74,6 +80,7 @@ struct FillState {
     // them needs no new test as words are added at its end.
     std::string_view clear_first;
     std::string_view clear_second;
+    bool lift_block_starts = false; // the filler's, for avoid_marker_line_start
 };
 
 // A run of words of the prepared text: the words of one hard-break chunk or
@@ -107,7 +114,9 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
 bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line);
 
 // Makes sure the current line does not start like a block, moving words from
-// the end of the pending line to its front. False when that is impossible.
+// the end of the pending line to its front, or, when none can move and the
+// state allows it, the current line's leading words to the end of the
+// pending line. False when that is impossible.
 bool avoid_marker_line_start(FillState& state);
 
 // Appends copies of words to the line, keeping its width.

@@ -439,6 +439,13 @@ bool further_paragraph_fits(const ItemLine& columns, std::size_t spaces) {
            (columns.common_marker || spaces < 4);
 }
 
+// Whether the paragraph begun so far holds text that a line may continue:
+// an item with nothing after its marker has no paragraph open.
+bool holds_text(std::span<const LinePiece> pieces) {
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [](const LinePiece& piece) { return !is_blank_line(piece.text); });
+}
+
 // Plans the item's paragraph begun in `item` from line `index` on, then its
 // further paragraphs after blank lines, up to the next item line or `end`.
 ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLine> lines,
@@ -468,6 +475,14 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 if (!quote_start) {
                     quote_start = index;
                 }
+            } else if (spaces < content_column) {
+                // A lazy line: left of the item's content, it only goes on
+                // with the paragraph above, and is written inside the item.
+                const std::string_view lazy = text_after_indent(line.content);
+                if (quote_start || !holds_text(item.pieces) || continuation_starts_block(lazy)) {
+                    return ItemOutcome::NoPlan;
+                }
+                item.pieces.push_back({lazy, line.terminator});
             } else if (spaces < item.width || spaces >= item.width + 4) {
                 return ItemOutcome::NoPlan;
             } else if (quote_start) {

@@ -132,11 +132,23 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n\n- b\n", 1, true},
             {"- a\n\n  b\n", 3, true},
             {"- a\n\n c\n", 1, true},
-            // Even a nested item after a blank line starts a new list.
-            {"- a\n\n  - b\n", 1, true},
-            {"- a\nb\n", 1, true},
+            // A nested item after a blank line is the item's, as its text
+            // would be; a sibling item starts a new list.
+            {"- a\n\n  - b\n", 3, true},
+            {"- a\n  - b\n\n  - c\n\n- d\n", 4, true},
+            // A line that goes on with an item's text is the item's (a lazy
+            // line), up to a blank line or the next item; before a line
+            // that may make something else of it, it ends the list.
+            {"- a\nb\n", 2, true},
+            {"- a\nb\n- c\n", 3, true},
+            {"- a\nb\n===\n", 1, true},
+            {"- a\nb\n# c\n", 1, true},
+            {"-\nb\n", 1, true},
+            {"- ```\nb\n", 1, false},
+            {"- a\n\n  b\nc\n", 3, true},
+            {"- a\n  - b\nc\n", 2, true},
             {"- a\n  b\n- c\n  d\n", 4, true},
-            {"  - a\n   b\n  c\n", 2, true},
+            {"  - a\n   b\n  c\n", 3, true},
             // Trailing blank lines at the region's end belong to the list.
             {"- a\n\n\n", 3, true},
             {"- a\n  b\n\n \n", 4, true},
@@ -213,7 +225,7 @@ TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
         // Unclosed: the code runs to the region's end, or to the first line
         // left of the item's text, which may start the next item.
         {"3. a\n   ```text\n\n   - b c\n", 4},
-        {"- a\n  ```\n\n  - b\n- c\n\n  - d\n", 5},
+        {"- a\n  ```\n\n  - b\n- c\n\n  - d\n", 7},
         {"- a\n  ```\n\n  - b\ntext\n", 4},
         // A fence right after the marker.
         {"- ```\n  x\n\n  - y\n  ```\n- b\n", 6},
@@ -224,9 +236,9 @@ TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
         // A closing run four spaces past the item's text is code.
         {"- a\n  ```\n      ```\n\n  - b\n  ```\n", 6},
         // Four spaces past the item's text is indented code, not a fence.
-        {"- a\n\n      ```\n\n  - b\n", 3},
+        {"- a\n\n      ```\n\n  - b\n", 5},
         // After the closing fence the walk goes on as before.
-        {"- a\n  ```\n  ```\n\n  - b\n", 3},
+        {"- a\n  ```\n  ```\n\n  - b\n", 5},
     };
     for (const auto& [text, end] : cases) {
         const Source source = source_from_text(text);

@@ -816,9 +816,12 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         {"dash list under a paragraph", "two things:\n- a\n- b  c\n", "two things:\n- a\n- b c\n"},
         {"list continued past a lazy line", "text:\n* a\nlazy\n\n* b\n",
          "text:\n* a\nlazy\n\n* b\n"},
+        // A nested list after a blank line stays in its item's list block.
         {"new item right under an indented paragraph of an item", "* a\n\n  * b\n\n  para\n* c\n",
-         "* a\n\n  * b\n\n  para\n* c\n"},
-        {"nested items split by a blank line", "* a\n  * b\n\n  * c\n", "* a\n  * b\n\n  * c\n"},
+         "- a\n\n  - b\n\n  para\n- c\n"},
+        {"nested items split by a blank line", "* a\n  * b\n\n  * c\n", "- a\n  - b\n\n  - c\n"},
+        {"nested list of a later item after a blank line", "* a\n\n* b\n\n  * c\n",
+         "- a\n\n- b\n\n  - c\n"},
         {"indented first list of a group", "  * a\n\n  * b\n", "  - a\n\n  - b\n"},
         {"paragraph at the margin ends the group", "* a\n\n* [x] b\n  c\n\ntext\n\n* d\n",
          "* a\n\n* [x] b\n  c\n\ntext\n\n- d\n"},
@@ -876,9 +879,10 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"empty ordered item", "1.\nfoo\n", "1.\nfoo\n"},
         {"empty bullet item", "-\nfoo\n", "-\nfoo\n"},
         {"empty ordered item among others", "1. a\n2.\n3. c\n", "1. a\n2.\n3. c\n"},
-        {"hard break before a lazy line", "- a  \nb\n", "- a  \nb\n"},
+        // A lazy line is the item's: the break stays inside its paragraph.
+        {"hard break before a lazy line", "- a  \nb\n", "- a \\\n  b\n"},
         {"hard break in a numbered item before a lazy line", "1. Item  \nlazy\n",
-         "1. Item  \nlazy\n"},
+         "1. Item \\\n   lazy\n"},
         {"numbered examples", "(@) a\n(@) b\n", "(@) a\n(@) b\n"},
         // Lists of other bullets are two lists; all "-" they would be one.
         {"lists of other bullets", "- a\n\n* b\n", "- a\n\n* b\n"},

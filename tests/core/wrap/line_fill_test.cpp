@@ -157,6 +157,27 @@ TEST(FillLines, FailsWhenNoWordCanMoveBeforeABlockStart) {
     }
 }
 
+// Inside a list or quote, where a failed fill leaves the whole container as
+// read, the words that would start a line like a block go up to the line
+// before when none can come down, and that line stands over its limit.
+TEST(FillLines, LiftsBlockStartsWhereFailingCostsTheContainer) {
+    const FillCase cases[] = {
+        {"aaaaaaa - ccc", 8, 8, {"aaaaaaa -", "ccc"}},
+        {"aa bbbbbb - c", 9, 4, {"aa bbbbbb -", "c"}},
+        {"aaaa > b", 4, 4, {"aaaa >", "b"}},
+        // Two words go up where one alone still starts a block.
+        {"aaaaaaa - 1. ccc", 8, 8, {"aaaaaaa - 1.", "ccc"}},
+        {"aaaa 1.", 4, 4, {"aaaa 1."}},
+        // A word that can come down still does.
+        {"aaa bbb - ccc ddd eee", 8, 12, {"aaa", "bbb - ccc", "ddd eee"}},
+    };
+    for (const FillCase& c : cases) {
+        Fill fill(c.text);
+        fill.filler.lift_block_starts = true;
+        expect_filled(c, fill);
+    }
+}
+
 TEST(FillLines, NoLineEndsInAnUnescapedBackslash) {
     // Read back, a backslash at a line end would be a hard break: its word
     // goes to the next line with the word after it. Escaped ones may stay.

@@ -54,7 +54,7 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"bullet and number side by side", "- a\n1. b\n", kColumn72, "- a\n1. b\n"},
         // An indented item left of the text before it is an item, not a nested block.
         {"indented first item continued short of its text", " * d\n  (e).\n", kColumn72,
-         std::nullopt},
+         " - d (e).\n"},
         {"sibling indented by one space", "* a\n * b\n", kColumn72, "- a\n - b\n"},
         {"ordered markers kept", "1) a\n   b\n10) c\n", kColumn72, "1) a b\n10) c\n"},
         {"wide ordered marker indents four", "10) aaa bbb ccc\n", column(12),
@@ -70,7 +70,14 @@ TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
         {"task box continued behind six spaces", "* [ ] aaa bbb ccc\n", column(14),
          "- [ ] aaa bbb\n      ccc\n"},
         {"spaces after the marker shrink", "-   a\n    b\n", kColumn72, "- a b\n"},
-        {"lazy continuation", "- a\nb\n", kColumn72, std::nullopt},
+        // Lines left of the item's text only go on with its paragraph (lazy
+        // lines): they are written inside the item.
+        {"lazy continuation", "- a\nb\n", kColumn72, "- a b\n"},
+        {"lazy lines of a further paragraph", "1. a\n\n   b\nc\n d\n", kColumn72,
+         "1. a\n\n   b c d\n"},
+        {"lazy line after an empty item", "-\n b\n", kColumn72, std::nullopt},
+        {"lazy line after a quote in the item", "- a\n  > q\nb\n", kColumn72, std::nullopt},
+        {"lazy line opening a block", "- a\n# b\n", kColumn72, std::nullopt},
         {"continuation four beyond the prefix", "- a\n      b\n", kColumn72, std::nullopt},
         {"continuation within the window", "- a\n     b\n", kColumn72, "- a b\n"},
         {"second paragraph of an item", "- a\n\n  bbb ccc\n", column(7), "- a\n\n  bbb\n  ccc\n"},

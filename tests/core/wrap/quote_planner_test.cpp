@@ -213,7 +213,8 @@ TEST(PlanBlockQuote, QuotesAsWritten) {
         // nested documents are formatted.
         {"> one\n>\n> two\n", kParagraph, "> one\n>\n> two\n"},
         {"> - a\n> - b\n", kParagraph, "> - a\n> - b\n"},
-        {"> - one\n> two\n", kParagraph, "> - one\n> two\n"},
+        // A lazy line of the item is written inside it.
+        {"> - one\n> two\n", kParagraph, "> - one two\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
