@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tovrin {
 namespace {
@@ -87,6 +90,69 @@ StepFailure ensure_not_behind_upstream(const std::filesystem::path& top) {
     return std::nullopt;
 }
 
+// For each of `paths`, whether the driver's clean form of the working-tree
+// file is exactly its staged text. Git's own "git diff" cannot answer this:
+// it trusts an entry's saved file times and skips the filter whenever they
+// match, and entries staged before the driver was set up match without ever
+// having been smudged, so its answer would depend on the second in which a
+// file was last written. Hashing each file through its filter compares
+// contents alone. A name holding a line break cannot be passed to
+// "hash-object", and an entry in conflict has no one staged text: both count
+// as edited, which leaves the file as it is.
+Expected<std::vector<bool>, std::string>
+files_cleaning_to_their_staged_text(const std::filesystem::path& top,
+                                    const std::vector<std::string>& paths) {
+    std::vector<bool> unedited(paths.size(), false);
+    auto listing = run_git_checked(top, {"ls-files", "-s", "-z"}, "git");
+    if (!listing) {
+        return unexpected(std::move(listing.error()));
+    }
+    // "<mode> <object> <stage>\t<path>" per entry; only stage 0 is a staged text.
+    std::vector<std::pair<std::string_view, std::string_view>> staged;
+    for (const std::string_view entry : nul_fields(listing->standard_output)) {
+        const std::size_t tab = entry.find('\t');
+        if (tab == std::string_view::npos || tab < 2 || entry.substr(tab - 2, 2) != " 0") {
+            continue;
+        }
+        const std::string_view head = entry.substr(0, tab - 2);
+        const std::size_t space = head.find(' ');
+        if (space == std::string_view::npos) {
+            continue;
+        }
+        staged.emplace_back(entry.substr(tab + 1), head.substr(space + 1));
+    }
+    std::sort(staged.begin(), staged.end());
+    std::vector<std::size_t> asked;
+    std::string input;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].find_first_of("\r\n") == std::string::npos) {
+            asked.push_back(i);
+            input += paths[i];
+            input += '\n';
+        }
+    }
+    if (asked.empty()) {
+        return unedited;
+    }
+    auto hashed = run_git_checked(top, {"hash-object", "--stdin-paths"}, "git", std::move(input));
+    if (!hashed) {
+        return unexpected(std::move(hashed.error()));
+    }
+    std::string_view objects = hashed->standard_output;
+    for (const std::size_t i : asked) {
+        const std::size_t end = objects.find('\n');
+        const std::string_view object = objects.substr(0, end);
+        objects.remove_prefix(end == std::string_view::npos ? objects.size() : end + 1);
+        const auto found = std::lower_bound(
+            staged.begin(), staged.end(), std::string_view(paths[i]),
+            [](const auto& entry, std::string_view path) { return entry.first < path; });
+        if (found != staged.end() && found->first == paths[i]) {
+            unedited[i] = !object.empty() && object == found->second;
+        }
+    }
+    return unedited;
+}
+
 // The filtered files split by whether the working tree holds exactly what
 // the driver makes of their staged text. Empty when no driver is set up
 // here: then nothing in the working tree is the driver's.
@@ -110,14 +176,12 @@ Expected<SmudgedFiles, std::string> smudged_unmodified_files(const std::filesyst
     if (!files) {
         return unexpected(std::move(files.error()));
     }
-    auto changed = run_git_checked(top, {"diff", "--name-only", "-z"}, "git");
-    if (!changed) {
-        return unexpected(std::move(changed.error()));
+    auto unedited = files_cleaning_to_their_staged_text(top, *files);
+    if (!unedited) {
+        return unexpected(std::move(unedited.error()));
     }
-    const std::vector<std::string_view> modified = nul_fields(changed->standard_output);
-    for (std::string& path : *files) {
-        const bool edited = std::find(modified.begin(), modified.end(), path) != modified.end();
-        (edited ? split.modified : split.unmodified).push_back(std::move(path));
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        ((*unedited)[i] ? split.unmodified : split.modified).push_back(std::move((*files)[i]));
     }
     return split;
 }

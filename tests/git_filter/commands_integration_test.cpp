@@ -9,6 +9,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -340,7 +341,15 @@ TEST(GitFilterCommands, TrackedLinksNamedLikeMarkdownAreLeftAlone) {
 
 TEST(GitFilterCommands, SetupAndTeardownTouchOnlyLocalFiles) {
     GitTestRepository repo;
-    fill_repository(repo);
+    repo.write("README.md", kGuideAsWritten);
+    repo.write(kOddName, kShortAsWritten);
+    // Files last written well before they were staged: Git then trusts the
+    // saved file times and would call them unchanged without running the
+    // filter. Teardown must judge them by their contents all the same.
+    const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(repo.top() / "README.md", an_hour_ago);
+    fs::last_write_time(repo.top() / kOddName, an_hour_ago);
+    repo.commit_all("initial");
     const std::string top = repo.top().string();
     const fs::path attributes = repo.top() / ".git" / "info" / "attributes";
     const std::string attributes_before = fs::exists(attributes) ? file_bytes(attributes) : "";
