@@ -55,7 +55,8 @@ struct Token {
 
 class Reader {
 public:
-    Reader(std::string_view text, JsonDialect dialect) : text_(text), dialect_(dialect) {}
+    Reader(std::string_view text, JsonDialect dialect, const JsonRootItemVisitor* visit)
+        : text_(text), dialect_(dialect), visit_(visit) {}
 
     Expected<JsonReadResult, JsonReadError> read() {
         if (next() && token_.kind != TokenKind::End) {
@@ -490,6 +491,17 @@ private:
         }
     }
 
+    // Gives a root item to the visitor, then drops its values: they are the
+    // last ones of the tree, from the item's own on. False when the visitor
+    // stops the read.
+    bool hand_over_root_item(const JsonProperty* property, std::size_t value) {
+        if (!(*visit_)(result_.tree, property, value)) {
+            return fail("Read stopped", token_.start);
+        }
+        result_.tree.values.resize(value);
+        return true;
+    }
+
     bool parse_object(std::size_t depth, std::size_t& index) {
         const std::size_t open = token_.start;
         index = add_value(JsonValueKind::Object, open);
@@ -548,7 +560,13 @@ private:
             if (!parse_value(depth, property.value)) {
                 return false;
             }
-            result_.tree.values[index].properties.push_back(std::move(property));
+            if (depth == 1 && visit_ != nullptr) {
+                if (!hand_over_root_item(&property, property.value)) {
+                    return false;
+                }
+            } else {
+                result_.tree.values[index].properties.push_back(std::move(property));
+            }
             comma.reset();
             switch (token_.kind) {
             case TokenKind::Comma:
@@ -598,7 +616,13 @@ private:
             if (!parse_value(depth, element)) {
                 return false;
             }
-            result_.tree.values[index].elements.push_back(element);
+            if (depth == 1 && visit_ != nullptr) {
+                if (!hand_over_root_item(nullptr, element)) {
+                    return false;
+                }
+            } else {
+                result_.tree.values[index].elements.push_back(element);
+            }
             comma.reset();
             switch (token_.kind) {
             case TokenKind::Comma:
@@ -626,6 +650,7 @@ private:
 
     std::string_view text_;
     JsonDialect dialect_;
+    const JsonRootItemVisitor* visit_;
     std::size_t pos_ = 0;
     std::size_t previous_end_ = 0;
     Token token_;
@@ -635,8 +660,9 @@ private:
 
 } // namespace
 
-Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect) {
-    return Reader(text, dialect).read();
+Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect,
+                                                  const JsonRootItemVisitor* visit) {
+    return Reader(text, dialect, visit).read();
 }
 
 } // namespace tovrin

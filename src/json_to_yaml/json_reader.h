@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,12 +99,23 @@ struct JsonReadResult {
     JsonCommentMap comments; // Jsonc only
 };
 
+// Receives each item of the root array or object as soon as it is read: the
+// tree, the item's value and, in an object, its property (else null). The
+// item's values are dropped from the tree once the visitor returns, and the
+// root keeps no list of its items, so a reader with a visitor holds one root
+// item at a time. Returning false stops the read; the result is then of no
+// use.
+using JsonRootItemVisitor =
+    std::function<bool(const JsonTree& tree, const JsonProperty* property, std::size_t value)>;
+
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any
 // character with the Unicode White_Space property. An object holding the same
 // key twice is refused at the second key ("duplicate key in JSON object: "
 // and the key). Nesting deeper than 256 levels is
 // refused ("Maximum nesting depth exceeded"). Comment texts point into text,
-// which must outlive the result.
-Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect);
+// which must outlive the result. With a visitor, the root's items go to it
+// instead of into the tree.
+Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect,
+                                                  const JsonRootItemVisitor* visit = nullptr);
 
 } // namespace tovrin
