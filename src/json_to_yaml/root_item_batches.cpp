@@ -40,8 +40,9 @@ void append_root_item(RunTexts& runs, const JsonTree& tree, const JsonProperty* 
 } // namespace
 
 Expected<std::optional<std::string>, Diagnostic>
-format_json_root_items_apart(std::string_view text, JsonDialect dialect,
-                             const YamlTextFormatter& format_yaml, std::size_t run_bytes) {
+format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
+                             JsonDialect dialect, const YamlTextFormatter& format_yaml,
+                             std::size_t run_bytes) {
     const std::optional<std::string> whole;
     if (text.size() / 2 < run_bytes) {
         return whole;
@@ -56,6 +57,11 @@ format_json_root_items_apart(std::string_view text, JsonDialect dialect,
         return true;
     };
     auto checked = read_json(text, dialect, &drop);
+    if (!checked && dialect == JsonDialect::Strict) {
+        // The fault the whole conversion reports, found without building
+        // the tree up to it.
+        return unexpected(diagnostic_with_path(reader_error(checked.error(), label, 0), path));
+    }
     if (!checked || !checked->has_value || !checked->comments.empty()) {
         return whole;
     }

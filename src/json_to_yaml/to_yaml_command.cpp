@@ -312,7 +312,7 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     }
     if (*kind == JsonFamilyKind::Json || *kind == JsonFamilyKind::Jsonc) {
         auto apart = format_json_root_items_apart(
-            text, *kind == JsonFamilyKind::Json ? JsonDialect::Strict : JsonDialect::Jsonc,
+            path, text, *kind == JsonFamilyKind::Json ? JsonDialect::Strict : JsonDialect::Jsonc,
             format_yaml);
         if (!apart) {
             return std::move(apart.error());

@@ -60,8 +60,10 @@ std::string root_object(int member_count) {
     return text + "}";
 }
 
+const std::filesystem::path kPath = "data.json";
+
 YamlTextFormatter yaml_formatter(const FormatOptions& options) {
-    const std::filesystem::path path = "data.json";
+    const std::filesystem::path path = kPath;
     auto config = resolve_config_for_path(path, std::nullopt);
     EXPECT_TRUE(config.has_value());
     config->template_delimiters.clear();
@@ -99,8 +101,8 @@ TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
         const YamlTextFormatter format_yaml = yaml_formatter(options);
         for (const std::string& text : {root_array(200), root_object(200)}) {
             for (const std::size_t run_bytes : {std::size_t{300}, std::size_t{2000}}) {
-                auto apart =
-                    format_json_root_items_apart(text, JsonDialect::Strict, format_yaml, run_bytes);
+                auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
+                                                          format_yaml, run_bytes);
                 ASSERT_TRUE(apart.has_value());
                 ASSERT_TRUE(apart->has_value())
                     << text.substr(0, 40) << " in runs of " << run_bytes;
@@ -118,22 +120,34 @@ TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
     const std::vector<std::pair<std::string, JsonDialect>> whole_cases = {
         {"[1, 2]", JsonDialect::Strict},                             // too short
         {"\"" + std::string(5000, 'x') + "\"", JsonDialect::Strict}, // a root scalar
-        {items.substr(0, items.size() - 3), JsonDialect::Strict},    // a fault
-        {items + "[]", JsonDialect::Strict},                         // a fault at the end
         {"// note\n" + items, JsonDialect::Jsonc},                   // a comment
+        {items + "[]", JsonDialect::Jsonc},                          // a fault of JSONC
     };
     for (const auto& [text, dialect] : whole_cases) {
-        auto apart = format_json_root_items_apart(text, dialect, format_yaml, 300);
+        auto apart = format_json_root_items_apart(kPath, text, dialect, format_yaml, 300);
         ASSERT_TRUE(apart.has_value());
         EXPECT_FALSE(apart->has_value()) << text.substr(0, 40);
     }
+    // A fault of JSON is the whole conversion's error, with the path.
+    for (const std::string& faulty :
+         {items.substr(0, items.size() - 3), items + "[]", items.substr(0, 900) + "]"}) {
+        auto apart =
+            format_json_root_items_apart(kPath, faulty, JsonDialect::Strict, format_yaml, 300);
+        ASSERT_FALSE(apart.has_value());
+        auto whole = parse_json_value(faulty, 0);
+        ASSERT_FALSE(whole.has_value());
+        EXPECT_EQ(apart.error().message, whole.error().message);
+        EXPECT_EQ(apart.error().line, whole.error().line);
+        EXPECT_EQ(apart.error().column, whole.error().column);
+        EXPECT_EQ(apart.error().path, kPath);
+    }
     // Runs that fit on one line: the whole might too.
     auto on_one_line =
-        format_json_root_items_apart(items, JsonDialect::Strict, yaml_formatter(wide), 300);
+        format_json_root_items_apart(kPath, items, JsonDialect::Strict, yaml_formatter(wide), 300);
     ASSERT_TRUE(on_one_line.has_value());
     EXPECT_FALSE(on_one_line->has_value());
     // JSONC without comments, trailing commas included, takes the runs.
-    auto jsonc = format_json_root_items_apart(items.substr(0, items.size() - 3) + ",\n]\n",
+    auto jsonc = format_json_root_items_apart(kPath, items.substr(0, items.size() - 3) + ",\n]\n",
                                               JsonDialect::Jsonc, format_yaml, 300);
     ASSERT_TRUE(jsonc.has_value());
     ASSERT_TRUE(jsonc->has_value());
