@@ -10,6 +10,8 @@
  * excluded), the bytes of one round, the files, and the files libyaml
  * refused in the last round.
  */
+#define _POSIX_C_SOURCE 200809L /* clock_gettime */
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
