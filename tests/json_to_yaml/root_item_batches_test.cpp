@@ -62,6 +62,21 @@ std::string root_object(int member_count) {
 
 const std::filesystem::path kPath = "data.json";
 
+// Wrapper objects around long members, as GeoJSON, lock files and API
+// exports have: members read in parts, with small members around them.
+std::string wrapper_object(int item_count) {
+    std::string list;
+    std::string members;
+    for (int i = 0; i < item_count; ++i) {
+        list += (i > 0 ? ", " : "") + varied_item(i);
+        members += (i > 0 ? ", \"" : "\"") + std::string(i % 4 == 0 ? "tovrin-part-mark" : "id") +
+                   std::to_string(i) + "\": " + varied_item(i + 3);
+    }
+    return "{\"type\": \"FeatureCollection\", \"features\": [" + list +
+           "], \"count\": 3, \"index\": {" + members + "}, \"last\": [" + list +
+           "], \"after\": {\"done\": true}}";
+}
+
 YamlTextFormatter yaml_formatter(const FormatOptions& options) {
     const std::filesystem::path path = kPath;
     auto config = resolve_config_for_path(path, std::nullopt);
@@ -99,8 +114,9 @@ std::vector<FormatOptions> option_sets() {
 TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
     for (const FormatOptions& options : option_sets()) {
         const YamlTextFormatter format_yaml = yaml_formatter(options);
-        for (const std::string& text : {root_array(200), root_object(200)}) {
-            for (const std::size_t run_bytes : {std::size_t{300}, std::size_t{2000}}) {
+        for (const std::string& text :
+             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4)}) {
+            for (const std::size_t run_bytes : {std::size_t{300}, text.size() / 5}) {
                 auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
                                                           format_yaml, run_bytes);
                 ASSERT_TRUE(apart.has_value());
@@ -142,10 +158,12 @@ TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
         EXPECT_EQ(apart.error().path, kPath);
     }
     // Runs that fit on one line: the whole might too.
-    auto on_one_line =
-        format_json_root_items_apart(kPath, items, JsonDialect::Strict, yaml_formatter(wide), 300);
-    ASSERT_TRUE(on_one_line.has_value());
-    EXPECT_FALSE(on_one_line->has_value());
+    for (const std::string& text : {items, wrapper_object(120)}) {
+        auto on_one_line = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
+                                                        yaml_formatter(wide), 300);
+        ASSERT_TRUE(on_one_line.has_value());
+        EXPECT_FALSE(on_one_line->has_value());
+    }
     // JSONC without comments, trailing commas included, takes the runs.
     auto jsonc = format_json_root_items_apart(kPath, items.substr(0, items.size() - 3) + ",\n]\n",
                                               JsonDialect::Jsonc, format_yaml, 300);
