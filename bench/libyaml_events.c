@@ -19,15 +19,15 @@
 #include <yaml.h>
 
 struct text {
-    unsigned char *bytes;
+    unsigned char* bytes;
     size_t length;
 };
 
-static int read_file(const char *path, struct text *out) {
-    FILE *file = fopen(path, "rb");
+static int read_file(const char* path, struct text* out) {
+    FILE* file = fopen(path, "rb");
     size_t capacity = 65536;
     size_t length = 0;
-    unsigned char *bytes = malloc(capacity);
+    unsigned char* bytes = malloc(capacity);
     if (file == NULL || bytes == NULL) {
         if (file != NULL) {
             fclose(file);
@@ -38,7 +38,7 @@ static int read_file(const char *path, struct text *out) {
     for (;;) {
         size_t got;
         if (length == capacity) {
-            unsigned char *grown = realloc(bytes, capacity * 2);
+            unsigned char* grown = realloc(bytes, capacity * 2);
             if (grown == NULL) {
                 free(bytes);
                 fclose(file);
@@ -60,7 +60,7 @@ static int read_file(const char *path, struct text *out) {
 }
 
 /* 1 when the whole stream parses, 0 at its first error. */
-static int parse_events(const struct text *text) {
+static int parse_events(const struct text* text) {
     yaml_parser_t parser;
     yaml_event_t event;
     int ok = 1;
@@ -87,10 +87,10 @@ static double cpu_seconds(void) {
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-int main(int argc, char **argv) {
-    FILE *list;
+int main(int argc, char** argv) {
+    FILE* list;
     char line[4096];
-    struct text *texts = NULL;
+    struct text* texts = NULL;
     size_t count = 0;
     size_t capacity = 0;
     size_t bytes = 0;
@@ -116,7 +116,7 @@ int main(int argc, char **argv) {
             continue;
         }
         if (count == capacity) {
-            struct text *grown;
+            struct text* grown;
             capacity = capacity == 0 ? 1024 : capacity * 2;
             grown = realloc(texts, capacity * sizeof *texts);
             if (grown == NULL) {
