@@ -140,10 +140,11 @@ std::string small_records(std::size_t bytes, bool as_lines) {
 
 // Peak memory and CPU time of `to-yaml` run as a user runs it, on generated
 // records of range(1) MB as a JSON array (range(0) = 0), as JSON Lines
-// (range(0) = 1) or as the same array read as JSON5 (range(0) = 2); the child's peak resident set
-// size is also given per MB of input. range(2) = 0 runs the built program; 1 runs the program named
-// by TOVRIN_BASE_PROGRAM (a build of the base to pair the figures with), and is skipped when that
-// is not set.
+// (range(0) = 1), as the same array read as JSON5 (range(0) = 2) or as that
+// array inside a wrapper object, as GeoJSON holds its features (range(0) =
+// 3); the child's peak resident set size is also given per MB of input. range(2) = 0 runs the built
+// program; 1 runs the program named by TOVRIN_BASE_PROGRAM (a build of the base to pair the figures
+// with), and is skipped when that is not set.
 void BM_ToYamlPeakMemory(benchmark::State& state) {
     const bool as_lines = state.range(0) == 1;
     const std::size_t megabytes = static_cast<std::size_t>(state.range(1));
@@ -165,14 +166,19 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
     {
         const std::string text = small_records(megabytes << 20, as_lines);
         std::ofstream out(file, std::ios::binary);
-        out << text;
+        if (state.range(0) == 3) {
+            out << "{\"type\": \"FeatureCollection\", \"features\": " << text
+                << ", \"count\": 1}\n";
+        } else {
+            out << text;
+        }
     }
     tovrin::bench::measure_child_peak_memory(state, program, {"to-yaml", "--stdin-file-path", name},
                                              file, "the program did not convert the file");
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"form", "MB", "base"})
-    ->ArgsProduct({{0, 1, 2}, {20}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {20}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // A YAML file formatted end to end, as `tovrin format` formats it (parse,
 // planning, emission, change test), against reading the same bytes from
-// disk and against only parsing them. Figures are bytes per second of one thread.
+// disk, against only parsing them, and against libyaml's event parse of the
+// same bytes. Figures are bytes per second of one thread.
 //
 // The corpus benchmarks read the YAML files of the real-world corpus from
 // $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml) and are skipped when
 // there is none.
+#include "child_usage.h"
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/pipeline.h"
@@ -14,6 +16,7 @@
 #include "yaml_generated.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +99,49 @@ void BM_YamlReadCorpus(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
 }
 BENCHMARK(BM_YamlReadCorpus)->Unit(benchmark::kMillisecond);
+
+#ifdef TOVRIN_LIBYAML_EVENTS
+// libyaml's event parse over the same files, held in memory as above, by the
+// small C program built beside the benchmarks: the floor that
+// BM_YamlFormatCorpus is compared against (their times' ratio). The time is
+// the program's CPU time over the parse alone.
+void BM_LibyamlEventsCorpus(benchmark::State& state) {
+    const std::vector<CorpusFile>& files = corpus_files();
+    if (files.empty()) {
+        state.SkipWithError("no corpus: set TOVRIN_CORPUS or put one at /tmp/tovrin-corpus");
+        return;
+    }
+    const tovrin::bench::TemporaryDirectory directory;
+    const fs::path list = directory.path() / "files.txt";
+    {
+        std::ofstream out(list, std::ios::binary);
+        for (const CorpusFile& file : files) {
+            out << file.path.string() << '\n';
+        }
+    }
+    const std::string command = std::string(TOVRIN_LIBYAML_EVENTS) + " '" + list.string() + "' 1";
+    double refused = 0;
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        double seconds = 0;
+        unsigned long long bytes = 0;
+        unsigned long long count = 0;
+        unsigned long long failed = 0;
+        const bool read = pipe != nullptr && std::fscanf(pipe, "%lf %llu %llu %llu", &seconds,
+                                                         &bytes, &count, &failed) == 4;
+        if (pipe == nullptr || pclose(pipe) != 0 || !read) {
+            state.SkipWithError("the libyaml program did not run");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        refused = static_cast<double>(failed);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * total_bytes(files));
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_LibyamlEventsCorpus)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 // A generated 10 MB file, kept in a temporary file so that its read can be
 // measured too.

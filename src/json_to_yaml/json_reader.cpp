@@ -55,7 +55,8 @@ struct Token {
 
 class Reader {
 public:
-    Reader(std::string_view text, JsonDialect dialect) : text_(text), dialect_(dialect) {}
+    Reader(std::string_view text, JsonDialect dialect, const JsonItemVisitor* visit)
+        : text_(text), dialect_(dialect), visit_(visit) {}
 
     Expected<JsonReadResult, JsonReadError> read() {
         if (next() && token_.kind != TokenKind::End) {
@@ -490,10 +491,54 @@ private:
         }
     }
 
+    // Whether the items of a container at this depth go to the visitor:
+    // those of the root, and those of a root member's value read in parts.
+    bool hands_over(std::size_t depth) const {
+        return visit_ != nullptr && (depth == 1 ? !in_parts_ : depth == 2 && in_parts_);
+    }
+
+    // Gives an item to the visitor, then drops its values: they are the
+    // last ones of the tree, from the item's own on. False when the visitor
+    // stops the read.
+    bool hand_over(const JsonProperty* property, std::size_t value) {
+        if (!visit_->item(result_.tree, property, value)) {
+            return fail("Read stopped", token_.start);
+        }
+        result_.tree.values.resize(value);
+        return true;
+    }
+
+    // Reads a root member's value, a collection the visitor asked for in
+    // parts, then drops the collection's own value.
+    bool parse_value_in_parts(std::size_t depth, JsonProperty& property) {
+        if (!visit_->enter(property, token_.kind == TokenKind::OpenBracket)) {
+            return fail("Read stopped", token_.start);
+        }
+        in_parts_ = true;
+        const bool read = parse_value(depth, property.value);
+        in_parts_ = false;
+        if (!read) {
+            return false;
+        }
+        if (!visit_->leave()) {
+            return fail("Read stopped", token_.start);
+        }
+        result_.tree.values.resize(property.value);
+        return true;
+    }
+
+    // A root member at this position whose value the visitor reads in parts.
+    bool read_in_parts(std::size_t depth, std::size_t position) const {
+        return depth == 1 && visit_ != nullptr && visit_->descend &&
+               (token_.kind == TokenKind::OpenBrace || token_.kind == TokenKind::OpenBracket) &&
+               visit_->descend(position);
+    }
+
     bool parse_object(std::size_t depth, std::size_t& index) {
         const std::size_t open = token_.start;
         index = add_value(JsonValueKind::Object, open);
         std::unordered_set<std::string> names;
+        std::size_t position = 0;         // of the member being read
         std::optional<std::size_t> comma; // the comma just read, if any
         if (!next()) {
             return false;
@@ -545,10 +590,20 @@ private:
                 token_.kind == TokenKind::Comma) {
                 return fail("Expected value after colon in object property", token_.start);
             }
-            if (!parse_value(depth, property.value)) {
+            if (read_in_parts(depth, position)) {
+                if (!parse_value_in_parts(depth, property)) {
+                    return false;
+                }
+            } else if (!parse_value(depth, property.value)) {
                 return false;
+            } else if (hands_over(depth)) {
+                if (!hand_over(&property, property.value)) {
+                    return false;
+                }
+            } else {
+                result_.tree.values[index].properties.push_back(std::move(property));
             }
-            result_.tree.values[index].properties.push_back(std::move(property));
+            ++position;
             comma.reset();
             switch (token_.kind) {
             case TokenKind::Comma:
@@ -598,7 +653,13 @@ private:
             if (!parse_value(depth, element)) {
                 return false;
             }
-            result_.tree.values[index].elements.push_back(element);
+            if (hands_over(depth)) {
+                if (!hand_over(nullptr, element)) {
+                    return false;
+                }
+            } else {
+                result_.tree.values[index].elements.push_back(element);
+            }
             comma.reset();
             switch (token_.kind) {
             case TokenKind::Comma:
@@ -626,6 +687,8 @@ private:
 
     std::string_view text_;
     JsonDialect dialect_;
+    const JsonItemVisitor* visit_;
+    bool in_parts_ = false; // a root member's value is being read in parts
     std::size_t pos_ = 0;
     std::size_t previous_end_ = 0;
     Token token_;
@@ -635,8 +698,9 @@ private:
 
 } // namespace
 
-Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect) {
-    return Reader(text, dialect).read();
+Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect,
+                                                  const JsonItemVisitor* visit) {
+    return Reader(text, dialect, visit).read();
 }
 
 } // namespace tovrin

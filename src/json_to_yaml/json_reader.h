@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,12 +99,29 @@ struct JsonReadResult {
     JsonCommentMap comments; // Jsonc only
 };
 
+// Receives the items of the root array or object as soon as they are read,
+// so that the reader holds one item at a time: each root item's values are
+// dropped from the tree once `item` returns, and the root keeps no list of
+// its items. A root object's member whose value is a collection and whose
+// position among the members `descend` names is handed over in parts
+// instead: `enter` with its property once its value's bracket is read, then
+// `item` for each item of that value (dropped in turn), then `leave`. Any
+// hook returning false stops the read; the result is then of no use.
+struct JsonItemVisitor {
+    std::function<bool(const JsonTree& tree, const JsonProperty* property, std::size_t value)> item;
+    std::function<bool(std::size_t position)> descend; // may be empty: never
+    std::function<bool(const JsonProperty& property, bool array)> enter;
+    std::function<bool()> leave;
+};
+
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any
 // character with the Unicode White_Space property. An object holding the same
 // key twice is refused at the second key ("duplicate key in JSON object: "
 // and the key). Nesting deeper than 256 levels is
 // refused ("Maximum nesting depth exceeded"). Comment texts point into text,
-// which must outlive the result.
-Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect);
+// which must outlive the result. With a visitor, the root's items go to it
+// instead of into the tree.
+Expected<JsonReadResult, JsonReadError> read_json(std::string_view text, JsonDialect dialect,
+                                                  const JsonItemVisitor* visit = nullptr);
 
 } // namespace tovrin

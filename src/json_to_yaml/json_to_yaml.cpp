@@ -26,12 +26,6 @@ Diagnostic error_at(std::string message, std::size_t line, std::size_t column) {
     return diagnostic;
 }
 
-Diagnostic reader_error(const JsonReadError& error, std::string_view label,
-                        std::size_t line_offset) {
-    return error_at("invalid " + std::string(label) + ": " + error.text, line_offset + error.line,
-                    error.column);
-}
-
 Diagnostic no_value_error(std::string_view label, std::size_t line_offset) {
     return error_at("invalid " + std::string(label) + ": expected a JSON value", line_offset + 1,
                     1);
@@ -175,6 +169,12 @@ void write_block_comment(std::string& out, std::string_view text, std::size_t in
 }
 
 } // namespace
+
+Diagnostic reader_error(const JsonReadError& error, std::string_view label,
+                        std::size_t line_offset) {
+    return error_at("invalid " + std::string(label) + ": " + error.text, line_offset + error.line,
+                    error.column);
+}
 
 Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size_t line_offset) {
     if (std::optional<Diagnostic> nesting = prescan_json_nesting(text, "JSON", line_offset)) {

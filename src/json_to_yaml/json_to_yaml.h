@@ -13,6 +13,11 @@
 
 namespace tovrin {
 
+// The error of a reader's fault: "invalid <label>: " and its text, at its
+// line (line_offset added) and column. Label "JSON" or "JSONC".
+Diagnostic reader_error(const JsonReadError& error, std::string_view label,
+                        std::size_t line_offset);
+
 // Reads one strict JSON value (a whole file, or one JSON Lines record whose
 // zero-based line number is line_offset). Errors have no path.
 Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size_t line_offset);

@@ -13,6 +13,7 @@
 #include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
+#include "json_to_yaml/root_item_batches.h"
 #include "platform/console.h"
 #include "workspace/format_command.h"
 
@@ -79,7 +80,7 @@ std::optional<Diagnostic> append_json_lines_document(std::string& yaml, std::str
     return append_json_flow_line(yaml, line, index);
 }
 
-using YamlFormatter = std::function<Expected<FormattedDocument, Diagnostic>(std::string)>;
+using YamlFormatter = YamlTextFormatter;
 using DiagnosticWriter = std::function<std::optional<Diagnostic>(std::string_view)>;
 
 // The YAML text of this many input bytes of records, at least one record, is
@@ -308,6 +309,18 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
 
     if (*kind == JsonFamilyKind::JsonLines) {
         return write_json_lines_as_yaml(path, text, format_yaml, write_or_fail);
+    }
+    if (*kind == JsonFamilyKind::Json || *kind == JsonFamilyKind::Jsonc) {
+        auto apart = format_json_root_items_apart(
+            path, text, *kind == JsonFamilyKind::Json ? JsonDialect::Strict : JsonDialect::Jsonc,
+            format_yaml);
+        if (!apart) {
+            return std::move(apart.error());
+        }
+        if (*apart) {
+            std::string().swap(text);
+            return write_or_fail(**apart);
+        }
     }
     auto yaml = project_text(*kind, text);
     if (!yaml) {

@@ -1,0 +1,315 @@
+// The YAML text of a JSON document is its root's flow form on one line. When
+// that line is too wide for the line width, the formatter writes the root in
+// block form, each item laid out on its own from its own text and its
+// indentation, which a run of the items shares with the whole. So a run of
+// items, itself too wide for one line, formats exactly as those items do in
+// the whole text. A run that comes back otherwise sends the document back to
+// the whole conversion.
+//
+// A root member too big for one run (a wrapper object around one long list,
+// as GeoJSON and lock files have) is read and formatted in parts the same
+// way, each part its key and some of its items. A mark item that the input
+// does not hold stands first in each part: where it comes back on a line of
+// its own, the member was laid out in block form in that part, and the lines
+// up to the mark (the root items before the member and its key, written once
+// by the first part) are cut at it.
+#include "json_to_yaml/root_item_batches.h"
+
+#include "json_to_yaml/json_nesting.h"
+#include "json_to_yaml/json_to_yaml.h"
+#include "json_to_yaml/yaml_text_writers.h"
+
+#include <utility>
+#include <vector>
+
+namespace tovrin {
+
+namespace {
+
+// What is cut from a run's output before it joins the output.
+enum class RunCut : std::uint8_t {
+    None,        // nothing; the output must be in block form
+    MarkLine,    // the mark's line
+    ThroughMark, // every line up to the mark's, that one included
+};
+
+// A run's text is the root's flow form over some of its items: the open
+// bracket, the items with commas between them, and (once closed) the close
+// brackets and a line feed, as the whole text would be.
+struct Run {
+    std::string text;
+    RunCut cut = RunCut::None;
+};
+
+// Gathers root items (and the items of a member read in parts) into runs,
+// formats each run once the next one is full, and joins the outputs.
+class RunWriter {
+public:
+    RunWriter(const YamlTextFormatter& format_yaml, std::size_t run_bytes, bool object,
+              std::string mark)
+        : format_yaml_(format_yaml), run_bytes_(run_bytes), root_open_(object ? '{' : '['),
+          root_close_(object ? '}' : ']'), mark_(std::move(mark)) {}
+
+    std::string output;
+    std::optional<Diagnostic> error;
+    bool laid_out_in_blocks = true;
+
+    bool root_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
+        current_.text += current_.text.empty() ? root_open_ : ',';
+        append_item(tree, property, value);
+        if (current_.text.size() < run_bytes_) {
+            return true;
+        }
+        const bool formatted = !pending_ || format_run(std::move(*pending_), root_closing());
+        pending_ = std::move(current_);
+        current_ = Run{};
+        return formatted;
+    }
+
+    // A member read in parts begins: runs before it are formatted, and the
+    // part being gathered holds the root items not yet formatted, the key,
+    // the bracket and the mark.
+    bool enter(const JsonProperty& property, bool array) {
+        if (pending_ && !format_run(std::move(*pending_), root_closing())) {
+            return false;
+        }
+        pending_.reset();
+        if (current_.cut != RunCut::None) {
+            if (!format_run(std::move(current_), root_closing())) {
+                return false;
+            }
+            current_ = Run{};
+        }
+        member_open_ = array ? '[' : '{';
+        member_close_ = array ? ']' : '}';
+        std::string head(1, root_open_);
+        write_double_quoted_scalar(head, property.name);
+        head += ':';
+        head += member_open_;
+        head += array ? mark_ : mark_ + ": 0";
+        current_.text += current_.text.empty() ? head : ',' + head.substr(1);
+        current_.cut = RunCut::MarkLine;
+        // The root items before the member count for nothing: a part must
+        // hold enough of the member to show its layout.
+        part_base_ = current_.text.size() - head.size();
+        part_head_ = std::move(head);
+        inside_ = true;
+        return true;
+    }
+
+    bool member_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
+        current_.text += ',';
+        append_item(tree, property, value);
+        if (current_.text.size() - part_base_ < run_bytes_) {
+            return true;
+        }
+        const bool formatted = !pending_ || format_run(std::move(*pending_), member_closing());
+        pending_ = std::move(current_);
+        current_ = Run{part_head_, RunCut::ThroughMark};
+        part_base_ = 0;
+        return formatted;
+    }
+
+    // The member ends: a short last part joins the full one before it, and
+    // the part goes on gathering the root items after the member.
+    bool leave() {
+        inside_ = false;
+        if (pending_) {
+            if (current_.text.size() - part_base_ < run_bytes_) {
+                pending_->text += current_.text.substr(part_head_.size());
+                current_ = std::move(*pending_);
+            } else if (!format_run(std::move(*pending_), member_closing())) {
+                return false;
+            }
+            pending_.reset();
+        }
+        current_.text += member_close_;
+        return true;
+    }
+
+    bool inside() const { return inside_; }
+
+    // The last runs: a short last run of root items joins the one before it.
+    bool finish() {
+        if (pending_ && current_.cut == RunCut::None && !current_.text.empty()) {
+            current_.text.front() = ',';
+            pending_->text += current_.text;
+            current_ = Run{};
+        }
+        if (pending_ && !format_run(std::move(*pending_), root_closing())) {
+            return false;
+        }
+        if (current_.text.empty() && output.empty()) {
+            current_.text += root_open_; // an empty root
+        }
+        return current_.text.empty() || format_run(std::move(current_), root_closing());
+    }
+
+private:
+    const YamlTextFormatter& format_yaml_;
+    std::size_t run_bytes_;
+    char root_open_;
+    char root_close_;
+    std::string mark_;
+    Run current_;
+    std::optional<Run> pending_; // a full run kept until the next one fills
+    bool inside_ = false;        // in a member read in parts
+    char member_open_ = '[';
+    char member_close_ = ']';
+    std::string part_head_;     // the opening of every part after the first
+    std::size_t part_base_ = 0; // bytes of the part before the member's own
+
+    std::string root_closing() const { return std::string(1, root_close_) + '\n'; }
+    std::string member_closing() const {
+        return std::string(1, member_close_) + root_close_ + '\n';
+    }
+
+    void append_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
+        if (property != nullptr) {
+            write_double_quoted_scalar(current_.text, property->name);
+            current_.text += ':';
+        }
+        write_json_flow(current_.text, tree, value);
+    }
+
+    // Formats a run and adds its output, cut as the run says; false when the
+    // formatter fails or the output is not what a part of the whole's would
+    // be.
+    bool format_run(Run run, const std::string& closing) {
+        run.text += closing;
+        auto formatted = format_yaml_(std::move(run.text));
+        if (!formatted) {
+            error = std::move(formatted.error());
+            return false;
+        }
+        const std::string& piece = formatted->output;
+        if (piece.empty() || piece.front() == '[' || piece.front() == '{') {
+            laid_out_in_blocks = false;
+            return false;
+        }
+        if (run.cut == RunCut::None) {
+            output += piece;
+            return true;
+        }
+        const std::size_t at = piece.find(mark_);
+        const std::size_t line_start = at == std::string::npos ? 0 : piece.rfind('\n', at) + 1;
+        const std::size_t line_end = at == std::string::npos ? 0 : piece.find('\n', at);
+        if (at == std::string::npos || piece.find(mark_, at + 1) != std::string::npos ||
+            line_end == std::string::npos || !is_mark_line(piece, line_start, line_end)) {
+            laid_out_in_blocks = false;
+            return false;
+        }
+        if (run.cut == RunCut::MarkLine) {
+            output.append(piece, 0, line_start);
+        }
+        output.append(piece, line_end + 1);
+        return true;
+    }
+
+    // The mark alone on its line, as a block item or key.
+    bool is_mark_line(std::string_view piece, std::size_t start, std::size_t end) const {
+        std::string_view line = piece.substr(start, end - start);
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        return line == "- " + mark_ || line == mark_ + ": 0";
+    }
+};
+
+// A word the text does not hold, so that the mark is found only where it was
+// put.
+std::string mark_absent_from(std::string_view text) {
+    std::string mark = "tovrin-part-mark";
+    for (int n = 0; text.find(mark) != std::string_view::npos; ++n) {
+        mark = "tovrin-part-mark-" + std::to_string(n);
+    }
+    return mark;
+}
+
+} // namespace
+
+Expected<std::optional<std::string>, Diagnostic>
+format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
+                             JsonDialect dialect, const YamlTextFormatter& format_yaml,
+                             std::size_t run_bytes) {
+    const std::optional<std::string> whole;
+    if (text.size() / 2 < run_bytes) {
+        return whole;
+    }
+    // A first read that keeps nothing but each root item's size: the document
+    // must be known good, and its root a collection, before any run is
+    // formatted.
+    const std::string_view label = dialect == JsonDialect::Strict ? "JSON" : "JSONC";
+    if (prescan_json_nesting(text, label, 0)) {
+        return whole;
+    }
+    // A member that is a collection is read in parts here too, so that no
+    // tree of it is built; its size is that of its items.
+    std::vector<std::size_t> item_sizes;
+    std::optional<std::size_t> member_bytes;
+    JsonItemVisitor measure;
+    measure.item = [&](const JsonTree& tree, const JsonProperty*, std::size_t value) {
+        const std::size_t size = tree.at(value).end - tree.at(value).start;
+        if (member_bytes) {
+            *member_bytes += size;
+        } else {
+            item_sizes.push_back(size);
+        }
+        return true;
+    };
+    measure.descend = [](std::size_t) { return true; };
+    measure.enter = [&](const JsonProperty&, bool) {
+        member_bytes = 0;
+        return true;
+    };
+    measure.leave = [&] {
+        item_sizes.push_back(*member_bytes);
+        member_bytes.reset();
+        return true;
+    };
+    auto checked = read_json(text, dialect, &measure);
+    if (!checked && dialect == JsonDialect::Strict) {
+        // The fault the whole conversion reports, found without building
+        // the tree up to it.
+        return unexpected(diagnostic_with_path(reader_error(checked.error(), label, 0), path));
+    }
+    if (!checked || !checked->has_value || !checked->comments.empty()) {
+        return whole;
+    }
+    const JsonValueKind root_kind = checked->tree.root_value().kind;
+    if (root_kind != JsonValueKind::Array && root_kind != JsonValueKind::Object) {
+        return whole;
+    }
+
+    RunWriter runs(format_yaml, run_bytes, root_kind == JsonValueKind::Object,
+                   mark_absent_from(text));
+    // The output is about as long as the input: reserved, its pages are
+    // taken only as it is written, and it never holds two copies while it
+    // grows.
+    runs.output.reserve(text.size() + text.size() / 4);
+    JsonItemVisitor convert;
+    convert.item = [&](const JsonTree& tree, const JsonProperty* property, std::size_t value) {
+        return runs.inside() ? runs.member_item(tree, property, value)
+                             : runs.root_item(tree, property, value);
+    };
+    if (root_kind == JsonValueKind::Object) {
+        convert.descend = [&](std::size_t position) {
+            return position < item_sizes.size() && item_sizes[position] / 2 >= run_bytes;
+        };
+        convert.enter = [&](const JsonProperty& property, bool array) {
+            return runs.enter(property, array);
+        };
+        convert.leave = [&] { return runs.leave(); };
+    }
+    auto converted = read_json(text, dialect, &convert);
+    const bool finished = !runs.error && runs.laid_out_in_blocks && converted && runs.finish();
+    if (runs.error) {
+        return unexpected(std::move(*runs.error));
+    }
+    if (!finished) {
+        return whole;
+    }
+    return std::optional<std::string>(std::move(runs.output));
+}
+
+} // namespace tovrin

@@ -1,0 +1,44 @@
+// A large JSON document, or JSONC one without comments, whose root is an
+// array or an object, converted and formatted a run of root items at a time:
+// the reader keeps one root item at a time and the YAML formatter sees one
+// run, so that memory stays near the input and the output rather than a tree
+// and a node list of the whole document.
+#pragma once
+
+#include "core/diagnostic.h"
+#include "core/expected.h"
+#include "core/pipeline.h"
+#include "json_to_yaml/json_reader.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+// Formats one YAML text as the to-yaml command formats its projection.
+using YamlTextFormatter = std::function<Expected<FormattedDocument, Diagnostic>(std::string)>;
+
+// Each run holds at least this many bytes of YAML flow text (the last run is
+// joined to the one before it), and a text shorter than two runs is formatted
+// whole.
+inline constexpr std::size_t kRootItemRunBytes = std::size_t{1} << 18;
+
+// The formatted YAML of text read as dialect (Strict for JSON, Jsonc), the
+// runs' outputs one after another; nothing when the text is left to the
+// whole conversion: shorter than two runs, a fault of reading JSONC (the
+// whole conversion reports it, its positions counted after comment line
+// breaks are made line feeds), a root that is no array or object, a comment,
+// or a run the formatter did not lay out in block form (kept on one line or
+// written as read, where the whole might be laid out otherwise). Errors are
+// the formatter's, and a fault of reading JSON, as the whole conversion
+// gives it, at path.
+Expected<std::optional<std::string>, Diagnostic>
+format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
+                             JsonDialect dialect, const YamlTextFormatter& format_yaml,
+                             std::size_t run_bytes = kRootItemRunBytes);
+
+} // namespace tovrin

@@ -1,0 +1,177 @@
+#include "config/discovery.h"
+#include "core/document_kind.h"
+#include "core/options.h"
+#include "json_to_yaml/json_to_yaml.h"
+#include "json_to_yaml/root_item_batches.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace json_to_yaml_root_item_batches_test {
+namespace {
+
+// Root items of many shapes: strings with line feeds (block scalars), long
+// strings and words, nested and empty collections, keys that need quotes or
+// are too long for an implicit key, numbers as written, text outside ASCII,
+// words YAML readers type, template-like text.
+std::string varied_item(int i) {
+    const std::string n = std::to_string(i);
+    switch (i % 9) {
+    case 0:
+        return "{\"id\": " + n + ", \"body\": \"line one\\nline two " + n + "\\n\"}";
+    case 1:
+        return "[" + n + ", 1E+2, -0, 0.50, true, null, [], {}, \"no\", \"\"]";
+    case 2:
+        return "{\"a b\": {\"c\": [{\"d\": \"" + std::string(120, 'x') + "\"}]}, \"y\": \"n\"}";
+    case 3:
+        return "\"na\u00efve \\t " + n + "\"";
+    case 4:
+        return "{\"words\": \"" + std::string(30, 'w') + " " + std::string(30, 'v') + " " +
+               std::string(30, 'u') + "\", \"k\": \"{{ name }}\"}";
+    case 5:
+        return "{\"" + std::string(1100, 'k') + n + "\": [1, {\"x\": null}]}";
+    case 6:
+        return "[[\"- a\", \"# b\", \"c: d\"], {\"\": \"\", \"on\": \"off\"}]";
+    case 7:
+        return "{\"short\": 1, \"list\": [\"" + std::string(70, 'z') + "\", 2]}";
+    default:
+        return "{}";
+    }
+}
+
+std::string root_array(int item_count) {
+    std::string text = "[\n";
+    for (int i = 0; i < item_count; ++i) {
+        text += "  " + varied_item(i) + (i + 1 < item_count ? ",\n" : "\n");
+    }
+    return text + "]\n";
+}
+
+std::string root_object(int member_count) {
+    std::string text = "{";
+    for (int i = 0; i < member_count; ++i) {
+        text += "\"key " + std::to_string(i) + "\": " + varied_item(i) +
+                (i + 1 < member_count ? ", " : "");
+    }
+    return text + "}";
+}
+
+const std::filesystem::path kPath = "data.json";
+
+// Wrapper objects around long members, as GeoJSON, lock files and API
+// exports have: members read in parts, with small members around them.
+std::string wrapper_object(int item_count) {
+    std::string list;
+    std::string members;
+    for (int i = 0; i < item_count; ++i) {
+        list += (i > 0 ? ", " : "") + varied_item(i);
+        members += (i > 0 ? ", \"" : "\"") + std::string(i % 4 == 0 ? "tovrin-part-mark" : "id") +
+                   std::to_string(i) + "\": " + varied_item(i + 3);
+    }
+    return "{\"type\": \"FeatureCollection\", \"features\": [" + list +
+           "], \"count\": 3, \"index\": {" + members + "}, \"last\": [" + list +
+           "], \"after\": {\"done\": true}}";
+}
+
+YamlTextFormatter yaml_formatter(const FormatOptions& options) {
+    const std::filesystem::path path = kPath;
+    auto config = resolve_config_for_path(path, std::nullopt);
+    EXPECT_TRUE(config.has_value());
+    config->template_delimiters.clear();
+    FormatOptions yaml_options = options;
+    yaml_options.skip_embedded_formatters = true;
+    return [path, yaml_options, resolved = *config](std::string yaml) {
+        return format_document(path, std::move(yaml), DocumentKind::Yaml, yaml_options, resolved,
+                               RunOptions{});
+    };
+}
+
+// The document formatted whole, as the output always was.
+std::string formatted_whole(std::string_view text, const YamlTextFormatter& format_yaml) {
+    auto tree = parse_json_value(text, 0);
+    EXPECT_TRUE(tree.has_value());
+    std::string yaml;
+    write_json_flow(yaml, *tree);
+    yaml += '\n';
+    auto formatted = format_yaml(std::move(yaml));
+    EXPECT_TRUE(formatted.has_value());
+    return formatted ? formatted->output : std::string();
+}
+
+std::vector<FormatOptions> option_sets() {
+    FormatOptions compact;
+    compact.compact = true;
+    FormatOptions narrow;
+    narrow.line_width = 40;
+    narrow.indent_width = 4;
+    return {FormatOptions{}, compact, narrow};
+}
+
+TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
+    for (const FormatOptions& options : option_sets()) {
+        const YamlTextFormatter format_yaml = yaml_formatter(options);
+        for (const std::string& text :
+             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4)}) {
+            for (const std::size_t run_bytes : {std::size_t{300}, text.size() / 5}) {
+                auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
+                                                          format_yaml, run_bytes);
+                ASSERT_TRUE(apart.has_value());
+                ASSERT_TRUE(apart->has_value())
+                    << text.substr(0, 40) << " in runs of " << run_bytes;
+                EXPECT_EQ(**apart, formatted_whole(text, format_yaml));
+            }
+        }
+    }
+}
+
+TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
+    const YamlTextFormatter format_yaml = yaml_formatter(FormatOptions{});
+    const std::string items = root_array(100);
+    FormatOptions wide;
+    wide.line_width = 1000000;
+    const std::vector<std::pair<std::string, JsonDialect>> whole_cases = {
+        {"[1, 2]", JsonDialect::Strict},                             // too short
+        {"\"" + std::string(5000, 'x') + "\"", JsonDialect::Strict}, // a root scalar
+        {"// note\n" + items, JsonDialect::Jsonc},                   // a comment
+        {items + "[]", JsonDialect::Jsonc},                          // a fault of JSONC
+    };
+    for (const auto& [text, dialect] : whole_cases) {
+        auto apart = format_json_root_items_apart(kPath, text, dialect, format_yaml, 300);
+        ASSERT_TRUE(apart.has_value());
+        EXPECT_FALSE(apart->has_value()) << text.substr(0, 40);
+    }
+    // A fault of JSON is the whole conversion's error, with the path.
+    for (const std::string& faulty :
+         {items.substr(0, items.size() - 3), items + "[]", items.substr(0, 900) + "]"}) {
+        auto apart =
+            format_json_root_items_apart(kPath, faulty, JsonDialect::Strict, format_yaml, 300);
+        ASSERT_FALSE(apart.has_value());
+        auto whole = parse_json_value(faulty, 0);
+        ASSERT_FALSE(whole.has_value());
+        EXPECT_EQ(apart.error().message, whole.error().message);
+        EXPECT_EQ(apart.error().line, whole.error().line);
+        EXPECT_EQ(apart.error().column, whole.error().column);
+        EXPECT_EQ(apart.error().path, kPath);
+    }
+    // Runs that fit on one line: the whole might too.
+    for (const std::string& text : {items, wrapper_object(120)}) {
+        auto on_one_line = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
+                                                        yaml_formatter(wide), 300);
+        ASSERT_TRUE(on_one_line.has_value());
+        EXPECT_FALSE(on_one_line->has_value());
+    }
+    // JSONC without comments, trailing commas included, takes the runs.
+    auto jsonc = format_json_root_items_apart(kPath, items.substr(0, items.size() - 3) + ",\n]\n",
+                                              JsonDialect::Jsonc, format_yaml, 300);
+    ASSERT_TRUE(jsonc.has_value());
+    ASSERT_TRUE(jsonc->has_value());
+    EXPECT_EQ(**jsonc, formatted_whole(items, format_yaml));
+}
+
+} // namespace
+} // namespace json_to_yaml_root_item_batches_test
+} // namespace tovrin
