@@ -5,7 +5,6 @@
 // wrapped per second on one core.
 #include "../tests/support/markdown_paragraphs.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/utf8.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/plan.h"

@@ -5,7 +5,6 @@
 
 #include "core/emit.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/wrap/plan.h"
 

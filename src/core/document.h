@@ -7,7 +7,7 @@
 #include "core/blocks.h"
 #include "core/directives/state.h"
 #include "core/document_kind.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
 

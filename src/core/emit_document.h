@@ -11,7 +11,7 @@
 #include "core/emit.h"
 #include "core/expected.h"
 #include "core/formatter_registry.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <cstddef>

@@ -252,14 +252,6 @@ FormatOptions merge_format_settings(const FormatOptions& options, const Config& 
     return merged;
 }
 
-std::optional<std::string> source_size_error(std::size_t length) {
-    if (length <= kMaxSourceBytes) {
-        return std::nullopt;
-    }
-    return "source input exceeds supported maximum of " + std::to_string(kMaxSourceBytes) +
-           " bytes";
-}
-
 Expected<FormattedDocument, Diagnostic>
 format_document(const std::filesystem::path& path, std::string text, DocumentKind kind,
                 const FormatOptions& options, const Config& config, const RunOptions& run_options) {

@@ -5,7 +5,7 @@
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
 #include "core/yaml/compare/equivalence.h"

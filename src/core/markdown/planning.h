@@ -9,7 +9,7 @@
 #include "core/diagnostic.h"
 #include "core/directives/state.h"
 #include "core/document.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <cstdint>

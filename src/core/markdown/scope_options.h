@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/directives/state.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 
 namespace tovrin {
 

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/wrap/plan.h"
 
 #include <optional>

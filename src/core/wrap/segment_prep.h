@@ -8,7 +8,6 @@
 #pragma once
 
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/plan.h"

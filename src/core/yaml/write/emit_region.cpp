@@ -4,7 +4,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"

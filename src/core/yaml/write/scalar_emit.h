@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/yaml/model.h"
 
 #include <cstdint>

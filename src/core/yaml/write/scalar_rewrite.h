@@ -6,7 +6,7 @@
 // writes has exactly the scalar's value.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/model.h"
 
