@@ -1,7 +1,7 @@
 #include "core/pipeline.h"
 
 #include "core/conflict_markers.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/host/host_parser.h"

@@ -1,7 +1,7 @@
 #include "core/verification.h"
 
 #include "core/ascii.h"
-#include "core/document_walk.h"
+#include "core/document/document_walk.h"
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"

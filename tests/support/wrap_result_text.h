@@ -2,9 +2,9 @@
 // without its protected output ranges.
 #pragma once
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
-#include "core/wrap/plan.h"
 #include "core/wrap/render.h"
 
 #include <string>

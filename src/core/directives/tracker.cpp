@@ -1,6 +1,6 @@
 #include "core/directives/tracker.h"
 
-#include "core/document.h"
+#include "core/document/document.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/directives/directive.h"
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
 
 #include <cstdint>
 #include <optional>

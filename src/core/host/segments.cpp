@@ -3,6 +3,7 @@
 // indentation of eight spaces takes that many columns from every line.
 #include "core/host/segments.h"
 
+#include "core/directives/scope_options.h"
 #include "core/directives/tokens.h"
 #include "core/formatter_registry.h"
 #include "core/host/comment_lines.h"
@@ -10,7 +11,6 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
-#include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/yaml/plan_context.h"

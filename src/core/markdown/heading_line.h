@@ -5,7 +5,7 @@
 // heading loses its closing "#" run and extra blanks.
 #pragma once
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/options.h"
 #include "core/source.h"
 

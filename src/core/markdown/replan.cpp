@@ -1,7 +1,7 @@
 #include "core/markdown/replan.h"
 
+#include "core/directives/scope_options.h"
 #include "core/internal_error.h"
-#include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/yaml/plan/region_states.h"
 

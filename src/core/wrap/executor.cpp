@@ -13,12 +13,12 @@
 // tidied line breaks cannot open a block either.
 #include "core/wrap/executor.h"
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"

@@ -11,8 +11,8 @@
 // like a block is escaped instead, and the escape counts in the column.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
-#include "core/wrap/plan.h"
 
 #include <optional>
 #include <span>

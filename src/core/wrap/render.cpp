@@ -7,7 +7,7 @@
 // from a prepared text, so they stay ascending in the writer.
 #include "core/wrap/render.h"
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/lines.h"

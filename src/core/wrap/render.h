@@ -8,8 +8,8 @@
 #pragma once
 
 #include "core/diagnostic.h"
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <optional>

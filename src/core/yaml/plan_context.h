@@ -6,12 +6,12 @@
 // parsers and planners run before searching for whole delimiters.
 #pragma once
 
-#include "core/directives/state.h"
 #include "core/directives/tracker.h"
-#include "core/document.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/read/bracket_memo.h"
 
 #include <cstddef>
@@ -47,7 +47,7 @@ inline constexpr YamlFormatMode kYamlModeStandard{0, false, true, true};
 // Markdown parse mode 0.
 inline constexpr YamlFormatMode kYamlModeUnscanned{0, true, false, true};
 
-// YamlTraceCounters (core/yaml/model.h): the seven counters the Document of
+// YamlTraceCounters (core/document/yaml_model.h): the seven counters the Document of
 // a YAML region holds, in the order of the trace note.
 
 // A flow collection parsed ahead by the block parser while it looked at a

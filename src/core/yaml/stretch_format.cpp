@@ -1,6 +1,6 @@
 #include "core/yaml/stretch_format.h"
 
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/markdown/planning.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/read/prescan.h"

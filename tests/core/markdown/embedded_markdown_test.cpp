@@ -1,4 +1,4 @@
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/nesting.h"
 #include "core/wrap/render.h"

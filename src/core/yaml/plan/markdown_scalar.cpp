@@ -5,11 +5,11 @@
 #include "core/yaml/plan/markdown_scalar.h"
 
 #include "core/ascii.h"
+#include "core/directives/scope_options.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/embedded_markdown.h"
-#include "core/markdown/scope_options.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"

@@ -7,11 +7,11 @@
 // followed by that document, formatted and indented at the body's column.
 #pragma once
 
-#include "core/blocks.h"
 #include "core/diagnostic.h"
+#include "core/document/blocks.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,8 @@
 
 #include "core/ascii.h"
 #include "core/byte_search.h"
+#include "core/directives/scope_options.h"
 #include "core/internal_error.h"
-#include "core/markdown/scope_options.h"
 #include "core/saturating.h"
 #include "core/yaml/plan/entry_plan.h"
 #include "core/yaml/plan/markdown_scalar.h"

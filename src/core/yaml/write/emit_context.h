@@ -6,10 +6,10 @@
 // nested Markdown documents are written through the document assembly.
 #pragma once
 
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan/widths.h"
 
 #include <cstdint>

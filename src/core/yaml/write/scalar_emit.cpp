@@ -11,7 +11,7 @@
 #include "core/yaml/write/scalar_emit.h"
 
 #include "core/ascii.h"
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/internal_error.h"

@@ -3,7 +3,7 @@
 // compared. Pairs that hold the same YAML value (layout, quoting, flow and
 // block forms, folding) and pairs that do not (a value, tag, anchor, alias,
 // item or document changed), each with the message the pipeline reports.
-#include "core/document_walk.h"
+#include "core/document/document_walk.h"
 #include "core/options.h"
 #include "core/verification.h"
 #include "core/yaml/compare/equivalence.h"

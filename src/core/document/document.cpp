@@ -1,4 +1,4 @@
-#include "core/document.h"
+#include "core/document/document.h"
 
 namespace tovrin {
 

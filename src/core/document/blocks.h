@@ -3,10 +3,10 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <memory>

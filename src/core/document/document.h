@@ -4,12 +4,12 @@
 // and the output assembly writes it out.
 #pragma once
 
-#include "core/blocks.h"
-#include "core/directives/state.h"
+#include "core/document/blocks.h"
+#include "core/document/directive_state.h"
+#include "core/document/yaml_model.h"
 #include "core/document_kind.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

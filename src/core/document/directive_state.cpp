@@ -1,7 +1,7 @@
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
 
 #include "core/directives/directive.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/internal_error.h"
 
 #include <algorithm>
