@@ -259,9 +259,9 @@ EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, s
         return std::nullopt;
     }
     EmittedText rendered;
-    const NestedEmission emission{&assembly.registry,
-                                  assembly.line_offset +
-                                      line_column_at(assembly.source, block.start).line};
+    const NestedEmission emission{
+        &assembly.registry,
+        assembly.line_offset + line_column_at(assembly.source, block.start).line, &emit_document};
     if (auto error =
             emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
         return error;

@@ -924,7 +924,7 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
         WrapResult result;
         result.pieces.push_back(std::move(piece));
         RenderedText out;
-        emit_wrap_plan(result, "", out);
+        emit_wrap_plan(result, "", out, NestedEmission{nullptr, 1, &emit_document});
         if (fence_child) {
             EXPECT_EQ(out.text, "  ---\n  ```\n");
         } else {

@@ -78,4 +78,7 @@ std::uint32_t directive_state_for_target(DirectiveTracker& tracker, Document& do
 // no cached index.
 DirectiveTracker clone_directive_tracker(const DirectiveTracker& tracker);
 
+// The state a file-scope directive imposes on the whole document, if any.
+std::optional<DirectiveState> directive_settings_override(const Directive& directive);
+
 } // namespace tovrin

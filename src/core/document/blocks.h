@@ -3,20 +3,24 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
+#include "core/diagnostic.h"
 #include "core/document/wrap_plan.h"
 #include "core/emit.h"
+#include "core/expected.h"
 #include "core/options.h"
 #include "core/source.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tovrin {
 
 struct Document;
+struct FormatterRegistry;
 
 // The block kinds in declaration order. Each value is the fixed number by
 // which other parts of the program name the kind; FencedCode counts 0, or 1
@@ -249,6 +253,23 @@ struct EmbeddedMarkdownResult {
 
 // The YAML formatter's name for the same record: a node's Markdown plan.
 using EmbeddedMarkdownPlan = EmbeddedMarkdownResult;
+
+// The Markdown formatter and the output assembly as the formatters below
+// them reach them. Markdown is parsed above the wrap planners and the YAML
+// formatter, and the output assembly writes every language, yet a list item,
+// a quote or a YAML scalar can hold Markdown of its own; whoever starts the
+// formatter below hands these in, the way the outside formatters are.
+//
+// Formats the whole text of `source` as Markdown of its own
+// (format_embedded_markdown).
+using ChildMarkdownFormatter = EmbeddedMarkdownResult (*)(std::shared_ptr<const Source> source,
+                                                          const FormatOptions& options,
+                                                          std::span<const DelimiterPair> pairs,
+                                                          bool after_blank_line);
+// Writes a planned document out (emit_document).
+using ChildDocumentWriter = Expected<RenderedText, Diagnostic> (*)(
+    const Source& source, Document& document, FormatOptions options,
+    const FormatterRegistry& registry, bool trim, std::uint64_t line_offset);
 
 // Appends the block to the document's blocks and 0 (no plan) to its
 // plan_index, so that the two lists keep the same length.

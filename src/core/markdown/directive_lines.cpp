@@ -6,6 +6,7 @@
 
 #include "core/directives/comments.h"
 #include "core/directives/lenient.h"
+#include "core/directives/tracker.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/replan.h"

@@ -13,6 +13,7 @@
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/markdown/embedded_markdown.h"
 #include "core/markdown/heading_line.h"
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
@@ -190,7 +191,8 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
     if (!plan) {
         return std::nullopt;
     }
-    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut);
+    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut,
+                                   &format_embedded_markdown);
 }
 
 // How much narrower the block's first line is filled: the document's

@@ -90,7 +90,7 @@ std::string written(const Source& source, const Document& document, std::size_t 
         return std::string(text);
     }
     RenderedText writer;
-    emit_wrap_plan(*slot->rendered, text, writer);
+    emit_wrap_plan(*slot->rendered, text, writer, NestedEmission{nullptr, 1, &emit_document});
     return writer.text;
 }
 

@@ -337,8 +337,8 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText writer;
         writer.text.reserve(text.size());
-        if (std::optional<Diagnostic> error =
-                emit_wrap_plan(plan.pieces, text, writer, NestedEmission{registry, first_line})) {
+        if (std::optional<Diagnostic> error = emit_wrap_plan(
+                plan.pieces, text, writer, NestedEmission{registry, first_line, &emit_document})) {
             return unexpected(std::move(*error));
         }
         return trimmed_as_a_document(writer);
