@@ -10,10 +10,10 @@
 #include "core/markdown/planning.h"
 #include "core/options.h"
 #include "core/source.h"
+#include "core/stretch_format.h"
 #include "core/utf8.h"
 #include "core/verification.h"
 #include "core/yaml/region.h"
-#include "core/yaml/stretch_format.h"
 #include "core/yaml/write/emit_region.h"
 
 #include <string>

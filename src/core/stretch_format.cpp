@@ -1,4 +1,4 @@
-#include "core/yaml/stretch_format.h"
+#include "core/stretch_format.h"
 
 #include "core/document/document.h"
 #include "core/markdown/planning.h"
