@@ -76,20 +76,6 @@ Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source,
                                                            const FormatterRegistry& registry,
                                                            DocumentEmission emission);
 
-// The leading lines of text that begin, after white space, with "#|" or "#@"
-// (each with its line break), and what follows them.
-struct HashpipeSplit {
-    std::string_view header;
-    std::string_view rest;
-};
-
-HashpipeSplit split_hashpipe_header(std::string_view text);
-
-// When block `index` starts a run of blank Markdown blocks that lies between
-// two planned paragraphs, neither of them skipped: the index of the paragraph
-// after the run. The run is then written as one line break.
-std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index);
-
 // "formatted code fence would contain closing fence" at the line and column of
 // `position` in `source` when a line of `text` would close a fence of
 // `fence_length` times `fence_char`; nothing otherwise.

@@ -574,22 +574,6 @@ TEST(EmitDocument, FencedCodeChildInsideADivThatWouldCloseTheFenceIsWrittenAsRea
     EXPECT_EQ(emitted(built), "::: d\n~~~md\n~~~~\n~~~\n:::\n");
 }
 
-TEST(SplitHashpipeHeader, TakesTheLeadingOptionLines) {
-    const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"#| echo: false\n  #@ x\r\ncode\n", "#| echo: false\n  #@ x\r\n", "code\n"},
-        {"#| a\n\n#| b\n", "#| a\n", "\n#| b\n"},
-        {"code\n#| a\n", "", "code\n#| a\n"},
-        {"#| a\n#| b", "#| a\n#| b", ""},
-        {"# a\n", "", "# a\n"},
-        {"", "", ""},
-    };
-    for (const auto& [text, header, rest] : cases) {
-        const HashpipeSplit split = split_hashpipe_header(text);
-        EXPECT_EQ(split.header, header) << text;
-        EXPECT_EQ(split.rest, rest) << text;
-    }
-}
-
 // A host file with one Markdown string; the child's text is its own Source,
 // written as read (a child without blocks).
 Built host_string(const std::string& opener, const std::string& child_text,

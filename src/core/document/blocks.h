@@ -186,6 +186,12 @@ struct MarkdownBlock {
 // included: the record stays a few words so that large files stay cheap.
 static_assert(sizeof(MarkdownBlock) <= 40);
 
+// Whether the block is a Markdown-family block of the category.
+inline bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
 // What planning stored for one planned block; read by the output assembly.
 // With neither `rendered` nor `written` the block's source text is written.
 struct BlockPlanSlot {

@@ -10,7 +10,6 @@
 #include "core/markdown/embedded_markdown.h"
 
 #include "core/document/document.h"
-#include "core/emit_document.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
