@@ -8,6 +8,7 @@
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/planning.h"
+#include "core/markdown/yaml_child.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/stretch_format.h"
@@ -86,7 +87,8 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
             return result;
         }
     }
-    const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    mode.markdown = markdown_for_yaml();
     auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));

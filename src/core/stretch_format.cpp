@@ -2,6 +2,7 @@
 
 #include "core/document/document.h"
 #include "core/markdown/planning.h"
+#include "core/markdown/yaml_child.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/read/prescan.h"
 #include "core/yaml/read/refused_yaml.h"
@@ -93,6 +94,7 @@ format_yaml_in_stretches(const Source& source, const FormatOptions& options, con
     // The pre-scan above stood for the whole file; the stretches are parsed
     // without one, as the whole file is once its pre-scan found nothing.
     YamlFormatMode mode{0, false, false, true};
+    mode.markdown = markdown_for_yaml();
     mode.aliases_checked_by_caller = true;
     std::set<std::string> anchors;
     mode.source_delimiters = source_holds_configured_delimiter(source.text, config)

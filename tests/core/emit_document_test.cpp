@@ -4,6 +4,7 @@
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
 #include "support/internal_error_matchers.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <cstdint>
 #include <memory>
@@ -415,8 +416,9 @@ TEST(EmitDocument, ThematicBreakIsTheRuleTextWithItsOwnLineEnding) {
 void add_front_matter(Built& built, std::size_t opener, std::size_t closer) {
     const Source& source = *built.source;
     FormatOptions options;
-    auto child = format_yaml_region(source, line_end(source, opener), line_start(source, closer),
-                                    options, default_config(), kYamlModeStandard);
+    auto child =
+        format_yaml_region(source, line_end(source, opener), line_start(source, closer), options,
+                           default_config(), testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(child.has_value());
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FrontMatter;
@@ -661,7 +663,7 @@ TEST(EmitDocument, HostCommentAndHashpipeChildrenGetTheirMarkerBack) {
     Source yaml_source = source_from_text("x:   1\n");
     FormatOptions options;
     auto yaml = format_yaml_region(yaml_source, 0, yaml_source.text.size(), options,
-                                   default_config(), kYamlModeStandard);
+                                   default_config(), testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(yaml.has_value());
     yaml->source = std::move(yaml_source);
     block.kind.variant = BlockVariant::HashpipeYaml;

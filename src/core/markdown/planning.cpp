@@ -1068,7 +1068,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
             if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar)) {
                 const DirectiveState& state = state_at(document, node.state);
                 plan_markdown_scalar(own_source, node, markdown_scalar_options(options, state),
-                                     state.delimiters);
+                                     state.delimiters, &format_embedded_markdown);
             }
         }
     }

@@ -21,6 +21,10 @@ namespace tovrin {
 // pre-scans without planning. Any other byte is an internal error.
 YamlFormatMode yaml_mode_for_host_byte(MarkdownHostByte host_byte);
 
+// The Markdown formatter as the YAML formatter takes it, for the Markdown
+// held in YAML scalars; the modes above carry it already.
+const YamlMarkdownFormatter* markdown_for_yaml();
+
 // format_yaml_region over source.text[start, end) with the host byte's mode.
 Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint64_t start,
                                                  std::uint64_t end, FormatOptions& options,

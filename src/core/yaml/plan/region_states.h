@@ -53,6 +53,7 @@ void finish_document_records(YamlPlanContext& context);
 std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Document& document,
                                                const DirectiveState& state,
                                                const FormatOptions& options, const Config& config,
-                                               bool plan);
+                                               bool plan,
+                                               const YamlMarkdownFormatter* markdown = nullptr);
 
 } // namespace tovrin

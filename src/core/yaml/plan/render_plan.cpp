@@ -256,7 +256,8 @@ void choose_render_plan(YamlPlanContext& context, std::uint32_t index) {
     store_render_plan(context, index, plan);
     if (plan_is_rendered(plan, RenderStyle::MarkdownScalar)) {
         plan_markdown_scalar(*context.source, context.model.nodes[index - 1],
-                             markdown_scalar_options(context.options, state), state.delimiters);
+                             markdown_scalar_options(context.options, state), state.delimiters,
+                             yaml_markdown_formatter(context).format);
     }
 }
 

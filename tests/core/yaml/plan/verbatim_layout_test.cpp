@@ -6,6 +6,7 @@
 #include "core/yaml/plan_fixture.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,9 @@ namespace {
 std::string format_text(const std::string& text, const FormatOptions& options) {
     const Source source = source_from_text(text);
     FormatOptions region_options = options;
-    Expected<Document, Diagnostic> document = format_yaml_region(
-        source, 0, source.text.size(), region_options, default_config(), kYamlModeStandard);
+    Expected<Document, Diagnostic> document =
+        format_yaml_region(source, 0, source.text.size(), region_options, default_config(),
+                           testing::with_markdown(kYamlModeStandard));
     if (!document) {
         return "error: " + document.error().message;
     }

@@ -5,6 +5,7 @@
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/emit_properties.h"
 #include "core/yaml/write/emit_region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <optional>
 #include <string>
@@ -69,7 +70,7 @@ TEST(SpanHelpers, LineEndingTrimmedSpanAndTriviaEquality) {
 struct Planned {
     explicit Planned(std::string text) : source(source_from_text(std::move(text))) {
         auto parsed = format_yaml_region(source, 0, source.text.size(), options, default_config(),
-                                         kYamlModeStandard);
+                                         testing::with_markdown(kYamlModeStandard));
         EXPECT_TRUE(parsed.has_value());
         document.emplace(std::move(*parsed));
     }
@@ -155,7 +156,7 @@ TEST(EmittedNodes, CountsNodesEnteredAndScalarsWrittenByEntries) {
     compact.compact = true;
     Source source = source_from_text("- 1\n- 2\n");
     auto parsed = format_yaml_region(source, 0, source.text.size(), compact, default_config(),
-                                     kYamlModeStandard);
+                                     testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
     auto emitted = emit_yaml_document(source, *parsed, compact, nullptr);
     ASSERT_TRUE(emitted.has_value());
@@ -175,7 +176,7 @@ TEST(EmitYamlDocument, RegionWrittenAsReadAndRegionAfterTheStart) {
 
     // A region that does not start the file never gets the byte-order mark.
     auto parsed = format_yaml_region(source, 7, source.text.size(), options, default_config(),
-                                     kYamlModeStandard);
+                                     testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
     auto emitted = emit_yaml_document(source, *parsed, options, nullptr);
     ASSERT_TRUE(emitted.has_value());
