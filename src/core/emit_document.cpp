@@ -469,7 +469,7 @@ EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
 
 EmitStatus write_yaml_body(Assembly& assembly) {
     auto emitted = emit_yaml_document(assembly.source, assembly.document, assembly.options,
-                                      &assembly.registry);
+                                      &assembly.registry, &emit_document);
     if (!emitted) {
         return std::move(emitted.error());
     }

@@ -110,7 +110,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     if (document->skip) {
         result.output = std::string(range_text(source.text, document->start, document->end));
     } else {
-        auto emitted = emit_yaml_document(source, *document, options, &registry);
+        auto emitted = emit_yaml_document(source, *document, options, &registry, &emit_document);
         if (!emitted) {
             return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
         }

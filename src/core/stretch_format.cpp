@@ -1,6 +1,7 @@
 #include "core/stretch_format.h"
 
 #include "core/document/document.h"
+#include "core/emit_document.h"
 #include "core/markdown/planning.h"
 #include "core/markdown/yaml_child.h"
 #include "core/yaml/plan_context.h"
@@ -70,7 +71,7 @@ bool format_stretch(const Source& source, std::uint64_t start, std::uint64_t end
     FormatOptions planning = options;
     plan_markdown_document(source, *document, planning, false);
     reset_document_plans(*document);
-    auto emitted = emit_yaml_document(source, *document, options, &registry);
+    auto emitted = emit_yaml_document(source, *document, options, &registry, &emit_document);
     if (!emitted) {
         return false;
     }

@@ -6,7 +6,6 @@
 
 #include "core/ascii.h"
 #include "core/directives/scope_options.h"
-#include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/yaml/plan/widths.h"
@@ -107,7 +106,8 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
     Document& child = context.document->children[document_index];
     const FormatOptions nested_options =
         markdown_options_for_state(options, emit_node_state(context, index));
-    auto emitted = emit_document(*context.source, child, nested_options, registry, false);
+    auto emitted =
+        yaml_document_writer(context)(*context.source, child, nested_options, registry, false, 0);
     if (!emitted) {
         return std::move(emitted.error());
     }

@@ -2,6 +2,7 @@
 // option set, with the template pairs it is given, none for a quoted text
 // that does not decode) and the writing of block scalars holding a nested
 // Markdown document.
+#include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/embedded_markdown.h"
@@ -118,7 +119,8 @@ std::string emitted(std::string text, FormatOptions options = FormatOptions{}) {
     plan_markdown_document(planned.source, planned.document, planning, false);
     reset_document_plans(planned.document);
     const FormatterRegistry registry;
-    auto output = emit_yaml_document(planned.source, planned.document, options, &registry);
+    auto output =
+        emit_yaml_document(planned.source, planned.document, options, &registry, &emit_document);
     EXPECT_TRUE(output);
     return output ? output->text : std::string();
 }

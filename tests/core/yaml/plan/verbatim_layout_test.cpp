@@ -2,6 +2,7 @@
 // must not move; a kept value below its key keeps its key; a sequence split by
 // a fmt: directive between its items keeps its layout. Each case is written
 // out and formatted a second time, which must change nothing.
+#include "core/emit_document.h"
 #include "core/yaml/plan/verbatim_layout.h"
 #include "core/yaml/plan_fixture.h"
 #include "core/yaml/region.h"
@@ -24,7 +25,7 @@ std::string format_text(const std::string& text, const FormatOptions& options) {
         return "error: " + document.error().message;
     }
     Expected<YamlEmitResult, Diagnostic> written =
-        emit_yaml_document(source, *document, region_options, nullptr);
+        emit_yaml_document(source, *document, region_options, nullptr, &emit_document);
     return written ? written->text : "error: " + written.error().message;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the shared emission helpers, the property writers and the parts of
 // document emission the golden cases do not reach: the emitted-node count, a
 // region written as read, and a region that does not start the file.
+#include "core/emit_document.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/emit_properties.h"
@@ -139,7 +140,8 @@ TEST(LineSliceAt, FindsTheExplicitKeyIndicatorBeforeTheKey) {
 
 std::uint64_t emitted_nodes_of(std::string text) {
     Planned planned(std::move(text));
-    auto emitted = emit_yaml_document(planned.source, *planned.document, planned.options, nullptr);
+    auto emitted = emit_yaml_document(planned.source, *planned.document, planned.options, nullptr,
+                                      &emit_document);
     EXPECT_TRUE(emitted.has_value());
     return emitted ? emitted->emitted_nodes : 0;
 }
@@ -158,7 +160,7 @@ TEST(EmittedNodes, CountsNodesEnteredAndScalarsWrittenByEntries) {
     auto parsed = format_yaml_region(source, 0, source.text.size(), compact, default_config(),
                                      testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
-    auto emitted = emit_yaml_document(source, *parsed, compact, nullptr);
+    auto emitted = emit_yaml_document(source, *parsed, compact, nullptr, &emit_document);
     ASSERT_TRUE(emitted.has_value());
     EXPECT_EQ(emitted->text, "[1, 2]\n");
     EXPECT_EQ(emitted->emitted_nodes, 1u);
@@ -169,7 +171,7 @@ TEST(EmitYamlDocument, RegionWrittenAsReadAndRegionAfterTheStart) {
     const Source source = source_from_text("\xEF\xBB\xBFtop\na:    1\n");
     Document passed = new_document(DocumentKind::Yaml, 7, source.text.size());
     FormatOptions options;
-    auto copied = emit_yaml_document(source, passed, options, nullptr);
+    auto copied = emit_yaml_document(source, passed, options, nullptr, &emit_document);
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->text, "a:    1\n");
     EXPECT_EQ(copied->emitted_nodes, 0u);
@@ -178,7 +180,7 @@ TEST(EmitYamlDocument, RegionWrittenAsReadAndRegionAfterTheStart) {
     auto parsed = format_yaml_region(source, 7, source.text.size(), options, default_config(),
                                      testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
-    auto emitted = emit_yaml_document(source, *parsed, options, nullptr);
+    auto emitted = emit_yaml_document(source, *parsed, options, nullptr, &emit_document);
     ASSERT_TRUE(emitted.has_value());
     EXPECT_EQ(emitted->text, "a: 1\n");
 }
