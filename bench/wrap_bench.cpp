@@ -4,11 +4,10 @@
 // protected-span scanning included. bytes_per_second is the paragraph text
 // wrapped per second on one core.
 #include "../tests/support/markdown_paragraphs.h"
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/utf8.h"
 #include "core/wrap/executor.h"
-#include "core/wrap/plan.h"
 #include "core/wrap_mode.h"
 
 #include <string>

@@ -8,6 +8,7 @@
 // there is none.
 #include "child_usage.h"
 #include "core/document_kind.h"
+#include "core/markdown/yaml_child.h"
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
@@ -172,7 +173,8 @@ BENCHMARK(BM_YamlReadGenerated10MB)->Unit(benchmark::kMillisecond);
 void BM_YamlParseGenerated10MB(benchmark::State& state) {
     const std::string text = tovrin::bench::read_whole_file(generated_file());
     const tovrin::Config config = tovrin::default_config();
-    const tovrin::YamlFormatMode parse_only{0, false, true, false};
+    tovrin::YamlFormatMode parse_only{0, false, true, false};
+    parse_only.markdown = tovrin::markdown_for_yaml();
     for (auto _ : state) {
         const tovrin::Source source = tovrin::source_from_text(text);
         tovrin::FormatOptions options;

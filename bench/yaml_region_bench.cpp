@@ -5,6 +5,7 @@
 // The corpus benchmark reads the YAML files of the real-world corpus from
 // $TOVRIN_CORPUS/yaml (default /tmp/tovrin-corpus/yaml) and is skipped when
 // there is none.
+#include "core/markdown/yaml_child.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/read/prescan.h"
@@ -24,6 +25,7 @@ namespace {
 void format_region(benchmark::State& state, const tovrin::Source& source,
                    tovrin::YamlFormatMode mode) {
     const tovrin::Config config = tovrin::default_config();
+    mode.markdown = tovrin::markdown_for_yaml();
     for (auto _ : state) {
         tovrin::FormatOptions options;
         auto document =
@@ -97,13 +99,15 @@ void BM_YamlRegionCorpus(benchmark::State& state) {
     for (const tovrin::Source& source : sources) {
         bytes += static_cast<std::int64_t>(source.text.size());
     }
+    tovrin::YamlFormatMode mode = tovrin::kYamlModeStandard;
+    mode.markdown = tovrin::markdown_for_yaml();
     for (auto _ : state) {
         passed_through = 0;
         failed = 0;
         for (const tovrin::Source& source : sources) {
             tovrin::FormatOptions options;
-            auto document = tovrin::format_yaml_region(source, 0, source.text.size(), options,
-                                                       config, tovrin::kYamlModeStandard);
+            auto document =
+                tovrin::format_yaml_region(source, 0, source.text.size(), options, config, mode);
             failed += document.has_value() ? 0 : 1;
             passed_through += document.has_value() && document->skip ? 1 : 0;
             benchmark::DoNotOptimize(document);

@@ -3,7 +3,7 @@
 // and the selected subcommand with its own parsed values.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap_mode.h"
 
 #include <cstdint>

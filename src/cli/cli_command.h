@@ -6,7 +6,7 @@
 #include "cli/command_def.h"
 #include "cli/parse_error.h"
 #include "core/expected.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap_mode.h"
 #include "workspace/format_command.h"
 

@@ -6,7 +6,7 @@
 #include "cli/arg_matches.h"
 #include "cli/command_def.h"
 #include "core/expected.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap_mode.h"
 
 #include <cstdint>

@@ -5,21 +5,22 @@
 // wrote itself and protected stretches survive every level.
 #include "core/emit_document.h"
 
+#include "core/directives/scope_options.h"
 #include "core/directives/tokens.h"
+#include "core/hashpipe.h"
 #include "core/host/comment_lines.h"
 #include "core/host/roxygen.h"
 #include "core/host/string_literals.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
 #include "core/markdown/doctest_session.h"
-#include "core/markdown/multiline_start.h"
-#include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/abbreviations.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/render.h"
 #include "core/yaml/write/emit_region.h"
 
@@ -42,16 +43,6 @@ std::string_view first_line_ending(std::string_view text) {
 std::string_view line_ending_or(std::string_view text, std::string_view fallback) {
     const std::string_view ending = final_line_break(text);
     return ending.empty() ? fallback : ending;
-}
-
-bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
-    return block.category.family == BlockFamily::Markdown &&
-           block.category.category == static_cast<std::uint8_t>(category);
-}
-
-bool is_planned_paragraph(const MarkdownBlock& block) {
-    return block.kind.variant == BlockVariant::Paragraph &&
-           is_markdown_category(block, MarkdownBlockCategory::Paragraph);
 }
 
 const DirectiveState& state_of(const Document& document, const MarkdownBlock& block) {
@@ -259,9 +250,9 @@ EmitStatus write_planned_block(Assembly& assembly, const MarkdownBlock& block, s
         return std::nullopt;
     }
     EmittedText rendered;
-    const NestedEmission emission{&assembly.registry,
-                                  assembly.line_offset +
-                                      line_column_at(assembly.source, block.start).line};
+    const NestedEmission emission{
+        &assembly.registry,
+        assembly.line_offset + line_column_at(assembly.source, block.start).line, &emit_document};
     if (auto error =
             emit_wrap_plan(*slot.rendered, block_text(assembly, block), rendered, emission)) {
         return error;
@@ -478,7 +469,7 @@ EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
 
 EmitStatus write_yaml_body(Assembly& assembly) {
     auto emitted = emit_yaml_document(assembly.source, assembly.document, assembly.options,
-                                      &assembly.registry);
+                                      &assembly.registry, &emit_document);
     if (!emitted) {
         return std::move(emitted.error());
     }
@@ -907,11 +898,6 @@ FormatOptions emission_options(const Source& text_source, const Document& docume
     return options;
 }
 
-bool is_hashpipe_line(std::string_view content) {
-    const std::string_view text = trim_unicode_white_space_start(content);
-    return text.starts_with("#|") || text.starts_with("#@");
-}
-
 } // namespace
 
 Expected<EmittedText, Diagnostic> emit_document(const Source& source, Document& document,
@@ -991,40 +977,6 @@ Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source,
         finish_output(emission.writer);
     }
     return rendered_text_of(std::move(emission.writer));
-}
-
-HashpipeSplit split_hashpipe_header(std::string_view text) {
-    LineIterator lines{text, 0};
-    std::size_t header_end = 0;
-    while (const auto line = next_source_line(lines)) {
-        if (!is_hashpipe_line(line->content)) {
-            break;
-        }
-        header_end = line->start + line->line.size();
-    }
-    return HashpipeSplit{text.substr(0, header_end), text.substr(header_end)};
-}
-
-std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index) {
-    const std::vector<MarkdownBlock>& blocks = document.blocks;
-    const auto is_blank = [](const MarkdownBlock& block) {
-        return is_markdown_category(block, MarkdownBlockCategory::Blank);
-    };
-    const auto is_open_paragraph = [&document](const MarkdownBlock& block) {
-        return is_planned_paragraph(block) && !is_skipped(document, block);
-    };
-    if (index == 0 || index >= blocks.size() || !is_blank(blocks[index]) ||
-        !is_open_paragraph(blocks[index - 1])) {
-        return std::nullopt;
-    }
-    std::size_t next = index;
-    while (next < blocks.size() && is_blank(blocks[next])) {
-        ++next;
-    }
-    if (next < blocks.size() && is_open_paragraph(blocks[next])) {
-        return next;
-    }
-    return std::nullopt;
 }
 
 std::optional<Diagnostic> check_fence_body(const Source& source, std::string_view text,

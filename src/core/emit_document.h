@@ -7,11 +7,11 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/emit.h"
 #include "core/expected.h"
 #include "core/formatter_registry.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <cstddef>
@@ -75,20 +75,6 @@ std::optional<Diagnostic> emit_blocks_before(const Source& source, Document& doc
 Expected<EmittedText, Diagnostic> finish_document_emission(const Source& source, Document& document,
                                                            const FormatterRegistry& registry,
                                                            DocumentEmission emission);
-
-// The leading lines of text that begin, after white space, with "#|" or "#@"
-// (each with its line break), and what follows them.
-struct HashpipeSplit {
-    std::string_view header;
-    std::string_view rest;
-};
-
-HashpipeSplit split_hashpipe_header(std::string_view text);
-
-// When block `index` starts a run of blank Markdown blocks that lies between
-// two planned paragraphs, neither of them skipped: the index of the paragraph
-// after the run. The run is then written as one line break.
-std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index);
 
 // "formatted code fence would contain closing fence" at the line and column of
 // `position` in `source` when a line of `text` would close a fence of

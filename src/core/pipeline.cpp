@@ -1,19 +1,20 @@
 #include "core/pipeline.h"
 
 #include "core/conflict_markers.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/planning.h"
+#include "core/markdown/yaml_child.h"
 #include "core/options.h"
 #include "core/source.h"
+#include "core/stretch_format.h"
 #include "core/utf8.h"
 #include "core/verification.h"
 #include "core/yaml/region.h"
-#include "core/yaml/stretch_format.h"
 #include "core/yaml/write/emit_region.h"
 
 #include <string>
@@ -86,7 +87,8 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
             return result;
         }
     }
-    const YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    YamlFormatMode mode = run_options.diagnostics ? kYamlModeTraced : kYamlModeStandard;
+    mode.markdown = markdown_for_yaml();
     auto document = format_yaml_region(source, 0, source.text.size(), options, config, mode);
     if (!document) {
         return unexpected(diagnostic_with_path(std::move(document.error()), path));
@@ -108,7 +110,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
     if (document->skip) {
         result.output = std::string(range_text(source.text, document->start, document->end));
     } else {
-        auto emitted = emit_yaml_document(source, *document, options, &registry);
+        auto emitted = emit_yaml_document(source, *document, options, &registry, &emit_document);
         if (!emitted) {
             return unexpected(diagnostic_with_path(std::move(emitted.error()), path));
         }
@@ -250,14 +252,6 @@ FormatOptions merge_format_settings(const FormatOptions& options, const Config& 
         merged.table_widths = *format.table_widths;
     }
     return merged;
-}
-
-std::optional<std::string> source_size_error(std::size_t length) {
-    if (length <= kMaxSourceBytes) {
-        return std::nullopt;
-    }
-    return "source input exceeds supported maximum of " + std::to_string(kMaxSourceBytes) +
-           " bytes";
 }
 
 Expected<FormattedDocument, Diagnostic>

@@ -317,4 +317,12 @@ TextFragment text_fragment_taking(std::string_view source_text, std::string text
     return TextFragment::owned_string(std::move(text));
 }
 
+std::optional<std::string> source_size_error(std::size_t length) {
+    if (length <= kMaxSourceBytes) {
+        return std::nullopt;
+    }
+    return "source input exceeds supported maximum of " + std::to_string(kMaxSourceBytes) +
+           " bytes";
+}
+
 } // namespace tovrin

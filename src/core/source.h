@@ -188,4 +188,11 @@ TextFragment text_fragment_of(std::string_view source_text, std::string_view sli
 // As text_fragment_of for a text built apart from the source, kept without a copy.
 TextFragment text_fragment_taking(std::string_view source_text, std::string text);
 
+// The largest text a document may have: every offset must fit a source span.
+inline constexpr std::uint64_t kMaxSourceBytes = 4294967294ULL;
+
+// "source input exceeds supported maximum of 4294967294 bytes" for a longer
+// text, nothing otherwise.
+std::optional<std::string> source_size_error(std::size_t length);
+
 } // namespace tovrin

@@ -1,11 +1,12 @@
 #include "core/verification.h"
 
 #include "core/ascii.h"
-#include "core/document_walk.h"
+#include "core/document/document_walk.h"
 #include "core/host/host_parser.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
-#include "core/pipeline.h"
+#include "core/markdown/yaml_child.h"
+#include "core/options.h"
 #include "core/source.h"
 #include "core/utf8.h"
 #include "core/yaml/compare/equivalence.h"
@@ -84,6 +85,7 @@ Expected<Document, Diagnostic> reparse_output(const Source& output, DocumentKind
         // Parsed only: no plan is needed to compare values, and the node list
         // is sized at once for an output about as large as the input.
         YamlFormatMode mode{input_node_count, false, true, false};
+        mode.markdown = markdown_for_yaml();
         Expected<Document, Diagnostic> reparsed =
             format_yaml_region(output, 0, output.text.size(), working, config, mode);
         // The pre-scan keeps texts outside the formatter's subset from being

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/document_kind.h"
 #include "core/expected.h"
 #include "core/options.h"

@@ -3,7 +3,7 @@
 // exactly the formatting Git will apply.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap_mode.h"
 
 namespace tovrin {

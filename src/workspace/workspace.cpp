@@ -2,6 +2,7 @@
 
 #include "config/discovery.h"
 #include "core/internal_error.h"
+#include "core/pipeline.h"
 #include "core/utf8.h"
 #include "platform/files.h"
 #include "platform/processors.h"

@@ -8,7 +8,6 @@
 #include "core/document_kind.h"
 #include "core/expected.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "platform/files.h"
 
 #include <cstdint>

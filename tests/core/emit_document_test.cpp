@@ -4,6 +4,7 @@
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
 #include "support/internal_error_matchers.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <cstdint>
 #include <memory>
@@ -415,8 +416,9 @@ TEST(EmitDocument, ThematicBreakIsTheRuleTextWithItsOwnLineEnding) {
 void add_front_matter(Built& built, std::size_t opener, std::size_t closer) {
     const Source& source = *built.source;
     FormatOptions options;
-    auto child = format_yaml_region(source, line_end(source, opener), line_start(source, closer),
-                                    options, default_config(), kYamlModeStandard);
+    auto child =
+        format_yaml_region(source, line_end(source, opener), line_start(source, closer), options,
+                           default_config(), testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(child.has_value());
     MarkdownBlock block;
     block.kind.variant = BlockVariant::FrontMatter;
@@ -574,22 +576,6 @@ TEST(EmitDocument, FencedCodeChildInsideADivThatWouldCloseTheFenceIsWrittenAsRea
     EXPECT_EQ(emitted(built), "::: d\n~~~md\n~~~~\n~~~\n:::\n");
 }
 
-TEST(SplitHashpipeHeader, TakesTheLeadingOptionLines) {
-    const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"#| echo: false\n  #@ x\r\ncode\n", "#| echo: false\n  #@ x\r\n", "code\n"},
-        {"#| a\n\n#| b\n", "#| a\n", "\n#| b\n"},
-        {"code\n#| a\n", "", "code\n#| a\n"},
-        {"#| a\n#| b", "#| a\n#| b", ""},
-        {"# a\n", "", "# a\n"},
-        {"", "", ""},
-    };
-    for (const auto& [text, header, rest] : cases) {
-        const HashpipeSplit split = split_hashpipe_header(text);
-        EXPECT_EQ(split.header, header) << text;
-        EXPECT_EQ(split.rest, rest) << text;
-    }
-}
-
 // A host file with one Markdown string; the child's text is its own Source,
 // written as read (a child without blocks).
 Built host_string(const std::string& opener, const std::string& child_text,
@@ -677,7 +663,7 @@ TEST(EmitDocument, HostCommentAndHashpipeChildrenGetTheirMarkerBack) {
     Source yaml_source = source_from_text("x:   1\n");
     FormatOptions options;
     auto yaml = format_yaml_region(yaml_source, 0, yaml_source.text.size(), options,
-                                   default_config(), kYamlModeStandard);
+                                   default_config(), testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(yaml.has_value());
     yaml->source = std::move(yaml_source);
     block.kind.variant = BlockVariant::HashpipeYaml;
@@ -924,7 +910,7 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
         WrapResult result;
         result.pieces.push_back(std::move(piece));
         RenderedText out;
-        emit_wrap_plan(result, "", out);
+        emit_wrap_plan(result, "", out, NestedEmission{nullptr, 1, &emit_document});
         if (fence_child) {
             EXPECT_EQ(out.text, "  ---\n  ```\n");
         } else {

@@ -1,4 +1,4 @@
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/markdown/block_parser.h"

@@ -9,6 +9,7 @@
 #include "core/verification.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <functional>
 #include <string>
@@ -58,8 +59,8 @@ std::string verify_yaml_output(std::string_view input, std::string_view output) 
     const Source source = source_from_text(std::string(input));
     FormatOptions options;
     const Config config = default_config();
-    auto parsed =
-        format_yaml_region(source, 0, source.text.size(), options, config, kYamlModeStandard);
+    auto parsed = format_yaml_region(source, 0, source.text.size(), options, config,
+                                     testing::with_markdown(kYamlModeStandard));
     if (!parsed) {
         return "input refused: " + parsed.error().message;
     }

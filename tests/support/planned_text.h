@@ -2,6 +2,7 @@
 // nothing when the block is written as it was read.
 #pragma once
 
+#include "core/markdown/embedded_markdown.h"
 #include "core/wrap/executor.h"
 #include "support/wrap_result_text.h"
 
@@ -15,7 +16,8 @@ inline std::optional<std::string> planned_text(WrapPlan& plan, std::string_view 
                                                WrapMode mode) {
     FormatOptions options;
     options.wrap = mode;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
+    const std::optional<WrapResult> result =
+        wrap_markdown_paragraph(plan, text, options, {}, 0, &format_embedded_markdown);
     if (!result) {
         return std::nullopt;
     }

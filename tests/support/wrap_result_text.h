@@ -2,9 +2,10 @@
 // without its protected output ranges.
 #pragma once
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
-#include "core/wrap/plan.h"
+#include "core/emit_document.h"
 #include "core/wrap/render.h"
 
 #include <string>
@@ -14,7 +15,7 @@ namespace tovrin::testing {
 
 inline std::string wrap_result_text(const WrapResult& result, std::string_view text) {
     RenderedText out;
-    emit_wrap_plan(result, text, out);
+    emit_wrap_plan(result, text, out, NestedEmission{nullptr, 1, &emit_document});
     return std::move(out.text);
 }
 

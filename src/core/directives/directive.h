@@ -2,8 +2,8 @@
 // hold one.
 #pragma once
 
-#include "core/directives/state.h"
 #include "core/directives/tokens.h"
+#include "core/document/directive_state.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/directives/tracker.h"
 
-#include "core/document.h"
+#include "core/document/document.h"
 
 #include <utility>
 
@@ -160,6 +160,25 @@ DirectiveTracker clone_directive_tracker(const DirectiveTracker& tracker) {
     copy.pending = tracker.pending;
     copy.off = tracker.off;
     return copy;
+}
+
+std::optional<DirectiveState> directive_settings_override(const Directive& directive) {
+    if (directive.scope != DirectiveScope::File) {
+        return std::nullopt;
+    }
+    DirectiveState state;
+    switch (directive.kind) {
+    case DirectiveKind::TemplateDelimiters:
+        state.delimiters.push_back(directive.pair);
+        return state;
+    case DirectiveKind::Compact:
+        state.compact = tri_state_of(directive.value);
+        return state;
+    case DirectiveKind::Markdown:
+        return clone_directive_state(directive.state);
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace tovrin

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/directives/directive.h"
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
 
 #include <cstdint>
 #include <optional>
@@ -77,5 +77,8 @@ std::uint32_t directive_state_for_target(DirectiveTracker& tracker, Document& do
 // A copy with the same current state, pending directives and off flag, and
 // no cached index.
 DirectiveTracker clone_directive_tracker(const DirectiveTracker& tracker);
+
+// The state a file-scope directive imposes on the whole document, if any.
+std::optional<DirectiveState> directive_settings_override(const Directive& directive);
 
 } // namespace tovrin

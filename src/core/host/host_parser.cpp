@@ -11,6 +11,7 @@
 
 #include "core/directives/comments.h"
 #include "core/directives/lenient.h"
+#include "core/directives/scope_options.h"
 #include "core/directives/tracker.h"
 #include "core/host/closing_lines.h"
 #include "core/host/comment_lines.h"
@@ -19,7 +20,6 @@
 #include "core/internal_error.h"
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/replan.h"
-#include "core/markdown/scope_options.h"
 #include "core/unicode.h"
 
 #include <algorithm>

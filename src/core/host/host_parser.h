@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/expected.h"
 #include "core/host/host_language.h"
 #include "core/host/segments.h"

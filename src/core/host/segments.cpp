@@ -3,6 +3,7 @@
 // indentation of eight spaces takes that many columns from every line.
 #include "core/host/segments.h"
 
+#include "core/directives/scope_options.h"
 #include "core/directives/tokens.h"
 #include "core/formatter_registry.h"
 #include "core/host/comment_lines.h"
@@ -10,7 +11,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"
-#include "core/markdown/scope_options.h"
+#include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/yaml/plan_context.h"
@@ -390,7 +391,8 @@ std::optional<Diagnostic> build_hashpipe_yaml(HostSegmentContext& context, std::
     Source yaml = source_from_text(marked->text);
     FormatOptions options = host_yaml_segment_options(
         context.document.options, context.document.states[state], marker_width(*marked));
-    const YamlFormatMode mode{0, false, true, context.pass != kHostVerifyPass};
+    YamlFormatMode mode{0, false, true, context.pass != kHostVerifyPass};
+    mode.markdown = markdown_for_yaml();
     Expected<Document, Diagnostic> child =
         format_yaml_region(yaml, 0, yaml.text.size(), options, context.config, mode);
     if (!child) {

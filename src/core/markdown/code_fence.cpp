@@ -5,13 +5,13 @@
 // blocks and divs inside one another are parsed.
 #include "core/markdown/code_fence.h"
 
+#include "core/directives/scope_options.h"
 #include "core/formatter_registry.h"
 #include "core/markdown/block_parser.h"
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/fence_info.h"
 #include "core/markdown/fence_opener.h"
 #include "core/markdown/fences.h"
-#include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
 #include "core/utf8.h"

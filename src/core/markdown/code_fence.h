@@ -8,10 +8,10 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/markdown/block_start.h"
 #include "core/markdown/parse_state.h"
 #include "core/options.h"
 #include "core/source.h"
+#include "core/wrap/block_start.h"
 
 #include <cstddef>
 #include <optional>

@@ -11,12 +11,12 @@
 
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
-#include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/quote_planner.h"
 
 #include <algorithm>

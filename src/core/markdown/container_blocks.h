@@ -12,8 +12,8 @@
 // covers plus the blank lines after it.
 #pragma once
 
-#include "core/markdown/multiline_start.h"
 #include "core/source.h"
+#include "core/wrap/multiline_start.h"
 
 #include <cstddef>
 

@@ -6,12 +6,13 @@
 
 #include "core/directives/comments.h"
 #include "core/directives/lenient.h"
+#include "core/directives/tracker.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
-#include "core/markdown/multiline_start.h"
 #include "core/markdown/replan.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
+#include "core/wrap/multiline_start.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 #include "core/markdown/doctest_session.h"
 
 #include "core/lines.h"
-#include "core/markdown/multiline_start.h"
+#include "core/wrap/multiline_start.h"
 
 namespace tovrin {
 

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "core/directives/directive.h"
-#include "core/directives/state.h"
-#include "core/document.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

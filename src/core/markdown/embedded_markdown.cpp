@@ -9,8 +9,7 @@
 // blank trimming, makes the result the whole planned Document instead.
 #include "core/markdown/embedded_markdown.h"
 
-#include "core/document.h"
-#include "core/emit_document.h"
+#include "core/document/document.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/block_parser.h"

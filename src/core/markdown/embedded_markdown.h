@@ -8,7 +8,7 @@
 // what a file would take for front matter.
 #pragma once
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/options.h"
 #include "core/source.h"
 

@@ -4,9 +4,9 @@
 #include "core/markdown/fence_info.h"
 
 #include "core/ascii.h"
-#include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/scanner.h"
 
 namespace tovrin {

@@ -8,11 +8,11 @@
 #include "core/markdown/fence_opener.h"
 
 #include "core/ascii.h"
-#include "core/markdown/block_start.h"
 #include "core/markdown/chunk_option_value.h"
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap_mode.h"
 

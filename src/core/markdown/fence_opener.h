@@ -6,7 +6,7 @@
 // output writes it in place of the line as read.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // when the construct is unclosed. Each is one forward pass.
 #pragma once
 
-#include "core/markdown/block_start.h"
 #include "core/source.h"
+#include "core/wrap/block_start.h"
 
 #include <cstddef>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/heading_text.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // heading loses its closing "#" run and extra blanks.
 #pragma once
 
-#include "core/blocks.h"
-#include "core/pipeline.h"
+#include "core/document/blocks.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <optional>

@@ -2,10 +2,10 @@
 
 #include "core/directives/lenient.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
-#include "core/markdown/multiline_start.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/multiline_start.h"
 
 namespace tovrin {
 

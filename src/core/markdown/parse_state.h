@@ -5,7 +5,7 @@
 
 #include "core/diagnostic.h"
 #include "core/directives/tracker.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/markdown/block_parser.h"
 #include "core/options.h"
 #include "core/source.h"

@@ -9,13 +9,14 @@
 #include "core/markdown/planning.h"
 
 #include "core/ascii.h"
+#include "core/directives/scope_options.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
+#include "core/markdown/embedded_markdown.h"
 #include "core/markdown/heading_line.h"
-#include "core/markdown/scope_options.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/definition_planner.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/gates.h"
@@ -190,7 +191,8 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
     if (!plan) {
         return std::nullopt;
     }
-    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut);
+    return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut,
+                                   &format_embedded_markdown);
 }
 
 // How much narrower the block's first line is filled: the document's
@@ -1066,7 +1068,7 @@ void plan_markdown_document(const Source& source, Document& document, FormatOpti
             if (plan_is_rendered(node.plan, RenderStyle::MarkdownScalar)) {
                 const DirectiveState& state = state_at(document, node.state);
                 plan_markdown_scalar(own_source, node, markdown_scalar_options(options, state),
-                                     state.delimiters);
+                                     state.delimiters, &format_embedded_markdown);
             }
         }
     }

@@ -5,11 +5,11 @@
 // writes; a block without a rendered value is written as it was read.
 #pragma once
 
-#include "core/blocks.h"
 #include "core/diagnostic.h"
-#include "core/directives/state.h"
-#include "core/document.h"
-#include "core/pipeline.h"
+#include "core/document/blocks.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/markdown/replan.h"
 
+#include "core/directives/scope_options.h"
 #include "core/internal_error.h"
-#include "core/markdown/scope_options.h"
 #include "core/markdown/yaml_child.h"
 #include "core/yaml/plan/region_states.h"
 
@@ -60,7 +60,7 @@ std::optional<Diagnostic> replan_child_document(const Source& source, Document& 
         // The YAML formatter planned the child while parsing it; a parse that
         // does not plan (host bytes 2 and 3) only refreshes the states.
         return replan_yaml_document(source, child, override_state, options, config,
-                                    host_byte == 0 || host_byte == 1);
+                                    host_byte == 0 || host_byte == 1, markdown_for_yaml());
     default:
         return std::nullopt;
     }

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/directives/state.h"
-#include "core/document.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
 #include "core/markdown/block_parser.h"
 #include "core/options.h"
 #include "core/source.h"

@@ -1,24 +1,39 @@
 #include "core/markdown/yaml_child.h"
 
 #include "core/internal_error.h"
+#include "core/markdown/embedded_markdown.h"
+#include "core/markdown/replan.h"
 #include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/region.h"
 
 namespace tovrin {
 
+const YamlMarkdownFormatter* markdown_for_yaml() {
+    static const YamlMarkdownFormatter formatter{&parse_markdown_blocks, &format_embedded_markdown,
+                                                 &replan_markdown_document};
+    return &formatter;
+}
+
 YamlFormatMode yaml_mode_for_host_byte(MarkdownHostByte host_byte) {
+    YamlFormatMode mode;
     switch (host_byte) {
     case 0:
-        return kYamlModeUnscanned;
+        mode = kYamlModeUnscanned;
+        break;
     case 1:
-        return kYamlModeStandard;
+        mode = kYamlModeStandard;
+        break;
     case 2:
-        return YamlFormatMode{0, false, false, false};
+        mode = YamlFormatMode{0, false, false, false};
+        break;
     case 3:
-        return YamlFormatMode{0, false, true, false};
+        mode = YamlFormatMode{0, false, true, false};
+        break;
     default:
         internal_error("Markdown host byte out of range");
     }
+    mode.markdown = markdown_for_yaml();
+    return mode;
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/expected.h"
 #include "core/markdown/block_parser.h"
 #include "core/options.h"
@@ -20,6 +20,10 @@ namespace tovrin {
 // statistics and no pre-scan; 1 pre-scans and plans; 2 does neither; 3
 // pre-scans without planning. Any other byte is an internal error.
 YamlFormatMode yaml_mode_for_host_byte(MarkdownHostByte host_byte);
+
+// The Markdown formatter as the YAML formatter takes it, for the Markdown
+// held in YAML scalars; the modes above carry it already.
+const YamlMarkdownFormatter* markdown_for_yaml();
 
 // format_yaml_region over source.text[start, end) with the host byte's mode.
 Expected<Document, Diagnostic> format_yaml_child(const Source& source, std::uint64_t start,

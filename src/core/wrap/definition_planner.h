@@ -9,7 +9,7 @@
 // definition would be trimmed from the line's end.
 #pragma once
 
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 
 #include <cstddef>
 #include <optional>

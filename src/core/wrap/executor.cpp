@@ -13,12 +13,11 @@
 // tidied line breaks cannot open a block either.
 #include "core/wrap/executor.h"
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
-#include "core/markdown/embedded_markdown.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
@@ -43,6 +42,7 @@ struct ExecutionContext {
     const FormatOptions& options;
     std::span<const DelimiterPair> pairs;
     std::uint64_t opening_cut = 0; // columns off a plain paragraph's first line
+    ChildMarkdownFormatter format_child = nullptr;
 };
 
 bool is_line_break_text(std::string_view text) {
@@ -168,10 +168,12 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
 std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const PlanSegment& segment,
                                                                const ExecutionContext& context) {
     internal_check(segment.source != nullptr, "a nested document segment holds its source");
+    internal_check(context.format_child != nullptr,
+                   "a plan with a nested document is run with the Markdown formatter");
     FormatOptions options = context.options;
     options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
     return std::make_unique<EmbeddedMarkdownResult>(
-        format_embedded_markdown(segment.source, options, context.pairs, segment.after_blank_line));
+        context.format_child(segment.source, options, context.pairs, segment.after_blank_line));
 }
 
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
@@ -725,8 +727,9 @@ std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
 std::optional<WrapResult> wrap_markdown_paragraph(WrapPlan& plan, std::string_view block_text,
                                                   const FormatOptions& options,
                                                   std::span<const DelimiterPair> pairs,
-                                                  std::uint64_t opening_cut) {
-    const ExecutionContext context{options, pairs, opening_cut};
+                                                  std::uint64_t opening_cut,
+                                                  ChildMarkdownFormatter format_child) {
+    const ExecutionContext context{options, pairs, opening_cut, format_child};
     return execute_plan(plan, block_text, context);
 }
 

@@ -11,9 +11,9 @@
 // like a block is escaped instead, and the escape counts in the column.
 #pragma once
 
+#include "core/document/blocks.h"
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
-#include "core/pipeline.h"
-#include "core/wrap/plan.h"
 
 #include <optional>
 #include <span>
@@ -25,10 +25,13 @@ namespace tovrin {
 // read. block_text is the text the plan was made for; the plan changes only
 // by filling the protected-span caches of its paragraph segments.
 // A plain paragraph fills its first line `opening_cut` columns narrower.
+// `format_child` formats the text of a list item or quote that is written
+// as a document of its own; a plan holding such text needs it.
 std::optional<WrapResult> wrap_markdown_paragraph(WrapPlan& plan, std::string_view block_text,
                                                   const FormatOptions& options,
                                                   std::span<const DelimiterPair> pairs,
-                                                  std::uint64_t opening_cut = 0);
+                                                  std::uint64_t opening_cut = 0,
+                                                  ChildMarkdownFormatter format_child = nullptr);
 
 // Whether a word ends a sentence: after dropping closing brackets and quotes
 // from its end, its last character is ".", "!" or "?".

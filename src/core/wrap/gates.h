@@ -11,11 +11,11 @@
 // error: a block that fails a gate is simply copied unchanged.
 #pragma once
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/plan.h"
 
 #include <array>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // that the caller leaves the paragraph as it was read.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/source.h"
 #include "core/wrap/paragraph_prep.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <memory>

@@ -18,12 +18,12 @@
 
 #include "core/ascii.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
-#include "core/markdown/multiline_start.h"
 #include "core/source.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/planner_lines.h"
 #include "core/wrap/quote_planner.h"
 

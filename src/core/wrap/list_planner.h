@@ -9,7 +9,7 @@
 // and what belongs to an item moves with it.
 #pragma once
 
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 
 #include <cstddef>
 #include <optional>

@@ -7,9 +7,9 @@
 
 #include "core/ascii.h"
 #include "core/directives/comments.h"
-#include "core/markdown/block_start.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/scanner.h"
 

@@ -7,7 +7,7 @@
 // choice settled when the plan runs; preserved, the definition is copied.
 #pragma once
 
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 
 #include <string_view>
 

@@ -7,9 +7,9 @@
 // hard break and the scanner of a line end, which other code uses on its own.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <optional>

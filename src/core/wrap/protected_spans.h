@@ -4,8 +4,8 @@
 // the paragraph can be wrapped at all and whether its links may be normalised.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
-#include "core/wrap/plan.h"
 
 #include <span>
 #include <string_view>

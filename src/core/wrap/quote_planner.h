@@ -9,7 +9,7 @@
 // written as read.
 #pragma once
 
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,9 +7,9 @@
 // from a prepared text, so they stay ascending in the writer.
 #include "core/wrap/render.h"
 
-#include "core/blocks.h"
-#include "core/emit_document.h"
+#include "core/document/blocks.h"
 #include "core/formatter_registry.h"
+#include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/paragraph_prep.h"
 
@@ -156,7 +156,8 @@ emit_nested_document(const WrapPiece& piece, const NestedEmission& emission, Ren
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
-    const NestedEmission inner{emission.registry, emission.first_line + piece.first_line};
+    NestedEmission inner = emission;
+    inner.first_line = emission.first_line + piece.first_line;
     switch (document.kind) {
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText nested;
@@ -173,9 +174,11 @@ emit_nested_document(const WrapPiece& piece, const NestedEmission& emission, Ren
             // only the built-in formatters.
             const FormatterRegistry empty;
             const FormatterRegistry& registry = emission.registry ? *emission.registry : empty;
-            auto nested =
-                emit_document(*document.source, *document.document, document.document_options,
-                              registry, false, inner.first_line - 1);
+            internal_check(emission.write_document != nullptr,
+                           "a nested document is written with the output assembly");
+            auto nested = emission.write_document(*document.source, *document.document,
+                                                  document.document_options, registry, false,
+                                                  inner.first_line - 1);
             if (!nested) {
                 return std::move(nested.error());
             }

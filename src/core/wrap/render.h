@@ -8,8 +8,9 @@
 #pragma once
 
 #include "core/diagnostic.h"
+#include "core/document/blocks.h"
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,9 @@ struct FormatterRegistry;
 struct NestedEmission {
     const FormatterRegistry* registry = nullptr; // none: no configured formatter
     std::uint64_t first_line = 1;                // file line of the text's first line
+    // The output assembly, which writes a nested document; a result holding
+    // one needs it.
+    ChildDocumentWriter write_document = nullptr;
 };
 
 // Appends result to writer (its text, protected ranges and end-of-last-piece

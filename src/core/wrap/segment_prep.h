@@ -7,11 +7,10 @@
 // written text can point into the plan's text or needs a copy of its own.
 #pragma once
 
+#include "core/document/wrap_plan.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/source.h"
 #include "core/wrap/paragraph_prep.h"
-#include "core/wrap/plan.h"
 #include "core/wrap_mode.h"
 
 #include <cstdint>

@@ -108,6 +108,7 @@ YamlPlanContext context_shell(const Source& source, const Config& config, std::u
     context.collect_stats = mode.stats;
     context.plan_while_parsing = mode.plan;
     context.check_aliases = !mode.aliases_checked_by_caller;
+    context.markdown = mode.markdown;
     return context;
 }
 
@@ -125,15 +126,22 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
 
 YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
                                                const Config& config, const FormatOptions& options,
-                                               bool plan) {
+                                               bool plan, const YamlMarkdownFormatter* markdown) {
     internal_check(document.yaml.has_value(), "re-planned YAML document has no model");
-    const YamlFormatMode mode{0, false, false, plan};
+    YamlFormatMode mode{0, false, false, plan};
+    mode.markdown = markdown;
     YamlPlanContext context =
         context_shell(source, config, document.start, document.end, options, mode);
     context.model = std::move(*document.yaml);
     document.yaml.reset();
     context.document = std::move(document);
     return context;
+}
+
+const YamlMarkdownFormatter& yaml_markdown_formatter(const YamlPlanContext& context) {
+    internal_check(context.markdown != nullptr,
+                   "a YAML region holding Markdown is formatted with the Markdown formatter");
+    return *context.markdown;
 }
 
 bool source_holds_configured_delimiter(std::string_view text, const Config& config) {

@@ -6,12 +6,15 @@
 // parsers and planners run before searching for whole delimiters.
 #pragma once
 
-#include "core/directives/state.h"
+#include "core/diagnostic.h"
 #include "core/directives/tracker.h"
-#include "core/document.h"
+#include "core/document/blocks.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
+#include "core/expected.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/read/bracket_memo.h"
 
 #include <cstddef>
@@ -23,6 +26,25 @@
 namespace tovrin {
 
 enum class YamlSourceDelimiters : std::uint8_t { Unknown, Absent, Present };
+
+// The Markdown formatter as the YAML formatter reaches it, for the Markdown
+// held in scalars. Markdown is formatted above YAML (a Markdown file holds
+// front matter), so whoever starts the YAML formatter hands these in, the
+// way the outside formatters are handed in.
+struct YamlMarkdownFormatter {
+    // The Document of kind Markdown over source.text[start, end)
+    // (parse_markdown_blocks).
+    Expected<Document, Diagnostic> (*parse)(const Source& source, std::uint64_t start,
+                                            std::uint64_t end, const FormatOptions& options,
+                                            const Config& config, std::uint8_t host_byte) = nullptr;
+    // A scalar's Markdown text formatted (format_embedded_markdown).
+    ChildMarkdownFormatter format = nullptr;
+    // A Markdown child re-planned under a new state (replan_markdown_document).
+    std::optional<Diagnostic> (*replan)(const Source& host_source, Document& child,
+                                        const DirectiveState& override_state,
+                                        const FormatOptions& options, const Config& config,
+                                        std::uint8_t host_byte) = nullptr;
+};
 
 // The switches of one call of format_yaml_region.
 struct YamlFormatMode {
@@ -38,6 +60,8 @@ struct YamlFormatMode {
     // earlier stretch, so the caller checks the aliases across stretches
     // (yaml_aliases_name_anchors) instead of the region.
     bool aliases_checked_by_caller = false;
+    // Formats the Markdown of scalars; a region holding some needs it.
+    const YamlMarkdownFormatter* markdown = nullptr;
 };
 
 // The YAML file of a run that asks for diagnostics (and the trace note).
@@ -47,7 +71,7 @@ inline constexpr YamlFormatMode kYamlModeStandard{0, false, true, true};
 // Markdown parse mode 0.
 inline constexpr YamlFormatMode kYamlModeUnscanned{0, true, false, true};
 
-// YamlTraceCounters (core/yaml/model.h): the seven counters the Document of
+// YamlTraceCounters (core/document/yaml_model.h): the seven counters the Document of
 // a YAML region holds, in the order of the trace note.
 
 // A flow collection parsed ahead by the block parser while it looked at a
@@ -85,11 +109,12 @@ struct YamlPlanContext {
     // new list for each trial cost an allocation of its own every time.
     YamlNodeList spare_flow_nodes;
     std::vector<std::uint32_t> spare_flow_indices;
-    const Source* source = nullptr; // never null once built; not owned
-    const Config* config = nullptr; // never null once built; not owned
-    std::size_t first_line = 0;     // the region's first line
-    std::size_t cursor = 0;         // the next line to parse; only moves forward
-    std::size_t limit = 0;          // one past the region's last line
+    const Source* source = nullptr;                  // never null once built; not owned
+    const Config* config = nullptr;                  // never null once built; not owned
+    const YamlMarkdownFormatter* markdown = nullptr; // YamlFormatMode::markdown
+    std::size_t first_line = 0;                      // the region's first line
+    std::size_t cursor = 0;                          // the next line to parse; only moves forward
+    std::size_t limit = 0;                           // one past the region's last line
     // Per state index: 2 not computed, 1 the state needs the template
     // delimiter search, 0 it does not. Filled by the const query
     // state_has_own_delimiters, hence mutable, with a flag against a
@@ -124,7 +149,12 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
 // ranges point into.
 YamlPlanContext yaml_plan_context_for_document(Document document, const Source& source,
                                                const Config& config, const FormatOptions& options,
-                                               bool plan);
+                                               bool plan,
+                                               const YamlMarkdownFormatter* markdown = nullptr);
+
+// The context's Markdown formatter; a context without one is an internal
+// error.
+const YamlMarkdownFormatter& yaml_markdown_formatter(const YamlPlanContext& context);
 
 // The lines of the byte range: the first line whose end (after its
 // terminator) lies after the start, up to and including the last line that

@@ -1,7 +1,7 @@
 #include "core/yaml/region.h"
 
 #include "core/internal_error.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/region_states.h"
 #include "core/yaml/plan/render_plan.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/expected.h"
 #include "core/options.h"
 #include "core/source.h"

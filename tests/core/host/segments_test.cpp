@@ -1,6 +1,6 @@
 // The settings a host segment's child is formatted with, and the parse of a
 // Markdown segment's text.
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
 #include "core/host/segments.h"
 #include "core/options.h"
 

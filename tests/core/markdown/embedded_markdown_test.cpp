@@ -1,4 +1,5 @@
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/emit_document.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/nesting.h"
 #include "core/wrap/render.h"
@@ -42,7 +43,7 @@ std::string written(EmbeddedMarkdownResult result) {
     piece.document = std::make_unique<EmbeddedMarkdownResult>(std::move(result));
     outer.pieces.push_back(std::move(piece));
     RenderedText out;
-    emit_wrap_plan(outer, "", out);
+    emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});
     return out.text;
 }
 

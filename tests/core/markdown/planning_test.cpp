@@ -1,15 +1,15 @@
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/emit.h"
 #include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
 #include "core/markdown/block_parser.h"
-#include "core/markdown/block_start.h"
 #include "core/markdown/heading_line.h"
-#include "core/markdown/multiline_start.h"
 #include "core/markdown/planning.h"
 #include "core/markdown/yaml_child.h"
 #include "core/options.h"
+#include "core/wrap/block_start.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
 
@@ -90,7 +90,7 @@ std::string written(const Source& source, const Document& document, std::size_t 
         return std::string(text);
     }
     RenderedText writer;
-    emit_wrap_plan(*slot->rendered, text, writer);
+    emit_wrap_plan(*slot->rendered, text, writer, NestedEmission{nullptr, 1, &emit_document});
     return writer.text;
 }
 

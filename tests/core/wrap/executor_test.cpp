@@ -3,6 +3,7 @@
 // fallbacks, nested plans and documents, and the block-start guard, which
 // holds for every written line in every mode and leaves the block as read
 // when no safe layout exists.
+#include "core/markdown/embedded_markdown.h"
 #include "core/wrap/executor.h"
 #include "core/wrap_mode.h"
 #include "support/wrap_result_text.h"
@@ -516,8 +517,8 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     WrapPlan document_plan = new_segment_sequence();
     plan_push_nested_document(document_plan, source,
                               NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}}, 2);
-    std::optional<WrapResult> result =
-        wrap_markdown_paragraph(document_plan, "", options_for(column(12)), {});
+    std::optional<WrapResult> result = wrap_markdown_paragraph(
+        document_plan, "", options_for(column(12)), {}, 0, &format_embedded_markdown);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->pieces.size(), 1u);
     const WrapPiece& piece = result->pieces[0];
@@ -525,7 +526,8 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     EXPECT_EQ(piece.document->kind, EmbeddedMarkdownKind::Pieces);
     EXPECT_EQ(piece.document->options.wrap, column(10));
     EXPECT_EQ(wrap_result_text(*result, ""), "  aaa bbb\n  ccc\n\n  - x\n");
-    result = wrap_markdown_paragraph(document_plan, "", options_for(kSentence), {});
+    result = wrap_markdown_paragraph(document_plan, "", options_for(kSentence), {}, 0,
+                                     &format_embedded_markdown);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->pieces[0].document->options.wrap, kSentence);
     // A footnote's ending is normalised: the empty one becomes the newline.
@@ -535,7 +537,7 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
         NestedLinePrefix{NestedLinePrefixKind::IndentWithEnding, 0, "    ", ""}, 4);
     FormatOptions options = options_for(column(80));
     options.newline = "\r\n";
-    result = wrap_markdown_paragraph(footnote_plan, "", options, {});
+    result = wrap_markdown_paragraph(footnote_plan, "", options, {}, 0, &format_embedded_markdown);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->pieces[0].line_prefix.line_ending, "\r\n");
 }

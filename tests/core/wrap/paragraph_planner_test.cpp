@@ -1,6 +1,7 @@
 // The paragraph planner: the plan shape of plain paragraphs, and footnote
 // definitions written through the executor under the footnote setting and
 // the wrap modes, including the definitions that are copied as read.
+#include "core/markdown/embedded_markdown.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap_mode.h"
@@ -32,7 +33,8 @@ std::optional<std::string> written(std::string_view text, WrapMode mode,
     options.wrap = mode;
     options.format_footnotes = format_footnotes;
     options.preserve_footnotes = !format_footnotes;
-    const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, text, options, {});
+    const std::optional<WrapResult> result =
+        wrap_markdown_paragraph(plan, text, options, {}, 0, &format_embedded_markdown);
     if (!result) {
         return std::nullopt;
     }

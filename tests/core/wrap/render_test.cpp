@@ -2,7 +2,7 @@
 // breaks and line endings; protected output ranges that keep trailing blanks
 // inside code spans through the writer's trimming; CRLF output; nested plans
 // and nested documents with their line prefixes; trimming the final newline.
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/render.h"
 #include "core/wrap_mode.h"

@@ -1,6 +1,7 @@
 #include "core/yaml/flow_render_fixture.h"
 
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <variant>
 
@@ -13,7 +14,7 @@ FlowRenderText::FlowRenderText(std::string_view text, FormatOptions options)
     FormatOptions region_options = options;
     Expected<Document, Diagnostic> parsed =
         format_yaml_region(source, 0, source.text.size(), region_options, default_config(),
-                           YamlFormatMode{0, false, false, false});
+                           testing::with_markdown(YamlFormatMode{0, false, false, false}));
     if (!parsed) {
         ADD_FAILURE() << "parse failed: " << parsed.error().message;
         return;

@@ -4,7 +4,7 @@
 // and table writers.
 #pragma once
 
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/write/emit_context.h"

@@ -13,6 +13,7 @@
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/flow_render.h"
 #include "core/yaml/write/yaml_table.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,8 +42,9 @@ struct Checked {
 void check_rendered_widths(const std::string& text, const std::string& label, FormatOptions options,
                            Checked& checked) {
     const Source source = source_from_text(text);
-    Expected<Document, Diagnostic> planned = format_yaml_region(
-        source, 0, source.text.size(), options, default_config(), kYamlModeStandard);
+    Expected<Document, Diagnostic> planned =
+        format_yaml_region(source, 0, source.text.size(), options, default_config(),
+                           testing::with_markdown(kYamlModeStandard));
     if (!planned || !planned->yaml || planned->skip) {
         return;
     }

@@ -6,9 +6,9 @@
 // a readable difference.
 #pragma once
 
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "core/yaml/model_dump.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 namespace tovrin {
 
@@ -9,7 +10,7 @@ Expected<Document, Diagnostic> parse_yaml_text(std::string_view text, const Conf
     const Source source = source_from_text(std::string(text));
     FormatOptions options;
     return format_yaml_region(source, 0, source.text.size(), options, config,
-                              YamlFormatMode{0, false, false, false});
+                              testing::with_markdown(YamlFormatMode{0, false, false, false}));
 }
 
 std::string parse_yaml_dump(std::string_view text, const Config& config) {
@@ -39,6 +40,6 @@ std::string yaml_dump_case_name(const ::testing::TestParamInfo<YamlDumpCase>& in
 YamlTestRegion::YamlTestRegion(std::string text, FormatOptions options)
     : source(source_from_text(std::move(text))), config(default_config()),
       context(new_yaml_plan_context(source, config, 0, source.text.size(), options,
-                                    YamlFormatMode{})) {}
+                                    testing::with_markdown(YamlFormatMode{}))) {}
 
 } // namespace tovrin

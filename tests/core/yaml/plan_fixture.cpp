@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ PlannedYaml plan_yaml_text(std::string text, FormatOptions options) {
     planned.source = source_from_text(std::move(text));
     Expected<Document, Diagnostic> document =
         format_yaml_region(planned.source, 0, planned.source.text.size(), options, default_config(),
-                           YamlFormatMode{0, true, false, true});
+                           testing::with_markdown(YamlFormatMode{0, true, false, true}));
     if (document) {
         planned.document = std::move(*document);
     } else {

@@ -3,10 +3,10 @@
 // start of its text, with its plan spelled by name.
 #pragma once
 
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan/widths.h"
 
 #include <cstdint>

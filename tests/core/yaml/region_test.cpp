@@ -2,6 +2,7 @@
 // skip file and file-scope settings.
 #include "core/yaml/model_dump.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <string>
 #include <variant>
@@ -18,11 +19,13 @@ struct Formatted {
     FormatOptions options; // as the entry left them
 };
 
-Formatted format_text(const Source& source, YamlFormatMode mode = kYamlModeStandard,
+Formatted format_text(const Source& source,
+                      YamlFormatMode mode = testing::with_markdown(kYamlModeStandard),
                       const Config& config = default_config()) {
     FormatOptions options;
     options.newline = "<unchanged>";
-    auto result = format_yaml_region(source, 0, source.text.size(), options, config, mode);
+    auto result = format_yaml_region(source, 0, source.text.size(), options, config,
+                                     testing::with_markdown(mode));
     return Formatted{std::move(result), options};
 }
 
@@ -36,7 +39,7 @@ std::string error_text(const Expected<Document, Diagnostic>& result) {
 
 TEST(YamlRegion, EmptyTextGivesOneBlockAndNoNode) {
     const Source source = source_from_text("");
-    Formatted formatted = format_text(source, kYamlModeTraced);
+    Formatted formatted = format_text(source, testing::with_markdown(kYamlModeTraced));
     ASSERT_TRUE(formatted.result.has_value());
     const Document& document = *formatted.result;
     EXPECT_EQ(document.kind, DocumentKind::Yaml);
@@ -104,7 +107,7 @@ TEST(YamlRegion, PassThroughNeedsPrescanAndNoFmtComment) {
         ASSERT_TRUE(scanned.result.has_value()) << error_text(scanned.result);
         EXPECT_EQ(scanned.result->skip, c.passes);
         EXPECT_EQ(scanned.result->yaml.has_value(), !c.passes);
-        Formatted unscanned = format_text(source, kYamlModeUnscanned);
+        Formatted unscanned = format_text(source, testing::with_markdown(kYamlModeUnscanned));
         ASSERT_TRUE(unscanned.result.has_value()) << error_text(unscanned.result);
         EXPECT_FALSE(unscanned.result->skip);
     }
@@ -126,8 +129,8 @@ TEST(YamlRegion, TabLinesOfAParsedRegionBecomeAnOpaqueNode) {
 TEST(YamlRegion, SizeLimitComesFirst) {
     const Source source = source_from_text("a: 1\n");
     FormatOptions options;
-    const auto result =
-        format_yaml_region(source, 0, 4294967295ULL, options, default_config(), kYamlModeStandard);
+    const auto result = format_yaml_region(source, 0, 4294967295ULL, options, default_config(),
+                                           testing::with_markdown(kYamlModeStandard));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), diagnostic_from_message(
                                   "source input exceeds supported maximum of 4294967294 bytes"));
@@ -205,10 +208,11 @@ TEST(YamlRegion, FileScopeSettingsReachNestedMarkdown) {
 
 TEST(YamlRegion, RenderPlanCounts) {
     const Source source = source_from_text("a: 1\nb: [x]\nc: {d: e}\n");
-    Formatted formatted = format_text(source, kYamlModeTraced);
+    Formatted formatted = format_text(source, testing::with_markdown(kYamlModeTraced));
     ASSERT_TRUE(formatted.result.has_value());
-    YamlPlanContext context = new_yaml_plan_context(source, default_config(), 0, source.text.size(),
-                                                    FormatOptions{}, kYamlModeTraced);
+    YamlPlanContext context =
+        new_yaml_plan_context(source, default_config(), 0, source.text.size(), FormatOptions{},
+                              testing::with_markdown(kYamlModeTraced));
     context.model = std::move(*formatted.result->yaml);
     const RenderStyle styles[] = {RenderStyle::Compact, RenderStyle::InlineFlow,
                                   RenderStyle::ExpandedFlow, RenderStyle::RenderedScalar,

@@ -3,7 +3,7 @@
 // either rewrites the table or reports that the text is no grid table.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap/table/table_common.h"
 
 #include <cstdint>

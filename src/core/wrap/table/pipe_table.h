@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/lines.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap/table/table_common.h"
 
 #include <cstdint>

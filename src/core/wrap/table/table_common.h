@@ -3,7 +3,7 @@
 // width measures that tables use.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // fits lays the table out. When none fits the text comes back as read.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 
 #include <string>
 #include <string_view>

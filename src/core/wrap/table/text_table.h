@@ -4,7 +4,7 @@
 // that are no rows are copied or redrawn.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/wrap/table/table_common.h"
 
 #include <cstdint>

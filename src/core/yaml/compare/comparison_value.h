@@ -8,7 +8,7 @@
 // reported as unreadable, so that a change it cannot prove is refused.
 #pragma once
 
-#include "core/yaml/model.h"
+#include "core/document/yaml_model.h"
 
 #include <cstdint>
 #include <optional>

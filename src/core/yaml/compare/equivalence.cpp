@@ -1,7 +1,7 @@
 #include "core/yaml/compare/equivalence.h"
 
 #include "core/ascii.h"
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/internal_error.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/properties.h"

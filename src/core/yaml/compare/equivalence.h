@@ -8,11 +8,11 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/expected.h"
 #include "core/source.h"
 #include "core/yaml/compare/comparison_value.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <string>

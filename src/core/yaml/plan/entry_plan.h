@@ -6,9 +6,9 @@
 // right after the parser appends each block collection.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 // new body.
 #include "core/yaml/plan/external_scalar.h"
 
-#include "core/emit_document.h"
 #include "core/formatter_registry.h"
+#include "core/hashpipe.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/source.h"

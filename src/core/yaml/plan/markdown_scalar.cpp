@@ -5,11 +5,9 @@
 #include "core/yaml/plan/markdown_scalar.h"
 
 #include "core/ascii.h"
-#include "core/emit_document.h"
+#include "core/directives/scope_options.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
-#include "core/markdown/embedded_markdown.h"
-#include "core/markdown/scope_options.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
@@ -61,7 +59,7 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
 }
 
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options,
-                          const std::vector<DelimiterPair>& pairs) {
+                          const std::vector<DelimiterPair>& pairs, ChildMarkdownFormatter format) {
     auto* scalar = std::get_if<YamlScalar>(&node.payload);
     if (scalar == nullptr) {
         internal_error("internal error: entered unreachable code: inline Markdown scalar plan");
@@ -74,7 +72,7 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
         }
         // The same text, formatted again under the new options and pairs.
         std::shared_ptr<const Source> text = stored.source;
-        stored = format_embedded_markdown(std::move(text), options, pairs);
+        stored = format(std::move(text), options, pairs, false);
         return;
     }
     const NodeProperties properties = split_node_properties_in_span(source.text, scalar->value);
@@ -86,8 +84,8 @@ void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOpti
         return;
     }
     auto shared = std::make_shared<const Source>(source_from_text(std::move(*text)));
-    edit_scalar_extras(*scalar).markdown_plan = std::make_unique<EmbeddedMarkdownPlan>(
-        format_embedded_markdown(std::move(shared), options, pairs));
+    edit_scalar_extras(*scalar).markdown_plan =
+        std::make_unique<EmbeddedMarkdownPlan>(format(std::move(shared), options, pairs, false));
 }
 
 std::optional<Diagnostic>
@@ -108,7 +106,8 @@ emit_markdown_block_scalar(std::string& output, const YamlEmitContext& context, 
     Document& child = context.document->children[document_index];
     const FormatOptions nested_options =
         markdown_options_for_state(options, emit_node_state(context, index));
-    auto emitted = emit_document(*context.source, child, nested_options, registry, false);
+    auto emitted =
+        yaml_document_writer(context)(*context.source, child, nested_options, registry, false, 0);
     if (!emitted) {
         return std::move(emitted.error());
     }

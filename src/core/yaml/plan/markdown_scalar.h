@@ -7,11 +7,11 @@
 // followed by that document, formatted and indented at the body's column.
 #pragma once
 
-#include "core/blocks.h"
 #include "core/diagnostic.h"
+#include "core/document/blocks.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,9 +49,9 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
 // no Markdown text. The text is formatted with the template delimiter pairs
 // of the node's directive state: the scalar is written as a block, which the
 // next run reads with those pairs, and both runs must protect the same text.
-// The node must be a scalar.
+// The node must be a scalar; `format` is the Markdown formatter.
 void plan_markdown_scalar(const Source& source, YamlNode& node, const FormatOptions& options,
-                          const std::vector<DelimiterPair>& pairs);
+                          const std::vector<DelimiterPair>& pairs, ChildMarkdownFormatter format);
 
 // Writes the block scalar at one-based index `node`, planned NestedDocument:
 // its header ("|" for ">"), then the child Document `document_index` of the

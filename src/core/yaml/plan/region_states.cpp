@@ -1,7 +1,6 @@
 #include "core/yaml/plan/region_states.h"
 
 #include "core/internal_error.h"
-#include "core/markdown/replan.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_parser.h"
 #include "core/yaml/read/invalid_yaml.h"
@@ -15,7 +14,7 @@ namespace tovrin {
 namespace {
 
 // The Markdown host byte of a nested re-plan: planning while parsing, or not.
-MarkdownHostByte nested_host_byte(const YamlPlanContext& context) {
+std::uint8_t nested_host_byte(const YamlPlanContext& context) {
     return context.plan_while_parsing ? 1 : 2;
 }
 
@@ -81,9 +80,9 @@ std::optional<Diagnostic> apply_yaml_directive_states(YamlPlanContext& context,
         const FormatOptions options = markdown_options_for_state(context.options, state);
         internal_check(item.document < context.document.children.size(),
                        "nested document index out of range");
-        if (auto error =
-                replan_markdown_document(*context.source, context.document.children[item.document],
-                                         overrides, options, config, nested_host_byte(context))) {
+        if (auto error = yaml_markdown_formatter(context).replan(
+                *context.source, context.document.children[item.document], overrides, options,
+                config, nested_host_byte(context))) {
             return error;
         }
     }
@@ -162,7 +161,7 @@ void finish_document_records(YamlPlanContext& context) {
 std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Document& document,
                                                const DirectiveState& state,
                                                const FormatOptions& options, const Config& config,
-                                               bool plan) {
+                                               bool plan, const YamlMarkdownFormatter* markdown) {
     Document taken =
         std::exchange(document, new_document(DocumentKind::Yaml, document.start, document.end));
     refresh_directive_states(taken, clone_directive_state(state));
@@ -175,7 +174,7 @@ std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Docume
     taken.source.reset();
     const Source& text = own_source ? *own_source : host_source;
     YamlPlanContext context =
-        yaml_plan_context_for_document(std::move(taken), text, config, options, plan);
+        yaml_plan_context_for_document(std::move(taken), text, config, options, plan, markdown);
     refresh_yaml_directive_states(context, state);
     std::optional<Diagnostic> error;
     if (state_reaches_nested_markdown(state)) {

@@ -8,12 +8,12 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/directives/state.h"
-#include "core/document.h"
-#include "core/markdown/scope_options.h"
+#include "core/directives/scope_options.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan_context.h"
 
 #include <optional>
@@ -53,6 +53,7 @@ void finish_document_records(YamlPlanContext& context);
 std::optional<Diagnostic> replan_yaml_document(const Source& host_source, Document& document,
                                                const DirectiveState& state,
                                                const FormatOptions& options, const Config& config,
-                                               bool plan);
+                                               bool plan,
+                                               const YamlMarkdownFormatter* markdown = nullptr);
 
 } // namespace tovrin

@@ -4,8 +4,8 @@
 
 #include "core/ascii.h"
 #include "core/byte_search.h"
+#include "core/directives/scope_options.h"
 #include "core/internal_error.h"
-#include "core/markdown/scope_options.h"
 #include "core/saturating.h"
 #include "core/yaml/plan/entry_plan.h"
 #include "core/yaml/plan/markdown_scalar.h"
@@ -256,7 +256,8 @@ void choose_render_plan(YamlPlanContext& context, std::uint32_t index) {
     store_render_plan(context, index, plan);
     if (plan_is_rendered(plan, RenderStyle::MarkdownScalar)) {
         plan_markdown_scalar(*context.source, context.model.nodes[index - 1],
-                             markdown_scalar_options(context.options, state), state.delimiters);
+                             markdown_scalar_options(context.options, state), state.delimiters,
+                             yaml_markdown_formatter(context).format);
     }
 }
 

@@ -6,9 +6,9 @@
 // when a host re-plans a YAML child; the last write wins.
 #pragma once
 
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <string_view>

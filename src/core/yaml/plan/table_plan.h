@@ -3,8 +3,8 @@
 // block mapping) whose cells all have inline widths.
 #pragma once
 
-#include "core/directives/state.h"
-#include "core/yaml/model.h"
+#include "core/document/directive_state.h"
+#include "core/document/yaml_model.h"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 // named. All texts are valid UTF-8.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <array>
 #include <cstddef>

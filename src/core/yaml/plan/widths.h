@@ -13,8 +13,8 @@
 // every node is decided by then, and an undecided node counts as protected).
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "core/diagnostic.h"
+#include "core/document/yaml_model.h"
 #include "core/expected.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan_context.h"
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 #include "core/yaml/read/block_scalar.h"
 
 #include "core/internal_error.h"
-#include "core/markdown/block_parser.h"
 #include "core/yaml/plan/markdown_scalar.h"
 #include "core/yaml/plan/region_states.h"
 #include "core/yaml/read/properties.h"
@@ -72,9 +71,9 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
         const FormatOptions options =
             markdown_options_for_state(context.options, context.document.states[state_index]);
         Source body = source_from_text(std::move(*markdown_text));
-        Expected<Document, Diagnostic> parsed =
-            parse_markdown_blocks(body, 0, body.text.size(), options, *context.config,
-                                  context.plan_while_parsing ? 0 : 2);
+        Expected<Document, Diagnostic> parsed = yaml_markdown_formatter(context).parse(
+            body, 0, body.text.size(), options, *context.config,
+            context.plan_while_parsing ? 0 : 2);
         if (!parsed) {
             // The error stands where the body stands in the region.
             return unexpected(body_error_in_region(

@@ -18,9 +18,9 @@
 // space (not VT, nor any other Unicode white space).
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

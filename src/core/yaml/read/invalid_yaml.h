@@ -9,8 +9,8 @@
 // read.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 namespace tovrin {
 

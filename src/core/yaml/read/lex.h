@@ -16,8 +16,8 @@
 #pragma once
 
 #include "core/ascii.h"
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

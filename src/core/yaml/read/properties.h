@@ -9,8 +9,8 @@
 // one.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstddef>
 #include <cstdint>

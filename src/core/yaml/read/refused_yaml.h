@@ -14,8 +14,8 @@
 // own guess would turn text a reader refuses into YAML of another meaning.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <set>
 #include <string>

@@ -10,9 +10,9 @@
 
 #include "core/diagnostic.h"
 #include "core/directives/directive.h"
+#include "core/document/yaml_model.h"
 #include "core/expected.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan_context.h"
 
 #include <cstddef>

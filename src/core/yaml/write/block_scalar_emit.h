@@ -5,7 +5,7 @@
 // text (an outside formatter's output, a nested document).
 #pragma once
 
-#include "core/yaml/model.h"
+#include "core/document/yaml_model.h"
 
 #include <cstdint>
 #include <optional>

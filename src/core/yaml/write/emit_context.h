@@ -6,10 +6,11 @@
 // nested Markdown documents are written through the document assembly.
 #pragma once
 
-#include "core/document.h"
+#include "core/document/blocks.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/plan/widths.h"
 
 #include <cstdint>
@@ -24,7 +25,13 @@ struct YamlEmitContext {
     Document* document = nullptr; // mutable: nested documents are written from it
     YamlModel* model = nullptr;
     const FormatterRegistry* registry = nullptr; // may be null
+    // The output assembly, handed in from above: it writes the Markdown held
+    // in scalars.
+    ChildDocumentWriter write_document = nullptr;
 };
+
+// The context's output assembly; a context without one is an internal error.
+ChildDocumentWriter yaml_document_writer(const YamlEmitContext& context);
 
 // The node record at a one-based index; an index outside the node list is an
 // internal error.

@@ -5,8 +5,8 @@
 // written by their plans, nested collections through node emission.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/write/emit_context.h"
 #include "core/yaml/write/emit_region.h"
 

@@ -4,8 +4,8 @@
 // mapping) is dropped by the collection writers.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/utf8.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
@@ -27,6 +27,12 @@ const DirectiveState& emit_node_state(const YamlEmitContext& context, std::uint3
     internal_check(node.state < context.document->states.size(),
                    "YAML node directive state outside the document's table");
     return context.document->states[node.state];
+}
+
+ChildDocumentWriter yaml_document_writer(const YamlEmitContext& context) {
+    internal_check(context.write_document != nullptr,
+                   "a YAML region holding Markdown is written with the output assembly");
+    return context.write_document;
 }
 
 YamlEmitContext node_emit_context(const YamlEmitContext& context, std::uint32_t index) {
@@ -417,7 +423,8 @@ void restore_byte_order_mark(std::string& output) {
 
 Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Document& document,
                                                         const FormatOptions& options,
-                                                        const FormatterRegistry* registry) {
+                                                        const FormatterRegistry* registry,
+                                                        ChildDocumentWriter write_document) {
     YamlEmitResult result;
     if (!document.yaml) {
         result.text = std::string(range_text(source.text, document.start, document.end));
@@ -428,7 +435,7 @@ Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Do
         result.text = std::string(range_text(source.text, document.start, document.end));
         return result;
     }
-    const YamlEmitContext context{options, &source, &document, &model, registry};
+    const YamlEmitContext context{options, &source, &document, &model, registry, write_document};
     std::string& output = result.text;
     output.reserve(model.region.present() ? model.region.length() : 0);
     const bool record_per_line = one_flow_mapping_per_line(source, model);

@@ -8,11 +8,11 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/expected.h"
 #include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 #include "core/yaml/write/emit_context.h"
 
 #include <cstdint>
@@ -37,9 +37,9 @@ struct YamlEmitResult {
 // The region's formatted output. A Document without a YAML model (passed
 // through) yields its byte range unchanged with a count of 0. The options are
 // the Document's effective options with the region's newline already set.
-Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Document& document,
-                                                        const FormatOptions& options,
-                                                        const FormatterRegistry* registry);
+Expected<YamlEmitResult, Diagnostic>
+emit_yaml_document(const Source& source, Document& document, const FormatOptions& options,
+                   const FormatterRegistry* registry, ChildDocumentWriter write_document = nullptr);
 
 // Writes one node with its leading trivia. The indentation override (a count
 // of spaces) is read by block and flow collections only; the root flag is set

@@ -11,9 +11,8 @@
 #include "core/yaml/write/scalar_emit.h"
 
 #include "core/ascii.h"
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/emit.h"
-#include "core/emit_document.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/wrap/render.h"
@@ -331,14 +330,15 @@ std::string trimmed_as_a_document(const RenderedText& written) {
 // of the scalar's text.
 Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPlan& plan,
                                                        const FormatterRegistry* registry,
+                                                       ChildDocumentWriter write_document,
                                                        std::uint64_t first_line) {
     const std::string_view text = plan.source->text;
     switch (plan.kind) {
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText writer;
         writer.text.reserve(text.size());
-        if (std::optional<Diagnostic> error =
-                emit_wrap_plan(plan.pieces, text, writer, NestedEmission{registry, first_line})) {
+        if (std::optional<Diagnostic> error = emit_wrap_plan(
+                plan.pieces, text, writer, NestedEmission{registry, first_line, write_document})) {
             return unexpected(std::move(*error));
         }
         return trimmed_as_a_document(writer);
@@ -346,9 +346,11 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
     case EmbeddedMarkdownKind::Document:
         if (plan.document) {
             const FormatterRegistry no_formatters;
+            internal_check(write_document != nullptr,
+                           "a Markdown scalar is written with the output assembly");
             auto emitted =
-                emit_document(*plan.source, *plan.document, plan.document_options,
-                              registry ? *registry : no_formatters, false, first_line - 1);
+                write_document(*plan.source, *plan.document, plan.document_options,
+                               registry ? *registry : no_formatters, false, first_line - 1);
             if (!emitted) {
                 return unexpected(std::move(emitted.error()));
             }
@@ -410,7 +412,7 @@ std::optional<Diagnostic> emit_markdown_flow_scalar(std::string& output,
 
     const std::uint64_t first_line = line_column_at(source, scalar.value.begin_offset()).line;
     Expected<std::string, Diagnostic> formatted =
-        markdown_scalar_body(plan, context.registry, first_line);
+        markdown_scalar_body(plan, context.registry, yaml_document_writer(context), first_line);
     if (!formatted) {
         return std::move(formatted.error());
     }

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "core/diagnostic.h"
-#include "core/pipeline.h"
-#include "core/yaml/model.h"
+#include "core/document/yaml_model.h"
+#include "core/options.h"
 
 #include <cstdint>
 #include <optional>

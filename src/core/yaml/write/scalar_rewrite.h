@@ -6,9 +6,9 @@
 // writes has exactly the scalar's value.
 #pragma once
 
-#include "core/pipeline.h"
+#include "core/document/yaml_model.h"
+#include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,8 +7,8 @@
 // reader gets.
 #pragma once
 
+#include "core/document/yaml_model.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
 #include <cstdint>
 #include <optional>

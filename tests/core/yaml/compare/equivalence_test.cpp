@@ -3,11 +3,12 @@
 // compared. Pairs that hold the same YAML value (layout, quoting, flow and
 // block forms, folding) and pairs that do not (a value, tag, anchor, alias,
 // item or document changed), each with the message the pipeline reports.
-#include "core/document_walk.h"
+#include "core/document/document_walk.h"
 #include "core/options.h"
 #include "core/verification.h"
 #include "core/yaml/compare/equivalence.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <ostream>
 #include <string>
@@ -24,7 +25,7 @@ constexpr const char* kInvalid = "formatter produced invalid YAML";
 
 Document parse_input(const Source& source, FormatOptions& options) {
     auto document = format_yaml_region(source, 0, source.text.size(), options, default_config(),
-                                       kYamlModeStandard);
+                                       testing::with_markdown(kYamlModeStandard));
     if (!document) {
         ADD_FAILURE() << "input does not parse: " << document.error().message;
         return new_document(DocumentKind::Yaml, 0, 0);
@@ -190,8 +191,9 @@ struct Parsed {
 Parsed parse_output(std::string text) {
     Parsed parsed{source_from_text(std::move(text)), new_document(DocumentKind::Yaml, 0, 0)};
     FormatOptions options;
-    auto document = format_yaml_region(parsed.source, 0, parsed.source.text.size(), options,
-                                       default_config(), YamlFormatMode{0, false, true, false});
+    auto document =
+        format_yaml_region(parsed.source, 0, parsed.source.text.size(), options, default_config(),
+                           testing::with_markdown(YamlFormatMode{0, false, true, false}));
     EXPECT_TRUE(document.has_value());
     if (document) {
         parsed.document = std::move(*document);

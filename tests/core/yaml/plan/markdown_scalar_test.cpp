@@ -2,13 +2,16 @@
 // option set, with the template pairs it is given, none for a quoted text
 // that does not decode) and the writing of block scalars holding a nested
 // Markdown document.
+#include "core/emit_document.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
+#include "core/markdown/embedded_markdown.h"
 #include "core/markdown/planning.h"
 #include "core/yaml/plan/markdown_scalar.h"
 #include "core/yaml/plan_fixture.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +45,14 @@ TEST(PlanMarkdownScalar, IsFormattedOncePerOptionSet) {
     // Mark the stored result: planning again with equal options must keep
     // it, so the Markdown was not formatted a second time.
     plan.pieces.pieces.clear();
-    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
+    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs,
+                         &format_embedded_markdown);
     EXPECT_TRUE(stored_plan(node)->pieces.pieces.empty());
 
     // Another wrap setting formats the same shared text again.
     FormatOptions sentence;
     sentence.wrap = WrapMode{WrapKind::Sentence, 0};
-    plan_markdown_scalar(planned.source, node, sentence, kDefaultPairs);
+    plan_markdown_scalar(planned.source, node, sentence, kDefaultPairs, &format_embedded_markdown);
     EXPECT_FALSE(stored_plan(node)->pieces.pieces.empty());
     EXPECT_EQ(stored_plan(node)->source.get(), shared);
     EXPECT_TRUE(stored_plan(node)->options == sentence);
@@ -61,8 +65,9 @@ TEST(PlanMarkdownScalar, UsesTheRegionsTemplatePairs) {
     Config config = default_config();
     config.template_delimiters.push_back(DelimiterPair{"[[", "]]"});
     FormatOptions options;
-    auto document = format_yaml_region(source, 0, source.text.size(), options, config,
-                                       YamlFormatMode{0, false, false, true});
+    auto document =
+        format_yaml_region(source, 0, source.text.size(), options, config,
+                           testing::with_markdown(YamlFormatMode{0, false, false, true}));
     ASSERT_TRUE(document);
     std::size_t planned = 0;
     for (const YamlNode& node : document->yaml->nodes) {
@@ -81,12 +86,13 @@ TEST(PlanMarkdownScalar, AQuotedTextThatDoesNotDecodeHasNoMarkdownText) {
     EXPECT_EQ(render_plan_name(node.plan), "RenderedScalar");
     // ...and its Markdown plan, asked for anyway, records that there is no
     // text and stays so under other options.
-    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
+    plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs,
+                         &format_embedded_markdown);
     ASSERT_TRUE(stored_plan(node));
     EXPECT_TRUE(is_no_markdown_text(*stored_plan(node)));
     FormatOptions none;
     none.wrap = WrapMode{WrapKind::None, 0};
-    plan_markdown_scalar(planned.source, node, none, kDefaultPairs);
+    plan_markdown_scalar(planned.source, node, none, kDefaultPairs, &format_embedded_markdown);
     EXPECT_TRUE(is_no_markdown_text(*stored_plan(node)));
 }
 
@@ -94,7 +100,8 @@ TEST(PlanMarkdownScalar, ANodeThatIsNoScalarIsAnInternalError) {
     PlannedYaml planned = plan_yaml_text("k: [a]\n");
     YamlNode& node = planned.model().nodes[planned.find(YamlNodeKind::FlowSequence, "[") - 1];
     try {
-        plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs);
+        plan_markdown_scalar(planned.source, node, FormatOptions{}, kDefaultPairs,
+                             &format_embedded_markdown);
         ADD_FAILURE() << "no internal error";
     } catch (const InternalError& error) {
         EXPECT_STREQ(error.what(),
@@ -112,7 +119,8 @@ std::string emitted(std::string text, FormatOptions options = FormatOptions{}) {
     plan_markdown_document(planned.source, planned.document, planning, false);
     reset_document_plans(planned.document);
     const FormatterRegistry registry;
-    auto output = emit_yaml_document(planned.source, planned.document, options, &registry);
+    auto output =
+        emit_yaml_document(planned.source, planned.document, options, &registry, &emit_document);
     EXPECT_TRUE(output);
     return output ? output->text : std::string();
 }

@@ -4,6 +4,7 @@
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/plan/region_states.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <sstream>
 #include <string>
@@ -65,7 +66,7 @@ TEST(YamlDocumentRecords, MarkersBecomeRecords) {
 Document parsed_child(const Source& source) {
     FormatOptions options;
     auto parsed = format_yaml_region(source, 0, source.text.size(), options, default_config(),
-                                     kYamlModeStandard);
+                                     testing::with_markdown(kYamlModeStandard));
     EXPECT_TRUE(parsed.has_value());
     return std::move(*parsed);
 }
@@ -79,9 +80,9 @@ TEST(YamlRegionStates, ReplanLaysTheHostStateOverNodesAndBlocks) {
     // Compact alone reaches every node and the block, not the nested Markdown.
     DirectiveState compact;
     compact.compact = TriState::Yes;
-    ASSERT_FALSE(
-        replan_yaml_document(source, document, compact, FormatOptions{}, default_config(), true)
-            .has_value());
+    ASSERT_FALSE(replan_yaml_document(source, document, compact, FormatOptions{}, default_config(),
+                                      true, markdown_for_yaml())
+                     .has_value());
     for (const YamlNode& node : document.yaml->nodes) {
         EXPECT_EQ(document.states[node.state].compact, TriState::Yes);
     }
@@ -92,9 +93,9 @@ TEST(YamlRegionStates, ReplanLaysTheHostStateOverNodesAndBlocks) {
     // A wrap setting is carried into the nested Markdown as well.
     DirectiveState wrap;
     wrap.wrap = WrapMode{WrapKind::None, 0};
-    ASSERT_FALSE(
-        replan_yaml_document(source, document, wrap, FormatOptions{}, default_config(), true)
-            .has_value());
+    ASSERT_FALSE(replan_yaml_document(source, document, wrap, FormatOptions{}, default_config(),
+                                      true, markdown_for_yaml())
+                     .has_value());
     const Document& rewrapped = document.children[0];
     ASSERT_TRUE(rewrapped.states[rewrapped.blocks[0].state].wrap.has_value());
     EXPECT_EQ(rewrapped.states[rewrapped.blocks[0].state].wrap->kind, WrapKind::None);
@@ -117,9 +118,9 @@ TEST(YamlRegionStates, ReplanOfAPassThroughChildOnlyTouchesItsBlocks) {
     document.blocks.push_back(block);
     DirectiveState canonical;
     canonical.canonical = TriState::Yes;
-    ASSERT_FALSE(
-        replan_yaml_document(source, document, canonical, FormatOptions{}, default_config(), true)
-            .has_value());
+    ASSERT_FALSE(replan_yaml_document(source, document, canonical, FormatOptions{},
+                                      default_config(), true, markdown_for_yaml())
+                     .has_value());
     EXPECT_TRUE(document.skip);
     EXPECT_FALSE(document.yaml.has_value());
     EXPECT_EQ(document.states[document.blocks[0].state].canonical, TriState::Yes);

@@ -3,6 +3,7 @@
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan_fixture.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -175,8 +176,9 @@ TEST(Replan, HostSettingsReplanTheYamlChild) {
     Source source = source_from_text("k:\n  a: 1\n  b: 2\n");
     FormatOptions options;
     const Config config = default_config();
-    Expected<Document, Diagnostic> document = format_yaml_region(
-        source, 0, source.text.size(), options, config, YamlFormatMode{0, false, false, true});
+    Expected<Document, Diagnostic> document =
+        format_yaml_region(source, 0, source.text.size(), options, config,
+                           testing::with_markdown(YamlFormatMode{0, false, false, true}));
     ASSERT_TRUE(document);
     const auto plan_of_inner = [&] {
         for (const YamlNode& node : document->yaml->nodes) {
@@ -190,7 +192,8 @@ TEST(Replan, HostSettingsReplanTheYamlChild) {
     EXPECT_EQ(plan_of_inner(), "Default");
     DirectiveState compact;
     compact.compact = TriState::Yes;
-    EXPECT_FALSE(replan_yaml_document(source, *document, compact, options, config, true));
+    EXPECT_FALSE(replan_yaml_document(source, *document, compact, options, config, true,
+                                      markdown_for_yaml()));
     EXPECT_EQ(plan_of_inner(), "Compact");
 }
 

@@ -2,10 +2,12 @@
 // must not move; a kept value below its key keeps its key; a sequence split by
 // a fmt: directive between its items keeps its layout. Each case is written
 // out and formatted a second time, which must change nothing.
+#include "core/emit_document.h"
 #include "core/yaml/plan/verbatim_layout.h"
 #include "core/yaml/plan_fixture.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +18,14 @@ namespace {
 std::string format_text(const std::string& text, const FormatOptions& options) {
     const Source source = source_from_text(text);
     FormatOptions region_options = options;
-    Expected<Document, Diagnostic> document = format_yaml_region(
-        source, 0, source.text.size(), region_options, default_config(), kYamlModeStandard);
+    Expected<Document, Diagnostic> document =
+        format_yaml_region(source, 0, source.text.size(), region_options, default_config(),
+                           testing::with_markdown(kYamlModeStandard));
     if (!document) {
         return "error: " + document.error().message;
     }
     Expected<YamlEmitResult, Diagnostic> written =
-        emit_yaml_document(source, *document, region_options, nullptr);
+        emit_yaml_document(source, *document, region_options, nullptr, &emit_document);
     return written ? written->text : "error: " + written.error().message;
 }
 

@@ -1,6 +1,7 @@
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/prescan.h"
 #include "core/yaml/region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <cstdint>
 #include <optional>
@@ -128,8 +129,9 @@ TEST(YamlPrescan, TableOfCases) {
         SCOPED_TRACE(c.name);
         const Source source = source_from_text(c.text);
         FormatOptions options;
-        const auto region = format_yaml_region(source, 0, source.text.size(), options,
-                                               default_config(), kYamlModeStandard);
+        const auto region =
+            format_yaml_region(source, 0, source.text.size(), options, default_config(),
+                               testing::with_markdown(kYamlModeStandard));
         ASSERT_TRUE(region.has_value()) << region.error().message;
         EXPECT_EQ(region->skip, c.test != 0);
         const std::optional<YamlPrescanHit> hit = prescan(source);

@@ -3,6 +3,7 @@
 #include "core/yaml/model_dump.h"
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/read/trivia.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ struct Region {
     explicit Region(std::string text, Config region_config = default_config())
         : source(source_from_text(std::move(text))), config(std::move(region_config)),
           context(new_yaml_plan_context(source, config, 0, source.text.size(), FormatOptions{},
-                                        YamlFormatMode{})) {}
+                                        testing::with_markdown(YamlFormatMode{}))) {}
 
     // One call of the reader: its trivia as "kind@offset\"text\"" lines, or the error.
     std::string read() {

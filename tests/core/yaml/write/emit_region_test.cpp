@@ -1,10 +1,12 @@
 // Tests of the shared emission helpers, the property writers and the parts of
 // document emission the golden cases do not reach: the emitted-node count, a
 // region written as read, and a region that does not start the file.
+#include "core/emit_document.h"
 #include "core/yaml/region.h"
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/emit_properties.h"
 #include "core/yaml/write/emit_region.h"
+#include "support/yaml_markdown_mode.h"
 
 #include <optional>
 #include <string>
@@ -69,7 +71,7 @@ TEST(SpanHelpers, LineEndingTrimmedSpanAndTriviaEquality) {
 struct Planned {
     explicit Planned(std::string text) : source(source_from_text(std::move(text))) {
         auto parsed = format_yaml_region(source, 0, source.text.size(), options, default_config(),
-                                         kYamlModeStandard);
+                                         testing::with_markdown(kYamlModeStandard));
         EXPECT_TRUE(parsed.has_value());
         document.emplace(std::move(*parsed));
     }
@@ -138,7 +140,8 @@ TEST(LineSliceAt, FindsTheExplicitKeyIndicatorBeforeTheKey) {
 
 std::uint64_t emitted_nodes_of(std::string text) {
     Planned planned(std::move(text));
-    auto emitted = emit_yaml_document(planned.source, *planned.document, planned.options, nullptr);
+    auto emitted = emit_yaml_document(planned.source, *planned.document, planned.options, nullptr,
+                                      &emit_document);
     EXPECT_TRUE(emitted.has_value());
     return emitted ? emitted->emitted_nodes : 0;
 }
@@ -155,9 +158,9 @@ TEST(EmittedNodes, CountsNodesEnteredAndScalarsWrittenByEntries) {
     compact.compact = true;
     Source source = source_from_text("- 1\n- 2\n");
     auto parsed = format_yaml_region(source, 0, source.text.size(), compact, default_config(),
-                                     kYamlModeStandard);
+                                     testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
-    auto emitted = emit_yaml_document(source, *parsed, compact, nullptr);
+    auto emitted = emit_yaml_document(source, *parsed, compact, nullptr, &emit_document);
     ASSERT_TRUE(emitted.has_value());
     EXPECT_EQ(emitted->text, "[1, 2]\n");
     EXPECT_EQ(emitted->emitted_nodes, 1u);
@@ -168,16 +171,16 @@ TEST(EmitYamlDocument, RegionWrittenAsReadAndRegionAfterTheStart) {
     const Source source = source_from_text("\xEF\xBB\xBFtop\na:    1\n");
     Document passed = new_document(DocumentKind::Yaml, 7, source.text.size());
     FormatOptions options;
-    auto copied = emit_yaml_document(source, passed, options, nullptr);
+    auto copied = emit_yaml_document(source, passed, options, nullptr, &emit_document);
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->text, "a:    1\n");
     EXPECT_EQ(copied->emitted_nodes, 0u);
 
     // A region that does not start the file never gets the byte-order mark.
     auto parsed = format_yaml_region(source, 7, source.text.size(), options, default_config(),
-                                     kYamlModeStandard);
+                                     testing::with_markdown(kYamlModeStandard));
     ASSERT_TRUE(parsed.has_value());
-    auto emitted = emit_yaml_document(source, *parsed, options, nullptr);
+    auto emitted = emit_yaml_document(source, *parsed, options, nullptr, &emit_document);
     ASSERT_TRUE(emitted.has_value());
     EXPECT_EQ(emitted->text, "a: 1\n");
 }

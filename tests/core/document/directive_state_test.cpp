@@ -1,6 +1,7 @@
 #include "core/directives/directive.h"
-#include "core/directives/state.h"
-#include "core/document.h"
+#include "core/directives/tracker.h"
+#include "core/document/directive_state.h"
+#include "core/document/document.h"
 #include "support/internal_error_matchers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/yaml/model.h"
+#include "core/document/yaml_model.h"
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/internal_error.h"
 #include "core/large_blocks.h"
 

@@ -1,8 +1,8 @@
 // Building wrap plans: the one-paragraph plan, the segment appenders the
 // block planners use, and the paragraph gathered line by line.
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"

@@ -13,7 +13,6 @@
 
 namespace tovrin {
 
-struct Directive;
 struct Document;
 
 // One byte: 0 no, 1 yes, 2 unset (inherit from around).
@@ -72,9 +71,6 @@ struct DirectiveStateIndex {
 
 // The same as interning into the document's table, through its index.
 std::uint32_t intern_document_state(Document& document, DirectiveState state);
-
-// The state a file-scope directive imposes on the whole document, if any.
-std::optional<DirectiveState> directive_settings_override(const Directive& directive);
 
 // Gives every block of the document its old state with the override laid over
 // it. Old states stay in the table so that indexes held elsewhere stay valid.

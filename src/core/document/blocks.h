@@ -3,21 +3,24 @@
 // result of formatting a Markdown fragment held by another document.
 #pragma once
 
+#include "core/diagnostic.h"
+#include "core/document/wrap_plan.h"
 #include "core/emit.h"
+#include "core/expected.h"
 #include "core/options.h"
-#include "core/pipeline.h"
 #include "core/source.h"
-#include "core/wrap/plan.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tovrin {
 
 struct Document;
+struct FormatterRegistry;
 
 // The block kinds in declaration order. Each value is the fixed number by
 // which other parts of the program name the kind; FencedCode counts 0, or 1
@@ -183,6 +186,12 @@ struct MarkdownBlock {
 // included: the record stays a few words so that large files stay cheap.
 static_assert(sizeof(MarkdownBlock) <= 40);
 
+// Whether the block is a Markdown-family block of the category.
+inline bool is_markdown_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
 // What planning stored for one planned block; read by the output assembly.
 // With neither `rendered` nor `written` the block's source text is written.
 struct BlockPlanSlot {
@@ -250,6 +259,23 @@ struct EmbeddedMarkdownResult {
 
 // The YAML formatter's name for the same record: a node's Markdown plan.
 using EmbeddedMarkdownPlan = EmbeddedMarkdownResult;
+
+// The Markdown formatter and the output assembly as the formatters below
+// them reach them. Markdown is parsed above the wrap planners and the YAML
+// formatter, and the output assembly writes every language, yet a list item,
+// a quote or a YAML scalar can hold Markdown of its own; whoever starts the
+// formatter below hands these in, the way the outside formatters are.
+//
+// Formats the whole text of `source` as Markdown of its own
+// (format_embedded_markdown).
+using ChildMarkdownFormatter = EmbeddedMarkdownResult (*)(std::shared_ptr<const Source> source,
+                                                          const FormatOptions& options,
+                                                          std::span<const DelimiterPair> pairs,
+                                                          bool after_blank_line);
+// Writes a planned document out (emit_document).
+using ChildDocumentWriter = Expected<RenderedText, Diagnostic> (*)(
+    const Source& source, Document& document, FormatOptions options,
+    const FormatterRegistry& registry, bool trim, std::uint64_t line_offset);
 
 // Appends the block to the document's blocks and 0 (no plan) to its
 // plan_index, so that the two lists keep the same length.

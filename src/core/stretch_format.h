@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/formatter_registry.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
 
 #include <optional>

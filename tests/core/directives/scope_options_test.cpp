@@ -1,6 +1,6 @@
 // The options of a block's scope: the document's options with the settings
 // its directive state sets.
-#include "core/markdown/scope_options.h"
+#include "core/directives/scope_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/directives/tracker.h"
-#include "core/document.h"
+#include "core/document/document.h"
 
 #include <gtest/gtest.h>
 

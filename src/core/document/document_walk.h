@@ -4,7 +4,7 @@
 // is to be read in.
 #pragma once
 
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/source.h"
 
 #include <vector>

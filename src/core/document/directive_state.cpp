@@ -1,7 +1,6 @@
-#include "core/directives/state.h"
+#include "core/document/directive_state.h"
 
-#include "core/directives/directive.h"
-#include "core/document.h"
+#include "core/document/document.h"
 #include "core/internal_error.h"
 
 #include <algorithm>
@@ -156,25 +155,6 @@ std::uint32_t intern_document_state(Document& document, DirectiveState state) {
     index.by_hash.emplace(hash, added);
     index.indexed = states.size();
     return added;
-}
-
-std::optional<DirectiveState> directive_settings_override(const Directive& directive) {
-    if (directive.scope != DirectiveScope::File) {
-        return std::nullopt;
-    }
-    DirectiveState state;
-    switch (directive.kind) {
-    case DirectiveKind::TemplateDelimiters:
-        state.delimiters.push_back(directive.pair);
-        return state;
-    case DirectiveKind::Compact:
-        state.compact = tri_state_of(directive.value);
-        return state;
-    case DirectiveKind::Markdown:
-        return clone_directive_state(directive.state);
-    default:
-        return std::nullopt;
-    }
 }
 
 void refresh_directive_states(Document& document, DirectiveState override_state) {

@@ -1,7 +1,7 @@
 // One-line recognisers of Markdown block starts. Each reads its line once from
 // the left (a few read a second time from the right), so the cost of a test is
 // linear in the line's length.
-#include "core/markdown/block_start.h"
+#include "core/wrap/block_start.h"
 
 #include "core/ascii.h"
 #include "core/unicode.h"

@@ -1,4 +1,4 @@
-#include "core/document_walk.h"
+#include "core/document/document_walk.h"
 
 namespace tovrin {
 

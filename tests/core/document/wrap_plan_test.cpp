@@ -1,4 +1,4 @@
-#include "core/wrap/plan.h"
+#include "core/document/wrap_plan.h"
 #include "support/internal_error_matchers.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/markdown/scope_options.h"
+#include "core/directives/scope_options.h"
 
 namespace tovrin {
 

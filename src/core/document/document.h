@@ -4,13 +4,14 @@
 // and the output assembly writes it out.
 #pragma once
 
-#include "core/blocks.h"
-#include "core/directives/state.h"
+#include "core/document/blocks.h"
+#include "core/document/directive_state.h"
+#include "core/document/yaml_model.h"
 #include "core/document_kind.h"
-#include "core/pipeline.h"
+#include "core/options.h"
 #include "core/source.h"
-#include "core/yaml/model.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -60,5 +61,10 @@ struct Document {
 // An empty document of the given kind over the byte range, with the default
 // options and one directive state, the initial one.
 Document new_document(DocumentKind kind, std::uint64_t start, std::uint64_t end);
+
+// When block `index` starts a run of blank Markdown blocks that lies between
+// two planned paragraphs, neither of them skipped: the index of the paragraph
+// after the run. The run is then written as one line break.
+std::optional<std::size_t> find_bridged_paragraph(const Document& document, std::size_t index);
 
 } // namespace tovrin

@@ -1,7 +1,7 @@
 // One-line block-start tests: tables of lines that open, or only look as if
 // they open, headings, breaks, fences, quotes, list items, HTML blocks,
 // attribute and template lines, and the lines that end a paragraph.
-#include "core/markdown/block_start.h"
+#include "core/wrap/block_start.h"
 
 #include <optional>
 #include <string>

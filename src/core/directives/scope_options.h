@@ -5,8 +5,8 @@
 // function so that a setting reaches every place the same way.
 #pragma once
 
-#include "core/directives/state.h"
-#include "core/pipeline.h"
+#include "core/document/directive_state.h"
+#include "core/options.h"
 
 namespace tovrin {
 

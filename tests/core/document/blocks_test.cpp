@@ -1,7 +1,7 @@
 // The helpers that append blocks and children to a Document and copy block
 // kinds.
-#include "core/blocks.h"
-#include "core/document.h"
+#include "core/document/blocks.h"
+#include "core/document/document.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
+#include "core/stretch_format.h"
 #include "core/yaml/read/root_cuts.h"
-#include "core/yaml/stretch_format.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Block starts that look past their first line, and raw block extents:
 // tables of small documents, limits that cut a block short, and generated
 // documents of 100,000 lines walked the way the block parser walks them.
-#include "core/markdown/multiline_start.h"
+#include "core/wrap/multiline_start.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,9 @@
-#include "core/yaml/stretch_format.h"
+#include "core/stretch_format.h"
 
-#include "core/document.h"
+#include "core/document/document.h"
+#include "core/emit_document.h"
 #include "core/markdown/planning.h"
+#include "core/markdown/yaml_child.h"
 #include "core/yaml/plan_context.h"
 #include "core/yaml/read/prescan.h"
 #include "core/yaml/read/refused_yaml.h"
@@ -69,7 +71,7 @@ bool format_stretch(const Source& source, std::uint64_t start, std::uint64_t end
     FormatOptions planning = options;
     plan_markdown_document(source, *document, planning, false);
     reset_document_plans(*document);
-    auto emitted = emit_yaml_document(source, *document, options, &registry);
+    auto emitted = emit_yaml_document(source, *document, options, &registry, &emit_document);
     if (!emitted) {
         return false;
     }
@@ -93,6 +95,7 @@ format_yaml_in_stretches(const Source& source, const FormatOptions& options, con
     // The pre-scan above stood for the whole file; the stretches are parsed
     // without one, as the whole file is once its pre-scan found nothing.
     YamlFormatMode mode{0, false, false, true};
+    mode.markdown = markdown_for_yaml();
     mode.aliases_checked_by_caller = true;
     std::set<std::string> anchors;
     mode.source_delimiters = source_holds_configured_delimiter(source.text, config)

@@ -1,7 +1,7 @@
-#include "core/blocks.h"
-#include "core/document.h"
+#include "core/document/blocks.h"
+#include "core/document/document.h"
+#include "core/document/yaml_model.h"
 #include "core/yaml/flow_render_fixture.h"
-#include "core/yaml/model.h"
 #include "support/internal_error_matchers.h"
 
 #include <cstdint>

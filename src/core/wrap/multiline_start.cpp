@@ -1,12 +1,12 @@
 // Block starts that look past their first line, and the extents of raw
 // blocks. Every loop here walks forward from its first line and stops at the
 // first line that settles the answer; none starts over from a later line.
-#include "core/markdown/multiline_start.h"
+#include "core/wrap/multiline_start.h"
 
 #include "core/directives/lenient.h"
 #include "core/lines.h"
-#include "core/markdown/block_start.h"
 #include "core/unicode.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/table/text_table.h"

@@ -1,6 +1,6 @@
-#include "core/blocks.h"
+#include "core/document/blocks.h"
 
-#include "core/document.h"
+#include "core/document/document.h"
 
 namespace tovrin {
 
