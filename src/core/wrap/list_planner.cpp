@@ -555,6 +555,9 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
                        std::size_t end, const ListShape& shape, std::optional<std::size_t>& current,
                        std::optional<std::size_t> region_indent) {
     WrapPlan plan = new_segment_sequence();
+    // Most lines of a run give one segment (an item of one line); reserved
+    // once, a long list moves none of its segments while it grows.
+    plan.segments.reserve(end - begin);
     std::size_t index = begin;
     // Blank lines before the first item are copied.
     while (index < end && is_blank_line(lines[index].content)) {

@@ -4,8 +4,12 @@
 
 #include "core/blocks.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+
+#include <iterator>
+#include <optional>
 
 namespace tovrin {
 
@@ -131,23 +135,35 @@ void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
         "assertion failed: !draft.trim_final_newline && draft.paragraph_single_line.is_none()");
     require_sequence(plan);
     require_sequence(draft);
-    for (PlanSegment& segment : draft.segments) {
-        plan.segments.push_back(std::move(segment));
+    // The first draft gives the plan its segments whole; later ones are moved
+    // over in one insertion, which grows the vector geometrically.
+    if (plan.segments.empty()) {
+        plan.segments = std::move(draft.segments);
+        return;
     }
+    plan.segments.insert(plan.segments.end(), std::make_move_iterator(draft.segments.begin()),
+                         std::make_move_iterator(draft.segments.end()));
 }
 
 WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
                        std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks) {
     std::string joined;
-    for (const LinePiece& piece : pieces) {
-        joined.append(piece.text);
-        joined.append(piece.line_ending);
-    }
-    if (joined.ends_with("\r\n")) {
-        joined.resize(joined.size() - 2);
-    } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
-        joined.pop_back();
+    // A paragraph of one line is its line's text, a slice of the source when
+    // the line lies in it: no copy is made (a long list is mostly such items).
+    std::optional<std::string_view> single;
+    if (pieces.size() == 1 && !ends_with_line_break(pieces.front().text)) {
+        single = pieces.front().text;
+    } else {
+        for (const LinePiece& piece : pieces) {
+            joined.append(piece.text);
+            joined.append(piece.line_ending);
+        }
+        if (joined.ends_with("\r\n")) {
+            joined.resize(joined.size() - 2);
+        } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
+            joined.pop_back();
+        }
     }
     // The last line's break is the one the source has before what follows
     // the paragraph; in a text of mixed breaks the first line's could join
@@ -159,10 +175,12 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
         line_ending = pieces.back().line_ending.empty() ? pieces.front().line_ending
                                                         : pieces.back().line_ending;
     }
-    if (!is_only_unicode_white_space(joined)) {
-        return paragraph_plan_of(source_text, text_fragment_taking(source_text, std::move(joined)),
-                                 first_prefix, continuation_prefix, line_ending, true,
-                                 keep_line_breaks, false);
+    const std::string_view paragraph = single ? *single : std::string_view(joined);
+    if (!is_only_unicode_white_space(paragraph)) {
+        TextFragment text = single ? text_fragment_of(source_text, *single)
+                                   : text_fragment_taking(source_text, std::move(joined));
+        return paragraph_plan_of(source_text, std::move(text), first_prefix, continuation_prefix,
+                                 line_ending, true, keep_line_breaks, false);
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.
