@@ -503,7 +503,7 @@ bool starts_nested_block(std::string_view text) {
 }
 
 IndentedNestedBlock indented_nested_block(std::string_view text) {
-    const std::size_t spaces = run_length(text, 0, [](char c) { return c == ' '; });
+    const std::size_t spaces = leading_spaces(text);
     if (spaces == 0) {
         return {false, 0};
     }
