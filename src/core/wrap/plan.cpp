@@ -119,11 +119,8 @@ void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> sou
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::NestedDocument;
-    segment.source = std::move(source);
-    segment.line_prefix = std::move(line_prefix);
-    segment.indent = indent;
-    segment.first_line = first_line;
-    segment.after_blank_line = after_blank_line;
+    segment.nested_document = std::make_unique<NestedDocumentSegment>(NestedDocumentSegment{
+        std::move(line_prefix), std::move(source), indent, first_line, after_blank_line});
     plan.segments.push_back(std::move(segment));
 }
 

@@ -107,8 +107,24 @@ enum class PlanSegmentKind : std::uint8_t {
     NestedDocument, // `source` formatted as Markdown of its own
 };
 
+// What a NestedDocument segment formats. It is kept apart from the segment:
+// most segments are paragraphs, and a long list holds one for every item.
+struct NestedDocumentSegment {
+    NestedLinePrefix line_prefix;
+    // The nested text with its outer indentation or markers removed.
+    std::shared_ptr<const Source> source;
+    std::uint64_t indent = 0; // columns right of the block
+    // The line of the plan's text (from 0) where the nested text starts, so
+    // that its chunks can name their line in the file.
+    std::uint64_t first_line = 0;
+    bool after_blank_line = false; // the line above it is blank
+};
+
 struct PlanSegment {
     PlanSegmentKind kind = PlanSegmentKind::VerbatimText;
+    bool force_line_ending = false; // Paragraph
+    bool keep_line_breaks = false;  // Paragraph
+    bool plain_paragraph = false;   // Paragraph
     // Paragraph: the paragraph text; VerbatimText: the text; NestedPlan: the
     // slice of the block text that `plan` was built from.
     TextFragment text;
@@ -117,18 +133,8 @@ struct PlanSegment {
     // Paragraph: "", "\n", "\r\n" or "\r" ending each line; LineEnding: the break.
     std::string line_ending;
     ProtectedSpans protected_spans; // Paragraph: filled on first use by the executor
-    bool force_line_ending = false; // Paragraph
-    bool keep_line_breaks = false;  // Paragraph
-    bool plain_paragraph = false;   // Paragraph
     std::unique_ptr<WrapPlan> plan; // NestedPlan
-    NestedLinePrefix line_prefix;   // NestedDocument
-    // NestedDocument: the nested text with its outer indentation or markers removed.
-    std::shared_ptr<const Source> source;
-    std::uint64_t indent = 0; // NestedDocument: columns right of the block
-    // NestedDocument: the line of the plan's text (from 0) where the nested
-    // text starts, so that its chunks can name their line in the file.
-    std::uint64_t first_line = 0;
-    bool after_blank_line = false; // NestedDocument: the line above it is blank
+    std::unique_ptr<NestedDocumentSegment> nested_document; // NestedDocument
 };
 
 enum class WrapPlanForm : std::uint8_t {
