@@ -568,13 +568,15 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
         const NestedDocumentSegment& nested = *segment.nested_document;
         WrapPiece& piece = pieces.emplace_back();
         piece.kind = WrapPieceKind::NestedDocumentResult;
-        piece.line_prefix = nested.line_prefix;
-        piece.first_line = nested.first_line;
+        piece.nested_document = std::make_unique<NestedDocumentPiece>();
+        NestedDocumentPiece& written = *piece.nested_document;
+        written.line_prefix = nested.line_prefix;
+        written.first_line = nested.first_line;
         if (nested.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
-            piece.line_prefix.line_ending =
+            written.line_prefix.line_ending =
                 normalised_line_ending(nested.line_prefix.line_ending, context.options);
         }
-        piece.document = format_nested_markdown(nested, context);
+        written.document = format_nested_markdown(nested, context);
         return true;
     }
     case PlanSegmentKind::Paragraph:

@@ -18,6 +18,10 @@ WrapPiece::WrapPiece() = default;
 WrapPiece::~WrapPiece() = default;
 WrapPiece::WrapPiece(WrapPiece&&) noexcept = default;
 WrapPiece& WrapPiece::operator=(WrapPiece&&) noexcept = default;
+NestedDocumentPiece::NestedDocumentPiece() = default;
+NestedDocumentPiece::~NestedDocumentPiece() = default;
+NestedDocumentPiece::NestedDocumentPiece(NestedDocumentPiece&&) noexcept = default;
+NestedDocumentPiece& NestedDocumentPiece::operator=(NestedDocumentPiece&&) noexcept = default;
 
 namespace {
 

@@ -168,6 +168,20 @@ struct WrapPlanAlternatives {
 
 struct WrapPiece;
 
+// What a NestedDocumentResult writes: kept apart from the piece, since most
+// pieces are paragraphs and a long list holds one for every item. Its special
+// members live beside the nested Markdown result, as the piece's do.
+struct NestedDocumentPiece {
+    NestedDocumentPiece();
+    ~NestedDocumentPiece();
+    NestedDocumentPiece(NestedDocumentPiece&&) noexcept;
+    NestedDocumentPiece& operator=(NestedDocumentPiece&&) noexcept;
+
+    NestedLinePrefix line_prefix; // before every line of the document
+    std::unique_ptr<EmbeddedMarkdownResult> document;
+    std::uint64_t first_line = 0; // as NestedDocumentSegment::first_line
+};
+
 // One block's plan executed for the block's options.
 struct WrapResult {
     std::vector<WrapPiece> pieces;
@@ -183,7 +197,7 @@ enum class WrapPieceKind : std::uint8_t {
 };
 
 // One written item of a rendered block. It owns the nested document of a
-// NestedDocumentResult through a pointer, because that result may itself hold
+// NestedDocumentResult through pointers, because that result may itself hold
 // a whole Document; its special members live beside the definition of that
 // result so that this header need not know it.
 struct WrapPiece {
@@ -207,9 +221,7 @@ struct WrapPiece {
     bool ending_after_every_line = false; // WrappedLines
     bool escape_first_line = false;       // WrappedLines, UnwrappedParagraph
     WrapResult nested;                    // NestedPlanResult
-    NestedLinePrefix line_prefix;         // NestedDocumentResult
-    std::unique_ptr<EmbeddedMarkdownResult> document; // NestedDocumentResult
-    std::uint64_t first_line = 0; // NestedDocumentResult: as PlanSegment::first_line
+    std::unique_ptr<NestedDocumentPiece> nested_document; // NestedDocumentResult
 };
 
 // One source line of a paragraph gathered line by line: its text and the line
