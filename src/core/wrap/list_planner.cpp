@@ -681,6 +681,10 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         const std::size_t end = nested_region_end(lines, index, indent);
         const std::size_t first_line = index;
         std::string nested;
+        // At most the region's bytes: one allocation, and no copy while it grows.
+        if (end > index) {
+            nested.reserve(lines[end - 1].start + lines[end - 1].line.size() - lines[index].start);
+        }
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
             if (is_blank_line(line.content)) {
