@@ -482,8 +482,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             ++index;
         }
-        plan_append_draft(plan, build_segment(text, item.pieces, item.paragraph_prefix,
-                                              item.continuation_prefix, false));
+        plan_push_segment(plan, text, item.pieces, item.paragraph_prefix, item.continuation_prefix,
+                          false);
         item.pieces.clear();
         if (quote_start) {
             const std::size_t quote_begin = lines[*quote_start].start;

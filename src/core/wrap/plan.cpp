@@ -36,10 +36,11 @@ bool is_line_ending(std::string_view text) {
     return text.empty() || text == "\n" || text == "\r\n" || text == "\r";
 }
 
-WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
-                           std::string_view first_prefix, std::string_view continuation_prefix,
-                           std::string_view line_ending, bool force_line_ending,
-                           bool keep_line_breaks, bool plain_paragraph) {
+PlanSegment paragraph_segment_of(std::string_view source_text, TextFragment text,
+                                 std::string_view first_prefix,
+                                 std::string_view continuation_prefix,
+                                 std::string_view line_ending, bool force_line_ending,
+                                 bool keep_line_breaks, bool plain_paragraph) {
     internal_check(is_line_ending(line_ending),
                    "internal error: entered unreachable code: line ending");
     PlanSegment segment;
@@ -51,8 +52,18 @@ WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
     segment.force_line_ending = force_line_ending;
     segment.keep_line_breaks = keep_line_breaks;
     segment.plain_paragraph = plain_paragraph;
+    return segment;
+}
+
+WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
+                           std::string_view first_prefix, std::string_view continuation_prefix,
+                           std::string_view line_ending, bool force_line_ending,
+                           bool keep_line_breaks, bool plain_paragraph) {
     WrapPlan plan = new_segment_sequence();
-    plan.segments.push_back(std::move(segment));
+    plan.segments.push_back(paragraph_segment_of(source_text, std::move(text), first_prefix,
+                                                 continuation_prefix, line_ending,
+                                                 force_line_ending, keep_line_breaks,
+                                                 plain_paragraph));
     return plan;
 }
 
@@ -149,6 +160,16 @@ void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
 WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
                        std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks) {
+    WrapPlan plan = new_segment_sequence();
+    plan_push_segment(plan, source_text, pieces, first_prefix, continuation_prefix,
+                      keep_line_breaks);
+    return plan;
+}
+
+void plan_push_segment(WrapPlan& plan, std::string_view source_text,
+                       std::span<const LinePiece> pieces, std::string_view first_prefix,
+                       std::string_view continuation_prefix, bool keep_line_breaks) {
+    require_sequence(plan);
     std::string joined;
     // A paragraph of one line is its line's text, a slice of the source when
     // the line lies in it: no copy is made (a long list is mostly such items).
@@ -180,18 +201,18 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
     if (!is_only_unicode_white_space(paragraph)) {
         TextFragment text = single ? text_fragment_of(source_text, *single)
                                    : text_fragment_taking(source_text, std::move(joined));
-        return paragraph_plan_of(source_text, std::move(text), first_prefix, continuation_prefix,
-                                 line_ending, true, keep_line_breaks, false);
+        plan.segments.push_back(paragraph_segment_of(source_text, std::move(text), first_prefix,
+                                                     continuation_prefix, line_ending, true,
+                                                     keep_line_breaks, false));
+        return;
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.
-    WrapPlan plan = new_segment_sequence();
     const std::string_view marker = trim_unicode_white_space_end(first_prefix);
     if (!marker.empty()) {
         plan_push_verbatim_text(plan, text_fragment_of(source_text, marker));
     }
     plan_push_line_ending(plan, line_ending);
-    return plan;
 }
 
 } // namespace tovrin

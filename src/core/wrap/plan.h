@@ -268,4 +268,10 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
                        std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks);
 
+// As build_segment, appending what it gives to a SegmentSequence in place:
+// no draft plan is made and moved for every paragraph of a long block.
+void plan_push_segment(WrapPlan& plan, std::string_view source_text,
+                       std::span<const LinePiece> pieces, std::string_view first_prefix,
+                       std::string_view continuation_prefix, bool keep_line_breaks);
+
 } // namespace tovrin
