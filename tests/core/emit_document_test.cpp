@@ -920,7 +920,8 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
         WrapPiece piece;
         piece.kind = WrapPieceKind::NestedDocumentResult;
         piece.nested_document = std::make_unique<NestedDocumentPiece>();
-        piece.nested_document->line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
+        piece.nested_document->line_prefix =
+            NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
         piece.nested_document->document = std::move(nested);
         WrapResult result;
         result.pieces.push_back(std::move(piece));

@@ -38,9 +38,9 @@ bool is_line_ending(std::string_view text) {
 
 PlanSegment paragraph_segment_of(std::string_view source_text, TextFragment text,
                                  std::string_view first_prefix,
-                                 std::string_view continuation_prefix,
-                                 std::string_view line_ending, bool force_line_ending,
-                                 bool keep_line_breaks, bool plain_paragraph) {
+                                 std::string_view continuation_prefix, std::string_view line_ending,
+                                 bool force_line_ending, bool keep_line_breaks,
+                                 bool plain_paragraph) {
     internal_check(is_line_ending(line_ending),
                    "internal error: entered unreachable code: line ending");
     PlanSegment segment;
@@ -60,10 +60,9 @@ WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
                            std::string_view line_ending, bool force_line_ending,
                            bool keep_line_breaks, bool plain_paragraph) {
     WrapPlan plan = new_segment_sequence();
-    plan.segments.push_back(paragraph_segment_of(source_text, std::move(text), first_prefix,
-                                                 continuation_prefix, line_ending,
-                                                 force_line_ending, keep_line_breaks,
-                                                 plain_paragraph));
+    plan.segments.push_back(
+        paragraph_segment_of(source_text, std::move(text), first_prefix, continuation_prefix,
+                             line_ending, force_line_ending, keep_line_breaks, plain_paragraph));
     return plan;
 }
 

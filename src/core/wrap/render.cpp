@@ -152,9 +152,9 @@ std::uint64_t lines_before(std::string_view text, std::size_t offset) {
     return count;
 }
 
-std::optional<Diagnostic>
-emit_nested_document(const NestedDocumentPiece& piece, const NestedEmission& emission,
-                     RenderedText& writer) {
+std::optional<Diagnostic> emit_nested_document(const NestedDocumentPiece& piece,
+                                               const NestedEmission& emission,
+                                               RenderedText& writer) {
     internal_check(piece.document != nullptr, "a nested document piece holds its document");
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =

@@ -266,7 +266,8 @@ TEST(ListPlannerTest, DeeplyNestedListIsOneRegion) {
     ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
     ASSERT_EQ(plan.segments.size(), 2U);
     EXPECT_EQ(plan.segments[1].kind, PlanSegmentKind::NestedDocument);
-    EXPECT_EQ(plan.segments[1].nested_document->source->text.size(), text.size() - 4 - 2 * (kLevels - 1));
+    EXPECT_EQ(plan.segments[1].nested_document->source->text.size(),
+              text.size() - 4 - 2 * (kLevels - 1));
     EXPECT_EQ(rendered(text, kColumn72), text);
 }
 

@@ -77,7 +77,8 @@ TEST(PlanAppend, AppendsSegmentsInOrder) {
     EXPECT_EQ(plan.segments[4].plan->form, WrapPlanForm::NoPlan);
     EXPECT_EQ(plan.segments[4].text.text(source), "ext");
     EXPECT_EQ(plan.segments[5].nested_document->indent, 4u);
-    EXPECT_EQ(plan.segments[5].nested_document->line_prefix.kind, NestedLinePrefixKind::QuotePrefix);
+    EXPECT_EQ(plan.segments[5].nested_document->line_prefix.kind,
+              NestedLinePrefixKind::QuotePrefix);
     EXPECT_EQ(plan.segments[5].nested_document->source->text, "# x\n");
 }
 
