@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tovrin {
 
@@ -50,10 +53,26 @@ constexpr bool starts_with_quote(std::string_view text) {
     return !text.empty() && is_quote(text.front());
 }
 
-// The number of space characters at the start of text.
+// The number of space characters at the start of text. Runs of spaces are
+// stepped over eight bytes at a time: a list nested hundreds of levels deep
+// has lines of thousands of spaces, read again at every level.
 constexpr std::size_t leading_spaces(std::string_view text) {
-    const std::size_t end = text.find_first_not_of(' ');
-    return end == std::string_view::npos ? text.size() : end;
+    std::size_t end = 0;
+    if (!std::is_constant_evaluated()) {
+        constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+        while (text.size() - end >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + end, sizeof word);
+            if (word != kEightSpaces) {
+                break;
+            }
+            end += sizeof word;
+        }
+    }
+    while (end < text.size() && text[end] == ' ') {
+        ++end;
+    }
+    return end;
 }
 
 // Space, TAB, LF and CR: the blanks and the line breaks, without the form

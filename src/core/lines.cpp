@@ -1,5 +1,6 @@
 #include "core/lines.h"
 
+#include "core/ascii.h"
 #include "core/word_bits.h"
 
 #include <algorithm>
@@ -183,6 +184,8 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
 }
 
 bool is_blank_line(std::string_view content) {
+    // Indentation, the common case, goes in one step.
+    content.remove_prefix(leading_spaces(content));
     return std::all_of(content.begin(), content.end(),
                        [](char c) { return c == ' ' || c == '\t'; });
 }

@@ -1,5 +1,6 @@
 #include "core/unicode.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 #include <utf8proc.h>
@@ -155,6 +156,8 @@ bool is_ascii_white_space_byte(unsigned char byte) {
 } // namespace
 
 std::string_view trim_unicode_white_space_start_walk(std::string_view text) {
+    // Indentation, the common case, goes in one step.
+    text.remove_prefix(leading_spaces(text));
     while (!text.empty()) {
         const auto first = static_cast<unsigned char>(text.front());
         if (first < 0x80) {

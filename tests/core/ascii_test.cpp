@@ -92,6 +92,21 @@ TEST(AsciiTrim, KeepsPointingIntoTheText) {
     EXPECT_EQ(trim_spaces_and_tabs(blank).data(), blank.data() + blank.size());
 }
 
+// Runs of spaces are counted several bytes at a time: every run length
+// around those steps, ended by text, a TAB or the end, counts exactly.
+TEST(AsciiLeadingSpaces, CountsRunsOfEveryLength) {
+    static_assert(leading_spaces("  a") == 2);
+    for (std::size_t run = 0; run <= 40; ++run) {
+        for (const std::string_view after : {"", "x", "\t", " \t", "\xC2\xA0"}) {
+            const std::string text = std::string(run, ' ') + std::string(after) + "    ";
+            const std::size_t expected = after.starts_with(' ') ? run + 1 : run;
+            EXPECT_EQ(leading_spaces(text), after.empty() ? run + 4 : expected)
+                << run << ::testing::PrintToString(after);
+            EXPECT_EQ(leading_spaces(std::string_view(text).substr(0, run)), run);
+        }
+    }
+}
+
 } // namespace
 } // namespace core_ascii_test
 } // namespace tovrin

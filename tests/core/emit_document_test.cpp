@@ -905,8 +905,10 @@ TEST(EmitDocument, NestedDocumentOfAWrapPlanIsWrittenByTheAssembly) {
         nested->document = std::make_unique<Document>(std::move(inner.document));
         WrapPiece piece;
         piece.kind = WrapPieceKind::NestedDocumentResult;
-        piece.line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
-        piece.document = std::move(nested);
+        piece.nested_document = std::make_unique<NestedDocumentPiece>();
+        piece.nested_document->line_prefix =
+            NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
+        piece.nested_document->document = std::move(nested);
         WrapResult result;
         result.pieces.push_back(std::move(piece));
         RenderedText out;

@@ -165,6 +165,10 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
         {"\f", false},
         {"\v", false},
         {"  x", false},
+        // Past a long indentation, read several bytes at a time.
+        {"                 \t  ", true},
+        {"                 x", false},
+        {"                \xC2\xA0", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_blank_line(c.content), c.blank) << ::testing::PrintToString(c.content);

@@ -72,6 +72,9 @@ TEST(TrimUnicodeWhiteSpace, TrimsAsciiAndUnicodeSpacesFromBothEnds) {
         {"\x1C a \x1F", "\x1C a \x1F"},                             // separators: no White_Space
         {"\xC3\xA9 ", "\xC3\xA9"},
         {" \xC2\xA0 ", ""},
+        // A long indentation, stepped over several bytes at a time.
+        {"                 \xC2\xA0        \t x", "x"},
+        {"                \xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(trim_unicode_white_space(c.text), c.trimmed) << ::testing::PrintToString(c.text);

@@ -4,8 +4,12 @@
 
 #include "core/document/blocks.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+
+#include <iterator>
+#include <optional>
 
 namespace tovrin {
 
@@ -14,6 +18,10 @@ WrapPiece::WrapPiece() = default;
 WrapPiece::~WrapPiece() = default;
 WrapPiece::WrapPiece(WrapPiece&&) noexcept = default;
 WrapPiece& WrapPiece::operator=(WrapPiece&&) noexcept = default;
+NestedDocumentPiece::NestedDocumentPiece() = default;
+NestedDocumentPiece::~NestedDocumentPiece() = default;
+NestedDocumentPiece::NestedDocumentPiece(NestedDocumentPiece&&) noexcept = default;
+NestedDocumentPiece& NestedDocumentPiece::operator=(NestedDocumentPiece&&) noexcept = default;
 
 namespace {
 
@@ -28,10 +36,11 @@ bool is_line_ending(std::string_view text) {
     return text.empty() || text == "\n" || text == "\r\n" || text == "\r";
 }
 
-WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
-                           std::string_view first_prefix, std::string_view continuation_prefix,
-                           std::string_view line_ending, bool force_line_ending,
-                           bool keep_line_breaks, bool plain_paragraph) {
+PlanSegment paragraph_segment_of(std::string_view source_text, TextFragment text,
+                                 std::string_view first_prefix,
+                                 std::string_view continuation_prefix, std::string_view line_ending,
+                                 bool force_line_ending, bool keep_line_breaks,
+                                 bool plain_paragraph) {
     internal_check(is_line_ending(line_ending),
                    "internal error: entered unreachable code: line ending");
     PlanSegment segment;
@@ -43,8 +52,17 @@ WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
     segment.force_line_ending = force_line_ending;
     segment.keep_line_breaks = keep_line_breaks;
     segment.plain_paragraph = plain_paragraph;
+    return segment;
+}
+
+WrapPlan paragraph_plan_of(std::string_view source_text, TextFragment text,
+                           std::string_view first_prefix, std::string_view continuation_prefix,
+                           std::string_view line_ending, bool force_line_ending,
+                           bool keep_line_breaks, bool plain_paragraph) {
     WrapPlan plan = new_segment_sequence();
-    plan.segments.push_back(std::move(segment));
+    plan.segments.push_back(
+        paragraph_segment_of(source_text, std::move(text), first_prefix, continuation_prefix,
+                             line_ending, force_line_ending, keep_line_breaks, plain_paragraph));
     return plan;
 }
 
@@ -115,11 +133,8 @@ void plan_push_nested_document(WrapPlan& plan, std::shared_ptr<const Source> sou
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::NestedDocument;
-    segment.source = std::move(source);
-    segment.line_prefix = std::move(line_prefix);
-    segment.indent = indent;
-    segment.first_line = first_line;
-    segment.after_blank_line = after_blank_line;
+    segment.nested_document = std::make_unique<NestedDocumentSegment>(NestedDocumentSegment{
+        std::move(line_prefix), std::move(source), indent, first_line, after_blank_line});
     plan.segments.push_back(std::move(segment));
 }
 
@@ -131,23 +146,45 @@ void plan_append_draft(WrapPlan& plan, WrapPlan draft) {
         "assertion failed: !draft.trim_final_newline && draft.paragraph_single_line.is_none()");
     require_sequence(plan);
     require_sequence(draft);
-    for (PlanSegment& segment : draft.segments) {
-        plan.segments.push_back(std::move(segment));
+    // The first draft gives the plan its segments whole; later ones are moved
+    // over in one insertion, which grows the vector geometrically.
+    if (plan.segments.empty()) {
+        plan.segments = std::move(draft.segments);
+        return;
     }
+    plan.segments.insert(plan.segments.end(), std::make_move_iterator(draft.segments.begin()),
+                         std::make_move_iterator(draft.segments.end()));
 }
 
 WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
                        std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks) {
+    WrapPlan plan = new_segment_sequence();
+    plan_push_segment(plan, source_text, pieces, first_prefix, continuation_prefix,
+                      keep_line_breaks);
+    return plan;
+}
+
+void plan_push_segment(WrapPlan& plan, std::string_view source_text,
+                       std::span<const LinePiece> pieces, std::string_view first_prefix,
+                       std::string_view continuation_prefix, bool keep_line_breaks) {
+    require_sequence(plan);
     std::string joined;
-    for (const LinePiece& piece : pieces) {
-        joined.append(piece.text);
-        joined.append(piece.line_ending);
-    }
-    if (joined.ends_with("\r\n")) {
-        joined.resize(joined.size() - 2);
-    } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
-        joined.pop_back();
+    // A paragraph of one line is its line's text, a slice of the source when
+    // the line lies in it: no copy is made (a long list is mostly such items).
+    std::optional<std::string_view> single;
+    if (pieces.size() == 1 && !ends_with_line_break(pieces.front().text)) {
+        single = pieces.front().text;
+    } else {
+        for (const LinePiece& piece : pieces) {
+            joined.append(piece.text);
+            joined.append(piece.line_ending);
+        }
+        if (joined.ends_with("\r\n")) {
+            joined.resize(joined.size() - 2);
+        } else if (joined.ends_with('\n') || joined.ends_with('\r')) {
+            joined.pop_back();
+        }
     }
     // The last line's break is the one the source has before what follows
     // the paragraph; in a text of mixed breaks the first line's could join
@@ -159,20 +196,22 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
         line_ending = pieces.back().line_ending.empty() ? pieces.front().line_ending
                                                         : pieces.back().line_ending;
     }
-    if (!is_only_unicode_white_space(joined)) {
-        return paragraph_plan_of(source_text, text_fragment_taking(source_text, std::move(joined)),
-                                 first_prefix, continuation_prefix, line_ending, true,
-                                 keep_line_breaks, false);
+    const std::string_view paragraph = single ? *single : std::string_view(joined);
+    if (!is_only_unicode_white_space(paragraph)) {
+        TextFragment text = single ? text_fragment_of(source_text, *single)
+                                   : text_fragment_taking(source_text, std::move(joined));
+        plan.segments.push_back(paragraph_segment_of(source_text, std::move(text), first_prefix,
+                                                     continuation_prefix, line_ending, true,
+                                                     keep_line_breaks, false));
+        return;
     }
     // A blank paragraph keeps only its marker: a blank line inside a quote
     // comes out as ">" and a line break.
-    WrapPlan plan = new_segment_sequence();
     const std::string_view marker = trim_unicode_white_space_end(first_prefix);
     if (!marker.empty()) {
         plan_push_verbatim_text(plan, text_fragment_of(source_text, marker));
     }
     plan_push_line_ending(plan, line_ending);
-    return plan;
 }
 
 } // namespace tovrin

@@ -107,8 +107,24 @@ enum class PlanSegmentKind : std::uint8_t {
     NestedDocument, // `source` formatted as Markdown of its own
 };
 
+// What a NestedDocument segment formats. It is kept apart from the segment:
+// most segments are paragraphs, and a long list holds one for every item.
+struct NestedDocumentSegment {
+    NestedLinePrefix line_prefix;
+    // The nested text with its outer indentation or markers removed.
+    std::shared_ptr<const Source> source;
+    std::uint64_t indent = 0; // columns right of the block
+    // The line of the plan's text (from 0) where the nested text starts, so
+    // that its chunks can name their line in the file.
+    std::uint64_t first_line = 0;
+    bool after_blank_line = false; // the line above it is blank
+};
+
 struct PlanSegment {
     PlanSegmentKind kind = PlanSegmentKind::VerbatimText;
+    bool force_line_ending = false; // Paragraph
+    bool keep_line_breaks = false;  // Paragraph
+    bool plain_paragraph = false;   // Paragraph
     // Paragraph: the paragraph text; VerbatimText: the text; NestedPlan: the
     // slice of the block text that `plan` was built from.
     TextFragment text;
@@ -117,18 +133,8 @@ struct PlanSegment {
     // Paragraph: "", "\n", "\r\n" or "\r" ending each line; LineEnding: the break.
     std::string line_ending;
     ProtectedSpans protected_spans; // Paragraph: filled on first use by the executor
-    bool force_line_ending = false; // Paragraph
-    bool keep_line_breaks = false;  // Paragraph
-    bool plain_paragraph = false;   // Paragraph
     std::unique_ptr<WrapPlan> plan; // NestedPlan
-    NestedLinePrefix line_prefix;   // NestedDocument
-    // NestedDocument: the nested text with its outer indentation or markers removed.
-    std::shared_ptr<const Source> source;
-    std::uint64_t indent = 0; // NestedDocument: columns right of the block
-    // NestedDocument: the line of the plan's text (from 0) where the nested
-    // text starts, so that its chunks can name their line in the file.
-    std::uint64_t first_line = 0;
-    bool after_blank_line = false; // NestedDocument: the line above it is blank
+    std::unique_ptr<NestedDocumentSegment> nested_document; // NestedDocument
 };
 
 enum class WrapPlanForm : std::uint8_t {
@@ -162,6 +168,20 @@ struct WrapPlanAlternatives {
 
 struct WrapPiece;
 
+// What a NestedDocumentResult writes: kept apart from the piece, since most
+// pieces are paragraphs and a long list holds one for every item. Its special
+// members live beside the nested Markdown result, as the piece's do.
+struct NestedDocumentPiece {
+    NestedDocumentPiece();
+    ~NestedDocumentPiece();
+    NestedDocumentPiece(NestedDocumentPiece&&) noexcept;
+    NestedDocumentPiece& operator=(NestedDocumentPiece&&) noexcept;
+
+    NestedLinePrefix line_prefix; // before every line of the document
+    std::unique_ptr<EmbeddedMarkdownResult> document;
+    std::uint64_t first_line = 0; // as NestedDocumentSegment::first_line
+};
+
 // One block's plan executed for the block's options.
 struct WrapResult {
     std::vector<WrapPiece> pieces;
@@ -177,7 +197,7 @@ enum class WrapPieceKind : std::uint8_t {
 };
 
 // One written item of a rendered block. It owns the nested document of a
-// NestedDocumentResult through a pointer, because that result may itself hold
+// NestedDocumentResult through pointers, because that result may itself hold
 // a whole Document; its special members live beside the definition of that
 // result so that this header need not know it.
 struct WrapPiece {
@@ -201,9 +221,7 @@ struct WrapPiece {
     bool ending_after_every_line = false; // WrappedLines
     bool escape_first_line = false;       // WrappedLines, UnwrappedParagraph
     WrapResult nested;                    // NestedPlanResult
-    NestedLinePrefix line_prefix;         // NestedDocumentResult
-    std::unique_ptr<EmbeddedMarkdownResult> document; // NestedDocumentResult
-    std::uint64_t first_line = 0; // NestedDocumentResult: as PlanSegment::first_line
+    std::unique_ptr<NestedDocumentPiece> nested_document; // NestedDocumentResult
 };
 
 // One source line of a paragraph gathered line by line: its text and the line
@@ -249,5 +267,11 @@ void plan_append_draft(WrapPlan& plan, WrapPlan draft);
 WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> pieces,
                        std::string_view first_prefix, std::string_view continuation_prefix,
                        bool keep_line_breaks);
+
+// As build_segment, appending what it gives to a SegmentSequence in place:
+// no draft plan is made and moved for every paragraph of a long block.
+void plan_push_segment(WrapPlan& plan, std::string_view source_text,
+                       std::span<const LinePiece> pieces, std::string_view first_prefix,
+                       std::string_view continuation_prefix, bool keep_line_breaks);
 
 } // namespace tovrin

@@ -338,10 +338,13 @@ bool writes_alone(const WrapResult& result) {
         if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(piece.nested)) {
             return false;
         }
-        if (piece.kind == WrapPieceKind::NestedDocumentResult &&
-            (!piece.document || piece.document->kind == EmbeddedMarkdownKind::Document ||
-             (piece.document->kind == EmbeddedMarkdownKind::Pieces &&
-              !writes_alone(piece.document->pieces)))) {
+        if (piece.kind != WrapPieceKind::NestedDocumentResult) {
+            continue;
+        }
+        const EmbeddedMarkdownResult* document =
+            piece.nested_document ? piece.nested_document->document.get() : nullptr;
+        if (document == nullptr || document->kind == EmbeddedMarkdownKind::Document ||
+            (document->kind == EmbeddedMarkdownKind::Pieces && !writes_alone(document->pieces))) {
             return false;
         }
     }

@@ -160,7 +160,7 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
         if (o > first_prefix.size()) {
             narrowed_column = std::min(narrowed_column.value_or(o), first_prefix.size());
         }
-        plan_append_draft(plan, build_segment(text, pieces, first_prefix, continuation, false));
+        plan_push_segment(plan, text, pieces, first_prefix, continuation, false);
     }
     if (follower_indent && narrowed_column && *follower_indent >= *narrowed_column) {
         return WrapPlan{};

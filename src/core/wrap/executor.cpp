@@ -165,15 +165,15 @@ bool lay_out_runs(LineFiller& filler, const PreparedParagraph& paragraph, const 
 
 // The nested text formatted as Markdown of its own, its wrap column narrowed
 // by how far to the right its lines are written.
-std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const PlanSegment& segment,
+std::unique_ptr<EmbeddedMarkdownResult> format_nested_markdown(const NestedDocumentSegment& nested,
                                                                const ExecutionContext& context) {
-    internal_check(segment.source != nullptr, "a nested document segment holds its source");
+    internal_check(nested.source != nullptr, "a nested document segment holds its source");
     internal_check(context.format_child != nullptr,
                    "a plan with a nested document is run with the Markdown formatter");
     FormatOptions options = context.options;
-    options.wrap = wrap_mode_for_indent(context.options.wrap, segment.indent);
+    options.wrap = wrap_mode_for_indent(context.options.wrap, nested.indent);
     return std::make_unique<EmbeddedMarkdownResult>(
-        context.format_child(segment.source, options, context.pairs, segment.after_blank_line));
+        context.format_child(nested.source, options, context.pairs, nested.after_blank_line));
 }
 
 std::optional<WrapResult> execute_plan(WrapPlan& plan, std::string_view text,
@@ -566,15 +566,21 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
         return true;
     }
     case PlanSegmentKind::NestedDocument: {
+        internal_check(segment.nested_document != nullptr &&
+                           segment.nested_document->source != nullptr,
+                       "a nested document segment holds its source");
+        const NestedDocumentSegment& nested = *segment.nested_document;
         WrapPiece& piece = pieces.emplace_back();
         piece.kind = WrapPieceKind::NestedDocumentResult;
-        piece.line_prefix = segment.line_prefix;
-        piece.first_line = segment.first_line;
-        if (segment.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
-            piece.line_prefix.line_ending =
-                normalised_line_ending(segment.line_prefix.line_ending, context.options);
+        piece.nested_document = std::make_unique<NestedDocumentPiece>();
+        NestedDocumentPiece& written = *piece.nested_document;
+        written.line_prefix = nested.line_prefix;
+        written.first_line = nested.first_line;
+        if (nested.line_prefix.kind == NestedLinePrefixKind::IndentWithEnding) {
+            written.line_prefix.line_ending =
+                normalised_line_ending(nested.line_prefix.line_ending, context.options);
         }
-        piece.document = format_nested_markdown(segment, context);
+        written.document = format_nested_markdown(nested, context);
         return true;
     }
     case PlanSegmentKind::Paragraph:

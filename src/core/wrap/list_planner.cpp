@@ -497,8 +497,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             ++index;
         }
-        plan_append_draft(plan, build_segment(text, item.pieces, item.paragraph_prefix,
-                                              item.continuation_prefix, false));
+        plan_push_segment(plan, text, item.pieces, item.paragraph_prefix, item.continuation_prefix,
+                          false);
         item.pieces.clear();
         if (quote_start) {
             const std::size_t quote_begin = lines[*quote_start].start;
@@ -570,6 +570,9 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
                        std::size_t end, const ListShape& shape, std::optional<std::size_t>& current,
                        std::optional<std::size_t> region_indent) {
     WrapPlan plan = new_segment_sequence();
+    // Most lines of a run give one segment (an item of one line); reserved
+    // once, a long list moves none of its segments while it grows.
+    plan.segments.reserve(end - begin);
     std::size_t index = begin;
     // Blank lines before the first item are copied.
     while (index < end && is_blank_line(lines[index].content)) {
@@ -693,6 +696,10 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         const std::size_t end = nested_region_end(lines, index, indent);
         const std::size_t first_line = index;
         std::string nested;
+        // At most the region's bytes: one allocation, and no copy while it grows.
+        if (end > index) {
+            nested.reserve(lines[end - 1].start + lines[end - 1].line.size() - lines[index].start);
+        }
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
             if (is_blank_line(line.content)) {

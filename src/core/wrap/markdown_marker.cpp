@@ -180,10 +180,11 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
     if (const std::optional<std::uint64_t> example = example_marker_length(text)) {
         return example;
     }
+    // The numeral is judged last: most words are not followed by "." or ")".
     const std::size_t letters = run_length(text, 0, is_ascii_letter);
     if (letters >= 1 && letters <= 8 && letters < text.size() &&
-        is_roman_numeral(text.substr(0, letters)) &&
-        (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1)) {
+        (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1) &&
+        is_roman_numeral(text.substr(0, letters))) {
         return letters + 1;
     }
     return std::nullopt;
@@ -503,7 +504,7 @@ bool starts_nested_block(std::string_view text) {
 }
 
 IndentedNestedBlock indented_nested_block(std::string_view text) {
-    const std::size_t spaces = run_length(text, 0, [](char c) { return c == ' '; });
+    const std::size_t spaces = leading_spaces(text);
     if (spaces == 0) {
         return {false, 0};
     }

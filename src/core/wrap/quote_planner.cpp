@@ -280,7 +280,7 @@ WrapPlan plan_nested_quote(std::string_view text) {
         }
         const LinePiece piece{depth->rest, line->terminator};
         const std::string prefix = depth_prefix(depth->indent, depth->depth);
-        plan_append_draft(sequence, build_segment(text, {&piece, 1}, prefix, prefix, true));
+        plan_push_segment(sequence, text, {&piece, 1}, prefix, prefix, true);
     }
     return new_choice_plan(ChoiceSelector::WrapModeNone, std::move(sequence), WrapPlan{});
 }

@@ -151,8 +151,10 @@ std::uint64_t lines_before(std::string_view text, std::size_t offset) {
     return count;
 }
 
-std::optional<Diagnostic>
-emit_nested_document(const WrapPiece& piece, const NestedEmission& emission, RenderedText& writer) {
+std::optional<Diagnostic> emit_nested_document(const NestedDocumentPiece& piece,
+                                               const NestedEmission& emission,
+                                               RenderedText& writer) {
+    internal_check(piece.document != nullptr, "a nested document piece holds its document");
     const EmbeddedMarkdownResult& document = *piece.document;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
@@ -244,7 +246,9 @@ std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_v
             break;
         }
         case WrapPieceKind::NestedDocumentResult:
-            if (auto error = emit_nested_document(piece, emission, writer)) {
+            internal_check(piece.nested_document != nullptr,
+                           "a nested document piece holds its document");
+            if (auto error = emit_nested_document(*piece.nested_document, emission, writer)) {
                 return error;
             }
             break;

@@ -76,9 +76,10 @@ TEST(PlanAppend, AppendsSegmentsInOrder) {
     ASSERT_NE(plan.segments[4].plan, nullptr);
     EXPECT_EQ(plan.segments[4].plan->form, WrapPlanForm::NoPlan);
     EXPECT_EQ(plan.segments[4].text.text(source), "ext");
-    EXPECT_EQ(plan.segments[5].indent, 4u);
-    EXPECT_EQ(plan.segments[5].line_prefix.kind, NestedLinePrefixKind::QuotePrefix);
-    EXPECT_EQ(plan.segments[5].source->text, "# x\n");
+    EXPECT_EQ(plan.segments[5].nested_document->indent, 4u);
+    EXPECT_EQ(plan.segments[5].nested_document->line_prefix.kind,
+              NestedLinePrefixKind::QuotePrefix);
+    EXPECT_EQ(plan.segments[5].nested_document->source->text, "# x\n");
 }
 
 TEST(PlanAppend, RefusesPlansThatAreNotSegmentSequences) {

@@ -39,8 +39,9 @@ std::string written(EmbeddedMarkdownResult result) {
     WrapResult outer;
     WrapPiece piece;
     piece.kind = WrapPieceKind::NestedDocumentResult;
-    piece.line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 0, {}, {}};
-    piece.document = std::make_unique<EmbeddedMarkdownResult>(std::move(result));
+    piece.nested_document = std::make_unique<NestedDocumentPiece>();
+    piece.nested_document->line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 0, {}, {}};
+    piece.nested_document->document = std::make_unique<EmbeddedMarkdownResult>(std::move(result));
     outer.pieces.push_back(std::move(piece));
     RenderedText out;
     emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});

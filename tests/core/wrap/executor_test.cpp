@@ -523,13 +523,14 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     ASSERT_EQ(result->pieces.size(), 1u);
     const WrapPiece& piece = result->pieces[0];
     EXPECT_EQ(piece.kind, WrapPieceKind::NestedDocumentResult);
-    EXPECT_EQ(piece.document->kind, EmbeddedMarkdownKind::Pieces);
-    EXPECT_EQ(piece.document->options.wrap, column(10));
+    ASSERT_NE(piece.nested_document, nullptr);
+    EXPECT_EQ(piece.nested_document->document->kind, EmbeddedMarkdownKind::Pieces);
+    EXPECT_EQ(piece.nested_document->document->options.wrap, column(10));
     EXPECT_EQ(wrap_result_text(*result, ""), "  aaa bbb\n  ccc\n\n  - x\n");
     result = wrap_markdown_paragraph(document_plan, "", options_for(kSentence), {}, 0,
                                      &format_embedded_markdown);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->pieces[0].document->options.wrap, kSentence);
+    EXPECT_EQ(result->pieces[0].nested_document->document->options.wrap, kSentence);
     // A footnote's ending is normalised: the empty one becomes the newline.
     WrapPlan footnote_plan = new_segment_sequence();
     plan_push_nested_document(
@@ -539,7 +540,7 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     options.newline = "\r\n";
     result = wrap_markdown_paragraph(footnote_plan, "", options, {}, 0, &format_embedded_markdown);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->pieces[0].line_prefix.line_ending, "\r\n");
+    EXPECT_EQ(result->pieces[0].nested_document->line_prefix.line_ending, "\r\n");
 }
 
 TEST(ExecutorPlans, TrimFinalNewlineAndCacheReuse) {

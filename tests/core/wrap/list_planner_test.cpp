@@ -239,7 +239,8 @@ TEST(ListPlannerTest, NestedRegionShape) {
     const std::vector<PlanSegmentKind> expected{
         PlanSegmentKind::Paragraph, PlanSegmentKind::NestedDocument, PlanSegmentKind::Paragraph};
     EXPECT_EQ(kinds, expected);
-    const PlanSegment& nested = plan.segments[1];
+    ASSERT_NE(plan.segments[1].nested_document, nullptr);
+    const NestedDocumentSegment& nested = *plan.segments[1].nested_document;
     EXPECT_EQ(nested.source->text, "- b\n\n- c\n");
     EXPECT_EQ(nested.line_prefix.kind, NestedLinePrefixKind::Indent);
     EXPECT_EQ(nested.line_prefix.width, 2U);
@@ -272,7 +273,8 @@ TEST(ListPlannerTest, DeeplyNestedListIsOneRegion) {
     ASSERT_EQ(plan.form, WrapPlanForm::SegmentSequence);
     ASSERT_EQ(plan.segments.size(), 2U);
     EXPECT_EQ(plan.segments[1].kind, PlanSegmentKind::NestedDocument);
-    EXPECT_EQ(plan.segments[1].source->text.size(), text.size() - 4 - 2 * (kLevels - 1));
+    EXPECT_EQ(plan.segments[1].nested_document->source->text.size(),
+              text.size() - 4 - 2 * (kLevels - 1));
     EXPECT_EQ(rendered(text, kColumn72), text);
 }
 

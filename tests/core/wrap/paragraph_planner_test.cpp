@@ -119,8 +119,8 @@ TEST(PlanParagraph, MultiBlockDefinitionNestsItsBodyBelowTheLabel) {
         EXPECT_EQ(formatted.segments[0].text.text(c.text), c.label);
         EXPECT_EQ(formatted.segments[1].kind, PlanSegmentKind::LineEnding);
         EXPECT_EQ(formatted.segments[1].line_ending, "\n");
-        const PlanSegment& nested = formatted.segments[2];
-        ASSERT_EQ(nested.kind, PlanSegmentKind::NestedDocument);
+        ASSERT_EQ(formatted.segments[2].kind, PlanSegmentKind::NestedDocument);
+        const NestedDocumentSegment& nested = *formatted.segments[2].nested_document;
         EXPECT_EQ(nested.source->text, c.nested);
         EXPECT_EQ(nested.line_prefix.kind, NestedLinePrefixKind::IndentWithEnding);
         EXPECT_EQ(nested.line_prefix.text, std::string(c.indent, ' '));

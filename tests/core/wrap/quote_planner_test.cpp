@@ -132,10 +132,10 @@ TEST(PlanBlockQuote, StructuredQuoteIsANestedDocument) {
         ASSERT_EQ(document.segments.size(), 1U);
         const PlanSegment& segment = document.segments[0];
         ASSERT_EQ(segment.kind, PlanSegmentKind::NestedDocument);
-        EXPECT_EQ(segment.source->text, c.nested);
-        EXPECT_EQ(segment.line_prefix.kind, NestedLinePrefixKind::QuotePrefix);
-        EXPECT_EQ(segment.line_prefix.text, c.indent);
-        EXPECT_EQ(segment.indent, c.indent.size() + 2);
+        EXPECT_EQ(segment.nested_document->source->text, c.nested);
+        EXPECT_EQ(segment.nested_document->line_prefix.kind, NestedLinePrefixKind::QuotePrefix);
+        EXPECT_EQ(segment.nested_document->line_prefix.text, c.indent);
+        EXPECT_EQ(segment.nested_document->indent, c.indent.size() + 2);
     }
 }
 

@@ -188,10 +188,12 @@ WrapPiece nested_document(std::string_view text, NestedLinePrefix prefix,
                           EmbeddedMarkdownKind kind = EmbeddedMarkdownKind::Verbatim) {
     WrapPiece piece;
     piece.kind = WrapPieceKind::NestedDocumentResult;
-    piece.line_prefix = std::move(prefix);
-    piece.document = std::make_unique<EmbeddedMarkdownResult>();
-    piece.document->kind = kind;
-    piece.document->source = std::make_shared<const Source>(source_from_text(std::string(text)));
+    piece.nested_document = std::make_unique<NestedDocumentPiece>();
+    piece.nested_document->line_prefix = std::move(prefix);
+    auto& document = piece.nested_document->document;
+    document = std::make_unique<EmbeddedMarkdownResult>();
+    document->kind = kind;
+    document->source = std::make_shared<const Source>(source_from_text(std::string(text)));
     return piece;
 }
 
@@ -260,7 +262,7 @@ TEST(WrapRenderNestedDocuments, PiecesFormCarriesProtectedRangesPerLine) {
     WrapPiece piece = nested_document(
         "x `a  \nb` y\n", NestedLinePrefix{NestedLinePrefixKind::QuotePrefix, 0, "", {}},
         EmbeddedMarkdownKind::Pieces);
-    piece.document->pieces.pieces.push_back(
+    piece.nested_document->document->pieces.pieces.push_back(
         unwrapped_paragraph(span_fragment(0, 11), {{2, 9}}, "\n"));
     const RenderedText out = rendered(result_of(std::move(piece)));
     EXPECT_EQ(out.text, "> x `a  \n> b` y\n");
