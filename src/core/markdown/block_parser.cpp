@@ -331,6 +331,19 @@ void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
     parse.line = std::min(line + 1, parse.end_line);
 }
 
+// Whether a footnote's text opens a block of its own to cmark-gfm (a list
+// item, a quote, a heading, a fence, raw HTML): filled as a paragraph, its
+// lines after a break would leave that block. Such a footnote is written as
+// read.
+bool footnote_text_opens_block(std::string_view line) {
+    const std::size_t colon = line.find("]:");
+    const std::string_view rest = line.substr(colon + 2);
+    const std::string_view text = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    return list_marker_after_indent(text) || is_bare_ordered_marker_line(text) ||
+           is_blockquote_marker(text) || fence_opener(text).has_value() || text.starts_with('#') ||
+           text.starts_with('<');
+}
+
 // --- Fenced divs ----------------------------------------------------------
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
@@ -758,7 +771,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_footnote_definition(text)) {
         result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                              footnote_definition_end(source, line, limit), true);
+                              footnote_definition_end(source, line, limit),
+                              !footnote_text_opens_block(text));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
