@@ -334,7 +334,9 @@ void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
 // Whether a footnote's text opens a block of its own to cmark-gfm (a list
 // item, a quote, a heading, a fence, raw HTML): filled as a paragraph, its
 // lines after a break would leave that block. Such a footnote is written as
-// read.
+// read, as is one right under text that pandoc continues with its line (a
+// quote's, a raw HTML line's): there it is text, where a blank would change
+// it.
 bool footnote_text_opens_block(std::string_view line) {
     const std::size_t colon = line.find("]:");
     const std::string_view rest = line.substr(colon + 2);
@@ -441,6 +443,45 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
 }
 
+bool follows_open_text(const MarkdownParse& parse);
+
+// Whether item lines of one list block, outside its first item's content,
+// change their bullet ("- a\n* b"): to CommonMark that starts another list,
+// which rewritten bullets would join to the first.
+bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    const std::optional<std::size_t> content = list_item_content(region_line_text(parse, begin));
+    char bullet = 0;
+    for (std::size_t i = begin; i < end && content; ++i) {
+        const std::string_view text = region_line_text(parse, i);
+        if (leading_spaces(text) >= *content || !list_marker_after_indent(text)) {
+            continue;
+        }
+        const char kind = list_marker_kind(text);
+        if (!is_bullet_marker(kind)) {
+            continue;
+        }
+        if (bullet != 0 && kind != bullet) {
+            return true;
+        }
+        bullet = kind;
+    }
+    return false;
+}
+
+// Whether a "*" or "+" list stands right under a block that pandoc reads as
+// text it continues (a quote's last line, a raw HTML or table-like line): a
+// list cannot interrupt a paragraph there, and its rewritten bullet would
+// change that text.
+bool bullets_under_pandoc_text(const MarkdownParse& parse, char kind) {
+    if (!parse.options.pandoc_abbreviations || (kind != '*' && kind != '+') ||
+        !follows_open_text(parse)) {
+        return false;
+    }
+    const auto above =
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
+    return above != MarkdownBlockCategory::Paragraph && above != MarkdownBlockCategory::List;
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -469,11 +510,12 @@ BlockResult parse_list(MarkdownParse& parse) {
     const char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
-    bool can_plan = !directly_after_pipe_table(parse);
+    bool can_plan = !directly_after_pipe_table(parse) && !bullets_under_pandoc_text(parse, kind);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
+        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -770,9 +812,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                              footnote_definition_end(source, line, limit),
-                              !footnote_text_opens_block(text));
+        result =
+            push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
+                         footnote_definition_end(source, line, limit),
+                         !footnote_text_opens_block(text) &&
+                             !(parse.options.pandoc_abbreviations && follows_open_text(parse)));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
