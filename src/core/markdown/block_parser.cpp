@@ -444,6 +444,7 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
 }
 
 bool follows_open_text(const MarkdownParse& parse);
+bool follows_pandoc_text(const MarkdownParse& parse);
 
 // Whether item lines of one list block, outside its first item's content,
 // change their bullet ("- a\n* b"): to CommonMark that starts another list,
@@ -468,13 +469,45 @@ bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::
     return false;
 }
 
+// Whether, in a document pandoc reads, the line stands right under text
+// that pandoc continues with it: open text (see follows_open_text), a
+// comment line with text after it, or a heading line right under other
+// text (pandoc wants a blank line before a heading).
+bool follows_pandoc_text(const MarkdownParse& parse) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_open_text(parse)) {
+        return true;
+    }
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (blocks.size() < 2 || blocks.back().end != parse_line_start(parse, parse.line) ||
+        blocks.back().category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    const MarkdownBlock& above = blocks.back();
+    const MarkdownBlock& before = blocks[blocks.size() - 2];
+    switch (static_cast<MarkdownBlockCategory>(above.category.category)) {
+    case MarkdownBlockCategory::HtmlComment:
+        return !trim_unicode_white_space(std::string_view(parse.source.text)
+                                             .substr(above.start, above.end - above.start))
+                    .ends_with("-->");
+    case MarkdownBlockCategory::AtxHeading:
+        return before.end == above.start &&
+               !(before.category.family == BlockFamily::Markdown &&
+                 before.category.category ==
+                     static_cast<std::uint8_t>(MarkdownBlockCategory::Blank));
+    default:
+        return false;
+    }
+}
+
 // Whether a "*" or "+" list stands right under a block that pandoc reads as
 // text it continues (a quote's last line, a raw HTML or table-like line): a
 // list cannot interrupt a paragraph there, and its rewritten bullet would
 // change that text.
 bool bullets_under_pandoc_text(const MarkdownParse& parse, char kind) {
-    if (!parse.options.pandoc_abbreviations || (kind != '*' && kind != '+') ||
-        !follows_open_text(parse)) {
+    if ((kind != '*' && kind != '+') || !follows_pandoc_text(parse)) {
         return false;
     }
     const auto above =
@@ -812,11 +845,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        result =
-            push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                         footnote_definition_end(source, line, limit),
-                         !footnote_text_opens_block(text) &&
-                             !(parse.options.pandoc_abbreviations && follows_open_text(parse)));
+        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
+                              footnote_definition_end(source, line, limit),
+                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
