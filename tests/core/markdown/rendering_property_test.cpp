@@ -206,9 +206,9 @@ std::size_t rendering_count() {
 // Documents of the default run that still render differently, each an open
 // fault of the formatter (not of the renderer), passed over here only so
 // that the run guards everything else; a run by hand compares them all.
-//   95, 164: raw HTML that runs through blank lines to its closer (<pre>,
-//     CDATA) opened on a line this parser gives to a list item or to a
-//     block that ends at a blank line: the lines after it are formatted.
+//   95: raw HTML that runs through blank lines to its closer (<pre>, CDATA)
+//     opened on a line under a list item that this parser gives to the
+//     item: the lines after it are formatted.
 //   228 (pandoc): a line under a table-like line of paragraph text loses its
 //     indentation, and "(x)" at the margin opens a list to pandoc.
 bool passed_over(std::size_t index, const std::vector<std::size_t>& open_faults) {
@@ -216,7 +216,7 @@ bool passed_over(std::size_t index, const std::vector<std::size_t>& open_faults)
            std::find(open_faults.begin(), open_faults.end(), index) != open_faults.end();
 }
 
-const std::vector<std::size_t> kOpenInCmark{95, 164};
+const std::vector<std::size_t> kOpenInCmark{95};
 const std::vector<std::size_t> kOpenInPandoc{228};
 
 // The cmark-gfm rendering of one text; an HTML block or a fence may hold
