@@ -156,16 +156,21 @@ bool line_opens_raw_html(std::string_view line) {
                           opens_raw_html(rest) || html_block_tag(line).has_value());
 }
 
-// Whether some line of the text opens raw HTML, which to CommonMark
-// interrupts a paragraph and runs on over the lines after it.
-bool holds_raw_html_line(std::string_view text) {
+// Whether some line of the text passes the test.
+bool holds_line(std::string_view text, bool (*test)(std::string_view)) {
     LineIterator lines{text, 0};
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (line_opens_raw_html(line->content)) {
+        if (test(line->content)) {
             return true;
         }
     }
     return false;
+}
+
+// Whether some line of the text opens raw HTML, which to CommonMark
+// interrupts a paragraph and runs on over the lines after it.
+bool holds_raw_html_line(std::string_view text) {
+    return holds_line(text, line_opens_raw_html);
 }
 
 // A block kept as read whose text a Markdown reader passes on as it stands:
@@ -267,13 +272,7 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
 // wherever its fence lines stand, even inside what a Markdown reader takes
 // for raw HTML or math that never closes: its lines are code.
 bool holds_fence_line(std::string_view text) {
-    LineIterator lines{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (fence_opener(line->content)) {
-            return true;
-        }
-    }
-    return false;
+    return holds_line(text, [](std::string_view line) { return fence_opener(line).has_value(); });
 }
 
 // Writes a block's source text as it was read; only code, HTML, front
