@@ -6,6 +6,7 @@
 #include "core/directives/lenient.h"
 #include "core/lines.h"
 #include "core/markdown/block_start.h"
+#include "core/markdown/fences.h"
 #include "core/unicode.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
@@ -403,10 +404,10 @@ std::optional<std::string_view> raw_text_opener(std::string_view line) {
 }
 
 // Lines in [from, end) are text to CommonMark (a paragraph, whatever this
-// parser reads), which raw HTML of a kind that runs through blank lines
-// (a raw-text element, a comment, a processing instruction, a declaration,
-// CDATA) interrupts: the block then runs on to that HTML's closer, or to the
-// limit, and is written as read.
+// parser reads), which a code fence or raw HTML of a kind that runs through
+// blank lines (a raw-text element, a comment, a processing instruction, a
+// declaration, CDATA) interrupts: the block then runs on to that fence's or
+// HTML's closer, or to the limit, and is written as read.
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit) {
     for (std::size_t k = from; k < end; ++k) {
@@ -424,6 +425,10 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
             closed = find_line_containing(source, k, limit, *closer);
         } else if (starts_after_indent(text, "<!--")) {
             closed = find_line_containing(source, k, limit, "-->");
+        } else if (const std::optional<FenceOpener> opener = fence_opener(text)) {
+            const std::optional<std::size_t> closing =
+                code_fence_closing_line(source, k, limit, *opener);
+            closed = closing ? *closing + 1 : limit;
         }
         if (closed > end) {
             return closed;
