@@ -25,6 +25,7 @@
 #include "core/yaml/write/emit_region.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -107,10 +108,69 @@ void append_protected_code(OutputWriter& writer, std::string_view text) {
     writer.blank_mark = writer.text.size();
 }
 
+// Whether a line opens raw HTML to CommonMark that the block-tag test
+// leaves out: an opening or closing tag alone on its line ("</em>", "<span
+// class=x>"), or "<pre", "<script", "<style" or "<textarea" before a blank,
+// the line's end or ">". Kept as read, such a block keeps its blanks.
+bool opens_raw_html(std::string_view rest) {
+    std::size_t at = 1;
+    if (at < rest.size() && rest[at] == '/') {
+        ++at;
+    }
+    if (!rest.starts_with('<') || at >= rest.size() ||
+        std::isalpha(static_cast<unsigned char>(rest[at])) == 0) {
+        return false;
+    }
+    std::size_t end = at;
+    while (end < rest.size() &&
+           (std::isalnum(static_cast<unsigned char>(rest[end])) != 0 || rest[end] == '-')) {
+        ++end;
+    }
+    std::string name(rest.substr(at, end - at));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool raw_text =
+        at == 1 && (name == "pre" || name == "script" || name == "style" || name == "textarea");
+    if (raw_text && (end == rest.size() || rest[end] == ' ' || rest[end] == '\t' ||
+                     rest[end] == '>' || rest[end] == '\r' || rest[end] == '\n')) {
+        return true;
+    }
+    const std::size_t last = rest.find_last_not_of(" \t\r\n");
+    return last != std::string_view::npos && rest[last] == '>';
+}
+
+// Whether a line, after at most three spaces, opens raw HTML.
+bool line_opens_raw_html(std::string_view line) {
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    const std::string_view rest = line.substr(spaces);
+    return spaces < 4 && (rest.starts_with("<?") || rest.starts_with("<!") ||
+                          opens_raw_html(rest) || html_block_tag(line).has_value());
+}
+
+// Whether some line of the text passes the test.
+bool holds_line(std::string_view text, bool (*test)(std::string_view)) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (test(line->content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether some line of the text opens raw HTML, which to CommonMark
+// interrupts a paragraph and runs on over the lines after it.
+bool holds_raw_html_line(std::string_view text) {
+    return holds_line(text, line_opens_raw_html);
+}
+
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
 // closes, an interactive Python session (whose expected output is compared
-// as written), or an HTML block, raw text whose white space is content.
+// as written), or an HTML block, raw text whose white space is content
+// (also where it starts on a later line: a line kept as read because it
+// opens with a tag may be a paragraph to CommonMark, which raw HTML after it
+// interrupts).
 bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
     if (block.kind.variant != BlockVariant::Verbatim ||
         !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
@@ -124,9 +184,8 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
         // form feed is code, whose trailing blanks are content.
         return line.find_first_not_of(" \t") != std::string_view::npos;
     }
-    const std::string_view rest = line.substr(spaces);
     return fence_opener(line).has_value() || opens_doctest_session(line) ||
-           rest.starts_with("<?") || rest.starts_with("<!") || html_block_tag(line).has_value();
+           holds_raw_html_line(text);
 }
 
 // Whether the text's last line ends with a line break after trailing
@@ -204,27 +263,23 @@ bool holds_blank_ending_a_line_in_code(std::string_view text) {
 // wherever its fence lines stand, even inside what a Markdown reader takes
 // for raw HTML or math that never closes: its lines are code.
 bool holds_fence_line(std::string_view text) {
-    LineIterator lines{text, 0};
-    while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        if (fence_opener(line->content)) {
-            return true;
-        }
-    }
-    return false;
+    return holds_line(text, [](std::string_view line) { return fence_opener(line).has_value(); });
 }
 
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
-// containers that may hold code, text holding a code fence and paragraphs
-// (or text kept as read, such as a line opening with an HTML tag) whose code
-// spans end lines in blanks, or, where pandoc reads them, whose lines end in
-// an abbreviation and a blank (a non-breaking space to pandoc), keep their
-// trailing blanks.
+// divs and display math kept as read (a fence that never closes runs over
+// lines other readers take for code or raw HTML), containers that may hold code, text holding a
+// code fence and paragraphs (or text kept as read, such as a line opening with an HTML tag) whose
+// code spans end lines in blanks, or, where pandoc reads them, whose lines end in an abbreviation
+// and a blank (a non-breaking space to pandoc), keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
         is_markdown_category(block, MarkdownBlockCategory::FrontMatter) ||
         is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
+        is_markdown_category(block, MarkdownBlockCategory::FencedDiv) ||
+        is_markdown_category(block, MarkdownBlockCategory::DisplayMath) ||
         (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
@@ -603,8 +658,10 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         write_output_text(assembly.writer, block_text(assembly, block));
         return std::nullopt;
     case BlockVariant::Raw:
-        // Math or a link definition that a chunk's fence lines stand in.
-        if (holds_fence_line(block_text(assembly, block))) {
+        // Math or a link definition that a chunk's fence lines or raw HTML
+        // (to CommonMark, which knows no math) stand in.
+        if (holds_fence_line(block_text(assembly, block)) ||
+            holds_raw_html_line(block_text(assembly, block))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));

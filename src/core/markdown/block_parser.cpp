@@ -16,7 +16,6 @@
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/doctest_session.h"
 #include "core/markdown/editor_options.h"
-#include "core/markdown/fences.h"
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/markdown/parse_state.h"
@@ -25,6 +24,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/fences.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/multiline_start.h"
 #include "core/wrap/table/text_table.h"
@@ -331,6 +331,21 @@ void push_shortcode(MarkdownParse& parse, std::uint64_t opener_end) {
     parse.line = std::min(line + 1, parse.end_line);
 }
 
+// Whether a footnote's text opens a block of its own to cmark-gfm (a list
+// item, a quote, a heading, a fence, raw HTML): filled as a paragraph, its
+// lines after a break would leave that block. Such a footnote is written as
+// read, as is one right under text that pandoc continues with its line (a
+// quote's, a raw HTML line's): there it is text, where a blank would change
+// it.
+bool footnote_text_opens_block(std::string_view line) {
+    const std::size_t colon = line.find("]:");
+    const std::string_view rest = line.substr(colon + 2);
+    const std::string_view text = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    return list_marker_after_indent(text) || is_bare_ordered_marker_line(text) ||
+           is_blockquote_marker(text) || fence_opener(text).has_value() || text.starts_with('#') ||
+           text.starts_with('<');
+}
+
 // --- Fenced divs ----------------------------------------------------------
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
@@ -428,6 +443,78 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
 }
 
+bool follows_open_text(const MarkdownParse& parse);
+bool follows_pandoc_text(const MarkdownParse& parse);
+
+// Whether item lines of one list block, outside its first item's content,
+// change their bullet ("- a\n* b"): to CommonMark that starts another list,
+// which rewritten bullets would join to the first.
+bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    const std::optional<std::size_t> content = list_item_content(region_line_text(parse, begin));
+    char bullet = 0;
+    for (std::size_t i = begin; i < end && content; ++i) {
+        const std::string_view text = region_line_text(parse, i);
+        if (leading_spaces(text) >= *content || !list_marker_after_indent(text)) {
+            continue;
+        }
+        const char kind = list_marker_kind(text);
+        if (!is_bullet_marker(kind)) {
+            continue;
+        }
+        if (bullet != 0 && kind != bullet) {
+            return true;
+        }
+        bullet = kind;
+    }
+    return false;
+}
+
+// Whether, in a document pandoc reads, the line stands right under text
+// that pandoc continues with it: open text (see follows_open_text), a
+// comment line with text after it, or a heading line right under other
+// text (pandoc wants a blank line before a heading).
+bool follows_pandoc_text(const MarkdownParse& parse) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_open_text(parse)) {
+        return true;
+    }
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (blocks.size() < 2 || blocks.back().end != parse_line_start(parse, parse.line) ||
+        blocks.back().category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    const MarkdownBlock& above = blocks.back();
+    const MarkdownBlock& before = blocks[blocks.size() - 2];
+    switch (static_cast<MarkdownBlockCategory>(above.category.category)) {
+    case MarkdownBlockCategory::HtmlComment:
+        return !trim_unicode_white_space(std::string_view(parse.source.text)
+                                             .substr(above.start, above.end - above.start))
+                    .ends_with("-->");
+    case MarkdownBlockCategory::AtxHeading:
+        return before.end == above.start &&
+               !(before.category.family == BlockFamily::Markdown &&
+                 before.category.category ==
+                     static_cast<std::uint8_t>(MarkdownBlockCategory::Blank));
+    default:
+        return false;
+    }
+}
+
+// Whether a "*" or "+" list stands right under a block that pandoc reads as
+// text it continues (a quote's last line, a raw HTML or table-like line): a
+// list cannot interrupt a paragraph there, and its rewritten bullet would
+// change that text.
+bool bullets_under_pandoc_text(const MarkdownParse& parse, char kind) {
+    if ((kind != '*' && kind != '+') || !follows_pandoc_text(parse)) {
+        return false;
+    }
+    const auto above =
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
+    return above != MarkdownBlockCategory::Paragraph && above != MarkdownBlockCategory::List;
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -456,11 +543,12 @@ BlockResult parse_list(MarkdownParse& parse) {
     const char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
-    bool can_plan = !directly_after_pipe_table(parse);
+    bool can_plan = !directly_after_pipe_table(parse) && !bullets_under_pandoc_text(parse, kind);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
+        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -758,7 +846,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_footnote_definition(text)) {
         result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                              footnote_definition_end(source, line, limit), true);
+                              footnote_definition_end(source, line, limit),
+                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);

@@ -11,10 +11,10 @@
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/fence_info.h"
 #include "core/markdown/fence_opener.h"
-#include "core/markdown/fences.h"
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/fences.h"
 #include "core/wrap_mode.h"
 
 #include <array>

@@ -7,6 +7,7 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/fences.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/markdown_marker.h"
 #include "core/wrap/table/text_table.h"
@@ -379,7 +380,83 @@ std::size_t find_line_containing(const Source& source, std::size_t from, std::si
     return to;
 }
 
+namespace {
+
+// The name of a raw-text element ("pre", "script", "style", "textarea") that
+// the line opens after at most three spaces, followed by a blank, ">" or the
+// line's end: to CommonMark that HTML block runs to the element's end tag.
+std::optional<std::string_view> raw_text_opener(std::string_view line) {
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    if (spaces > 3 || !line.substr(spaces).starts_with('<')) {
+        return std::nullopt;
+    }
+    const std::size_t begin = spaces + 1;
+    std::size_t end = begin;
+    while (end < line.size() && is_ascii_letter(line[end])) {
+        ++end;
+    }
+    const std::string_view name = line.substr(begin, end - begin);
+    if (!is_raw_text_tag(name) || (end < line.size() && line[end] != ' ' && line[end] != '\t' &&
+                                   line[end] != '>' && line[end] != '\r' && line[end] != '\n')) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+// Lines in [from, end) are text to CommonMark (a paragraph, whatever this
+// parser reads), which a code fence or raw HTML of a kind that runs through
+// blank lines (a raw-text element, a comment, a processing instruction, a
+// declaration, CDATA) interrupts: the block then runs on to that fence's or
+// HTML's closer, or to the limit, and is written as read.
+std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
+                                        std::size_t limit) {
+    for (std::size_t k = from; k < end; ++k) {
+        const std::string_view text = block_line_text(source, k);
+        std::size_t closed = end;
+        if (const std::optional<std::string_view> name = raw_text_opener(text)) {
+            closed = limit;
+            for (std::size_t g = k; g < limit; ++g) {
+                if (find_html_end_tag(block_line_text(source, g), *name)) {
+                    closed = g + 1;
+                    break;
+                }
+            }
+        } else if (const std::optional<std::string_view> closer = special_html_block_closer(text)) {
+            closed = find_line_containing(source, k, limit, *closer);
+        } else if (starts_after_indent(text, "<!--")) {
+            closed = find_line_containing(source, k, limit, "-->");
+        } else if (const std::optional<FenceOpener> opener = fence_opener(text)) {
+            const std::optional<std::size_t> closing =
+                code_fence_closing_line(source, k, limit, *opener);
+            closed = closing ? *closing + 1 : limit;
+        }
+        if (closed > end) {
+            return closed;
+        }
+    }
+    return end;
+}
+
+std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::size_t limit);
+
+} // namespace
+
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
+    const std::size_t end = first_line_raw_block_end(source, a, limit);
+    const std::string_view first = block_line_text(source, a);
+    const std::string_view rest = trim_unicode_white_space_start(first);
+    // An HTML block to CommonMark holds raw lines, and indented code holds
+    // no block start; other lines kept as read here are text to it.
+    if (starts_html_block(rest) || special_html_block_closer(first) ||
+        opens_html_block_with_end_tag(first) || leading_unicode_white_space_bytes(first) >= 4) {
+        return end;
+    }
+    return past_raw_html_opened_within(source, a + 1, end, limit);
+}
+
+namespace {
+
+std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
     const std::size_t least = a + 1;
     if (least >= limit) {
         return least;
@@ -470,5 +547,7 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     }
     return generic_raw_block_end(source, a, limit);
 }
+
+} // namespace
 
 } // namespace tovrin

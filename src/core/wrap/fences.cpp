@@ -1,7 +1,7 @@
 // Closing lines of fenced divs and fenced code blocks. Both scans are one
 // forward pass over the lines after the opener, so a region holding many
 // fences costs no more than reading it once per enclosing level.
-#include "core/markdown/fences.h"
+#include "core/wrap/fences.h"
 
 #include "core/internal_error.h"
 #include "core/lines.h"

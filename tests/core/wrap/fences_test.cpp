@@ -1,4 +1,4 @@
-#include "core/markdown/fences.h"
+#include "core/wrap/fences.h"
 
 #include <optional>
 #include <string>
