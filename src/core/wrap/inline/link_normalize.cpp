@@ -9,6 +9,7 @@
 #include "core/ascii.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
+#include "core/wrap/inline/commonmark_spans.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/emphasis.h"
@@ -120,6 +121,15 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
         }
         const std::string_view rest = text.substr(p);
         const bool escaped = is_escaped(scanner, p);
+        // A backslash before ASCII punctuation is an escape: the character
+        // is plain text to every reader, so the pair is copied as it is and
+        // the escaped character opens nothing.
+        if (!escaped && text[p] == '\\' && p + 1 < text.size() &&
+            is_ascii_punctuation(text[p + 1])) {
+            out.append(text.substr(p, 2));
+            p += 2;
+            continue;
+        }
         const bool image_opener = rest.starts_with("![");
         if (is_link && !escaped && image_opener) {
             if (auto image = normalize_link(scanner, p, depth)) {

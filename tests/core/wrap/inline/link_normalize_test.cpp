@@ -47,6 +47,7 @@ TEST(NormalizeLinks, RewritesLinksIntoOneForm) {
         {"\\`x [a  b](u)", "\\`x [a b](u)"},
         {"[*a  b*](u)", "[*a  b*](u)"}, // emphasis is copied whole
         {"[a](u)[b  c](v)", "[a](u)[b c](v)"},
+        {"[a  \\*b](u)", "[a \\*b](u)"}, // an escape is text
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(normalize_links(text), expected) << text;
@@ -64,7 +65,6 @@ TEST(NormalizeLinks, LeavesLinksThatDoNotFitAsRead) {
         "[a  b](u",
         "[a  [b](u)", // a plain bracket in the text
         "[a  $b](u)",
-        "[a  \\*b](u)",
         "[x  y](http://a/it's)",
         "[a  b](u\u00a0\"t\")", // the quotes belong to the destination
         "[a  b](u \"t\"\u00a0)",
@@ -114,8 +114,16 @@ TEST(NormalizeLinkText, CollapsesOrRefuses) {
         {"a $b", true, std::nullopt},
         {"a < b", true, std::nullopt},
         {"a `b", true, std::nullopt},
-        {"a \\*b", true, std::nullopt},
-        {"a \\\\ b", true, std::nullopt},
+        // An escaped ASCII punctuation character is text, kept with its
+        // backslash; any other backslash that starts no command refuses.
+        {"a \\*b  c\\_", true, "a \\*b c\\_"},
+        {"a \\\\ b", true, "a \\\\ b"},
+        {"\\[x\\] \\`b \\$c \\<d \\!x", true, "\\[x\\] \\`b \\$c \\<d \\!x"},
+        {"\\\\*a*", true, "\\\\*a*"},
+        {"a \\1", true, std::nullopt},
+        {"a \\ b", true, std::nullopt},
+        {"a\\", true, std::nullopt},
+        {"\\\\[", true, std::nullopt},
         {"![i] b", true, std::nullopt},
         {"caf\u00e9  \u00a0x\u00a0 ", true, "caf\u00e9 \u00a0x\u00a0"},
     };

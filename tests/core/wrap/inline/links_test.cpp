@@ -50,7 +50,9 @@ TEST(LinkSpanAt, InlineLinksImagesReferencesAndBracketedText) {
         {"[a [b] c](u)", 0, false, 12},
         {"[a [b] c](u)", 0, true, std::nullopt}, // a plain "[" cannot be in link text
         {"[a\\*b](u)", 0, false, 9},
-        {"[a\\*b](u)", 0, true, std::nullopt},
+        {"[a\\*b](u)", 0, true, 9}, // an escaped character is text
+        {"[a\\]b](u)", 0, true, 9},
+        {"[a\\1](u)", 0, true, std::nullopt},
         {"[a $b](u)", 0, true, std::nullopt},
         {"[a $b$](u)", 0, true, 10},
         {"[`a]`](u)", 0, true, 4}, // brackets know nothing of code spans
