@@ -233,6 +233,12 @@ const YamlGoldenRow kCases[] = {
     {"tags_of_uri_characters", "a: !x-y%21 1\nb: !!str   c\nd: !<tag:a,2000:x> e\n",
      "a: !x-y%21 1\nb: !!str c\nd: !<tag:a,2000:x> e\n"},
     {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
+    // A ": " inside a quoted scalar is text, on a line of its own too
+    {"colon_and_blank_inside_a_double_quoted_root", "\"x \\\"y\\\": [c]\"\n", "'x \"y\": [c]'\n"},
+    {"colon_and_blank_inside_a_double_quoted_value_below", "a:\n  \"x \\\"y\\\": [c]\"\n",
+     "a: 'x \"y\": [c]'\n"},
+    {"colon_and_blank_inside_a_quoted_flow_item_line", "a: [\n  \"x \\\"y\\\": z\", b]\n",
+     "a:\n  - 'x \"y\": z'\n  - b\n"},
     {"tab_before_a_negative_number_item", "-\t-1\n", "- -1\n"},
     {"alias_after_its_anchor", "a:   &x 1\nb: [*x]\n", "a: &x 1\nb: [*x]\n"},
     // A null key of a compact mapping is written "null", which every reader
