@@ -123,36 +123,45 @@ bool document_holds_two_roots(const YamlModel& model) {
     return false;
 }
 
+// Whether a "..." line holds text after the marker other than a comment:
+// a document end marker is followed by comments only ("... e" is no YAML).
+bool end_marker_holds_text(std::string_view line) {
+    if (!line.starts_with("...")) {
+        return false;
+    }
+    const std::string_view rest = trim_ascii_whitespace(line.substr(3));
+    return !rest.empty() && rest.front() != '#';
+}
+
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example).
-bool holds_indented_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+// an example); and a "..." line with text after the marker.
+bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
         const std::string_view text = optional_span_text(source.text, item.span);
-        if (!text.empty() && is_ascii_whitespace(text.front())) {
+        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text))) {
             return true;
         }
     }
     return false;
 }
 
-bool node_holds_indented_marker(const Source& source, const YamlModel& model,
-                                const YamlNode& node) {
-    if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
+bool node_holds_refused_marker(const Source& source, const YamlModel& model, const YamlNode& node) {
+    if (holds_refused_marker(source, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
+            if (holds_refused_marker(source, yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
     } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
+            if (holds_refused_marker(source, yaml_trivia(model, item.leading_trivia))) {
                 return true;
             }
         }
@@ -238,12 +247,12 @@ bool holds_non_printable_character(std::string_view text) {
 } // namespace
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
-    if (holds_indented_marker(source, model.trailing_trivia) ||
+    if (holds_refused_marker(source, model.trailing_trivia) ||
         holds_non_printable_character(optional_span_text(source.text, model.region))) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
-        if (node_holds_indented_marker(source, model, node) ||
+        if (node_holds_refused_marker(source, model, node) ||
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }

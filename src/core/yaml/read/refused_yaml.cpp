@@ -123,13 +123,33 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
-// A tag is "!<...>" (verbatim, not judged here) or a handle ("!", "!!" or
-// "!" word characters "!") and a suffix of URI characters but flow
-// indicators: "!$d<Df" and "!a|b" are no YAML. A "!" in the suffix, which
-// YAML 1.1 readers take, is let stand.
+// The keys of a block mapping stand at its column: "-   a: x" over "  y: z"
+// is no YAML (the mapping begun on the item line stands at column 4), and
+// written again as "- a: x" it would take "y" in.
+bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping) {
+    for (const YamlMappingEntry& entry : mapping.entries) {
+        if (entry.explicit_key || !entry.key_span.present() || !entry.key_line.present() ||
+            entry.key_span.begin_offset() < entry.key_line.begin_offset()) {
+            continue;
+        }
+        const std::size_t bom = starts_with_bom(span_text(text, entry.key_line)) ? 3 : 0;
+        if (entry.key_span.begin_offset() - entry.key_line.begin_offset() != mapping.column + bom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A tag is "!<...>" (verbatim, not judged here), "!" alone, or a handle
+// ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
+// characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
+// YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand.
 bool tag_refused(std::string_view tag) {
     if (tag.empty() || tag.front() != '!' || tag.starts_with("!<")) {
         return false;
+    }
+    if (tag.size() > 1 && tag.back() == '!') {
+        return true;
     }
     for (const char c : tag.substr(1)) {
         if (!is_ascii_alphanumeric(c) &&
@@ -140,24 +160,56 @@ bool tag_refused(std::string_view tag) {
     return false;
 }
 
-// The tag of any node, or an empty span.
-Span node_tag(const YamlNode& node) {
+// The tag and the anchor of any node, each an empty span when absent.
+struct NodePropertySpans {
+    Span tag;
+    Span anchor;
+};
+
+NodePropertySpans node_properties(const YamlNode& node) {
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        return scalar_extras(*scalar).tag;
+        return {scalar_extras(*scalar).tag, scalar_extras(*scalar).anchor};
     }
     if (const auto* sequence = yaml_block_sequence_if(node)) {
-        return sequence->tag;
+        return {sequence->tag, sequence->anchor};
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
-        return mapping->tag;
+        return {mapping->tag, mapping->anchor};
     }
     if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
-        return flow_sequence->tag;
+        return {flow_sequence->tag, flow_sequence->anchor};
     }
     if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
-        return flow_mapping->tag;
+        return {flow_mapping->tag, flow_mapping->anchor};
     }
-    return Span{};
+    return {};
+}
+
+// A node has one tag and one anchor at most: "!a !b x" and "&a &b x" are no
+// YAML. The node keeps the last of each, so a property token anywhere from
+// the node's start to the end of its properties but those two is a second
+// one, which a rewrite would drop.
+bool properties_repeated(std::string_view text, const YamlNode& node,
+                         const NodePropertySpans& properties) {
+    std::size_t end = 0;
+    for (const Span property : {properties.tag, properties.anchor}) {
+        if (property.present()) {
+            end = std::max<std::size_t>(end, property.end_offset());
+        }
+    }
+    const std::size_t begin = node.span.begin_offset();
+    if (end <= begin || end > text.size()) {
+        return false;
+    }
+    std::size_t tokens = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        if ((text[at] == '!' || text[at] == '&') &&
+            (at == begin || is_ascii_whitespace(text[at - 1]))) {
+            ++tokens;
+        }
+    }
+    return tokens > static_cast<std::size_t>(properties.tag.present()) +
+                        static_cast<std::size_t>(properties.anchor.present());
 }
 
 // An anchor defined or an alias used at an offset.
@@ -268,7 +320,11 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
-        if (const Span tag = node_tag(node); tag.present() && tag_refused(span_text(text, tag))) {
+        const NodePropertySpans properties = node_properties(node);
+        // An anchor has a name: "&" alone is no YAML.
+        if ((properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
+            (properties.anchor.present() && properties.anchor.length() < 2) ||
+            properties_repeated(text, node, properties)) {
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
@@ -289,7 +345,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 }
             }
         } else if (const auto* mapping = yaml_block_mapping_if(node)) {
-            if (mapping->collapse_hint.present()) {
+            if (mapping->collapse_hint.present() || entry_off_its_column(text, *mapping)) {
                 return true;
             }
         } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {

@@ -182,7 +182,13 @@ TEST(FlowParser, PairsWrittenAsSequenceItems) {
 TEST(FlowParser, Properties) {
     expect_pictures({
         {"[!t a, &x b, !t &x [c], &x !!str {d: e}]", "[!t a, &x b, !t &x [c], !!str &x {d=e}]"},
-        {"[!a !b x, &p &q y]", "[!b x, &q y]"},
+        // A node has one tag and one anchor at most: keeping one of two
+        // would lose the other.
+        {"[!a !b x]", ""},
+        {"[&p &q y]", ""},
+        {"[&p !t &q y]", ""},
+        {"{!a !b k: v}", ""},
+        {"[!a !b k: v]", ""},
         {"[!!null , !t]", "[!!null <>, !t <>]"},
         {"{a: !!null }", "{a=!!null <>}"},
         {"{!k a: !v b}", "{!k a=!v b}"},
