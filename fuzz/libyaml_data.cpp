@@ -358,28 +358,65 @@ bool is_end_marker_line(std::string_view text, std::size_t at) {
             text[at + 3] == '\n' || text[at + 3] == '\r');
 }
 
-// YAML 1.2 texts that libyaml refuses: a line that begins with a ":" and a
-// blank (a key written as nothing, in block context), a TAB after a "-",
-// "?" or ":" indicator and its spaces ("-\t-1" is the item -1), and a
-// document without "---" after a "..." line ("a\n...\nb" is two
-// documents; libyaml wants "---" before every document but the first).
+// libyaml leaves "#" out of the characters of a tag ("!a#b" is one tag to
+// YAML 1.2, a tag and an error to libyaml).
+bool holds_tag_with_hash(std::string_view text) {
+    for (std::size_t at = text.find('!'); at != std::string_view::npos;
+         at = text.find('!', at + 1)) {
+        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
+            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
+            text[at - 1] != ',') {
+            continue; // inside a word: no tag starts here
+        }
+        for (std::size_t next = at + 1; next < text.size(); ++next) {
+            const char c = text[next];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' ||
+                c == ']' || c == '{' || c == '}') {
+                break;
+            }
+            if (c == '#') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// YAML 1.2 texts that libyaml refuses: a line that begins, after its
+// spaces and the "-" or "?" indicators of compact collections, with a ":"
+// and a blank (a key written as nothing, in block context: "- : x"), a
+// TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
+// item -1), a document without "---" after a "..." line ("a\n...\nb" and
+// "...\n n" are two documents; libyaml wants "---" before every document
+// but the first), and a tag holding "#".
 bool holds_text_only_libyaml_refuses(std::string_view text) {
+    if (holds_tag_with_hash(text)) {
+        return true;
+    }
     bool after_end_marker = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
-        if (line_start && after_end_marker && text[at] != '\n' && text[at] != '\r' &&
-            text[at] != ' ' && text[at] != '#' && !is_end_marker_line(text, at)) {
-            if (text.substr(at, 3) != "---") {
-                return true;
+        if (line_start && after_end_marker && !is_end_marker_line(text, at)) {
+            std::size_t first = at;
+            while (first < text.size() && text[first] == ' ') {
+                ++first;
             }
-            after_end_marker = false;
+            if (first < text.size() && text[first] != '\n' && text[first] != '\r' &&
+                text[first] != '#') {
+                if (first != at || text.substr(at, 3) != "---") {
+                    return true;
+                }
+                after_end_marker = false;
+            }
         }
         if (line_start && is_end_marker_line(text, at)) {
             after_end_marker = true;
         }
         if (line_start) {
             std::size_t first = at;
-            while (first < text.size() && text[first] == ' ') {
+            while (first < text.size() &&
+                   (text[first] == ' ' || ((text[first] == '-' || text[first] == '?') &&
+                                           first + 1 < text.size() && text[first + 1] == ' '))) {
                 ++first;
             }
             if (first < text.size() && text[first] == ':' &&

@@ -234,6 +234,9 @@ const YamlGoldenRow kCases[] = {
     {"named_tag_handle_alone_written_as_read", "a: !e! x\nb:    c\n", "", compact},
     {"text_after_a_document_end_marker_written_as_read", "a:   b\n... e\n", ""},
     {"item_mapping_key_left_of_its_column_written_as_read", "-   a: x\n  y: z\n", ""},
+    {"no_break_space_after_a_flow_value_written_as_read", "a: [b]\xC2\xA0\nc:    d\n", ""},
+    {"plain_line_after_a_comment_ending_a_value_written_as_read", "k:\n  aa #c\n  bb\n", ""},
+    {"plain_line_after_a_comment_ending_an_item_written_as_read", "- a  #\n a\n", ""},
     // ... while their valid neighbours are still formatted
     {"plain_continuation_right_of_its_mapping", "a:\n  b: x\n   c\nd:    e\n",
      "a:\n  b: x\n   c\nd: e\n"},

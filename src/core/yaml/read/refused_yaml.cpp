@@ -87,6 +87,23 @@ bool comment_is_glued(std::string_view text, Span comment) {
     return comment.present() && at > 0 && !is_ascii_whitespace(text[at - 1]);
 }
 
+// Only spaces and TABs stand between a flow collection's closing bracket
+// and its comment or line end: "[]" followed by a no-break space is no
+// YAML, though the line reader takes that space for white space.
+bool flow_collection_followed_by_text(std::string_view text, Span node, Span collection,
+                                      Span comment) {
+    if (!collection.present()) {
+        return false;
+    }
+    const std::size_t end = comment.present() ? comment.begin_offset() : node.end_offset();
+    for (std::size_t at = collection.end_offset(); at < end && at < text.size(); ++at) {
+        if (!is_ascii_whitespace(text[at])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A line inside a flow collection that begins with "---" or "...": a
 // document marker, which no flow collection may hold.
 bool flow_text_holds_marker_line(std::string_view text) {
@@ -350,12 +367,16 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             }
         } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
             if (comment_is_glued(text, flow_sequence->trailing_comment) ||
+                flow_collection_followed_by_text(text, node.span, flow_sequence->text,
+                                                 flow_sequence->trailing_comment) ||
                 (outermost &&
                  flow_text_holds_marker_line(optional_span_text(text, flow_sequence->text)))) {
                 return true;
             }
         } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
             if (comment_is_glued(text, flow_mapping->trailing_comment) ||
+                flow_collection_followed_by_text(text, node.span, flow_mapping->text,
+                                                 flow_mapping->trailing_comment) ||
                 (outermost &&
                  flow_text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
                 return true;
