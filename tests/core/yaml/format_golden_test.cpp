@@ -245,6 +245,10 @@ const YamlGoldenRow kCases[] = {
     {"tags_of_uri_characters", "a: !x-y%21 1\nb: !!str   c\nd: !<tag:a,2000:x> e\n",
      "a: !x-y%21 1\nb: !!str c\nd: !<tag:a,2000:x> e\n"},
     {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
+    // A quoted document marker keeps its quotes as a root, indented too,
+    // where a line " ---" would be a marker; as a value it needs none
+    {"quoted_marker_text_as_an_indented_root", " \"---\"\n", "", compact},
+    {"quoted_marker_text_as_a_value", "b:   '--- x'\n", "b: --- x\n"},
     // A ": " inside a quoted scalar is text, on a line of its own too
     {"colon_and_blank_inside_a_double_quoted_root", "\"x \\\"y\\\": [c]\"\n", "'x \"y\": [c]'\n"},
     {"colon_and_blank_inside_a_double_quoted_value_below", "a:\n  \"x \\\"y\\\": [c]\"\n",
