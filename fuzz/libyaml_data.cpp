@@ -351,11 +351,16 @@ bool holds_version_dependent_text(std::string_view text) {
            holds_version_dependent_anchor(text) || holds_version_dependent_question(text);
 }
 
-// Whether the line at `at` is a "..." document end marker.
-bool is_end_marker_line(std::string_view text, std::size_t at) {
-    return text.substr(at, 3) == "..." &&
+// Whether the line at `at` is a "---" or "..." marker (a blank or the
+// line's end after it: "---f" is text).
+bool is_marker_line(std::string_view text, std::size_t at, std::string_view marker) {
+    return text.substr(at, 3) == marker &&
            (at + 3 == text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
             text[at + 3] == '\n' || text[at + 3] == '\r');
+}
+
+bool is_end_marker_line(std::string_view text, std::size_t at) {
+    return is_marker_line(text, at, "...");
 }
 
 // libyaml leaves "#" out of the characters of a tag ("!a#b" is one tag to
@@ -403,7 +408,7 @@ bool holds_text_only_libyaml_refuses(std::string_view text) {
             }
             if (first < text.size() && text[first] != '\n' && text[first] != '\r' &&
                 text[first] != '#') {
-                if (first != at || text.substr(at, 3) != "---") {
+                if (first != at || !is_marker_line(text, at, "---")) {
                     return true;
                 }
                 after_end_marker = false;

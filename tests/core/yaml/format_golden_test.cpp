@@ -237,6 +237,15 @@ const YamlGoldenRow kCases[] = {
     {"no_break_space_after_a_flow_value_written_as_read", "a: [b]\xC2\xA0\nc:    d\n", ""},
     {"plain_line_after_a_comment_ending_a_value_written_as_read", "k:\n  aa #c\n  bb\n", ""},
     {"plain_line_after_a_comment_ending_an_item_written_as_read", "- a  #\n a\n", ""},
+    {"block_scalar_empty_line_wider_than_its_text_written_as_read", "a: |\n    \n   b\nc:    d\n",
+     ""},
+    {"block_scalar_header_of_other_characters_on_a_marker_line_written_as_read", "a \n--- |}\n",
+     ""},
+    {"bracket_never_closed_on_a_marker_line_written_as_read", "a \n--- [\n", ""},
+    {"verbatim_tag_never_closed_written_as_read", "a: !<x b\nc:   d\n", ""},
+    {"anchor_holding_a_brace_written_as_read", "a: &{ f\nc:   d\n", ""},
+    // A flow root on a "---" line written in block form starts below it
+    {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted
     {"plain_continuation_right_of_its_mapping", "a:\n  b: x\n   c\nd:    e\n",
      "a:\n  b: x\n   c\nd: e\n"},

@@ -118,19 +118,24 @@ private:
 
     void block_scalar_body(std::size_t column) {
         const std::size_t count = 1 + pick(4);
+        // Lines of spaces before the first line of text are no wider than
+        // it, which sets the body's indentation.
+        bool text_seen = false;
         for (std::size_t i = 0; i < count; ++i) {
             switch (pick(6)) {
             case 0:
                 lines_.emplace_back();
                 break;
             case 1:
-                lines_.push_back(std::string(pick(column + 3), ' '));
+                lines_.push_back(std::string(pick(text_seen ? column + 3 : column + 1), ' '));
                 break;
             case 2:
                 line(column + 2, words(1 + pick(3)));
+                text_seen = true;
                 break;
             default:
                 line(column, words(1 + pick(14)));
+                text_seen = true;
                 break;
             }
         }

@@ -157,12 +157,15 @@ bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping
     return false;
 }
 
-// A tag is "!<...>" (verbatim, not judged here), "!" alone, or a handle
+// A tag is "!<...>" (verbatim, judged only for its closing ">"), "!" alone, or a handle
 // ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
 // characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
 // YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand.
 bool tag_refused(std::string_view tag) {
-    if (tag.empty() || tag.front() != '!' || tag.starts_with("!<")) {
+    if (tag.starts_with("!<")) {
+        return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
+    }
+    if (tag.empty() || tag.front() != '!') {
         return false;
     }
     if (tag.size() > 1 && tag.back() == '!') {
@@ -175,6 +178,12 @@ bool tag_refused(std::string_view tag) {
         }
     }
     return false;
+}
+
+// An anchor has a name without flow indicators: "&" alone and "&{" are no
+// YAML.
+bool anchor_refused(std::string_view anchor) {
+    return anchor.size() < 2 || anchor.find_first_of(",[]{}") != std::string_view::npos;
 }
 
 // The tag and the anchor of any node, each an empty span when absent.
@@ -312,9 +321,34 @@ std::vector<bool> nodes_in_flow(const YamlModel& model) {
     return in_flow;
 }
 
+// A block scalar without an indentation indicator takes its indentation
+// from its first line that is not empty; an empty line before it with more
+// spaces is no YAML ("|" over "  " over " b").
+bool block_scalar_leading_line_too_wide(std::string_view text, const YamlScalarExtras& extras) {
+    if (!extras.header || extras.header->explicit_indent || !extras.body.present()) {
+        return false;
+    }
+    const std::string_view body = span_text(text, extras.body);
+    std::size_t widest_empty = 0;
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = body.size();
+        }
+        const std::string_view line = body.substr(at, end - at);
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        if (spaces < line.size()) {
+            return spaces < widest_empty;
+        }
+        widest_empty = std::max(widest_empty, spaces);
+        at = end + 1;
+    }
+    return false;
+}
+
 bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
     if (scalar_extras(scalar).header) {
-        return false;
+        return block_scalar_leading_line_too_wide(text, scalar_extras(scalar));
     }
     const std::string_view content = scalar_content(text, scalar);
     if (scalar.style == YamlScalarStyle::Plain) {
@@ -338,9 +372,8 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
         const NodePropertySpans properties = node_properties(node);
-        // An anchor has a name: "&" alone is no YAML.
         if ((properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
-            (properties.anchor.present() && properties.anchor.length() < 2) ||
+            (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
             properties_repeated(text, node, properties)) {
             return true;
         }

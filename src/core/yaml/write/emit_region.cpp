@@ -372,6 +372,15 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:
+        if (document_root && !ends_a_line(output) &&
+            plan_is_rendered(node.plan, RenderStyle::ExpandedFlow)) {
+            // A root on a "---" line written in block form starts below it:
+            // "--- - a" is no YAML.
+            while (!output.empty() && (output.back() == ' ' || output.back() == '\t')) {
+                output.pop_back();
+            }
+            output += span_line_ending_or(source.text, node.span, context.options.newline);
+        }
         return emit_flow_collection(output, context, index, override);
     case YamlNodeKind::Alias: {
         const auto& alias = std::get<YamlAlias>(node.payload);
