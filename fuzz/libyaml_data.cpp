@@ -387,15 +387,36 @@ bool holds_tag_with_hash(std::string_view text) {
     return false;
 }
 
+// libyaml takes no key written as nothing inside a flow collection
+// ("{: v}", "[: x]", "{:}"), which YAML 1.2 reads as a null key.
+bool holds_empty_flow_key(std::string_view text) {
+    for (std::size_t at = text.find(':'); at != std::string_view::npos;
+         at = text.find(':', at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+            --before;
+        }
+        const char after = at + 1 < text.size() ? text[at + 1] : ' ';
+        if (before > 0 &&
+            (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',') &&
+            (after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == ',' ||
+             after == ']' || after == '}')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // YAML 1.2 texts that libyaml refuses: a line that begins, after its
 // spaces and the "-" or "?" indicators of compact collections, with a ":"
 // and a blank (a key written as nothing, in block context: "- : x"), a
 // TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
-// but the first), and a tag holding "#".
+// but the first), a tag holding "#", and a key written as nothing inside a
+// flow collection.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
-    if (holds_tag_with_hash(text)) {
+    if (holds_tag_with_hash(text) || holds_empty_flow_key(text)) {
         return true;
     }
     bool after_end_marker = false;

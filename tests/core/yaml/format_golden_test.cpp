@@ -244,6 +244,11 @@ const YamlGoldenRow kCases[] = {
     {"bracket_never_closed_on_a_marker_line_written_as_read", "a \n--- [\n", ""},
     {"verbatim_tag_never_closed_written_as_read", "a: !<x b\nc:   d\n", ""},
     {"anchor_holding_a_brace_written_as_read", "a: &{ f\nc:   d\n", ""},
+    {"bracket_never_closed_below_an_item_written_as_read", "a: \n-\n {\n", ""},
+    {"root_after_an_item_before_two_end_markers_written_as_read", "- \n.\n...\n...\n", ""},
+    {"blank_between_a_block_indicator_and_its_digit_written_as_read", "a: | 9\nb:    c\n", ""},
+    {"two_anchors_over_two_lines_written_as_read", "- & &x\n  k:    v\n", ""},
+    {"undeclared_named_tag_handle_written_as_read", "a: !m!l l\nb:    c\n", ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

@@ -104,6 +104,28 @@ bool flow_collection_followed_by_text(std::string_view text, Span node, Span col
     return false;
 }
 
+// Flow text kept as read in which a bracket or a quote opens and never
+// closes ("-" over " {"): no YAML.
+bool bracket_left_open(std::string_view stretch) {
+    QuoteScan scan;
+    for (std::size_t at = 0; at < stretch.size(); ++at) {
+        if (scan.quote != 0) {
+            at = scan.step_in_quote(stretch, at);
+            continue;
+        }
+        if (stretch[at] == '#' && (at == 0 || is_ascii_whitespace(stretch[at - 1]))) {
+            const std::size_t end = stretch.find_first_of("\r\n", at);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            at = end;
+            continue;
+        }
+        scan.step_outside(stretch, at, 0);
+    }
+    return scan.depth > 0 || scan.quote != 0;
+}
+
 // A line inside a flow collection that begins with "---" or "...": a
 // document marker, which no flow collection may hold.
 bool flow_text_holds_marker_line(std::string_view text) {
@@ -160,7 +182,8 @@ bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping
 // A tag is "!<...>" (verbatim, judged only for its closing ">"), "!" alone, or a handle
 // ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
 // characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
-// YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand.
+// YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand
+// ("!a.b!c"), but not after a handle's word characters ("!e!x").
 bool tag_refused(std::string_view tag) {
     if (tag.starts_with("!<")) {
         return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
@@ -169,6 +192,14 @@ bool tag_refused(std::string_view tag) {
         return false;
     }
     if (tag.size() > 1 && tag.back() == '!') {
+        return true;
+    }
+    // A named handle ("!e!x") is declared by a %TAG directive, and a file
+    // holding a directive is written as read: here it is undeclared.
+    const std::size_t handle_end = tag.find('!', 1);
+    if (handle_end != std::string_view::npos && handle_end > 1 &&
+        std::all_of(tag.begin() + 1, tag.begin() + static_cast<std::ptrdiff_t>(handle_end),
+                    [](char c) { return is_ascii_alphanumeric(c) || c == '-'; })) {
         return true;
     }
     for (const char c : tag.substr(1)) {
@@ -212,25 +243,48 @@ NodePropertySpans node_properties(const YamlNode& node) {
 }
 
 // A node has one tag and one anchor at most: "!a !b x" and "&a &b x" are no
-// YAML. The node keeps the last of each, so a property token anywhere from
-// the node's start to the end of its properties but those two is a second
-// one, which a rewrite would drop.
-bool properties_repeated(std::string_view text, const YamlNode& node,
-                         const NodePropertySpans& properties) {
+// YAML. The node keeps the last of each, so a property token anywhere
+// between those two, or just before them, is a second one, which a rewrite
+// would drop.
+bool properties_repeated(std::string_view text, const NodePropertySpans& properties) {
     std::size_t end = 0;
     for (const Span property : {properties.tag, properties.anchor}) {
         if (property.present()) {
             end = std::max<std::size_t>(end, property.end_offset());
         }
     }
-    const std::size_t begin = node.span.begin_offset();
+    // A node's span may start at its key's line start, so the run is taken
+    // from its first property.
+    std::size_t begin = end;
+    for (const Span property : {properties.tag, properties.anchor}) {
+        if (property.present()) {
+            begin = std::min<std::size_t>(begin, property.begin_offset());
+        }
+    }
     if (end <= begin || end > text.size()) {
         return false;
     }
+    // The token before, on an earlier line too ("- & &x" over " k: v"),
+    // unless it stands in a comment.
+    std::size_t at = begin;
+    while (at > 0 && is_ascii_whitespace(text[at - 1])) {
+        --at;
+    }
+    const std::size_t token_end = at;
+    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+        --at;
+    }
+    if (at < token_end && (text[at] == '!' || text[at] == '&')) {
+        const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
+        const std::string_view line = text.substr(line_start, token_end - line_start);
+        if (!find_comment_start(line, 0).has_value()) {
+            return true;
+        }
+    }
     std::size_t tokens = 0;
-    for (std::size_t at = begin; at < end; ++at) {
-        if ((text[at] == '!' || text[at] == '&') &&
-            (at == begin || is_ascii_whitespace(text[at - 1]))) {
+    for (std::size_t i = begin; i < end; ++i) {
+        if ((text[i] == '!' || text[i] == '&') &&
+            (i == begin || is_ascii_whitespace(text[i - 1]))) {
             ++tokens;
         }
     }
@@ -374,7 +428,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
         const NodePropertySpans properties = node_properties(node);
         if ((properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
             (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
-            properties_repeated(text, node, properties)) {
+            properties_repeated(text, properties)) {
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
@@ -415,7 +469,8 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
-            if (opaque->refused_flow) {
+            if (opaque->refused_flow ||
+                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span)))) {
                 return true;
             }
         }
