@@ -37,15 +37,21 @@ bool holds_glued_header_comment(std::string_view text) {
     return false;
 }
 
+// Whether a token (an anchor, an alias, a tag) may start at `at`: at the
+// text's start or after a blank or an opening bracket or a comma.
+bool token_starts_at(std::string_view text, std::size_t at) {
+    return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\n' ||
+           text[at - 1] == '\r' || text[at - 1] == '[' || text[at - 1] == '{' ||
+           text[at - 1] == ',';
+}
+
 // libyaml takes only letters, digits, "-" and "_" into an anchor or alias
 // name (YAML 1.1); YAML 1.2 takes any character but blanks and flow
 // indicators, so "&a.b" names another anchor to each of them.
 bool holds_version_dependent_anchor(std::string_view text) {
     for (std::size_t at = text.find_first_of("&*"); at != std::string_view::npos;
          at = text.find_first_of("&*", at + 1)) {
-        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
-            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
-            text[at - 1] != ',') {
+        if (!token_starts_at(text, at)) {
             continue; // inside a word: no anchor or alias starts here
         }
         for (std::size_t next = at + 1; next < text.size(); ++next) {
@@ -368,9 +374,7 @@ bool is_end_marker_line(std::string_view text, std::size_t at) {
 bool holds_tag_with_hash(std::string_view text) {
     for (std::size_t at = text.find('!'); at != std::string_view::npos;
          at = text.find('!', at + 1)) {
-        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
-            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
-            text[at - 1] != ',') {
+        if (!token_starts_at(text, at)) {
             continue; // inside a word: no tag starts here
         }
         for (std::size_t next = at + 1; next < text.size(); ++next) {

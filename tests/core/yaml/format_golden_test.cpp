@@ -249,6 +249,11 @@ const YamlGoldenRow kCases[] = {
     {"blank_between_a_block_indicator_and_its_digit_written_as_read", "a: | 9\nb:    c\n", ""},
     {"two_anchors_over_two_lines_written_as_read", "- & &x\n  k:    v\n", ""},
     {"undeclared_named_tag_handle_written_as_read", "a: !m!l l\nb:    c\n", ""},
+    {"flow_item_written_as_nothing_written_as_read", "a: [1, , 2]\nb:    c\n", ""},
+    {"flow_entry_written_as_nothing_written_as_read", "a: {x: 1, , y: 2}\nb:    c\n", ""},
+    {"unknown_escape_in_a_double_quoted_item_written_as_read",
+     "- e: o and lines\n-   \"double \\V \"\n", ""},
+    {"short_hex_escape_written_as_read", "a: \"\\x4\"\nb:    c\n", ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

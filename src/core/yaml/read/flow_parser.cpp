@@ -598,7 +598,9 @@ private:
         bool closed = open_collection(']');
         while (!closed) {
             skip_flow_space();
-            const std::uint32_t item = at_end() ? 0 : parse_sequence_item();
+            // An item written as nothing ("[a, , b]") is no YAML.
+            const std::uint32_t item =
+                at_end() || peek(position_) == ',' ? 0 : parse_sequence_item();
             if (item == 0 || look_ahead_exhausted()) {
                 return 0;
             }
@@ -623,6 +625,10 @@ private:
         bool closed = open_collection('}');
         while (!closed) {
             skip_flow_space();
+            // An entry written as nothing ("{a: 1, , b: 2}") is no YAML.
+            if (peek(position_) == ',') {
+                return 0;
+            }
             const std::size_t start = position_;
             const bool explicit_key = peek(position_) == '?' && followed_by_separator(position_);
             if (explicit_key) {

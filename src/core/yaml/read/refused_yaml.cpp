@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
 
 #include <algorithm>
 #include <set>
@@ -65,6 +66,30 @@ bool quoted_scalar_has_text_after(std::string_view content) {
     }
     const QuoteEnd end = skip_quoted_scalar(content, 0, content.front());
     return !end.found || end.offset + 1 != content.size();
+}
+
+// A double-quoted scalar's escapes are those of YAML: "\\V" is no YAML.
+bool double_quoted_escape_refused(std::string_view content) {
+    if (!content.starts_with('"')) {
+        return false;
+    }
+    for (std::size_t at = content.find('\\'); at != std::string_view::npos;
+         at = content.find('\\', at)) {
+        if (at + 1 >= content.size()) {
+            return true;
+        }
+        const char c = content[at + 1];
+        const std::size_t digits = c == 'x' ? 2 : c == 'u' ? 4 : c == 'U' ? 8 : 0;
+        if (digits == 0 &&
+            std::string_view("0abt\tnvfre \"/\\N_LP\r\n").find(c) == std::string_view::npos) {
+            return true;
+        }
+        if (digits > 0 && !decode_hex_escape(content.substr(at + 2), digits)) {
+            return true;
+        }
+        at += 2 + digits;
+    }
+    return false;
 }
 
 // An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
@@ -414,7 +439,8 @@ bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flo
         return plain_start_refused(content, after, in_flow) ||
                (in_flow && flow_plain_holds_bracket(content));
     }
-    return quoted_scalar_has_text_after(content);
+    return quoted_scalar_has_text_after(content) ||
+           (scalar.style == YamlScalarStyle::DoubleQuoted && double_quoted_escape_refused(content));
 }
 
 } // namespace
