@@ -24,6 +24,19 @@ bool plain_scalar_holds_mapping_indicator(std::string_view text) {
     return false;
 }
 
+// A plain scalar holding a "#" after a blank: a comment, which ends a
+// plain scalar, so the lines the parser took in after it are no YAML
+// ("- a #c" over " - b").
+bool plain_scalar_holds_comment(std::string_view text) {
+    for (std::size_t hash = text.find('#'); hash != std::string_view::npos;
+         hash = text.find('#', hash + 1)) {
+        if (hash > 0 && is_ascii_whitespace(text[hash - 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool holds_trivia(std::span<const YamlTriviaSpan> trivia, YamlTriviaKind kind) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind == kind) {
@@ -276,7 +289,8 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
         if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
             !scalar_extras(*scalar).header &&
-            plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value))) {
+            (plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value)) ||
+             plain_scalar_holds_comment(optional_span_text(source.text, scalar->value)))) {
             return true;
         }
     }

@@ -187,6 +187,34 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
+// Properties alone after a key's colon or an item's dash, for the value
+// below ("c: !a !b" over "  x"): two tags or two anchors are no YAML.
+bool trailing_properties_repeated(std::string_view text, std::size_t from, Span line) {
+    if (!line.present() || from >= line.end_offset() || line.end_offset() > text.size()) {
+        return false;
+    }
+    std::string_view rest = range_text(text, from, line.end_offset());
+    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
+    std::size_t tags = 0;
+    std::size_t anchors = 0;
+    for (std::size_t at = 0; at < rest.size();) {
+        while (at < rest.size() && is_ascii_whitespace(rest[at])) {
+            ++at;
+        }
+        if (at == rest.size()) {
+            break;
+        }
+        if (rest[at] != '!' && rest[at] != '&') {
+            return false; // a value on the line: its node holds the properties
+        }
+        (rest[at] == '!' ? tags : anchors) += 1;
+        while (at < rest.size() && !is_ascii_whitespace(rest[at])) {
+            ++at;
+        }
+    }
+    return tags > 1 || anchors > 1;
+}
+
 // The keys of a block mapping stand at its column: "-   a: x" over "  y: z"
 // is no YAML (the mapping begun on the item line stands at column 4), and
 // written again as "- a: x" it would take "y" in.
@@ -470,13 +498,20 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
             for (const YamlSequenceItem& item : sequence->items) {
-                if (item_collection_after_tab(text, model, item)) {
+                if (item_collection_after_tab(text, model, item) ||
+                    trailing_properties_repeated(text, item.marker.end_offset(), item.item_line)) {
                     return true;
                 }
             }
         } else if (const auto* mapping = yaml_block_mapping_if(node)) {
             if (mapping->collapse_hint.present() || entry_off_its_column(text, *mapping)) {
                 return true;
+            }
+            for (const YamlMappingEntry& entry : mapping->entries) {
+                if (entry.colon.present() &&
+                    trailing_properties_repeated(text, entry.colon.end_offset(), entry.key_line)) {
+                    return true;
+                }
             }
         } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
             if (comment_is_glued(text, flow_sequence->trailing_comment) ||
