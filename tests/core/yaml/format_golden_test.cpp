@@ -256,6 +256,7 @@ const YamlGoldenRow kCases[] = {
     {"short_hex_escape_written_as_read", "a: \"\\x4\"\nb:    c\n", ""},
     {"two_tags_alone_after_a_key_written_as_read", "c: !a !b\n  x\nd:    e\n", ""},
     {"comment_inside_a_plain_scalar_over_lines_written_as_read", "- a\n \n - #c\n - b   \n", ""},
+    {"block_scalar_line_left_of_its_text_written_as_read", "k: |\n    oo\n  x\nj:   y\n", ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

@@ -5,6 +5,7 @@
 #include "core/yaml/read/properties.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -428,14 +429,20 @@ std::vector<bool> nodes_in_flow(const YamlModel& model) {
     return in_flow;
 }
 
-// A block scalar without an indentation indicator takes its indentation
-// from its first line that is not empty; an empty line before it with more
-// spaces is no YAML ("|" over "  " over " b").
-bool block_scalar_leading_line_too_wide(std::string_view text, const YamlScalarExtras& extras) {
-    if (!extras.header || extras.header->explicit_indent || !extras.body.present()) {
+// A block scalar takes its indentation from its indicator or else from its
+// first line that is not empty; an empty line before that one with more
+// spaces ("|" over "  " over " b"), or a later line with text and fewer
+// spaces ("|" over "    a" over "  b"), is no YAML, though the parser keeps
+// every line right of the parent in the body.
+bool block_scalar_line_refused(std::string_view text, const YamlScalarExtras& extras) {
+    if (!extras.header || !extras.body.present()) {
         return false;
     }
     const std::string_view body = span_text(text, extras.body);
+    std::optional<std::size_t> column;
+    if (extras.header->explicit_indent) {
+        column = extras.header->indent_column + extras.header->indent_digit;
+    }
     std::size_t widest_empty = 0;
     for (std::size_t at = 0; at < body.size();) {
         std::size_t end = body.find_first_of("\r\n", at);
@@ -444,10 +451,18 @@ bool block_scalar_leading_line_too_wide(std::string_view text, const YamlScalarE
         }
         const std::string_view line = body.substr(at, end - at);
         const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-        if (spaces < line.size()) {
-            return spaces < widest_empty;
+        if (spaces < line.size() && !is_ascii_whitespace(line[spaces])) {
+            if (!column) {
+                if (spaces < widest_empty) {
+                    return true;
+                }
+                column = spaces;
+            } else if (spaces < *column) {
+                return true;
+            }
+        } else if (!column) {
+            widest_empty = std::max(widest_empty, spaces);
         }
-        widest_empty = std::max(widest_empty, spaces);
         at = end + 1;
     }
     return false;
@@ -455,7 +470,7 @@ bool block_scalar_leading_line_too_wide(std::string_view text, const YamlScalarE
 
 bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
     if (scalar_extras(scalar).header) {
-        return block_scalar_leading_line_too_wide(text, scalar_extras(scalar));
+        return block_scalar_line_refused(text, scalar_extras(scalar));
     }
     const std::string_view content = scalar_content(text, scalar);
     if (scalar.style == YamlScalarStyle::Plain) {
