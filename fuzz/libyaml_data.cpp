@@ -37,15 +37,21 @@ bool holds_glued_header_comment(std::string_view text) {
     return false;
 }
 
+// Whether a token (an anchor, an alias, a tag) may start at `at`: at the
+// text's start or after a blank or an opening bracket or a comma.
+bool token_starts_at(std::string_view text, std::size_t at) {
+    return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\n' ||
+           text[at - 1] == '\r' || text[at - 1] == '[' || text[at - 1] == '{' ||
+           text[at - 1] == ',';
+}
+
 // libyaml takes only letters, digits, "-" and "_" into an anchor or alias
 // name (YAML 1.1); YAML 1.2 takes any character but blanks and flow
 // indicators, so "&a.b" names another anchor to each of them.
 bool holds_version_dependent_anchor(std::string_view text) {
     for (std::size_t at = text.find_first_of("&*"); at != std::string_view::npos;
          at = text.find_first_of("&*", at + 1)) {
-        if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n' &&
-            text[at - 1] != '\r' && text[at - 1] != '[' && text[at - 1] != '{' &&
-            text[at - 1] != ',') {
+        if (!token_starts_at(text, at)) {
             continue; // inside a word: no anchor or alias starts here
         }
         for (std::size_t next = at + 1; next < text.size(); ++next) {
@@ -351,35 +357,96 @@ bool holds_version_dependent_text(std::string_view text) {
            holds_version_dependent_anchor(text) || holds_version_dependent_question(text);
 }
 
-// Whether the line at `at` is a "..." document end marker.
-bool is_end_marker_line(std::string_view text, std::size_t at) {
-    return text.substr(at, 3) == "..." &&
+// Whether the line at `at` is a "---" or "..." marker (a blank or the
+// line's end after it: "---f" is text).
+bool is_marker_line(std::string_view text, std::size_t at, std::string_view marker) {
+    return text.substr(at, 3) == marker &&
            (at + 3 == text.size() || text[at + 3] == ' ' || text[at + 3] == '\t' ||
             text[at + 3] == '\n' || text[at + 3] == '\r');
 }
 
-// YAML 1.2 texts that libyaml refuses: a line that begins with a ":" and a
-// blank (a key written as nothing, in block context), a TAB after a "-",
-// "?" or ":" indicator and its spaces ("-\t-1" is the item -1), and a
-// document without "---" after a "..." line ("a\n...\nb" is two
-// documents; libyaml wants "---" before every document but the first).
+bool is_end_marker_line(std::string_view text, std::size_t at) {
+    return is_marker_line(text, at, "...");
+}
+
+// libyaml leaves "#" out of the characters of a tag ("!a#b" is one tag to
+// YAML 1.2, a tag and an error to libyaml).
+bool holds_tag_with_hash(std::string_view text) {
+    for (std::size_t at = text.find('!'); at != std::string_view::npos;
+         at = text.find('!', at + 1)) {
+        if (!token_starts_at(text, at)) {
+            continue; // inside a word: no tag starts here
+        }
+        for (std::size_t next = at + 1; next < text.size(); ++next) {
+            const char c = text[next];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' ||
+                c == ']' || c == '{' || c == '}') {
+                break;
+            }
+            if (c == '#') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// libyaml takes no key written as nothing inside a flow collection
+// ("{: v}", "[: x]", "{:}"), which YAML 1.2 reads as a null key.
+bool holds_empty_flow_key(std::string_view text) {
+    for (std::size_t at = text.find(':'); at != std::string_view::npos;
+         at = text.find(':', at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+            --before;
+        }
+        const char after = at + 1 < text.size() ? text[at + 1] : ' ';
+        if (before > 0 &&
+            (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',') &&
+            (after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == ',' ||
+             after == ']' || after == '}')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// YAML 1.2 texts that libyaml refuses: a line that begins, after its
+// spaces and the "-" or "?" indicators of compact collections, with a ":"
+// and a blank (a key written as nothing, in block context: "- : x"), a
+// TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
+// item -1), a document without "---" after a "..." line ("a\n...\nb" and
+// "...\n n" are two documents; libyaml wants "---" before every document
+// but the first), a tag holding "#", and a key written as nothing inside a
+// flow collection.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
+    if (holds_tag_with_hash(text) || holds_empty_flow_key(text)) {
+        return true;
+    }
     bool after_end_marker = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
-        if (line_start && after_end_marker && text[at] != '\n' && text[at] != '\r' &&
-            text[at] != ' ' && text[at] != '#' && !is_end_marker_line(text, at)) {
-            if (text.substr(at, 3) != "---") {
-                return true;
+        if (line_start && after_end_marker && !is_end_marker_line(text, at)) {
+            std::size_t first = at;
+            while (first < text.size() && text[first] == ' ') {
+                ++first;
             }
-            after_end_marker = false;
+            if (first < text.size() && text[first] != '\n' && text[first] != '\r' &&
+                text[first] != '#') {
+                if (first != at || !is_marker_line(text, at, "---")) {
+                    return true;
+                }
+                after_end_marker = false;
+            }
         }
         if (line_start && is_end_marker_line(text, at)) {
             after_end_marker = true;
         }
         if (line_start) {
             std::size_t first = at;
-            while (first < text.size() && text[first] == ' ') {
+            while (first < text.size() &&
+                   (text[first] == ' ' || ((text[first] == '-' || text[first] == '?') &&
+                                           first + 1 < text.size() && text[first + 1] == ' '))) {
                 ++first;
             }
             if (first < text.size() && text[first] == ':' &&

@@ -190,15 +190,14 @@ TEST(WriteJsonAsYaml, JsonLinesWrittenInPartsAsTheWholeStreamFormatsOrNotAtAll) 
         EXPECT_EQ(joined, formatted_whole_stream(path, text, options));
     }
 
-    // A record that the YAML reader cannot take (here a quoted string that
-    // holds '": ') is written as read, and only that one: the records around
-    // it, in the same part, are formatted still.
+    // A record that is a quoted string holding '": ' is formatted as any
+    // other, and so are the records around it in the same part.
     const std::string odd = "\"a \\\"b\\\": [c]\"\n";
     auto with_odd =
         project_json_to_yaml(path, text + odd + "[1,2]\n", FormatOptions{}, std::nullopt);
     ASSERT_TRUE(with_odd.has_value());
-    EXPECT_EQ(with_odd->output, formatted_whole_stream(path, text, FormatOptions{}) + "---\n" +
-                                    odd + "---\n[1, 2]\n");
+    EXPECT_EQ(with_odd->output, formatted_whole_stream(path, text, FormatOptions{}) +
+                                    "---\n'a \"b\": [c]'\n---\n[1, 2]\n");
 
     // A fault in the last record: one error, and nothing written.
     for (const std::string& last : {std::string("{\"a\": 1, \"a\": 2}\n"), std::string("\n")}) {

@@ -118,19 +118,25 @@ private:
 
     void block_scalar_body(std::size_t column) {
         const std::size_t count = 1 + pick(4);
+        // The first line of text sets the body's indentation: lines of
+        // spaces before it are no wider, lines of text after it no narrower.
+        bool text_seen = false;
         for (std::size_t i = 0; i < count; ++i) {
             switch (pick(6)) {
             case 0:
                 lines_.emplace_back();
                 break;
             case 1:
-                lines_.push_back(std::string(pick(column + 3), ' '));
+                lines_.push_back(std::string(pick(text_seen ? column + 3 : column + 1), ' '));
                 break;
             case 2:
-                line(column + 2, words(1 + pick(3)));
+                // More indented than the first line of text, never before it.
+                line(text_seen ? column + 2 : column, words(1 + pick(3)));
+                text_seen = true;
                 break;
             default:
                 line(column, words(1 + pick(14)));
+                text_seen = true;
                 break;
             }
         }

@@ -208,8 +208,11 @@ const YamlGoldenRow kCases[] = {
     {"comment_above_a_mapping_moving_left", "a:\n    # c\n    b: 1\n    # d\n    c: 2\n",
      "a:\n  # c\n  b: 1\n  # d\n  c: 2\n"},
     {"comment_at_another_column_stays", "a:\n      # c\n    b: 1\n", "a:\n      # c\n  b: 1\n"},
-    {"comment_above_an_item_mapping_entry", "- a: 1\n      # c\n      b: 2\n",
+    {"comment_above_an_item_mapping_entry", "-     a: 1\n      # c\n      b: 2\n",
      "- a: 1\n  # c\n  b: 2\n"},
+    // ... but a key right of the column of the mapping begun on the item
+    // line is no YAML, and is written as read
+    {"comment_above_a_key_right_of_its_item_mapping", "- a: 1\n      # c\n      b: 2\n", ""},
     {"comment_moving_with_an_entry_after_a_block_body",
      "a:\n    k: |\n        x\n    # c\n    n: 1\n", "a:\n  k: |\n    x\n  # c\n  n: 1\n"},
 

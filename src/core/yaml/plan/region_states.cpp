@@ -110,11 +110,11 @@ void record_document_marker(YamlPlanContext& context, std::vector<YamlDocumentRe
         records.push_back(YamlDocumentRecord{start, marker, root});
         return;
     }
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        if (!record->end_marker.present()) {
-            record->end_marker = marker;
-            return;
-        }
+    // A "..." ends the last document when it is still open; a second one
+    // ends no earlier document.
+    if (!records.empty() && !records.back().end_marker.present()) {
+        records.back().end_marker = marker;
+        return;
     }
     const std::uint32_t root = push_empty_node(context, at, at);
     records.push_back(YamlDocumentRecord{Span{}, marker, root});

@@ -276,10 +276,18 @@ YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t
             *context.source, start,
             "formatting a block scalar on a document marker line is unsupported"));
     }
+    // A header of other characters than the indicators ("--- |}") is no
+    // YAML: the node is refused, not only kept.
+    const std::size_t line_start = yaml_line_start(context, first);
+    const bool refused = !classify_block_scalar_line(*context.source, first, context.limit,
+                                                     GivenValuePosition{start - line_start, 0})
+                              .has_value();
+    YamlOpaque opaque;
+    opaque.refused_flow = refused;
     context.cursor = end_line;
-    return push_yaml_node(context,
-                          new_yaml_node(YamlOpaque{false}, start, end,
-                                        store_yaml_trivia(context.model, pending), state_index));
+    return push_yaml_node(
+        context,
+        new_yaml_node(opaque, start, end, store_yaml_trivia(context.model, pending), state_index));
 }
 
 // A value that the trivia reader left on a "---" line, after the marker
@@ -310,8 +318,13 @@ std::optional<YamlNodeResult> value_on_marker_line(YamlPlanContext& context,
     const FlowCollectionExtent flow = find_flow_collection_end(
         *context.source, line, flow_scan_limit(context, line, value), value, line_start + value);
     if (flow.kind == FlowExtentKind::Unclosed) {
-        return make_unsupported_flow_node(context, line_start + value, line_end,
-                                          std::move(pending));
+        // A bracket that never closes: no YAML.
+        YamlNodeResult opaque =
+            make_unsupported_flow_node(context, line_start + value, line_end, std::move(pending));
+        if (opaque) {
+            std::get<YamlOpaque>(context.model.nodes[*opaque - 1].payload).refused_flow = true;
+        }
+        return opaque;
     }
     if (flow.kind != FlowExtentKind::None) {
         return parse_flow_collection(context, flow, std::move(pending));

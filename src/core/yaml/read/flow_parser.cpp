@@ -38,6 +38,9 @@ struct FlowProperties {
     std::size_t start = 0; // before the first token: where the node's span starts
     std::optional<ByteRange> tag;
     std::optional<ByteRange> anchor;
+    // A second tag or anchor before one node ("!a !b x"): no YAML, and
+    // keeping only one of them would lose the other.
+    bool repeated = false;
 };
 
 enum class FlowKeyEndKind : std::uint8_t {
@@ -69,6 +72,9 @@ public:
     // A node in value context.
     std::uint32_t parse_flow_node() {
         const FlowProperties properties = read_flow_properties();
+        if (properties.repeated) {
+            return 0;
+        }
         std::uint32_t node = 0;
         if (at_end() || is_flow_terminator(text_[position_])) {
             node = new_empty_scalar_node(properties);
@@ -204,8 +210,10 @@ private:
             while (position_ < text_.size() && !ends_property_token(text_[position_])) {
                 ++position_;
             }
-            (text_[start] == '!' ? properties.tag : properties.anchor) =
-                ByteRange{start, position_};
+            std::optional<ByteRange>& slot =
+                text_[start] == '!' ? properties.tag : properties.anchor;
+            properties.repeated = properties.repeated || slot.has_value();
+            slot = ByteRange{start, position_};
             skip_flow_space();
         }
         return properties;
@@ -390,6 +398,9 @@ private:
     // A node in key context.
     std::uint32_t parse_flow_key() {
         const FlowProperties properties = read_flow_properties();
+        if (properties.repeated) {
+            return 0;
+        }
         std::uint32_t node = 0;
         const char c = peek(position_);
         if (at_end() || is_flow_terminator(c) || (c == ':' && followed_by_separator(position_))) {
@@ -555,6 +566,9 @@ private:
                 return parse_flow_node();
             }
             const FlowProperties properties = read_flow_properties();
+            if (properties.repeated) {
+                return 0;
+            }
             internal_check(position_ <= end->position, "flow key properties run past its colon");
             key = new_flow_scalar_node(position_, end->position, properties);
             position_ = end->position;
@@ -584,7 +598,9 @@ private:
         bool closed = open_collection(']');
         while (!closed) {
             skip_flow_space();
-            const std::uint32_t item = at_end() ? 0 : parse_sequence_item();
+            // An item written as nothing ("[a, , b]") is no YAML.
+            const std::uint32_t item =
+                at_end() || peek(position_) == ',' ? 0 : parse_sequence_item();
             if (item == 0 || look_ahead_exhausted()) {
                 return 0;
             }
@@ -609,6 +625,10 @@ private:
         bool closed = open_collection('}');
         while (!closed) {
             skip_flow_space();
+            // An entry written as nothing ("{a: 1, , b: 2}") is no YAML.
+            if (peek(position_) == ',') {
+                return 0;
+            }
             const std::size_t start = position_;
             const bool explicit_key = peek(position_) == '?' && followed_by_separator(position_);
             if (explicit_key) {

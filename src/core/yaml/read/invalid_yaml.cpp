@@ -24,9 +24,22 @@ bool plain_scalar_holds_mapping_indicator(std::string_view text) {
     return false;
 }
 
-bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
+// A plain scalar holding a "#" after a blank: a comment, which ends a
+// plain scalar, so the lines the parser took in after it are no YAML
+// ("- a #c" over " - b").
+bool plain_scalar_holds_comment(std::string_view text) {
+    for (std::size_t hash = text.find('#'); hash != std::string_view::npos;
+         hash = text.find('#', hash + 1)) {
+        if (hash > 0 && is_ascii_whitespace(text[hash - 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_trivia(std::span<const YamlTriviaSpan> trivia, YamlTriviaKind kind) {
     for (const YamlTriviaSpan& item : trivia) {
-        if (item.kind == YamlTriviaKind::Directive) {
+        if (item.kind == kind) {
             return true;
         }
     }
@@ -40,46 +53,55 @@ bool holds_directive(std::span<const YamlTriviaSpan> trivia) {
 // a collection the directive split.
 // Whether a plain scalar root standing `indent` columns right continues the
 // last node of the root before it: that node is a plain scalar value (not a
-// key, not written as nothing) and the line stands right of the column of
-// the innermost block collection holding it ("k:" over "   aa" over "  bb"
-// does; "  a:" over " b" and "a:" over "  b: x" over "  c" do not).
-bool continues_previous_root(const YamlModel& model, const YamlNode& previous, std::size_t indent) {
+// key, not written as nothing, no comment after it) and the line stands
+// right of the column of the innermost block collection holding it ("k:"
+// over "   aa" over "  bb" does; "  a:" over " b", "a:" over "  b: x" over
+// "  c" and "- a #c" over " b" do not). The previous root's nodes are those
+// of indexes `first` to `root`: the parser appends a root after the nodes
+// inside it and before those of the next root, so the roots of a document
+// are looked at in one pass over the node list.
+bool continues_previous_root(const YamlModel& model, std::uint32_t first, std::uint32_t root,
+                             std::size_t indent) {
+    const YamlNode& previous = model.nodes[root - 1];
     const std::size_t begin = previous.span.begin_offset();
     const std::size_t end = previous.span.end_offset();
-    std::set<std::uint32_t> keys;
+    const auto inside = [&](const YamlNode& node) {
+        return node.span.begin_offset() >= begin && node.span.end_offset() <= end;
+    };
     const YamlScalar* last = nullptr;
     std::uint32_t last_index = 0;
-    for (std::uint32_t index = 1; index <= model.nodes.size(); ++index) {
+    for (std::uint32_t index = first; index <= root; ++index) {
         const YamlNode& node = model.nodes[index - 1];
-        if (node.span.begin_offset() < begin || node.span.end_offset() > end) {
-            continue;
-        }
-        if (const auto* mapping = yaml_block_mapping_if(node)) {
-            for (const YamlMappingEntry& entry : mapping->entries) {
-                keys.insert(entry.key);
-            }
-        }
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        if (scalar != nullptr && scalar->value.present() &&
+        if (inside(node) && scalar != nullptr && scalar->value.present() &&
             (last == nullptr || scalar->value.end_offset() >= last->value.end_offset())) {
             last = scalar;
             last_index = index;
         }
     }
-    if (last == nullptr || keys.contains(last_index) || last->style != YamlScalarStyle::Plain ||
-        scalar_extras(*last).header || last->value.end_offset() <= last->value.begin_offset()) {
+    if (last == nullptr || last->style != YamlScalarStyle::Plain || scalar_extras(*last).header ||
+        scalar_extras(*last).trailing_comment.present() ||
+        last->value.end_offset() <= last->value.begin_offset()) {
         return false;
     }
     std::size_t innermost_begin = 0;
     std::uint64_t column = 0;
     bool held = false;
-    for (const YamlNode& node : model.nodes) {
-        const std::optional<std::uint64_t> node_column = yaml_block_collection_column(node);
-        if (!node_column) {
+    const std::size_t at = last->value.begin_offset();
+    for (std::uint32_t index = first; index <= root; ++index) {
+        const YamlNode& node = model.nodes[index - 1];
+        if (!inside(node)) {
             continue;
         }
-        const std::size_t at = last->value.begin_offset();
-        if (node.span.begin_offset() <= at && at < node.span.end_offset() &&
+        if (const auto* mapping = yaml_block_mapping_if(node)) {
+            for (const YamlMappingEntry& entry : mapping->entries) {
+                if (entry.key == last_index) {
+                    return false;
+                }
+            }
+        }
+        const std::optional<std::uint64_t> node_column = yaml_block_collection_column(node);
+        if (node_column && node.span.begin_offset() <= at && at < node.span.end_offset() &&
             (!held || node.span.begin_offset() >= innermost_begin)) {
             innermost_begin = node.span.begin_offset();
             column = *node_column;
@@ -93,28 +115,36 @@ bool document_holds_two_roots(const YamlModel& model) {
     // Once a directive has split a document's collection, the roots after it
     // are the rest of that document as the parser reads it.
     bool split_by_directive = false;
+    // The first node index of the previous record's root.
+    std::uint32_t first = 1;
     for (std::size_t i = 1; i < model.documents.size(); ++i) {
         const YamlDocumentRecord& previous = model.documents[i - 1];
         const YamlDocumentRecord& record = model.documents[i];
+        if (i >= 2 && model.documents[i - 2].root != 0 &&
+            model.documents[i - 2].root < previous.root) {
+            first = model.documents[i - 2].root + 1;
+        }
         if (previous.root == 0 || record.root == 0 || previous.end_marker.present() ||
             record.start_marker.present()) {
             split_by_directive = false;
             continue;
         }
         const YamlNode& node = model.nodes[record.root - 1];
-        split_by_directive =
-            split_by_directive || holds_directive(yaml_trivia(model, node.leading_trivia));
+        const std::span<const YamlTriviaSpan> leading = yaml_trivia(model, node.leading_trivia);
+        split_by_directive = split_by_directive || holds_trivia(leading, YamlTriviaKind::Directive);
         const bool records =
             yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
             yaml_node_kind(node) == YamlNodeKind::FlowMapping;
         // A plain scalar right of column 0 continues the scalar that ends
-        // the root before it ("k:" over "      aa" over "   bb").
+        // the root before it ("k:" over "      aa" over "   bb"); no comment
+        // line comes between.
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
         const bool continuation =
             scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
             !scalar_extras(*scalar).header && node.span.present() && scalar->value.present() &&
             scalar->value.begin_offset() > node.span.begin_offset() &&
-            continues_previous_root(model, model.nodes[previous.root - 1],
+            !holds_trivia(leading, YamlTriviaKind::Comment) && first <= previous.root &&
+            continues_previous_root(model, first, previous.root,
                                     scalar->value.begin_offset() - node.span.begin_offset());
         if (!records && !continuation && !split_by_directive) {
             return true;
@@ -123,36 +153,45 @@ bool document_holds_two_roots(const YamlModel& model) {
     return false;
 }
 
+// Whether a "..." line holds text after the marker other than a comment:
+// a document end marker is followed by comments only ("... e" is no YAML).
+bool end_marker_holds_text(std::string_view line) {
+    if (!line.starts_with("...")) {
+        return false;
+    }
+    const std::string_view rest = trim_ascii_whitespace(line.substr(3));
+    return !rest.empty() && rest.front() != '#';
+}
+
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example).
-bool holds_indented_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+// an example); and a "..." line with text after the marker.
+bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
         const std::string_view text = optional_span_text(source.text, item.span);
-        if (!text.empty() && is_ascii_whitespace(text.front())) {
+        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text))) {
             return true;
         }
     }
     return false;
 }
 
-bool node_holds_indented_marker(const Source& source, const YamlModel& model,
-                                const YamlNode& node) {
-    if (holds_indented_marker(source, yaml_trivia(model, node.leading_trivia))) {
+bool node_holds_refused_marker(const Source& source, const YamlModel& model, const YamlNode& node) {
+    if (holds_refused_marker(source, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_indented_marker(source, yaml_trivia(model, entry.leading_trivia))) {
+            if (holds_refused_marker(source, yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
     } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_indented_marker(source, yaml_trivia(model, item.leading_trivia))) {
+            if (holds_refused_marker(source, yaml_trivia(model, item.leading_trivia))) {
                 return true;
             }
         }
@@ -238,19 +277,20 @@ bool holds_non_printable_character(std::string_view text) {
 } // namespace
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
-    if (holds_indented_marker(source, model.trailing_trivia) ||
+    if (holds_refused_marker(source, model.trailing_trivia) ||
         holds_non_printable_character(optional_span_text(source.text, model.region))) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
-        if (node_holds_indented_marker(source, model, node) ||
+        if (node_holds_refused_marker(source, model, node) ||
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
         if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
             !scalar_extras(*scalar).header &&
-            plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value))) {
+            (plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value)) ||
+             plain_scalar_holds_comment(optional_span_text(source.text, scalar->value)))) {
             return true;
         }
     }

@@ -1,7 +1,8 @@
 // Texts that are not valid YAML although the line parser reads them: a
 // plain scalar holding a mapping indicator ("key: value: other"), two roots
 // in one document without a marker between them ("- a" over "b: c"), and a
-// "---" or "..." line that does not start at column 0, and a flow collection
+// "---" or "..." line that does not start at column 0 or a "..." line with
+// text after the marker, and a flow collection
 // whose later lines stand left of its block parent, and a form feed or
 // vertical tab or another character YAML allows nowhere, and the constructs of
 // refused_yaml.h. Such a region must not

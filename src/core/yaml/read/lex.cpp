@@ -516,6 +516,10 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
     BlockScalarHeader header;
     bool chomping_seen = false;
     const ByteRange indicators = trim_span(content, indicator + 1, text_end);
+    // The indicators follow "|" or ">" directly: "| 9" is no header.
+    if (indicators.start != indicators.end && indicators.start != indicator + 1) {
+        return std::nullopt;
+    }
     for (std::size_t i = indicator + 1; i < text_end; ++i) {
         const char c = content[i];
         const bool allowed = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ';

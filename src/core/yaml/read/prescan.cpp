@@ -18,10 +18,27 @@ bool blank_or_end(std::string_view content, std::size_t position) {
     return position >= content.size() || is_space_tab_or_line_break(content[position]);
 }
 
-// A ":" followed by a blank; or one that ends content holding a quote,
-// which the colon scan may have taken for the opening of a quoted string.
+// A ": " outside quoted scalars: inside one ("x \"y\": z") it is text.
+bool holds_separator_outside_quotes(std::string_view content) {
+    QuoteScan scan;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (scan.quote != 0) {
+            i = scan.step_in_quote(content, i);
+            continue;
+        }
+        if (content[i] == ':' && i + 1 < content.size() && content[i + 1] == ' ') {
+            return true;
+        }
+        scan.step_outside(content, i, 0);
+    }
+    return false;
+}
+
+// A ":" followed by a blank outside quoted scalars; or one that ends
+// content holding a quote, which the colon scan may have taken for the
+// opening of a quoted string.
 bool has_stray_separator(std::string_view content) {
-    if (content.find(": ") != std::string_view::npos) {
+    if (holds_separator_outside_quotes(content)) {
         return true;
     }
     while (!content.empty() && is_space_tab_or_line_break(content.back())) {

@@ -2,8 +2,10 @@
 
 #include "core/ascii.h"
 #include "core/yaml/read/lex.h"
+#include "core/yaml/read/properties.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -67,6 +69,30 @@ bool quoted_scalar_has_text_after(std::string_view content) {
     return !end.found || end.offset + 1 != content.size();
 }
 
+// A double-quoted scalar's escapes are those of YAML: "\\V" is no YAML.
+bool double_quoted_escape_refused(std::string_view content) {
+    if (!content.starts_with('"')) {
+        return false;
+    }
+    for (std::size_t at = content.find('\\'); at != std::string_view::npos;
+         at = content.find('\\', at)) {
+        if (at + 1 >= content.size()) {
+            return true;
+        }
+        const char c = content[at + 1];
+        const std::size_t digits = c == 'x' ? 2 : c == 'u' ? 4 : c == 'U' ? 8 : 0;
+        if (digits == 0 &&
+            std::string_view("0abt\tnvfre \"/\\N_LP\r\n").find(c) == std::string_view::npos) {
+            return true;
+        }
+        if (digits > 0 && !decode_hex_escape(content.substr(at + 2), digits)) {
+            return true;
+        }
+        at += 2 + digits;
+    }
+    return false;
+}
+
 // An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
 // token before the alias on its line.
 bool alias_has_properties(std::string_view text, Span alias) {
@@ -85,6 +111,45 @@ bool alias_has_properties(std::string_view text, Span alias) {
 bool comment_is_glued(std::string_view text, Span comment) {
     const std::size_t at = comment.begin_offset();
     return comment.present() && at > 0 && !is_ascii_whitespace(text[at - 1]);
+}
+
+// Only spaces and TABs stand between a flow collection's closing bracket
+// and its comment or line end: "[]" followed by a no-break space is no
+// YAML, though the line reader takes that space for white space.
+bool flow_collection_followed_by_text(std::string_view text, Span node, Span collection,
+                                      Span comment) {
+    if (!collection.present()) {
+        return false;
+    }
+    const std::size_t end = comment.present() ? comment.begin_offset() : node.end_offset();
+    for (std::size_t at = collection.end_offset(); at < end && at < text.size(); ++at) {
+        if (!is_ascii_whitespace(text[at])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Flow text kept as read in which a bracket or a quote opens and never
+// closes ("-" over " {"): no YAML.
+bool bracket_left_open(std::string_view stretch) {
+    QuoteScan scan;
+    for (std::size_t at = 0; at < stretch.size(); ++at) {
+        if (scan.quote != 0) {
+            at = scan.step_in_quote(stretch, at);
+            continue;
+        }
+        if (stretch[at] == '#' && (at == 0 || is_ascii_whitespace(stretch[at - 1]))) {
+            const std::size_t end = stretch.find_first_of("\r\n", at);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            at = end;
+            continue;
+        }
+        scan.step_outside(stretch, at, 0);
+    }
+    return scan.depth > 0 || scan.quote != 0;
 }
 
 // A line inside a flow collection that begins with "---" or "...": a
@@ -123,13 +188,73 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
-// A tag is "!<...>" (verbatim, not judged here) or a handle ("!", "!!" or
-// "!" word characters "!") and a suffix of URI characters but flow
-// indicators: "!$d<Df" and "!a|b" are no YAML. A "!" in the suffix, which
-// YAML 1.1 readers take, is let stand.
-bool tag_refused(std::string_view tag) {
-    if (tag.empty() || tag.front() != '!' || tag.starts_with("!<")) {
+// Properties alone after a key's colon or an item's dash, for the value
+// below ("c: !a !b" over "  x"): two tags or two anchors are no YAML.
+bool trailing_properties_repeated(std::string_view text, std::size_t from, Span line) {
+    if (!line.present() || from >= line.end_offset() || line.end_offset() > text.size()) {
         return false;
+    }
+    std::string_view rest = range_text(text, from, line.end_offset());
+    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
+    std::size_t tags = 0;
+    std::size_t anchors = 0;
+    for (std::size_t at = 0; at < rest.size();) {
+        while (at < rest.size() && is_ascii_whitespace(rest[at])) {
+            ++at;
+        }
+        if (at == rest.size()) {
+            break;
+        }
+        if (rest[at] != '!' && rest[at] != '&') {
+            return false; // a value on the line: its node holds the properties
+        }
+        (rest[at] == '!' ? tags : anchors) += 1;
+        while (at < rest.size() && !is_ascii_whitespace(rest[at])) {
+            ++at;
+        }
+    }
+    return tags > 1 || anchors > 1;
+}
+
+// The keys of a block mapping stand at its column: "-   a: x" over "  y: z"
+// is no YAML (the mapping begun on the item line stands at column 4), and
+// written again as "- a: x" it would take "y" in.
+bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping) {
+    for (const YamlMappingEntry& entry : mapping.entries) {
+        if (entry.explicit_key || !entry.key_span.present() || !entry.key_line.present() ||
+            entry.key_span.begin_offset() < entry.key_line.begin_offset()) {
+            continue;
+        }
+        const std::size_t bom = starts_with_bom(span_text(text, entry.key_line)) ? 3 : 0;
+        if (entry.key_span.begin_offset() - entry.key_line.begin_offset() != mapping.column + bom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A tag is "!<...>" (verbatim, judged only for its closing ">"), "!" alone, or a handle
+// ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
+// characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
+// YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand
+// ("!a.b!c"), but not after a handle's word characters ("!e!x").
+bool tag_refused(std::string_view tag) {
+    if (tag.starts_with("!<")) {
+        return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
+    }
+    if (tag.empty() || tag.front() != '!') {
+        return false;
+    }
+    if (tag.size() > 1 && tag.back() == '!') {
+        return true;
+    }
+    // A named handle ("!e!x") is declared by a %TAG directive, and a file
+    // holding a directive is written as read: here it is undeclared.
+    const std::size_t handle_end = tag.find('!', 1);
+    if (handle_end != std::string_view::npos && handle_end > 1 &&
+        std::all_of(tag.begin() + 1, tag.begin() + static_cast<std::ptrdiff_t>(handle_end),
+                    [](char c) { return is_ascii_alphanumeric(c) || c == '-'; })) {
+        return true;
     }
     for (const char c : tag.substr(1)) {
         if (!is_ascii_alphanumeric(c) &&
@@ -140,24 +265,85 @@ bool tag_refused(std::string_view tag) {
     return false;
 }
 
-// The tag of any node, or an empty span.
-Span node_tag(const YamlNode& node) {
+// An anchor has a name without flow indicators: "&" alone and "&{" are no
+// YAML.
+bool anchor_refused(std::string_view anchor) {
+    return anchor.size() < 2 || anchor.find_first_of(",[]{}") != std::string_view::npos;
+}
+
+// The tag and the anchor of any node, each an empty span when absent.
+struct NodePropertySpans {
+    Span tag;
+    Span anchor;
+};
+
+NodePropertySpans node_properties(const YamlNode& node) {
     if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-        return scalar_extras(*scalar).tag;
+        return {scalar_extras(*scalar).tag, scalar_extras(*scalar).anchor};
     }
     if (const auto* sequence = yaml_block_sequence_if(node)) {
-        return sequence->tag;
+        return {sequence->tag, sequence->anchor};
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
-        return mapping->tag;
+        return {mapping->tag, mapping->anchor};
     }
     if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
-        return flow_sequence->tag;
+        return {flow_sequence->tag, flow_sequence->anchor};
     }
     if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
-        return flow_mapping->tag;
+        return {flow_mapping->tag, flow_mapping->anchor};
     }
-    return Span{};
+    return {};
+}
+
+// A node has one tag and one anchor at most: "!a !b x" and "&a &b x" are no
+// YAML. The node keeps the last of each, so a property token anywhere
+// between those two, or just before them, is a second one, which a rewrite
+// would drop.
+bool properties_repeated(std::string_view text, const NodePropertySpans& properties) {
+    std::size_t end = 0;
+    for (const Span property : {properties.tag, properties.anchor}) {
+        if (property.present()) {
+            end = std::max<std::size_t>(end, property.end_offset());
+        }
+    }
+    // A node's span may start at its key's line start, so the run is taken
+    // from its first property.
+    std::size_t begin = end;
+    for (const Span property : {properties.tag, properties.anchor}) {
+        if (property.present()) {
+            begin = std::min<std::size_t>(begin, property.begin_offset());
+        }
+    }
+    if (end <= begin || end > text.size()) {
+        return false;
+    }
+    // The token before, on an earlier line too ("- & &x" over " k: v"),
+    // unless it stands in a comment.
+    std::size_t at = begin;
+    while (at > 0 && is_ascii_whitespace(text[at - 1])) {
+        --at;
+    }
+    const std::size_t token_end = at;
+    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+        --at;
+    }
+    if (at < token_end && (text[at] == '!' || text[at] == '&')) {
+        const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
+        const std::string_view line = text.substr(line_start, token_end - line_start);
+        if (!find_comment_start(line, 0).has_value()) {
+            return true;
+        }
+    }
+    std::size_t tokens = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if ((text[i] == '!' || text[i] == '&') &&
+            (i == begin || is_ascii_whitespace(text[i - 1]))) {
+            ++tokens;
+        }
+    }
+    return tokens > static_cast<std::size_t>(properties.tag.present()) +
+                        static_cast<std::size_t>(properties.anchor.present());
 }
 
 // An anchor defined or an alias used at an offset.
@@ -243,9 +429,48 @@ std::vector<bool> nodes_in_flow(const YamlModel& model) {
     return in_flow;
 }
 
+// A block scalar takes its indentation from its indicator or else from its
+// first line that is not empty; an empty line before that one with more
+// spaces ("|" over "  " over " b"), or a later line with text and fewer
+// spaces ("|" over "    a" over "  b"), is no YAML, though the parser keeps
+// every line right of the parent in the body.
+bool block_scalar_line_refused(std::string_view text, const YamlScalarExtras& extras) {
+    if (!extras.header || !extras.body.present()) {
+        return false;
+    }
+    const std::string_view body = span_text(text, extras.body);
+    std::optional<std::size_t> column;
+    if (extras.header->explicit_indent) {
+        column = extras.header->indent_column + extras.header->indent_digit;
+    }
+    std::size_t widest_empty = 0;
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = body.size();
+        }
+        const std::string_view line = body.substr(at, end - at);
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        if (spaces < line.size() && !is_ascii_whitespace(line[spaces])) {
+            if (!column) {
+                if (spaces < widest_empty) {
+                    return true;
+                }
+                column = spaces;
+            } else if (spaces < *column) {
+                return true;
+            }
+        } else if (!column) {
+            widest_empty = std::max(widest_empty, spaces);
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
     if (scalar_extras(scalar).header) {
-        return false;
+        return block_scalar_line_refused(text, scalar_extras(scalar));
     }
     const std::string_view content = scalar_content(text, scalar);
     if (scalar.style == YamlScalarStyle::Plain) {
@@ -257,7 +482,8 @@ bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flo
         return plain_start_refused(content, after, in_flow) ||
                (in_flow && flow_plain_holds_bracket(content));
     }
-    return quoted_scalar_has_text_after(content);
+    return quoted_scalar_has_text_after(content) ||
+           (scalar.style == YamlScalarStyle::DoubleQuoted && double_quoted_escape_refused(content));
 }
 
 } // namespace
@@ -268,7 +494,10 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
-        if (const Span tag = node_tag(node); tag.present() && tag_refused(span_text(text, tag))) {
+        const NodePropertySpans properties = node_properties(node);
+        if ((properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
+            (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
+            properties_repeated(text, properties)) {
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
@@ -284,28 +513,40 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
             for (const YamlSequenceItem& item : sequence->items) {
-                if (item_collection_after_tab(text, model, item)) {
+                if (item_collection_after_tab(text, model, item) ||
+                    trailing_properties_repeated(text, item.marker.end_offset(), item.item_line)) {
                     return true;
                 }
             }
         } else if (const auto* mapping = yaml_block_mapping_if(node)) {
-            if (mapping->collapse_hint.present()) {
+            if (mapping->collapse_hint.present() || entry_off_its_column(text, *mapping)) {
                 return true;
+            }
+            for (const YamlMappingEntry& entry : mapping->entries) {
+                if (entry.colon.present() &&
+                    trailing_properties_repeated(text, entry.colon.end_offset(), entry.key_line)) {
+                    return true;
+                }
             }
         } else if (const auto* flow_sequence = yaml_flow_sequence_if(node)) {
             if (comment_is_glued(text, flow_sequence->trailing_comment) ||
+                flow_collection_followed_by_text(text, node.span, flow_sequence->text,
+                                                 flow_sequence->trailing_comment) ||
                 (outermost &&
                  flow_text_holds_marker_line(optional_span_text(text, flow_sequence->text)))) {
                 return true;
             }
         } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
             if (comment_is_glued(text, flow_mapping->trailing_comment) ||
+                flow_collection_followed_by_text(text, node.span, flow_mapping->text,
+                                                 flow_mapping->trailing_comment) ||
                 (outermost &&
                  flow_text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
                 return true;
             }
         } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
-            if (opaque->refused_flow) {
+            if (opaque->refused_flow ||
+                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span)))) {
                 return true;
             }
         }

@@ -345,12 +345,15 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     const bool flow_in_place =
         (kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping) &&
         !plan_is_rendered(node.plan, RenderStyle::ExpandedFlow);
-    if (document_root && ends_a_line(output) && (kind == YamlNodeKind::Scalar || flow_in_place)) {
+    // A root scalar starts its line even behind the indentation it keeps:
+    // " ---" is a marker line to the reader too.
+    const bool at_line_start = document_root && ends_a_line(output);
+    if (at_line_start && (kind == YamlNodeKind::Scalar || flow_in_place)) {
         push_root_indentation(output, source, node);
     }
     if (kind == YamlNodeKind::Scalar && is_rendered_scalar_plan(node.plan)) {
         return emit_yaml_scalar(output, context, index, context.options, std::nullopt,
-                                document_root && ends_a_line(output));
+                                at_line_start);
     }
     if (plan_is_rendered(node.plan, RenderStyle::Compact) && document_root &&
         compact_root_shape(context, node)) {
@@ -375,6 +378,15 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
     }
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:
+        if (document_root && !ends_a_line(output) &&
+            plan_is_rendered(node.plan, RenderStyle::ExpandedFlow)) {
+            // A root on a "---" line written in block form starts below it:
+            // "--- - a" is no YAML.
+            while (!output.empty() && (output.back() == ' ' || output.back() == '\t')) {
+                output.pop_back();
+            }
+            output += span_line_ending_or(source.text, node.span, context.options.newline);
+        }
         return emit_flow_collection(output, context, index, override);
     case YamlNodeKind::Alias: {
         const auto& alias = std::get<YamlAlias>(node.payload);

@@ -108,13 +108,15 @@ TEST(FlowParser, SequencesAndMappings) {
         {"[a, b]", "[a, b]"},
         {"[a, b,]", "[a, b]"},
         {"[a, b, ]", "[a, b]"},
-        {"[a,,b]", "[a, <>, b]"},
-        {"[ , ]", "[<>]"},
+        // An item or entry written as nothing is no YAML.
+        {"[a,,b]", ""},
+        {"[ , ]", ""},
         {"{a: b, c: d,}", "{a=b, c=d}"},
         {"{a, b: c}", "{a=<>, b=c}"},
         {"{a: , b}", "{a=<>, b=<>}"},
         {"{: b}", "{<>=b}"},
-        {"{,}", "{<>=<>}"},
+        {"{,}", ""},
+        {"{a: 1, , b: 2}", ""},
         // A colon glued to the next character is part of a plain key; in
         // value context only the flow terminators end a plain scalar.
         {"{a:b}", "{a:b=<>}"},
@@ -182,7 +184,13 @@ TEST(FlowParser, PairsWrittenAsSequenceItems) {
 TEST(FlowParser, Properties) {
     expect_pictures({
         {"[!t a, &x b, !t &x [c], &x !!str {d: e}]", "[!t a, &x b, !t &x [c], !!str &x {d=e}]"},
-        {"[!a !b x, &p &q y]", "[!b x, &q y]"},
+        // A node has one tag and one anchor at most: keeping one of two
+        // would lose the other.
+        {"[!a !b x]", ""},
+        {"[&p &q y]", ""},
+        {"[&p !t &q y]", ""},
+        {"{!a !b k: v}", ""},
+        {"[!a !b k: v]", ""},
         {"[!!null , !t]", "[!!null <>, !t <>]"},
         {"{a: !!null }", "{a=!!null <>}"},
         {"{!k a: !v b}", "{!k a=!v b}"},
@@ -372,7 +380,7 @@ TEST(FlowParser, ScalarsAreTypedAsWritten) {
     EXPECT_EQ(core_types("[!!int '12', !!int 0x1F, !!str 5, !!float 12, !!bool yes, !t x]"),
               "350455");
     // An empty scalar is null unless a tag says otherwise.
-    EXPECT_EQ(core_types("[, !!str , !!null , !t ]"), "1015");
+    EXPECT_EQ(core_types("[!!null , !!str , !!null , !t ]"), "1015");
 }
 
 TEST(FlowParser, SpansPointIntoTheSource) {
@@ -554,7 +562,7 @@ TEST(FlowParser, LongAndHostileTexts) {
           "[" + std::string(n, '!'), "[" + std::string(n, '\n'), "{" + std::string(n, ']')}) {
         EXPECT_EQ(picture(text), "") << text.substr(0, 3);
     }
-    EXPECT_NE(parse("[" + std::string(n, ',') + "]").root, 0U);
+    EXPECT_EQ(parse("[" + std::string(n, ',') + "]").root, 0U);
     EXPECT_NE(parse("[a" + std::string(n, ':') + "]").root, 0U);
 }
 

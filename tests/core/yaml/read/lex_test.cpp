@@ -367,7 +367,6 @@ TEST(YamlLex, BlockScalarHeaders) {
         {"key: |2-  # c\n", HeaderView{"|2-", "", "# c", 0, Strip, 2}},
         {"key: |-2\n", HeaderView{"|-2", "", "", 0, Strip, 2}},
         {"key: >+\n", HeaderView{">+", "", "", 0, Keep, 0}},
-        {"key: | -\n", HeaderView{"| -", "", "", 0, Strip, 0}},
         {"key: !!str &a |\n", HeaderView{"!!str &a |", "", "", 0, Clip, 0}},
         {"- |\n", HeaderView{"|", "", "", 0, Clip, 0}},
         {"? >\n", HeaderView{">", "", "", 0, Clip, 0}},
@@ -377,6 +376,9 @@ TEST(YamlLex, BlockScalarHeaders) {
         {"key: |22\n", std::nullopt},
         {"key: |+-\n", std::nullopt},
         {"key: |2 -\n", std::nullopt},
+        // The indicators follow the "|" directly.
+        {"key: | -\n", std::nullopt},
+        {"key: | 9\n", std::nullopt},
         {"key: |x\n", std::nullopt},
         {"key: |\t2\n", std::nullopt},
         {"key: word |\n", std::nullopt},

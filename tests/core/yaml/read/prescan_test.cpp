@@ -102,6 +102,11 @@ TEST(YamlPrescan, TableOfCases) {
         {"key with quotes inside ending its line", "a's \"b\": \t\n", 0},
         {"apostrophe in a value", "a: don't\n", 0},
         {"colons inside a key without quotes", "a:\n  pkg:::fun:\n    b: 1\n", 0},
+        {"separator after a document marker", "--- a: b\n", 10},
+        // A ": " inside a quoted scalar is text.
+        {"separator inside a double-quoted root", "\"x \\\"y\\\": z\"\n", 0},
+        {"separator inside a single-quoted root", "'x: y'\n", 0},
+        {"separator inside a quoted flow item line", "a: [\n  \"x \\\"y\\\": z\", b]\n", 0},
         // 11: items.
         {"item holding an explicit plain key", "- ? a\n", 11},
         {"item holding an explicit flow key", "- ? [a]\n", 0},
