@@ -14,17 +14,6 @@ namespace tovrin {
 
 namespace {
 
-bool is_tag_name_char(char c) {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
-}
-
-std::size_t tag_name_end(std::string_view text, std::size_t from) {
-    while (from < text.size() && is_tag_name_char(text[from])) {
-        ++from;
-    }
-    return from;
-}
-
 // "[ ]", "[x]" or "[X]" followed by the end or ASCII whitespace.
 bool starts_with_checkbox(std::string_view text) {
     if (text.size() < 3 || text[0] != '[' || text[2] != ']') {
@@ -81,6 +70,10 @@ bool is_single_brace_group(std::string_view text) {
 }
 
 } // namespace
+
+bool starts_link_definition(std::string_view text) {
+    return text.starts_with('[') && text.find("]:") != std::string_view::npos;
+}
 
 bool list_marker_after_indent(std::string_view line) {
     const std::size_t spaces = leading_spaces(line);
@@ -335,7 +328,7 @@ std::optional<std::string> html_block_tag(std::string_view line) {
     if (!is_ascii_letter(text[1]) || autolink_span_at(text, 0).has_value()) {
         return std::nullopt;
     }
-    const std::size_t name_end = tag_name_end(text, 2);
+    const std::size_t name_end = html_tag_name_end(text, 2);
     const std::string_view name = text.substr(1, name_end - 1);
     if (text.find('>', name_end) == std::string_view::npos) {
         return std::nullopt;
@@ -368,7 +361,7 @@ bool is_open_tag_line(std::string_view line) {
     if (pos == text.size() || !is_ascii_letter(text[pos])) {
         return false;
     }
-    pos = tag_name_end(text, pos + 1);
+    pos = html_tag_name_end(text, pos + 1);
     if (pos == text.size()) {
         return true;
     }
@@ -386,7 +379,7 @@ bool find_html_end_tag(std::string_view text, std::string_view tag_name) {
     std::size_t pos = text.find("</");
     while (pos != std::string_view::npos) {
         const std::size_t name_start = pos + 2;
-        const std::size_t name_end = tag_name_end(text, name_start);
+        const std::size_t name_end = html_tag_name_end(text, name_start);
         if (equals_ignoring_ascii_case(text.substr(name_start, name_end - name_start), tag_name)) {
             const std::string_view after = trim_unicode_white_space_start(text.substr(name_end));
             if (!after.empty() && after[0] == '>') {
@@ -489,7 +482,7 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (starts_html_block(rest) || is_open_tag_line(line) || html_block_tag(line).has_value()) {
         return true;
     }
-    if (rest.starts_with("["sv) && rest.find("]:") != std::string_view::npos) {
+    if (starts_link_definition(rest)) {
         return true;
     }
     if (rest.starts_with("#."sv) || rest.starts_with("+"sv)) {

@@ -24,6 +24,11 @@
 
 namespace tovrin {
 
+// "[" opens the text and "]:" stands somewhere after it: a link reference or
+// footnote definition to the block parser, judged without parsing the label so
+// that every reader's spelling of one counts.
+bool starts_link_definition(std::string_view text);
+
 // A list marker follows at most three leading spaces.
 bool list_marker_after_indent(std::string_view line);
 

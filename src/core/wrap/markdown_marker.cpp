@@ -335,8 +335,7 @@ bool starts_block_marker(std::string_view text) {
            rest.starts_with("\\["sv) || rest.starts_with('|') || rest.starts_with(':') ||
            starts_with_tilde_marker(rest) || rest.starts_with("\\begin{"sv) ||
            rest.starts_with("Table:"sv) || rest.starts_with("<!--"sv) || starts_html_block(rest) ||
-           (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) ||
-           parse_list_marker(rest).has_value();
+           starts_link_definition(rest) || parse_list_marker(rest).has_value();
 }
 
 bool is_lone_list_marker(std::string_view trimmed) {
@@ -388,7 +387,7 @@ bool continuation_starts_block(std::string_view text) {
     // a backtick line only the fence, and a line of "*" before other text
     // none (see starts_with_star_run_before_text).
     if (text.starts_with('[')) {
-        return text.find("]:") != std::string_view::npos;
+        return starts_link_definition(text);
     }
     if (text.starts_with('`')) {
         return text.starts_with("```");
@@ -417,13 +416,10 @@ bool continuation_starts_block(std::string_view text) {
     if (is_lone_list_marker(trimmed)) {
         return true;
     }
-    const auto only = [trimmed](std::string_view set) {
-        return trimmed.find_first_not_of(set) == std::string_view::npos;
-    };
     // A setext underline or a delimiter row makes a heading or a table head
     // of the line before; a rule line of three bytes or more ends the
     // paragraph.
-    return heads_line_above(trimmed) || (trimmed.size() >= 3 && only("\t -:="));
+    return heads_line_above(trimmed) || is_rule_line(trimmed);
 }
 
 bool heads_line_above(std::string_view text) {
@@ -473,9 +469,7 @@ bool starts_html_block(std::string_view text) {
         return false;
     }
     const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
-    const std::size_t name_length = run_length(text, name_start, [](char c) {
-        return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
-    });
+    const std::size_t name_length = html_tag_name_end(text, name_start) - name_start;
     const std::size_t close = text.find('>');
     if (close == std::string_view::npos) {
         return false;
