@@ -6,7 +6,6 @@
 // thousand, and TOVRIN_BLOCK_START_LINES=1000000 draws a million by hand.
 #include "core/source.h"
 #include "core/wrap/block_start.h"
-#include "core/wrap/markdown_marker.h"
 
 #include <array>
 #include <cstdint>
