@@ -446,6 +446,22 @@ bool is_template_line(std::string_view line, std::span<const DelimiterPair> pair
     return false;
 }
 
+namespace {
+
+// The starts both readers end a paragraph before, whatever comes after them:
+// display math, a LaTeX environment, a table row or caption, a definition or
+// fenced-div colon, an HTML block and a link or footnote definition. The
+// block parser asks them through line_interrupts_paragraph, line filling
+// through starts_block_marker.
+bool starts_shared_block(std::string_view rest) {
+    using namespace std::string_view_literals;
+    return rest.starts_with("$$"sv) || rest.starts_with("\\["sv) ||
+           rest.starts_with("\\begin{"sv) || rest.starts_with('|') || rest.starts_with(':') ||
+           rest.starts_with("Table:"sv) || starts_html_block(rest) || starts_link_definition(rest);
+}
+
+} // namespace
+
 bool line_interrupts_paragraph(std::string_view line) {
     // Literal views: a prefix of known length is compared inline, where a
     // C string would cost a call to measure it on every line.
@@ -462,13 +478,12 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (!rest.empty() && is_ascii_alphanumeric(rest[0])) {
         return rest.starts_with("Table:"sv);
     }
-    if (rest.starts_with("$$"sv) || rest.starts_with("\\["sv) || rest.starts_with("\\begin{"sv) ||
-        rest.starts_with("{{<"sv) || rest.starts_with("{{%"sv)) {
+    if (starts_shared_block(rest) || rest.starts_with("{{<"sv) || rest.starts_with("{{%"sv)) {
         return true;
     }
     // Judged without trailing blanks, which writing trims: "{a} " is "{a}"
     // on the next run.
-    if (rest.starts_with("|"sv) || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
+    if (is_attribute_line(trim_spaces_and_tabs_end(rest))) {
         return true;
     }
     // A kramdown attribute list on its own line gives the block above its
@@ -476,16 +491,10 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (rest.starts_with("{:"sv) && trim_spaces_and_tabs_end(rest).ends_with('}')) {
         return true;
     }
-    if (rest.starts_with(":"sv) || rest.starts_with("Table:"sv)) {
+    if (rest.starts_with("<div"sv) || rest.starts_with("</div"sv)) {
         return true;
     }
-    if (rest.starts_with("<!--"sv) || rest.starts_with("<div"sv) || rest.starts_with("</div"sv)) {
-        return true;
-    }
-    if (starts_html_block(rest) || is_open_tag_line(line) || html_block_tag(line).has_value()) {
-        return true;
-    }
-    if (starts_link_definition(rest)) {
+    if (is_open_tag_line(line) || html_block_tag(line).has_value()) {
         return true;
     }
     if (rest.starts_with("#."sv) || rest.starts_with("+"sv)) {
@@ -781,6 +790,11 @@ std::size_t table_row_cells(std::string_view text) {
 
 namespace {
 
+// The number of spaces and TABs at the start of text.
+std::size_t leading_blanks(std::string_view text) {
+    return text.size() - trim_bytes_start(text, is_space_or_tab).size();
+}
+
 // "~" and white space before more text: a definition marker. Judged without
 // the line's trailing blanks, which writing drops: "~ " alone is "~" on the
 // next run, no marker.
@@ -795,7 +809,7 @@ bool starts_block_marker(std::string_view text) {
     // Literal views: a prefix of known length is compared inline, where a
     // C string would cost a call to measure it on every line.
     using namespace std::string_view_literals;
-    const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
+    const std::size_t indent = leading_blanks(text);
     if (indent > 3 || indent == text.size()) {
         return false;
     }
@@ -806,12 +820,16 @@ bool starts_block_marker(std::string_view text) {
     if (is_ascii_alphanumeric(rest[0])) {
         return rest.starts_with("Table:"sv) || parse_list_marker(rest).has_value();
     }
+    // The heading, break, quote and fence tests are wider than the block
+    // parser's (parse_atx_heading, is_thematic_break, is_blockquote_marker,
+    // fence_opener) on purpose: any ASCII whitespace after the "#" run, any
+    // White_Space between rule marks, and any ">", "```" or "~~~" count, so
+    // that no reader can take a filled line for one of those blocks. The
+    // parser's answer implies this one, which the generated-lines test of
+    // this module holds them to.
     return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
-           rest.starts_with("```"sv) || rest.starts_with("~~~"sv) || rest.starts_with("$$"sv) ||
-           rest.starts_with("\\["sv) || rest.starts_with('|') || rest.starts_with(':') ||
-           starts_with_tilde_marker(rest) || rest.starts_with("\\begin{"sv) ||
-           rest.starts_with("Table:"sv) || rest.starts_with("<!--"sv) || starts_html_block(rest) ||
-           starts_link_definition(rest) || parse_list_marker(rest).has_value();
+           rest.starts_with("```"sv) || rest.starts_with("~~~"sv) || starts_shared_block(rest) ||
+           starts_with_tilde_marker(rest) || parse_list_marker(rest).has_value();
 }
 
 bool is_lone_list_marker(std::string_view trimmed) {
@@ -874,7 +892,7 @@ bool continuation_starts_block(std::string_view text) {
     if (starts_block_marker(text)) {
         return true;
     }
-    const std::size_t indent = run_length(text, 0, [](char c) { return c == ' ' || c == '\t'; });
+    const std::size_t indent = leading_blanks(text);
     if (indent > 3) {
         return false;
     }
