@@ -193,6 +193,9 @@ bool starts_block_marker(std::string_view text);
 
 // Whether a word trimmed of White_Space is a list marker with nothing after
 // it ("2.", "-", "R."): at a line start pandoc reads it as an empty item.
+// Wider than is_bare_ordered_marker_line, which asks what the block parser
+// reads as an empty item: this asks what any reader might, with the whole
+// list-marker grammar.
 bool is_lone_list_marker(std::string_view trimmed);
 
 // Whether text starts with a run of "*" followed by a printable ASCII byte
