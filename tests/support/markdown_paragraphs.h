@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/lines.h"
-#include "core/wrap/markdown_marker.h"
+#include "core/wrap/block_start.h"
 
 #include <algorithm>
 #include <cstdlib>

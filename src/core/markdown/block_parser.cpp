@@ -25,7 +25,6 @@
 #include "core/utf8.h"
 #include "core/wrap/block_start.h"
 #include "core/wrap/fences.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/multiline_start.h"
 #include "core/wrap/table/text_table.h"
 

@@ -15,7 +15,6 @@
 #include "core/wrap/block_start.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/multiline_start.h"
 #include "core/wrap/quote_planner.h"
 

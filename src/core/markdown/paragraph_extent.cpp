@@ -4,7 +4,6 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/multiline_start.h"
 
 namespace tovrin {

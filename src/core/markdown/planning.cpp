@@ -21,7 +21,6 @@
 #include "core/wrap/executor.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/list_planner.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/render.h"

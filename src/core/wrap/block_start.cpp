@@ -4,26 +4,18 @@
 #include "core/wrap/block_start.h"
 
 #include "core/ascii.h"
+#include "core/directives/comments.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/markdown_marker.h"
+
+#include <algorithm>
+#include <array>
 
 namespace tovrin {
 
 namespace {
-
-bool is_tag_name_char(char c) {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
-}
-
-std::size_t tag_name_end(std::string_view text, std::size_t from) {
-    while (from < text.size() && is_tag_name_char(text[from])) {
-        ++from;
-    }
-    return from;
-}
 
 // "[ ]", "[x]" or "[X]" followed by the end or ASCII whitespace.
 bool starts_with_checkbox(std::string_view text) {
@@ -81,6 +73,10 @@ bool is_single_brace_group(std::string_view text) {
 }
 
 } // namespace
+
+bool starts_link_definition(std::string_view text) {
+    return text.starts_with('[') && text.find("]:") != std::string_view::npos;
+}
 
 bool list_marker_after_indent(std::string_view line) {
     const std::size_t spaces = leading_spaces(line);
@@ -335,7 +331,7 @@ std::optional<std::string> html_block_tag(std::string_view line) {
     if (!is_ascii_letter(text[1]) || autolink_span_at(text, 0).has_value()) {
         return std::nullopt;
     }
-    const std::size_t name_end = tag_name_end(text, 2);
+    const std::size_t name_end = html_tag_name_end(text, 2);
     const std::string_view name = text.substr(1, name_end - 1);
     if (text.find('>', name_end) == std::string_view::npos) {
         return std::nullopt;
@@ -368,7 +364,7 @@ bool is_open_tag_line(std::string_view line) {
     if (pos == text.size() || !is_ascii_letter(text[pos])) {
         return false;
     }
-    pos = tag_name_end(text, pos + 1);
+    pos = html_tag_name_end(text, pos + 1);
     if (pos == text.size()) {
         return true;
     }
@@ -386,7 +382,7 @@ bool find_html_end_tag(std::string_view text, std::string_view tag_name) {
     std::size_t pos = text.find("</");
     while (pos != std::string_view::npos) {
         const std::size_t name_start = pos + 2;
-        const std::size_t name_end = tag_name_end(text, name_start);
+        const std::size_t name_end = html_tag_name_end(text, name_start);
         if (equals_ignoring_ascii_case(text.substr(name_start, name_end - name_start), tag_name)) {
             const std::string_view after = trim_unicode_white_space_start(text.substr(name_end));
             if (!after.empty() && after[0] == '>') {
@@ -450,6 +446,22 @@ bool is_template_line(std::string_view line, std::span<const DelimiterPair> pair
     return false;
 }
 
+namespace {
+
+// The starts both readers end a paragraph before, whatever comes after them:
+// display math, a LaTeX environment, a table row or caption, a definition or
+// fenced-div colon, an HTML block and a link or footnote definition. The
+// block parser asks them through line_interrupts_paragraph, line filling
+// through starts_block_marker.
+bool starts_shared_block(std::string_view rest) {
+    using namespace std::string_view_literals;
+    return rest.starts_with("$$"sv) || rest.starts_with("\\["sv) ||
+           rest.starts_with("\\begin{"sv) || rest.starts_with('|') || rest.starts_with(':') ||
+           rest.starts_with("Table:"sv) || starts_html_block(rest) || starts_link_definition(rest);
+}
+
+} // namespace
+
 bool line_interrupts_paragraph(std::string_view line) {
     // Literal views: a prefix of known length is compared inline, where a
     // C string would cost a call to measure it on every line.
@@ -466,13 +478,12 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (!rest.empty() && is_ascii_alphanumeric(rest[0])) {
         return rest.starts_with("Table:"sv);
     }
-    if (rest.starts_with("$$"sv) || rest.starts_with("\\["sv) || rest.starts_with("\\begin{"sv) ||
-        rest.starts_with("{{<"sv) || rest.starts_with("{{%"sv)) {
+    if (starts_shared_block(rest) || rest.starts_with("{{<"sv) || rest.starts_with("{{%"sv)) {
         return true;
     }
     // Judged without trailing blanks, which writing trims: "{a} " is "{a}"
     // on the next run.
-    if (rest.starts_with("|"sv) || is_attribute_line(trim_spaces_and_tabs_end(rest))) {
+    if (is_attribute_line(trim_spaces_and_tabs_end(rest))) {
         return true;
     }
     // A kramdown attribute list on its own line gives the block above its
@@ -480,22 +491,523 @@ bool line_interrupts_paragraph(std::string_view line) {
     if (rest.starts_with("{:"sv) && trim_spaces_and_tabs_end(rest).ends_with('}')) {
         return true;
     }
-    if (rest.starts_with(":"sv) || rest.starts_with("Table:"sv)) {
+    if (rest.starts_with("<div"sv) || rest.starts_with("</div"sv)) {
         return true;
     }
-    if (rest.starts_with("<!--"sv) || rest.starts_with("<div"sv) || rest.starts_with("</div"sv)) {
-        return true;
-    }
-    if (starts_html_block(rest) || is_open_tag_line(line) || html_block_tag(line).has_value()) {
-        return true;
-    }
-    if (rest.starts_with("["sv) && rest.find("]:") != std::string_view::npos) {
+    if (is_open_tag_line(line) || html_block_tag(line).has_value()) {
         return true;
     }
     if (rest.starts_with("#."sv) || rest.starts_with("+"sv)) {
         return true;
     }
     return is_rule_line(rest);
+}
+
+namespace {
+
+// Whether the byte at index exists and is ASCII whitespace (TAB, LF, FF, CR,
+// space: the blanks).
+bool whitespace_at(std::string_view text, std::size_t index) {
+    return index < text.size() && is_ascii_whitespace(text[index]);
+}
+
+template <typename Predicate>
+std::size_t run_length(std::string_view text, std::size_t from, Predicate predicate) {
+    std::size_t end = from;
+    while (end < text.size() && predicate(text[end])) {
+        ++end;
+    }
+    return end - from;
+}
+
+int roman_value(char upper) {
+    switch (upper) {
+    case 'I':
+        return 1;
+    case 'V':
+        return 5;
+    case 'X':
+        return 10;
+    case 'L':
+        return 50;
+    case 'C':
+        return 100;
+    case 'D':
+        return 500;
+    case 'M':
+        return 1000;
+    default:
+        return 0;
+    }
+}
+
+struct RomanStep {
+    int value;
+    std::string_view text;
+};
+
+constexpr std::array<RomanStep, 13> kRomanSteps{{
+    {1000, "M"},
+    {900, "CM"},
+    {500, "D"},
+    {400, "CD"},
+    {100, "C"},
+    {90, "XC"},
+    {50, "L"},
+    {40, "XL"},
+    {10, "X"},
+    {9, "IX"},
+    {5, "V"},
+    {4, "IV"},
+    {1, "I"},
+}};
+
+// Names of the HTML elements whose tags open a block wherever they stand on
+// the line, sorted for binary search.
+constexpr std::array<std::string_view, 66> kHtmlBlockNames{{
+    "address", "article",  "aside",    "base",     "basefont", "blockquote", "body",
+    "caption", "center",   "col",      "colgroup", "dd",       "details",    "dialog",
+    "dir",     "div",      "dl",       "dt",       "fieldset", "figcaption", "figure",
+    "footer",  "form",     "frame",    "frameset", "h1",       "h2",         "h3",
+    "h4",      "h5",       "h6",       "head",     "header",   "hr",         "html",
+    "iframe",  "legend",   "li",       "link",     "main",     "menu",       "menuitem",
+    "nav",     "noframes", "ol",       "optgroup", "option",   "p",          "param",
+    "pre",     "script",   "search",   "section",  "style",    "summary",    "table",
+    "tbody",   "td",       "textarea", "tfoot",    "th",       "thead",      "title",
+    "tr",      "track",    "ul",
+}};
+
+bool is_html_block_name(std::string_view lower_name) {
+    return std::binary_search(kHtmlBlockNames.begin(), kHtmlBlockNames.end(), lower_name);
+}
+
+// Ignoring White_Space, the text is one of "*", "-", "_" repeated at least
+// three times.
+bool is_rule_text(std::string_view text) {
+    char mark = 0;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '*' || c == '-' || c == '_') {
+            if (mark != 0 && c != mark) {
+                return false;
+            }
+            mark = c;
+            ++count;
+            ++i;
+            continue;
+        }
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (!is_unicode_white_space(decoded.code_point)) {
+            return false;
+        }
+        i += decoded.length;
+    }
+    return count >= 3;
+}
+
+// The length of an example-list marker at the start of text, up to and
+// without the white space that must follow it: "(@" label ")", or "@" label
+// and "." or ")", the label of ASCII letters, digits, "-" and "_" and maybe
+// empty. Pandoc numbers such items across the whole document.
+std::optional<std::uint64_t> example_marker_length(std::string_view text) {
+    const bool parenthesised = text.starts_with("(@");
+    if (!parenthesised && !text.starts_with('@')) {
+        return std::nullopt;
+    }
+    const std::size_t label_start = parenthesised ? 2 : 1;
+    const std::size_t label = run_length(text, label_start, [](char c) {
+        return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_';
+    });
+    const std::size_t close = label_start + label;
+    if (close >= text.size() || !(text[close] == ')' || (!parenthesised && text[close] == '.'))) {
+        return std::nullopt;
+    }
+    if (!whitespace_at(text, close + 1)) {
+        return std::nullopt;
+    }
+    return close + 1;
+}
+
+bool is_atx_heading(std::string_view text) {
+    const std::size_t hashes = run_length(text, 0, [](char c) { return c == '#'; });
+    return hashes >= 1 && hashes <= 6 &&
+           (hashes == text.size() || is_ascii_whitespace(text[hashes]));
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const char first = text[0];
+    if ((first == '*' || first == '+' || first == '-') &&
+        (text.size() == 1 || whitespace_at(text, 1))) {
+        return 1;
+    }
+    const std::size_t digits = run_length(text, 0, is_ascii_digit);
+    if (digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
+        whitespace_at(text, digits + 1)) {
+        return digits + 1;
+    }
+    if (first == '(' && text.size() > 1) {
+        const std::size_t run =
+            run_length(text, 1, [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); });
+        const std::string_view number = text.substr(1, run);
+        const bool all_digits = run_length(number, 0, is_ascii_digit) == run;
+        if (run >= 1 && run <= 8 && (all_digits || is_roman_numeral(number)) &&
+            1 + run < text.size() && text[1 + run] == ')' && whitespace_at(text, 2 + run)) {
+            return run + 2;
+        }
+    }
+    if (const std::optional<std::uint64_t> example = example_marker_length(text)) {
+        return example;
+    }
+    // The numeral is judged last: most words are not followed by "." or ")".
+    const std::size_t letters = run_length(text, 0, is_ascii_letter);
+    if (letters >= 1 && letters <= 8 && letters < text.size() &&
+        (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1) &&
+        is_roman_numeral(text.substr(0, letters))) {
+        return letters + 1;
+    }
+    return std::nullopt;
+}
+
+bool starts_with_example_marker(std::string_view text) {
+    return example_marker_length(text).has_value();
+}
+
+bool is_roman_numeral(std::string_view letters) {
+    if (letters.size() == 1 && is_ascii_letter(letters[0])) {
+        return true;
+    }
+    if (letters.empty() || letters.size() > 8) {
+        return false;
+    }
+    std::string upper;
+    for (const char c : letters) {
+        const char u = ascii_upper(c);
+        if (roman_value(u) == 0) {
+            return false;
+        }
+        upper.push_back(u);
+    }
+    // Summed from the right: a letter worth less than the largest one to its
+    // right is subtracted, the total never going below zero.
+    int total = 0;
+    int largest = 0;
+    for (auto it = upper.rbegin(); it != upper.rend(); ++it) {
+        const int value = roman_value(*it);
+        if (value < largest) {
+            total = std::max(total - value, 0);
+        } else {
+            total += value;
+            largest = value;
+        }
+    }
+    if (total == 0) {
+        return false;
+    }
+    std::string canonical;
+    for (const RomanStep& step : kRomanSteps) {
+        while (total >= step.value) {
+            canonical.append(step.text);
+            total -= step.value;
+        }
+    }
+    return canonical == upper;
+}
+
+namespace {
+
+// Whether the "|" at `at` is escaped: an odd run of backslashes before it.
+bool escaped_at(std::string_view text, std::size_t at) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
+// The row without one opening and one closing "|".
+std::string_view row_inside_pipes(std::string_view row) {
+    if (row.starts_with('|')) {
+        row.remove_prefix(1);
+    }
+    if (row.ends_with('|') && !escaped_at(row, row.size() - 1)) {
+        row.remove_suffix(1);
+    }
+    return row;
+}
+
+} // namespace
+
+std::optional<std::size_t> table_delimiter_cells(std::string_view text) {
+    const std::string_view row = trim_spaces_and_tabs(text);
+    // The first cell must start with a hyphen or a colon, unless the row
+    // opens with a pipe; most lines fail here, and this is asked of every
+    // line that filling makes.
+    if (row.empty() || (row[0] != '|' && row[0] != ':' && row[0] != '-')) {
+        return std::nullopt;
+    }
+    const bool marked = row.find_first_of("|:") != std::string_view::npos;
+    const std::string_view inside = row_inside_pipes(row);
+    if (!marked || inside.empty()) {
+        return std::nullopt;
+    }
+    std::size_t cells = 0;
+    std::size_t start = 0;
+    while (start <= inside.size()) {
+        const std::size_t pipe = std::min(inside.find('|', start), inside.size());
+        std::string_view cell = trim_spaces_and_tabs(inside.substr(start, pipe - start));
+        if (cell.starts_with(':')) {
+            cell.remove_prefix(1);
+        }
+        if (cell.ends_with(':')) {
+            cell.remove_suffix(1);
+        }
+        if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        ++cells;
+        start = pipe + 1;
+    }
+    return cells;
+}
+
+std::size_t table_row_cells(std::string_view text) {
+    const std::string_view inside = row_inside_pipes(trim_spaces_and_tabs(text));
+    std::size_t cells = 1;
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        if (inside[at] == '|' && !escaped_at(inside, at)) {
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+namespace {
+
+// The number of spaces and TABs at the start of text.
+std::size_t leading_blanks(std::string_view text) {
+    return text.size() - trim_bytes_start(text, is_space_or_tab).size();
+}
+
+// "~" and white space before more text: a definition marker. Judged without
+// the line's trailing blanks, which writing drops: "~ " alone is "~" on the
+// next run, no marker.
+bool starts_with_tilde_marker(std::string_view rest) {
+    const std::string_view text = trim_spaces_and_tabs_end(rest);
+    return text.size() > 2 && text.starts_with('~') && whitespace_at(text, 1);
+}
+
+} // namespace
+
+bool starts_block_marker(std::string_view text) {
+    // Literal views: a prefix of known length is compared inline, where a
+    // C string would cost a call to measure it on every line.
+    using namespace std::string_view_literals;
+    const std::size_t indent = leading_blanks(text);
+    if (indent > 3 || indent == text.size()) {
+        return false;
+    }
+    const std::string_view rest = text.substr(indent);
+    // Most lines open with a letter or a digit: such a line opens a block
+    // only as "Table:" or as a list marker, every other test below needing
+    // another first byte.
+    if (is_ascii_alphanumeric(rest[0])) {
+        return rest.starts_with("Table:"sv) || parse_list_marker(rest).has_value();
+    }
+    // The heading, break, quote and fence tests are wider than the block
+    // parser's (parse_atx_heading, is_thematic_break, is_blockquote_marker,
+    // fence_opener) on purpose: any ASCII whitespace after the "#" run, any
+    // White_Space between rule marks, and any ">", "```" or "~~~" count, so
+    // that no reader can take a filled line for one of those blocks. The
+    // parser's answer implies this one, which the generated-lines test of
+    // this module holds them to.
+    return is_atx_heading(rest) || is_rule_text(rest) || rest.starts_with('>') ||
+           rest.starts_with("```"sv) || rest.starts_with("~~~"sv) || starts_shared_block(rest) ||
+           starts_with_tilde_marker(rest) || parse_list_marker(rest).has_value();
+}
+
+bool is_lone_list_marker(std::string_view trimmed) {
+    constexpr std::size_t kLongestMarker = 24; // longer words are never a marker
+    if (trimmed.size() > kLongestMarker) {
+        return false;
+    }
+    // The word with a space after it, as a marker needs one; on the stack, as
+    // this is asked of every line a paragraph is filled into.
+    char probe[kLongestMarker + 1];
+    std::copy(trimmed.begin(), trimmed.end(), probe);
+    probe[trimmed.size()] = ' ';
+    const std::optional<std::uint64_t> length =
+        parse_list_marker(std::string_view(probe, trimmed.size() + 1));
+    return length.has_value() && *length >= trimmed.size();
+}
+
+bool starts_with_star_run_before_text(std::string_view text) {
+    std::size_t run = 0;
+    while (run < text.size() && text[run] == '*') {
+        ++run;
+    }
+    if (run == 0 || run == text.size()) {
+        return false;
+    }
+    const auto after = static_cast<unsigned char>(text[run]);
+    return after > 0x20 && after < 0x80 && after != '-' && after != '_';
+}
+
+bool continuation_starts_block(std::string_view text) {
+    // Most lines start with a letter or a digit. Such a line starts a block
+    // only as "Table:" or as a list marker, which needs a "." or ")" right
+    // after its run of letters or digits; the tests below all need some
+    // other first byte. Filling asks this of every line it makes.
+    if (!text.empty() && (is_ascii_letter(text[0]) || is_ascii_digit(text[0]))) {
+        if (text.starts_with("Table:")) {
+            return true;
+        }
+        std::size_t run = 1;
+        while (run < text.size() && (is_ascii_letter(text[run]) || is_ascii_digit(text[run]))) {
+            ++run;
+        }
+        if (run == text.size() || (text[run] != '.' && text[run] != ')')) {
+            return false;
+        }
+    }
+    // Lines that start with a link, a code span or emphasis are common too.
+    // Of all the tests, a "[" line meets only the link reference definition,
+    // a backtick line only the fence, and a line of "*" before other text
+    // none (see starts_with_star_run_before_text).
+    if (text.starts_with('[')) {
+        return starts_link_definition(text);
+    }
+    if (text.starts_with('`')) {
+        return text.starts_with("```");
+    }
+    if (starts_with_star_run_before_text(text)) {
+        return false;
+    }
+    if (starts_block_marker(text)) {
+        return true;
+    }
+    const std::size_t indent = leading_blanks(text);
+    if (indent > 3) {
+        return false;
+    }
+    const std::string_view rest = text.substr(indent);
+    // Whatever the block reader ends a paragraph before ("+", "#.", "{{<",
+    // "<div", a tag the line leaves open such as "<g>#" or "<a", an
+    // attribute line, a rule) would split the paragraph on the next reading.
+    if (line_interrupts_paragraph(rest)) {
+        return true;
+    }
+    const std::string_view trimmed = trim_unicode_white_space(rest);
+    if (trimmed.empty()) {
+        return false;
+    }
+    if (is_lone_list_marker(trimmed)) {
+        return true;
+    }
+    // A setext underline or a delimiter row makes a heading or a table head
+    // of the line before; a rule line of three bytes or more ends the
+    // paragraph.
+    return heads_line_above(trimmed) || is_rule_line(trimmed);
+}
+
+bool heads_line_above(std::string_view text) {
+    const std::string_view trimmed = trim_spaces_and_tabs(text);
+    if (trimmed.empty()) {
+        return false;
+    }
+    const auto only = [trimmed](char mark) {
+        return trimmed.find_first_not_of(mark) == std::string_view::npos;
+    };
+    return only('=') || only('-') || table_delimiter_cells(trimmed).has_value();
+}
+
+bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer) {
+    // Line filling asks this after every word it places, so joining the whole
+    // line each time would be quadratic in its length. Only a line starting
+    // with "[" ("]:" anywhere), "<" (a tag's ">"), "{" (an attribute line
+    // ends in "}"), one of "-*_=:" (lines made of those and whitespace) or
+    // with whitespace or a non-ASCII character
+    // (which may be Unicode whitespace) can need more than its first two
+    // words; for every other line the first word and the one after it decide.
+    std::size_t count = words.size();
+    if (count > 2 && !words[0].empty()) {
+        const auto first = static_cast<unsigned char>(words[0][0]);
+        const bool whole_line =
+            first <= 0x20 || first >= 0x80 ||
+            std::string_view("[<{-*_=:").find(static_cast<char>(first)) != std::string_view::npos;
+        if (!whole_line) {
+            count = 2;
+        }
+    }
+    buffer.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            buffer.push_back(' ');
+        }
+        buffer.append(words[i]);
+    }
+    return continuation_starts_block(buffer);
+}
+
+bool starts_html_block(std::string_view text) {
+    if (text.starts_with("<!") || text.starts_with("<?")) {
+        return true;
+    }
+    if (!html_tag_at(text, 0)) {
+        return false;
+    }
+    const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
+    const std::size_t name_length = html_tag_name_end(text, name_start) - name_start;
+    const std::size_t close = text.find('>');
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    std::string name;
+    for (const char c : text.substr(name_start, name_length)) {
+        name.push_back(ascii_lower(c));
+    }
+    if (is_html_block_name(name)) {
+        return true;
+    }
+    // Any other tag opens a block only when it stands alone on its line.
+    const std::string_view after = text.substr(close + 1);
+    return run_length(after, 0, is_ascii_whitespace) == after.size();
+}
+
+bool starts_nested_block(std::string_view text) {
+    constexpr std::array<std::string_view, 9> kStarts{
+        {"|", "```", "~~~", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}};
+    for (const std::string_view start : kStarts) {
+        if (text.starts_with(start)) {
+            return true;
+        }
+    }
+    return parse_list_marker(text).has_value();
+}
+
+IndentedNestedBlock indented_nested_block(std::string_view text) {
+    const std::size_t spaces = leading_spaces(text);
+    if (spaces == 0) {
+        return {false, 0};
+    }
+    std::size_t i = spaces;
+    while (i < text.size()) {
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (!is_unicode_white_space(decoded.code_point)) {
+            break;
+        }
+        i += decoded.length;
+    }
+    if (i == text.size()) {
+        return {false, spaces};
+    }
+    return {starts_nested_block(text.substr(i)), spaces};
 }
 
 } // namespace tovrin

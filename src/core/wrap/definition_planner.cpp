@@ -6,7 +6,7 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
-#include "core/wrap/markdown_marker.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/planner_lines.h"
 
 #include <algorithm>

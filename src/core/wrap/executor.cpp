@@ -23,7 +23,6 @@
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/line_fill.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
 #include "core/wrap/segment_prep.h"

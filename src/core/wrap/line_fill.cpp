@@ -11,8 +11,8 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/long_link.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/table/text_table.h"
 
 #include <algorithm>

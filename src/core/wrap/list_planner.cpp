@@ -22,7 +22,6 @@
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/multiline_start.h"
 #include "core/wrap/planner_lines.h"
 #include "core/wrap/quote_planner.h"

@@ -9,7 +9,6 @@
 #include "core/wrap/block_start.h"
 #include "core/wrap/fences.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/markdown_marker.h"
 #include "core/wrap/table/text_table.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "core/lines.h"
 #include "core/source.h"
 #include "core/unicode.h"
-#include "core/wrap/markdown_marker.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/planner_lines.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // on any real text. The corpus is read when present and the test skipped
 // otherwise.
 #include "core/utf8.h"
+#include "core/wrap/block_start.h"
 #include "core/wrap/long_link.h"
-#include "core/wrap/markdown_marker.h"
 #include "support/corpus_files.h"
 
 #include <filesystem>

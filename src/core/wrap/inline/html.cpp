@@ -17,14 +17,6 @@ bool is_name_byte(char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '-';
 }
 
-std::uint64_t name_end(std::string_view text, std::uint64_t from) {
-    std::uint64_t i = from;
-    while (i < text.size() && is_name_byte(text[i])) {
-        ++i;
-    }
-    return i;
-}
-
 std::optional<std::uint64_t> find_gt(std::string_view text, std::uint64_t from) {
     const std::uint64_t found = text.find('>', from);
     if (found == std::string_view::npos) {
@@ -53,7 +45,7 @@ bool html_tag_with_gt(std::string_view text, std::uint64_t position, std::uint64
     if (i >= gt || !is_ascii_letter(text[i])) {
         return false;
     }
-    const std::uint64_t rest = std::min(name_end(text, i), gt);
+    const std::uint64_t rest = std::min(html_tag_name_end(text, i), gt);
     if (rest == gt) {
         return true;
     }
@@ -97,7 +89,7 @@ void index_closing_tags(InlineScanner& scanner) {
         if (k == std::string_view::npos) {
             break;
         }
-        const std::uint64_t end_of_name = name_end(text, k + 2);
+        const std::uint64_t end_of_name = html_tag_name_end(text, k + 2);
         if (end_of_name > k + 2) {
             if (const auto end = closing_tag_rest_end(text, end_of_name)) {
                 std::string key(text.substr(k + 2, end_of_name - k - 2));
@@ -209,6 +201,14 @@ bool opens_element_name(std::string_view text, std::uint64_t position) {
 
 } // namespace
 
+std::uint64_t html_tag_name_end(std::string_view text, std::uint64_t from) {
+    std::uint64_t i = from;
+    while (i < text.size() && is_name_byte(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
 bool html_tag_at(std::string_view text, std::uint64_t position) {
     check_inline_position(text, position);
     if (position >= text.size() || text[position] != '<' || is_escaped(text, position)) {
@@ -236,7 +236,7 @@ std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_
         if (k == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::uint64_t end_of_name = name_end(text, k + 2);
+        const std::uint64_t end_of_name = html_tag_name_end(text, k + 2);
         const std::string_view read = text.substr(k + 2, end_of_name - k - 2);
         if (!read.empty() && equals_ignoring_ascii_case(read, name)) {
             if (const auto end = closing_tag_rest_end(text, end_of_name)) {
@@ -275,7 +275,7 @@ std::optional<std::uint64_t> html_element_span_at(std::string_view text, std::ui
         autolink_span_at(text, position)) {
         return std::nullopt;
     }
-    const std::uint64_t name_stop = name_end(text, position + 1);
+    const std::uint64_t name_stop = html_tag_name_end(text, position + 1);
     const auto gt = find_gt(text, position + 1);
     if (!gt || text[*gt - 1] == '/') {
         return std::nullopt; // unclosed, or self-closing
@@ -290,7 +290,7 @@ std::optional<std::uint64_t> html_element_span_at(InlineScanner& scanner, std::u
         autolink_span_at(scanner, position)) {
         return std::nullopt;
     }
-    const std::uint64_t name_stop = name_end(text, position + 1);
+    const std::uint64_t name_stop = html_tag_name_end(text, position + 1);
     const auto gt = find_gt(scanner, position + 1);
     if (!gt || text[*gt - 1] == '/') {
         return std::nullopt;

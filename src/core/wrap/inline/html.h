@@ -11,6 +11,10 @@
 
 namespace tovrin {
 
+// The end of the run of tag-name bytes (ASCII letters, digits and "-") that
+// starts at from.
+std::uint64_t html_tag_name_end(std::string_view text, std::uint64_t from);
+
 // A tag starts at position; it ends just after the first later ">".
 bool html_tag_at(std::string_view text, std::uint64_t position);
 bool html_tag_at(InlineScanner& scanner, std::uint64_t position);

@@ -4,7 +4,7 @@
 
 #include "core/directives/comments.h"
 #include "core/unicode.h"
-#include "core/wrap/markdown_marker.h"
+#include "core/wrap/block_start.h"
 
 #include <algorithm>
 

@@ -1,0 +1,88 @@
+// Generated lines against the two readers of a line start: whatever the block
+// parser reads as the start of a block (or as the end of a paragraph), line
+// filling must refuse to begin a continuation line with, or a re-wrapped
+// paragraph would read back as other blocks. The lines are drawn from the
+// pieces that block starts are made of, from a fixed seed; CI draws a few
+// thousand, and TOVRIN_BLOCK_START_LINES=1000000 draws a million by hand.
+#include "core/source.h"
+#include "core/wrap/block_start.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace core_wrap_block_start_agreement_test {
+namespace {
+
+// Everything a block start is spelled with, a few look-alikes, and text.
+// Line terminators stay out (a line holds none), and so does the byte-order
+// mark, which the parser skips before a thematic break and line filling does
+// not look past.
+constexpr std::array<std::string_view, 40> kPieces{{
+    " ", "  ",  "\t", "-", "*", "_",  "+", "#", "###", ">",   "`",    "```",      "~", "~~~",
+    ":", ":::", "[",  "^", "]", "]:", "<", "/", ">",   "div", "span", "!--",      "=", "|",
+    "1", "12",  ".",  ")", "(", "i",  "x", "@", "{",   "}",   "\f",   "\xC2\xA0",
+}};
+
+std::string generated_line(std::mt19937& random) {
+    std::string line;
+    const std::uint32_t pieces = random() % 9;
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        line.append(kPieces[random() % kPieces.size()]);
+    }
+    return line;
+}
+
+std::size_t line_count() {
+    if (const char* configured = std::getenv("TOVRIN_BLOCK_START_LINES")) {
+        return static_cast<std::size_t>(std::strtoull(configured, nullptr, 10));
+    }
+    return 20000;
+}
+
+// Every test the block parser makes of a line that may start a block or end
+// the paragraph above it.
+bool parser_reads_block_start(std::string_view line) {
+    const Source source = source_from_text(std::string(line));
+    return list_marker_after_indent(line) || is_bare_ordered_marker_line(line) ||
+           is_blockquote_marker(line) || fence_opener(line).has_value() ||
+           (!source.lines.empty() && parse_atx_heading(source, 0).has_value()) ||
+           is_thematic_break(line) || fenced_div_fence(line).colon_count > 0 ||
+           is_footnote_definition(line) || line_interrupts_paragraph(line) ||
+           table_delimiter_cells(line).has_value();
+}
+
+TEST(BlockStartAgreement, FillingRefusesEveryLineTheParserReadsAsABlockStart) {
+    std::mt19937 random(64);
+    const std::size_t count = line_count();
+    std::size_t starts = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string line = generated_line(random);
+        // Filling never writes more than three spaces of its own before a
+        // word; deeper lines are indented code to both readers. A line that
+        // opens with other white space is left out: the parser reads a
+        // fenced-div fence after a form feed or a no-break space, and filling
+        // does not look past them.
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent > 3 ||
+            (indent < line.size() &&
+             (line[indent] == '\t' || line[indent] == '\f' || line[indent] == '\xC2')) ||
+            !parser_reads_block_start(line)) {
+            continue;
+        }
+        ++starts;
+        ASSERT_TRUE(continuation_starts_block(line)) << '"' << line << '"';
+    }
+    // The generator must keep drawing block starts, or the test proves nothing.
+    EXPECT_GT(starts, count / 10);
+}
+
+} // namespace
+} // namespace core_wrap_block_start_agreement_test
+} // namespace tovrin
