@@ -222,7 +222,8 @@ struct WrapPiece {
     TextFragment continuation_prefix;     // WrappedLines, UnwrappedParagraph
     bool ending_after_every_line = false; // WrappedLines
     bool escape_first_line = false;       // WrappedLines, UnwrappedParagraph
-    WrapResult nested;                    // NestedPlanResult
+    // NestedPlanResult; apart from the piece, since most pieces are paragraphs.
+    std::unique_ptr<WrapResult> nested;
     std::unique_ptr<NestedDocumentPiece> nested_document; // NestedDocumentResult
 };
 

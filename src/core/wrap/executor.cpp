@@ -564,7 +564,7 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
         }
         WrapPiece& piece = pieces.emplace_back();
         piece.kind = WrapPieceKind::NestedPlanResult;
-        piece.nested = std::move(*nested);
+        piece.nested = std::make_unique<WrapResult>(std::move(*nested));
         piece.text = segment.text;
         return true;
     }

@@ -284,7 +284,7 @@ TEST(WrapRenderNestedPlans, ResolveAgainstTheNestedText) {
     WrapPiece holder;
     holder.kind = WrapPieceKind::NestedPlanResult;
     holder.text = span_fragment(2, 6);
-    holder.nested = std::move(nested);
+    holder.nested = std::make_unique<WrapResult>(std::move(nested));
     WrapResult result;
     result.pieces.push_back(std::move(marker));
     result.pieces.push_back(std::move(holder));
