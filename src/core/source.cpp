@@ -85,6 +85,20 @@ std::string_view newline_text(NewlineStyle style) {
     return "";
 }
 
+std::string_view static_line_break(std::string_view text) {
+    if (text.empty()) {
+        return "";
+    }
+    if (text == "\n") {
+        return "\n";
+    }
+    if (text == "\r\n") {
+        return "\r\n";
+    }
+    internal_check(text == "\r", "a line break is \\n, \\r\\n, \\r or nothing");
+    return "\r";
+}
+
 Span LineRecord::line() const {
     return Span{start + 1, content_end + static_cast<std::uint32_t>(newline_text(style).size())};
 }

@@ -88,6 +88,10 @@ enum class NewlineStyle : std::uint8_t {
 
 // "\n", "\r\n", "\r", or empty for None.
 std::string_view newline_text(NewlineStyle style);
+// The same line break ("\n", "\r\n", "\r" or none) as a view of static text,
+// which outlives the string it was read from; any other text is an internal
+// error. Records kept per line hold their break this way, not as a string.
+std::string_view static_line_break(std::string_view text);
 
 struct ByteRange {
     std::size_t start = 0;

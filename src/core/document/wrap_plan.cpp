@@ -48,7 +48,7 @@ PlanSegment paragraph_segment_of(std::string_view source_text, TextFragment text
     segment.text = std::move(text);
     segment.first_prefix = text_fragment_of(source_text, first_prefix);
     segment.continuation_prefix = text_fragment_of(source_text, continuation_prefix);
-    segment.line_ending = std::string(line_ending);
+    segment.line_ending = static_line_break(line_ending);
     segment.force_line_ending = force_line_ending;
     segment.keep_line_breaks = keep_line_breaks;
     segment.plain_paragraph = plain_paragraph;
@@ -106,7 +106,7 @@ void plan_push_line_ending(WrapPlan& plan, std::string_view text) {
     require_sequence(plan);
     PlanSegment segment;
     segment.kind = PlanSegmentKind::LineEnding;
-    segment.line_ending = std::string(text);
+    segment.line_ending = static_line_break(text);
     plan.segments.push_back(std::move(segment));
 }
 

@@ -131,7 +131,8 @@ struct PlanSegment {
     TextFragment first_prefix;        // Paragraph
     TextFragment continuation_prefix; // Paragraph
     // Paragraph: "", "\n", "\r\n" or "\r" ending each line; LineEnding: the break.
-    std::string line_ending;
+    // Static text (static_line_break): a long list holds one for every item.
+    std::string_view line_ending;
     ProtectedSpans protected_spans; // Paragraph: filled on first use by the executor
     std::unique_ptr<WrapPlan> plan; // NestedPlan
     std::unique_ptr<NestedDocumentSegment> nested_document; // NestedDocument
@@ -213,14 +214,16 @@ struct WrapPiece {
     std::vector<TextFragment> fragments; // WrappedLines: relative to `text` or owned
     // WrappedLines, UnwrappedParagraph: offsets into `text` never broken or trimmed.
     std::vector<ByteRange> no_split;
-    std::vector<WrappedLine> lines;       // WrappedLines
-    std::string line_ending;              // WrappedLines: between lines; Unwrapped: after the text
-    std::string final_line_ending;        // WrappedLines: after the last line
+    std::vector<WrappedLine> lines; // WrappedLines
+    // Static texts (static_line_break), as a paragraph segment's line ending.
+    std::string_view line_ending;         // WrappedLines: between lines; Unwrapped: after the text
+    std::string_view final_line_ending;   // WrappedLines: after the last line
     TextFragment first_prefix;            // WrappedLines, UnwrappedParagraph
     TextFragment continuation_prefix;     // WrappedLines, UnwrappedParagraph
     bool ending_after_every_line = false; // WrappedLines
     bool escape_first_line = false;       // WrappedLines, UnwrappedParagraph
-    WrapResult nested;                    // NestedPlanResult
+    // NestedPlanResult; apart from the piece, since most pieces are paragraphs.
+    std::unique_ptr<WrapResult> nested;
     std::unique_ptr<NestedDocumentPiece> nested_document; // NestedDocumentResult
 };
 

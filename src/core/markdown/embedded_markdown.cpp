@@ -153,7 +153,7 @@ WrapResult pieces_of(const Source& source, Document& document, std::string_view 
                 push_source_range(result, position, block.start);
                 WrapPiece piece;
                 piece.kind = WrapPieceKind::NestedPlanResult;
-                piece.nested = std::move(*rendered);
+                piece.nested = std::make_unique<WrapResult>(std::move(*rendered));
                 piece.text = TextFragment::from_span(new_span(block.start, block.end));
                 result.pieces.push_back(std::move(piece));
                 position = block.end;

@@ -334,7 +334,7 @@ void plan_child(const Source& source, Document& document, std::uint64_t child,
 // code to a formatter, or fail), at any depth.
 bool writes_alone(const WrapResult& result) {
     for (const WrapPiece& piece : result.pieces) {
-        if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(piece.nested)) {
+        if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(*piece.nested)) {
             return false;
         }
         if (piece.kind != WrapPieceKind::NestedDocumentResult) {

@@ -50,8 +50,10 @@ bool is_line_break_text(std::string_view text) {
 
 // A line break as written: the three breaks stay, anything else (the empty
 // ending of a last line) becomes the document newline, which may be empty.
-std::string normalised_line_ending(std::string_view ending, const FormatOptions& options) {
-    return std::string(is_line_break_text(ending) ? ending : std::string_view(options.newline));
+// The view is of static text, so that a piece may keep it.
+std::string_view normalised_line_ending(std::string_view ending, const FormatOptions& options) {
+    return static_line_break(is_line_break_text(ending) ? ending
+                                                        : std::string_view(options.newline));
 }
 
 std::uint64_t limit_after_prefix(std::uint64_t width, std::string_view prefix) {
@@ -523,7 +525,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
         return false;
     }
     piece.line_ending = normalised_line_ending(segment.line_ending, options);
-    piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string();
+    piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string_view();
     piece.ending_after_every_line = segment.force_line_ending;
     piece.escape_first_line = false;
     return true;
@@ -537,7 +539,8 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
                      const ExecutionContext& context, std::vector<WrapPiece>& pieces) {
     switch (segment.kind) {
     case PlanSegmentKind::LineEnding: {
-        const std::string ending = normalised_line_ending(segment.line_ending, context.options);
+        const std::string_view ending =
+            normalised_line_ending(segment.line_ending, context.options);
         if (!ending.empty()) {
             WrapPiece& piece = pieces.emplace_back();
             piece.kind = WrapPieceKind::TextPiece;
@@ -560,7 +563,7 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
         }
         WrapPiece& piece = pieces.emplace_back();
         piece.kind = WrapPieceKind::NestedPlanResult;
-        piece.nested = std::move(*nested);
+        piece.nested = std::make_unique<WrapResult>(std::move(*nested));
         piece.text = segment.text;
         return true;
     }

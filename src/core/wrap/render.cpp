@@ -240,7 +240,8 @@ std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_v
             if (!piece.text.is_owned()) {
                 inner.first_line += lines_before(text, piece.text.span().begin_offset());
             }
-            if (auto error = emit_wrap_plan(piece.nested, piece.text.text(text), writer, inner)) {
+            internal_check(piece.nested != nullptr, "a nested plan piece holds its result");
+            if (auto error = emit_wrap_plan(*piece.nested, piece.text.text(text), writer, inner)) {
                 return error;
             }
             break;

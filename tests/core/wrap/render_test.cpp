@@ -3,6 +3,7 @@
 // inside code spans through the writer's trimming; CRLF output; nested plans
 // and nested documents with their line prefixes; trimming the final newline.
 #include "core/document/blocks.h"
+#include "core/source.h"
 #include "core/wrap/executor.h"
 #include "core/wrap/render.h"
 #include "core/wrap_mode.h"
@@ -39,8 +40,8 @@ WrapPiece wrapped_lines(std::string_view prepared, const std::vector<ByteRange>&
     }
     piece.first_prefix = TextFragment::owned(first);
     piece.continuation_prefix = TextFragment::owned(continuation);
-    piece.line_ending = std::string(ending);
-    piece.final_line_ending = std::string(ending);
+    piece.line_ending = static_line_break(ending);
+    piece.final_line_ending = static_line_break(ending);
     return piece;
 }
 
@@ -53,7 +54,7 @@ WrapPiece unwrapped_paragraph(TextFragment text, std::vector<ByteRange> no_split
     piece.no_split = std::move(no_split);
     piece.first_prefix = TextFragment::owned("");
     piece.continuation_prefix = TextFragment::owned("");
-    piece.line_ending = std::string(ending);
+    piece.line_ending = static_line_break(ending);
     return piece;
 }
 
@@ -283,7 +284,7 @@ TEST(WrapRenderNestedPlans, ResolveAgainstTheNestedText) {
     WrapPiece holder;
     holder.kind = WrapPieceKind::NestedPlanResult;
     holder.text = span_fragment(2, 6);
-    holder.nested = std::move(nested);
+    holder.nested = std::make_unique<WrapResult>(std::move(nested));
     WrapResult result;
     result.pieces.push_back(std::move(marker));
     result.pieces.push_back(std::move(holder));
