@@ -73,7 +73,7 @@ private:
         while (pos_ < tokens_.size() && is_json5_trivia(tokens_[pos_].kind)) {
             ++pos_;
         }
-        return Json5Run{begin, pos_};
+        return Json5Run{begin};
     }
 
     enum class ItemEnd : std::uint8_t { MoreFollow, Closed };
@@ -95,7 +95,6 @@ private:
         const Json5TokenKind next = tokens_[pos_].kind;
         if (next == Json5TokenKind::Comma) {
             ++pos_;
-            item.has_comma = true;
             item.after_comma = skip_trivia();
             pending_items_.push_back(item);
             return ItemEnd::MoreFollow;
@@ -207,9 +206,9 @@ private:
     void close_container(std::size_t node, std::size_t mark) {
         ast_.nodes[node].first_item = ast_.items.size();
         ast_.nodes[node].item_count = pending_items_.size() - mark;
-        for (std::size_t i = mark; i < pending_items_.size(); ++i) {
-            ast_.items.push_back(pending_items_[i]);
-        }
+        ast_.items.insert(ast_.items.end(),
+                          pending_items_.begin() + static_cast<std::ptrdiff_t>(mark),
+                          pending_items_.end());
         pending_items_.resize(mark);
     }
 

@@ -17,10 +17,12 @@ namespace tovrin {
 // The deepest nesting of arrays and objects that is read.
 inline constexpr std::size_t kJson5MaxNesting = 256;
 
-// Trivia tokens [begin, end) of the token list.
+// A run of trivia tokens of the token list: from begin up to the first token
+// that is not trivia (or the end of the list). Runs are always taken whole, so
+// their end need not be stored: that keeps items and nodes, a few per value of
+// the input, small.
 struct Json5Run {
     std::size_t begin = 0;
-    std::size_t end = 0;
 };
 
 enum class Json5AstKind : unsigned char {
@@ -40,9 +42,9 @@ enum class Json5AstKind : unsigned char {
 
 struct Json5AstNode {
     Json5AstKind kind = Json5AstKind::Null;
-    std::size_t token = 0; // the value's token; a container's opening bracket
     // A sign before a number: Plus, Minus, or Eof for none.
     Json5TokenKind sign = Json5TokenKind::Eof;
+    std::size_t token = 0; // the value's token; a container's opening bracket
     Json5Run after_open;        // containers: the run after "{" or "["
     std::size_t first_item = 0; // containers: items [first_item, first_item + item_count)
     std::size_t item_count = 0; //   of Json5Ast::items, in source order
@@ -55,8 +57,11 @@ struct Json5AstItem {
     Json5Run after_colon;
     std::size_t value = 0; // index in Json5Ast::nodes
     Json5Run after_value;
-    bool has_comma = false;
+    // Once a comma follows the value: the run after it, which begins past the
+    // value and the comma and so never at token 0.
     Json5Run after_comma;
+
+    bool has_comma() const { return after_comma.begin != 0; }
 };
 
 struct Json5Ast {
