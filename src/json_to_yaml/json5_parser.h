@@ -44,7 +44,7 @@ struct Json5AstNode {
     Json5AstKind kind = Json5AstKind::Null;
     // A sign before a number: Plus, Minus, or Eof for none.
     Json5TokenKind sign = Json5TokenKind::Eof;
-    std::size_t token = 0; // the value's token; a container's opening bracket
+    std::size_t token = 0;      // the value's token; a container's opening bracket
     Json5Run after_open;        // containers: the run after "{" or "["
     std::size_t first_item = 0; // containers: items [first_item, first_item + item_count)
     std::size_t item_count = 0; //   of Json5Ast::items, in source order

@@ -1,7 +1,8 @@
 // Splits a JSON5 text into tokens, comments included but not whitespace, in
 // order: nothing reads whitespace once it has separated tokens, and leaving it
-// out keeps the token list, which lives as long as the syntax tree, short. Strings are only delimited here (their escapes are resolved later);
-// unquoted names have their "\u" escapes checked here.
+// out keeps the token list, which lives as long as the syntax tree, short. Strings are only
+// delimited here (their escapes are resolved later); unquoted names have their "\u" escapes checked
+// here.
 #pragma once
 
 #include "core/expected.h"
