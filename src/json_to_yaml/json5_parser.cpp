@@ -95,7 +95,7 @@ private:
         const Json5TokenKind next = tokens_[pos_].kind;
         if (next == Json5TokenKind::Comma) {
             ++pos_;
-            item.after_comma = skip_trivia();
+            skip_trivia();
             pending_items_.push_back(item);
             return ItemEnd::MoreFollow;
         }
@@ -219,7 +219,7 @@ private:
         const std::size_t node = add_node(opened);
         const std::size_t mark = pending_items_.size();
         ++pos_;
-        ast_.nodes[node].after_open = skip_trivia();
+        skip_trivia();
         while (true) {
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting MemberName at", text_.size());
@@ -240,7 +240,7 @@ private:
             Json5AstItem item;
             item.key_token = pos_;
             ++pos_;
-            item.after_key = skip_trivia();
+            skip_trivia();
             if (at_end()) {
                 return fail("Unexpected EOF", text_.size());
             }
@@ -248,7 +248,7 @@ private:
                 return fail("Expecting ':' delimiter", tokens_[pos_].start);
             }
             ++pos_;
-            item.after_colon = skip_trivia();
+            skip_trivia();
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting value.", text_.size());
             }
@@ -272,7 +272,7 @@ private:
         const std::size_t node = add_node(opened);
         const std::size_t mark = pending_items_.size();
         ++pos_;
-        ast_.nodes[node].after_open = skip_trivia();
+        skip_trivia();
         while (true) {
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting value.", text_.size());

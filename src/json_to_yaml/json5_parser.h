@@ -19,8 +19,10 @@ inline constexpr std::size_t kJson5MaxNesting = 256;
 
 // A run of trivia tokens of the token list: from begin up to the first token
 // that is not trivia (or the end of the list). Runs are always taken whole, so
-// their end need not be stored: that keeps items and nodes, a few per value of
-// the input, small.
+// their end need not be stored. Items and nodes, a few per value of the input,
+// store only the runs they cannot find from their tokens: the run after an
+// opening bracket, a key or a colon begins at the next token, and the one
+// after a value's comma is found from the run after the value.
 struct Json5Run {
     std::size_t begin = 0;
 };
@@ -45,7 +47,6 @@ struct Json5AstNode {
     // A sign before a number: Plus, Minus, or Eof for none.
     Json5TokenKind sign = Json5TokenKind::Eof;
     std::size_t token = 0;      // the value's token; a container's opening bracket
-    Json5Run after_open;        // containers: the run after "{" or "["
     std::size_t first_item = 0; // containers: items [first_item, first_item + item_count)
     std::size_t item_count = 0; //   of Json5Ast::items, in source order
 };
@@ -53,15 +54,8 @@ struct Json5AstNode {
 // An array element or an object member.
 struct Json5AstItem {
     std::size_t key_token = 0; // members: a Name or a string token
-    Json5Run after_key;
-    Json5Run after_colon;
-    std::size_t value = 0; // index in Json5Ast::nodes
+    std::size_t value = 0;     // index in Json5Ast::nodes
     Json5Run after_value;
-    // Once a comma follows the value: the run after it, which begins past the
-    // value and the comma and so never at token 0.
-    Json5Run after_comma;
-
-    bool has_comma() const { return after_comma.begin != 0; }
 };
 
 struct Json5Ast {

@@ -184,14 +184,33 @@ void Json5NodeReader::run_lines(const Json5Run& run, std::vector<std::string>& l
     }
 }
 
+std::size_t Json5NodeReader::past_run(const Json5Run& run) const {
+    std::size_t end = run.begin;
+    while (end < tokens_.size() && is_json5_trivia(tokens_[end].kind)) {
+        ++end;
+    }
+    return end;
+}
+
 void Json5NodeReader::leading_lines(const Json5AstNode& container, std::size_t item,
                                     std::vector<std::string>& lines) const {
     if (item == 0) {
-        run_lines(container.after_open, lines);
-    } else if (const Json5AstItem& before = ast_.items[container.first_item + item - 1];
-               before.has_comma()) {
-        run_lines(before.after_comma, lines);
+        run_lines(Json5Run{container.token + 1}, lines);
+        return;
     }
+    // After the previous item's value and its trivia stands its comma, if it
+    // has one, or the closing bracket.
+    const Json5AstItem& before = ast_.items[container.first_item + item - 1];
+    const std::size_t next = past_run(before.after_value);
+    if (next < tokens_.size() && tokens_[next].kind == Json5TokenKind::Comma) {
+        run_lines(Json5Run{next + 1}, lines);
+    }
+}
+
+void Json5NodeReader::key_lines(const Json5AstItem& member, std::vector<std::string>& lines) const {
+    const Json5Run after_key{member.key_token + 1};
+    run_lines(after_key, lines);
+    run_lines(Json5Run{past_run(after_key) + 1}, lines); // after the colon
 }
 
 void Json5NodeReader::inner_lines(const Json5AstNode& container,
@@ -322,8 +341,7 @@ bool Json5NodeReader::convert_object(const Json5AstNode& node, Json5Value& out) 
             return false;
         }
         leading_lines(node, i, member.leading_lines);
-        run_lines(item.after_key, member.leading_lines);
-        run_lines(item.after_colon, member.leading_lines);
+        key_lines(item, member.leading_lines);
         run_lines(item.after_value, member.trailing_lines);
     }
     inner_lines(node, out.inner_lines);

@@ -156,8 +156,7 @@ public:
             lines_.clear();
             reader_.leading_lines(node, i, lines_);
             if (is_member) {
-                reader_.run_lines(current.after_key, lines_);
-                reader_.run_lines(current.after_colon, lines_);
+                reader_.key_lines(current, lines_);
             }
             write_lines(out_, lines_, indent);
             std::size_t trailing_indent = indent;
