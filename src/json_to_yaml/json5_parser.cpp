@@ -73,7 +73,7 @@ private:
         while (pos_ < tokens_.size() && is_json5_trivia(tokens_[pos_].kind)) {
             ++pos_;
         }
-        return Json5Run{begin, pos_};
+        return Json5Run{begin};
     }
 
     enum class ItemEnd : std::uint8_t { MoreFollow, Closed };
@@ -95,8 +95,7 @@ private:
         const Json5TokenKind next = tokens_[pos_].kind;
         if (next == Json5TokenKind::Comma) {
             ++pos_;
-            item.has_comma = true;
-            item.after_comma = skip_trivia();
+            skip_trivia();
             pending_items_.push_back(item);
             return ItemEnd::MoreFollow;
         }
@@ -207,9 +206,9 @@ private:
     void close_container(std::size_t node, std::size_t mark) {
         ast_.nodes[node].first_item = ast_.items.size();
         ast_.nodes[node].item_count = pending_items_.size() - mark;
-        for (std::size_t i = mark; i < pending_items_.size(); ++i) {
-            ast_.items.push_back(pending_items_[i]);
-        }
+        ast_.items.insert(ast_.items.end(),
+                          pending_items_.begin() + static_cast<std::ptrdiff_t>(mark),
+                          pending_items_.end());
         pending_items_.resize(mark);
     }
 
@@ -220,7 +219,7 @@ private:
         const std::size_t node = add_node(opened);
         const std::size_t mark = pending_items_.size();
         ++pos_;
-        ast_.nodes[node].after_open = skip_trivia();
+        skip_trivia();
         while (true) {
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting MemberName at", text_.size());
@@ -241,7 +240,7 @@ private:
             Json5AstItem item;
             item.key_token = pos_;
             ++pos_;
-            item.after_key = skip_trivia();
+            skip_trivia();
             if (at_end()) {
                 return fail("Unexpected EOF", text_.size());
             }
@@ -249,7 +248,7 @@ private:
                 return fail("Expecting ':' delimiter", tokens_[pos_].start);
             }
             ++pos_;
-            item.after_colon = skip_trivia();
+            skip_trivia();
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting value.", text_.size());
             }
@@ -273,7 +272,7 @@ private:
         const std::size_t node = add_node(opened);
         const std::size_t mark = pending_items_.size();
         ++pos_;
-        ast_.nodes[node].after_open = skip_trivia();
+        skip_trivia();
         while (true) {
             if (at_end()) {
                 return fail("Unexpected EOF. Was expecting value.", text_.size());

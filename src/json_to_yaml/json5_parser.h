@@ -17,10 +17,14 @@ namespace tovrin {
 // The deepest nesting of arrays and objects that is read.
 inline constexpr std::size_t kJson5MaxNesting = 256;
 
-// Trivia tokens [begin, end) of the token list.
+// A run of trivia tokens of the token list: from begin up to the first token
+// that is not trivia (or the end of the list). Runs are always taken whole, so
+// their end need not be stored. Items and nodes, a few per value of the input,
+// store only the runs they cannot find from their tokens: the run after an
+// opening bracket, a key or a colon begins at the next token, and the one
+// after a value's comma is found from the run after the value.
 struct Json5Run {
     std::size_t begin = 0;
-    std::size_t end = 0;
 };
 
 enum class Json5AstKind : unsigned char {
@@ -40,10 +44,9 @@ enum class Json5AstKind : unsigned char {
 
 struct Json5AstNode {
     Json5AstKind kind = Json5AstKind::Null;
-    std::size_t token = 0; // the value's token; a container's opening bracket
     // A sign before a number: Plus, Minus, or Eof for none.
     Json5TokenKind sign = Json5TokenKind::Eof;
-    Json5Run after_open;        // containers: the run after "{" or "["
+    std::size_t token = 0;      // the value's token; a container's opening bracket
     std::size_t first_item = 0; // containers: items [first_item, first_item + item_count)
     std::size_t item_count = 0; //   of Json5Ast::items, in source order
 };
@@ -51,12 +54,8 @@ struct Json5AstNode {
 // An array element or an object member.
 struct Json5AstItem {
     std::size_t key_token = 0; // members: a Name or a string token
-    Json5Run after_key;
-    Json5Run after_colon;
-    std::size_t value = 0; // index in Json5Ast::nodes
+    std::size_t value = 0;     // index in Json5Ast::nodes
     Json5Run after_value;
-    bool has_comma = false;
-    Json5Run after_comma;
 };
 
 struct Json5Ast {

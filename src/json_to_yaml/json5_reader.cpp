@@ -78,8 +78,6 @@ TokenPassResult run_token_pass(std::string_view text, const std::vector<Json5Tok
         case Json5TokenKind::LineComment:
             result.has_comments = true;
             break;
-        case Json5TokenKind::Whitespace:
-            break;
         case Json5TokenKind::Plus:
         case Json5TokenKind::Minus:
             if (after_sign) {
@@ -133,16 +131,6 @@ void turn_keyword_keys_into_names(std::vector<Json5Token>& tokens) {
     }
 }
 
-// Whitespace tokens play no further part once signs have moved: the parser
-// skips them as it skips comments, and only comments become lines. Dropping
-// them cuts the token list, which lives as long as the syntax tree, by a
-// third in typical text.
-void drop_whitespace(std::vector<Json5Token>& tokens) {
-    std::erase_if(tokens,
-                  [](const Json5Token& token) { return token.kind == Json5TokenKind::Whitespace; });
-    tokens.shrink_to_fit();
-}
-
 } // namespace
 
 Expected<Json5Syntax, Diagnostic> read_json5_syntax(std::string_view input) {
@@ -175,7 +163,7 @@ Expected<Json5Syntax, Diagnostic> read_json5_syntax(std::string_view input) {
     syntax.has_comments = pass.has_comments;
     move_signs_past_trivia(tokens);
     turn_keyword_keys_into_names(tokens);
-    drop_whitespace(tokens);
+    tokens.shrink_to_fit();
 
     Expected<Json5Ast, Json5SyntaxError> parsed = parse_json5_tokens(text, tokens, replacements);
     if (!parsed) {
@@ -191,21 +179,38 @@ Json5NodeReader::Json5NodeReader(std::string_view input, const Json5Syntax& synt
       replacements_(syntax.replacements), ast_(syntax.ast) {}
 
 void Json5NodeReader::run_lines(const Json5Run& run, std::vector<std::string>& lines) const {
-    for (std::size_t i = run.begin; i < run.end; ++i) {
-        if (is_json5_comment(tokens_[i].kind)) {
-            split_comment_lines(json5_token_text(text_, tokens_[i]), lines);
-        }
+    for (std::size_t i = run.begin; i < tokens_.size() && is_json5_trivia(tokens_[i].kind); ++i) {
+        split_comment_lines(json5_token_text(text_, tokens_[i]), lines);
     }
+}
+
+std::size_t Json5NodeReader::past_run(const Json5Run& run) const {
+    std::size_t end = run.begin;
+    while (end < tokens_.size() && is_json5_trivia(tokens_[end].kind)) {
+        ++end;
+    }
+    return end;
 }
 
 void Json5NodeReader::leading_lines(const Json5AstNode& container, std::size_t item,
                                     std::vector<std::string>& lines) const {
     if (item == 0) {
-        run_lines(container.after_open, lines);
-    } else if (const Json5AstItem& before = ast_.items[container.first_item + item - 1];
-               before.has_comma) {
-        run_lines(before.after_comma, lines);
+        run_lines(Json5Run{container.token + 1}, lines);
+        return;
     }
+    // After the previous item's value and its trivia stands its comma, if it
+    // has one, or the closing bracket.
+    const Json5AstItem& before = ast_.items[container.first_item + item - 1];
+    const std::size_t next = past_run(before.after_value);
+    if (next < tokens_.size() && tokens_[next].kind == Json5TokenKind::Comma) {
+        run_lines(Json5Run{next + 1}, lines);
+    }
+}
+
+void Json5NodeReader::key_lines(const Json5AstItem& member, std::vector<std::string>& lines) const {
+    const Json5Run after_key{member.key_token + 1};
+    run_lines(after_key, lines);
+    run_lines(Json5Run{past_run(after_key) + 1}, lines); // after the colon
 }
 
 void Json5NodeReader::inner_lines(const Json5AstNode& container,
@@ -336,8 +341,7 @@ bool Json5NodeReader::convert_object(const Json5AstNode& node, Json5Value& out) 
             return false;
         }
         leading_lines(node, i, member.leading_lines);
-        run_lines(item.after_key, member.leading_lines);
-        run_lines(item.after_colon, member.leading_lines);
+        key_lines(item, member.leading_lines);
         run_lines(item.after_value, member.trailing_lines);
     }
     inner_lines(node, out.inner_lines);

@@ -55,6 +55,9 @@ public:
     // for the first, after the previous item's comma for the others.
     void leading_lines(const Json5AstNode& container, std::size_t item,
                        std::vector<std::string>& lines) const;
+    // The comment lines between a member's key and its value, around the
+    // colon.
+    void key_lines(const Json5AstItem& member, std::vector<std::string>& lines) const;
     // The comment lines after a container's last comma, or between the
     // brackets of an empty one.
     void inner_lines(const Json5AstNode& container, std::vector<std::string>& lines) const;
@@ -75,6 +78,8 @@ private:
     const std::vector<Json5Replacement>& replacements_;
     const Json5Ast& ast_;
 
+    // The first token past a run.
+    std::size_t past_run(const Json5Run& run) const;
     bool fail(const Json5SyntaxError& syntax_error);
     static std::string number_text(const Json5AstNode& node, std::string_view written);
     bool convert_array(const Json5AstNode& node, Json5Value& out);

@@ -89,7 +89,9 @@ class Json5YamlWriter {
 public:
     Json5YamlWriter(Json5NodeReader& reader, std::string& out) : reader_(reader), out_(out) {}
 
-    bool flow(std::size_t index) {
+    // A node in flow form; for a container, the end of each of its items in
+    // the output is added to item_ends when given.
+    bool flow(std::size_t index, std::vector<std::size_t>* item_ends = nullptr) {
         const Json5AstNode& node = reader_.ast().nodes[index];
         if (node.kind == Json5AstKind::Array) {
             out_ += '[';
@@ -99,6 +101,9 @@ public:
                 }
                 if (!flow(item(node, i).value)) {
                     return false;
+                }
+                if (item_ends != nullptr) {
+                    item_ends->push_back(out_.size());
                 }
             }
             out_ += ']';
@@ -118,6 +123,9 @@ public:
                 out_ += ": ";
                 if (!flow(item(node, i).value)) {
                     return false;
+                }
+                if (item_ends != nullptr) {
+                    item_ends->push_back(out_.size());
                 }
             }
             out_ += '}';
@@ -148,8 +156,7 @@ public:
             lines_.clear();
             reader_.leading_lines(node, i, lines_);
             if (is_member) {
-                reader_.run_lines(current.after_key, lines_);
-                reader_.run_lines(current.after_colon, lines_);
+                reader_.key_lines(current, lines_);
             }
             write_lines(out_, lines_, indent);
             std::size_t trailing_indent = indent;
@@ -250,7 +257,8 @@ private:
 
 } // namespace
 
-Expected<std::string, Diagnostic> read_json5_text(std::string_view text) {
+Expected<std::string, Diagnostic> read_json5_text(std::string_view text,
+                                                  std::vector<std::size_t>* root_item_ends) {
     Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
     if (!syntax) {
         return unexpected(std::move(syntax.error()));
@@ -264,7 +272,7 @@ Expected<std::string, Diagnostic> read_json5_text(std::string_view text) {
         written = writer.block(syntax->ast.root, 0);
         writer.write_run(syntax->ast.after);
     } else {
-        written = writer.flow(syntax->ast.root);
+        written = writer.flow(syntax->ast.root, root_item_ends);
         out += '\n';
     }
     if (!written) {

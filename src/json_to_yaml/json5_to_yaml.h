@@ -6,13 +6,18 @@
 #include "core/diagnostic.h"
 #include "core/expected.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
 // The YAML text for a JSON5 input text, always ending with a line feed, or the
-// reader's error (without path).
-Expected<std::string, Diagnostic> read_json5_text(std::string_view text);
+// reader's error (without path). When the text is written in flow form and
+// root_item_ends is given, the end of each root item in the YAML text (where
+// its comma or the closing bracket stands) is added to it.
+Expected<std::string, Diagnostic>
+read_json5_text(std::string_view text, std::vector<std::size_t>* root_item_ends = nullptr);
 
 } // namespace tovrin

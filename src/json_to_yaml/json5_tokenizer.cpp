@@ -4,6 +4,7 @@
 #include "json_to_yaml/json5_tokenizer.h"
 
 #include "core/ascii.h"
+#include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/hex_digits.h"
@@ -40,8 +41,6 @@ std::string_view json5_token_kind_name(Json5TokenKind kind) {
         return "BlockComment";
     case Json5TokenKind::LineComment:
         return "LineComment";
-    case Json5TokenKind::Whitespace:
-        return "Whitespace";
     case Json5TokenKind::True:
         return "True";
     case Json5TokenKind::False:
@@ -114,7 +113,8 @@ private:
     }
 
     std::size_t push(Json5TokenKind kind, std::size_t start, std::size_t end) {
-        tokens_.push_back(Json5Token{kind, start, end});
+        internal_check(start <= kJson5MaxTokenStart, "JSON5 texts are shorter than 2^56 bytes");
+        tokens_.push_back(Json5Token{kind, start & kJson5MaxTokenStart, end});
         return end;
     }
 
@@ -159,7 +159,7 @@ private:
                 }
                 end += next.length;
             }
-            return push(Json5TokenKind::Whitespace, at, end);
+            return end; // whitespace separates tokens and is no token itself
         }
         if (c == '\\' || is_json5_identifier_start(decoded.code_point)) {
             return name(at);

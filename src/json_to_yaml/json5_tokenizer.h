@@ -1,6 +1,8 @@
-// Splits a JSON5 text into tokens, whitespace and comments included, in
-// order. Strings are only delimited here (their escapes are resolved later);
-// unquoted names have their "\u" escapes checked here.
+// Splits a JSON5 text into tokens, comments included but not whitespace, in
+// order: nothing reads whitespace once it has separated tokens, and leaving it
+// out keeps the token list, which lives as long as the syntax tree, short. Strings are only
+// delimited here (their escapes are resolved later); unquoted names have their "\u" escapes checked
+// here.
 #pragma once
 
 #include "core/expected.h"

@@ -1,4 +1,4 @@
-// The tokens of a JSON5 text, whitespace and comments included, and the
+// The tokens of a JSON5 text, comments included, and the
 // error that the tokenizer and parser report: a message and a byte offset in
 // the text they read.
 #pragma once
@@ -21,7 +21,6 @@ enum class Json5TokenKind : unsigned char {
     DoubleQuotedString,
     BlockComment,
     LineComment,
-    Whitespace,
     True,
     False,
     Null,
@@ -36,11 +35,18 @@ enum class Json5TokenKind : unsigned char {
     Eof,
 };
 
+// Byte offsets [start, end) in the text that was tokenized. A document holds
+// about one token per few bytes, so the kind shares its word with the start:
+// no text in memory comes near 2^56 bytes.
 struct Json5Token {
-    Json5TokenKind kind = Json5TokenKind::Eof;
-    std::size_t start = 0; // byte offsets in the text that was tokenized
+    Json5TokenKind kind : 8 = Json5TokenKind::Eof;
+    std::size_t start : 56 = 0;
     std::size_t end = 0;
 };
+static_assert(sizeof(Json5Token) == 16);
+
+// The largest start a token can hold.
+inline constexpr std::size_t kJson5MaxTokenStart = (std::size_t{1} << 56) - 1;
 
 // A refusal of the tokenizer or parser, before "invalid JSON5: " is put in
 // front and the offset is mapped back to the user's text.
@@ -52,13 +58,14 @@ struct Json5SyntaxError {
 // "LeftBrace", "Name", "EOF" and so on.
 std::string_view json5_token_kind_name(Json5TokenKind kind);
 
-inline bool is_json5_trivia(Json5TokenKind kind) {
-    return kind == Json5TokenKind::Whitespace || kind == Json5TokenKind::LineComment ||
-           kind == Json5TokenKind::BlockComment;
-}
-
 inline bool is_json5_comment(Json5TokenKind kind) {
     return kind == Json5TokenKind::LineComment || kind == Json5TokenKind::BlockComment;
+}
+
+// What stands between the tokens that carry structure and values: comments
+// (the tokenizer keeps no whitespace).
+inline bool is_json5_trivia(Json5TokenKind kind) {
+    return is_json5_comment(kind);
 }
 
 inline std::string_view json5_token_text(std::string_view text, const Json5Token& token) {

@@ -26,6 +26,12 @@ namespace tovrin {
 
 namespace {
 
+// Whether a run's formatted output is a part of the whole's: in block form,
+// not kept on one line or written as read.
+bool is_block_layout(std::string_view piece) {
+    return !piece.empty() && piece.front() != '[' && piece.front() != '{';
+}
+
 // What is cut from a run's output before it joins the output.
 enum class RunCut : std::uint8_t {
     None,        // nothing; the output must be in block form
@@ -183,7 +189,7 @@ private:
             return false;
         }
         const std::string& piece = formatted->output;
-        if (piece.empty() || piece.front() == '[' || piece.front() == '{') {
+        if (!is_block_layout(piece)) {
             laid_out_in_blocks = false;
             return false;
         }
@@ -227,6 +233,52 @@ std::string mark_absent_from(std::string_view text) {
 }
 
 } // namespace
+
+Expected<std::optional<std::string>, Diagnostic>
+format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
+                             const YamlTextFormatter& format_yaml, std::size_t run_bytes) {
+    const std::optional<std::string> whole;
+    if (flow.size() / 2 < run_bytes || item_ends.empty()) {
+        return whole;
+    }
+    // Runs of whole items, each at least run_bytes long with its bracket; a
+    // short last run joins the one before it.
+    std::vector<std::size_t> run_ends;
+    std::size_t run_start = 1;
+    for (const std::size_t end : item_ends) {
+        if (1 + end - run_start >= run_bytes) {
+            run_ends.push_back(end);
+            run_start = end + 1;
+        }
+    }
+    if (run_ends.empty()) {
+        run_ends.push_back(item_ends.back());
+    } else {
+        run_ends.back() = item_ends.back();
+    }
+    const char open = flow.front();
+    const std::string closing = std::string(1, flow[item_ends.back()]) + '\n';
+    std::string output;
+    // About as long as the flow text: reserved, so that it never holds two
+    // copies while it grows.
+    output.reserve(flow.size() + flow.size() / 4);
+    std::size_t start = 1;
+    for (const std::size_t end : run_ends) {
+        std::string run(1, open);
+        run.append(flow, start, end - start);
+        run += closing;
+        auto formatted = format_yaml(std::move(run));
+        if (!formatted) {
+            return unexpected(std::move(formatted.error()));
+        }
+        if (!is_block_layout(formatted->output)) {
+            return whole;
+        }
+        output += formatted->output;
+        start = end + 1;
+    }
+    return std::optional<std::string>(std::move(output));
+}
 
 Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,

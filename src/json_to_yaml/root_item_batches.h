@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -39,6 +40,17 @@ inline constexpr std::size_t kRootItemRunBytes = std::size_t{1} << 18;
 Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,
+                             std::size_t run_bytes = kRootItemRunBytes);
+
+// The formatted YAML of a YAML flow text already written whole, "[" or "{",
+// root items with commas between them, the closing bracket and a line feed,
+// whose items end at item_ends (where each one's comma or the closing
+// bracket stands), formatted a run of items at a time; nothing under the
+// same conditions as above: a text shorter than two runs, no items, or a run
+// the formatter did not lay out in block form.
+Expected<std::optional<std::string>, Diagnostic>
+format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
+                             const YamlTextFormatter& format_yaml,
                              std::size_t run_bytes = kRootItemRunBytes);
 
 } // namespace tovrin

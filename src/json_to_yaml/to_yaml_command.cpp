@@ -322,13 +322,27 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
             return write_or_fail(**apart);
         }
     }
-    auto yaml = project_text(*kind, text);
+    // A JSON5 text written in flow form is formatted a run of its root items
+    // at a time, as JSON is.
+    std::vector<std::size_t> root_item_ends;
+    auto yaml = *kind == JsonFamilyKind::Json5 ? read_json5_text(text, &root_item_ends)
+                                               : project_text(*kind, text);
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);
     }
     // The input is not needed once its YAML text exists. Swapped out, since
     // assigning an empty string would keep the buffer.
     std::string().swap(text);
+    if (!root_item_ends.empty()) {
+        auto apart = format_flow_root_items_apart(*yaml, root_item_ends, format_yaml);
+        if (!apart) {
+            return std::move(apart.error());
+        }
+        if (*apart) {
+            std::string().swap(*yaml);
+            return write_or_fail(**apart);
+        }
+    }
     auto formatted = format_yaml(std::move(*yaml));
     if (!formatted) {
         return std::move(formatted.error());

@@ -1,11 +1,13 @@
 #include "config/discovery.h"
 #include "core/document_kind.h"
 #include "core/options.h"
+#include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,58 @@ TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
     ASSERT_TRUE(jsonc.has_value());
     ASSERT_TRUE(jsonc->has_value());
     EXPECT_EQ(**jsonc, formatted_whole(items, format_yaml));
+}
+
+// JSON5 of many shapes in its flow form: the items above with numbers and
+// keys only JSON5 has.
+std::string json5_root(bool object, int item_count) {
+    std::string text = object ? "{" : "[";
+    for (int i = 0; i < item_count; ++i) {
+        text += i > 0 ? ",\n" : "\n";
+        if (object) {
+            text +=
+                (i % 2 == 0 ? "key" : "'k e y ") + std::to_string(i) + (i % 2 == 0 ? ": " : "': ");
+        }
+        text += i % 3 == 0 ? "{hex: 0x1F, inf: -Infinity, nan: NaN, plus: +.5, s: 'it\\'s'}"
+                           : varied_item(i);
+    }
+    return text + (object ? ",\n}\n" : ",\n]\n");
+}
+
+TEST(RootItemsApart, RunsOfJson5FlowTextFormatAsTheWhole) {
+    for (const FormatOptions& options : option_sets()) {
+        const YamlTextFormatter format_yaml = yaml_formatter(options);
+        for (const bool object : {false, true}) {
+            const std::string text = json5_root(object, 150);
+            std::vector<std::size_t> item_ends;
+            auto flow = read_json5_text(text, &item_ends);
+            ASSERT_TRUE(flow.has_value());
+            ASSERT_EQ(item_ends.size(), 150U);
+            auto whole = format_yaml(*flow);
+            ASSERT_TRUE(whole.has_value());
+            for (const std::size_t run_bytes : {std::size_t{300}, flow->size() / 5}) {
+                auto apart = format_flow_root_items_apart(*flow, item_ends, format_yaml, run_bytes);
+                ASSERT_TRUE(apart.has_value());
+                ASSERT_TRUE(apart->has_value()) << "runs of " << run_bytes;
+                EXPECT_EQ(**apart, whole->output);
+            }
+        }
+    }
+    // Too short, no items, or runs that stay on one line: left whole.
+    const YamlTextFormatter format_yaml = yaml_formatter(FormatOptions{});
+    FormatOptions wide;
+    wide.line_width = 1000000;
+    std::vector<std::size_t> item_ends;
+    auto flow = read_json5_text(json5_root(false, 150), &item_ends);
+    ASSERT_TRUE(flow.has_value());
+    for (const auto& [ends, formatter, run_bytes] :
+         {std::tuple{item_ends, format_yaml, flow->size()},
+          std::tuple{std::vector<std::size_t>{}, format_yaml, std::size_t{300}},
+          std::tuple{item_ends, yaml_formatter(wide), std::size_t{300}}}) {
+        auto apart = format_flow_root_items_apart(*flow, ends, formatter, run_bytes);
+        ASSERT_TRUE(apart.has_value());
+        EXPECT_FALSE(apart->has_value());
+    }
 }
 
 } // namespace
