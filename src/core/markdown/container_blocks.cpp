@@ -204,6 +204,30 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
+// Whether a line left of an item's text opens a block that ends the list
+// there and may run on through blank lines: a code fence, or raw HTML that
+// only its closer ends (pre, script, style or textarea, a comment, "<?",
+// a declaration, CDATA). Such a line interrupts the item's paragraph, so it
+// is no lazy line; kept in the list, its later lines would be formatted as
+// the list's when they are raw to a reader.
+bool opens_block_past_item(std::string_view rest) {
+    if (fence_opener(rest)) {
+        return true;
+    }
+    if (rest.starts_with("<!") || rest.starts_with("<?")) {
+        return true;
+    }
+    const std::optional<std::string> tag = html_block_tag(rest);
+    if (!tag) {
+        return false;
+    }
+    std::string name;
+    for (const char c : *tag) {
+        name.push_back(ascii_lower(c));
+    }
+    return name == "pre" || name == "script" || name == "style" || name == "textarea";
+}
+
 // The code fence that opens an item's text right after its marker.
 std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column > line.size()) {
@@ -648,6 +672,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
+            if (top.has_content && r < top.content_column &&
+                opens_block_past_item(line.substr(r))) {
+                end = i;
+                break;
+            }
             if (r <= base_indent || r < empty_column) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
