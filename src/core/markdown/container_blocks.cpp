@@ -211,21 +211,24 @@ bool opens_nested_block(std::string_view rest) {
 // is no lazy line; kept in the list, its later lines would be formatted as
 // the list's when they are raw to a reader.
 bool opens_block_past_item(std::string_view rest) {
-    if (fence_opener(rest)) {
+    if (fence_opener(rest) || rest.starts_with("<!") || rest.starts_with("<?")) {
         return true;
     }
-    if (rest.starts_with("<!") || rest.starts_with("<?")) {
-        return true;
+    for (const std::string_view name : {"pre", "script", "style", "textarea"}) {
+        if (rest.size() <= name.size() || rest[0] != '<') {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+            same = ascii_lower(rest[k + 1]) == name[k];
+        }
+        const std::size_t after = name.size() + 1;
+        if (same && (after == rest.size() || rest[after] == ' ' || rest[after] == '\t' ||
+                     rest[after] == '>')) {
+            return true;
+        }
     }
-    const std::optional<std::string> tag = html_block_tag(rest);
-    if (!tag) {
-        return false;
-    }
-    std::string name;
-    for (const char c : *tag) {
-        name.push_back(ascii_lower(c));
-    }
-    return name == "pre" || name == "script" || name == "style" || name == "textarea";
+    return false;
 }
 
 // The code fence that opens an item's text right after its marker.
@@ -652,6 +655,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         ++i;
     }
     std::size_t end = limit;
+    bool ends_left_of_item = false;
     while (i < limit) {
         const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
@@ -672,9 +676,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
-            if (top.has_content && r < top.content_column &&
+            // Judged on spaces only: a TAB's columns depend on where it
+            // stands. Past the list's margin, the line would fall into an
+            // item whose marker is written narrower, so the list is kept.
+            if (top.has_content && r < top.content_column && line.find('\t') >= r &&
                 opens_block_past_item(line.substr(r))) {
                 end = i;
+                ends_left_of_item = r > base_indent;
                 break;
             }
             if (r <= base_indent || r < empty_column) {
@@ -728,7 +736,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         i = next;
     }
-    return ContainerExtent{end, !code_left_open && list_can_plan(source, a, end)};
+    return ContainerExtent{end,
+                           !code_left_open && !ends_left_of_item && list_can_plan(source, a, end)};
 }
 
 } // namespace tovrin
