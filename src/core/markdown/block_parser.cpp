@@ -432,6 +432,18 @@ bool holds_template_tag_line(const Source& source, std::size_t begin, std::size_
     return false;
 }
 
+// Whether the line above is a pandoc line block's ("|" and a space at the
+// margin): pandoc joins a line under it that opens with white space to it,
+// and that line, written without its indentation, would end the line block
+// and be read on its own ("(x)" then opens a list).
+bool under_line_block_line(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line || !directly_after_block(parse)) {
+        return false;
+    }
+    const std::string_view above = region_line_text(parse, parse.line - 1);
+    return above.starts_with('|') && (above.size() == 1 || above[1] == ' ');
+}
+
 bool directly_after_list_or_quote(const MarkdownParse& parse) {
     if (!directly_after_block(parse) || parse.document.blocks.empty() ||
         parse.document.blocks.back().category.family != BlockFamily::Markdown) {
@@ -933,9 +945,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         directly_after_pipe_table(parse) ||
         (directly_after_block(parse) && table_delimiter_cells(text).has_value());
     const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
+    const bool line_block =
+        indented && parse.options.pandoc_abbreviations && under_line_block_line(parse);
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
-                              !holds_template_tag_line(source, line, end_line));
+                              !line_block && !holds_template_tag_line(source, line, end_line));
     return done();
 }
 

@@ -203,6 +203,33 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
+// Whether a line left of an item's text opens a block that ends the list
+// there and may run on through blank lines: a code fence, or raw HTML that
+// only its closer ends (pre, script, style or textarea, a comment, "<?",
+// a declaration, CDATA). Such a line interrupts the item's paragraph, so it
+// is no lazy line; kept in the list, its later lines would be formatted as
+// the list's when they are raw to a reader.
+bool opens_block_past_item(std::string_view rest) {
+    if (fence_opener(rest) || rest.starts_with("<!") || rest.starts_with("<?")) {
+        return true;
+    }
+    for (const std::string_view name : {"pre", "script", "style", "textarea"}) {
+        if (rest.size() <= name.size() || rest[0] != '<') {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+            same = ascii_lower(rest[k + 1]) == name[k];
+        }
+        const std::size_t after = name.size() + 1;
+        if (same && (after == rest.size() || rest[after] == ' ' || rest[after] == '\t' ||
+                     rest[after] == '>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The code fence that opens an item's text right after its marker.
 std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column > line.size()) {
@@ -627,6 +654,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         ++i;
     }
     std::size_t end = limit;
+    bool ends_left_of_item = false;
     while (i < limit) {
         const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
@@ -647,6 +675,15 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
+            // Judged on spaces only: a TAB's columns depend on where it
+            // stands. Past the list's margin, the line would fall into an
+            // item whose marker is written narrower, so the list is kept.
+            if (top.has_content && r < top.content_column && line.find('\t') >= r &&
+                opens_block_past_item(line.substr(r))) {
+                end = i;
+                ends_left_of_item = r > base_indent;
+                break;
+            }
             if (r <= base_indent || r < empty_column) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
@@ -698,7 +735,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         i = next;
     }
-    return ContainerExtent{end, !code_left_open && list_can_plan(source, a, end)};
+    return ContainerExtent{end,
+                           !code_left_open && !ends_left_of_item && list_can_plan(source, a, end)};
 }
 
 } // namespace tovrin

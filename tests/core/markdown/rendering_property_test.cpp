@@ -203,22 +203,6 @@ std::size_t rendering_count() {
     return std::getenv("TOVRIN_GENERATED_DOCUMENTS") != nullptr ? generated_count() : 300;
 }
 
-// Documents of the default run that still render differently, each an open
-// fault of the formatter (not of the renderer), passed over here only so
-// that the run guards everything else; a run by hand compares them all.
-//   95: raw HTML that runs through blank lines to its closer (<pre>, CDATA)
-//     opened on a line under a list item that this parser gives to the
-//     item: the lines after it are formatted.
-//   228 (pandoc): a line under a table-like line of paragraph text loses its
-//     indentation, and "(x)" at the margin opens a list to pandoc.
-bool passed_over(std::size_t index, const std::vector<std::size_t>& open_faults) {
-    return std::getenv("TOVRIN_GENERATED_DOCUMENTS") == nullptr &&
-           std::find(open_faults.begin(), open_faults.end(), index) != open_faults.end();
-}
-
-const std::vector<std::size_t> kOpenInCmark{95};
-const std::vector<std::size_t> kOpenInPandoc{228};
-
 // The cmark-gfm rendering of one text; an HTML block or a fence may hold
 // the rest of a text open, so texts are never joined.
 std::optional<std::string> rendered_alone(const std::string& text) {
@@ -237,9 +221,6 @@ TEST(MarkdownFormatProperty, GeneratedBlockDocumentsRenderAsReadByCmark) {
     const std::vector<std::string> inputs = generated_block_documents(kSeed, rendering_count());
     FailureLog failures;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (passed_over(i, kOpenInCmark)) {
-            continue;
-        }
         const std::string& input = inputs[i];
         const std::optional<std::string> before = rendered_alone(input);
         ASSERT_TRUE(before.has_value()) << "cmark-gfm failed on " << escaped(input);
@@ -347,7 +328,7 @@ TEST(MarkdownFormatProperty, GeneratedBlockDocumentsRenderAsReadByPandoc) {
                 rendered_by_pandoc(outputs, filter);
             ASSERT_TRUE(after.has_value()) << "pandoc failed on the outputs";
             for (std::size_t i = 0; i < inputs.size(); ++i) {
-                if ((*before)[i] != (*after)[i] && !passed_over(i, kOpenInPandoc)) {
+                if ((*before)[i] != (*after)[i]) {
                     failures.add(mode, inputs[i], "renders differently to pandoc",
                                  std::string(path) + " output: " + escaped(outputs[i]) +
                                      "\n  html:   " + (*before)[i] + "\n  now:    " + (*after)[i]);
