@@ -165,14 +165,16 @@ bool end_marker_holds_text(std::string_view line) {
 
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example); and a "..." line with text after the marker.
+// an example); a "..." line with text after the marker; and a "---" line
+// whose properties are refused.
 bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
         const std::string_view text = optional_span_text(source.text, item.span);
-        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text))) {
+        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text) ||
+                              yaml_marker_properties_refused(text))) {
             return true;
         }
     }

@@ -131,9 +131,11 @@ bool flow_collection_followed_by_text(std::string_view text, Span node, Span col
 }
 
 // Flow text kept as read in which a bracket or a quote opens and never
-// closes ("-" over " {"): no YAML.
+// closes ("-" over " {"), or a bracket closes one of the other kind ("{a"
+// over " b]"): no YAML.
 bool bracket_left_open(std::string_view stretch) {
     QuoteScan scan;
+    std::string open; // the opening brackets not closed yet, innermost last
     for (std::size_t at = 0; at < stretch.size(); ++at) {
         if (scan.quote != 0) {
             at = scan.step_in_quote(stretch, at);
@@ -147,7 +149,16 @@ bool bracket_left_open(std::string_view stretch) {
             at = end;
             continue;
         }
+        const std::size_t depth = scan.depth;
         scan.step_outside(stretch, at, 0);
+        if (scan.depth > depth) {
+            open.push_back(stretch[at]);
+        } else if (scan.depth < depth) {
+            if (open.empty() || (open.back() == '[') != (stretch[at] == ']')) {
+                return true;
+            }
+            open.pop_back();
+        }
     }
     return scan.depth > 0 || scan.quote != 0;
 }
@@ -233,12 +244,31 @@ bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping
     return false;
 }
 
-// A tag is "!<...>" (verbatim, judged only for its closing ">"), "!" alone, or a handle
+bool is_hex_digit(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A "%" in a tag, verbatim or not, begins an escape of two hex digits:
+// "!a%G1" and "!a%" are no YAML.
+bool tag_escape_refused(std::string_view tag) {
+    for (std::size_t at = tag.find('%'); at != std::string_view::npos; at = tag.find('%', at + 1)) {
+        if (at + 2 >= tag.size() || !is_hex_digit(tag[at + 1]) || !is_hex_digit(tag[at + 2])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A tag is "!<...>" (verbatim, judged only for its closing ">" and its
+// escapes), "!" alone, or a handle
 // ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
 // characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
 // YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand
 // ("!a.b!c"), but not after a handle's word characters ("!e!x").
 bool tag_refused(std::string_view tag) {
+    if (tag_escape_refused(tag)) {
+        return true;
+    }
     if (tag.starts_with("!<")) {
         return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
     }
@@ -270,6 +300,35 @@ bool tag_refused(std::string_view tag) {
 bool anchor_refused(std::string_view anchor) {
     return anchor.size() < 2 || anchor.find_first_of(",[]{}") != std::string_view::npos;
 }
+
+} // namespace
+
+bool yaml_marker_properties_refused(std::string_view line) {
+    const DocumentMarker found = document_marker_line(line);
+    const std::size_t start = skip_ascii_blanks(line, 0);
+    if (found.kind != DocumentMarkerKind::Marker || line.substr(start).starts_with("...")) {
+        return false;
+    }
+    std::string_view rest = line.substr(found.rest_offset);
+    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
+    std::size_t tags = 0;
+    std::size_t anchors = 0;
+    for (std::size_t at = skip_ascii_blanks(rest, 0); at < rest.size();) {
+        std::size_t end = at;
+        while (end < rest.size() && !is_ascii_whitespace(rest[end])) {
+            ++end;
+        }
+        const std::string_view word = rest.substr(at, end - at);
+        if (word.front() == '!' ? tag_refused(word) : word.front() == '&' && anchor_refused(word)) {
+            return true;
+        }
+        (word.front() == '!' ? tags : anchors) += 1;
+        at = skip_ascii_blanks(rest, end);
+    }
+    return tags > 1 || anchors > 1;
+}
+
+namespace {
 
 // The tag and the anchor of any node, each an empty span when absent.
 struct NodePropertySpans {
