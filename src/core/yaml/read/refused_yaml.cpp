@@ -199,32 +199,16 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
+bool lone_properties_refused(std::string_view rest);
+
 // Properties alone after a key's colon or an item's dash, for the value
-// below ("c: !a !b" over "  x"): two tags or two anchors are no YAML.
-bool trailing_properties_repeated(std::string_view text, std::size_t from, Span line) {
+// below ("c: !a !b" over "  x", "c: !a{}" over "  x"): refused as they
+// would be on the node.
+bool trailing_properties_refused(std::string_view text, std::size_t from, Span line) {
     if (!line.present() || from >= line.end_offset() || line.end_offset() > text.size()) {
         return false;
     }
-    std::string_view rest = range_text(text, from, line.end_offset());
-    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
-    std::size_t tags = 0;
-    std::size_t anchors = 0;
-    for (std::size_t at = 0; at < rest.size();) {
-        while (at < rest.size() && is_ascii_whitespace(rest[at])) {
-            ++at;
-        }
-        if (at == rest.size()) {
-            break;
-        }
-        if (rest[at] != '!' && rest[at] != '&') {
-            return false; // a value on the line: its node holds the properties
-        }
-        (rest[at] == '!' ? tags : anchors) += 1;
-        while (at < rest.size() && !is_ascii_whitespace(rest[at])) {
-            ++at;
-        }
-    }
-    return tags > 1 || anchors > 1;
+    return lone_properties_refused(range_text(text, from, line.end_offset()));
 }
 
 // The keys of a block mapping stand at its column: "-   a: x" over "  y: z"
@@ -301,6 +285,32 @@ bool anchor_refused(std::string_view anchor) {
     return anchor.size() < 2 || anchor.find_first_of(",[]{}") != std::string_view::npos;
 }
 
+// The text after an indicator up to its line's end, when it holds
+// properties alone (the node stands below): a tag or an anchor refused on
+// any node, or two tags or two anchors, are no YAML. False when a value
+// stands on the line: its node holds the properties and is judged itself.
+bool lone_properties_refused(std::string_view rest) {
+    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
+    std::size_t tags = 0;
+    std::size_t anchors = 0;
+    bool refused = false;
+    for (std::size_t at = skip_ascii_blanks(rest, 0); at < rest.size();
+         at = skip_ascii_blanks(rest, at)) {
+        if (rest[at] != '!' && rest[at] != '&') {
+            return false;
+        }
+        std::size_t end = at;
+        while (end < rest.size() && !is_ascii_whitespace(rest[end])) {
+            ++end;
+        }
+        const std::string_view word = rest.substr(at, end - at);
+        refused = refused || (word.front() == '!' ? tag_refused(word) : anchor_refused(word));
+        (word.front() == '!' ? tags : anchors) += 1;
+        at = end;
+    }
+    return refused || tags > 1 || anchors > 1;
+}
+
 } // namespace
 
 bool yaml_marker_properties_refused(std::string_view line) {
@@ -309,23 +319,7 @@ bool yaml_marker_properties_refused(std::string_view line) {
     if (found.kind != DocumentMarkerKind::Marker || line.substr(start).starts_with("...")) {
         return false;
     }
-    std::string_view rest = line.substr(found.rest_offset);
-    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
-    std::size_t tags = 0;
-    std::size_t anchors = 0;
-    for (std::size_t at = skip_ascii_blanks(rest, 0); at < rest.size();) {
-        std::size_t end = at;
-        while (end < rest.size() && !is_ascii_whitespace(rest[end])) {
-            ++end;
-        }
-        const std::string_view word = rest.substr(at, end - at);
-        if (word.front() == '!' ? tag_refused(word) : word.front() == '&' && anchor_refused(word)) {
-            return true;
-        }
-        (word.front() == '!' ? tags : anchors) += 1;
-        at = skip_ascii_blanks(rest, end);
-    }
-    return tags > 1 || anchors > 1;
+    return lone_properties_refused(line.substr(found.rest_offset));
 }
 
 namespace {
@@ -573,7 +567,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             }
             for (const YamlSequenceItem& item : sequence->items) {
                 if (item_collection_after_tab(text, model, item) ||
-                    trailing_properties_repeated(text, item.marker.end_offset(), item.item_line)) {
+                    trailing_properties_refused(text, item.marker.end_offset(), item.item_line)) {
                     return true;
                 }
             }
@@ -583,7 +577,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             }
             for (const YamlMappingEntry& entry : mapping->entries) {
                 if (entry.colon.present() &&
-                    trailing_properties_repeated(text, entry.colon.end_offset(), entry.key_line)) {
+                    trailing_properties_refused(text, entry.colon.end_offset(), entry.key_line)) {
                     return true;
                 }
             }
