@@ -265,6 +265,7 @@ const YamlGoldenRow kCases[] = {
     {"two_anchors_alone_on_a_document_marker_line_written_as_read", "a:    b\n--- &x &y\n", ""},
     {"tag_alone_with_a_blank_after_a_root_written_as_read", "a:\n    b\n!t \n---\nc:    d\n", ""},
     {"refused_tag_alone_after_a_key_written_as_read", "a:    b\nc: !a{}\n   x\n", ""},
+    {"tag_holding_brackets_before_a_second_tag_written_as_read", "- !a[]c !b e\n-    x\n", ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

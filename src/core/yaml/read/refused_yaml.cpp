@@ -381,6 +381,18 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
     while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
         --at;
     }
+    // A tag or anchor holding a bracket ("- !a[]c !b x") is one token before
+    // the node's own, though the scan above stopped at its bracket.
+    std::size_t word = at;
+    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
+        --word;
+    }
+    const std::string_view whole = text.substr(word, token_end - word);
+    if ((whole.starts_with('!') || whole.starts_with('&')) &&
+        whole.find_first_of("[]{}") != std::string_view::npos &&
+        whole.find(',') == std::string_view::npos) {
+        at = word;
+    }
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
         const std::string_view line = text.substr(line_start, token_end - line_start);
