@@ -396,6 +396,27 @@ bool holds_tag_with_hash(std::string_view text) {
 // "[: x]", "{:}"), which YAML 1.2 reads as a null key, and a plain scalar
 // that begins with ":" and a character that may follow it ("[1, :x]"),
 // which YAML 1.2 reads as the string ":x".
+// libyaml wants a blank after a tag; inside a flow collection YAML 1.2 ends
+// the tag at a flow indicator ("[!t]", "{a: !t}" hold an empty tagged node).
+bool holds_tag_before_flow_indicator(std::string_view text) {
+    for (std::size_t at = text.find('!'); at != std::string_view::npos;
+         at = text.find('!', at + 1)) {
+        if (!token_starts_at(text, at)) {
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+               text[end] != '\r' && text[end] != ',' && text[end] != '[' && text[end] != ']' &&
+               text[end] != '{' && text[end] != '}') {
+            ++end;
+        }
+        if (end < text.size() && (text[end] == ',' || text[end] == ']' || text[end] == '}')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool holds_flow_node_starting_with_colon(std::string_view text) {
     for (std::size_t at = text.find(':'); at != std::string_view::npos;
          at = text.find(':', at + 1)) {
@@ -446,11 +467,11 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
-// but the first), a tag holding "#", and a node inside a flow collection
-// that begins with ":".
+// but the first), a tag holding "#", a tag followed by a flow indicator,
+// and a node inside a flow collection that begins with ":".
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
-        holds_root_block_scalar_at_column_0(text)) {
+        holds_tag_before_flow_indicator(text) || holds_root_block_scalar_at_column_0(text)) {
         return true;
     }
     bool after_end_marker = false;
