@@ -391,20 +391,70 @@ bool holds_tag_with_hash(std::string_view text) {
     return false;
 }
 
-// libyaml takes no key written as nothing inside a flow collection
-// ("{: v}", "[: x]", "{:}"), which YAML 1.2 reads as a null key.
-bool holds_empty_flow_key(std::string_view text) {
+// libyaml takes every ":" that begins a node inside a flow collection for
+// a value indicator, so it refuses a key written as nothing ("{: v}",
+// "[: x]", "{:}"), which YAML 1.2 reads as a null key, and a plain scalar
+// that begins with ":" and a character that may follow it ("[1, :x]"),
+// which YAML 1.2 reads as the string ":x".
+// libyaml wants a blank after a tag; inside a flow collection YAML 1.2 ends
+// the tag at a flow indicator ("[!t]", "{a: !t}" hold an empty tagged node).
+bool holds_tag_before_flow_indicator(std::string_view text) {
+    for (std::size_t at = text.find('!'); at != std::string_view::npos;
+         at = text.find('!', at + 1)) {
+        if (!token_starts_at(text, at)) {
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+               text[end] != '\r' && text[end] != ',' && text[end] != '[' && text[end] != ']' &&
+               text[end] != '{' && text[end] != '}') {
+            ++end;
+        }
+        if (end < text.size() && (text[end] == ',' || text[end] == ']' || text[end] == '}')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_flow_node_starting_with_colon(std::string_view text) {
     for (std::size_t at = text.find(':'); at != std::string_view::npos;
          at = text.find(':', at + 1)) {
         std::size_t before = at;
         while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
             --before;
         }
-        const char after = at + 1 < text.size() ? text[at + 1] : ' ';
         if (before > 0 &&
-            (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',') &&
-            (after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == ',' ||
-             after == ']' || after == '}')) {
+            (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A block scalar on a "---" line whose text stands at column 0 ("--- |"
+// over "text"): YAML 1.2 reads it, libyaml wants the text indented.
+bool holds_root_block_scalar_at_column_0(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        if (!line_start || !is_marker_line(text, at, "---")) {
+            continue;
+        }
+        std::size_t header = at + 3;
+        while (header < text.size() && (text[header] == ' ' || text[header] == '\t')) {
+            ++header;
+        }
+        if (header == text.size() || (text[header] != '|' && text[header] != '>')) {
+            continue;
+        }
+        std::size_t line = text.find_first_of("\r\n", header);
+        while (line != std::string_view::npos && line < text.size() &&
+               (text[line] == '\r' || text[line] == '\n' || text[line] == ' ')) {
+            ++line;
+        }
+        if (line != std::string_view::npos && line < text.size() &&
+            (text[line - 1] == '\n' || text[line - 1] == '\r') &&
+            !is_marker_line(text, line, "---") && !is_end_marker_line(text, line)) {
             return true;
         }
     }
@@ -417,15 +467,27 @@ bool holds_empty_flow_key(std::string_view text) {
 // TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
-// but the first), a tag holding "#", and a key written as nothing inside a
-// flow collection.
+// but the first), a tag holding "#", a tag followed by a flow indicator,
+// and a node inside a flow collection that begins with ":".
 bool holds_text_only_libyaml_refuses(std::string_view text) {
-    if (holds_tag_with_hash(text) || holds_empty_flow_key(text)) {
+    if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
+        holds_tag_before_flow_indicator(text) || holds_root_block_scalar_at_column_0(text)) {
         return true;
     }
     bool after_end_marker = false;
+    bool content_seen = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        // libyaml wants a document before a first "..." ("...\n---\na");
+        // YAML 1.2 lets a stream begin with one.
+        if (line_start && !content_seen) {
+            if (is_end_marker_line(text, at)) {
+                return true;
+            }
+            const std::size_t first = text.find_first_not_of(' ', at);
+            content_seen = first != std::string_view::npos && text[first] != '\n' &&
+                           text[first] != '\r' && text[first] != '#';
+        }
         if (line_start && after_end_marker && !is_end_marker_line(text, at)) {
             std::size_t first = at;
             while (first < text.size() && text[first] == ' ') {

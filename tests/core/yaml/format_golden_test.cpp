@@ -257,6 +257,15 @@ const YamlGoldenRow kCases[] = {
     {"two_tags_alone_after_a_key_written_as_read", "c: !a !b\n  x\nd:    e\n", ""},
     {"comment_inside_a_plain_scalar_over_lines_written_as_read", "- a\n \n - #c\n - b   \n", ""},
     {"block_scalar_line_left_of_its_text_written_as_read", "k: |\n    oo\n  x\nj:   y\n", ""},
+    {"percent_without_two_hex_digits_in_a_tag_written_as_read", "- !:%TAG  m\\ F: \n-    c\n", ""},
+    {"percent_at_a_verbatim_tag_end_written_as_read", "a:    b\nc: !<x%4> d\n", ""},
+    {"bracket_closing_one_of_the_other_kind_over_lines_written_as_read",
+     "a:    b\n---\nc: {d \n---\n e]\n", ""},
+    {"refused_tag_alone_on_a_document_marker_line_written_as_read", "a:    b\n--- !,i.\n", ""},
+    {"two_anchors_alone_on_a_document_marker_line_written_as_read", "a:    b\n--- &x &y\n", ""},
+    {"tag_alone_with_a_blank_after_a_root_written_as_read", "a:\n    b\n!t \n---\nc:    d\n", ""},
+    {"refused_tag_alone_after_a_key_written_as_read", "a:    b\nc: !a{}\n   x\n", ""},
+    {"tag_holding_brackets_before_a_second_tag_written_as_read", "- !a[]c !b e\n-    x\n", ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

@@ -4,6 +4,7 @@
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/refused_yaml.h"
 
+#include <algorithm>
 #include <set>
 #include <span>
 #include <string>
@@ -138,14 +139,26 @@ bool document_holds_two_roots(const YamlModel& model) {
         // A plain scalar right of column 0 continues the scalar that ends
         // the root before it ("k:" over "      aa" over "   bb"); no comment
         // line comes between.
+        // Its indentation is where its text begins, a tag or an anchor
+        // before the value included ("a:" over "    b" over "!t " is no
+        // continuation).
         const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+        std::uint64_t text_start = scalar != nullptr ? scalar->value.begin_offset() : 0;
+        if (scalar != nullptr) {
+            for (const Span property :
+                 {scalar_extras(*scalar).tag, scalar_extras(*scalar).anchor}) {
+                if (property.present()) {
+                    text_start = std::min(text_start, property.begin_offset());
+                }
+            }
+        }
         const bool continuation =
             scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
             !scalar_extras(*scalar).header && node.span.present() && scalar->value.present() &&
-            scalar->value.begin_offset() > node.span.begin_offset() &&
+            text_start > node.span.begin_offset() &&
             !holds_trivia(leading, YamlTriviaKind::Comment) && first <= previous.root &&
             continues_previous_root(model, first, previous.root,
-                                    scalar->value.begin_offset() - node.span.begin_offset());
+                                    text_start - node.span.begin_offset());
         if (!records && !continuation && !split_by_directive) {
             return true;
         }
@@ -165,14 +178,16 @@ bool end_marker_holds_text(std::string_view line) {
 
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example); and a "..." line with text after the marker.
+// an example); a "..." line with text after the marker; and a "---" line
+// whose properties are refused.
 bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
         const std::string_view text = optional_span_text(source.text, item.span);
-        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text))) {
+        if (!text.empty() && (is_ascii_whitespace(text.front()) || end_marker_holds_text(text) ||
+                              yaml_marker_properties_refused(text))) {
             return true;
         }
     }

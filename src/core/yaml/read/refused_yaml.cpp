@@ -131,9 +131,11 @@ bool flow_collection_followed_by_text(std::string_view text, Span node, Span col
 }
 
 // Flow text kept as read in which a bracket or a quote opens and never
-// closes ("-" over " {"): no YAML.
+// closes ("-" over " {"), or a bracket closes one of the other kind ("{a"
+// over " b]"): no YAML.
 bool bracket_left_open(std::string_view stretch) {
     QuoteScan scan;
+    std::string open; // the opening brackets not closed yet, innermost last
     for (std::size_t at = 0; at < stretch.size(); ++at) {
         if (scan.quote != 0) {
             at = scan.step_in_quote(stretch, at);
@@ -147,7 +149,16 @@ bool bracket_left_open(std::string_view stretch) {
             at = end;
             continue;
         }
+        const std::size_t depth = scan.depth;
         scan.step_outside(stretch, at, 0);
+        if (scan.depth > depth) {
+            open.push_back(stretch[at]);
+        } else if (scan.depth < depth) {
+            if (open.empty() || (open.back() == '[') != (stretch[at] == ']')) {
+                return true;
+            }
+            open.pop_back();
+        }
     }
     return scan.depth > 0 || scan.quote != 0;
 }
@@ -188,32 +199,16 @@ bool item_collection_after_tab(std::string_view text, const YamlModel& model,
     return false;
 }
 
+bool lone_properties_refused(std::string_view rest);
+
 // Properties alone after a key's colon or an item's dash, for the value
-// below ("c: !a !b" over "  x"): two tags or two anchors are no YAML.
-bool trailing_properties_repeated(std::string_view text, std::size_t from, Span line) {
+// below ("c: !a !b" over "  x", "c: !a{}" over "  x"): refused as they
+// would be on the node.
+bool trailing_properties_refused(std::string_view text, std::size_t from, Span line) {
     if (!line.present() || from >= line.end_offset() || line.end_offset() > text.size()) {
         return false;
     }
-    std::string_view rest = range_text(text, from, line.end_offset());
-    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
-    std::size_t tags = 0;
-    std::size_t anchors = 0;
-    for (std::size_t at = 0; at < rest.size();) {
-        while (at < rest.size() && is_ascii_whitespace(rest[at])) {
-            ++at;
-        }
-        if (at == rest.size()) {
-            break;
-        }
-        if (rest[at] != '!' && rest[at] != '&') {
-            return false; // a value on the line: its node holds the properties
-        }
-        (rest[at] == '!' ? tags : anchors) += 1;
-        while (at < rest.size() && !is_ascii_whitespace(rest[at])) {
-            ++at;
-        }
-    }
-    return tags > 1 || anchors > 1;
+    return lone_properties_refused(range_text(text, from, line.end_offset()));
 }
 
 // The keys of a block mapping stand at its column: "-   a: x" over "  y: z"
@@ -233,12 +228,31 @@ bool entry_off_its_column(std::string_view text, const YamlBlockMapping& mapping
     return false;
 }
 
-// A tag is "!<...>" (verbatim, judged only for its closing ">"), "!" alone, or a handle
+bool is_hex_digit(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A "%" in a tag, verbatim or not, begins an escape of two hex digits:
+// "!a%G1" and "!a%" are no YAML.
+bool tag_escape_refused(std::string_view tag) {
+    for (std::size_t at = tag.find('%'); at != std::string_view::npos; at = tag.find('%', at + 1)) {
+        if (at + 2 >= tag.size() || !is_hex_digit(tag[at + 1]) || !is_hex_digit(tag[at + 2])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A tag is "!<...>" (verbatim, judged only for its closing ">" and its
+// escapes), "!" alone, or a handle
 // ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
 // characters but flow indicators: "!$d<Df", "!a|b", "!!" and "!e!" are no
 // YAML. A "!" inside the suffix, which YAML 1.1 readers take, is let stand
 // ("!a.b!c"), but not after a handle's word characters ("!e!x").
 bool tag_refused(std::string_view tag) {
+    if (tag_escape_refused(tag)) {
+        return true;
+    }
     if (tag.starts_with("!<")) {
         return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
     }
@@ -270,6 +284,45 @@ bool tag_refused(std::string_view tag) {
 bool anchor_refused(std::string_view anchor) {
     return anchor.size() < 2 || anchor.find_first_of(",[]{}") != std::string_view::npos;
 }
+
+// The text after an indicator up to its line's end, when it holds
+// properties alone (the node stands below): a tag or an anchor refused on
+// any node, or two tags or two anchors, are no YAML. False when a value
+// stands on the line: its node holds the properties and is judged itself.
+bool lone_properties_refused(std::string_view rest) {
+    rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
+    std::size_t tags = 0;
+    std::size_t anchors = 0;
+    bool refused = false;
+    for (std::size_t at = skip_ascii_blanks(rest, 0); at < rest.size();
+         at = skip_ascii_blanks(rest, at)) {
+        if (rest[at] != '!' && rest[at] != '&') {
+            return false;
+        }
+        std::size_t end = at;
+        while (end < rest.size() && !is_ascii_whitespace(rest[end])) {
+            ++end;
+        }
+        const std::string_view word = rest.substr(at, end - at);
+        refused = refused || (word.front() == '!' ? tag_refused(word) : anchor_refused(word));
+        (word.front() == '!' ? tags : anchors) += 1;
+        at = end;
+    }
+    return refused || tags > 1 || anchors > 1;
+}
+
+} // namespace
+
+bool yaml_marker_properties_refused(std::string_view line) {
+    const DocumentMarker found = document_marker_line(line);
+    const std::size_t start = skip_ascii_blanks(line, 0);
+    if (found.kind != DocumentMarkerKind::Marker || line.substr(start).starts_with("...")) {
+        return false;
+    }
+    return lone_properties_refused(line.substr(found.rest_offset));
+}
+
+namespace {
 
 // The tag and the anchor of any node, each an empty span when absent.
 struct NodePropertySpans {
@@ -327,6 +380,18 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
     const std::size_t token_end = at;
     while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
         --at;
+    }
+    // A tag or anchor holding a bracket ("- !a[]c !b x") is one token before
+    // the node's own, though the scan above stopped at its bracket.
+    std::size_t word = at;
+    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
+        --word;
+    }
+    const std::string_view whole = text.substr(word, token_end - word);
+    if ((whole.starts_with('!') || whole.starts_with('&')) &&
+        whole.find_first_of("[]{}") != std::string_view::npos &&
+        whole.find(',') == std::string_view::npos) {
+        at = word;
     }
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
@@ -514,7 +579,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             }
             for (const YamlSequenceItem& item : sequence->items) {
                 if (item_collection_after_tab(text, model, item) ||
-                    trailing_properties_repeated(text, item.marker.end_offset(), item.item_line)) {
+                    trailing_properties_refused(text, item.marker.end_offset(), item.item_line)) {
                     return true;
                 }
             }
@@ -524,7 +589,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             }
             for (const YamlMappingEntry& entry : mapping->entries) {
                 if (entry.colon.present() &&
-                    trailing_properties_repeated(text, entry.colon.end_offset(), entry.key_line)) {
+                    trailing_properties_refused(text, entry.colon.end_offset(), entry.key_line)) {
                     return true;
                 }
             }

@@ -21,11 +21,17 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace tovrin {
 
 // Every construct above but the aliases.
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model);
+
+// Whether the properties alone after a "---" on its line, which stand on
+// the document's empty root, are refused as they are on any node ("--- !a%G",
+// "--- !a !b").
+bool yaml_marker_properties_refused(std::string_view line);
 
 // Whether every alias of the model names an anchor that stands before it in
 // its document. `anchors` holds the names known where the model begins (the
