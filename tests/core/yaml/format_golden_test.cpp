@@ -266,6 +266,11 @@ const YamlGoldenRow kCases[] = {
     {"tag_alone_with_a_blank_after_a_root_written_as_read", "a:\n    b\n!t \n---\nc:    d\n", ""},
     {"refused_tag_alone_after_a_key_written_as_read", "a:    b\nc: !a{}\n   x\n", ""},
     {"tag_holding_brackets_before_a_second_tag_written_as_read", "- !a[]c !b e\n-    x\n", ""},
+    // A no-break space is text to a YAML reader, not white space: after "---"
+    // it is a root scalar, which a line below goes on with
+    {"no_break_space_after_a_document_marker_is_a_root", "--- \xc2\xa0\n", "--- '\xc2\xa0'\n"},
+    {"no_break_space_root_going_on_below_its_marker_written_as_read", "a: 1\n--- \xc2\xa0\nab\tc\n",
+     ""},
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted

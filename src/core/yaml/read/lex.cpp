@@ -64,15 +64,16 @@ std::optional<std::size_t> white_space_start_before(std::string_view text, std::
     return start;
 }
 
-// Splits text at Unicode White_Space and tells whether every piece starts
-// with "!" or "&" (true for no piece at all).
+// Splits text at spaces and tabs and tells whether every piece starts with
+// "!" or "&" (true for no piece at all). Only those two separate YAML's
+// properties: other white space (a no-break space) is text to a YAML reader,
+// so "--- \u00A0" holds a root scalar, not a bare marker.
 bool all_words_are_properties(std::string_view text) {
     std::size_t index = 0;
     bool word_start = true;
     while (index < text.size()) {
-        const std::size_t white = unicode_white_space_length_at(text, index);
-        if (white > 0) {
-            index += white;
+        if (text[index] == ' ' || text[index] == '\t') {
+            ++index;
             word_start = true;
             continue;
         }
