@@ -125,7 +125,12 @@ files_cleaning_to_their_staged_text(const std::filesystem::path& top,
     std::vector<std::size_t> asked;
     std::string input;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].find_first_of("\r\n") == std::string::npos) {
+        // A file deleted or replaced (by a link, a directory) in the working
+        // tree is an edit, and "hash-object" would fail on it.
+        std::error_code error;
+        const bool regular = std::filesystem::symlink_status(top / paths[i], error).type() ==
+                             std::filesystem::file_type::regular;
+        if (regular && paths[i].find_first_of("\r\n") == std::string::npos) {
             asked.push_back(i);
             input += paths[i];
             input += '\n';

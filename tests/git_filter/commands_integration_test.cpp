@@ -339,6 +339,21 @@ TEST(GitFilterCommands, TrackedLinksNamedLikeMarkdownAreLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(repo.top() / "link.md"));
 }
 
+TEST(GitFilterCommands, TeardownLeavesAFileDeletedInTheWorkingTreeDeleted) {
+    GitTestRepository repo;
+    fill_repository(repo);
+    const std::string top = repo.top().string();
+    ASSERT_EQ(run_tovrin({"git-filter", "setup", "--repo", top}).status, 0);
+    fs::remove(repo.top() / "README.md");
+
+    const ToolRun teardown = run_tovrin({"git-filter", "teardown", "--repo", top});
+    EXPECT_EQ(teardown.err, "");
+    EXPECT_NE(teardown.out.find("stay as they are:\n  README.md\n"), std::string::npos)
+        << teardown.out;
+    EXPECT_EQ(teardown.status, 0);
+    EXPECT_FALSE(fs::exists(repo.top() / "README.md"));
+}
+
 TEST(GitFilterCommands, SetupAndTeardownTouchOnlyLocalFiles) {
     GitTestRepository repo;
     repo.write("README.md", kGuideAsWritten);
