@@ -11,6 +11,7 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/table/text_table.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tovrin {
@@ -411,7 +412,8 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
                                         std::size_t limit) {
     for (std::size_t k = from; k < end; ++k) {
         const std::string_view text = block_line_text(source, k);
-        std::size_t closed = end;
+        // Nothing opened on this line: the next line is looked at.
+        std::size_t closed = k + 1;
         if (const std::optional<std::string_view> name = raw_text_opener(text)) {
             closed = limit;
             for (std::size_t g = k; g < limit; ++g) {
@@ -432,6 +434,9 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
         if (closed > end) {
             return closed;
         }
+        // The lines up to the closer are raw, so an opener among them opens
+        // nothing; going on after the closer keeps the scan linear.
+        k = std::max(k, closed - 1);
     }
     return end;
 }

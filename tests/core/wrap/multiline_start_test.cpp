@@ -326,6 +326,8 @@ TEST(MultilineStartTest, LongRegionsAreWalkedInOnePass) {
         {repeated_lines("", "| row |", kLines), 1},
         {repeated_lines("\\begin{x}\n", "\\begin{x}", kLines), 1},
         {repeated_lines("", "plain", kLines), kLines},
+        // Raw-text openers inside math kept as read, all closed by one end tag
+        {repeated_lines("$$\n", "<pre>", kLines) + "</pre>\n$$\n", 1},
     };
     for (const Case& c : cases) {
         const Source source = source_from_text(c.text);
