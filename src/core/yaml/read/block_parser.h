@@ -120,9 +120,11 @@ private:
 // trims it to size. The records left on the stack go with the guard.
 //
 // The outermost collection of a large file can hold nearly the whole stack:
-// it takes the stack itself when its records fill at least half of it, as a
-// copy would hold every record twice at the peak. The room it takes beyond
-// its records is never written, and large blocks leave such pages unmapped.
+// it takes the stack itself when its records are many and fill at least half
+// of it, as a copy would hold every record twice at the peak. The room it
+// takes beyond its records is never written, and blocks that large leave
+// such pages unmapped; a small collection is copied, so that it holds no
+// spare room on the heap.
 template <typename Record>
 class YamlOpenRecords {
 public:
@@ -136,9 +138,12 @@ public:
     void push(Record record) { stack_.push_back(std::move(record)); }
 
     // The records pushed through this guard, in order: the stack itself when
-    // they are all of it and fill half of it, else a vector just big enough.
+    // they are all of it, many, and fill half of it, else a vector just big
+    // enough.
     std::vector<Record> take() {
-        if (base_ == 0 && stack_.size() >= stack_.capacity() / 2) {
+        constexpr std::size_t kManyRecordsBytes = std::size_t{1} << 20;
+        if (base_ == 0 && stack_.size() >= stack_.capacity() / 2 &&
+            stack_.size() * sizeof(Record) >= kManyRecordsBytes) {
             std::vector<Record> taken = std::move(stack_);
             stack_.clear(); // a moved-from vector is only valid, not known empty
             return taken;
