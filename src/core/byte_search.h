@@ -4,15 +4,37 @@
 // the text, and on a file of many lines those calls cost more than the scan.
 #pragma once
 
+#include "core/word_bits.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace tovrin {
 
 // The first position from `from` on that holds byte `a` or byte `b`, or npos.
+// Eight bytes per step at run time: lines are searched several times each.
 constexpr std::size_t find_either_byte(std::string_view text, char a, char b,
                                        std::size_t from = 0) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+    std::size_t start = from;
+    if (!std::is_constant_evaluated() && start < text.size()) {
+        const std::uint64_t as = kEveryByteOne * static_cast<unsigned char>(a);
+        const std::uint64_t bs = kEveryByteOne * static_cast<unsigned char>(b);
+        // Nonzero exactly when some byte of the word is zero.
+        const auto has_zero = [](std::uint64_t x) {
+            return ((x - kEveryByteOne) & ~x & kEveryByteHighBit) != 0;
+        };
+        for (; start + 8 <= text.size(); start += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + start, sizeof word);
+            if (has_zero(word ^ as) || has_zero(word ^ bs)) {
+                break;
+            }
+        }
+    }
+    for (std::size_t i = start; i < text.size(); ++i) {
         if (text[i] == a || text[i] == b) {
             return i;
         }

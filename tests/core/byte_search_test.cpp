@@ -12,8 +12,8 @@ namespace {
 // The searches stand in for find_first_of and find_last_of with a set of two
 // bytes, so they must answer exactly as those do, at the edges too: an empty
 // text, a start or end position at or past the end, the first and last
-// byte, and bytes of 0x80 and above (a signed char must not match them by
-// accident).
+// byte, bytes of 0x80 and above (a signed char must not match them by
+// accident), and texts long enough to be read a word at a time.
 TEST(ByteSearch, AnswersAsTheStandardSearchesDo) {
     const std::string_view texts[] = {
         "",
@@ -26,8 +26,14 @@ TEST(ByteSearch, AnswersAsTheStandardSearchesDo) {
         "x\ry\nz",
         "\xC3\xA9|\xE2\x80\xA8>",
         "no match here",
+        // Long enough to be searched a word at a time, the match in a
+        // later word or past the last whole word.
+        "0123456789abcdef0123456789|bcdef>",
+        "a line of text without either byte, of forty",
+        "0123456789abcdefghij\r",
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xA8z",
     };
-    const std::size_t positions[] = {0, 1, 2, 5, 11, 12, 13, 100, std::string_view::npos};
+    const std::size_t positions[] = {0, 1, 2, 5, 11, 12, 13, 21, 27, 100, std::string_view::npos};
     const char pairs[][2] = {{'|', '>'}, {'\r', '\n'}, {'>', '|'}, {'\xA8', '\xC3'}};
     for (const std::string_view text : texts) {
         for (const auto& pair : pairs) {

@@ -18,7 +18,7 @@ YamlScalarExtras& YamlScalarExtras::operator=(YamlScalarExtras&&) noexcept = def
 
 // Big files hold about two nodes per line, so every byte of the record
 // counts: keep it from growing unnoticed.
-static_assert(sizeof(YamlNode) <= 72);
+static_assert(sizeof(YamlNode) <= 64);
 
 YamlNode::YamlNode() = default;
 YamlNode::~YamlNode() = default;

@@ -324,15 +324,19 @@ struct YamlNode {
     YamlNode(YamlNode&&) noexcept;
     YamlNode& operator=(YamlNode&&) noexcept;
 
-    YamlNodePayload payload;
+    // The payload's last bytes after its kind byte are padding, which the
+    // small fields right after it may take: without the attribute every
+    // node would carry those bytes unused, 8 of 72 on the most common record
+    // of a large file.
+    [[no_unique_address]] YamlNodePayload payload;
+    YamlProtection protection = YamlProtection::Undecided;
+    std::uint16_t source_indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
     RenderPlan plan;
     Span span; // the whole node, tag and anchor included
     YamlTriviaRange leading_trivia;
     std::uint32_t state = 0; // index into the Document's directive states
     std::uint32_t value_width = YAML_WIDTH_CACHE_EMPTY;     // as a block value
     std::uint32_t flow_item_width = YAML_WIDTH_CACHE_EMPTY; // as a flow item
-    std::uint16_t source_indent = YAML_SOURCE_INDENT_CACHE_EMPTY;
-    YamlProtection protection = YamlProtection::Undecided;
 };
 
 inline YamlNodeKind yaml_node_kind(const YamlNode& node) {

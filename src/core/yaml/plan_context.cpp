@@ -119,8 +119,13 @@ YamlPlanContext new_yaml_plan_context(const Source& source, const Config& config
                                       const FormatOptions& options, YamlFormatMode mode) {
     YamlPlanContext context = context_shell(source, config, start, end, options, mode);
     context.document = new_document(DocumentKind::Yaml, start, end);
-    context.model.nodes.reserve(
-        node_capacity(context.limit - context.first_line, mode.capacity_hint));
+    const std::size_t line_count = context.limit - context.first_line;
+    context.model.nodes.reserve(node_capacity(line_count, mode.capacity_hint));
+    // A line opens at most one entry or item but in rare shapes ("- - x"):
+    // with this room the stacks of open records rarely grow, so that a large
+    // collection is never copied to a bigger block while both are held.
+    context.open_entries.reserve(line_count);
+    context.open_items.reserve(line_count);
     return context;
 }
 

@@ -1,6 +1,7 @@
 #include "core/yaml/compare/comparison_value.h"
 
 #include "core/ascii.h"
+#include "core/lines.h"
 #include "core/utf8.h"
 #include "core/yaml/compare/quoted_value.h"
 
@@ -220,7 +221,7 @@ YamlScalarValue plain_scalar_value(std::string_view text) {
     if (holds_byte_order_mark(text)) {
         return unreadable();
     }
-    if (text.find_first_of("\r\n") == std::string_view::npos) {
+    if (find_line_break(text, 0) == std::string_view::npos) {
         return sliced_value(text);
     }
     const std::string normalized = normalize_line_breaks(text);

@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "core/document/blocks.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/properties.h"
 
@@ -347,7 +348,7 @@ std::optional<YamlBlockScalarHeader> read_block_header(std::string_view header) 
 }
 
 std::optional<OpaqueBlockScalar> opaque_block_scalar(std::string_view text) {
-    const std::size_t line_end = text.find_first_of("\r\n");
+    const std::size_t line_end = find_line_break(text, 0);
     if (line_end == std::string_view::npos) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include "core/directives/scope_options.h"
 #include "core/formatter_registry.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/yaml/plan/widths.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
@@ -44,7 +45,7 @@ std::optional<std::string> markdown_block_scalar_text(std::string_view body,
         return reindent_text(body, body.size(), 0);
     }
     for (std::size_t at = 0; at < body.size();) {
-        std::size_t end = body.find_first_of("\r\n", at);
+        std::size_t end = find_line_break(body, at);
         if (end == std::string_view::npos) {
             end = body.size();
         }

@@ -353,10 +353,13 @@ bool parse_float_text(std::string_view text) {
     if (rest == ".nan" || rest == ".NaN" || rest == ".NAN") {
         return !signed_text;
     }
-    if (is_decimal_digits(rest)) {
-        return false; // an integer
+    // Every float left begins with a digit or a point: most scalars are
+    // words, answered here without a scan.
+    if (rest.empty() || !(is_ascii_digit(rest.front()) || rest.front() == '.') ||
+        is_decimal_digits(rest)) {
+        return false; // a word, or an integer
     }
-    const std::size_t exponent = rest.find_first_of("eE");
+    const std::size_t exponent = find_either_byte(rest, 'e', 'E');
     if (exponent == std::string_view::npos) {
         return is_float_digits(rest);
     }

@@ -118,6 +118,13 @@ private:
 // when it ends: a vector of its own would grow by doubling, allocating and
 // copying its records each time, and be copied once more when its node
 // trims it to size. The records left on the stack go with the guard.
+//
+// The outermost collection of a large file can hold nearly the whole stack:
+// it takes the stack itself when its records are many and fill at least half
+// of it, as a copy would hold every record twice at the peak. The room it
+// takes beyond its records is never written, and blocks that large leave
+// such pages unmapped; a small collection is copied, so that it holds no
+// spare room on the heap.
 template <typename Record>
 class YamlOpenRecords {
 public:
@@ -130,9 +137,17 @@ public:
 
     void push(Record record) { stack_.push_back(std::move(record)); }
 
-    // The records pushed through this guard, in order, in a vector just big
-    // enough for them.
-    std::vector<Record> take() const {
+    // The records pushed through this guard, in order: the stack itself when
+    // they are all of it, many, and fill half of it, else a vector just big
+    // enough.
+    std::vector<Record> take() {
+        constexpr std::size_t kManyRecordsBytes = std::size_t{1} << 20;
+        if (base_ == 0 && stack_.size() >= stack_.capacity() / 2 &&
+            stack_.size() * sizeof(Record) >= kManyRecordsBytes) {
+            std::vector<Record> taken = std::move(stack_);
+            stack_.clear(); // a moved-from vector is only valid, not known empty
+            return taken;
+        }
         return std::vector<Record>(stack_.begin() + static_cast<std::ptrdiff_t>(base_),
                                    stack_.end());
     }

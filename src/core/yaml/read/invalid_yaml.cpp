@@ -1,10 +1,14 @@
 #include "core/yaml/read/invalid_yaml.h"
 
 #include "core/ascii.h"
+#include "core/lines.h"
+#include "core/word_bits.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/refused_yaml.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <span>
 #include <string>
@@ -224,10 +228,10 @@ bool flow_lines_stand_left_of(const Source& source, const YamlNode& node, std::u
         return false;
     }
     const std::string_view text = optional_span_text(source.text, node.span);
-    std::size_t at = text.find_first_of("\r\n");
+    std::size_t at = find_line_break(text, 0);
     while (at != std::string_view::npos) {
         at += text.compare(at, 2, "\r\n") == 0 ? 2u : 1u;
-        std::size_t end = text.find_first_of("\r\n", at);
+        std::size_t end = find_line_break(text, at);
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         const std::size_t spaces = line.find_first_not_of(' ');
@@ -264,6 +268,17 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     return false;
 }
 
+// Whether the eight bytes at `bytes` all lie in 0x20 to 0x7E.
+bool is_printable_ascii_word(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    // A byte below 0x20 borrows into its high bit when 0x20 is taken off
+    // (bytes from 0x80 are caught apart); 0x7F becomes 0x80 when 1 is added.
+    const std::uint64_t below_space = (word - kEveryByteOne * 0x20) & ~word;
+    const std::uint64_t delete_byte = (word & ~kEveryByteHighBit) + kEveryByteOne;
+    return ((word | below_space | delete_byte) & kEveryByteHighBit) == 0;
+}
+
 // Whether the text holds a character YAML allows nowhere outside escapes:
 // a C0 control other than TAB, LF and CR (a form feed or vertical tab
 // included), DEL, a C1 control other than NEL, or U+FFFE or U+FFFF. A YAML
@@ -272,6 +287,13 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
 // form feed behind a space gained a space on every run).
 bool holds_non_printable_character(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Eight bytes of printable ASCII at once: most of any text.
+        while (i + 8 <= text.size() && is_printable_ascii_word(text.data() + i)) {
+            i += 8;
+        }
+        if (i == text.size()) {
+            break;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) {
             return true;

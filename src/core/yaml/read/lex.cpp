@@ -19,6 +19,18 @@ void check_offset(std::string_view text, std::size_t offset) {
     range_text(text, offset, text.size());
 }
 
+// Where a line scan at index `at` must look next. Inside a plain scalar
+// outside brackets only a ":" (which may end a key) or a "#" (which may
+// start a comment) changes anything: every other byte leaves the scan as it
+// is, white space included, so the scan moves on to the next of those two,
+// or gives npos when there is none.
+std::size_t skip_inside_plain_scalar(const QuoteScan& scan, std::string_view text, std::size_t at) {
+    if (!scan.in_plain || scan.depth != 0 || scan.quote != 0) {
+        return at;
+    }
+    return find_either_byte(text, ':', '#', at);
+}
+
 // Tests sixteen bytes per step whether any "#" occurs, so that lines without
 // one (most lines) are answered without the byte-wise scan.
 bool contains_hash(std::string_view text, std::size_t from) {
@@ -303,6 +315,9 @@ std::optional<std::size_t> scan_mapping_separator(std::string_view text) {
             i = scan.step_in_quote(text, i);
             continue;
         }
+        if (i = skip_inside_plain_scalar(scan, text, i); i == std::string_view::npos) {
+            return std::nullopt;
+        }
         const char c = text[i];
         if (scan.depth == 0) {
             if (c == ':' && (i + 1 == text.size() || is_ascii_whitespace(text[i + 1]))) {
@@ -347,6 +362,9 @@ std::optional<std::size_t> find_comment_start(std::string_view text, std::size_t
         if (scan.quote != 0) {
             i = scan.step_in_quote(text, i);
             continue;
+        }
+        if (i = skip_inside_plain_scalar(scan, text, i); i == std::string_view::npos) {
+            return std::nullopt;
         }
         if (text[i] == '#' && scan.depth == 0 && (i == start || is_ascii_whitespace(text[i - 1]))) {
             return i;

@@ -1,6 +1,7 @@
 #include "core/yaml/read/refused_yaml.h"
 
 #include "core/ascii.h"
+#include "core/lines.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -21,7 +22,27 @@ bool is_flow_indicator(char c) {
 
 // The characters that have a meaning of their own where a node begins.
 bool is_indicator(char c) {
-    return std::string_view(",[]{}#&*!|>'\"%@`").find(c) != std::string_view::npos;
+    switch (c) {
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '#':
+    case '&':
+    case '*':
+    case '!':
+    case '|':
+    case '>':
+    case '\'':
+    case '"':
+    case '%':
+    case '@':
+    case '`':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The scalar's text after its tag and anchor, trimmed.
@@ -142,7 +163,7 @@ bool bracket_left_open(std::string_view stretch) {
             continue;
         }
         if (stretch[at] == '#' && (at == 0 || is_ascii_whitespace(stretch[at - 1]))) {
-            const std::size_t end = stretch.find_first_of("\r\n", at);
+            const std::size_t end = find_line_break(stretch, at);
             if (end == std::string_view::npos) {
                 break;
             }
@@ -166,8 +187,8 @@ bool bracket_left_open(std::string_view stretch) {
 // A line inside a flow collection that begins with "---" or "...": a
 // document marker, which no flow collection may hold.
 bool flow_text_holds_marker_line(std::string_view text) {
-    for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-         at = text.find_first_of("\r\n", at + 1)) {
+    for (std::size_t at = find_line_break(text, 0); at != std::string_view::npos;
+         at = find_line_break(text, at + 1)) {
         const std::string_view rest = text.substr(at + 1);
         if ((rest.starts_with("---") || rest.starts_with("...")) &&
             (rest.size() == 3 || is_ascii_whitespace(rest[3]))) {
@@ -510,7 +531,7 @@ bool block_scalar_line_refused(std::string_view text, const YamlScalarExtras& ex
     }
     std::size_t widest_empty = 0;
     for (std::size_t at = 0; at < body.size();) {
-        std::size_t end = body.find_first_of("\r\n", at);
+        std::size_t end = find_line_break(body, at);
         if (end == std::string_view::npos) {
             end = body.size();
         }

@@ -86,7 +86,7 @@ void write_body_at_its_column(std::string& output, std::string_view body, std::u
     bool short_space_line = false;
     bool short_space_line_before_boundary = false;
     for (std::size_t at = 0; at <= body.size();) {
-        std::size_t end = body.find_first_of("\r\n", at);
+        std::size_t end = find_line_break(body, at);
         if (end == std::string_view::npos) {
             end = body.size();
         }

@@ -106,7 +106,7 @@ struct NextLine {
 };
 
 NextLine line_from(std::string_view source_text, std::size_t at) {
-    std::size_t end = source_text.find_first_of("\r\n", at);
+    std::size_t end = find_line_break(source_text, at);
     if (end == std::string_view::npos) {
         end = source_text.size();
     }
@@ -153,7 +153,7 @@ bool comment_line_follows_at(std::string_view source_text, const YamlNode& node,
     std::size_t at = std::min<std::size_t>(node.span.end_offset(), source_text.size());
     if (at > 0 && source_text[at - 1] != '\n' && source_text[at - 1] != '\r') {
         // The span ends inside its line: the next line starts after it.
-        at = source_text.find_first_of("\r\n", at);
+        at = find_line_break(source_text, at);
         if (at == std::string_view::npos) {
             return false;
         }
@@ -370,7 +370,7 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
     }
     // Single quotes fold their line breaks, which the decoder does not do.
     if (scalar.style == YamlScalarStyle::SingleQuoted &&
-        content.find_first_of("\r\n") != std::string_view::npos) {
+        find_line_break(content, 0) != std::string_view::npos) {
         return std::nullopt;
     }
     const std::optional<std::string> decoded =
@@ -482,7 +482,7 @@ std::optional<std::string> reflow_block_scalar_text(std::string_view source_text
     }
     // Only ">" and ">-": a keep indicator or an indentation digit declines.
     std::string_view header = span_text(source_text, scalar_extras(scalar).header_line);
-    header = header.substr(0, header.find_first_of("\r\n"));
+    header = header.substr(0, find_line_break(header, 0));
     header = header.substr(0, find_comment_start(header, 0).value_or(header.size()));
     const std::size_t indicator = header.rfind('>');
     if (indicator == std::string_view::npos ||

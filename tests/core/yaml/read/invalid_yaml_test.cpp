@@ -1,6 +1,7 @@
 // Roots of one document that continue the plain scalar before them, or do
-// not (then the text is no YAML), judged on the parsed model; and a long run
-// of such roots, which the judgement reads in one pass.
+// not (then the text is no YAML), judged on the parsed model; a long run of
+// such roots, which the judgement reads in one pass; and characters no YAML
+// text may hold.
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/read/invalid_yaml.h"
 
@@ -38,6 +39,30 @@ TEST(YamlInvalid, RootsContinuingAPlainScalar) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
+    }
+}
+
+// A character YAML allows nowhere makes the text no YAML wherever it stands,
+// the text around it read a word at a time or a byte at a time; the
+// characters next to the refused ones are allowed.
+TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
+    struct Case {
+        const char* character;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"\x01", true},         {"\x0c", true},          {"\x1f", true},
+        {"\x7f", true},         {"\xc2\x80", true},      {"\xc2\x9f", true},
+        {"\xef\xbf\xbe", true}, {"\xef\xbf\xbf", true},  {" ", false},
+        {"~", false},           {"\t", false},           {"\xc2\x85", false},
+        {"\xc2\xa0", false},    {"\xef\xbf\xbd", false},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t padding = 0; padding < 17; ++padding) {
+            const std::string text =
+                "key: a" + std::string(padding, 'b') + c.character + "c and more text\n";
+            EXPECT_EQ(invalid(text), c.invalid) << text;
+        }
     }
 }
 
