@@ -204,7 +204,7 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
                       const FormatOptions& scope, const DirectiveState& state,
                       std::uint64_t opening_cut, bool write_ahead) {
     const std::string_view text = block_text(source, block);
-    if (write_ahead && type == PlanType::List) {
+    if (write_ahead && type == PlanType::List && long_enough_for_stretches(text)) {
         std::optional<std::unique_ptr<RenderedText>> written =
             write_list_in_stretches(text, list_follower(source, block, region_end), scope,
                                     state.delimiters, &format_embedded_markdown);

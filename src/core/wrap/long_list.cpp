@@ -13,7 +13,7 @@ std::optional<std::unique_ptr<RenderedText>>
 write_list_in_stretches(std::string_view text, const ListFollower& follower,
                         const FormatOptions& options, std::span<const DelimiterPair> pairs,
                         ChildMarkdownFormatter format_child, std::size_t stretch_bytes) {
-    if (text.size() / 2 <= stretch_bytes) {
+    if (!long_enough_for_stretches(text, stretch_bytes)) {
         return std::nullopt;
     }
     std::optional<ListStretches> stretches = list_stretches(text);

@@ -22,6 +22,13 @@ namespace tovrin {
 // them where one may end (see list_stretch_end).
 inline constexpr std::size_t kListStretchBytes = 64 * 1024;
 
+// Whether the list block is long enough to be written in stretches: more
+// than two of them.
+inline bool long_enough_for_stretches(std::string_view text,
+                                      std::size_t stretch_bytes = kListStretchBytes) {
+    return text.size() / 2 > stretch_bytes;
+}
+
 // The list block `text` written out: the written text, or null when the
 // block is written as read. Nothing when it is not written in stretches: a
 // block of at most two stretches, one that does not split, or one holding a
