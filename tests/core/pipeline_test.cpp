@@ -6,11 +6,13 @@
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/source.h"
+#include "core/wrap/long_list.h"
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,36 @@ TEST(FormatDocument, WritesInTurnsAsPlanningEverythingFirstWould) {
         const auto result = format_markdown(input);
         ASSERT_TRUE(result.has_value()) << input;
         EXPECT_EQ(result->output, planned_whole_then_written(input)) << input;
+    }
+}
+
+// A list of many items is planned and written a stretch of items at a time;
+// what reaches from one stretch into the next still decides for the whole
+// list: here a fence left open right before the second stretch, which runs
+// on over the items after it and keeps the list as read.
+TEST(FormatDocument, WritesALongListAsAWholeListIsWritten) {
+    const std::string open_fence = "* open\n\n  ```\n  code\n  code\n";
+    std::string input;
+    std::string output;
+    std::string fenced;
+    for (int i = 0; i < 12000; ++i) {
+        const std::string item = "* item " + std::to_string(i) + "\n  continued\n";
+        if (fenced.size() < kListStretchBytes &&
+            fenced.size() + item.size() + open_fence.size() >= kListStretchBytes) {
+            fenced += open_fence;
+        }
+        input += item;
+        fenced += item;
+        output += "- item " + std::to_string(i) + " continued\n";
+    }
+    const std::pair<std::string, std::string> cases[] = {{input, output}, {fenced, fenced}};
+    for (const auto& [text, expected] : cases) {
+        const auto result = format_markdown(text);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->output == expected);
+        const auto again = format_markdown(result->output);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_TRUE(again->output == result->output);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/wrap/executor.h"
 #include "core/wrap/gates.h"
 #include "core/wrap/list_planner.h"
+#include "core/wrap/long_list.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/render.h"
@@ -194,6 +195,30 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
                                    &format_embedded_markdown);
 }
 
+// Renders the block into its slot. With `write_ahead` set a long list is
+// planned, run and written out a stretch of items at a time, so that its
+// whole plan and pieces are never held; any other block is planned whole and
+// run, the plan let go at once.
+void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
+                      const MarkdownBlock& block, std::uint64_t region_end,
+                      const FormatOptions& scope, const DirectiveState& state,
+                      std::uint64_t opening_cut, bool write_ahead) {
+    const std::string_view text = block_text(source, block);
+    if (write_ahead && type == PlanType::List && long_enough_for_stretches(text)) {
+        std::optional<std::unique_ptr<RenderedText>> written =
+            write_list_in_stretches(text, list_follower(source, block, region_end), scope,
+                                    state.delimiters, &format_embedded_markdown);
+        if (written) {
+            slot.rendered.reset();
+            slot.written = std::move(*written);
+            return;
+        }
+    }
+    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
+    slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
+    slot.written.reset();
+}
+
 // How much narrower the block's first line is filled: the document's
 // opening cut, for a paragraph on the document's first line.
 std::uint64_t opening_cut_of(const Document& document, const MarkdownBlock& block, PlanType type) {
@@ -226,7 +251,7 @@ bool holds_template_expression(std::string_view text, const DirectiveState& stat
 // current state and scope options.
 void refresh_planned_block(const Source& source, const MarkdownBlock& block, PlanType type,
                            Document& document, const FormatOptions& scope, BlockPlanSlot& slot,
-                           BlockPlanRecord& record) {
+                           BlockPlanRecord& record, bool write_ahead) {
     const std::string_view text = block_text(source, block);
     const DirectiveState& state = state_at(document, block.state);
     const bool recompute =
@@ -250,10 +275,8 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     const bool render_again =
         record.options == 0 || document.plan_options[record.options - 1] != scope || recompute;
     if (!slot.verbatim && render_again) {
-        std::optional<WrapPlan> plan = run_planner(type, source, block, document.end);
-        slot.rendered =
-            held_rendering(render(plan, text, scope, state, opening_cut_of(document, block, type)));
-        slot.written.reset();
+        render_into_slot(slot, type, source, block, document.end, scope, state,
+                         opening_cut_of(document, block, type), write_ahead);
         record.options = plan_options_number(document, scope);
     }
     record.state = block.state;
@@ -329,27 +352,6 @@ void plan_child(const Source& source, Document& document, std::uint64_t child,
     plan_markdown_document(source, document.children[child], options, true, write_ahead);
 }
 
-// Whether writing the rendered value needs nothing from the output
-// assembly: no nested document that is emitted whole (one that may hand
-// code to a formatter, or fail), at any depth.
-bool writes_alone(const WrapResult& result) {
-    for (const WrapPiece& piece : result.pieces) {
-        if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(*piece.nested)) {
-            return false;
-        }
-        if (piece.kind != WrapPieceKind::NestedDocumentResult) {
-            continue;
-        }
-        const EmbeddedMarkdownResult* document =
-            piece.nested_document ? piece.nested_document->document.get() : nullptr;
-        if (document == nullptr || document->kind == EmbeddedMarkdownKind::Document ||
-            (document->kind == EmbeddedMarkdownKind::Pieces && !writes_alone(document->pieces))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Writes the block's rendered value out to text now, when that needs
 // nothing from the output assembly, and frees its pieces: the assembly
 // copies the text as it would have written the pieces.
@@ -389,10 +391,11 @@ std::optional<PlanType> plan_type_of(BlockVariant variant) {
     return static_cast<PlanType>(number - first);
 }
 
-PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
-                                std::uint64_t region_end, const DirectiveState& state,
-                                const FormatOptions& options, PlanType type, bool render_now,
-                                std::uint64_t opening_cut) {
+namespace {
+
+PlannedBlock plan_block(const Source& source, const MarkdownBlock& block, std::uint64_t region_end,
+                        const DirectiveState& state, const FormatOptions& options, PlanType type,
+                        bool render_now, std::uint64_t opening_cut, bool write_ahead) {
     const std::string_view text = block_text(source, block);
     const FormatOptions scope = markdown_options_for_state(options, state);
 
@@ -411,10 +414,20 @@ PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block
     // final pass, so that the plans of a whole document are never held
     // together.
     if (!slot.verbatim && render_now) {
-        std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
-        slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
+        render_into_slot(slot, type, source, block, region_end, scope, state, opening_cut,
+                         write_ahead);
     }
     return planned;
+}
+
+} // namespace
+
+PlannedBlock plan_wrapped_block(const Source& source, const MarkdownBlock& block,
+                                std::uint64_t region_end, const DirectiveState& state,
+                                const FormatOptions& options, PlanType type, bool render_now,
+                                std::uint64_t opening_cut) {
+    return plan_block(source, block, region_end, state, options, type, render_now, opening_cut,
+                      false);
 }
 
 std::optional<Diagnostic> push_planned_block(const Source& source, Document& document,
@@ -938,11 +951,11 @@ void plan_markdown_item(const Source& source, Document& document, const FormatOp
         const std::string_view text = block_text(source, block);
         if (const std::uint64_t number = plan_number(document, i)) {
             refresh_planned_block(source, block, *type, document, scope, document.plans[number - 1],
-                                  document.plan_work[number - 1]);
+                                  document.plan_work[number - 1], write_ahead);
         } else {
             PlannedBlock planned =
-                plan_wrapped_block(source, block, document.end, state, options, *type, true,
-                                   opening_cut_of(document, block, *type));
+                plan_block(source, block, document.end, state, options, *type, true,
+                           opening_cut_of(document, block, *type), write_ahead);
             planned.record.options = plan_options_number(document, scope);
             store_block_plan(document, i, std::move(planned.slot), std::move(planned.record));
         }

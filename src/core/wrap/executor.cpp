@@ -344,6 +344,11 @@ bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view 
     const std::string_view written =
         first_written_line(piece, piece.text.text(block_text), lease.scratch().line);
     const std::string_view source = first_source_line_content(segment_text);
+    // A line written as it was read opens nothing it did not (most list
+    // items are one line that fits).
+    if (written == source) {
+        return false;
+    }
     // Each test on its own: a source line that holds a tag the reader
     // would open a block with (a later link after "<img/>") does not make
     // a written "<img/>" alone on its line any safer.

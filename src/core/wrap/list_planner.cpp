@@ -128,12 +128,14 @@ struct ListShape {
     std::vector<ItemLine> items;
     std::vector<std::size_t> item_of;        // per line: index into items, or kNoItem
     std::vector<IndentedNestedBlock> starts; // per line
-    // The block's text, and where its last "\]" and last "$$" stand (npos:
-    // none). Only an item opening with display math asks, so each search
-    // runs at the first such question and is then kept for all the items.
-    std::string_view text;
-    mutable std::optional<std::size_t> last_math_close;
-    mutable std::optional<std::size_t> last_dollars;
+    // The whole block, whose searches for display math closers the lines
+    // planned here share, and where these lines stand in it.
+    ListStretches* block = nullptr;
+    std::size_t offset = 0;
+    // Lines of the block follow these (a stretch planned apart): a fence
+    // left open here runs on over the next item line, which a reader then
+    // takes for code, so the list is written as read.
+    bool more_follows = false;
 };
 
 // Whether lines[index] is the top border of a grid table, found as the block
@@ -161,7 +163,6 @@ bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, 
 // Nothing when an item line cannot be written at a known column.
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines) {
     ListShape shape;
-    shape.text = text;
     std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
@@ -266,9 +267,11 @@ bool may_read_as_rule(const ItemStart& item) {
 }
 
 // The end of a fenced region opened by a run of `fence_length` `fence` bytes
-// at indentation `indent`: the index after its closing line, or the end.
+// at indentation `indent`: the index after its closing line, or the end
+// with `unclosed` set.
 std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t start,
-                              std::size_t indent, char fence, std::size_t fence_length) {
+                              std::size_t indent, char fence, std::size_t fence_length,
+                              bool& unclosed) {
     for (std::size_t index = start + 1; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
         if (leading_spaces(content) < indent) {
@@ -280,6 +283,7 @@ std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t sta
             return index + 1;
         }
     }
+    unclosed = true;
     return lines.size();
 }
 
@@ -297,16 +301,17 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 }
 
 // The nested region that starts at lines[start], an indented nested-block
-// start with `indent` spaces: the index after its last line.
+// start with `indent` spaces: the index after its last line. `unclosed_fence`
+// is set when the region is a fence that no line closes.
 std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t start,
-                              std::size_t indent) {
+                              std::size_t indent, bool& unclosed_fence) {
     const std::string_view opener = text_after_indent(lines[start].content);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
         const std::size_t run = opener.find_first_not_of(first);
         const std::size_t length = run == std::string_view::npos ? opener.size() : run;
         if (length >= 3) {
-            return fenced_region_end(lines, start, indent, first, length);
+            return fenced_region_end(lines, start, indent, first, length, unclosed_fence);
         }
     }
     // A nested list goes on past blank lines to the lines at its last
@@ -410,21 +415,23 @@ enum class ItemOutcome : std::uint8_t {
     EndOfRun, // the run ended in blank lines, copied
 };
 
-// Whether item text, starting `offset` bytes into the block, opens display
-// math ("\\[" or "$$") that nothing after it in the block closes: then it is
+// Whether item text, starting `offset` bytes into the lines planned, opens
+// display math ("\\[" or "$$") that nothing after it in the block closes: then it is
 // text ("\\[[abc](url)] - fix" in a changelog), not a block.
 bool is_unclosed_math(std::string_view item_text, std::size_t offset, const ListShape& shape) {
+    ListStretches& block = *shape.block;
+    offset += shape.offset;
     if (item_text.starts_with("\\[")) {
-        if (!shape.last_math_close) {
-            shape.last_math_close = shape.text.rfind("\\]");
+        if (!block.last_math_close) {
+            block.last_math_close = block.text.rfind("\\]");
         }
-        return *shape.last_math_close == std::string_view::npos || *shape.last_math_close < offset;
+        return *block.last_math_close == std::string_view::npos || *block.last_math_close < offset;
     }
     if (item_text.starts_with("$$")) {
-        if (!shape.last_dollars) {
-            shape.last_dollars = shape.text.rfind("$$");
+        if (!block.last_dollars) {
+            block.last_dollars = block.text.rfind("$$");
         }
-        return *shape.last_dollars == std::string_view::npos || *shape.last_dollars < offset + 2;
+        return *block.last_dollars == std::string_view::npos || *block.last_dollars < offset + 2;
     }
     return false;
 }
@@ -692,7 +699,11 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         }
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const std::size_t end = nested_region_end(lines, index, indent);
+        bool unclosed_fence = false;
+        const std::size_t end = nested_region_end(lines, index, indent, unclosed_fence);
+        if (unclosed_fence && shape.more_follows) {
+            return ListWalk{};
+        }
         const std::size_t first_line = index;
         std::string nested;
         // At most the region's bytes: one allocation, and no copy while it grows.
@@ -770,9 +781,11 @@ bool hard_break_over_pandoc_item(std::span<const SourceLine> lines) {
     return false;
 }
 
-} // namespace
-
-WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
+// The plan of lines of a list block: the whole block, or a stretch of it
+// (see list_stretch_end) that `block` holds; `text` is what they are read
+// from, and every fragment refers to it.
+WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, ListStretches& block,
+                        std::size_t offset) {
     const std::vector<SourceLine> lines = split_source_lines(text);
     if (!sibling_markers_agree(lines) || holds_white_space_text_line(lines)) {
         return no_plan();
@@ -788,6 +801,9 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
     if (!shape || shape->items.empty()) {
         return no_plan();
     }
+    shape->block = &block;
+    shape->offset = offset;
+    shape->more_follows = offset + text.size() < block.text.size();
     // A line of text that stands no further in than the list's first line
     // ends the list on the next reading: an item left of the first one
     // ("  - a" over "- b c") cannot have its text filled over lines.
@@ -817,6 +833,66 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
         return no_plan();
     }
     return std::move(walk.plan);
+}
+
+// An item line at the margin, its marker first: the marker's kind ("-",
+// "*", "+", "." or ")"), or nothing for any other line.
+std::optional<char> margin_item_kind(std::string_view content) {
+    if (content.empty() || trim_unicode_white_space_start(content).size() != content.size()) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> marker = parse_list_marker(content);
+    if (!marker) {
+        return std::nullopt;
+    }
+    return marker_kind(content.substr(0, static_cast<std::size_t>(*marker)));
+}
+
+} // namespace
+
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
+    ListStretches block;
+    block.text = text;
+    return plan_list_text(text, follower, block, 0);
+}
+
+std::optional<ListStretches> list_stretches(std::string_view text) {
+    LineIterator lines{text, 0};
+    const std::optional<SourceLine> first = next_source_line(lines);
+    const std::optional<char> kind = first ? margin_item_kind(first->content) : std::nullopt;
+    if (!kind) {
+        return std::nullopt;
+    }
+    ListStretches stretches;
+    stretches.text = text;
+    stretches.marker_kind = *kind;
+    return stretches;
+}
+
+std::size_t list_stretch_end(const ListStretches& stretches, std::size_t begin,
+                             std::size_t min_bytes) {
+    const std::string_view text = stretches.text;
+    if (text.size() - begin <= min_bytes) {
+        return text.size();
+    }
+    LineIterator lines{text, begin};
+    std::optional<SourceLine> above = next_source_line(lines);
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (line->start - begin >= min_bytes &&
+            margin_item_kind(line->content) == stretches.marker_kind &&
+            !ends_with_hard_break(above->content)) {
+            return line->start;
+        }
+        above = line;
+    }
+    return text.size();
+}
+
+WrapPlan plan_list_stretch(ListStretches& stretches, std::size_t begin, std::size_t end,
+                           const ListFollower& follower) {
+    const ListFollower none;
+    return plan_list_text(stretches.text.substr(begin, end - begin),
+                          end == stretches.text.size() ? follower : none, stretches, begin);
 }
 
 } // namespace tovrin

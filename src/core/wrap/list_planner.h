@@ -31,4 +31,35 @@ struct ListFollower {
 // The plan of a whole list block; every fragment refers to text.
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {});
 
+// A long list block planned a stretch of items at a time, so that the plan
+// of the whole block is never held at once. A stretch starts at an item line
+// at the margin whose marker is of the first item's kind, after a line
+// without a hard break: no item, paragraph or nested block before it reaches
+// past it (a fence that would is found, and the list is written as read), so
+// the stretches' plans, one after another, are the plan of the whole block.
+struct ListStretches {
+    std::string_view text;  // the whole block
+    char marker_kind = '-'; // of the first item: "-", "*", "+", "." or ")"
+    // Where the block's last "\]" and last "$$" stand (npos: none), searched
+    // once when an item opening with display math first asks.
+    std::optional<std::size_t> last_math_close;
+    std::optional<std::size_t> last_dollars;
+};
+
+// The block read for planning in stretches; nothing when its first line is
+// no item line at the margin, and the block is planned whole.
+std::optional<ListStretches> list_stretches(std::string_view text);
+
+// The end of the stretch that starts at offset `begin`: the start of the
+// first line where a stretch may start that lies at least `min_bytes`
+// further, or the end of the block.
+std::size_t list_stretch_end(const ListStretches& stretches, std::size_t begin,
+                             std::size_t min_bytes);
+
+// The plan of the stretch [begin, end) of the block, its fragments referring
+// to that slice; NoPlan when the whole block is written as read. The
+// follower bears on the stretch that ends the block only.
+WrapPlan plan_list_stretch(ListStretches& stretches, std::size_t begin, std::size_t end,
+                           const ListFollower& follower);
+
 } // namespace tovrin

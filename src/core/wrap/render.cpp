@@ -219,6 +219,24 @@ void trim_final_newline(RenderedText& writer, std::size_t start) {
 
 } // namespace
 
+bool writes_alone(const WrapResult& result) {
+    for (const WrapPiece& piece : result.pieces) {
+        if (piece.kind == WrapPieceKind::NestedPlanResult && !writes_alone(*piece.nested)) {
+            return false;
+        }
+        if (piece.kind != WrapPieceKind::NestedDocumentResult) {
+            continue;
+        }
+        const EmbeddedMarkdownResult* document =
+            piece.nested_document ? piece.nested_document->document.get() : nullptr;
+        if (document == nullptr || document->kind == EmbeddedMarkdownKind::Document ||
+            (document->kind == EmbeddedMarkdownKind::Pieces && !writes_alone(document->pieces))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_view text,
                                          RenderedText& writer, const NestedEmission& emission) {
     const std::size_t start = writer.text.size();

@@ -32,6 +32,11 @@ struct NestedEmission {
     ChildDocumentWriter write_document = nullptr;
 };
 
+// Whether writing the result needs nothing from the output assembly: no
+// nested document that is emitted whole (one that may hand code to a
+// formatter, or fail), at any depth.
+bool writes_alone(const WrapResult& result);
+
 // Appends result to writer (its text, protected ranges and end-of-last-piece
 // mark). text is what the result's spans resolve against: the block text the
 // plan was made for. A nested document that cannot be written fails the
