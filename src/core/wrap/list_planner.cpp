@@ -247,6 +247,17 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
     return item;
 }
 
+// Whether the item's text opens a block of its own. A colon right before a
+// letter or digit (":warning:", an emoji shortcode) is text: no reader takes
+// it for a definition marker, which wants a blank after the colon, nor for a
+// div fence, which wants three colons.
+bool item_text_opens_block(std::string_view text) {
+    if (text.size() > 1 && text[0] == ':' && is_ascii_alphanumeric(text[1])) {
+        return false;
+    }
+    return starts_block_marker(text);
+}
+
 // Whether the item line could read as a thematic break once written: a "-"
 // bullet before a word of hyphens ("- --"), after which re-filling may end
 // the line.
@@ -606,7 +617,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Text that opens a block of its own (a heading, a quote, a
             // nested marker) would swallow the item's other lines once
             // re-filled.
-            if ((starts_block_marker(start.item_text) &&
+            if ((item_text_opens_block(start.item_text) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
                 may_read_as_rule(start) || start.box_needs_trailing_blank) {
