@@ -871,6 +871,14 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"item opening with closed math", "* \\[ x \\] y\n* b\n", "* \\[ x \\] y\n* b\n"},
         {"paragraph after a nested fence moves with the item",
          "*   a\n\n    ```\n    x\n    ```\n\n    p q\n", "- a\n\n  ```\n  x\n  ```\n\n  p q\n"},
+        // Right under a closing fence no line continues the code: the text
+        // there is a paragraph of the item. A line that closes nothing for
+        // CommonMark (four columns past the fence) leaves it code.
+        {"paragraph right under a closed nested fence",
+         "*   a\n    ```\n    x\n    ```\n    p q\n*   b\n",
+         "- a\n  ```\n  x\n  ```\n  p q\n- b\n"},
+        {"text under a fence closed too far in", "* a\n  ```\n  x\n      ```\n  p q\n* b\n",
+         "* a\n  ```\n  x\n      ```\n  p q\n* b\n"},
         {"sibling indented past the new column", "+  a\n  +  b\n", "- a\n- b\n"},
         // Text lines of any indentation continue the paragraph they follow.
         {"indented line under a lazy line", "* a\n b\nc\n    d\n* e\n", "- a b c d\n- e\n"},
