@@ -174,7 +174,8 @@ Expected<EmittedText, Diagnostic> plan_and_emit(const Source& source, Document& 
     std::size_t settled = 0; // blocks before it have their final plans
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
         if (i > settled && closes_list_groups(own_source, document, i)) {
-            keep_list_groups_between(own_source, document, settled, i);
+            keep_list_groups_between(own_source, document, settled, i,
+                                     planning.pandoc_abbreviations);
             const std::size_t written_from = emission.cursor.next_block;
             if (auto error = emit_blocks_before(source, document, registry, emission, i)) {
                 return unexpected(std::move(*error));
@@ -187,7 +188,8 @@ Expected<EmittedText, Diagnostic> plan_and_emit(const Source& source, Document& 
         plan_markdown_item(own_source, document, planning, i, true);
         plan_block_child(own_source, document, planning, i, true);
     }
-    keep_list_groups_between(own_source, document, settled, document.blocks.size());
+    keep_list_groups_between(own_source, document, settled, document.blocks.size(),
+                             planning.pandoc_abbreviations);
     reset_document_plans(document);
     return finish_document_emission(source, document, registry, std::move(emission));
 }

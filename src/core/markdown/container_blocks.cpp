@@ -391,7 +391,15 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             continue;
         }
         nested_indent = kNoNestedBlock;
-        if (r == item.content_column && item.has_content) {
+        // Text at the item's content column is a paragraph line of the
+        // item, and so is text up to three spaces further (further in, after
+        // a blank line, it is code); the planner places each such line.
+        // Other white space keeps its bytes apart from columns: only the
+        // column itself is taken then.
+        const bool within_paragraph_reach =
+            r == item.content_column ||
+            (r > item.content_column && r < item.content_column + 4 && leading_spaces(line) == r);
+        if (item.has_content && within_paragraph_reach) {
             const std::string_view rest = line.substr(r);
             if (!parse_list_marker(rest) && !breaks_prose(rest)) {
                 continue;

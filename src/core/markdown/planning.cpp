@@ -538,12 +538,16 @@ bool is_paragraph_block(const MarkdownBlock& block) {
 
 // A "*" or "+" list right under a paragraph at the margin, with no blank
 // line between, is paragraph text to pandoc: rewriting its bullet to "-"
-// would change that text, so it is written as read. An indented paragraph or
-// a lazy line right under a list belongs to a list item, where a new item
-// may start without a blank line.
-bool star_list_under_paragraph(const Source& source, const Document& document, std::size_t index) {
+// would change that text, so it is written as read where pandoc reads the
+// document. CommonMark lets a list with text in its first item interrupt a
+// paragraph, so elsewhere only an empty first item stays (see
+// empty_star_item_under_text). An indented paragraph or a lazy line right
+// under a list belongs to a list item, where a new item may start without a
+// blank line.
+bool star_list_under_paragraph(const Source& source, const Document& document, std::size_t index,
+                               bool read_by_pandoc) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
+    if (!read_by_pandoc || index == 0 || !is_paragraph_block(blocks[index - 1]) ||
         blocks[index - 1].end != blocks[index].start) {
         return false;
     }
@@ -842,11 +846,11 @@ void write_as_read(Document& document, std::size_t index) {
 // holds an item line, it and the group are written as read. Only a closed
 // code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document, std::size_t begin,
-                            std::size_t end) {
+                            std::size_t end, bool read_by_pandoc) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
-               star_list_under_paragraph(source, document, index) ||
+               star_list_under_paragraph(source, document, index, read_by_pandoc) ||
                empty_star_item_under_text(source, document, index);
     };
     std::size_t i = begin;
@@ -1017,8 +1021,8 @@ bool closes_list_groups(const Source& source, const Document& document, std::siz
 }
 
 void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
-                              std::size_t end) {
-    keep_list_groups_whole(source, document, begin, end);
+                              std::size_t end, bool read_by_pandoc) {
+    keep_list_groups_whole(source, document, begin, end, read_by_pandoc);
 }
 
 void plan_markdown_items(const Source& source, Document& document, const FormatOptions& options,
@@ -1029,7 +1033,8 @@ void plan_markdown_items(const Source& source, Document& document, const FormatO
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
         plan_markdown_item(source, document, options, i, write_ahead);
     }
-    keep_list_groups_whole(source, document, 0, document.blocks.size());
+    keep_list_groups_whole(source, document, 0, document.blocks.size(),
+                           options.pandoc_abbreviations);
 }
 
 const Source& top_level_planning_source(const Source& source, const Document& document,

@@ -104,8 +104,9 @@ bool closes_list_groups(const Source& source, const Document& document, std::siz
 // Writes as read every group of lists that starts in blocks [begin, end)
 // and holds a list written as read (see planning.cpp). The whole document
 // goes in one call, or in stretches split where closes_list_groups holds.
+// `read_by_pandoc`: the document is read by pandoc (R Markdown, Quarto).
 void keep_list_groups_between(const Source& source, Document& document, std::size_t begin,
-                              std::size_t end);
+                              std::size_t end, bool read_by_pandoc);
 
 // The source a top-level document is planned against (its own, when it has
 // one), with `options` made the document's: its stored options when it has

@@ -248,6 +248,17 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
     return item;
 }
 
+// Whether the item's text opens a block of its own. A colon right before a
+// letter or digit (":warning:", an emoji shortcode) is text: no reader takes
+// it for a definition marker, which wants a blank after the colon, nor for a
+// div fence, which wants three colons.
+bool item_text_opens_block(std::string_view text) {
+    if (text.size() > 1 && text[0] == ':' && is_ascii_alphanumeric(text[1])) {
+        return false;
+    }
+    return starts_block_marker(text);
+}
+
 // Whether the item line could read as a thematic break once written: a "-"
 // bullet before a word of hyphens ("- --"), after which re-filling may end
 // the line.
@@ -266,12 +277,33 @@ bool may_read_as_rule(const ItemStart& item) {
     return dashes >= 2 && (dashes == text.size() || text[dashes] == ' ' || text[dashes] == '\t');
 }
 
-// The end of a fenced region opened by a run of `fence_length` `fence` bytes
-// at indentation `indent`: the index after its closing line, or the end
-// with `unclosed` set.
-std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t start,
-                              std::size_t indent, char fence, std::size_t fence_length,
-                              bool& unclosed) {
+// A nested region of an item: the index after its last line; whether it is
+// fenced code that a closing fence ends for every reader, after which no
+// line continues it; and whether it is a fence that no line closes.
+struct NestedRegion {
+    std::size_t end = 0;
+    bool closed_fence = false;
+    bool unclosed_fence = false;
+};
+
+// Whether the line closes a fence of `fence_length` `fence` bytes opened at
+// `indent` spaces as CommonMark reads it: up to three spaces further in, a
+// run at least as long, then only spaces and TABs.
+bool strictly_closes_fence(std::string_view content, std::size_t indent, char fence,
+                           std::size_t fence_length) {
+    const std::size_t spaces = leading_spaces(content);
+    if (spaces < indent || spaces > indent + 3) {
+        return false;
+    }
+    const std::string_view rest = content.substr(spaces);
+    const std::size_t run = std::min(rest.find_first_not_of(fence), rest.size());
+    return run >= fence_length && is_blank_line(rest.substr(run));
+}
+
+// The fenced region opened by a run of `fence_length` `fence` bytes at
+// indentation `indent`: up to its closing line, or to the end.
+NestedRegion fenced_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
+                           char fence, std::size_t fence_length) {
     for (std::size_t index = start + 1; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
         if (leading_spaces(content) < indent) {
@@ -280,11 +312,12 @@ std::size_t fenced_region_end(std::span<const SourceLine> lines, std::size_t sta
         const std::string_view trimmed = trim_unicode_white_space(content.substr(indent));
         if (trimmed.size() >= fence_length &&
             trimmed.find_first_not_of(fence) == std::string_view::npos) {
-            return index + 1;
+            const bool strict = fence_opener(text_after_indent(lines[start].content)).has_value() &&
+                                strictly_closes_fence(content, indent, fence, fence_length);
+            return NestedRegion{index + 1, strict};
         }
     }
-    unclosed = true;
-    return lines.size();
+    return NestedRegion{lines.size(), false, true};
 }
 
 // The content column of a nested item whose marker stands `indent` spaces
@@ -301,17 +334,16 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 }
 
 // The nested region that starts at lines[start], an indented nested-block
-// start with `indent` spaces: the index after its last line. `unclosed_fence`
-// is set when the region is a fence that no line closes.
-std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t start,
-                              std::size_t indent, bool& unclosed_fence) {
+// start with `indent` spaces.
+NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
+                           std::size_t indent) {
     const std::string_view opener = text_after_indent(lines[start].content);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
         const std::size_t run = opener.find_first_not_of(first);
         const std::size_t length = run == std::string_view::npos ? opener.size() : run;
         if (length >= 3) {
-            return fenced_region_end(lines, start, indent, first, length, unclosed_fence);
+            return fenced_region(lines, start, indent, first, length);
         }
     }
     // A nested list goes on past blank lines to the lines at its last
@@ -346,7 +378,7 @@ std::size_t nested_region_end(std::span<const SourceLine> lines, std::size_t sta
         }
         end = next;
     }
-    return end;
+    return NestedRegion{end, false};
 }
 
 // The character that ends an item's marker: the bullet, or the "." or ")"
@@ -571,10 +603,12 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
 // a nested block of the current item, which started `region_indent` columns
 // in, may open with a further paragraph of that item: after a blank line and
 // no further in than the nested block's start, where it cannot continue that
-// block (a nested item's text, code of a nested item).
+// block (a nested item's text, code of a nested item). After fenced code
+// closed for every reader, nothing continues the block: the paragraph may
+// follow its closing line right away.
 WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines, std::size_t begin,
                        std::size_t end, const ListShape& shape, std::optional<std::size_t>& current,
-                       std::optional<std::size_t> region_indent) {
+                       std::optional<std::size_t> region_indent, bool after_closed_fence) {
     WrapPlan plan = new_segment_sequence();
     // Most lines of a run give one segment (an item of one line); reserved
     // once, a long list moves none of its segments while it grows.
@@ -588,10 +622,12 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
     while (index < end) {
         ItemParagraphs item;
         if (shape.item_of[index] == ListShape::kNoItem) {
-            // Only right after the blank lines that open the run, below a
-            // nested block of the current item.
-            if (!current || !region_indent || index == begin ||
-                !is_blank_line(lines[index - 1].content)) {
+            // Only right after the blank lines that open the run, or right
+            // at its start after closed fenced code, below a nested block of
+            // the current item.
+            const bool opens_run =
+                index == begin ? after_closed_fence : is_blank_line(lines[index - 1].content);
+            if (!current || !region_indent || !opens_run) {
                 return no_plan();
             }
             const ItemLine& columns = shape.items[*current];
@@ -613,7 +649,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Text that opens a block of its own (a heading, a quote, a
             // nested marker) would swallow the item's other lines once
             // re-filled.
-            if ((starts_block_marker(start.item_text) &&
+            if ((item_text_opens_block(start.item_text) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
                 may_read_as_rule(start) || start.box_needs_trailing_blank) {
@@ -651,6 +687,8 @@ struct ListWalk {
     // The indentation (as read) of the nested region holding the block's
     // last non-blank line, when a nested region holds it.
     std::optional<std::size_t> last_region_indent;
+    // Whether that region is fenced code closed for every reader.
+    bool last_region_closed_fence = false;
 };
 
 ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> lines,
@@ -666,8 +704,8 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             while (end < lines.size() && !shape.starts[end].opens) {
                 ++end;
             }
-            WrapPlan run =
-                plan_item_run(text, lines, index, end, shape, current, walk.last_region_indent);
+            WrapPlan run = plan_item_run(text, lines, index, end, shape, current,
+                                         walk.last_region_indent, walk.last_region_closed_fence);
             if (run.form == WrapPlanForm::NoPlan) {
                 return ListWalk{};
             }
@@ -699,11 +737,12 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         }
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        bool unclosed_fence = false;
-        const std::size_t end = nested_region_end(lines, index, indent, unclosed_fence);
-        if (unclosed_fence && shape.more_follows) {
+        const NestedRegion region = nested_region(lines, index, indent);
+        if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
+        const std::size_t end = region.end;
+        walk.last_region_closed_fence = region.closed_fence;
         const std::size_t first_line = index;
         std::string nested;
         // At most the region's bytes: one allocation, and no copy while it grows.

@@ -162,9 +162,13 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
 TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
     expect_extents(
         {
-            // Indented code inside an item.
+            // Indented code inside an item, or text as far in as code would
+            // be: the planner does not place it.
             {"- a\n      code\n", 2, false},
-            {"- a\n    b\n", 2, false},
+            // Text up to three spaces past the content column is the
+            // item's, placed by the planner.
+            {"- a\n    b\n", 2, true},
+            {"- a\n\n     b\n", 3, true},
             {"- a\n   b\n", 2, true},
             // A quote inside an item.
             {"- a\n  > b\n", 2, true},

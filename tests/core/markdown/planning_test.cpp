@@ -811,11 +811,13 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
         {"numbered list kept apart", "* a\n\n* b\n\n1. x\n   # h\n",
          "- a\n\n- b\n\n1. x\n   # h\n"},
         {"every list planned", "* a\n\n* b\n  c\n", "- a\n\n- b c\n"},
-        // A "*" list right under a paragraph line is paragraph text to pandoc.
-        {"star list under a paragraph", "two things:\n* a\n* b\n", "two things:\n* a\n* b\n"},
+        // A list with text in its first item interrupts a paragraph line to
+        // CommonMark, whatever its bullet (pandoc's reading is tested on
+        // R Markdown, in the golden cases).
+        {"star list under a paragraph", "two things:\n* a\n* b\n", "two things:\n- a\n- b\n"},
         {"dash list under a paragraph", "two things:\n- a\n- b  c\n", "two things:\n- a\n- b c\n"},
         {"list continued past a lazy line", "text:\n* a\nlazy\n\n* b\n",
-         "text:\n* a\nlazy\n\n* b\n"},
+         "text:\n- a lazy\n\n- b\n"},
         // A nested list after a blank line stays in its item's list block.
         {"new item right under an indented paragraph of an item", "* a\n\n  * b\n\n  para\n* c\n",
          "- a\n\n  - b\n\n  para\n- c\n"},
@@ -869,8 +871,21 @@ TEST(ParsedThenPlanned, ListRewriteKeepsWhatEachLineBelongsTo) {
         {"item opening with closed math", "* \\[ x \\] y\n* b\n", "* \\[ x \\] y\n* b\n"},
         {"paragraph after a nested fence moves with the item",
          "*   a\n\n    ```\n    x\n    ```\n\n    p q\n", "- a\n\n  ```\n  x\n  ```\n\n  p q\n"},
+        // Right under a closing fence no line continues the code: the text
+        // there is a paragraph of the item. A line that closes nothing for
+        // CommonMark (four columns past the fence) leaves it code.
+        {"paragraph right under a closed nested fence",
+         "*   a\n    ```\n    x\n    ```\n    p q\n*   b\n",
+         "- a\n  ```\n  x\n  ```\n  p q\n- b\n"},
+        {"text under a fence closed too far in", "* a\n  ```\n  x\n      ```\n  p q\n* b\n",
+         "* a\n  ```\n  x\n      ```\n  p q\n* b\n"},
         {"sibling indented past the new column", "+  a\n  +  b\n", "- a\n- b\n"},
-        {"indented line under a lazy line", "* a\n b\nc\n    d\n* e\n", "* a\n b\nc\n    d\n* e\n"},
+        // Text lines of any indentation continue the paragraph they follow.
+        {"indented line under a lazy line", "* a\n b\nc\n    d\n* e\n", "- a b c d\n- e\n"},
+        {"item text two spaces past the content column", "* a\n    b\n\n    c\n\n* d\n",
+         "- a b\n\n  c\n\n- d\n"},
+        {"code four columns past the content column", "* a\n\n      code\n* d\n",
+         "* a\n\n      code\n* d\n"},
         {"items inside a block some reader takes for text", "* a\n* b\n<span>\n* c\n",
          "* a\n* b\n<span>\n* c\n"},
         {"closed fence under a list", "* a\n```\n- x\n```\n", "- a\n```\n- x\n```\n"},
