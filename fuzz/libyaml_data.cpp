@@ -479,12 +479,14 @@ bool holds_text_only_libyaml_refuses(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
         // libyaml wants a document before a first "..." ("...\n---\na");
-        // YAML 1.2 lets a stream begin with one.
+        // YAML 1.2 lets a stream begin with one, after a byte-order mark and
+        // comment lines too.
         if (line_start && !content_seen) {
-            if (is_end_marker_line(text, at)) {
+            const std::size_t line = at == 0 && text.starts_with("\xEF\xBB\xBF") ? 3 : at;
+            if (is_end_marker_line(text, line)) {
                 return true;
             }
-            const std::size_t first = text.find_first_not_of(' ', at);
+            const std::size_t first = text.find_first_not_of(' ', line);
             content_seen = first != std::string_view::npos && text[first] != '\n' &&
                            text[first] != '\r' && text[first] != '#';
         }
