@@ -272,6 +272,8 @@ const YamlGoldenRow kCases[] = {
      "foo: &foo\n  o\n   e: 2\nb: &q\n     <<: *q\n", ""},
     {"alias_below_a_lone_anchor_written_as_read", "a: &x\n  *y\nb:    c\n", ""},
     {"item_after_a_directive_below_a_scalar_written_as_read", "o\n# fmt: skip\n-\nc:    d\n", ""},
+    {"yaml_directive_without_a_document_marker_written_as_read",
+     "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},
     // A no-break space is text to a YAML reader, not white space: after "---"
@@ -284,6 +286,9 @@ const YamlGoldenRow kCases[] = {
     // ... while their valid neighbours are still formatted
     {"plain_below_a_lone_tag_keeps_its_neighbours_formatted", "a: !t\n  x\nb:    c\n",
      "a: !t\n  x\nb: c\n"},
+    {"yaml_directive_before_a_document_marker_and_a_directive_comment",
+     "%YAML 1.2\n# c\n\n---\n-    b\n# fmt: skip\n-  c\n",
+     "%YAML 1.2\n# c\n\n---\n- b\n# fmt: skip\n-  c\n"},
     {"directive_splitting_an_indented_mapping", "a:\n  b:   1\n# fmt: skip\n  c:   2\nd:   3\n",
      "a:\n  b: 1\n# fmt: skip\n  c:   2\nd: 3\n"},
     {"plain_continuation_right_of_its_mapping", "a:\n  b: x\n   c\nd:    e\n",

@@ -203,12 +203,34 @@ bool end_marker_holds_text(std::string_view line) {
     return !rest.empty() && rest.front() != '#';
 }
 
+// Whether a "---" line comes next, after blank, comment and directive
+// lines: a %YAML or %TAG directive stands before a "---" ("%YAML 1.2" over
+// "- a" is no YAML).
+bool marker_follows(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+    for (const YamlTriviaSpan& item : trivia) {
+        if (item.kind == YamlTriviaKind::DocumentMarker) {
+            return optional_span_text(source.text, item.span).starts_with("---");
+        }
+        if (item.kind != YamlTriviaKind::Blank && item.kind != YamlTriviaKind::Comment &&
+            item.kind != YamlTriviaKind::Directive) {
+            return false;
+        }
+    }
+    return false;
+}
+
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example); a "..." line with text after the marker; and a "---" line
-// whose properties are refused.
+// an example); a "..." line with text after the marker; a "---" line
+// whose properties are refused; and a %-directive without a "---" after it.
 bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
-    for (const YamlTriviaSpan& item : trivia) {
+    for (std::size_t i = 0; i < trivia.size(); ++i) {
+        const YamlTriviaSpan& item = trivia[i];
+        if (item.kind == YamlTriviaKind::Directive &&
+            is_yaml_directive_line(optional_span_text(source.text, item.span)) &&
+            !marker_follows(source, trivia.subspan(i + 1))) {
+            return true;
+        }
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
