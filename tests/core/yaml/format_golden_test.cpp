@@ -274,6 +274,7 @@ const YamlGoldenRow kCases[] = {
     {"item_after_a_directive_below_a_scalar_written_as_read", "o\n# fmt: skip\n-\nc:    d\n", ""},
     {"yaml_directive_without_a_document_marker_written_as_read",
      "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
+    {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},
     // A no-break space is text to a YAML reader, not white space: after "---"
