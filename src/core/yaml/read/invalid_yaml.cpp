@@ -203,17 +203,18 @@ bool end_marker_holds_text(std::string_view line) {
     return !rest.empty() && rest.front() != '#';
 }
 
-// Whether a "---" line comes next, after blank, comment and directive
-// lines: a %YAML or %TAG directive stands before a "---" ("%YAML 1.2" over
-// "- a" is no YAML).
-bool marker_follows(const Source& source, std::span<const YamlTriviaSpan> trivia) {
-    for (const YamlTriviaSpan& item : trivia) {
-        if (item.kind == YamlTriviaKind::DocumentMarker) {
-            return optional_span_text(source.text, item.span).starts_with("---");
-        }
-        if (item.kind != YamlTriviaKind::Blank && item.kind != YamlTriviaKind::Comment &&
-            item.kind != YamlTriviaKind::Directive) {
-            return false;
+// Whether a %YAML or %TAG directive has no "---" line after it, past
+// blank, comment and directive lines ("%YAML 1.2" over "- a" is no YAML).
+// Read backwards, so that a long run of directives is read once.
+bool directive_lacks_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+    bool marker_after = false;
+    for (std::size_t i = trivia.size(); i-- > 0;) {
+        const std::string_view text = optional_span_text(source.text, trivia[i].span);
+        if (trivia[i].kind == YamlTriviaKind::DocumentMarker) {
+            marker_after = text.starts_with("---");
+        } else if (trivia[i].kind == YamlTriviaKind::Directive && !marker_after &&
+                   is_yaml_directive_line(text)) {
+            return true;
         }
     }
     return false;
@@ -224,13 +225,10 @@ bool marker_follows(const Source& source, std::span<const YamlTriviaSpan> trivia
 // an example); a "..." line with text after the marker; a "---" line
 // whose properties are refused; and a %-directive without a "---" after it.
 bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
-    for (std::size_t i = 0; i < trivia.size(); ++i) {
-        const YamlTriviaSpan& item = trivia[i];
-        if (item.kind == YamlTriviaKind::Directive &&
-            is_yaml_directive_line(optional_span_text(source.text, item.span)) &&
-            !marker_follows(source, trivia.subspan(i + 1))) {
-            return true;
-        }
+    if (directive_lacks_marker(source, trivia)) {
+        return true;
+    }
+    for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
         }
