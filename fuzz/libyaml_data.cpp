@@ -432,6 +432,25 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
     return false;
 }
 
+// Inside a flow collection libyaml refuses a ":" directly followed by one of
+// ",?[]{}" ("[a:?]", "{a:}", "[a:,b]"), where YAML 1.2 reads the plain
+// scalar "a:?" or the key "a" with an empty value. Any opening bracket
+// before the ":" counts as the flow collection.
+bool holds_colon_before_flow_character(std::string_view text) {
+    const std::size_t bracket = text.find_first_of("[{");
+    if (bracket == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = text.find(':', bracket); at != std::string_view::npos;
+         at = text.find(':', at + 1)) {
+        if (at + 1 < text.size() &&
+            std::string_view(",?[]{}").find(text[at + 1]) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A block scalar on a "---" line whose text stands at column 0 ("--- |"
 // over "text"): YAML 1.2 reads it, libyaml wants the text indented.
 bool holds_root_block_scalar_at_column_0(std::string_view text) {
@@ -468,10 +487,12 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
 // but the first), a tag holding "#", a tag followed by a flow indicator,
-// and a node inside a flow collection that begins with ":".
+// a node inside a flow collection that begins with ":", and a ":" followed
+// by a flow character or "?" there.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
-        holds_tag_before_flow_indicator(text) || holds_root_block_scalar_at_column_0(text)) {
+        holds_colon_before_flow_character(text) || holds_tag_before_flow_indicator(text) ||
+        holds_root_block_scalar_at_column_0(text)) {
         return true;
     }
     bool after_end_marker = false;
@@ -479,12 +500,14 @@ bool holds_text_only_libyaml_refuses(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
         // libyaml wants a document before a first "..." ("...\n---\na");
-        // YAML 1.2 lets a stream begin with one.
+        // YAML 1.2 lets a stream begin with one, after a byte-order mark and
+        // comment lines too.
         if (line_start && !content_seen) {
-            if (is_end_marker_line(text, at)) {
+            const std::size_t line = at == 0 && text.starts_with("\xEF\xBB\xBF") ? 3 : at;
+            if (is_end_marker_line(text, line)) {
                 return true;
             }
-            const std::size_t first = text.find_first_not_of(' ', at);
+            const std::size_t first = text.find_first_not_of(' ', line);
             content_seen = first != std::string_view::npos && text[first] != '\n' &&
                            text[first] != '\r' && text[first] != '#';
         }

@@ -248,8 +248,9 @@ struct YamlOpaque {
     bool tab_or_bom = false;
     // A flow collection whose extent was found but which the flow parser
     // refused (text glued after its closing bracket, an unclosed quote, an
-    // item that ends in other text), a bracket that never closes, or a block
-    // scalar header of other characters on a "---" line: no YAML, so the
+    // item that ends in other text), a bracket that never closes, a block
+    // scalar header of other characters on a "---" line, or a scalar or alias
+    // refused under a tag or anchor alone on the line above: no YAML, so the
     // region is written as read.
     bool refused_flow = false;
 };

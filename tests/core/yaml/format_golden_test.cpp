@@ -266,6 +266,17 @@ const YamlGoldenRow kCases[] = {
     {"tag_alone_with_a_blank_after_a_root_written_as_read", "a:\n    b\n!t \n---\nc:    d\n", ""},
     {"refused_tag_alone_after_a_key_written_as_read", "a:    b\nc: !a{}\n   x\n", ""},
     {"tag_holding_brackets_before_a_second_tag_written_as_read", "- !a[]c !b e\n-    x\n", ""},
+    {"bad_block_header_below_a_lone_tag_written_as_read", "- !t\n |--\n-    x\n", ""},
+    {"indicator_below_a_lone_tag_written_as_read", "a: !t\n  @x\nb:    c\n", ""},
+    {"key_over_two_lines_below_a_lone_anchor_written_as_read",
+     "foo: &foo\n  o\n   e: 2\nb: &q\n     <<: *q\n", ""},
+    {"alias_below_a_lone_anchor_written_as_read", "a: &x\n  *y\nb:    c\n", ""},
+    {"item_after_a_directive_below_a_scalar_written_as_read", "o\n# fmt: skip\n-\nc:    d\n", ""},
+    {"yaml_directive_without_a_document_marker_written_as_read",
+     "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
+    {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
+    {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
+     ""},
     // A no-break space is text to a YAML reader, not white space: after "---"
     // it is a root scalar, which a line below goes on with
     {"no_break_space_after_a_document_marker_is_a_root", "--- \xc2\xa0\n", "--- '\xc2\xa0'\n"},
@@ -274,6 +285,13 @@ const YamlGoldenRow kCases[] = {
     // A flow root on a "---" line written in block form starts below it
     {"flow_root_on_a_marker_line_expanded_below_it", "a \n--- [a,\n b]\n", "a\n---\n- a\n- b\n"},
     // ... while their valid neighbours are still formatted
+    {"plain_below_a_lone_tag_keeps_its_neighbours_formatted", "a: !t\n  x\nb:    c\n",
+     "a: !t\n  x\nb: c\n"},
+    {"yaml_directive_before_a_document_marker_and_a_directive_comment",
+     "%YAML 1.2\n# c\n\n---\n-    b\n# fmt: skip\n-  c\n",
+     "%YAML 1.2\n# c\n\n---\n- b\n# fmt: skip\n-  c\n"},
+    {"directive_splitting_an_indented_mapping", "a:\n  b:   1\n# fmt: skip\n  c:   2\nd:   3\n",
+     "a:\n  b: 1\n# fmt: skip\n  c:   2\nd: 3\n"},
     {"plain_continuation_right_of_its_mapping", "a:\n  b: x\n   c\nd:    e\n",
      "a:\n  b: x\n   c\nd: e\n"},
     {"plain_continuation_right_of_an_empty_column", "k:\n      aa\n   bb\nj:    c\n",

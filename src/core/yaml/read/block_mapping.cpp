@@ -6,6 +6,7 @@
 #include "core/yaml/read/block_scalar.h"
 #include "core/yaml/read/block_sequence.h"
 #include "core/yaml/read/flow_value.h"
+#include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 #include "core/yaml/read/scalar_value.h"
@@ -387,8 +388,10 @@ void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
         break;
     default:
         // A scalar or alias cannot hold properties written on the line above
-        // it; written as read, the entry keeps them.
-        node.payload = YamlOpaque{false};
+        // it; written as read, the entry keeps them. Refused as it stands, it
+        // makes the whole region one a reader refuses.
+        node.payload =
+            YamlOpaque{false, yaml_value_below_properties_invalid(*context.source, node)};
         break;
     }
     replan_changed_node(context, value);

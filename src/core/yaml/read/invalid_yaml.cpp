@@ -116,6 +116,31 @@ bool continues_previous_root(const YamlModel& model, std::uint32_t first, std::u
     return !held || indent > column;
 }
 
+// Whether a root that follows a directive goes on with a block collection
+// that the directive split: one of the same kind at the same column that
+// ends where the root before it ends ("a:" over "- 1" over "# fmt: skip"
+// over "- 2"). A directive after a scalar splits nothing ("a" over
+// "# fmt: skip" over "- b" is two roots). The previous root's nodes are
+// those of indexes `first` to `root`, as above.
+bool continues_split_collection(const YamlModel& model, std::uint32_t first, std::uint32_t root,
+                                const YamlNode& node) {
+    const std::optional<std::uint64_t> column = yaml_block_collection_column(node);
+    if (!column) {
+        return false;
+    }
+    const YamlNode& previous = model.nodes[root - 1];
+    for (std::uint32_t index = first; index <= root; ++index) {
+        const YamlNode& candidate = model.nodes[index - 1];
+        if (candidate.span.begin_offset() >= previous.span.begin_offset() &&
+            candidate.span.end_offset() == previous.span.end_offset() &&
+            yaml_node_kind(candidate) == yaml_node_kind(node) &&
+            yaml_block_collection_column(candidate) == column) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool document_holds_two_roots(const YamlModel& model) {
     // Once a directive has split a document's collection, the roots after it
     // are the rest of that document as the parser reads it.
@@ -136,7 +161,9 @@ bool document_holds_two_roots(const YamlModel& model) {
         }
         const YamlNode& node = model.nodes[record.root - 1];
         const std::span<const YamlTriviaSpan> leading = yaml_trivia(model, node.leading_trivia);
-        split_by_directive = split_by_directive || holds_trivia(leading, YamlTriviaKind::Directive);
+        split_by_directive =
+            split_by_directive || (holds_trivia(leading, YamlTriviaKind::Directive) &&
+                                   continues_split_collection(model, first, previous.root, node));
         const bool records =
             yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
             yaml_node_kind(node) == YamlNodeKind::FlowMapping;
@@ -180,11 +207,31 @@ bool end_marker_holds_text(std::string_view line) {
     return !rest.empty() && rest.front() != '#';
 }
 
+// Whether a %YAML or %TAG directive has no "---" line after it, past
+// blank, comment and directive lines ("%YAML 1.2" over "- a" is no YAML).
+// Read backwards, so that a long run of directives is read once.
+bool directive_lacks_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+    bool marker_after = false;
+    for (std::size_t i = trivia.size(); i-- > 0;) {
+        const std::string_view text = optional_span_text(source.text, trivia[i].span);
+        if (trivia[i].kind == YamlTriviaKind::DocumentMarker) {
+            marker_after = text.starts_with("---");
+        } else if (trivia[i].kind == YamlTriviaKind::Directive && !marker_after &&
+                   is_yaml_directive_line(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A "---" or "..." line that does not start at column 0: the line parser
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
-// an example); a "..." line with text after the marker; and a "---" line
-// whose properties are refused.
+// an example); a "..." line with text after the marker; a "---" line
+// whose properties are refused; and a %-directive without a "---" after it.
 bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+    if (directive_lacks_marker(source, trivia)) {
+        return true;
+    }
     for (const YamlTriviaSpan& item : trivia) {
         if (item.kind != YamlTriviaKind::DocumentMarker) {
             continue;
@@ -311,11 +358,58 @@ bool holds_non_printable_character(std::string_view text) {
     return false;
 }
 
+// A plain scalar that holds a mapping indicator or a comment.
+bool plain_scalar_refused(const Source& source, const YamlNode& node) {
+    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+    return scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+           !scalar_extras(*scalar).header &&
+           (plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value)) ||
+            plain_scalar_holds_comment(optional_span_text(source.text, scalar->value)));
+}
+
+// Whether a text holds nothing but blank lines and comment lines.
+bool holds_only_comments(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = trim_ascii_whitespace(text.substr(at, end - at));
+        if (!line.empty() && line.front() != '#') {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// A root behind a byte-order mark is kept as read without being judged, so
+// the documents after it cannot be told to belong to a stream a reader
+// takes: with one that holds more than comments, the whole stream is
+// written as read.
+bool holds_byte_order_mark_root_among_documents(const Source& source, const YamlModel& model) {
+    if (model.documents.size() < 2) {
+        return false;
+    }
+    for (const YamlDocumentRecord& record : model.documents) {
+        if (record.root != 0 && record.root <= model.nodes.size()) {
+            const YamlNode& root = model.nodes[record.root - 1];
+            const std::string_view text = optional_span_text(source.text, root.span);
+            if (std::holds_alternative<YamlOpaque>(root.payload) && starts_with_bom(text) &&
+                !holds_only_comments(text.substr(3))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
     if (holds_refused_marker(source, model.trailing_trivia) ||
-        holds_non_printable_character(optional_span_text(source.text, model.region))) {
+        holds_non_printable_character(optional_span_text(source.text, model.region)) ||
+        holds_byte_order_mark_root_among_documents(source, model)) {
         return true;
     }
     for (const YamlNode& node : model.nodes) {
@@ -323,11 +417,7 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }
-        const auto* scalar = std::get_if<YamlScalar>(&node.payload);
-        if (scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
-            !scalar_extras(*scalar).header &&
-            (plain_scalar_holds_mapping_indicator(optional_span_text(source.text, scalar->value)) ||
-             plain_scalar_holds_comment(optional_span_text(source.text, scalar->value)))) {
+        if (plain_scalar_refused(source, node)) {
             return true;
         }
     }
@@ -336,6 +426,12 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
     }
     std::set<std::string> anchors;
     return check_aliases && !yaml_aliases_name_anchors(source, model, anchors);
+}
+
+bool yaml_value_below_properties_invalid(const Source& source, const YamlNode& node) {
+    // An alias holds no properties: "k: &a" over "  *b" is no YAML.
+    return std::holds_alternative<YamlAlias>(node.payload) || plain_scalar_refused(source, node) ||
+           yaml_scalar_node_refused(source.text, node);
 }
 
 } // namespace tovrin

@@ -4,7 +4,8 @@
 // "---" or "..." line that does not start at column 0 or a "..." line with
 // text after the marker, and a flow collection
 // whose later lines stand left of its block parent, and a form feed or
-// vertical tab or another character YAML allows nowhere, and the constructs of
+// vertical tab or another character YAML allows nowhere, a document after a
+// root behind a byte-order mark (which is kept unjudged), and the constructs of
 // refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
@@ -18,5 +19,11 @@ namespace tovrin {
 // `check_aliases` off leaves out whether every alias names an anchor before
 // it, which a caller that formats a file in stretches checks across them.
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases = true);
+
+// Whether a scalar or an alias that stands below a tag or an anchor alone on
+// the line above ("- !t" over " @x", "k: &a" over a key on two lines) is no
+// YAML as it stands. The parser keeps such a node as read, which hides it
+// from the checks above, so it is judged before it loses its structure.
+bool yaml_value_below_properties_invalid(const Source& source, const YamlNode& node);
 
 } // namespace tovrin

@@ -524,7 +524,10 @@ classify_block_scalar_line(const Source& source, std::size_t line_index, std::si
         return std::nullopt;
     }
     const auto comment = find_comment_start(content, 0);
-    const std::size_t text_end = trim_end_whitespace(content, 0, comment.value_or(content.size()));
+    // Only spaces and tabs end a header: after a no-break space ("|" then
+    // U+00A0) a YAML reader finds text where a line break must come.
+    const std::size_t text_end =
+        value_end_before_comment(content, 0, comment.value_or(content.size()));
     const std::size_t indicator = text_end == 0
                                       ? std::string_view::npos
                                       : find_last_either_byte(content, '|', '>', text_end - 1);

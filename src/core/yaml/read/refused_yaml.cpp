@@ -572,7 +572,21 @@ bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flo
            (scalar.style == YamlScalarStyle::DoubleQuoted && double_quoted_escape_refused(content));
 }
 
+// A node's own tag or anchor refused, or a second one before it.
+bool node_properties_refused(std::string_view text, const YamlNode& node) {
+    const NodePropertySpans properties = node_properties(node);
+    return (properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
+           (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
+           properties_repeated(text, properties);
+}
+
 } // namespace
+
+bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node) {
+    const auto* scalar = std::get_if<YamlScalar>(&node.payload);
+    return scalar != nullptr &&
+           (node_properties_refused(text, node) || scalar_refused(text, *scalar, false));
+}
 
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model) {
     const std::string_view text = source.text;
@@ -580,10 +594,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
-        const NodePropertySpans properties = node_properties(node);
-        if ((properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
-            (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
-            properties_repeated(text, properties)) {
+        if (node_properties_refused(text, node)) {
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {

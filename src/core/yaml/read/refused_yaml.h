@@ -28,6 +28,10 @@ namespace tovrin {
 // Every construct above but the aliases.
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model);
 
+// Whether a scalar node is refused as it stands, outside any flow
+// collection: its own tag or anchor, a second one before it, or its text.
+bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node);
+
 // Whether the properties alone after a "---" on its line, which stand on
 // the document's empty root, are refused as they are on any node ("--- !a%G",
 // "--- !a !b").

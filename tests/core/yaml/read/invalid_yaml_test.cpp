@@ -66,14 +66,14 @@ TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
     }
 }
 
-// Roots split by directives, each one an indented plain scalar that could
-// continue the one before: every root is judged against the nodes of the
-// root before it only.
+// Roots split by directives, each one the rest of the indented sequence
+// before it: every root is judged against the nodes of the root before it
+// only.
 TEST(YamlInvalid, LongRunOfRootsSplitByDirectives) {
     constexpr int kRoots = 20000;
-    std::string text = "a:\n  b: 1\n";
+    std::string text = "a:\n  - b\n";
     for (int i = 0; i < kRoots; ++i) {
-        text += "# fmt: skip\n  c" + std::to_string(i) + "\n";
+        text += "# fmt: skip\n  - c" + std::to_string(i) + "\n";
     }
     const Source source = source_from_text(text);
     const auto document = parse_yaml_text(source.text);
