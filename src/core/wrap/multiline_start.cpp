@@ -192,6 +192,23 @@ bool is_raw_text_tag(std::string_view name) {
     return false;
 }
 
+// "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
+// on the line. Only the opening tags of these elements open an HTML block to
+// CommonMark; such a line is paragraph text there, which pandoc reads
+// otherwise, so it is kept as read all the same.
+bool is_raw_text_end_tag_before_text(std::string_view rest) {
+    if (!rest.starts_with("</")) {
+        return false;
+    }
+    const std::size_t close = rest.find('>');
+    std::size_t end = 2;
+    while (end < rest.size() && is_ascii_letter(rest[end])) {
+        ++end;
+    }
+    return close != std::string_view::npos && is_raw_text_tag(rest.substr(2, end - 2)) &&
+           rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos;
+}
+
 // A processing instruction, CDATA section or declaration (after at most three
 // spaces) runs to the first line holding its closer, blank lines included.
 std::optional<std::string_view> special_html_block_closer(std::string_view line) {
@@ -450,9 +467,10 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     const std::string_view first = block_line_text(source, a);
     const std::string_view rest = trim_unicode_white_space_start(first);
     // An HTML block to CommonMark holds raw lines, and indented code holds
-    // no block start; other lines kept as read here are text to it.
-    if (starts_html_block(rest) || special_html_block_closer(first) ||
-        opens_html_block_with_end_tag(first) || leading_unicode_white_space_bytes(first) >= 4) {
+    // no block start; other lines kept as read here are text to it, the end
+    // tag of a raw-text element with more on its line among them.
+    if ((starts_html_block(rest) && !is_raw_text_end_tag_before_text(rest)) ||
+        special_html_block_closer(first) || leading_unicode_white_space_bytes(first) >= 4) {
         return end;
     }
     return past_raw_html_opened_within(source, a + 1, end, limit);
