@@ -511,7 +511,14 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
     const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
-    write_output_text(assembly.writer, opener);
+    // To a CommonMark reader the opening fence is a line of text: blanks
+    // that end it before a line of the div's content are a hard break.
+    if (ends_in_hard_break(opener) &&
+        !is_blank_line(first_line_of(source_range(assembly, kind.opener_end, block.end)))) {
+        append_protected_code(assembly.writer, opener);
+    } else {
+        write_output_text(assembly.writer, opener);
+    }
     auto child = emit_child(assembly, block, child_options(assembly, block));
     if (!child) {
         return std::move(child.error());
@@ -716,12 +723,14 @@ bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
 // A Markdown block whose last line may be text of a paragraph to some
 // reader: prose written from a plan (or as read in its place), and lines kept
 // as read that a reader may take as text (a line starting with ":" or "|",
-// display math).
+// display math, a div's closing fence, which is a line of text to a
+// CommonMark reader).
 bool ends_in_text(const MarkdownBlock& block) {
     if (block.category.family != BlockFamily::Markdown) {
         return false;
     }
     switch (block.kind.variant) {
+    case BlockVariant::FencedDiv:
     case BlockVariant::Paragraph:
     case BlockVariant::List:
     case BlockVariant::DefinitionList:
