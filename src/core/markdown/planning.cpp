@@ -89,6 +89,14 @@ bool is_item_line_before_blanks(std::string_view line) {
     return list_marker_after_indent(trimmed) || is_bare_ordered_marker_line(trimmed);
 }
 
+// The columns a reader counts before the line's text when it judges whether
+// the line continues a list item: the larger of its columns and its bytes of
+// leading white space, as the list planner counts the line after a list.
+std::size_t follower_indent_of(std::string_view line) {
+    const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
+    return std::max(indent_columns(line), white_space);
+}
+
 // What follows a list block before the region's end, as far as a reader may
 // count it into the block's last item: text right after the block continues
 // that item's last line, unless it starts an item of its own; after that
@@ -113,6 +121,8 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
                 fenced_div_fence(content(index)).colon_count > 0) {
                 return follower;
             }
+            follower.lazy_indent =
+                std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
             ++index;
         }
     }
@@ -124,9 +134,7 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         // The parser counts the bytes of leading white space, form feeds
         // included, where a reader counts columns: the larger of the two
         // decides whether the line may fall into the last item.
-        const std::string_view line = content(index);
-        const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
-        follower.indent = std::max(indent_columns(line), white_space);
+        follower.indent = follower_indent_of(content(index));
     }
     return follower;
 }
@@ -764,14 +772,6 @@ bool quote_over_term_or_table_line(const Source& source, const Document& documen
     return is_paragraph_block(blocks[index]) &&
            first_line_of(text).size() < trim_unicode_white_space_end(text).size() &&
            is_line_of_dash_runs(first_line_of(block_text(source, blocks[index + 1])));
-}
-
-// The columns a reader counts before the line's text when it judges whether
-// the line continues a list item: the larger of its columns and its bytes of
-// leading white space, as the list planner counts the line after a list.
-std::size_t follower_indent_of(std::string_view line) {
-    const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
-    return std::max(indent_columns(line), white_space);
 }
 
 // Whether block `index`, after blank lines under a list or a definition
