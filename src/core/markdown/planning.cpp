@@ -117,8 +117,17 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         while (in_region(index) && !blank(index)) {
             // A new item, or a div's fence, which no item's text runs on
             // into: the block's last item is over.
-            if (is_item_line_before_blanks(content(index)) ||
-                fenced_div_fence(content(index)).colon_count > 0) {
+            if (is_item_line_before_blanks(content(index))) {
+                return follower;
+            }
+            if (fenced_div_fence(content(index)).colon_count > 0) {
+                // To CommonMark the fence and the lines under it are text
+                // the item goes on with.
+                for (std::size_t k = index + 1;
+                     in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
+                    follower.lazy_indent =
+                        std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
+                }
                 return follower;
             }
             follower.lazy_indent =

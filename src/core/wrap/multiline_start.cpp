@@ -493,15 +493,21 @@ std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::s
     }
     if (const std::optional<std::string> tag = html_block_tag(first)) {
         // pre, script, style and textarea run to their end tag; any other
-        // HTML block also ends at the first blank line, so a tag without an
-        // end tag (img, br, input...) does not swallow the rest of the file.
-        const bool raw_text = is_raw_text_tag(*tag);
-        for (std::size_t g = least; g < limit; ++g) {
-            const std::string_view text = block_line_text(source, g);
-            if (!raw_text && text.find_first_not_of(" \t") == std::string_view::npos) {
-                return g;
+        // HTML block ends at the first blank line, so a tag without an end
+        // tag (img, br, input...) does not swallow the rest of the file. A
+        // CommonMark reader takes the lines after the end tag up to that
+        // blank line into the block too, as raw HTML, where pandoc reads
+        // Markdown: kept as read for both.
+        if (!is_raw_text_tag(*tag)) {
+            std::size_t g = least;
+            while (g < limit &&
+                   block_line_text(source, g).find_first_not_of(" \t") != std::string_view::npos) {
+                ++g;
             }
-            if (find_html_end_tag(text, *tag)) {
+            return g;
+        }
+        for (std::size_t g = least; g < limit; ++g) {
+            if (find_html_end_tag(block_line_text(source, g), *tag)) {
                 return g + 1;
             }
         }
