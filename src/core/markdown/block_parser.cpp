@@ -89,7 +89,25 @@ void setup_newline(FormatOptions& options, const Source& source) {
 // more indented code belong to the code, and so does their white space past
 // the first four columns: written as one block, they keep it.
 std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
-    std::size_t end = raw_block_end(parse.source, a, parse.end_line);
+    // Code ends at the first line with text left of its fourth column,
+    // whatever its first line holds (display math that would run on, say):
+    // that line starts a block of its own, a fence among them.
+    const auto code_run_end = [&parse](std::size_t from) {
+        const std::size_t end = raw_block_end(parse.source, from, parse.end_line);
+        std::size_t text_end = from + 1;
+        for (std::size_t g = from + 1; g < end; ++g) {
+            const std::string_view text = parse_line_text(parse, g);
+            if (is_blank_line(text)) {
+                continue;
+            }
+            if (!is_indented_code_line(text)) {
+                return text_end;
+            }
+            text_end = g + 1;
+        }
+        return end;
+    };
+    std::size_t end = code_run_end(a);
     while (end < parse.end_line && is_blank_line(parse_line_text(parse, end))) {
         std::size_t next = end + 1;
         while (next < parse.end_line && is_blank_line(parse_line_text(parse, next))) {
@@ -98,7 +116,7 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
         if (next == parse.end_line || !is_indented_code_line(parse_line_text(parse, next))) {
             break;
         }
-        end = raw_block_end(parse.source, next, parse.end_line);
+        end = code_run_end(next);
     }
     return end;
 }
