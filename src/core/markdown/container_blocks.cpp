@@ -530,7 +530,9 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
     while (i < limit) {
         const std::string_view line = block_line_text(source, i);
         if (!is_blank_line(line)) {
-            if (indentation(line) < 2) {
+            // A fence left of the definition's text column (four) opens
+            // code outside it: it interrupts the text.
+            if (indentation(line) < 2 || (indentation(line) < 4 && fence_opener(line))) {
                 return i;
             }
             ++i;

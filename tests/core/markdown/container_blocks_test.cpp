@@ -74,6 +74,8 @@ TEST(FootnoteDefinitionEnd, TakesIndentedLinesAndCodeIndentedLinesAfterBlanks) {
             {"[^1]: a\nb\n", 1},
             {"[^1]: a\n b\n", 1},
             {"[^1]: a\n  b\n", 2},
+            {"[^1]: a\n   ~~~\n*\n", 1},
+            {"[^1]: a\n    ~~~\n*\n", 2},
             {"[^1]: a\n\n    b\nc\n", 3},
             {"[^1]: a\n\n   b\n", 1},
             {"[^1]: a\n\n", 1},
