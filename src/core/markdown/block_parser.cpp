@@ -850,10 +850,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // neither reading changes.
         // Right under a list or quote, whose text it may continue as lazy
         // lines, it is no table to cmark-gfm: written as read too.
+        // A delimiter row four columns in or more is text to cmark-gfm: no
+        // table, written as read.
         const std::size_t end = pipe_table_end(source, line, limit);
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
                               !pipe_table_row_opens_block(source, line, end) &&
-                                  !directly_after_list_or_quote(parse));
+                                  !directly_after_list_or_quote(parse) &&
+                                  !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
     // An ordered marker alone on its line is an empty item here, where no
