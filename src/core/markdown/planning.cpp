@@ -871,6 +871,13 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 } else if (!is_list_block(block) && leading_blanks(source, block) > 0) {
                     // An indented block after blank lines (a heading, code)
                     // may stand inside the last item, which goes on past it.
+                    // Right under the list, an item line in it (under a
+                    // line this parser took for heading text) may start
+                    // another list to a reader.
+                    if (right_under && holds_item_line(source, block)) {
+                        any_read = true;
+                        write_as_read(document, after);
+                    }
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     any_read = any_read || starts_with_definition_marker(source, block) ||
