@@ -946,7 +946,19 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Anything else begins a paragraph.
     const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;
-    const std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    // Lazy text right under a list or quote goes on a paragraph that
+    // stands in the list or quote, which the line does not reach: an empty
+    // item there starts a list of its own, as it could not under a
+    // paragraph at the line's own level.
+    if (directly_after_list_or_quote(parse)) {
+        for (std::size_t g = line + 1; g < end_line; ++g) {
+            if (is_empty_item_line(parse_line_text(parse, g))) {
+                end_line = g;
+                break;
+            }
+        }
+    }
     if (end_line < limit && continues_into_setext_heading(source, end_line, limit, pairs)) {
         // The underline makes every line of the paragraph heading text, which
         // a one-line heading cannot hold: kept as read.

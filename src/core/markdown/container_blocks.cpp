@@ -147,16 +147,6 @@ bool is_item_line(std::string_view line) {
     return list_marker_after_indent(line) || is_bare_ordered_marker_line(line);
 }
 
-// An item line with nothing but blanks after its marker.
-bool is_empty_item_line(std::string_view line) {
-    if (is_bare_ordered_marker_line(line)) {
-        return true;
-    }
-    const std::size_t start = indentation(line);
-    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
-    return marker && is_blank_line(line.substr(start + static_cast<std::size_t>(*marker)));
-}
-
 // The list's multi-line inline spans as a sorted union of byte ranges of the
 // list's text, asked about at positions that never decrease.
 class SpanCursor {
@@ -522,6 +512,16 @@ bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t
         }
     }
     return false;
+}
+
+// An item line with nothing but blanks after its marker.
+bool is_empty_item_line(std::string_view line) {
+    if (is_bare_ordered_marker_line(line)) {
+        return true;
+    }
+    const std::size_t start = indentation(line);
+    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
+    return marker && is_blank_line(line.substr(start + static_cast<std::size_t>(*marker)));
 }
 
 std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
