@@ -89,9 +89,9 @@ void setup_newline(FormatOptions& options, const Source& source) {
 // more indented code belong to the code, and so does their white space past
 // the first four columns: written as one block, they keep it.
 std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
-    // Code ends at the first line with text left of its fourth column,
-    // whatever its first line holds (display math that would run on, say):
-    // that line starts a block of its own, a fence among them.
+    // A fence, a break or an item on the first line with text left of the
+    // fourth column starts a block of its own, whatever the block's first
+    // line holds (display math that would run on, say).
     const auto code_run_end = [&parse](std::size_t from) {
         const std::size_t end = raw_block_end(parse.source, from, parse.end_line);
         std::size_t text_end = from + 1;
@@ -101,7 +101,13 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
                 continue;
             }
             if (!is_indented_code_line(text)) {
-                return text_end;
+                // Any other such line is kept with the block: the lines
+                // above may be text that it continues, not code.
+                if (fence_opener(text) || is_thematic_break(text) ||
+                    (list_marker_after_indent(text) && !is_empty_item_line(text))) {
+                    return text_end;
+                }
+                break;
             }
             text_end = g + 1;
         }

@@ -752,7 +752,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const ListItem& owner =
             (indentation(following) < item.content_column || item_empty) && top.has_content ? top
                                                                                             : item;
-        const bool owner_empty = &owner == &item ? item_empty : top_empty;
+        // A blank line at the item's text column or further in goes on
+        // with it even when it is empty; only a shorter one ends it.
+        bool short_blank = false;
+        for (std::size_t k = i; k < next; ++k) {
+            short_blank =
+                short_blank || indentation(block_line_text(source, k)) < owner.content_column;
+        }
+        const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
         if (!owner.has_content || indentation(following) < owner.content_column || owner_empty) {
             end = i;
             break;

@@ -159,6 +159,7 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             // under it ends the item for CommonMark, at any column.
             {"-\n  b\n", 2, true},
             {"-\n\n  b\n", 1, true},
+            {"-\n  \n  b\n", 3, true},
             {"- a\n-  \n\n   b\n", 2, true},
             {"- a\n\n  -\n\n    b\n", 5, true},
             {"- a\n\n  -\n\n - b\n", 3, true},
