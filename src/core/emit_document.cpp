@@ -164,6 +164,16 @@ bool holds_raw_html_line(std::string_view text) {
     return holds_line(text, line_opens_raw_html);
 }
 
+// A line indented as code (four spaces, or a TAB within them) with text.
+// Only spaces and tabs make a line blank to a Markdown reader: a line
+// indented past code's column that holds a vertical tab or a form feed is
+// code, whose trailing blanks are content.
+bool is_code_indented_text_line(std::string_view line) {
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    return (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) &&
+           line.find_first_not_of(" \t") != std::string_view::npos;
+}
+
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
 // closes, an interactive Python session (whose expected output is compared
@@ -177,15 +187,13 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
         return false;
     }
     const std::string_view line = first_line_of(text);
-    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-    if (spaces >= 4 || (spaces < line.size() && line[spaces] == '\t')) {
-        // Only spaces and tabs make a line blank to a Markdown reader: a
-        // line indented past code's column that holds a vertical tab or a
-        // form feed is code, whose trailing blanks are content.
-        return line.find_first_not_of(" \t") != std::string_view::npos;
+    if (is_code_indented_text_line(line)) {
+        return true;
     }
+    // Code may also start on a later line (after a break or a heading this
+    // parser left in the block).
     return fence_opener(line).has_value() || opens_doctest_session(line) ||
-           holds_raw_html_line(text);
+           holds_raw_html_line(text) || holds_line(text, is_code_indented_text_line);
 }
 
 // Whether the text's last line ends with a line break after trailing
@@ -511,7 +519,14 @@ EmitStatus write_embedded_code(Assembly& assembly, const MarkdownBlock& block) {
 EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
     const BlockFields& kind = block.kind.fields();
     const std::string_view opener = source_range(assembly, kind.opener_start, kind.opener_end);
-    write_output_text(assembly.writer, opener);
+    // To a CommonMark reader the opening fence is a line of text: blanks
+    // that end it before a line of the div's content are a hard break.
+    if (ends_in_hard_break(opener) &&
+        !is_blank_line(first_line_of(source_range(assembly, kind.opener_end, block.end)))) {
+        append_protected_code(assembly.writer, opener);
+    } else {
+        write_output_text(assembly.writer, opener);
+    }
     auto child = emit_child(assembly, block, child_options(assembly, block));
     if (!child) {
         return std::move(child.error());
@@ -716,12 +731,14 @@ bool separates_adjacent_divs(const Assembly& assembly, bool previous_was_div,
 // A Markdown block whose last line may be text of a paragraph to some
 // reader: prose written from a plan (or as read in its place), and lines kept
 // as read that a reader may take as text (a line starting with ":" or "|",
-// display math).
+// display math, a div's closing fence, which is a line of text to a
+// CommonMark reader).
 bool ends_in_text(const MarkdownBlock& block) {
     if (block.category.family != BlockFamily::Markdown) {
         return false;
     }
     switch (block.kind.variant) {
+    case BlockVariant::FencedDiv:
     case BlockVariant::Paragraph:
     case BlockVariant::List:
     case BlockVariant::DefinitionList:

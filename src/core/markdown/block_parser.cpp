@@ -89,7 +89,31 @@ void setup_newline(FormatOptions& options, const Source& source) {
 // more indented code belong to the code, and so does their white space past
 // the first four columns: written as one block, they keep it.
 std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
-    std::size_t end = raw_block_end(parse.source, a, parse.end_line);
+    // A fence, a break or an item on the first line with text left of the
+    // fourth column starts a block of its own, whatever the block's first
+    // line holds (display math that would run on, say).
+    const auto code_run_end = [&parse](std::size_t from) {
+        const std::size_t end = raw_block_end(parse.source, from, parse.end_line);
+        std::size_t text_end = from + 1;
+        for (std::size_t g = from + 1; g < end; ++g) {
+            const std::string_view text = parse_line_text(parse, g);
+            if (is_blank_line(text)) {
+                continue;
+            }
+            if (!is_indented_code_line(text)) {
+                // Any other such line is kept with the block: the lines
+                // above may be text that it continues, not code.
+                if (fence_opener(text) || is_thematic_break(text) ||
+                    (list_marker_after_indent(text) && !is_empty_item_line(text))) {
+                    return text_end;
+                }
+                break;
+            }
+            text_end = g + 1;
+        }
+        return end;
+    };
+    std::size_t end = code_run_end(a);
     while (end < parse.end_line && is_blank_line(parse_line_text(parse, end))) {
         std::size_t next = end + 1;
         while (next < parse.end_line && is_blank_line(parse_line_text(parse, next))) {
@@ -98,7 +122,7 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
         if (next == parse.end_line || !is_indented_code_line(parse_line_text(parse, next))) {
             break;
         }
-        end = raw_block_end(parse.source, next, parse.end_line);
+        end = code_run_end(next);
     }
     return end;
 }
@@ -832,10 +856,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // neither reading changes.
         // Right under a list or quote, whose text it may continue as lazy
         // lines, it is no table to cmark-gfm: written as read too.
+        // A delimiter row four columns in or more is text to cmark-gfm: no
+        // table, written as read.
         const std::size_t end = pipe_table_end(source, line, limit);
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
                               !pipe_table_row_opens_block(source, line, end) &&
-                                  !directly_after_list_or_quote(parse));
+                                  !directly_after_list_or_quote(parse) &&
+                                  !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
     // An ordered marker alone on its line is an empty item here, where no
@@ -925,7 +952,19 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Anything else begins a paragraph.
     const std::span<const DelimiterPair> pairs = parse.config.template_line_delimiters;
-    const std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    std::size_t end_line = paragraph_end(source, line, limit, pairs);
+    // Lazy text right under a list or quote goes on a paragraph that
+    // stands in the list or quote, which the line does not reach: an empty
+    // item there starts a list of its own, as it could not under a
+    // paragraph at the line's own level.
+    if (directly_after_list_or_quote(parse)) {
+        for (std::size_t g = line + 1; g < end_line; ++g) {
+            if (is_empty_item_line(parse_line_text(parse, g))) {
+                end_line = g;
+                break;
+            }
+        }
+    }
     if (end_line < limit && continues_into_setext_heading(source, end_line, limit, pairs)) {
         // The underline makes every line of the paragraph heading text, which
         // a one-line heading cannot hold: kept as read.

@@ -522,13 +522,25 @@ bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t
     return false;
 }
 
+// An item line with nothing but blanks after its marker.
+bool is_empty_item_line(std::string_view line) {
+    if (is_bare_ordered_marker_line(line)) {
+        return true;
+    }
+    const std::size_t start = indentation(line);
+    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
+    return marker && is_blank_line(line.substr(start + static_cast<std::size_t>(*marker)));
+}
+
 std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
     check_block_start(source, a, 1, limit, "footnote definition");
     std::size_t i = a + 1;
     while (i < limit) {
         const std::string_view line = block_line_text(source, i);
         if (!is_blank_line(line)) {
-            if (indentation(line) < 2) {
+            // A fence left of the definition's text column (four) opens
+            // code outside it: it interrupts the text.
+            if (indentation(line) < 2 || (indentation(line) < 4 && fence_opener(line))) {
                 return i;
             }
             ++i;
@@ -648,8 +660,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     const auto empty_item_column = [](std::string_view line, const ListItem& at) {
         return at.has_content ? 0 : trim_unicode_white_space_end(line).size() + 1;
     };
+    // Whether the current item holds nothing yet: its marker line is blank
+    // after the marker and no line has gone into it. A blank line ends such
+    // an item for CommonMark readers, which take nothing after the blank
+    // line into it.
+    bool item_empty = is_empty_item_line(block_line_text(source, a));
     // The current item of the list's own level, not nested in another.
     ListItem top = item;
+    bool top_empty = item_empty;
     std::size_t i = a;
     std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
     // Whether the line before holds text of a paragraph that opens on a
@@ -668,6 +686,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         if (is_item_line(line)) {
             item = list_item_at(line);
             const bool top_level = !top.has_content || indentation(line) < top.content_column;
+            item_empty = is_empty_item_line(line);
+            top_empty = top_level && item_empty;
             if (top_level) {
                 top = item;
             }
@@ -705,6 +725,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 continue;
             }
             empty_column = 0;
+            item_empty = false;
+            top_empty = false;
             open_text = open_text && continues_item_text(line);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
@@ -736,8 +758,17 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         // line sets apart as a list block of its own.
         const std::string_view following = block_line_text(source, next);
         const ListItem& owner =
-            indentation(following) < item.content_column && top.has_content ? top : item;
-        if (!owner.has_content || indentation(following) < owner.content_column) {
+            (indentation(following) < item.content_column || item_empty) && top.has_content ? top
+                                                                                            : item;
+        // A blank line at the item's text column or further in goes on
+        // with it even when it is empty; only a shorter one ends it.
+        bool short_blank = false;
+        for (std::size_t k = i; k < next; ++k) {
+            short_blank =
+                short_blank || indentation(block_line_text(source, k)) < owner.content_column;
+        }
+        const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
+        if (!owner.has_content || indentation(following) < owner.content_column || owner_empty) {
             end = i;
             break;
         }

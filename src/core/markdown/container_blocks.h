@@ -56,4 +56,7 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
 // A list whose first item line is a.
 ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit);
 
+// An item line with nothing but blanks after its marker ("-", "2." alone).
+bool is_empty_item_line(std::string_view line);
+
 } // namespace tovrin

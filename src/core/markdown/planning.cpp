@@ -90,6 +90,14 @@ bool is_item_line_before_blanks(std::string_view line) {
     return list_marker_after_indent(trimmed) || is_bare_ordered_marker_line(trimmed);
 }
 
+// The columns a reader counts before the line's text when it judges whether
+// the line continues a list item: the larger of its columns and its bytes of
+// leading white space, as the list planner counts the line after a list.
+std::size_t follower_indent_of(std::string_view line) {
+    const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
+    return std::max(indent_columns(line), white_space);
+}
+
 // What follows a list block before the region's end, as far as a reader may
 // count it into the block's last item: text right after the block continues
 // that item's last line, unless it starts an item of its own; after that
@@ -110,10 +118,21 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         while (in_region(index) && !blank(index)) {
             // A new item, or a div's fence, which no item's text runs on
             // into: the block's last item is over.
-            if (is_item_line_before_blanks(content(index)) ||
-                fenced_div_fence(content(index)).colon_count > 0) {
+            if (is_item_line_before_blanks(content(index))) {
                 return follower;
             }
+            if (fenced_div_fence(content(index)).colon_count > 0) {
+                // To CommonMark the fence and the lines under it are text
+                // the item goes on with.
+                for (std::size_t k = index + 1;
+                     in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
+                    follower.lazy_indent =
+                        std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
+                }
+                return follower;
+            }
+            follower.lazy_indent =
+                std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
             ++index;
         }
     }
@@ -125,9 +144,7 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         // The parser counts the bytes of leading white space, form feeds
         // included, where a reader counts columns: the larger of the two
         // decides whether the line may fall into the last item.
-        const std::string_view line = content(index);
-        const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
-        follower.indent = std::max(indent_columns(line), white_space);
+        follower.indent = follower_indent_of(content(index));
     }
     return follower;
 }
@@ -783,14 +800,6 @@ bool quote_over_term_or_table_line(const Source& source, const Document& documen
            is_line_of_dash_runs(first_line_of(block_text(source, blocks[index + 1])));
 }
 
-// The columns a reader counts before the line's text when it judges whether
-// the line continues a list item: the larger of its columns and its bytes of
-// leading white space, as the list planner counts the line after a list.
-std::size_t follower_indent_of(std::string_view line) {
-    const std::size_t white_space = line.size() - trim_unicode_white_space_start(line).size();
-    return std::max(indent_columns(line), white_space);
-}
-
 // Whether block `index`, after blank lines under a list or a definition
 // list, starts with a line whose indentation a reader judges against the
 // last item's content column, and whose writer moves it (a table redrawn at
@@ -879,6 +888,13 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 } else if (!is_list_block(block) && leading_blanks(source, block) > 0) {
                     // An indented block after blank lines (a heading, code)
                     // may stand inside the last item, which goes on past it.
+                    // Right under the list, an item line in it (under a
+                    // line this parser took for heading text) may start
+                    // another list to a reader.
+                    if (right_under && holds_item_line(source, block)) {
+                        any_read = true;
+                        write_as_read(document, after);
+                    }
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     any_read = any_read || starts_with_definition_marker(source, block) ||

@@ -853,11 +853,17 @@ WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, Lis
         }
     }
     ListWalk walk = plan_list_lines(text, lines, *shape);
-    if (walk.plan.form == WrapPlanForm::NoPlan || !follower.indent) {
+    if (walk.plan.form == WrapPlanForm::NoPlan || (!follower.indent && !follower.lazy_indent)) {
         return std::move(walk.plan);
     }
     ItemLine& last = shape->items.back();
-    if (follower_keeps_its_reading(*follower.indent, last, walk.last_region_indent)) {
+    const auto followers_keep_their_reading = [&] {
+        return (!follower.indent ||
+                follower_keeps_its_reading(*follower.indent, last, walk.last_region_indent)) &&
+               (!follower.lazy_indent ||
+                follower_keeps_its_reading(*follower.lazy_indent, last, walk.last_region_indent));
+    };
+    if (followers_keep_their_reading()) {
         return std::move(walk.plan);
     }
     // The last item keeps the blanks after its marker, and with them its
@@ -867,8 +873,7 @@ WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, Lis
     }
     last.keep_spacing = true;
     walk = plan_list_lines(text, lines, *shape);
-    if (walk.plan.form == WrapPlanForm::NoPlan ||
-        !follower_keeps_its_reading(*follower.indent, last, walk.last_region_indent)) {
+    if (walk.plan.form == WrapPlanForm::NoPlan || !followers_keep_their_reading()) {
         return no_plan();
     }
     return std::move(walk.plan);

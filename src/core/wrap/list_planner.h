@@ -26,6 +26,11 @@ struct ListFollower {
     std::optional<std::size_t> indent;
     // A line with text follows the block's last line directly.
     bool lazy_line = false;
+    // The largest indentation, in columns, of the lines with text that
+    // follow the block's last line directly (a TAB-indented line the block
+    // left out, say): at the last item's content column as written, such a
+    // line would go into the item, no longer on with its text.
+    std::optional<std::size_t> lazy_indent;
 };
 
 // The plan of a whole list block; every fragment refers to text.

@@ -192,6 +192,23 @@ bool is_raw_text_tag(std::string_view name) {
     return false;
 }
 
+// "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
+// on the line. Only the opening tags of these elements open an HTML block to
+// CommonMark; such a line is paragraph text there, which pandoc reads
+// otherwise, so it is kept as read all the same.
+bool is_raw_text_end_tag_before_text(std::string_view rest) {
+    if (!rest.starts_with("</")) {
+        return false;
+    }
+    const std::size_t close = rest.find('>');
+    std::size_t end = 2;
+    while (end < rest.size() && is_ascii_letter(rest[end])) {
+        ++end;
+    }
+    return close != std::string_view::npos && is_raw_text_tag(rest.substr(2, end - 2)) &&
+           rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos;
+}
+
 // A processing instruction, CDATA section or declaration (after at most three
 // spaces) runs to the first line holding its closer, blank lines included.
 std::optional<std::string_view> special_html_block_closer(std::string_view line) {
@@ -450,9 +467,10 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
     const std::string_view first = block_line_text(source, a);
     const std::string_view rest = trim_unicode_white_space_start(first);
     // An HTML block to CommonMark holds raw lines, and indented code holds
-    // no block start; other lines kept as read here are text to it.
-    if (starts_html_block(rest) || special_html_block_closer(first) ||
-        opens_html_block_with_end_tag(first) || leading_unicode_white_space_bytes(first) >= 4) {
+    // no block start; other lines kept as read here are text to it, the end
+    // tag of a raw-text element with more on its line among them.
+    if ((starts_html_block(rest) && !is_raw_text_end_tag_before_text(rest)) ||
+        special_html_block_closer(first) || leading_unicode_white_space_bytes(first) >= 4) {
         return end;
     }
     return past_raw_html_opened_within(source, a + 1, end, limit);
@@ -475,15 +493,21 @@ std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::s
     }
     if (const std::optional<std::string> tag = html_block_tag(first)) {
         // pre, script, style and textarea run to their end tag; any other
-        // HTML block also ends at the first blank line, so a tag without an
-        // end tag (img, br, input...) does not swallow the rest of the file.
-        const bool raw_text = is_raw_text_tag(*tag);
-        for (std::size_t g = least; g < limit; ++g) {
-            const std::string_view text = block_line_text(source, g);
-            if (!raw_text && text.find_first_not_of(" \t") == std::string_view::npos) {
-                return g;
+        // HTML block ends at the first blank line, so a tag without an end
+        // tag (img, br, input...) does not swallow the rest of the file. A
+        // CommonMark reader takes the lines after the end tag up to that
+        // blank line into the block too, as raw HTML, where pandoc reads
+        // Markdown: kept as read for both.
+        if (!is_raw_text_tag(*tag)) {
+            std::size_t g = least;
+            while (g < limit &&
+                   block_line_text(source, g).find_first_not_of(" \t") != std::string_view::npos) {
+                ++g;
             }
-            if (find_html_end_tag(text, *tag)) {
+            return g;
+        }
+        for (std::size_t g = least; g < limit; ++g) {
+            if (find_html_end_tag(block_line_text(source, g), *tag)) {
                 return g + 1;
             }
         }

@@ -74,6 +74,8 @@ TEST(FootnoteDefinitionEnd, TakesIndentedLinesAndCodeIndentedLinesAfterBlanks) {
             {"[^1]: a\nb\n", 1},
             {"[^1]: a\n b\n", 1},
             {"[^1]: a\n  b\n", 2},
+            {"[^1]: a\n   ~~~\n*\n", 1},
+            {"[^1]: a\n    ~~~\n*\n", 2},
             {"[^1]: a\n\n    b\nc\n", 3},
             {"[^1]: a\n\n   b\n", 1},
             {"[^1]: a\n\n", 1},
@@ -153,8 +155,14 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n\n\n", 3, true},
             {"- a\n  b\n\n \n", 4, true},
             {"- a\r\n\r\n  b\r\n\r\n- c\r\n", 3, true},
-            // A marker alone: content column right after it.
-            {"-\n\n  b\n", 3, true},
+            // A marker alone: content column right after it. A blank line
+            // under it ends the item for CommonMark, at any column.
+            {"-\n  b\n", 2, true},
+            {"-\n\n  b\n", 1, true},
+            {"-\n  \n  b\n", 3, true},
+            {"- a\n-  \n\n   b\n", 2, true},
+            {"- a\n\n  -\n\n    b\n", 5, true},
+            {"- a\n\n  -\n\n - b\n", 3, true},
         },
         list_extent);
 }

@@ -37,7 +37,7 @@ struct Case {
 };
 
 ListFollower after_blank_line(std::size_t indent) {
-    return ListFollower{indent, false};
+    return ListFollower{indent, false, std::nullopt};
 }
 
 TEST(ListPlannerTest, RendersItemsOrLeavesTheListAsRead) {
@@ -173,7 +173,7 @@ TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
         {"following line left of both columns", "-    foo\n", kColumn72, "- foo\n",
          after_blank_line(1)},
         {"following line after a lazy line", "  1.  A paragraph\n", kColumn72,
-         "  1.  A paragraph\n", ListFollower{10, true}},
+         "  1.  A paragraph\n", ListFollower{10, true, 0}},
         {"following line inside the item", "- a\n", kColumn72, "- a\n", after_blank_line(2)},
         {"following line left of a nested list", "- a\n  - b\n", kColumn72, "- a\n  - b\n",
          after_blank_line(2)},
@@ -183,7 +183,13 @@ TEST(ListPlannerTest, ItemsKeepTheLinesThatBelongToThem) {
          after_blank_line(2)},
         // A hard break before a line that continues the item lazily.
         {"hard break before a lazy line", "- a  \n", kColumn72, std::nullopt,
-         ListFollower{std::nullopt, true}},
+         ListFollower{std::nullopt, true, 0}},
+        // A line right under the list that it leaves out (TAB-indented),
+        // lazy text of its last item, which a narrower item would take in.
+        {"lazy line at the narrowed content column", "  *  a\n", kColumn72, "  -  a\n",
+         ListFollower{std::nullopt, true, 4}},
+        {"lazy line left of the narrowed content column", "  *  a\n", kColumn72, "  - a\n",
+         ListFollower{std::nullopt, true, 3}},
         {"hard break at the end of the list", "- a  \n", kColumn72, "- a\n"},
         // A line a reader may take for text ("|b" with no table under it)
         // keeps the break before it.

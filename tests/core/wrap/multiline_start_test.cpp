@@ -191,7 +191,7 @@ TEST(MultilineStartTest, SetextHeadings) {
 // A byte-order mark before the first line is no part of the text the tests
 // read: an HTML block, a table or a heading there is recognised as without it.
 TEST(MultilineStartTest, ByteOrderMarkOnTheFirstLineIsSkipped) {
-    const Source html = source_from_text("\xEF\xBB\xBF<div>\nA  b\n   c\n</div>\nafter\n");
+    const Source html = source_from_text("\xEF\xBB\xBF<div>\nA  b\n   c\n</div>\n\nafter\n");
     EXPECT_EQ(raw_block_end(html, 0, html.lines.size()), 4u);
     const Source table = source_from_text("\xEF\xBB\xBF| a | b |\n|---|---|\n| 1 | 2 |\n");
     EXPECT_TRUE(is_pipe_table_start(table, 0, table.lines.size()));
@@ -227,7 +227,10 @@ TEST(MultilineStartTest, RawBlockExtents) {
         // Simple tables run to the first blank line.
         {"a b\n--- ---\nx y\n\nz", 3},
         // HTML blocks run through the end tag, open tags through the first ">".
-        {"<div>\ntext\n</DIV>\nafter", 3},
+        // The end tag ends nothing: to CommonMark the block runs on to a
+        // blank line.
+        {"<div>\ntext\n</DIV>\nafter", 4},
+        {"<div>\ntext\n</div>\n* after\n\n* apart", 4},
         {"<div>\ntext", 2},
         // A tag with no end tag ends at the first blank line, unless it is
         // one of the raw-text tags.
