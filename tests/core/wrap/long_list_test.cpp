@@ -58,10 +58,10 @@ const Case kCases[] = {
     {"a hard break over a common item", "- a  \n- b\n- c\n", true},
     {"bullets that differ", "- a\n- b\n* c\n- d\n", false},
     {"a rule in an item", "- a\n- --\n- b\n", false},
-    {"the last item keeps its column", "- a\n- b\n-   c\n", true, ListFollower{4, false}},
+    {"the last item keeps its column", "- a\n- b\n-   c\n", true, ListFollower{4, false, {}}},
     {"the last item moved left of its place", "- a\n-   b\n  -  c\n", false,
-     ListFollower{5, false}},
-    {"a hard break before a lazy line after", "- a\n- b  \n", false, ListFollower{{}, true}},
+     ListFollower{5, false, {}}},
+    {"a hard break before a lazy line after", "- a\n- b  \n", false, ListFollower{{}, true, {}}},
 };
 
 TEST(LongList, StretchesWriteWhatTheWholeListWrites) {
