@@ -492,6 +492,10 @@ bool follows_pandoc_text(const MarkdownParse& parse) {
         return true;
     }
     const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (!blocks.empty() && blocks.back().end == parse.pandoc_text_end &&
+        blocks.back().end == parse_line_start(parse, parse.line)) {
+        return true;
+    }
     if (blocks.size() < 2 || blocks.back().end != parse_line_start(parse, parse.line) ||
         blocks.back().category.family != BlockFamily::Markdown) {
         return false;
@@ -513,17 +517,51 @@ bool follows_pandoc_text(const MarkdownParse& parse) {
     }
 }
 
-// Whether a "*" or "+" list stands right under a block that pandoc reads as
-// text it continues (a quote's last line, a raw HTML or table-like line): a
-// list cannot interrupt a paragraph there, and its rewritten bullet would
-// change that text.
-bool bullets_under_pandoc_text(const MarkdownParse& parse, char kind) {
-    if ((kind != '*' && kind != '+') || !follows_pandoc_text(parse)) {
+// Whether, in a document pandoc reads, the line stands right under a block
+// that pandoc reads as text it continues: a paragraph, a quote's last line,
+// a raw HTML or table-like line, or a block that is itself more of such
+// text. A list cannot interrupt a paragraph there: its rewritten bullets,
+// its hard breaks dropped at an item's end and its joined lines would all
+// change that text. A list right under a list that pandoc reads as one
+// starts a list there too.
+bool list_under_pandoc_text(const MarkdownParse& parse) {
+    if (!follows_pandoc_text(parse)) {
         return false;
     }
-    const auto above =
-        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
-    return above != MarkdownBlockCategory::Paragraph && above != MarkdownBlockCategory::List;
+    const MarkdownBlock& above = parse.document.blocks.back();
+    return above.end == parse.pandoc_text_end ||
+           static_cast<MarkdownBlockCategory>(above.category.category) !=
+               MarkdownBlockCategory::List;
+}
+
+// Whether, in a document pandoc reads, a line of the list block over lines
+// [begin, end) ends in a hard break right over an item line, the line after
+// the block included. Pandoc keeps such a break at the end of an item's
+// text, where the rewritten item drops it.
+bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const std::size_t last = std::min(end + 1, parse.end_line);
+    for (std::size_t i = begin; i + 1 < last; ++i) {
+        const std::string_view text = parse_line_text(parse, i);
+        if (!text.ends_with("  ") || is_blank_line(text)) {
+            continue;
+        }
+        const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
+        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether, in a document pandoc reads, the list opens with an empty bullet
+// item right under a line of another block: written as "-", it would
+// underline that line as a heading to pandoc (" ---" over "-" is one).
+bool empty_bullet_under_pandoc_line(const MarkdownParse& parse) {
+    return parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+           trim_unicode_white_space(region_line_text(parse, parse.line)).size() == 1;
 }
 
 // A list block. A blank line between two items ends a list block, yet the
@@ -554,12 +592,14 @@ BlockResult parse_list(MarkdownParse& parse) {
     const char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
-    bool can_plan = !directly_after_pipe_table(parse) && !bullets_under_pandoc_text(parse, kind);
+    bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse) &&
+                    !empty_bullet_under_pandoc_line(parse);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
-        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end);
+        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
+                   !hard_break_over_pandoc_item(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -583,6 +623,21 @@ BlockResult parse_list(MarkdownParse& parse) {
     parse.list_group_can_plan = can_plan;
     const std::size_t end = parse.list_group[parse.list_group_next++].second;
     return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end, can_plan);
+}
+
+// Whether, in a document pandoc reads, a setext heading's text line or its
+// underline is indented. Pandoc reads no underline after indentation (the
+// two lines are a paragraph there, or a simple table), and no "#" line
+// either: the heading rebuilt with the text's indentation would be text.
+bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const auto indented = [&](std::size_t index) {
+        const std::string_view text = region_line_text(parse, index);
+        return trim_unicode_white_space_start(text).size() != text.size();
+    };
+    return indented(line) || indented(line + 1);
 }
 
 // Whether the block right before the current line (no blank line between)
@@ -793,7 +848,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
         const bool continues_text = follows_open_text(parse);
-        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1);
+        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1) ||
+                             indented_pandoc_setext_heading(parse, line);
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
                               line + 2, as_read);
         // Its lines continuing the text above, an underline that interrupts
@@ -810,8 +866,16 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text (a heading needs a blank line before it there), so a rebuilt
         // line would change what it shows: the closing "#" run, the blanks,
         // emphasis, or text inside a code span opened on the line above.
-        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
-                              follows_open_text(parse));
+        // Pandoc reads no heading after indentation: the line starts a
+        // paragraph there, which the lines below may go on with.
+        const bool pandoc_text = parse.options.pandoc_abbreviations &&
+                                 trim_unicode_white_space_start(text).size() != text.size();
+        result =
+            push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
+                         follows_pandoc_text(parse) || follows_open_text(parse) || pandoc_text);
+        if (pandoc_text && !result) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // A thematic break.
@@ -850,9 +914,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // so does one that runs over a session's ">>>" line.
         const bool over_session =
             parse.config.doctest_sessions && holds_doctest_session(source, line + 1, extent.end);
+        // Right under text that pandoc goes on with, its lines are more of
+        // that text to pandoc, ">" marks included: written as read.
         result =
             push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
-                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session);
+                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session &&
+                             !follows_pandoc_text(parse));
         return done();
     }
     if (is_footnote_definition(text)) {
@@ -954,6 +1021,24 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
 }
 
 // --- Finishing ------------------------------------------------------------
+
+// Whether pandoc reads a block of this kind, right under paragraph text, as
+// more of that text: it needs a blank line before it to start there.
+bool continues_pandoc_text(const MarkdownBlock& block) {
+    if (block.category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(block.category.category)) {
+    case MarkdownBlockCategory::List:
+    case MarkdownBlockCategory::BlockQuote:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::FootnoteDefinition:
+        return true;
+    default:
+        return false;
+    }
+}
 
 BlockResult finish_parse(MarkdownParse& parse) {
     for (const PendingDirective& pending : parse.tracker.pending) {
@@ -1082,9 +1167,14 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     while (parse.line < parse.end_line) {
         const std::size_t blocks_before = parse.document.blocks.size();
+        const bool under_pandoc_text = follows_pandoc_text(parse);
         Expected<MarkdownLineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
             return unexpected(std::move(outcome.error()));
+        }
+        if (under_pandoc_text && parse.document.blocks.size() > blocks_before &&
+            continues_pandoc_text(parse.document.blocks.back())) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
         }
         if (parse.document.blocks.size() > blocks_before) {
             // Once a list has been seen, an indented paragraph may belong to
