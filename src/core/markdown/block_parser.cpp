@@ -496,22 +496,26 @@ bool follows_pandoc_text(const MarkdownParse& parse) {
         blocks.back().end == parse_line_start(parse, parse.line)) {
         return true;
     }
-    if (blocks.size() < 2 || blocks.back().end != parse_line_start(parse, parse.line) ||
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line) ||
         blocks.back().category.family != BlockFamily::Markdown) {
         return false;
     }
     const MarkdownBlock& above = blocks.back();
-    const MarkdownBlock& before = blocks[blocks.size() - 2];
     switch (static_cast<MarkdownBlockCategory>(above.category.category)) {
     case MarkdownBlockCategory::HtmlComment:
         return !trim_unicode_white_space(std::string_view(parse.source.text)
                                              .substr(above.start, above.end - above.start))
                     .ends_with("-->");
-    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::AtxHeading: {
+        if (blocks.size() < 2) {
+            return false;
+        }
+        const MarkdownBlock& before = blocks[blocks.size() - 2];
         return before.end == above.start &&
                !(before.category.family == BlockFamily::Markdown &&
                  before.category.category ==
                      static_cast<std::uint8_t>(MarkdownBlockCategory::Blank));
+    }
     default:
         return false;
     }
@@ -556,12 +560,25 @@ bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, 
     return false;
 }
 
-// Whether, in a document pandoc reads, the list opens with an empty bullet
-// item right under a line of another block: written as "-", it would
-// underline that line as a heading to pandoc (" ---" over "-" is one).
-bool empty_bullet_under_pandoc_line(const MarkdownParse& parse) {
-    return parse.options.pandoc_abbreviations && directly_after_block(parse) &&
-           trim_unicode_white_space(region_line_text(parse, parse.line)).size() == 1;
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds an empty bullet item that a rewrite would not write as read:
+// "*" or "+" becomes "-", which under a line of text is a setext underline
+// to pandoc, and the blanks after the marker go, which pandoc counts when
+// it decides whether the lines below belong to the item.
+bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t begin,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, i));
+        const std::string_view marker = trim_spaces_and_tabs_end(text);
+        if (marker.size() == 1 && is_bullet_marker(marker[0]) &&
+            (marker[0] != '-' || text.size() != 1)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A list block. A blank line between two items ends a list block, yet the
@@ -592,14 +609,14 @@ BlockResult parse_list(MarkdownParse& parse) {
     const char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
-    bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse) &&
-                    !empty_bullet_under_pandoc_line(parse);
+    bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
         can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
-                   !hard_break_over_pandoc_item(parse, start, extent.end);
+                   !hard_break_over_pandoc_item(parse, start, extent.end) &&
+                   !empty_bullet_changes_for_pandoc(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -1014,13 +1031,33 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
     const bool line_block =
         indented && parse.options.pandoc_abbreviations && under_line_block_line(parse);
+    // A paragraph that opens with a marker only pandoc reads ("(x)", "b.")
+    // is a list item there, whose lines and indentation pandoc reads as an
+    // item's: written as read.
+    const bool pandoc_item = parse.options.pandoc_abbreviations &&
+                             (parse_list_marker(trim_unicode_white_space_start(text)) ||
+                              is_lone_list_marker(trim_unicode_white_space(text)));
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
-                              !line_block && !holds_template_tag_line(source, line, end_line));
+                              !line_block && !pandoc_item &&
+                              !holds_template_tag_line(source, line, end_line));
     return done();
 }
 
 // --- Finishing ------------------------------------------------------------
+
+// Whether, in a document pandoc reads, a block read here as other text
+// opens with a list marker that pandoc reads as an item ("(x)", "b.",
+// "#."), which the indented lines after it may go on with.
+bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
+    if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
+        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
+        return false;
+    }
+    const std::string_view text = std::string_view(parse.source.text).substr(block.start);
+    return parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))
+        .has_value();
+}
 
 // Whether pandoc reads a block of this kind, right under paragraph text, as
 // more of that text: it needs a blank line before it to start there.
@@ -1184,7 +1221,8 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             // last definition decides and a rewrite may move that column.
             const std::uint8_t category = parse.document.blocks.back().category.category;
             if (category == static_cast<std::uint8_t>(MarkdownBlockCategory::List) ||
-                category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList)) {
+                category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList) ||
+                opens_pandoc_list(parse, parse.document.blocks.back())) {
                 parse.after_list = true;
             }
         }
