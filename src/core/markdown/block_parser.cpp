@@ -100,6 +100,15 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
         }
         end = raw_block_end(parse.source, next, parse.end_line);
     }
+    // Pandoc reads a line of blanks indented past the code's column right
+    // after the code as one more code line, whose blanks past that column
+    // are code.
+    if (parse.options.pandoc_abbreviations) {
+        while (end < parse.end_line && is_blank_line(parse_line_text(parse, end)) &&
+               is_indented_code_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+    }
     return end;
 }
 
@@ -657,6 +666,19 @@ bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line
     return indented(line) || indented(line + 1);
 }
 
+// Whether, in a document pandoc reads, the line is underlined: the next
+// line holds only "=" or only "-" from its first column on, blanks after
+// them aside. Pandoc reads a setext heading there before anything else the
+// line may start, a footnote included.
+bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view next = trim_spaces_and_tabs_end(parse_line_text(parse, line + 1));
+    return !next.empty() && (next[0] == '=' || next[0] == '-') &&
+           next.find_first_not_of(next[0]) == std::string_view::npos;
+}
+
 // Whether the block right before the current line (no blank line between)
 // is one whose last line a following text line could continue: anything
 // but a blank line, a heading, a break, a closed fence or div, front matter
@@ -942,7 +964,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (is_footnote_definition(text)) {
         result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
                               footnote_definition_end(source, line, limit),
-                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse));
+                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
+                                  !underlined_for_pandoc(parse, line));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -955,6 +978,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                          : find_line_containing(source, line + 1, limit, "-->");
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment, end_line,
                         DirectiveTargetKind::None);
+        // Pandoc reads an indented comment as the start of a paragraph,
+        // which the lines below go on with.
+        if (parse.options.pandoc_abbreviations && rest.size() != text.size()) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return MarkdownLineOutcome::Next;
     }
     // A shortcode.
