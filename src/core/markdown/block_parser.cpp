@@ -590,6 +590,72 @@ bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t beg
     return false;
 }
 
+// The column at which a line's text starts, a TAB taking it to the next
+// multiple of four.
+std::size_t text_column(std::string_view line) {
+    std::size_t column = 0;
+    for (const char c : line) {
+        if (c == ' ') {
+            ++column;
+        } else if (c == '\t') {
+            column += 4 - column % 4;
+        } else {
+            break;
+        }
+    }
+    return column;
+}
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds a line that the rewrite moves into or out of an item for
+// pandoc, which counts an item's lines from the column of its text: a line
+// that starts at or past the column one blank after a marker, yet left of
+// the text after the marker's several blanks; or a lone marker right under
+// text ("1)" alone), which pandoc reads as an item even where the line
+// goes on with an item's text here.
+bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    std::size_t narrowed = 0; // the column one blank after the last marker
+    std::size_t read = 0;     // the column of that item's text as read
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        if (is_blank_line(line)) {
+            continue;
+        }
+        const std::string_view trimmed = trim_unicode_white_space(line);
+        if (i > begin && !is_blank_line(region_line_text(parse, i - 1)) &&
+            is_lone_list_marker(trimmed)) {
+            return true;
+        }
+        const std::size_t column = text_column(line);
+        if (column >= narrowed && column < read) {
+            return true;
+        }
+        const std::string_view text = trim_unicode_white_space_start(line);
+        if (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            narrowed = column + *marker + 1;
+            read = narrowed;
+            const std::string_view after = text.substr(*marker);
+            const std::size_t blanks = after.find_first_not_of(" \t");
+            if (blanks != std::string_view::npos && blanks > 1) {
+                read = column + *marker + text_column(after);
+            }
+        }
+    }
+    return false;
+}
+
+// The end of the lines with text from `line` on: pandoc goes on with a
+// list item's text over them.
+std::size_t text_run_end(const MarkdownParse& parse, std::size_t line) {
+    while (line < parse.end_line && !is_blank_line(parse_line_text(parse, line))) {
+        ++line;
+    }
+    return line;
+}
+
 // A list block. A blank line between two items ends a list block, yet the
 // lists on both sides are one list to a reader of the file: rewriting the
 // bullets of one and not of the other, or of two lists that differ in their
@@ -625,7 +691,8 @@ BlockResult parse_list(MarkdownParse& parse) {
         parse.list_group.emplace_back(start, extent.end);
         can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
-                   !empty_bullet_changes_for_pandoc(parse, start, extent.end);
+                   !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
+                   !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -1062,9 +1129,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // A paragraph that opens with a marker only pandoc reads ("(x)", "b.")
     // is a list item there, whose lines and indentation pandoc reads as an
     // item's: written as read.
+    // After a list, pandoc may read the paragraph as more of an item's
+    // text, where a lone marker line under text ("1)") starts an item.
     const bool pandoc_item = parse.options.pandoc_abbreviations &&
                              (parse_list_marker(trim_unicode_white_space_start(text)) ||
-                              is_lone_list_marker(trim_unicode_white_space(text)));
+                              is_lone_list_marker(trim_unicode_white_space(text)) ||
+                              (parse.after_list && list_moves_pandoc_lines(parse, line, end_line)));
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
                               !line_block && !pandoc_item &&
