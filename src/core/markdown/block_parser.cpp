@@ -449,8 +449,7 @@ bool under_line_block_line(const MarkdownParse& parse) {
     if (parse.line == parse.first_line || !directly_after_block(parse)) {
         return false;
     }
-    const std::string_view above = region_line_text(parse, parse.line - 1);
-    return above.starts_with('|') && (above.size() == 1 || above[1] == ' ');
+    return opens_line_block(region_line_text(parse, parse.line - 1));
 }
 
 bool directly_after_list_or_quote(const MarkdownParse& parse) {
@@ -746,6 +745,27 @@ bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
            next.find_first_not_of(next[0]) == std::string_view::npos;
 }
 
+// In a document pandoc reads, the end of a line block that opens on the
+// current line and whose lines that open with a blank include a line of
+// blanks; the current line when there is no such block.
+std::size_t line_block_over_blanks_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
+        return line;
+    }
+    std::size_t end = line + 1;
+    bool over_blanks = false;
+    while (end < parse.end_line) {
+        const std::string_view text = parse_line_text(parse, end);
+        if (text.empty() || (text[0] != ' ' && text[0] != '\t')) {
+            break;
+        }
+        over_blanks = over_blanks || is_blank_line(text);
+        ++end;
+    }
+    return over_blanks ? end : line;
+}
+
 // Whether the block right before the current line (no blank line between)
 // is one whose last line a following text line could continue: anything
 // but a blank line, a heading, a break, a closed fence or div, front matter
@@ -1006,6 +1026,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
                               !pipe_table_row_opens_block(source, line, end) &&
                                   !directly_after_list_or_quote(parse));
+        return done();
+    }
+    // A pandoc line block whose lines go on over a line of blanks: every
+    // line that opens with a blank goes on with the line above, a line of
+    // blanks too, so the block is written as read, that line's blanks kept.
+    if (const std::size_t end = line_block_over_blanks_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
     }
     // An ordered marker alone on its line is an empty item here, where no

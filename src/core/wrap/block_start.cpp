@@ -394,6 +394,10 @@ bool find_html_end_tag(std::string_view text, std::string_view tag_name) {
     return false;
 }
 
+bool opens_line_block(std::string_view line) {
+    return line.starts_with('|') && (line.size() == 1 || line[1] == ' ');
+}
+
 bool is_attribute_line(std::string_view text) {
     if (text.size() < 2 || text.front() != '{' || text.back() != '}') {
         return false;
