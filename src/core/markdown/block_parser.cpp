@@ -589,22 +589,6 @@ bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t beg
     return false;
 }
 
-// The column at which a line's text starts, a TAB taking it to the next
-// multiple of four.
-std::size_t text_column(std::string_view line) {
-    std::size_t column = 0;
-    for (const char c : line) {
-        if (c == ' ') {
-            ++column;
-        } else if (c == '\t') {
-            column += 4 - column % 4;
-        } else {
-            break;
-        }
-    }
-    return column;
-}
-
 // Whether, in a document pandoc reads, the list block over lines [begin,
 // end) holds a line that the rewrite moves into or out of an item for
 // pandoc, which counts an item's lines from the column of its text: a line
@@ -628,7 +612,7 @@ bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std:
             is_lone_list_marker(trimmed)) {
             return true;
         }
-        const std::size_t column = text_column(line);
+        const std::size_t column = indent_columns(line);
         if (column >= narrowed && column < read) {
             return true;
         }
@@ -639,7 +623,7 @@ bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std:
             const std::string_view after = text.substr(*marker);
             const std::size_t blanks = after.find_first_not_of(" \t");
             if (blanks != std::string_view::npos && blanks > 1) {
-                read = column + *marker + text_column(after);
+                read = column + *marker + indent_columns(after);
             }
         }
     }
