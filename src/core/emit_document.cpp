@@ -289,6 +289,9 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
         is_markdown_category(block, MarkdownBlockCategory::FencedDiv) ||
         is_markdown_category(block, MarkdownBlockCategory::DisplayMath) ||
         (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
+        (assembly.options.pandoc_abbreviations &&
+         is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+         opens_line_block(first_line_of(text))) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
          (holds_blank_ending_a_line_in_code(text) ||

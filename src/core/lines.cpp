@@ -190,6 +190,20 @@ bool is_blank_line(std::string_view content) {
                        [](char c) { return c == ' ' || c == '\t'; });
 }
 
+std::size_t indent_columns(std::string_view line) {
+    std::size_t column = 0;
+    for (const char c : line) {
+        if (c == ' ') {
+            ++column;
+        } else if (c == '\t') {
+            column += 4 - column % 4;
+        } else {
+            break;
+        }
+    }
+    return column;
+}
+
 bool ends_with_line_break(std::string_view text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }

@@ -56,6 +56,10 @@ std::optional<SourceLine> next_source_line(LineIterator& lines);
 // space, is text: a line of it continues a paragraph or a list item.
 bool is_blank_line(std::string_view content);
 
+// Columns of the line's leading spaces and TABs, a TAB reaching the next
+// multiple of four.
+std::size_t indent_columns(std::string_view line);
+
 // Whether the text ends in "\n" or "\r".
 bool ends_with_line_break(std::string_view text);
 

@@ -124,6 +124,15 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
         }
         end = code_run_end(next);
     }
+    // Pandoc reads a line of blanks indented past the code's column right
+    // after the code as one more code line, whose blanks past that column
+    // are code.
+    if (parse.options.pandoc_abbreviations) {
+        while (end < parse.end_line && is_blank_line(parse_line_text(parse, end)) &&
+               is_indented_code_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+    }
     return end;
 }
 
@@ -464,8 +473,7 @@ bool under_line_block_line(const MarkdownParse& parse) {
     if (parse.line == parse.first_line || !directly_after_block(parse)) {
         return false;
     }
-    const std::string_view above = region_line_text(parse, parse.line - 1);
-    return above.starts_with('|') && (above.size() == 1 || above[1] == ' ');
+    return opens_line_block(region_line_text(parse, parse.line - 1));
 }
 
 bool directly_after_list_or_quote(const MarkdownParse& parse) {
@@ -516,38 +524,143 @@ bool follows_pandoc_text(const MarkdownParse& parse) {
         return true;
     }
     const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
-    if (blocks.size() < 2 || blocks.back().end != parse_line_start(parse, parse.line) ||
+    if (!blocks.empty() && blocks.back().end == parse.pandoc_text_end &&
+        blocks.back().end == parse_line_start(parse, parse.line)) {
+        return true;
+    }
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line) ||
         blocks.back().category.family != BlockFamily::Markdown) {
         return false;
     }
     const MarkdownBlock& above = blocks.back();
-    const MarkdownBlock& before = blocks[blocks.size() - 2];
     switch (static_cast<MarkdownBlockCategory>(above.category.category)) {
     case MarkdownBlockCategory::HtmlComment:
         return !trim_unicode_white_space(std::string_view(parse.source.text)
                                              .substr(above.start, above.end - above.start))
                     .ends_with("-->");
-    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::AtxHeading: {
+        if (blocks.size() < 2) {
+            return false;
+        }
+        const MarkdownBlock& before = blocks[blocks.size() - 2];
         return before.end == above.start &&
                !(before.category.family == BlockFamily::Markdown &&
                  before.category.category ==
                      static_cast<std::uint8_t>(MarkdownBlockCategory::Blank));
+    }
     default:
         return false;
     }
 }
 
-// Whether a "*" or "+" list stands right under a block that pandoc reads as
-// text it continues (a quote's last line, a raw HTML or table-like line): a
-// list cannot interrupt a paragraph there, and its rewritten bullet would
-// change that text.
-bool bullets_under_pandoc_text(const MarkdownParse& parse, char kind) {
-    if ((kind != '*' && kind != '+') || !follows_pandoc_text(parse)) {
+// Whether, in a document pandoc reads, the line stands right under a block
+// that pandoc reads as text it continues: a paragraph, a quote's last line,
+// a raw HTML or table-like line, or a block that is itself more of such
+// text. A list cannot interrupt a paragraph there: its rewritten bullets,
+// its hard breaks dropped at an item's end and its joined lines would all
+// change that text. A list right under a list that pandoc reads as one
+// starts a list there too.
+bool list_under_pandoc_text(const MarkdownParse& parse) {
+    if (!follows_pandoc_text(parse)) {
         return false;
     }
-    const auto above =
-        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
-    return above != MarkdownBlockCategory::Paragraph && above != MarkdownBlockCategory::List;
+    const MarkdownBlock& above = parse.document.blocks.back();
+    return above.end == parse.pandoc_text_end ||
+           static_cast<MarkdownBlockCategory>(above.category.category) !=
+               MarkdownBlockCategory::List;
+}
+
+// Whether, in a document pandoc reads, a line of the list block over lines
+// [begin, end) ends in a hard break right over an item line, the line after
+// the block included. Pandoc keeps such a break at the end of an item's
+// text, where the rewritten item drops it.
+bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const std::size_t last = std::min(end + 1, parse.end_line);
+    for (std::size_t i = begin; i + 1 < last; ++i) {
+        const std::string_view text = parse_line_text(parse, i);
+        if (!text.ends_with("  ") || is_blank_line(text)) {
+            continue;
+        }
+        const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
+        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds an empty bullet item that a rewrite would not write as read:
+// "*" or "+" becomes "-", which under a line of text is a setext underline
+// to pandoc, and the blanks after the marker go, which pandoc counts when
+// it decides whether the lines below belong to the item.
+bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t begin,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, i));
+        const std::string_view marker = trim_spaces_and_tabs_end(text);
+        if (marker.size() == 1 && is_bullet_marker(marker[0]) &&
+            (marker[0] != '-' || text.size() != 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds a line that the rewrite moves into or out of an item for
+// pandoc, which counts an item's lines from the column of its text: a line
+// that starts at or past the column one blank after a marker, yet left of
+// the text after the marker's several blanks; or a lone marker right under
+// text ("1)" alone), which pandoc reads as an item even where the line
+// goes on with an item's text here.
+bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    std::size_t narrowed = 0; // the column one blank after the last marker
+    std::size_t read = 0;     // the column of that item's text as read
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        if (is_blank_line(line)) {
+            continue;
+        }
+        const std::string_view trimmed = trim_unicode_white_space(line);
+        if (i > begin && !is_blank_line(region_line_text(parse, i - 1)) &&
+            is_lone_list_marker(trimmed)) {
+            return true;
+        }
+        const std::size_t column = indent_columns(line);
+        if (column >= narrowed && column < read) {
+            return true;
+        }
+        const std::string_view text = trim_unicode_white_space_start(line);
+        if (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            narrowed = column + *marker + 1;
+            read = narrowed;
+            const std::string_view after = text.substr(*marker);
+            const std::size_t blanks = after.find_first_not_of(" \t");
+            if (blanks != std::string_view::npos && blanks > 1) {
+                read = column + *marker + indent_columns(after);
+            }
+        }
+    }
+    return false;
+}
+
+// The end of the lines with text from `line` on: pandoc goes on with a
+// list item's text over them.
+std::size_t text_run_end(const MarkdownParse& parse, std::size_t line) {
+    while (line < parse.end_line && !is_blank_line(parse_line_text(parse, line))) {
+        ++line;
+    }
+    return line;
 }
 
 // A list block. A blank line between two items ends a list block, yet the
@@ -578,12 +691,15 @@ BlockResult parse_list(MarkdownParse& parse) {
     const char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
-    bool can_plan = !directly_after_pipe_table(parse) && !bullets_under_pandoc_text(parse, kind);
+    bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse);
     std::size_t start = line;
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
-        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end);
+        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
+                   !hard_break_over_pandoc_item(parse, start, extent.end) &&
+                   !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
+                   !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -607,6 +723,55 @@ BlockResult parse_list(MarkdownParse& parse) {
     parse.list_group_can_plan = can_plan;
     const std::size_t end = parse.list_group[parse.list_group_next++].second;
     return push_planned(parse, MarkdownBlockCategory::List, PlanType::List, end, can_plan);
+}
+
+// Whether, in a document pandoc reads, a setext heading's text line or its
+// underline is indented. Pandoc reads no underline after indentation (the
+// two lines are a paragraph there, or a simple table), and no "#" line
+// either: the heading rebuilt with the text's indentation would be text.
+bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const auto indented = [&](std::size_t index) {
+        const std::string_view text = region_line_text(parse, index);
+        return trim_unicode_white_space_start(text).size() != text.size();
+    };
+    return indented(line) || indented(line + 1);
+}
+
+// Whether, in a document pandoc reads, the line is underlined: the next
+// line holds only "=" or only "-" from its first column on, blanks after
+// them aside. Pandoc reads a setext heading there before anything else the
+// line may start, a footnote included.
+bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view next = trim_spaces_and_tabs_end(parse_line_text(parse, line + 1));
+    return !next.empty() && (next[0] == '=' || next[0] == '-') &&
+           next.find_first_not_of(next[0]) == std::string_view::npos;
+}
+
+// In a document pandoc reads, the end of a line block that opens on the
+// current line and whose lines that open with a blank include a line of
+// blanks; the current line when there is no such block.
+std::size_t line_block_over_blanks_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
+        return line;
+    }
+    std::size_t end = line + 1;
+    bool over_blanks = false;
+    while (end < parse.end_line) {
+        const std::string_view text = parse_line_text(parse, end);
+        if (text.empty() || (text[0] != ' ' && text[0] != '\t')) {
+            break;
+        }
+        over_blanks = over_blanks || is_blank_line(text);
+        ++end;
+    }
+    return over_blanks ? end : line;
 }
 
 // Whether the block right before the current line (no blank line between)
@@ -817,7 +982,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
         const bool continues_text = follows_open_text(parse);
-        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1);
+        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1) ||
+                             indented_pandoc_setext_heading(parse, line);
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
                               line + 2, as_read);
         // Its lines continuing the text above, an underline that interrupts
@@ -834,8 +1000,16 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text (a heading needs a blank line before it there), so a rebuilt
         // line would change what it shows: the closing "#" run, the blanks,
         // emphasis, or text inside a code span opened on the line above.
-        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
-                              follows_open_text(parse));
+        // Pandoc reads no heading after indentation: the line starts a
+        // paragraph there, which the lines below may go on with.
+        const bool pandoc_text = parse.options.pandoc_abbreviations &&
+                                 trim_unicode_white_space_start(text).size() != text.size();
+        result =
+            push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
+                         follows_pandoc_text(parse) || follows_open_text(parse) || pandoc_text);
+        if (pandoc_text && !result) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // A thematic break.
@@ -865,6 +1039,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                   !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
+    // A pandoc line block whose lines go on over a line of blanks: every
+    // line that opens with a blank goes on with the line above, a line of
+    // blanks too, so the block is written as read, that line's blanks kept.
+    if (const std::size_t end = line_block_over_blanks_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        return done();
+    }
     // An ordered marker alone on its line is an empty item here, where no
     // paragraph goes on.
     if (list_marker_after_indent(text) || is_bare_ordered_marker_line(text)) {
@@ -877,15 +1059,19 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // so does one that runs over a session's ">>>" line.
         const bool over_session =
             parse.config.doctest_sessions && holds_doctest_session(source, line + 1, extent.end);
+        // Right under text that pandoc goes on with, its lines are more of
+        // that text to pandoc, ">" marks included: written as read.
         result =
             push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
-                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session);
+                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session &&
+                             !follows_pandoc_text(parse));
         return done();
     }
     if (is_footnote_definition(text)) {
         result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
                               footnote_definition_end(source, line, limit),
-                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse));
+                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
+                                  !underlined_for_pandoc(parse, line));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -898,6 +1084,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                          : find_line_containing(source, line + 1, limit, "-->");
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment, end_line,
                         DirectiveTargetKind::None);
+        // Pandoc reads an indented comment as the start of a paragraph,
+        // which the lines below go on with.
+        if (parse.options.pandoc_abbreviations && rest.size() != text.size()) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return MarkdownLineOutcome::Next;
     }
     // A shortcode.
@@ -986,13 +1177,54 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
     const bool line_block =
         indented && parse.options.pandoc_abbreviations && under_line_block_line(parse);
+    // A paragraph that opens with a marker only pandoc reads ("(x)", "b.")
+    // is a list item there, whose lines and indentation pandoc reads as an
+    // item's: written as read.
+    // After a list, pandoc may read the paragraph as more of an item's
+    // text, where a lone marker line under text ("1)") starts an item.
+    const bool pandoc_item = parse.options.pandoc_abbreviations &&
+                             (parse_list_marker(trim_unicode_white_space_start(text)) ||
+                              is_lone_list_marker(trim_unicode_white_space(text)) ||
+                              (parse.after_list && list_moves_pandoc_lines(parse, line, end_line)));
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
-                              !line_block && !holds_template_tag_line(source, line, end_line));
+                              !line_block && !pandoc_item &&
+                              !holds_template_tag_line(source, line, end_line));
     return done();
 }
 
 // --- Finishing ------------------------------------------------------------
+
+// Whether, in a document pandoc reads, a block read here as other text
+// opens with a list marker that pandoc reads as an item ("(x)", "b.",
+// "#."), which the indented lines after it may go on with.
+bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
+    if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
+        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
+        return false;
+    }
+    const std::string_view text = std::string_view(parse.source.text).substr(block.start);
+    return parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))
+        .has_value();
+}
+
+// Whether pandoc reads a block of this kind, right under paragraph text, as
+// more of that text: it needs a blank line before it to start there.
+bool continues_pandoc_text(const MarkdownBlock& block) {
+    if (block.category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(block.category.category)) {
+    case MarkdownBlockCategory::List:
+    case MarkdownBlockCategory::BlockQuote:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::FootnoteDefinition:
+        return true;
+    default:
+        return false;
+    }
+}
 
 BlockResult finish_parse(MarkdownParse& parse) {
     for (const PendingDirective& pending : parse.tracker.pending) {
@@ -1121,9 +1353,14 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     while (parse.line < parse.end_line) {
         const std::size_t blocks_before = parse.document.blocks.size();
+        const bool under_pandoc_text = follows_pandoc_text(parse);
         Expected<MarkdownLineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
             return unexpected(std::move(outcome.error()));
+        }
+        if (under_pandoc_text && parse.document.blocks.size() > blocks_before &&
+            continues_pandoc_text(parse.document.blocks.back())) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
         }
         if (parse.document.blocks.size() > blocks_before) {
             // Once a list has been seen, an indented paragraph may belong to
@@ -1133,7 +1370,8 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             // last definition decides and a rewrite may move that column.
             const std::uint8_t category = parse.document.blocks.back().category.category;
             if (category == static_cast<std::uint8_t>(MarkdownBlockCategory::List) ||
-                category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList)) {
+                category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList) ||
+                opens_pandoc_list(parse, parse.document.blocks.back())) {
                 parse.after_list = true;
             }
         }

@@ -51,6 +51,12 @@ struct MarkdownParse {
     // there either (no thematic break): a line right under it may continue
     // that text too.
     std::optional<std::uint64_t> open_heading_end{};
+    // In a document pandoc reads, the end of the last block that stands
+    // right under paragraph text and that pandoc reads as more of that text
+    // (a list or a quote cannot interrupt a paragraph there, nor can a
+    // comment, a heading or a footnote): a line right under it goes on with
+    // the same text.
+    std::optional<std::uint64_t> pandoc_text_end{};
 };
 
 // A line's content, without its terminator.

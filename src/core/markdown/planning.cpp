@@ -55,22 +55,6 @@ std::string_view block_text(const Source& source, const MarkdownBlock& block) {
     return range_text(source.text, block.start, block.end);
 }
 
-// Columns of the line's leading spaces and TABs, a TAB reaching the next
-// multiple of four.
-std::size_t indent_columns(std::string_view line) {
-    std::size_t column = 0;
-    for (const char c : line) {
-        if (c == ' ') {
-            ++column;
-        } else if (c == '\t') {
-            column += 4 - column % 4;
-        } else {
-            break;
-        }
-    }
-    return column;
-}
-
 // The index of the first line that starts at or after the offset.
 std::size_t line_starting_at(const Source& source, std::uint64_t offset) {
     const std::vector<LineRecord>& lines = source.lines;

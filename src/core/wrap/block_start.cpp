@@ -394,6 +394,10 @@ bool find_html_end_tag(std::string_view text, std::string_view tag_name) {
     return false;
 }
 
+bool opens_line_block(std::string_view line) {
+    return line.starts_with('|') && (line.size() == 1 || line[1] == ' ');
+}
+
 bool is_attribute_line(std::string_view text) {
     if (text.size() < 2 || text.front() != '{' || text.back() != '}') {
         return false;
@@ -891,6 +895,30 @@ bool continuation_starts_block(std::string_view text) {
     }
     if (starts_block_marker(text)) {
         return true;
+    }
+    // The block parser looks past a form feed, a no-break space or other
+    // White_Space before some block starts (a fenced-div fence, a footnote),
+    // and past U+FEFF before a heading or a thematic break: a line that
+    // starts with them is judged by the text after them too, so that a
+    // wrapped word starting with one cannot open a block at a line start.
+    const std::size_t blanks = leading_blanks(text);
+    if (blanks < text.size() && (static_cast<unsigned char>(text[blanks]) < 0x20 ||
+                                 static_cast<unsigned char>(text[blanks]) >= 0x80)) {
+        std::string_view rest = text;
+        while (true) {
+            while (rest.starts_with(kByteOrderMark)) {
+                rest.remove_prefix(kByteOrderMark.size());
+            }
+            const std::string_view after = trim_unicode_white_space_start(rest);
+            if (after.size() == rest.size()) {
+                break;
+            }
+            rest = after;
+        }
+        // The text left starts with neither, so this goes one call deep.
+        if (rest.size() != text.size() && continuation_starts_block(rest)) {
+            return true;
+        }
     }
     const std::size_t indent = leading_blanks(text);
     if (indent > 3) {

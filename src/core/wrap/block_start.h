@@ -136,6 +136,10 @@ bool is_open_tag_line(std::string_view line);
 // optional whitespace.
 bool find_html_end_tag(std::string_view text, std::string_view tag_name);
 
+// A line that opens one of pandoc's line blocks: "|" at the margin, alone
+// or before a space.
+bool opens_line_block(std::string_view line);
+
 // An attribute line "{" ... "}" of "-", ".class", "#id" and key=value tokens.
 bool is_attribute_line(std::string_view text);
 

@@ -21,14 +21,12 @@ namespace core_wrap_block_start_agreement_test {
 namespace {
 
 // Everything a block start is spelled with, a few look-alikes, and text.
-// Line terminators stay out (a line holds none), and so does the byte-order
-// mark, which the parser skips before a thematic break and line filling does
-// not look past.
-constexpr std::array<std::string_view, 40> kPieces{{
-    " ", "  ",  "\t", "-", "*", "_",  "+", "#", "###", ">",   "`",    "```",      "~", "~~~",
-    ":", ":::", "[",  "^", "]", "]:", "<", "/", ">",   "div", "span", "!--",      "=", "|",
-    "1", "12",  ".",  ")", "(", "i",  "x", "@", "{",   "}",   "\f",   "\xC2\xA0",
-}};
+// Line terminators stay out (a line holds none).
+constexpr std::array<std::string_view, 41> kPieces{
+    {" ",   "  ",  "\t",   "-",   "*",   "_",  "+",        "#",           "###", ">", "`",
+     "```", "~",   "~~~",  ":",   ":::", "[",  "^",        "]",           "]:",  "<", "/",
+     ">",   "div", "span", "!--", "=",   "|",  "1",        "12",          ".",   ")", "(",
+     "i",   "x",   "@",    "{",   "}",   "\f", "\xC2\xA0", "\xEF\xBB\xBF"}};
 
 std::string generated_line(std::mt19937& random) {
     std::string line;
@@ -49,13 +47,14 @@ std::size_t line_count() {
 // Every test the block parser makes of a line that may start a block or end
 // the paragraph above it.
 bool parser_reads_block_start(std::string_view line) {
-    const Source source = source_from_text(std::string(line));
+    // On the second line of its source: a byte-order mark opening the
+    // source would be the file's own, never one before a filled line.
+    const Source source = source_from_text("\n" + std::string(line));
     return list_marker_after_indent(line) || is_bare_ordered_marker_line(line) ||
            is_blockquote_marker(line) || fence_opener(line).has_value() ||
-           (!source.lines.empty() && parse_atx_heading(source, 0).has_value()) ||
-           is_thematic_break(line) || fenced_div_fence(line).colon_count > 0 ||
-           is_footnote_definition(line) || line_interrupts_paragraph(line) ||
-           table_delimiter_cells(line).has_value();
+           parse_atx_heading(source, 1).has_value() || is_thematic_break(line) ||
+           fenced_div_fence(line).colon_count > 0 || is_footnote_definition(line) ||
+           line_interrupts_paragraph(line) || table_delimiter_cells(line).has_value();
 }
 
 TEST(BlockStartAgreement, FillingRefusesEveryLineTheParserReadsAsABlockStart) {
@@ -65,14 +64,10 @@ TEST(BlockStartAgreement, FillingRefusesEveryLineTheParserReadsAsABlockStart) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string line = generated_line(random);
         // Filling never writes more than three spaces of its own before a
-        // word; deeper lines are indented code to both readers. A line that
-        // opens with other white space is left out: the parser reads a
-        // fenced-div fence after a form feed or a no-break space, and filling
-        // does not look past them.
+        // word; deeper lines are indented code to both readers, and so is
+        // a line whose indentation holds a TAB.
         const std::size_t indent = line.find_first_not_of(' ');
-        if (indent > 3 ||
-            (indent < line.size() &&
-             (line[indent] == '\t' || line[indent] == '\f' || line[indent] == '\xC2')) ||
+        if (indent > 3 || (indent < line.size() && line[indent] == '\t') ||
             !parser_reads_block_start(line)) {
             continue;
         }

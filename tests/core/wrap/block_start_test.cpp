@@ -779,6 +779,17 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"*-*", false},
         {"**_x_** y", false},
         {"*\u00a0x", false},
+        // The block parser looks past a form feed, a no-break space and
+        // U+FEFF before some block starts: so does this test.
+        {"\f:::", true},
+        {"\u00a0::: note", true},
+        {" \u00a0:::", true},
+        {"\u00a0[^a]: x", true},
+        {"\ufeff---", true},
+        {"\ufeff\ufeff***", true},
+        {"\ufeff## x", true},
+        {"\u00a0x y", false},
+        {"\ufeffword", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(continuation_starts_block(text), expected) << text;
