@@ -191,7 +191,7 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
         return std::nullopt;
     }
     return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut,
-                                   &format_embedded_markdown);
+                                   &format_nested_markdown);
 }
 
 // How much narrower the block's first line is filled: the document's
@@ -342,7 +342,9 @@ bool writes_alone(const WrapResult& result) {
         }
         const EmbeddedMarkdownResult* document =
             piece.nested_document ? piece.nested_document->document.get() : nullptr;
+        // A document formatted only when it is written may turn out to need it.
         if (document == nullptr || document->kind == EmbeddedMarkdownKind::Document ||
+            document->kind == EmbeddedMarkdownKind::Deferred ||
             (document->kind == EmbeddedMarkdownKind::Pieces && !writes_alone(document->pieces))) {
             return false;
         }
