@@ -271,20 +271,16 @@ TEST(WrapRenderNestedDocuments, PiecesFormCarriesProtectedRangesPerLine) {
     EXPECT_EQ(trimmed(out), out.text);
 }
 
-// A nested document whose formatting was put off until it is written, and
-// that formats to `document`.
+// A nested document whose formatting was put off until it is written; it
+// formats with `format`.
 WrapPiece put_off(EmbeddedMarkdownResult (*format)(const DeferredMarkdown&),
                   NestedLinePrefix prefix) {
-    WrapPiece piece;
-    piece.kind = WrapPieceKind::NestedDocumentResult;
-    piece.nested_document = std::make_unique<NestedDocumentPiece>();
-    piece.nested_document->line_prefix = std::move(prefix);
-    auto& document = piece.nested_document->document;
-    document = std::make_unique<EmbeddedMarkdownResult>();
-    document->kind = EmbeddedMarkdownKind::Deferred;
+    WrapPiece piece = nested_document("", std::move(prefix), EmbeddedMarkdownKind::Deferred);
+    EmbeddedMarkdownResult& document = *piece.nested_document->document;
+    document.source.reset();
     auto deferred = std::make_shared<DeferredMarkdown>();
     deferred->format = format;
-    document->deferred = std::move(deferred);
+    document.deferred = std::move(deferred);
     return piece;
 }
 
