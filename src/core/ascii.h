@@ -53,6 +53,18 @@ constexpr bool starts_with_quote(std::string_view text) {
     return !text.empty() && is_quote(text.front());
 }
 
+// The number of space characters at the start of text, counted no further
+// than `limit`: enough for the tests that only ask whether a line is
+// indented less than a code block, which would otherwise step over every
+// space of a deeply nested line.
+constexpr std::size_t leading_spaces_up_to(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
+    while (end < limit && end < text.size() && text[end] == ' ') {
+        ++end;
+    }
+    return end;
+}
+
 // The number of space characters at the start of text. Runs of spaces are
 // stepped over eight bytes at a time: a list nested hundreds of levels deep
 // has lines of thousands of spaces, read again at every level.

@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "core/source.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -234,6 +235,26 @@ enum class EmbeddedMarkdownKind : std::uint8_t {
     Pieces = 0,   // `pieces` render the whole fragment
     Document = 1, // `document`, finished with `document_options`
     Verbatim = 2, // nothing could be planned; the fragment is written as it was
+    Deferred = 3, // `deferred`: formatted only when it is written
+};
+
+struct EmbeddedMarkdownResult;
+
+// A fragment nested in another one (a list item's blocks inside a list item)
+// whose formatting waits until it is written. Formatted where it is found,
+// every level of a deep list would hold its own copy of the text below it
+// until the whole list is written; put off, each level is formatted, written
+// and released in turn. What it needs is kept: its text, the options and
+// delimiter pairs it is formatted with, and how deeply it is nested, so that
+// the bound on nesting falls where it would have.
+struct DeferredMarkdown {
+    std::shared_ptr<const Source> source;
+    FormatOptions options;
+    std::vector<DelimiterPair> delimiters;
+    bool after_blank_line = false;
+    std::size_t nesting_depth = 0; // the Markdown parses open where it was found
+    // Formats it now, as it would have been formatted where it was found.
+    EmbeddedMarkdownResult (*format)(const DeferredMarkdown& deferred) = nullptr;
 };
 
 // A Markdown fragment held by another document (a YAML scalar, a list item or
@@ -249,12 +270,13 @@ struct EmbeddedMarkdownResult {
     EmbeddedMarkdownResult& operator=(EmbeddedMarkdownResult&&) noexcept;
 
     EmbeddedMarkdownKind kind = EmbeddedMarkdownKind::Verbatim;
-    WrapResult pieces;                     // Pieces
-    std::unique_ptr<Document> document;    // Document
-    FormatOptions document_options;        // Document
-    FormatOptions options;                 // the options passed in, to detect a change
-    std::vector<DelimiterPair> delimiters; // the template delimiter pairs passed in
-    std::shared_ptr<const Source> source;  // the fragment's text
+    WrapResult pieces;                                // Pieces
+    std::unique_ptr<Document> document;               // Document
+    FormatOptions document_options;                   // Document
+    FormatOptions options;                            // the options passed in, to detect a change
+    std::vector<DelimiterPair> delimiters;            // the template delimiter pairs passed in
+    std::shared_ptr<const Source> source;             // the fragment's text
+    std::shared_ptr<const DeferredMarkdown> deferred; // Deferred
 };
 
 // The YAML formatter's name for the same record: a node's Markdown plan.

@@ -242,4 +242,37 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
     return result;
 }
 
+namespace {
+
+EmbeddedMarkdownResult format_deferred_markdown(const DeferredMarkdown& deferred) {
+    const MarkdownNestingResume resume(deferred.nesting_depth);
+    return format_embedded_markdown(deferred.source, deferred.options, deferred.delimiters,
+                                    deferred.after_blank_line);
+}
+
+} // namespace
+
+EmbeddedMarkdownResult format_nested_markdown(std::shared_ptr<const Source> source,
+                                              const FormatOptions& options,
+                                              std::span<const DelimiterPair> pairs,
+                                              bool after_blank_line) {
+    const std::size_t depth = markdown_nesting_depth();
+    if (depth == 0) {
+        return format_embedded_markdown(std::move(source), options, pairs, after_blank_line);
+    }
+    auto deferred = std::make_shared<DeferredMarkdown>();
+    deferred->source = std::move(source);
+    deferred->options = options;
+    deferred->delimiters.assign(pairs.begin(), pairs.end());
+    deferred->after_blank_line = after_blank_line;
+    deferred->nesting_depth = depth;
+    deferred->format = &format_deferred_markdown;
+    EmbeddedMarkdownResult result;
+    result.kind = EmbeddedMarkdownKind::Deferred;
+    result.options = options;
+    result.delimiters = deferred->delimiters;
+    result.deferred = std::move(deferred);
+    return result;
+}
+
 } // namespace tovrin

@@ -26,4 +26,13 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
                                                 std::span<const DelimiterPair> pairs,
                                                 bool after_blank_line = false);
 
+// As format_embedded_markdown for the blocks nested in a list item or quote.
+// Inside a fragment that is itself nested, the formatting is put off until
+// the fragment is written (a Deferred result); at the top of a document it
+// is done now.
+EmbeddedMarkdownResult format_nested_markdown(std::shared_ptr<const Source> source,
+                                              const FormatOptions& options,
+                                              std::span<const DelimiterPair> pairs,
+                                              bool after_blank_line);
+
 } // namespace tovrin

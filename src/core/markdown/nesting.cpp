@@ -43,4 +43,15 @@ std::size_t markdown_nesting_depth() {
     return open_parses;
 }
 
+MarkdownNestingResume::MarkdownNestingResume(std::size_t depth)
+    : open_before_(open_parses), covering_before_(covering_depth) {
+    open_parses = depth;
+    covering_depth = 0;
+}
+
+MarkdownNestingResume::~MarkdownNestingResume() {
+    open_parses = open_before_;
+    covering_depth = covering_before_;
+}
+
 } // namespace tovrin

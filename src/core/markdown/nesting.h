@@ -36,4 +36,19 @@ private:
 // The number of Markdown parses open on this thread.
 std::size_t markdown_nesting_depth();
 
+// While it lives, this thread counts `depth` Markdown parses open, as many as
+// were open where a nested fragment was found whose formatting was put off;
+// the count in force before comes back after it.
+class MarkdownNestingResume {
+public:
+    explicit MarkdownNestingResume(std::size_t depth);
+    ~MarkdownNestingResume();
+    MarkdownNestingResume(const MarkdownNestingResume&) = delete;
+    MarkdownNestingResume& operator=(const MarkdownNestingResume&) = delete;
+
+private:
+    std::size_t open_before_;
+    std::size_t covering_before_;
+};
+
 } // namespace tovrin

@@ -193,7 +193,7 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
         return std::nullopt;
     }
     return wrap_markdown_paragraph(*plan, text, scope, state.delimiters, opening_cut,
-                                   &format_embedded_markdown);
+                                   &format_nested_markdown);
 }
 
 // Renders the block into its slot. With `write_ahead` set a long list is

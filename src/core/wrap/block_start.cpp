@@ -79,7 +79,7 @@ bool starts_link_definition(std::string_view text) {
 }
 
 bool list_marker_after_indent(std::string_view line) {
-    const std::size_t spaces = leading_spaces(line);
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
     if (spaces > 3 || spaces == line.size()) {
         return false;
     }
@@ -87,7 +87,7 @@ bool list_marker_after_indent(std::string_view line) {
 }
 
 bool is_bare_ordered_marker_line(std::string_view line) {
-    const std::size_t spaces = leading_spaces(line);
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
     if (spaces > 3) {
         return false;
     }
@@ -104,12 +104,12 @@ bool is_bare_ordered_marker_line(std::string_view line) {
 }
 
 bool is_blockquote_marker(std::string_view line) {
-    const std::size_t spaces = leading_spaces(line);
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
     return spaces <= 3 && spaces < line.size() && line[spaces] == '>';
 }
 
 std::optional<FenceOpener> fence_opener(std::string_view line) {
-    const std::size_t spaces = leading_spaces(line);
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
     if (spaces == line.size() || spaces >= 4) {
         return std::nullopt;
     }

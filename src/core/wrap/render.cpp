@@ -14,6 +14,8 @@
 #include "core/wrap/paragraph_prep.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,50 +153,176 @@ std::uint64_t lines_before(std::string_view text, std::size_t offset) {
     return count;
 }
 
-std::optional<Diagnostic> emit_nested_document(const NestedDocumentPiece& piece,
-                                               const NestedEmission& emission,
-                                               RenderedText& writer) {
-    internal_check(piece.document != nullptr, "a nested document piece holds its document");
-    const EmbeddedMarkdownResult& document = *piece.document;
+} // namespace
+
+// A nested document whose formatting was put off, left in its parent's output
+// at `at` until the text around it is written.
+struct NestedHole {
+    std::size_t at = 0;
+    // How many protected ranges the output held, and its end mark, when the
+    // hole was left: what the output gained after it comes after the document.
+    std::size_t ranges_before = 0;
+    std::size_t mark_before = 0;
+    std::shared_ptr<const DeferredMarkdown> deferred;
+    NestedLinePrefix prefix;
+    NestedEmission emission; // for the document's own lines
+};
+
+namespace {
+
+std::optional<Diagnostic> write_deferred_document(NestedHole hole, RenderedText& writer);
+
+// Writes the holes left in `buffer` into it, in order, keeping its protected
+// ranges and end mark where they were written relative to the documents.
+std::optional<Diagnostic> fill_holes(RenderedText& buffer, std::vector<NestedHole>& holes) {
+    if (holes.empty()) {
+        return std::nullopt;
+    }
+    std::vector<NestedHole> pending = std::move(holes);
+    holes.clear();
+    RenderedText out;
+    out.text.reserve(buffer.text.size());
+    std::size_t position = 0;
+    std::size_t range = 0;
+    std::size_t mark = 0; // the buffer's end mark as last seen
+    // Copies the buffer up to `end`, the ranges it held up to `ranges_end`
+    // and its end mark when that was set since the last hole.
+    const auto copy_up_to = [&](std::size_t end, std::size_t ranges_end, std::size_t end_mark) {
+        const std::size_t shift = out.text.size() - position;
+        out.text.append(buffer.text, position, end - position);
+        for (; range < ranges_end; ++range) {
+            const ByteRange& protected_range = buffer.protected_ranges[range];
+            out.protected_ranges.push_back(
+                ByteRange{protected_range.start + shift, protected_range.end + shift});
+        }
+        if (end_mark != mark) {
+            out.end_mark = end_mark + shift;
+            mark = end_mark;
+        }
+        position = end;
+    };
+    for (NestedHole& hole : pending) {
+        copy_up_to(hole.at, hole.ranges_before, hole.mark_before);
+        if (auto error = write_deferred_document(std::move(hole), out)) {
+            return error;
+        }
+    }
+    copy_up_to(buffer.text.size(), buffer.protected_ranges.size(), buffer.end_mark);
+    buffer = std::move(out);
+    return std::nullopt;
+}
+
+// Writes the pieces of a formatted document into `nested`, leaving the
+// documents they put off as holes.
+std::optional<Diagnostic> emit_leaving_holes(const EmbeddedMarkdownResult& document,
+                                             const NestedEmission& inner, RenderedText& nested,
+                                             std::vector<NestedHole>& holes) {
+    NestedEmission collecting = inner;
+    collecting.holes = &holes;
     const std::string_view source_text =
         document.source ? std::string_view(document.source->text) : std::string_view();
-    NestedEmission inner = emission;
-    inner.first_line = emission.first_line + piece.first_line;
+    return emit_wrap_plan(document.pieces, source_text, nested, collecting);
+}
+
+// Fills the holes of a written document and writes it behind its prefix.
+std::optional<Diagnostic> write_with_holes(RenderedText& nested, std::vector<NestedHole>& holes,
+                                           const NestedLinePrefix& prefix, RenderedText& writer) {
+    if (auto error = fill_holes(nested, holes)) {
+        return error;
+    }
+    write_prefixed_lines(writer, prefix, nested.text, nested.protected_ranges, nested.end_mark);
+    return std::nullopt;
+}
+
+// Writes a formatted nested document behind its line prefix. Documents put
+// off inside it are left as holes while it is written, and filled after.
+std::optional<Diagnostic> write_formatted_document(const EmbeddedMarkdownResult& document,
+                                                   const NestedLinePrefix& prefix,
+                                                   const NestedEmission& inner,
+                                                   RenderedText& writer) {
+    const std::string_view source_text =
+        document.source ? std::string_view(document.source->text) : std::string_view();
     switch (document.kind) {
     case EmbeddedMarkdownKind::Pieces: {
         RenderedText nested;
-        if (auto error = emit_wrap_plan(document.pieces, source_text, nested, inner)) {
+        std::vector<NestedHole> holes;
+        if (auto error = emit_leaving_holes(document, inner, nested, holes)) {
             return error;
         }
-        write_prefixed_lines(writer, piece.line_prefix, nested.text, nested.protected_ranges,
-                             nested.end_mark);
-        return std::nullopt;
+        return write_with_holes(nested, holes, prefix, writer);
     }
     case EmbeddedMarkdownKind::Document:
         if (document.document && document.source) {
             // Without the file's registry (a caller that has none) chunks see
             // only the built-in formatters.
             const FormatterRegistry empty;
-            const FormatterRegistry& registry = emission.registry ? *emission.registry : empty;
-            internal_check(emission.write_document != nullptr,
+            const FormatterRegistry& registry = inner.registry ? *inner.registry : empty;
+            internal_check(inner.write_document != nullptr,
                            "a nested document is written with the output assembly");
-            auto nested = emission.write_document(*document.source, *document.document,
-                                                  document.document_options, registry, false,
-                                                  inner.first_line - 1);
+            auto nested = inner.write_document(*document.source, *document.document,
+                                               document.document_options, registry, false,
+                                               inner.first_line - 1);
             if (!nested) {
                 return std::move(nested.error());
             }
-            write_prefixed_lines(writer, piece.line_prefix, nested->text, nested->protected_ranges,
+            write_prefixed_lines(writer, prefix, nested->text, nested->protected_ranges,
                                  nested->end_mark);
             return std::nullopt;
         }
-        write_nested_as_read(writer, piece.line_prefix, source_text);
+        write_nested_as_read(writer, prefix, source_text);
         return std::nullopt;
     case EmbeddedMarkdownKind::Verbatim:
-        write_nested_as_read(writer, piece.line_prefix, source_text);
+        write_nested_as_read(writer, prefix, source_text);
         return std::nullopt;
+    case EmbeddedMarkdownKind::Deferred:
+        internal_error("internal error: a put-off nested document written unformatted");
     }
     return std::nullopt;
+}
+
+// Formats a put-off document now and writes it behind its prefix. The
+// formatted fragment is released before the documents it put off in turn
+// are formatted, so that no more than a level or two of a deep nesting is
+// held at once.
+std::optional<Diagnostic> write_deferred_document(NestedHole hole, RenderedText& writer) {
+    internal_check(hole.deferred != nullptr && hole.deferred->format != nullptr,
+                   "a put-off nested document can be formatted");
+    RenderedText nested;
+    std::vector<NestedHole> holes;
+    {
+        const EmbeddedMarkdownResult document = hole.deferred->format(*hole.deferred);
+        hole.deferred.reset();
+        internal_check(document.kind != EmbeddedMarkdownKind::Deferred,
+                       "a put-off nested document is formatted when it is written");
+        if (document.kind != EmbeddedMarkdownKind::Pieces) {
+            return write_formatted_document(document, hole.prefix, hole.emission, writer);
+        }
+        if (auto error = emit_leaving_holes(document, hole.emission, nested, holes)) {
+            return error;
+        }
+    }
+    return write_with_holes(nested, holes, hole.prefix, writer);
+}
+
+std::optional<Diagnostic> emit_nested_document(const NestedDocumentPiece& piece,
+                                               const NestedEmission& emission,
+                                               RenderedText& writer) {
+    internal_check(piece.document != nullptr, "a nested document piece holds its document");
+    const EmbeddedMarkdownResult& document = *piece.document;
+    NestedEmission inner = emission;
+    inner.first_line = emission.first_line + piece.first_line;
+    inner.holes = nullptr;
+    if (document.kind != EmbeddedMarkdownKind::Deferred) {
+        return write_formatted_document(document, piece.line_prefix, inner, writer);
+    }
+    NestedHole hole{writer.text.size(), writer.protected_ranges.size(),
+                    writer.end_mark,    document.deferred,
+                    piece.line_prefix,  inner};
+    if (emission.holes != nullptr) {
+        emission.holes->push_back(std::move(hole));
+        return std::nullopt;
+    }
+    return write_deferred_document(std::move(hole), writer);
 }
 
 // Removes one final line break from what was written since start, never
@@ -229,7 +357,9 @@ bool writes_alone(const WrapResult& result) {
         }
         const EmbeddedMarkdownResult* document =
             piece.nested_document ? piece.nested_document->document.get() : nullptr;
+        // A document formatted only when it is written may turn out to need it.
         if (document == nullptr || document->kind == EmbeddedMarkdownKind::Document ||
+            document->kind == EmbeddedMarkdownKind::Deferred ||
             (document->kind == EmbeddedMarkdownKind::Pieces && !writes_alone(document->pieces))) {
             return false;
         }
@@ -274,6 +404,13 @@ std::optional<Diagnostic> emit_wrap_plan(const WrapResult& result, std::string_v
         }
     }
     if (result.trim_final_newline) {
+        // What is trimmed may be the last line of a document left as a hole.
+        if (emission.holes != nullptr && !emission.holes->empty() &&
+            emission.holes->back().at >= start) {
+            if (auto error = fill_holes(writer, *emission.holes)) {
+                return error;
+            }
+        }
         trim_final_newline(writer, start);
     }
     return std::nullopt;

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
 struct FormatterRegistry;
+struct NestedHole;
 
 // What nested documents (list items, quotes, definitions) are written with:
 // the file's formatters, so that their code chunks go to the same commands
@@ -30,6 +32,10 @@ struct NestedEmission {
     // The output assembly, which writes a nested document; a result holding
     // one needs it.
     ChildDocumentWriter write_document = nullptr;
+    // Where a document whose formatting was put off is left as a hole, to be
+    // formatted and written in once the text around it is written and the
+    // fragment that held it released; none: it is written in place.
+    std::vector<NestedHole>* holes = nullptr;
 };
 
 // Whether writing the result needs nothing from the output assembly: no

@@ -271,6 +271,86 @@ TEST(WrapRenderNestedDocuments, PiecesFormCarriesProtectedRangesPerLine) {
     EXPECT_EQ(trimmed(out), out.text);
 }
 
+// A nested document whose formatting was put off until it is written; it
+// formats with `format`.
+WrapPiece put_off(EmbeddedMarkdownResult (*format)(const DeferredMarkdown&),
+                  NestedLinePrefix prefix) {
+    WrapPiece piece = nested_document("", std::move(prefix), EmbeddedMarkdownKind::Deferred);
+    EmbeddedMarkdownResult& document = *piece.nested_document->document;
+    document.source.reset();
+    auto deferred = std::make_shared<DeferredMarkdown>();
+    deferred->format = format;
+    document.deferred = std::move(deferred);
+    return piece;
+}
+
+const NestedLinePrefix kIndent{NestedLinePrefixKind::Indent, 2, {}, {}};
+
+EmbeddedMarkdownResult as_read(std::string_view text) {
+    EmbeddedMarkdownResult result;
+    result.kind = EmbeddedMarkdownKind::Verbatim;
+    result.source = std::make_shared<const Source>(source_from_text(std::string(text)));
+    return result;
+}
+
+EmbeddedMarkdownResult code_as_read(const DeferredMarkdown&) {
+    return as_read("b  \n");
+}
+
+EmbeddedMarkdownResult last_as_read(const DeferredMarkdown&) {
+    return as_read("d\n");
+}
+
+// A fragment holding text, a document (put off or not), more text, a
+// document written as read, a paragraph with a code span over a line break
+// and a last document (put off or not): ranges and the end mark are
+// written on both sides of each document.
+EmbeddedMarkdownResult fragment(bool put_off_inside, bool trim_final_newline) {
+    EmbeddedMarkdownResult result;
+    result.kind = EmbeddedMarkdownKind::Pieces;
+    result.source = std::make_shared<const Source>(source_from_text("p `a  \nb` q"));
+    WrapResult& pieces = result.pieces;
+    WrapPiece text;
+    text.kind = WrapPieceKind::TextPiece;
+    text.text = TextFragment::owned("x\n");
+    pieces.pieces.push_back(std::move(text));
+    pieces.pieces.push_back(put_off_inside ? put_off(&code_as_read, kIndent)
+                                           : nested_document("b  \n", kIndent));
+    WrapPiece more;
+    more.kind = WrapPieceKind::TextPiece;
+    more.text = TextFragment::owned("y\n");
+    pieces.pieces.push_back(std::move(more));
+    pieces.pieces.push_back(nested_document("c  \n", kIndent));
+    pieces.pieces.push_back(unwrapped_paragraph(span_fragment(0, 11), {{2, 9}}, "\n"));
+    pieces.pieces.push_back(put_off_inside ? put_off(&last_as_read, kIndent)
+                                           : nested_document("d\n", kIndent));
+    pieces.trim_final_newline = trim_final_newline;
+    return result;
+}
+
+EmbeddedMarkdownResult fragment_putting_off(const DeferredMarkdown&) {
+    return fragment(true, false);
+}
+
+EmbeddedMarkdownResult trimmed_fragment_putting_off(const DeferredMarkdown&) {
+    return fragment(true, true);
+}
+
+TEST(WrapRenderNestedDocuments, PutOffDocumentsAreWrittenAsFormattedOnes) {
+    const NestedLinePrefix quote{NestedLinePrefixKind::QuotePrefix, 0, "", {}};
+    for (const bool trim : {false, true}) {
+        WrapPiece formatted = nested_document("", quote, EmbeddedMarkdownKind::Pieces);
+        *formatted.nested_document->document = fragment(false, trim);
+        const RenderedText expected = rendered(result_of(std::move(formatted)));
+        const RenderedText out = rendered(result_of(
+            put_off(trim ? &trimmed_fragment_putting_off : &fragment_putting_off, quote)));
+        EXPECT_EQ(out.text, expected.text) << trim;
+        EXPECT_EQ(out.protected_ranges, expected.protected_ranges) << trim;
+        EXPECT_EQ(out.end_mark, expected.end_mark) << trim;
+        EXPECT_EQ(trimmed(out), out.text) << trim;
+    }
+}
+
 TEST(WrapRenderNestedPlans, ResolveAgainstTheNestedText) {
     // The outer text is "- item"; the nested plan was made for "item", so its
     // spans count from there.

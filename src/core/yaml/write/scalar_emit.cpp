@@ -359,6 +359,8 @@ Expected<std::string, Diagnostic> markdown_scalar_body(const EmbeddedMarkdownPla
         return std::string(text);
     case EmbeddedMarkdownKind::Verbatim:
         break;
+    case EmbeddedMarkdownKind::Deferred:
+        internal_error("internal error: a Markdown scalar's plan was put off");
     }
     return std::string(text);
 }
