@@ -139,7 +139,10 @@ public:
         return true;
     }
 
-    bool block(std::size_t index, std::size_t indent) {
+    // A node in block form; for the root (at indent 0), the start of each of
+    // its items in the output is added to item_starts when given.
+    bool block(std::size_t index, std::size_t indent,
+               std::vector<std::size_t>* item_starts = nullptr) {
         const Json5AstNode& node = reader_.ast().nodes[index];
         if (is_empty_container(node) || !is_container(node)) {
             return block_leaf(node, index, indent);
@@ -150,6 +153,9 @@ public:
             const Json5AstItem& current = item(node, i);
             const Json5AstNode& child = reader_.ast().nodes[current.value];
             const bool is_member = node.kind == Json5AstKind::Object;
+            if (item_starts != nullptr) {
+                item_starts->push_back(out_.size());
+            }
             if (is_member && !read_key(keys, current)) {
                 return false;
             }
@@ -258,7 +264,8 @@ private:
 } // namespace
 
 Expected<std::string, Diagnostic> read_json5_text(std::string_view text,
-                                                  std::vector<std::size_t>* root_item_ends) {
+                                                  std::vector<std::size_t>* root_item_ends,
+                                                  std::vector<std::size_t>* root_item_starts) {
     Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
     if (!syntax) {
         return unexpected(std::move(syntax.error()));
@@ -269,7 +276,7 @@ Expected<std::string, Diagnostic> read_json5_text(std::string_view text,
     bool written = true;
     if (syntax->has_comments) {
         writer.write_run(syntax->ast.before);
-        written = writer.block(syntax->ast.root, 0);
+        written = writer.block(syntax->ast.root, 0, root_item_starts);
         writer.write_run(syntax->ast.after);
     } else {
         written = writer.flow(syntax->ast.root, root_item_ends);

@@ -16,8 +16,11 @@ namespace tovrin {
 // The YAML text for a JSON5 input text, always ending with a line feed, or the
 // reader's error (without path). When the text is written in flow form and
 // root_item_ends is given, the end of each root item in the YAML text (where
-// its comma or the closing bracket stands) is added to it.
+// its comma or the closing bracket stands) is added to it; when it is written
+// in block form and root_item_starts is given, the start of each root item's
+// lines, its comment lines first.
 Expected<std::string, Diagnostic>
-read_json5_text(std::string_view text, std::vector<std::size_t>* root_item_ends = nullptr);
+read_json5_text(std::string_view text, std::vector<std::size_t>* root_item_ends = nullptr,
+                std::vector<std::size_t>* root_item_starts = nullptr);
 
 } // namespace tovrin
