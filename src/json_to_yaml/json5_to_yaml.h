@@ -7,8 +7,10 @@
 #include "core/expected.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tovrin {
@@ -22,5 +24,15 @@ namespace tovrin {
 Expected<std::string, Diagnostic>
 read_json5_text(std::string_view text, std::vector<std::size_t>* root_item_ends = nullptr,
                 std::vector<std::size_t>* root_item_starts = nullptr);
+
+// The YAML text read_json5_text writes for a part of a longer text, in block
+// form when block is set and in flow form otherwise, whatever comments the
+// part holds; the decoded keys of a root object are added to root_keys, and
+// one already there fails the read. Nothing on any fault: the whole text
+// then reports it.
+std::optional<std::string> read_json5_part(std::string_view text, bool block,
+                                           std::unordered_set<std::string>& root_keys,
+                                           std::vector<std::size_t>* root_item_ends,
+                                           std::vector<std::size_t>* root_item_starts);
 
 } // namespace tovrin

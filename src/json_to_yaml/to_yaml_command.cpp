@@ -11,6 +11,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/ascii_case.h"
+#include "json_to_yaml/json5_root_parts.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -334,7 +335,19 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     // at a time, as JSON is: in flow form, or in block form with their
     // comment lines.
     RootItemOffsets items;
-    auto yaml = project_text(*kind, text, items);
+    Expected<std::string, Diagnostic> yaml = std::string();
+    // A long JSON5 text is read a part of its root items at a time.
+    std::optional<Json5PartsYaml> parts;
+    if (*kind == JsonFamilyKind::Json5 && text.size() / 2 >= kRootItemRunBytes) {
+        parts = read_json5_text_in_parts(text, kRootItemRunBytes);
+    }
+    if (parts) {
+        yaml = std::move(parts->yaml);
+        items.ends = std::move(parts->item_ends);
+        items.starts = std::move(parts->item_starts);
+    } else {
+        yaml = project_text(*kind, text, items);
+    }
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);
     }
