@@ -138,11 +138,37 @@ std::string small_records(std::size_t bytes, bool as_lines) {
     return text;
 }
 
+// The records of small_records as a JSON array with a line comment above
+// each record and a block comment inside it, about `bytes` long; with
+// JSON5's unquoted keys, single quotes, hexadecimal numbers and trailing
+// commas when json5 is set.
+std::string commented_records(std::size_t bytes, bool json5) {
+    std::string text = "[\n";
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string active = i % 3 == 0 ? "true" : "false";
+        text.append("  // record ").append(n).append("\n  {");
+        if (json5) {
+            text.append("id: ").append(n).append(", name: 'user").append(n);
+            text.append("', /* flag */ active: ").append(active).append(", score: 0x");
+            text.append(std::to_string(i % 997)).append(", tags: ['a', 'b',], meta: {k: 'v");
+            text.append(n).append("', n: null,},},\n");
+        } else {
+            text.append("\"id\": ").append(n).append(", \"name\": \"user").append(n);
+            text.append("\", /* flag */ \"active\": ").append(active).append(", \"score\": ");
+            text.append(std::to_string(i % 997)).append(".5, \"tags\": [\"a\", \"b\"], ");
+            text.append("\"meta\": {\"k\": \"v").append(n).append("\", \"n\": null}},\n");
+        }
+    }
+    return text + "  {}\n]\n";
+}
+
 // Peak memory and CPU time of `to-yaml` run as a user runs it, on generated
 // records of range(1) MB as a JSON array (range(0) = 0), as JSON Lines
 // (range(0) = 1), as the same array read as JSON5 (range(0) = 2) or as that
 // array inside a wrapper object, as GeoJSON holds its features (range(0) =
-// 3); the child's peak resident set size is also given per MB of input. range(2) = 0 runs the built
+// 3), or as commented records in JSONC (range(0) = 4) and JSON5 (range(0) =
+// 5); the child's peak resident set size is also given per MB of input. range(2) = 0 runs the built
 // program; 1 runs the program named by TOVRIN_BASE_PROGRAM (a build of the base to pair the figures
 // with), and is skipped when that is not set.
 void BM_ToYamlPeakMemory(benchmark::State& state) {
@@ -161,10 +187,14 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
     }
     const std::string name = as_lines              ? "records.jsonl"
                              : state.range(0) == 2 ? "records.json5"
+                             : state.range(0) == 4 ? "records.jsonc"
+                             : state.range(0) == 5 ? "records.json5"
                                                    : "records.json";
     const std::filesystem::path file = directory.path() / name;
     {
-        const std::string text = small_records(megabytes << 20, as_lines);
+        const std::string text = state.range(0) >= 4
+                                     ? commented_records(megabytes << 20, state.range(0) == 5)
+                                     : small_records(megabytes << 20, as_lines);
         std::ofstream out(file, std::ios::binary);
         if (state.range(0) == 3) {
             out << "{\"type\": \"FeatureCollection\", \"features\": " << text
@@ -178,7 +208,7 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"form", "MB", "base"})
-    ->ArgsProduct({{0, 1, 2, 3}, {20}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {20}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -118,6 +118,7 @@ format_yaml_text(const std::filesystem::path& path, const Source& source, Format
         emitted_nodes = emitted->emitted_nodes;
     }
     result.changed = result.output != source.text;
+    result.kept_as_read = document->skip || (document->yaml && document->yaml->written_as_read);
     // Only a changed output can have changed a value; an unchanged one is
     // never parsed again.
     if (run_options.verify && result.changed &&

@@ -21,6 +21,9 @@ struct FormattedDocument {
     // note when there is one.
     std::vector<Diagnostic> notes;
     bool changed = false; // the output differs from the input byte for byte
+    // A YAML text the formatter could not take as a whole (an unsupported
+    // construct, a tab-indented line, a model it refuses) and copied as read.
+    bool kept_as_read = false;
 };
 
 // The runner's options with the configuration's `format` table and then the

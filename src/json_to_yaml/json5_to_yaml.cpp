@@ -87,7 +87,11 @@ struct Json5ObjectKeys {
 // writer returns false once the reader has recorded an error.
 class Json5YamlWriter {
 public:
-    Json5YamlWriter(Json5NodeReader& reader, std::string& out) : reader_(reader), out_(out) {}
+    // The root object's keys are also added to root_keys when it is given,
+    // and one already there fails the write as a repeated key does.
+    Json5YamlWriter(Json5NodeReader& reader, std::string& out,
+                    std::unordered_set<std::string>* root_keys)
+        : reader_(reader), out_(out), root_keys_(root_keys) {}
 
     // A node in flow form; for a container, the end of each of its items in
     // the output is added to item_ends when given.
@@ -116,7 +120,7 @@ public:
                 if (i > 0) {
                     out_ += ',';
                 }
-                if (!read_key(keys, item(node, i))) {
+                if (!read_key(keys, item(node, i), index)) {
                     return false;
                 }
                 write_json5_key(out_, keys.keys.back());
@@ -139,7 +143,10 @@ public:
         return true;
     }
 
-    bool block(std::size_t index, std::size_t indent) {
+    // A node in block form; for the root (at indent 0), the start of each of
+    // its items in the output is added to item_starts when given.
+    bool block(std::size_t index, std::size_t indent,
+               std::vector<std::size_t>* item_starts = nullptr) {
         const Json5AstNode& node = reader_.ast().nodes[index];
         if (is_empty_container(node) || !is_container(node)) {
             return block_leaf(node, index, indent);
@@ -150,7 +157,10 @@ public:
             const Json5AstItem& current = item(node, i);
             const Json5AstNode& child = reader_.ast().nodes[current.value];
             const bool is_member = node.kind == Json5AstKind::Object;
-            if (is_member && !read_key(keys, current)) {
+            if (item_starts != nullptr) {
+                item_starts->push_back(out_.size());
+            }
+            if (is_member && !read_key(keys, current, index)) {
                 return false;
             }
             lines_.clear();
@@ -203,6 +213,7 @@ public:
 private:
     Json5NodeReader& reader_;
     std::string& out_;
+    std::unordered_set<std::string>* root_keys_;
     std::vector<std::string> lines_; // scratch
 
     const Json5AstItem& item(const Json5AstNode& container, std::size_t i) const {
@@ -217,9 +228,13 @@ private:
         return keys;
     }
 
-    bool read_key(Json5ObjectKeys& keys, const Json5AstItem& member) {
+    bool read_key(Json5ObjectKeys& keys, const Json5AstItem& member, std::size_t object) {
         std::string& key = keys.keys.emplace_back();
-        return reader_.read_key(member, key) && reader_.note_key(keys.seen, key, member);
+        if (!reader_.read_key(member, key) || !reader_.note_key(keys.seen, key, member)) {
+            return false;
+        }
+        return root_keys_ == nullptr || object != reader_.ast().root ||
+               root_keys_->insert(key).second;
     }
 
     // "- " less its space for an element, the key and ":" for a member.
@@ -257,29 +272,61 @@ private:
 
 } // namespace
 
+namespace {
+
+// The YAML text of a parsed text, in block form with its comment lines or in
+// flow form; false when the reader fails or a root key is repeated.
+bool write_json5_yaml(Json5NodeReader& reader, const Json5Syntax& syntax, bool block,
+                      std::string& out, std::vector<std::size_t>* root_item_ends,
+                      std::vector<std::size_t>* root_item_starts,
+                      std::unordered_set<std::string>* root_keys) {
+    Json5YamlWriter writer(reader, out, root_keys);
+    bool written = true;
+    if (block) {
+        writer.write_run(syntax.ast.before);
+        written = writer.block(syntax.ast.root, 0, root_item_starts);
+        writer.write_run(syntax.ast.after);
+    } else {
+        written = writer.flow(syntax.ast.root, root_item_ends);
+        out += '\n';
+    }
+    if (out.empty() || out.back() != '\n') {
+        out += '\n';
+    }
+    return written;
+}
+
+} // namespace
+
 Expected<std::string, Diagnostic> read_json5_text(std::string_view text,
-                                                  std::vector<std::size_t>* root_item_ends) {
+                                                  std::vector<std::size_t>* root_item_ends,
+                                                  std::vector<std::size_t>* root_item_starts) {
     Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
     if (!syntax) {
         return unexpected(std::move(syntax.error()));
     }
     Json5NodeReader reader(text, *syntax);
     std::string out;
-    Json5YamlWriter writer(reader, out);
-    bool written = true;
-    if (syntax->has_comments) {
-        writer.write_run(syntax->ast.before);
-        written = writer.block(syntax->ast.root, 0);
-        writer.write_run(syntax->ast.after);
-    } else {
-        written = writer.flow(syntax->ast.root, root_item_ends);
-        out += '\n';
-    }
-    if (!written) {
+    if (!write_json5_yaml(reader, *syntax, syntax->has_comments, out, root_item_ends,
+                          root_item_starts, nullptr)) {
         return unexpected(std::move(*reader.error));
     }
-    if (out.empty() || out.back() != '\n') {
-        out += '\n';
+    return out;
+}
+
+std::optional<std::string> read_json5_part(std::string_view text, bool block,
+                                           std::unordered_set<std::string>& root_keys,
+                                           std::vector<std::size_t>* root_item_ends,
+                                           std::vector<std::size_t>* root_item_starts) {
+    Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
+    if (!syntax) {
+        return std::nullopt;
+    }
+    Json5NodeReader reader(text, *syntax);
+    std::string out;
+    if (!write_json5_yaml(reader, *syntax, block, out, root_item_ends, root_item_starts,
+                          &root_keys)) {
+        return std::nullopt;
     }
     return out;
 }

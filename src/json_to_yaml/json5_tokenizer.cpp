@@ -86,7 +86,9 @@ bool is_json5_whitespace(char32_t c) {
 
 class Tokenizer {
 public:
-    explicit Tokenizer(std::string_view text) : text_(text) {}
+    // Each token goes to each_token when it is given, else into the list.
+    Tokenizer(std::string_view text, const Json5TokenVisitor* each_token)
+        : text_(text), each_token_(each_token) {}
 
     Expected<std::vector<Json5Token>, Json5SyntaxError> run() {
         std::size_t at = 0;
@@ -102,6 +104,7 @@ public:
 
 private:
     std::string_view text_;
+    const Json5TokenVisitor* each_token_;
     std::vector<Json5Token> tokens_;
     std::optional<Json5SyntaxError> error_;
 
@@ -114,7 +117,12 @@ private:
 
     std::size_t push(Json5TokenKind kind, std::size_t start, std::size_t end) {
         internal_check(start <= kJson5MaxTokenStart, "JSON5 texts are shorter than 2^56 bytes");
-        tokens_.push_back(Json5Token{kind, start & kJson5MaxTokenStart, end});
+        const Json5Token token{kind, start & kJson5MaxTokenStart, end};
+        if (each_token_ != nullptr) {
+            (*each_token_)(token);
+        } else {
+            tokens_.push_back(token);
+        }
         return end;
     }
 
@@ -372,7 +380,16 @@ private:
 } // namespace
 
 Expected<std::vector<Json5Token>, Json5SyntaxError> tokenize_json5(std::string_view text) {
-    return Tokenizer(text).run();
+    return Tokenizer(text, nullptr).run();
+}
+
+std::optional<Json5SyntaxError> tokenize_json5_each(std::string_view text,
+                                                    const Json5TokenVisitor& each_token) {
+    auto tokenized = Tokenizer(text, &each_token).run();
+    if (!tokenized) {
+        return std::move(tokenized.error());
+    }
+    return std::nullopt;
 }
 
 } // namespace tovrin

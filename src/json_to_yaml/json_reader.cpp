@@ -501,10 +501,16 @@ private:
     // last ones of the tree, from the item's own on. False when the visitor
     // stops the read.
     bool hand_over(const JsonProperty* property, std::size_t value) {
-        if (!visit_->item(result_.tree, property, value)) {
+        if (!visit_->item(result_.tree, result_.comments, property, value)) {
             return fail("Read stopped", token_.start);
         }
         result_.tree.values.resize(value);
+        if (visit_->drop_comments) {
+            // Between two tokens: no group is being gathered.
+            result_.comments.comments.clear();
+            result_.comments.groups.clear();
+            result_.comments.keys.clear();
+        }
         return true;
     }
 

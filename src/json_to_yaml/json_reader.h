@@ -102,13 +102,20 @@ struct JsonReadResult {
 // Receives the items of the root array or object as soon as they are read,
 // so that the reader holds one item at a time: each root item's values are
 // dropped from the tree once `item` returns, and the root keeps no list of
-// its items. A root object's member whose value is a collection and whose
-// position among the members `descend` names is handed over in parts
-// instead: `enter` with its property once its value's bracket is read, then
-// `item` for each item of that value (dropped in turn), then `leave`. Any
-// hook returning false stops the read; the result is then of no use.
+// its items. `item` also sees the comments read so far, up to the token
+// after the item; with drop_comments they are dropped once it returns, so
+// that the comment map too holds one item's comments at a time (every later
+// lookup passes over comments that end before what a writer has written).
+// A root object's member whose value is a collection and whose position
+// among the members `descend` names is handed over in parts instead:
+// `enter` with its property once its value's bracket is read, then `item`
+// for each item of that value (dropped in turn), then `leave`. Any hook
+// returning false stops the read; the result is then of no use.
 struct JsonItemVisitor {
-    std::function<bool(const JsonTree& tree, const JsonProperty* property, std::size_t value)> item;
+    std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
+                       const JsonProperty* property, std::size_t value)>
+        item;
+    bool drop_comments = false;
     std::function<bool(std::size_t position)> descend; // may be empty: never
     std::function<bool(const JsonProperty& property, bool array)> enter;
     std::function<bool()> leave;

@@ -190,13 +190,63 @@ Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size
     return std::move(read->tree);
 }
 
-Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input) {
+bool holds_jsonc_comment(std::string_view text) {
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
+                                                  std::vector<std::size_t>* root_item_starts) {
     std::string storage;
     const std::string_view text = normalise_comment_line_breaks(input, storage);
     if (std::optional<Diagnostic> nesting = prescan_json_nesting(text, "JSONC", 0)) {
         return unexpected(std::move(*nesting));
     }
-    Expected<JsonReadResult, JsonReadError> read = read_json(text, JsonDialect::Jsonc);
+    // With comments, the block text of each root item is written as soon as
+    // it is read, the comments before the root and after its bracket with
+    // the first one.
+    std::string out;
+    JsoncCommentCursor cursor;
+    bool root_begun = false;
+    JsonItemVisitor write_item;
+    write_item.drop_comments = true;
+    write_item.item = [&](const JsonTree& tree, const JsonCommentMap& comments,
+                          const JsonProperty* property, std::size_t value) {
+        cursor.map = &comments;
+        if (!root_begun) {
+            out.reserve(text.size() + 1);
+            const JsonValue& root = tree.values.front(); // the first value read
+            write_jsonc_comments(cursor, out, root.start, 0);
+            write_jsonc_comments(cursor, out, root.start + 1, 0);
+            root_begun = true;
+        }
+        if (root_item_starts != nullptr) {
+            root_item_starts->push_back(out.size());
+        }
+        if (property != nullptr) {
+            write_jsonc_member(out, tree, *property, 0, cursor);
+        } else {
+            write_jsonc_element(out, tree, value, 0, cursor);
+        }
+        return true;
+    };
+    const bool commented = holds_jsonc_comment(text);
+    Expected<JsonReadResult, JsonReadError> read =
+        read_json(text, JsonDialect::Jsonc, commented ? &write_item : nullptr);
     if (!read) {
         return unexpected(reader_error(read.error(), "JSONC", 0));
     }
@@ -204,17 +254,19 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input) {
         return unexpected(no_value_error("JSONC", 0));
     }
     const JsonTree& tree = read->tree;
-    std::string out;
-    if (read->comments.empty()) {
+    if (!commented) {
         write_json_flow(out, tree);
         out += '\n';
         return out;
     }
-    out.reserve(text.size() + 1);
-    JsoncCommentCursor cursor{&read->comments, 0};
+    cursor.map = &read->comments;
     const JsonValue& root = tree.root_value();
-    write_jsonc_comments(cursor, out, root.start, 0);
-    write_jsonc_block(out, tree, tree.root, 0, cursor);
+    if (root_begun) {
+        write_jsonc_comments(cursor, out, root.end - 1, 0);
+    } else {
+        write_jsonc_comments(cursor, out, root.start, 0);
+        write_jsonc_block(out, tree, tree.root, 0, cursor);
+    }
     write_jsonc_comments(cursor, out, root.end, 0);
     return out;
 }
@@ -320,6 +372,30 @@ void write_member_value(std::string& out, const JsonTree& tree, std::size_t inde
 
 } // namespace
 
+void write_jsonc_member(std::string& out, const JsonTree& tree, const JsonProperty& property,
+                        std::size_t indent, JsoncCommentCursor& cursor) {
+    const JsonValue& member = tree.at(property.value);
+    write_jsonc_comments(cursor, out, property.name_start, indent);
+    write_jsonc_comments(cursor, out, property.name_end, indent);
+    write_leading_comments(cursor, out, member, indent);
+    out.append(indent, ' ');
+    const std::size_t key_start = out.size();
+    write_key(out, property.name);
+    close_block_key(out, key_start, indent);
+    write_member_value(out, tree, property.value, indent, cursor);
+    write_jsonc_comments(cursor, out, member.end, indent);
+}
+
+void write_jsonc_element(std::string& out, const JsonTree& tree, std::size_t index,
+                         std::size_t indent, JsoncCommentCursor& cursor) {
+    const JsonValue& element = tree.at(index);
+    write_leading_comments(cursor, out, element, indent);
+    out.append(indent, ' ');
+    out += '-';
+    write_member_value(out, tree, index, indent, cursor);
+    write_jsonc_comments(cursor, out, element.end, indent);
+}
+
 void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t index,
                        std::size_t indent, JsoncCommentCursor& cursor) {
     const JsonValue& value = tree.at(index);
@@ -327,16 +403,7 @@ void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t index
     case JsonValueKind::Object:
         write_jsonc_comments(cursor, out, value.start + 1, indent);
         for (const JsonProperty& property : value.properties) {
-            const JsonValue& member = tree.at(property.value);
-            write_jsonc_comments(cursor, out, property.name_start, indent);
-            write_jsonc_comments(cursor, out, property.name_end, indent);
-            write_leading_comments(cursor, out, member, indent);
-            out.append(indent, ' ');
-            const std::size_t key_start = out.size();
-            write_key(out, property.name);
-            close_block_key(out, key_start, indent);
-            write_member_value(out, tree, property.value, indent, cursor);
-            write_jsonc_comments(cursor, out, member.end, indent);
+            write_jsonc_member(out, tree, property, indent, cursor);
         }
         if (value.properties.empty()) {
             out.append(indent, ' ');
@@ -347,12 +414,7 @@ void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t index
     case JsonValueKind::Array:
         write_jsonc_comments(cursor, out, value.start + 1, indent);
         for (const std::size_t element_index : value.elements) {
-            const JsonValue& element = tree.at(element_index);
-            write_leading_comments(cursor, out, element, indent);
-            out.append(indent, ' ');
-            out += '-';
-            write_member_value(out, tree, element_index, indent, cursor);
-            write_jsonc_comments(cursor, out, element.end, indent);
+            write_jsonc_element(out, tree, element_index, indent, cursor);
         }
         if (value.elements.empty()) {
             out.append(indent, ' ');

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -23,8 +24,16 @@ Diagnostic reader_error(const JsonReadError& error, std::string_view label,
 Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size_t line_offset);
 
 // The YAML text of a JSONC text (ending with a line feed), or its error
-// without path.
-Expected<std::string, Diagnostic> read_jsonc_text(std::string_view text);
+// without path. A text with comments is read a root item at a time, its
+// tree and comments let go as each item is written; when root_item_starts
+// is given, the start of each root item's lines in the YAML text, its
+// comment lines first, is added to it.
+Expected<std::string, Diagnostic>
+read_jsonc_text(std::string_view text, std::vector<std::size_t>* root_item_starts = nullptr);
+
+// Whether a JSONC text holds a comment: "//" or "/*" outside strings (exact
+// for a text the reader takes).
+bool holds_jsonc_comment(std::string_view text);
 
 // Appends the flow form of a value, without spaces: {"a":[1,true]}.
 void write_json_flow(std::string& out, const JsonTree& tree, std::size_t value);
@@ -43,6 +52,14 @@ struct JsoncCommentCursor {
 // position that were not written before.
 void write_jsonc_comments(JsoncCommentCursor& cursor, std::string& out, std::size_t position,
                           std::size_t indent);
+
+// Appends one object member, or one array element, in block form with its
+// comments: the key or "-" at indent, the value after it or on the lines
+// below.
+void write_jsonc_member(std::string& out, const JsonTree& tree, const JsonProperty& property,
+                        std::size_t indent, JsoncCommentCursor& cursor);
+void write_jsonc_element(std::string& out, const JsonTree& tree, std::size_t index,
+                         std::size_t indent, JsoncCommentCursor& cursor);
 
 // Appends the block form of a value with its comments.
 void write_jsonc_block(std::string& out, const JsonTree& tree, std::size_t value,

@@ -32,6 +32,29 @@ bool is_block_layout(std::string_view piece) {
     return !piece.empty() && piece.front() != '[' && piece.front() != '{';
 }
 
+// The first byte of the first line of a YAML text that is neither empty nor
+// a comment line at column 0.
+std::optional<char> first_entry_byte(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+        if (end > start && text[start] != '#') {
+            return text[start];
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether a run of a block text came back with its root in block form, as
+// the whole's, too long for any line, always is: the first line that is no
+// comment line starts an entry, not a collection kept on one line.
+bool is_block_root_layout(std::string_view piece, bool array) {
+    const std::optional<char> first = first_entry_byte(piece);
+    return first && (array ? *first == '-' : *first != '[' && *first != '{');
+}
+
 // What is cut from a run's output before it joins the output.
 enum class RunCut : std::uint8_t {
     None,        // nothing; the output must be in block form
@@ -280,6 +303,48 @@ format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_
     return std::optional<std::string>(std::move(output));
 }
 
+std::optional<std::string>
+format_block_root_items_apart(std::string_view block, const std::vector<std::size_t>& item_starts,
+                              const YamlTextFormatter& format_yaml, std::size_t run_bytes) {
+    if (block.size() / 2 < run_bytes || item_starts.empty() ||
+        block.find("fmt:") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<char> first = first_entry_byte(block.substr(item_starts.front()));
+    const bool array = first == '-';
+    // Runs start at item starts, each at least run_bytes long; the first
+    // holds the comment lines before the root, the last those after it, and
+    // a short last run joins the one before it.
+    std::vector<std::size_t> run_starts{0};
+    for (const std::size_t start : item_starts) {
+        if (start - run_starts.back() >= run_bytes) {
+            run_starts.push_back(start);
+        }
+    }
+    if (run_starts.size() > 1 && block.size() - run_starts.back() < run_bytes) {
+        run_starts.pop_back();
+    }
+    if (run_starts.size() < 2) {
+        return std::nullopt;
+    }
+    run_starts.push_back(block.size());
+    std::string output;
+    // About as long as the block text: reserved, so that it never holds two
+    // copies while it grows.
+    output.reserve(block.size() + block.size() / 4);
+    for (std::size_t k = 0; k + 1 < run_starts.size(); ++k) {
+        auto formatted = format_yaml(
+            std::string(block.substr(run_starts[k], run_starts[k + 1] - run_starts[k])));
+        // An error is the whole conversion's to report, at its own line.
+        if (!formatted || formatted->kept_as_read ||
+            !is_block_root_layout(formatted->output, array)) {
+            return std::nullopt;
+        }
+        output += formatted->output;
+    }
+    return output;
+}
+
 Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,
@@ -292,7 +357,9 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
     // must be known good, and its root a collection, before any run is
     // formatted.
     const std::string_view label = dialect == JsonDialect::Strict ? "JSON" : "JSONC";
-    if (prescan_json_nesting(text, label, 0)) {
+    // JSONC with comments is written in block form, its runs found there.
+    if ((dialect == JsonDialect::Jsonc && holds_jsonc_comment(text)) ||
+        prescan_json_nesting(text, label, 0)) {
         return whole;
     }
     // A member that is a collection is read in parts here too, so that no
@@ -300,7 +367,8 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
     std::vector<std::size_t> item_sizes;
     std::optional<std::size_t> member_bytes;
     JsonItemVisitor measure;
-    measure.item = [&](const JsonTree& tree, const JsonProperty*, std::size_t value) {
+    measure.item = [&](const JsonTree& tree, const JsonCommentMap&, const JsonProperty*,
+                       std::size_t value) {
         const std::size_t size = tree.at(value).end - tree.at(value).start;
         if (member_bytes) {
             *member_bytes += size;
@@ -340,7 +408,8 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
     // grows.
     runs.output.reserve(text.size() + text.size() / 4);
     JsonItemVisitor convert;
-    convert.item = [&](const JsonTree& tree, const JsonProperty* property, std::size_t value) {
+    convert.item = [&](const JsonTree& tree, const JsonCommentMap&, const JsonProperty* property,
+                       std::size_t value) {
         return runs.inside() ? runs.member_item(tree, property, value)
                              : runs.root_item(tree, property, value);
     };

@@ -53,4 +53,17 @@ format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_
                              const YamlTextFormatter& format_yaml,
                              std::size_t run_bytes = kRootItemRunBytes);
 
+// The formatted YAML of a block text written whole (comment lines, then a
+// root block sequence or mapping at column 0, its entries' lines starting
+// with "-" or a key), whose root items start at item_starts (each item's
+// comment lines included), formatted a run of items at a time; nothing when
+// the text is shorter than two runs, has no items, holds "fmt:" (a directive
+// may reach across items), or a run fails, is kept as read or does not come
+// back with its root in block form: the whole conversion then decides, and
+// reports any error at its own line.
+std::optional<std::string>
+format_block_root_items_apart(std::string_view block, const std::vector<std::size_t>& item_starts,
+                              const YamlTextFormatter& format_yaml,
+                              std::size_t run_bytes = kRootItemRunBytes);
+
 } // namespace tovrin

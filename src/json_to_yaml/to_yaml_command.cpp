@@ -11,6 +11,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "json_to_yaml/ascii_case.h"
+#include "json_to_yaml/json5_root_parts.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -51,7 +52,15 @@ std::optional<Diagnostic> append_json_flow_line(std::string& yaml, std::string_v
     return std::nullopt;
 }
 
-Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_view text) {
+// Where the root items stand in a YAML text: the end of each in flow form,
+// the start of each in block form.
+struct RootItemOffsets {
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> starts;
+};
+
+Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_view text,
+                                               RootItemOffsets& items) {
     switch (kind) {
     case JsonFamilyKind::Json: {
         // JSON never carries comments, so it is always written in flow form.
@@ -64,9 +73,9 @@ Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_
     case JsonFamilyKind::JsonLines:
         return json_lines_to_yaml(text);
     case JsonFamilyKind::Jsonc:
-        return read_jsonc_text(text);
+        return read_jsonc_text(text, &items.starts);
     case JsonFamilyKind::Json5:
-        return read_json5_text(text);
+        return read_json5_text(text, &items.ends, &items.starts);
     }
     internal_error("unknown JSON family kind");
 }
@@ -322,25 +331,43 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
             return write_or_fail(**apart);
         }
     }
-    // A JSON5 text written in flow form is formatted a run of its root items
-    // at a time, as JSON is.
-    std::vector<std::size_t> root_item_ends;
-    auto yaml = *kind == JsonFamilyKind::Json5 ? read_json5_text(text, &root_item_ends)
-                                               : project_text(*kind, text);
+    // JSONC with comments and JSON5 are formatted a run of their root items
+    // at a time, as JSON is: in flow form, or in block form with their
+    // comment lines.
+    RootItemOffsets items;
+    Expected<std::string, Diagnostic> yaml = std::string();
+    // A long JSON5 text is read a part of its root items at a time.
+    std::optional<Json5PartsYaml> parts;
+    if (*kind == JsonFamilyKind::Json5 && text.size() / 2 >= kRootItemRunBytes) {
+        parts = read_json5_text_in_parts(text, kRootItemRunBytes);
+    }
+    if (parts) {
+        yaml = std::move(parts->yaml);
+        items.ends = std::move(parts->item_ends);
+        items.starts = std::move(parts->item_starts);
+    } else {
+        yaml = project_text(*kind, text, items);
+    }
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);
     }
     // The input is not needed once its YAML text exists. Swapped out, since
     // assigning an empty string would keep the buffer.
     std::string().swap(text);
-    if (!root_item_ends.empty()) {
-        auto apart = format_flow_root_items_apart(*yaml, root_item_ends, format_yaml);
+    if (!items.ends.empty()) {
+        auto apart = format_flow_root_items_apart(*yaml, items.ends, format_yaml);
         if (!apart) {
             return std::move(apart.error());
         }
         if (*apart) {
             std::string().swap(*yaml);
             return write_or_fail(**apart);
+        }
+    }
+    if (!items.starts.empty()) {
+        if (auto apart = format_block_root_items_apart(*yaml, items.starts, format_yaml)) {
+            std::string().swap(*yaml);
+            return write_or_fail(*apart);
         }
     }
     auto formatted = format_yaml(std::move(*yaml));

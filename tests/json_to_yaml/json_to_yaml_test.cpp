@@ -276,11 +276,9 @@ std::vector<std::string> json_tokens(std::string_view text) {
     return tokens;
 }
 
-TEST(ReadJsoncText, WritesEveryCommentExactlyOnceAndInSourceOrder) {
-    const std::string json = R"({"a": {"b": [1, [], {}, [2, {"c": null}]], "d": {}}, "e": [[[]]],
-        "f": "s", "g": [{"h": true}, "x"], "i": {"j": {"k": [false]}}})";
-    const std::vector<std::string> tokens = json_tokens(json);
-    // Three comment forms, cycled, in every gap between tokens and at both ends.
+// A JSONC text with a comment of each form, cycled, in every gap between the
+// tokens of json and at both ends.
+std::string commented_everywhere(std::string_view json) {
     const std::vector<std::string> forms = {"/* cN */", "// cN\n", "/*\n * cN\n */"};
     std::string text;
     std::size_t count = 0;
@@ -290,11 +288,36 @@ TEST(ReadJsoncText, WritesEveryCommentExactlyOnceAndInSourceOrder) {
         text += comment;
         ++count;
     };
-    for (const std::string& token : tokens) {
+    for (const std::string& token : json_tokens(json)) {
         add_comment();
         text += token;
     }
     add_comment();
+    return text;
+}
+
+// The block text of a whole tree, its comments looked up as the root's items
+// are written one after another.
+std::string block_of_whole_tree(std::string_view text) {
+    Expected<JsonReadResult, JsonReadError> read = read_json(text, JsonDialect::Jsonc);
+    EXPECT_TRUE(read.has_value()) << text;
+    if (!read) {
+        return {};
+    }
+    JsoncCommentCursor cursor{&read->comments, 0};
+    const JsonValue& root = read->tree.root_value();
+    std::string out;
+    write_jsonc_comments(cursor, out, root.start, 0);
+    write_jsonc_block(out, read->tree, read->tree.root, 0, cursor);
+    write_jsonc_comments(cursor, out, root.end, 0);
+    return out;
+}
+
+TEST(ReadJsoncText, WritesEveryCommentExactlyOnceAndInSourceOrder) {
+    const std::string json = R"({"a": {"b": [1, [], {}, [2, {"c": null}]], "d": {}}, "e": [[[]]],
+        "f": "s", "g": [{"h": true}, "x"], "i": {"j": {"k": [false]}}})";
+    const std::string text = commented_everywhere(json);
+    const std::size_t count = json_tokens(json).size() + 1;
     const std::string yaml = jsonc(text);
     std::size_t previous = 0;
     for (std::size_t n = 0; n < count; ++n) {
@@ -304,6 +327,45 @@ TEST(ReadJsoncText, WritesEveryCommentExactlyOnceAndInSourceOrder) {
         EXPECT_EQ(yaml.find(marker, at + 1), std::string::npos) << marker << yaml;
         EXPECT_GE(at, previous) << marker << yaml;
         previous = at;
+    }
+}
+
+TEST(ReadJsoncText, ARootItemAtATimeWritesWhatTheWholeTreeWrites) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {R"({"a": {"b": [1, [], {}]}, "e": [[[]]], "f": "s", "g": [{"h": true}, "x"]})", 4},
+        {R"([{"a": [1, {"b": null}]}, [], {}, "s", [[2]], -1.5e3])", 6},
+        {R"([])", 0},
+        {R"({})", 0},
+        {R"("scalar")", 0},
+        {R"([["only"]])", 1},
+    };
+    for (const auto& [json, item_count] : cases) {
+        for (const std::string& text : {commented_everywhere(json), "// one\n" + json}) {
+            std::vector<std::size_t> starts;
+            Expected<std::string, Diagnostic> yaml = read_jsonc_text(text, &starts);
+            ASSERT_TRUE(yaml.has_value()) << text;
+            EXPECT_EQ(*yaml, block_of_whole_tree(text)) << text;
+            // Each root item's lines start on a line of their own.
+            ASSERT_EQ(starts.size(), item_count) << text;
+            for (const std::size_t start : starts) {
+                EXPECT_TRUE(start == 0 || (*yaml)[start - 1] == '\n') << start << *yaml;
+            }
+        }
+    }
+}
+
+TEST(HoldsJsoncComment, FindsCommentsOutsideStringsOnly) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {R"({"url": "https://example.org/*x*/"})", false},
+        {R"(["a\"//", 1])", false},
+        {R"(["a\\"//", 1])", true},
+        {R"([1 /* c */])", true},
+        {"[1]\n// end", true},
+        {R"([1, 2/3])", false},
+        {"", false},
+    };
+    for (const auto& [text, holds] : cases) {
+        EXPECT_EQ(holds_jsonc_comment(text), holds) << text;
     }
 }
 

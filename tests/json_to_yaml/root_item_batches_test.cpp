@@ -226,6 +226,94 @@ TEST(RootItemsApart, RunsOfJson5FlowTextFormatAsTheWhole) {
     }
 }
 
+// A root of varied items with comments around and inside them: before the
+// root and after it, after its bracket, above items, at keys, after values,
+// at the end of lines and after a trailing comma; JSON5 items of its own
+// kinds when json5 is set.
+std::string commented_root(bool object, int item_count, bool json5) {
+    std::string text = std::string("// before the root\n") + (object ? "{" : "[") + " /* open */";
+    for (int i = 0; i < item_count; ++i) {
+        const std::string n = std::to_string(i);
+        text += i > 0 ? "," : "";
+        text += i % 4 == 0 ? "\n  // item " + n + "\n  " : "\n  ";
+        if (object) {
+            text += json5 && i % 2 == 0 ? "key" + n : "\"key " + n + "\"";
+            text += i % 5 == 0 ? " /* at key */: " : ": ";
+        }
+        text += json5 && i % 3 == 0 ? "{hex: 0x1F, /* in */ inf: -Infinity, s: 'it\\'s',}"
+                                    : varied_item(i);
+        text += i % 3 == 1 ? " /* after " + n + " */" : "";
+        text += i % 7 == 2 ? " // to the end of the line\n" : "";
+    }
+    return text + ", // after the last comma\n" + (object ? "}" : "]") + "\n// after the root\n";
+}
+
+// The block text of a commented root and where its items start.
+std::string block_text(const std::string& text, bool json5, std::vector<std::size_t>& starts) {
+    auto block = json5 ? read_json5_text(text, nullptr, &starts) : read_jsonc_text(text, &starts);
+    EXPECT_TRUE(block.has_value()) << text.substr(0, 80);
+    return block ? *block : std::string();
+}
+
+TEST(RootItemsApart, RunsOfBlockTextWithCommentsFormatAsTheWhole) {
+    for (const FormatOptions& options : option_sets()) {
+        const YamlTextFormatter format_yaml = yaml_formatter(options);
+        for (const bool json5 : {false, true}) {
+            for (const bool object : {false, true}) {
+                std::vector<std::size_t> starts;
+                const std::string block =
+                    block_text(commented_root(object, 150, json5), json5, starts);
+                ASSERT_EQ(starts.size(), 150U);
+                auto whole = format_yaml(block);
+                ASSERT_TRUE(whole.has_value());
+                for (const std::size_t run_bytes : {std::size_t{300}, block.size() / 5}) {
+                    auto apart =
+                        format_block_root_items_apart(block, starts, format_yaml, run_bytes);
+                    ASSERT_TRUE(apart.has_value())
+                        << "JSON5 " << json5 << ", object " << object << ", runs of " << run_bytes;
+                    EXPECT_EQ(*apart, whole->output);
+                }
+            }
+        }
+    }
+}
+
+TEST(RootItemsApart, LeavesBlockTextToTheWholeWhereARunCannotShowIt) {
+    const YamlTextFormatter format_yaml = yaml_formatter(FormatOptions{});
+    std::vector<std::size_t> starts;
+    const std::string block = block_text(commented_root(false, 100, false), false, starts);
+    ASSERT_TRUE(format_block_root_items_apart(block, starts, format_yaml, 300).has_value());
+    // Too short, or no items.
+    EXPECT_FALSE(format_block_root_items_apart(block, starts, format_yaml, block.size()));
+    EXPECT_FALSE(format_block_root_items_apart(block, {}, format_yaml, 300));
+    // A directive comment may reach across items.
+    std::vector<std::size_t> directive_starts;
+    const std::string directive =
+        block_text("// fmt: off\n" + commented_root(false, 100, false), false, directive_starts);
+    EXPECT_FALSE(format_block_root_items_apart(directive, directive_starts, format_yaml, 300));
+    // A run the formatter fails on, or keeps as read, may be one the whole
+    // text keeps as read, or reports at another line.
+    const YamlTextFormatter failing = [](std::string) -> Expected<FormattedDocument, Diagnostic> {
+        return unexpected(diagnostic_from_message("refused"));
+    };
+    const YamlTextFormatter keeping =
+        [](std::string yaml) -> Expected<FormattedDocument, Diagnostic> {
+        FormattedDocument kept;
+        kept.output = std::move(yaml);
+        kept.kept_as_read = true;
+        return kept;
+    };
+    EXPECT_FALSE(format_block_root_items_apart(block, starts, failing, 300));
+    EXPECT_FALSE(format_block_root_items_apart(block, starts, keeping, 300));
+    // Runs whose items fit on one line: the whole might too.
+    FormatOptions wide;
+    wide.line_width = 1000000;
+    wide.compact = true;
+    std::vector<std::size_t> plain_starts;
+    const std::string plain = block_text("// note\n" + root_array(100), false, plain_starts);
+    EXPECT_FALSE(format_block_root_items_apart(plain, plain_starts, yaml_formatter(wide), 300));
+}
+
 } // namespace
 } // namespace json_to_yaml_root_item_batches_test
 } // namespace tovrin

@@ -1,6 +1,8 @@
 #include "config/discovery.h"
 #include "core/document_kind.h"
 #include "core/options.h"
+#include "json_to_yaml/json5_to_yaml.h"
+#include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/to_yaml_command.h"
 #include "support/scratch_directory.h"
 
@@ -219,6 +221,66 @@ TEST(WriteJsonAsYaml, JsonLinesWrittenInPartsAsTheWholeStreamFormatsOrNotAtAll) 
         [](std::string_view) -> std::optional<std::string> { return "No space left on device"; });
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->message, "failed to write stdout: No space left on device");
+}
+
+// Records with comments above, inside and after them, in a root array or
+// object: JSONC, or JSON5 with its own syntax when json5 is set.
+std::string commented_records(bool json5, bool object, int count) {
+    std::string text = object ? "// records\n{" : "// records\n[";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += i % 5 == 0 ? "\n  // record " + n + "\n  " : "\n  ";
+        if (object) {
+            text += (json5 ? "r" : "\"r") + n + (json5 ? ": " : "\": ");
+        }
+        text += json5 ? "{id: 0x" + n + ", name: 'user " + n + "', /* in */ tags: ['a', 'b',],}"
+                      : "{\"id\": " + n + ", \"name\": \"user " + n +
+                            "\", /* in */ \"tags\": [\"a\", \"b\"]}";
+        text += i % 7 == 3 ? " // after\n," : ",";
+    }
+    return text + (object ? "\n}\n// end\n" : "\n]\n// end\n");
+}
+
+TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
+    const testing::ScratchDirectory directory;
+    for (const bool json5 : {false, true}) {
+        const std::filesystem::path path = directory.root() / (json5 ? "a.json5" : "a.jsonc");
+        for (const bool object : {false, true}) {
+            const std::string text = commented_records(json5, object, 9000);
+            ASSERT_GT(text.size(), std::size_t{1} << 19); // several runs
+            auto yaml = json5 ? read_json5_text(text) : read_jsonc_text(text);
+            ASSERT_TRUE(yaml.has_value());
+            auto config = resolve_config_for_path(path, std::nullopt);
+            ASSERT_TRUE(config.has_value());
+            config->template_delimiters.clear();
+            FormatOptions options;
+            options.skip_embedded_formatters = true;
+            auto whole = format_document(path, std::move(*yaml), DocumentKind::Yaml, options,
+                                         *config, RunOptions{});
+            ASSERT_TRUE(whole.has_value());
+            auto projected = project_json_to_yaml(path, text, FormatOptions{}, std::nullopt);
+            ASSERT_TRUE(projected.has_value());
+            EXPECT_EQ(projected->output, whole->output) << json5 << object;
+
+            // A repeated key in the last record: the whole read's one error,
+            // and nothing written.
+            std::string faulty = text;
+            faulty.insert(faulty.rfind("/* in */"), "\"id\": 1, ");
+            auto expected = json5 ? read_json5_text(faulty) : read_jsonc_text(faulty);
+            ASSERT_FALSE(expected.has_value());
+            bool written = false;
+            auto error = write_json_as_yaml(path, faulty, FormatOptions{}, std::nullopt,
+                                            [&](std::string_view) -> std::optional<std::string> {
+                                                written = true;
+                                                return std::nullopt;
+                                            });
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->message, expected.error().message);
+            EXPECT_EQ(error->line, expected.error().line);
+            EXPECT_EQ(error->column, expected.error().column);
+            EXPECT_FALSE(written);
+        }
+    }
 }
 
 } // namespace
