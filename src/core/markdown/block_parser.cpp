@@ -1277,6 +1277,60 @@ BlockResult finish_parse(MarkdownParse& parse) {
     return std::nullopt;
 }
 
+// Whether the text of a block kept as read, holding a line that starts with
+// a tag, leaves a <pre> element open: its last "<pre" tag comes after its
+// last "</pre" tag. Raw HTML passes both on unchanged, and a browser shows
+// everything after an open <pre> as preformatted text.
+bool leaves_pre_open(std::string_view text) {
+    const auto tag_name_ends = [&text](std::size_t at) {
+        return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '\r' ||
+               text[at] == '\n' || text[at] == '>';
+    };
+    bool open = false;
+    bool tag_line = false;
+    bool line_start = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            line_start = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            continue;
+        }
+        tag_line = tag_line || (line_start && c == '<');
+        line_start = false;
+        if (c != '<') {
+            continue;
+        }
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        const std::size_t name = at + (closing ? 2 : 1);
+        if (name + 3 <= text.size() && ascii_lower(text[name]) == 'p' &&
+            ascii_lower(text[name + 1]) == 'r' && ascii_lower(text[name + 2]) == 'e' &&
+            tag_name_ends(name + 3)) {
+            open = !closing;
+        }
+    }
+    return open && tag_line;
+}
+
+// Once raw HTML leaves a <pre> element open, every later line shows as
+// preformatted text in a browser, whatever Markdown reads there: the rest of
+// the region is one block written as read.
+bool keeps_rest_as_read(const MarkdownParse& parse, std::size_t first_new_block) {
+    const Document& document = parse.document;
+    for (std::size_t index = first_new_block; index < document.blocks.size(); ++index) {
+        const MarkdownBlock& block = document.blocks[index];
+        if ((block.kind.variant == BlockVariant::Verbatim ||
+             block.kind.variant == BlockVariant::List) &&
+            leaves_pre_open(
+                std::string_view(parse.source.text).substr(block.start, block.end - block.start))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The region as one block written as read, for a parse nested too deeply.
 Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatOptions& options) {
     Document document = new_document(DocumentKind::Markdown, start, end);
@@ -1377,6 +1431,10 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         }
         if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
+        }
+        if (parse.line < parse.end_line && keeps_rest_as_read(parse, blocks_before)) {
+            push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                            parse.end_line, DirectiveTargetKind::Block);
         }
     }
     keep_breaks_as_read(parse);
