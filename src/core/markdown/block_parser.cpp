@@ -1433,7 +1433,9 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             return std::move(parse.document);
         }
         if (parse.line < parse.end_line && keeps_rest_as_read(parse, blocks_before)) {
-            push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+            // Written like raw HTML that runs through blank lines: the
+            // blanks that end its lines show in the preformatted text.
+            push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
                             parse.end_line, DirectiveTargetKind::Block);
         }
     }
