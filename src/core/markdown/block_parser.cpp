@@ -1314,10 +1314,18 @@ bool leaves_pre_open(std::string_view text) {
     return open && tag_line;
 }
 
+// Where the lines after the blocks just read, from first_line, stop being
+// raw HTML those blocks leave open; parse.line when they leave none.
 // Once raw HTML leaves a <pre> element open, every later line shows as
 // preformatted text in a browser, whatever Markdown reads there: the rest of
-// the region is one block written as read.
-bool keeps_rest_as_read(const MarkdownParse& parse, std::size_t first_new_block) {
+// the region is written as read. Lines kept as read that CommonMark takes
+// for paragraph text (lines that open no HTML block or code themselves)
+// may hold a line that opens HTML running through blank lines to its closer;
+// so may a list, whose item this parser may read where CommonMark reads text
+// (an empty item under a paragraph), and whose HTML, where it is in an item,
+// is then kept as read a little further than needed.
+std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first_new_block,
+                                   std::size_t first_line) {
     const Document& document = parse.document;
     for (std::size_t index = first_new_block; index < document.blocks.size(); ++index) {
         const MarkdownBlock& block = document.blocks[index];
@@ -1325,10 +1333,23 @@ bool keeps_rest_as_read(const MarkdownParse& parse, std::size_t first_new_block)
              block.kind.variant == BlockVariant::List) &&
             leaves_pre_open(
                 std::string_view(parse.source.text).substr(block.start, block.end - block.start))) {
-            return true;
+            return parse.end_line;
         }
     }
-    return false;
+    if (first_new_block >= document.blocks.size() || first_line >= parse.line) {
+        return parse.line;
+    }
+    const MarkdownBlock& first = document.blocks[first_new_block];
+    const std::string_view text = parse_line_text(parse, first_line);
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const bool verbatim = first.kind.variant == BlockVariant::Verbatim &&
+                          is_markdown_category(first, MarkdownBlockCategory::Verbatim);
+    if ((!verbatim && first.kind.variant != BlockVariant::List) || rest.starts_with('<') ||
+        text.size() - rest.size() > 3 ||
+        text.substr(0, text.size() - rest.size()).find('\t') != std::string_view::npos) {
+        return parse.line;
+    }
+    return past_raw_html_opened_within(parse.source, first_line, parse.line, parse.end_line);
 }
 
 // The region as one block written as read, for a parse nested too deeply.
@@ -1407,6 +1428,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     while (parse.line < parse.end_line) {
         const std::size_t blocks_before = parse.document.blocks.size();
+        const std::size_t line_before = parse.line;
         const bool under_pandoc_text = follows_pandoc_text(parse);
         Expected<MarkdownLineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
@@ -1432,11 +1454,13 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
         }
-        if (parse.line < parse.end_line && keeps_rest_as_read(parse, blocks_before)) {
+        const std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
+        if (raw_end > parse.line) {
             // Written like raw HTML that runs through blank lines: the
-            // blanks that end its lines show in the preformatted text.
+            // blanks that end its lines are content (in a <pre> element,
+            // they show).
             push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
-                            parse.end_line, DirectiveTargetKind::Block);
+                            raw_end, DirectiveTargetKind::Block);
         }
     }
     keep_breaks_as_read(parse);
