@@ -489,12 +489,18 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
 
-// Whether item lines of one list block, outside its first item's content,
-// change their bullet ("- a\n* b"): to CommonMark that starts another list,
-// which rewritten bullets would join to the first.
-bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+// The bullets of the item lines of one list block outside its first item's
+// content: whether they change ("- a\n* b": to CommonMark that starts
+// another list, which rewritten bullets would join to the first), and the
+// last of them (0 when there is none).
+struct SiblingBullets {
+    bool differ = false;
+    char last = 0;
+};
+
+SiblingBullets sibling_bullets(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
     const std::optional<std::size_t> content = list_item_content(region_line_text(parse, begin));
-    char bullet = 0;
+    SiblingBullets bullets;
     for (std::size_t i = begin; i < end && content; ++i) {
         const std::string_view text = region_line_text(parse, i);
         if (leading_spaces(text) >= *content || !list_marker_after_indent(text)) {
@@ -504,12 +510,10 @@ bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::
         if (!is_bullet_marker(kind)) {
             continue;
         }
-        if (bullet != 0 && kind != bullet) {
-            return true;
-        }
-        bullet = kind;
+        bullets.differ = bullets.differ || (bullets.last != 0 && kind != bullets.last);
+        bullets.last = kind;
     }
-    return false;
+    return bullets;
 }
 
 // Whether, in a document pandoc reads, the line stands right under text
@@ -696,7 +700,8 @@ BlockResult parse_list(MarkdownParse& parse) {
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
-        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
+        const SiblingBullets bullets = sibling_bullets(parse, start, extent.end);
+        can_plan = can_plan && !bullets.differ &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
@@ -716,6 +721,15 @@ BlockResult parse_list(MarkdownParse& parse) {
             is_thematic_break(parse_line_text(parse, next)) ||
             is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
                 is_bullet_marker(kind)) {
+            // A numbered list whose last items have another bullet than
+            // the "-" list after the blank lines ("1. a\n+ b\n\n- c"):
+            // written as "-", those items would join that list.
+            if (next != extent.end && next < limit && bullets.last != 0 && bullets.last != '-' &&
+                list_marker_after_indent(parse_line_text(parse, next)) &&
+                !is_thematic_break(parse_line_text(parse, next)) &&
+                list_marker_kind(parse_line_text(parse, next)) == '-') {
+                can_plan = false;
+            }
             break; // a bullet list and a numbered one are never one list
         }
         start = next;
