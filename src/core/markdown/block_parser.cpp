@@ -1335,9 +1335,10 @@ bool leaves_pre_open(std::string_view text) {
 // the region is written as read. Lines kept as read that CommonMark takes
 // for paragraph text (lines that open no HTML block or code themselves)
 // may hold a line that opens HTML running through blank lines to its closer;
-// so may a list, whose item this parser may read where CommonMark reads text
-// (an empty item under a paragraph), and whose HTML, where it is in an item,
-// is then kept as read a little further than needed.
+// so may a list that opens with an empty item, which this parser may read
+// where CommonMark reads text (an empty item under a paragraph), and whose
+// HTML, where it is in an item, is then kept as read a little further than
+// needed.
 std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first_new_block,
                                    std::size_t first_line) {
     const Document& document = parse.document;
@@ -1358,8 +1359,8 @@ std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first
     const std::string_view rest = trim_unicode_white_space_start(text);
     const bool verbatim = first.kind.variant == BlockVariant::Verbatim &&
                           is_markdown_category(first, MarkdownBlockCategory::Verbatim);
-    if ((!verbatim && first.kind.variant != BlockVariant::List) || rest.starts_with('<') ||
-        text.size() - rest.size() > 3 ||
+    const bool empty_item = first.kind.variant == BlockVariant::List && is_empty_item_line(text);
+    if ((!verbatim && !empty_item) || rest.starts_with('<') || text.size() - rest.size() > 3 ||
         text.substr(0, text.size() - rest.size()).find('\t') != std::string_view::npos) {
         return parse.line;
     }
