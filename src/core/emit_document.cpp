@@ -677,9 +677,13 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         return std::nullopt;
     case BlockVariant::Raw:
         // Math or a link definition that a chunk's fence lines or raw HTML
-        // (to CommonMark, which knows no math) stand in.
+        // (to CommonMark, which knows no math) stand in; to CommonMark a line
+        // indented as code in math is code where a quote or a list between
+        // has ended the paragraph that the math's first line opens.
         if (holds_fence_line(block_text(assembly, block)) ||
-            holds_raw_html_line(block_text(assembly, block))) {
+            holds_raw_html_line(block_text(assembly, block)) ||
+            (!assembly.options.pandoc_abbreviations &&
+             holds_line(block_text(assembly, block), is_code_indented_text_line))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));

@@ -489,12 +489,18 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
 
-// Whether item lines of one list block, outside its first item's content,
-// change their bullet ("- a\n* b"): to CommonMark that starts another list,
-// which rewritten bullets would join to the first.
-bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+// The bullets of the item lines of one list block outside its first item's
+// content: whether they change ("- a\n* b": to CommonMark that starts
+// another list, which rewritten bullets would join to the first), and the
+// last of them (0 when there is none).
+struct SiblingBullets {
+    bool differ = false;
+    char last = 0;
+};
+
+SiblingBullets sibling_bullets(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
     const std::optional<std::size_t> content = list_item_content(region_line_text(parse, begin));
-    char bullet = 0;
+    SiblingBullets bullets;
     for (std::size_t i = begin; i < end && content; ++i) {
         const std::string_view text = region_line_text(parse, i);
         if (leading_spaces(text) >= *content || !list_marker_after_indent(text)) {
@@ -504,12 +510,10 @@ bool sibling_bullets_differ(const MarkdownParse& parse, std::size_t begin, std::
         if (!is_bullet_marker(kind)) {
             continue;
         }
-        if (bullet != 0 && kind != bullet) {
-            return true;
-        }
-        bullet = kind;
+        bullets.differ = bullets.differ || (bullets.last != 0 && kind != bullets.last);
+        bullets.last = kind;
     }
-    return false;
+    return bullets;
 }
 
 // Whether, in a document pandoc reads, the line stands right under text
@@ -696,7 +700,8 @@ BlockResult parse_list(MarkdownParse& parse) {
     while (true) {
         const ContainerExtent extent = list_extent(parse.source, start, limit);
         parse.list_group.emplace_back(start, extent.end);
-        can_plan = can_plan && !sibling_bullets_differ(parse, start, extent.end) &&
+        const SiblingBullets bullets = sibling_bullets(parse, start, extent.end);
+        can_plan = can_plan && !bullets.differ &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
@@ -716,6 +721,15 @@ BlockResult parse_list(MarkdownParse& parse) {
             is_thematic_break(parse_line_text(parse, next)) ||
             is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
                 is_bullet_marker(kind)) {
+            // A numbered list whose last items have another bullet than
+            // the "-" list after the blank lines ("1. a\n+ b\n\n- c"):
+            // written as "-", those items would join that list.
+            if (next != extent.end && next < limit && bullets.last != 0 && bullets.last != '-' &&
+                list_marker_after_indent(parse_line_text(parse, next)) &&
+                !is_thematic_break(parse_line_text(parse, next)) &&
+                list_marker_kind(parse_line_text(parse, next)) == '-') {
+                can_plan = false;
+            }
             break; // a bullet list and a numbered one are never one list
         }
         start = next;
@@ -1277,6 +1291,82 @@ BlockResult finish_parse(MarkdownParse& parse) {
     return std::nullopt;
 }
 
+// Whether the text of a block kept as read, holding a line that starts with
+// a tag, leaves a <pre> element open: its last "<pre" tag comes after its
+// last "</pre" tag. Raw HTML passes both on unchanged, and a browser shows
+// everything after an open <pre> as preformatted text.
+bool leaves_pre_open(std::string_view text) {
+    const auto tag_name_ends = [&text](std::size_t at) {
+        return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '\r' ||
+               text[at] == '\n' || text[at] == '>';
+    };
+    bool open = false;
+    bool tag_line = false;
+    bool line_start = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            line_start = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            continue;
+        }
+        tag_line = tag_line || (line_start && c == '<');
+        line_start = false;
+        if (c != '<') {
+            continue;
+        }
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        const std::size_t name = at + (closing ? 2 : 1);
+        if (name + 3 <= text.size() && ascii_lower(text[name]) == 'p' &&
+            ascii_lower(text[name + 1]) == 'r' && ascii_lower(text[name + 2]) == 'e' &&
+            tag_name_ends(name + 3)) {
+            open = !closing;
+        }
+    }
+    return open && tag_line;
+}
+
+// Where the lines after the blocks just read, from first_line, stop being
+// raw HTML those blocks leave open; parse.line when they leave none.
+// Once raw HTML leaves a <pre> element open, every later line shows as
+// preformatted text in a browser, whatever Markdown reads there: the rest of
+// the region is written as read. Lines kept as read that CommonMark takes
+// for paragraph text (lines that open no HTML block or code themselves)
+// may hold a line that opens HTML running through blank lines to its closer;
+// so may a list that opens with an empty item, which this parser may read
+// where CommonMark reads text (an empty item under a paragraph), and whose
+// HTML, where it is in an item, is then kept as read a little further than
+// needed.
+std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first_new_block,
+                                   std::size_t first_line) {
+    const Document& document = parse.document;
+    for (std::size_t index = first_new_block; index < document.blocks.size(); ++index) {
+        const MarkdownBlock& block = document.blocks[index];
+        if ((block.kind.variant == BlockVariant::Verbatim ||
+             block.kind.variant == BlockVariant::List) &&
+            leaves_pre_open(
+                std::string_view(parse.source.text).substr(block.start, block.end - block.start))) {
+            return parse.end_line;
+        }
+    }
+    if (first_new_block >= document.blocks.size() || first_line >= parse.line) {
+        return parse.line;
+    }
+    const MarkdownBlock& first = document.blocks[first_new_block];
+    const std::string_view text = parse_line_text(parse, first_line);
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const bool verbatim = first.kind.variant == BlockVariant::Verbatim &&
+                          is_markdown_category(first, MarkdownBlockCategory::Verbatim);
+    const bool empty_item = first.kind.variant == BlockVariant::List && is_empty_item_line(text);
+    if ((!verbatim && !empty_item) || rest.starts_with('<') || text.size() - rest.size() > 3 ||
+        text.substr(0, text.size() - rest.size()).find('\t') != std::string_view::npos) {
+        return parse.line;
+    }
+    return past_raw_html_opened_within(parse.source, first_line, parse.line, parse.end_line);
+}
+
 // The region as one block written as read, for a parse nested too deeply.
 Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatOptions& options) {
     Document document = new_document(DocumentKind::Markdown, start, end);
@@ -1353,6 +1443,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
     }
     while (parse.line < parse.end_line) {
         const std::size_t blocks_before = parse.document.blocks.size();
+        const std::size_t line_before = parse.line;
         const bool under_pandoc_text = follows_pandoc_text(parse);
         Expected<MarkdownLineOutcome, Diagnostic> outcome = dispatch_line(parse);
         if (!outcome) {
@@ -1377,6 +1468,14 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         }
         if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
+        }
+        const std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
+        if (raw_end > parse.line) {
+            // Written like raw HTML that runs through blank lines: the
+            // blanks that end its lines are content (in a <pre> element,
+            // they show).
+            push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
+                            raw_end, DirectiveTargetKind::Block);
         }
     }
     keep_breaks_as_read(parse);

@@ -581,9 +581,13 @@ constexpr std::array<std::string_view, 66> kHtmlBlockNames{{
     "tr",      "track",    "ul",
 }};
 
+} // namespace
+
 bool is_html_block_name(std::string_view lower_name) {
     return std::binary_search(kHtmlBlockNames.begin(), kHtmlBlockNames.end(), lower_name);
 }
+
+namespace {
 
 // Ignoring White_Space, the text is one of "*", "-", "_" repeated at least
 // three times.

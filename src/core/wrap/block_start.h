@@ -224,6 +224,10 @@ bool continuation_starts_block(std::string_view text);
 // of lines after a paragraph's first line.
 bool line_starts_block_marker(std::span<const std::string_view> words, std::string& buffer);
 
+// Whether a lowercase name is that of a block element, whose tags open an
+// HTML block that a paragraph does not hold.
+bool is_html_block_name(std::string_view lower_name);
+
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a
 // block element, or any tag alone on its line.
 bool starts_html_block(std::string_view text);

@@ -420,11 +420,8 @@ std::optional<std::string_view> raw_text_opener(std::string_view line) {
     return name;
 }
 
-// Lines in [from, end) are text to CommonMark (a paragraph, whatever this
-// parser reads), which a code fence or raw HTML of a kind that runs through
-// blank lines (a raw-text element, a comment, a processing instruction, a
-// declaration, CDATA) interrupts: the block then runs on to that fence's or
-// HTML's closer, or to the limit, and is written as read.
+} // namespace
+
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit) {
     for (std::size_t k = from; k < end; ++k) {
@@ -457,6 +454,8 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
     }
     return end;
 }
+
+namespace {
 
 std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::size_t limit);
 

@@ -66,6 +66,15 @@ std::optional<std::size_t> next_nonblank_line(const Source& source, std::size_t 
 std::size_t find_line_containing(const Source& source, std::size_t from, std::size_t to,
                                  std::string_view needle);
 
+// Lines in [from, end) are text to CommonMark (a paragraph, whatever this
+// parser reads), which a code fence or raw HTML of a kind that runs through
+// blank lines (a raw-text element, a comment, a processing instruction, a
+// declaration, CDATA) interrupts: the block then runs on to that fence's or
+// HTML's closer, or to the limit, and is written as read. Gives that end
+// line, or end when everything opened there closes before it.
+std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
+                                        std::size_t limit);
+
 // The exclusive end line of the raw block that starts at line a; at least
 // a + 1.
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);
