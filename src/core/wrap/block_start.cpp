@@ -1008,6 +1008,19 @@ bool starts_html_block(std::string_view text) {
     return run_length(after, 0, is_ascii_whitespace) == after.size();
 }
 
+bool starts_with_block_element_tag(std::string_view text) {
+    if (!html_tag_at(text, 0)) {
+        return false;
+    }
+    const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
+    const std::size_t name_length = html_tag_name_end(text, name_start) - name_start;
+    std::string name;
+    for (const char c : text.substr(name_start, name_length)) {
+        name.push_back(ascii_lower(c));
+    }
+    return is_html_block_name(name);
+}
+
 bool starts_nested_block(std::string_view text) {
     constexpr std::array<std::string_view, 9> kStarts{
         {"|", "```", "~~~", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}};
