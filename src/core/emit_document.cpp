@@ -680,9 +680,13 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         return std::nullopt;
     case BlockVariant::Raw:
         // Math or a link definition that a chunk's fence lines or raw HTML
-        // (to CommonMark, which knows no math) stand in.
+        // (to CommonMark, which knows no math) stand in; or, where pandoc
+        // reads them, lines ending in an abbreviation and a blank, text to
+        // pandoc where the math is never closed.
         if (holds_fence_line(block_text(assembly, block)) ||
-            holds_raw_html_line(block_text(assembly, block))) {
+            holds_raw_html_line(block_text(assembly, block)) ||
+            (assembly.options.pandoc_abbreviations &&
+             abbreviation_blank_ends_line(block_text(assembly, block)))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));
