@@ -741,6 +741,20 @@ bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line
     return indented(line) || indented(line + 1);
 }
 
+// Whether, in a document pandoc reads, the setext heading at `line` is a
+// simple table there: an indented line of dashes under a text line opens a
+// table whose rows run to the next blank line, where a rewritten row would
+// change a cell (a hard break written as a backslash shows the backslash).
+bool pandoc_simple_table_under_text(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view underline = region_line_text(parse, line + 1);
+    const std::string_view dashes = trim_unicode_white_space(underline);
+    return trim_unicode_white_space_start(underline).size() != underline.size() &&
+           !dashes.empty() && dashes.find_first_not_of('-') == std::string_view::npos;
+}
+
 // Whether, in a document pandoc reads, the line is underlined: the next
 // line holds only "=" or only "-" from its first column on, blanks after
 // them aside. Pandoc reads a setext heading there before anything else the
@@ -1021,6 +1035,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Headings: a setext text line before an ATX line.
     if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
+        if (pandoc_simple_table_under_text(parse, line)) {
+            result =
+                push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                   text_run_end(parse, line + 2));
+            return done();
+        }
         BlockKind kind;
         kind.variant = BlockVariant::SetextHeading;
         BlockFields& fields = kind.edit();
