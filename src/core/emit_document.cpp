@@ -279,8 +279,8 @@ bool holds_fence_line(std::string_view text) {
 // divs and display math kept as read (a fence that never closes runs over
 // lines other readers take for code or raw HTML), containers that may hold code, text holding a
 // code fence and paragraphs (or text kept as read, such as a line opening with an HTML tag) whose
-// code spans end lines in blanks, or, where pandoc reads them, whose lines end in an abbreviation
-// and a blank (a non-breaking space to pandoc), keep their trailing blanks.
+// code spans end lines in blanks, or, where pandoc reads them, paragraphs and headings whose lines
+// end in an abbreviation and a blank (a non-breaking space to pandoc), keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
@@ -294,8 +294,11 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
          opens_line_block(first_line_of(text))) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
-         (holds_blank_ending_a_line_in_code(text) ||
-          (assembly.options.pandoc_abbreviations && abbreviation_blank_ends_line(text))))) {
+         holds_blank_ending_a_line_in_code(text)) ||
+        ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
+          is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
+          is_markdown_category(block, MarkdownBlockCategory::AtxHeading)) &&
+         assembly.options.pandoc_abbreviations && abbreviation_blank_ends_line(text))) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);
@@ -679,11 +682,15 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         // Math or a link definition that a chunk's fence lines or raw HTML
         // (to CommonMark, which knows no math) stand in; to CommonMark a line
         // indented as code in math is code where a quote or a list between
-        // has ended the paragraph that the math's first line opens.
+        // has ended the paragraph that the math's first line opens; where
+        // pandoc reads them, lines ending in an abbreviation and a blank are
+        // text to pandoc where the math is never closed.
         if (holds_fence_line(block_text(assembly, block)) ||
             holds_raw_html_line(block_text(assembly, block)) ||
             (!assembly.options.pandoc_abbreviations &&
-             holds_line(block_text(assembly, block), is_code_indented_text_line))) {
+             holds_line(block_text(assembly, block), is_code_indented_text_line)) ||
+            (assembly.options.pandoc_abbreviations &&
+             abbreviation_blank_ends_line(block_text(assembly, block)))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));

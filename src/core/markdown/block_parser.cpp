@@ -23,6 +23,7 @@
 #include "core/markdown/yaml_child.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/wrap/abbreviations.h"
 #include "core/wrap/block_start.h"
 #include "core/wrap/fences.h"
 #include "core/wrap/multiline_start.h"
@@ -754,6 +755,20 @@ bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line
     return indented(line) || indented(line + 1);
 }
 
+// Whether, in a document pandoc reads, the setext heading at `line` is a
+// simple table there: an indented line of dashes under a text line opens a
+// table whose rows run to the next blank line, where a rewritten row would
+// change a cell (a hard break written as a backslash shows the backslash).
+bool pandoc_simple_table_under_text(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view underline = region_line_text(parse, line + 1);
+    const std::string_view dashes = trim_unicode_white_space(underline);
+    return trim_unicode_white_space_start(underline).size() != underline.size() &&
+           !dashes.empty() && dashes.find_first_not_of('-') == std::string_view::npos;
+}
+
 // Whether, in a document pandoc reads, the line is underlined: the next
 // line holds only "=" or only "-" from its first column on, blanks after
 // them aside. Pandoc reads a setext heading there before anything else the
@@ -896,6 +911,47 @@ void keep_breaks_as_read(MarkdownParse& parse) {
     }
 }
 
+// In a document pandoc reads, the end of the lines written as read from a
+// line that starts with a block element's tag: pandoc reads the tag as raw
+// HTML and whatever follows it on the line as the start of another block,
+// which may be a list item ("</pre>2. word", "<div>(x)") whose later lines,
+// past blank ones, are indented into it. Those lines run to the first line
+// that starts at the margin after a blank line. A closing tag alone on its
+// line is a block of one line; the current line otherwise (an opening tag
+// alone is an HTML block).
+std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations) {
+        return line;
+    }
+    const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, line));
+    if (!starts_with_block_element_tag(text)) {
+        return line;
+    }
+    const std::string_view after = trim_unicode_white_space(text.substr(text.find('>') + 1));
+    if (after.empty()) {
+        return text[1] == '/' ? line + 1 : line;
+    }
+    std::size_t end = line + 1;
+    bool after_blank = false;
+    for (; end < parse.end_line; ++end) {
+        const std::string_view next = parse_line_text(parse, end);
+        if (is_blank_line(next)) {
+            after_blank = true;
+            continue;
+        }
+        if (after_blank && indent_columns(next) == 0) {
+            break;
+        }
+        after_blank = false;
+    }
+    // Blank lines at the end are no part of the block.
+    while (end > line + 1 && is_blank_line(parse_line_text(parse, end - 1))) {
+        --end;
+    }
+    return end;
+}
+
 // --- The dispatch ---------------------------------------------------------
 
 enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
@@ -950,6 +1006,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     indented_code_end(parse, line));
         return done();
     }
+    // A block element's tag at a line start is raw HTML to pandoc, even a
+    // closing one, and the rest of its line starts a block of its own.
+    if (const std::size_t end = pandoc_block_tag_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        return done();
+    }
     // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
         result = parse_fenced_div(parse, fence.colon_count);
@@ -986,6 +1049,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Headings: a setext text line before an ATX line.
     if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
+        if (pandoc_simple_table_under_text(parse, line)) {
+            result =
+                push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                   text_run_end(parse, line + 2));
+            return done();
+        }
         BlockKind kind;
         kind.variant = BlockVariant::SetextHeading;
         BlockFields& fields = kind.edit();
@@ -1016,11 +1085,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // emphasis, or text inside a code span opened on the line above.
         // Pandoc reads no heading after indentation: the line starts a
         // paragraph there, which the lines below may go on with.
+        // Nor does a rebuilt line keep a blank after an abbreviation at its
+        // end, a non-breaking space in the heading's text to pandoc.
         const bool pandoc_text = parse.options.pandoc_abbreviations &&
                                  trim_unicode_white_space_start(text).size() != text.size();
-        result =
-            push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
-                         follows_pandoc_text(parse) || follows_open_text(parse) || pandoc_text);
+        const bool abbreviation_blank =
+            parse.options.pandoc_abbreviations && abbreviation_blank_ends_line(text);
+        result = push_heading(parse, std::move(kind), MarkdownBlockCategory::AtxHeading, line + 1,
+                              follows_pandoc_text(parse) || follows_open_text(parse) ||
+                                  pandoc_text || abbreviation_blank);
         if (pandoc_text && !result) {
             parse.pandoc_text_end = parse.document.blocks.back().end;
         }

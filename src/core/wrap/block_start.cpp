@@ -987,6 +987,21 @@ bool line_starts_block_marker(std::span<const std::string_view> words, std::stri
     return continuation_starts_block(buffer);
 }
 
+namespace {
+
+// Whether the tag that text starts with names a block element.
+bool tag_names_block_element(std::string_view text) {
+    const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
+    const std::size_t name_length = html_tag_name_end(text, name_start) - name_start;
+    std::string name;
+    for (const char c : text.substr(name_start, name_length)) {
+        name.push_back(ascii_lower(c));
+    }
+    return is_html_block_name(name);
+}
+
+} // namespace
+
 bool starts_html_block(std::string_view text) {
     if (text.starts_with("<!") || text.starts_with("<?")) {
         return true;
@@ -994,22 +1009,20 @@ bool starts_html_block(std::string_view text) {
     if (!html_tag_at(text, 0)) {
         return false;
     }
-    const std::size_t name_start = (text.size() > 1 && text[1] == '/') ? 2 : 1;
-    const std::size_t name_length = html_tag_name_end(text, name_start) - name_start;
     const std::size_t close = text.find('>');
     if (close == std::string_view::npos) {
         return false;
     }
-    std::string name;
-    for (const char c : text.substr(name_start, name_length)) {
-        name.push_back(ascii_lower(c));
-    }
-    if (is_html_block_name(name)) {
+    if (tag_names_block_element(text)) {
         return true;
     }
     // Any other tag opens a block only when it stands alone on its line.
     const std::string_view after = text.substr(close + 1);
     return run_length(after, 0, is_ascii_whitespace) == after.size();
+}
+
+bool starts_with_block_element_tag(std::string_view text) {
+    return html_tag_at(text, 0) && tag_names_block_element(text);
 }
 
 bool starts_nested_block(std::string_view text) {

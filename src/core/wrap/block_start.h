@@ -228,6 +228,10 @@ bool line_starts_block_marker(std::span<const std::string_view> words, std::stri
 // HTML block that a paragraph does not hold.
 bool is_html_block_name(std::string_view lower_name);
 
+// Whether text starts with a complete opening or closing tag of a block
+// element ("<div>", "</pre>"), whatever follows it on the line.
+bool starts_with_block_element_tag(std::string_view text);
+
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a
 // block element, or any tag alone on its line.
 bool starts_html_block(std::string_view text);
