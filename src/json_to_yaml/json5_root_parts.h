@@ -7,6 +7,8 @@
 // it as it always has.
 #pragma once
 
+#include "json_to_yaml/root_item_batches.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,8 +20,9 @@ namespace tovrin {
 // The YAML text read_json5_text writes, with where its root items stand.
 struct Json5PartsYaml {
     std::string yaml;
-    std::vector<std::size_t> item_ends;   // in flow form: where each comma or the bracket stands
-    std::vector<std::size_t> item_starts; // in block form: where each item's lines start
+    std::vector<std::size_t> item_ends;     // in flow form: where each comma or the bracket stands
+    std::vector<std::size_t> item_starts;   // in block form: where each item's lines start
+    std::vector<RootMemberCut> member_cuts; // in a member cut in parts
 };
 
 // The YAML text of a text cut into parts of at least part_bytes; nothing

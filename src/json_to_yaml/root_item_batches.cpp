@@ -86,6 +86,17 @@ public:
     bool root_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
         current_.text += current_.text.empty() ? root_open_ : ',';
         append_item(tree, property, value);
+        return root_item_written();
+    }
+
+    // A root item (or a member's items) already in flow form.
+    bool root_item(std::string_view flow) {
+        current_.text += current_.text.empty() ? root_open_ : ',';
+        current_.text += flow;
+        return root_item_written();
+    }
+
+    bool root_item_written() {
         if (current_.text.size() < run_bytes_) {
             return true;
         }
@@ -99,6 +110,15 @@ public:
     // part being gathered holds the root items not yet formatted, the key,
     // the bracket and the mark.
     bool enter(const JsonProperty& property, bool array) {
+        std::string key;
+        write_double_quoted_scalar(key, property.name);
+        key += ':';
+        return enter(key, array);
+    }
+
+    // The same, the member's key written as the whole's text has it, up to
+    // its bracket.
+    bool enter(std::string_view key, bool array) {
         if (pending_ && !format_run(std::move(*pending_), root_closing())) {
             return false;
         }
@@ -112,8 +132,7 @@ public:
         member_open_ = array ? '[' : '{';
         member_close_ = array ? ']' : '}';
         std::string head(1, root_open_);
-        write_double_quoted_scalar(head, property.name);
-        head += ':';
+        head += key;
         head += member_open_;
         head += array ? mark_ : mark_ + ": 0";
         current_.text += current_.text.empty() ? head : ',' + head.substr(1);
@@ -129,6 +148,16 @@ public:
     bool member_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
         current_.text += ',';
         append_item(tree, property, value);
+        return member_item_written();
+    }
+
+    bool member_item(std::string_view flow) {
+        current_.text += ',';
+        current_.text += flow;
+        return member_item_written();
+    }
+
+    bool member_item_written() {
         if (current_.text.size() - part_base_ < run_bytes_) {
             return true;
         }
@@ -255,14 +284,85 @@ std::string mark_absent_from(std::string_view text) {
     return mark;
 }
 
+// A flow text whose root members' arrays were cut at member_cuts, fed to the
+// run writer as the JSON reader feeds it: root items, and a cut member's
+// key and the runs of its items between the cuts.
+Expected<std::optional<std::string>, Diagnostic>
+format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
+                          const YamlTextFormatter& format_yaml, std::size_t run_bytes,
+                          const std::vector<RootMemberCut>& member_cuts) {
+    const std::optional<std::string> whole;
+    RunWriter runs(format_yaml, run_bytes, flow.front() == '{', mark_absent_from(flow));
+    runs.output.reserve(flow.size() + flow.size() / 4);
+    std::size_t start = 1;
+    std::size_t c = 0;
+    bool fed = true;
+    for (std::size_t i = 0; fed && i < item_ends.size(); ++i) {
+        const std::size_t end = item_ends[i];
+        if (c == member_cuts.size() || member_cuts[c].at >= end) {
+            fed = runs.root_item(flow.substr(start, end - start));
+            start = end + 1;
+            continue;
+        }
+        const std::string_view head = member_cuts[c].head;
+        const std::size_t open = start + head.size() - 1; // the member's bracket
+        if (head.empty() || flow.substr(start, head.size()) != head || flow[end - 1] != ']' ||
+            member_cuts[c].at <= open) {
+            return whole;
+        }
+        fed = runs.enter(head.substr(0, head.size() - 1), true);
+        std::size_t from = open + 1;
+        for (; fed && c < member_cuts.size() && member_cuts[c].at < end; ++c) {
+            fed = runs.member_item(flow.substr(from, member_cuts[c].at - from));
+            from = member_cuts[c].at + 1;
+        }
+        fed = fed && runs.member_item(flow.substr(from, end - 1 - from)) && runs.leave();
+        start = end + 1;
+    }
+    const bool finished =
+        fed && c == member_cuts.size() && !runs.error && runs.laid_out_in_blocks && runs.finish();
+    if (runs.error) {
+        return unexpected(std::move(*runs.error));
+    }
+    if (!finished) {
+        return whole;
+    }
+    return std::optional<std::string>(std::move(runs.output));
+}
+
+// The output of a block run that starts inside a member, formatted under the
+// member's key lines and a mark item: what follows the mark's line, or
+// nothing when the key lines and the mark did not come back as they went.
+std::optional<std::string_view> after_member_head(std::string_view piece, std::string_view head,
+                                                  std::string_view mark) {
+    if (!piece.starts_with(head)) {
+        return std::nullopt;
+    }
+    piece.remove_prefix(head.size());
+    const std::size_t feed = piece.find('\n');
+    std::string_view line = piece.substr(0, feed);
+    while (!line.empty() && line.front() == ' ') {
+        line.remove_prefix(1);
+    }
+    if (feed == std::string_view::npos || line.substr(0, 2) != "- " || line.substr(2) != mark ||
+        piece.find(mark, feed) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return piece.substr(feed + 1);
+}
+
 } // namespace
 
 Expected<std::optional<std::string>, Diagnostic>
 format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
-                             const YamlTextFormatter& format_yaml, std::size_t run_bytes) {
+                             const YamlTextFormatter& format_yaml, std::size_t run_bytes,
+                             const std::vector<RootMemberCut>& member_cuts) {
     const std::optional<std::string> whole;
     if (flow.size() / 2 < run_bytes || item_ends.empty()) {
         return whole;
+    }
+    if (!member_cuts.empty()) {
+        return format_flow_members_apart(flow, item_ends, format_yaml, run_bytes, member_cuts);
     }
     // Runs of whole items, each at least run_bytes long with its bracket; a
     // short last run joins the one before it.
@@ -305,42 +405,63 @@ format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_
 
 std::optional<std::string>
 format_block_root_items_apart(std::string_view block, const std::vector<std::size_t>& item_starts,
-                              const YamlTextFormatter& format_yaml, std::size_t run_bytes) {
+                              const YamlTextFormatter& format_yaml, std::size_t run_bytes,
+                              const std::vector<RootMemberCut>& member_cuts) {
     if (block.size() / 2 < run_bytes || item_starts.empty() ||
         block.find("fmt:") != std::string_view::npos) {
         return std::nullopt;
     }
     const std::optional<char> first = first_entry_byte(block.substr(item_starts.front()));
     const bool array = first == '-';
-    // Runs start at item starts, each at least run_bytes long; the first
-    // holds the comment lines before the root, the last those after it, and
-    // a short last run joins the one before it.
+    // Runs start at item starts or member cuts, each at least run_bytes
+    // long; the first holds the comment lines before the root, the last
+    // those after it, and a short last run joins the one before it.
     std::vector<std::size_t> run_starts{0};
-    for (const std::size_t start : item_starts) {
+    std::vector<const RootMemberCut*> run_heads{nullptr}; // the member a run starts in
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < item_starts.size() || c < member_cuts.size();) {
+        const bool cut = i == item_starts.size() ||
+                         (c < member_cuts.size() && member_cuts[c].at < item_starts[i]);
+        const std::size_t start = cut ? member_cuts[c].at : item_starts[i];
         if (start - run_starts.back() >= run_bytes) {
             run_starts.push_back(start);
+            run_heads.push_back(cut ? &member_cuts[c] : nullptr);
         }
+        cut ? ++c : ++i;
     }
     if (run_starts.size() > 1 && block.size() - run_starts.back() < run_bytes) {
         run_starts.pop_back();
+        run_heads.pop_back();
     }
     if (run_starts.size() < 2) {
         return std::nullopt;
     }
     run_starts.push_back(block.size());
+    const std::string mark = member_cuts.empty() ? std::string() : mark_absent_from(block);
     std::string output;
     // About as long as the block text: reserved, so that it never holds two
     // copies while it grows.
     output.reserve(block.size() + block.size() / 4);
     for (std::size_t k = 0; k + 1 < run_starts.size(); ++k) {
-        auto formatted = format_yaml(
-            std::string(block.substr(run_starts[k], run_starts[k + 1] - run_starts[k])));
+        std::string run;
+        if (run_heads[k] != nullptr) {
+            run = run_heads[k]->head + "  - " + mark + "\n";
+        }
+        run.append(block, run_starts[k], run_starts[k + 1] - run_starts[k]);
+        auto formatted = format_yaml(std::move(run));
         // An error is the whole conversion's to report, at its own line.
         if (!formatted || formatted->kept_as_read ||
             !is_block_root_layout(formatted->output, array)) {
             return std::nullopt;
         }
-        output += formatted->output;
+        std::optional<std::string_view> piece = formatted->output;
+        if (run_heads[k] != nullptr) {
+            piece = after_member_head(*piece, run_heads[k]->head, mark);
+            if (!piece) {
+                return std::nullopt;
+            }
+        }
+        output += *piece;
     }
     return output;
 }

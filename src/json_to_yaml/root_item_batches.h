@@ -42,16 +42,28 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,
                              std::size_t run_bytes = kRootItemRunBytes);
 
+// A place inside a root member's array (a wrapper object around one long
+// list) where a run of its items may start: in a flow text the comma before
+// the run's first item, in a block text the start of its lines. head is what
+// opens the member there: in a flow text its key as written, up to and with
+// its "[", in a block text its key's lines.
+struct RootMemberCut {
+    std::size_t at = 0;
+    std::string head;
+};
+
 // The formatted YAML of a YAML flow text already written whole, "[" or "{",
 // root items with commas between them, the closing bracket and a line feed,
 // whose items end at item_ends (where each one's comma or the closing
-// bracket stands), formatted a run of items at a time; nothing under the
-// same conditions as above: a text shorter than two runs, no items, or a run
-// the formatter did not lay out in block form.
+// bracket stands), formatted a run of items at a time, the items of a member
+// cut at member_cuts read in runs too; nothing under the same conditions as
+// above: a text shorter than two runs, no items, or a run the formatter did
+// not lay out in block form.
 Expected<std::optional<std::string>, Diagnostic>
 format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
                              const YamlTextFormatter& format_yaml,
-                             std::size_t run_bytes = kRootItemRunBytes);
+                             std::size_t run_bytes = kRootItemRunBytes,
+                             const std::vector<RootMemberCut>& member_cuts = {});
 
 // The formatted YAML of a block text written whole (comment lines, then a
 // root block sequence or mapping at column 0, its entries' lines starting
@@ -60,10 +72,13 @@ format_flow_root_items_apart(std::string_view flow, const std::vector<std::size_
 // the text is shorter than two runs, has no items, holds "fmt:" (a directive
 // may reach across items), or a run fails, is kept as read or does not come
 // back with its root in block form: the whole conversion then decides, and
-// reports any error at its own line.
+// reports any error at its own line. A run that starts at one of member_cuts
+// is formatted under its member's key lines, which must come back as they
+// went and are cut.
 std::optional<std::string>
 format_block_root_items_apart(std::string_view block, const std::vector<std::size_t>& item_starts,
                               const YamlTextFormatter& format_yaml,
-                              std::size_t run_bytes = kRootItemRunBytes);
+                              std::size_t run_bytes = kRootItemRunBytes,
+                              const std::vector<RootMemberCut>& member_cuts = {});
 
 } // namespace tovrin

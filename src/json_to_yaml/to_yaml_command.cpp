@@ -335,6 +335,7 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     // at a time, as JSON is: in flow form, or in block form with their
     // comment lines.
     RootItemOffsets items;
+    std::vector<RootMemberCut> member_cuts;
     Expected<std::string, Diagnostic> yaml = std::string();
     // A long JSON5 text is read a part of its root items at a time.
     std::optional<Json5PartsYaml> parts;
@@ -345,6 +346,7 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
         yaml = std::move(parts->yaml);
         items.ends = std::move(parts->item_ends);
         items.starts = std::move(parts->item_starts);
+        member_cuts = std::move(parts->member_cuts);
     } else {
         yaml = project_text(*kind, text, items);
     }
@@ -355,7 +357,8 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     // assigning an empty string would keep the buffer.
     std::string().swap(text);
     if (!items.ends.empty()) {
-        auto apart = format_flow_root_items_apart(*yaml, items.ends, format_yaml);
+        auto apart = format_flow_root_items_apart(*yaml, items.ends, format_yaml, kRootItemRunBytes,
+                                                  member_cuts);
         if (!apart) {
             return std::move(apart.error());
         }
@@ -365,7 +368,8 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
         }
     }
     if (!items.starts.empty()) {
-        if (auto apart = format_block_root_items_apart(*yaml, items.starts, format_yaml)) {
+        if (auto apart = format_block_root_items_apart(*yaml, items.starts, format_yaml,
+                                                       kRootItemRunBytes, member_cuts)) {
             std::string().swap(*yaml);
             return write_or_fail(*apart);
         }

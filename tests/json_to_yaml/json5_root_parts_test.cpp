@@ -4,6 +4,7 @@
 #include "json_to_yaml/json5_root_parts.h"
 #include "json_to_yaml/json5_to_yaml.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ std::string json5_root(bool object, bool commented, int item_count) {
     return text + (object ? "}" : "]") + (commented ? "\n// after\n" : "\n");
 }
 
+// The parts of a text that reads, when they write the YAML text and item
+// offsets of the whole read; nothing (and a failure) otherwise.
+std::optional<Json5PartsYaml> parts_as_whole(const std::string& text, std::size_t part_bytes) {
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> starts;
+    auto whole = read_json5_text(text, &ends, &starts);
+    auto parts = read_json5_text_in_parts(text, part_bytes);
+    if (!whole || !parts) {
+        ADD_FAILURE() << "not read: " << text.substr(0, 60);
+        return std::nullopt;
+    }
+    EXPECT_EQ(parts->yaml, *whole);
+    EXPECT_EQ(parts->item_ends, ends);
+    EXPECT_EQ(parts->item_starts, starts);
+    return parts;
+}
+
 TEST(Json5RootParts, PartsWriteWhatTheWholeReadWrites) {
     for (const bool object : {false, true}) {
         for (const bool commented : {false, true}) {
@@ -48,18 +66,46 @@ TEST(Json5RootParts, PartsWriteWhatTheWholeReadWrites) {
                  {json5_root(object, commented, 60),
                   // Line separators to replace, inside and outside strings.
                   "\u2028" + json5_root(object, commented, 60) + "\u2029"}) {
-                std::vector<std::size_t> ends;
-                std::vector<std::size_t> starts;
-                auto whole = read_json5_text(text, &ends, &starts);
-                ASSERT_TRUE(whole.has_value()) << text;
                 for (const std::size_t part_bytes : {std::size_t{1}, std::size_t{200}}) {
-                    auto parts = read_json5_text_in_parts(text, part_bytes);
-                    ASSERT_TRUE(parts.has_value()) << object << commented << part_bytes;
-                    EXPECT_EQ(parts->yaml, *whole);
-                    EXPECT_EQ(parts->item_ends, ends);
-                    EXPECT_EQ(parts->item_starts, starts);
+                    EXPECT_TRUE(parts_as_whole(text, part_bytes)) << object << commented;
                 }
             }
+        }
+    }
+}
+
+// A wrapper object around one long list of root items, between two members.
+std::string json5_wrapper(bool commented, const std::string& after = "") {
+    return std::string(commented ? "// wrapper\n" : "") + "{kind: 'list', data" +
+           (commented ? " /* at the key */" : "") + ": " + json5_root(false, commented, 60) +
+           ", count: 60," + after + "}\n";
+}
+
+TEST(Json5RootParts, AMembersListIsCutAndWritesWhatTheWholeReadWrites) {
+    for (const bool commented : {false, true}) {
+        const std::string text = json5_wrapper(commented);
+        auto whole = read_json5_text(text);
+        ASSERT_TRUE(whole.has_value()) << text;
+        for (const std::size_t part_bytes : {std::size_t{1}, std::size_t{200}}) {
+            auto parts = parts_as_whole(text, part_bytes);
+            ASSERT_TRUE(parts) << commented << part_bytes;
+            ASSERT_FALSE(parts->member_cuts.empty());
+            // Each cut stands where a run of the list's items may start, and
+            // the head opens the list as the whole writes it.
+            const std::string_view head = parts->member_cuts.front().head;
+            EXPECT_EQ(head, commented ? "data:\n" : "data: [");
+            EXPECT_NE(whole->find(head), std::string::npos);
+            for (const auto& cut : parts->member_cuts) {
+                if (commented) {
+                    EXPECT_EQ(whole->substr(cut.at, 2), "  ");
+                } else {
+                    EXPECT_EQ((*whole)[cut.at], ',');
+                }
+            }
+        }
+        // A key of the root repeated after the list: across parts.
+        for (const char* after : {" kind: 2", " data: 1"}) {
+            EXPECT_FALSE(read_json5_text_in_parts(json5_wrapper(commented, after), 200)) << after;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "json_to_yaml/to_yaml_command.h"
 #include "support/scratch_directory.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -223,10 +224,19 @@ TEST(WriteJsonAsYaml, JsonLinesWrittenInPartsAsTheWholeStreamFormatsOrNotAtAll) 
     EXPECT_EQ(failed->message, "failed to write stdout: No space left on device");
 }
 
+// The shapes of a root holding records.
+enum class RecordRoot : std::uint8_t { Array, Object, Wrapper, FlowWrapper };
+
 // Records with comments above, inside and after them, in a root array or
-// object: JSONC, or JSON5 with its own syntax when json5 is set.
-std::string commented_records(bool json5, bool object, int count) {
+// object, or in an array that is a wrapper object's member: JSONC, or JSON5
+// with its own syntax when json5 is set.
+std::string commented_records(bool json5, RecordRoot root, int count) {
+    const bool object = root == RecordRoot::Object;
     std::string text = object ? "// records\n{" : "// records\n[";
+    if (root == RecordRoot::Wrapper) {
+        text = json5 ? "// records\n{kind: 'list', // the list\n  data: /* here */ ["
+                     : "// records\n{\"kind\": \"list\", // the list\n  \"data\": /* here */ [";
+    }
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         text += i % 5 == 0 ? "\n  // record " + n + "\n  " : "\n  ";
@@ -238,6 +248,10 @@ std::string commented_records(bool json5, bool object, int count) {
                             "\", /* in */ \"tags\": [\"a\", \"b\"]}";
         text += i % 7 == 3 ? " // after\n," : ",";
     }
+    if (root == RecordRoot::Wrapper) {
+        return text + (json5 ? "\n  // last\n], count: 9,}\n// end\n"
+                             : "{}\n  // last\n], \"count\": 9}\n// end\n");
+    }
     return text + (object ? "\n}\n// end\n" : "\n]\n// end\n");
 }
 
@@ -245,8 +259,26 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
     const testing::ScratchDirectory directory;
     for (const bool json5 : {false, true}) {
         const std::filesystem::path path = directory.root() / (json5 ? "a.json5" : "a.jsonc");
-        for (const bool object : {false, true}) {
-            const std::string text = commented_records(json5, object, 9000);
+        for (const RecordRoot root : {RecordRoot::Array, RecordRoot::Object, RecordRoot::Wrapper,
+                                      RecordRoot::FlowWrapper}) {
+            if (root == RecordRoot::FlowWrapper && !json5) {
+                continue; // uncommented JSONC is read as JSON is
+            }
+            const int shape = static_cast<int>(root);
+            std::string text = commented_records(json5, root, 9000);
+            if (root == RecordRoot::FlowWrapper) {
+                // Without comments: a wrapper written in flow form.
+                text = "{\"kind\": 1, \"data\": " +
+                       commented_records(json5, RecordRoot::Array, 12000) + ", \"count\": 9}";
+                for (std::size_t at = text.find("//"); at != std::string::npos;
+                     at = text.find("//", at)) {
+                    text.erase(at, text.find('\n', at) - at);
+                }
+                for (std::size_t at = text.find("/*"); at != std::string::npos;
+                     at = text.find("/*", at)) {
+                    text.erase(at, text.find("*/", at) + 2 - at);
+                }
+            }
             ASSERT_GT(text.size(), std::size_t{1} << 19); // several runs
             auto yaml = json5 ? read_json5_text(text) : read_jsonc_text(text);
             ASSERT_TRUE(yaml.has_value());
@@ -260,12 +292,15 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
             ASSERT_TRUE(whole.has_value());
             auto projected = project_json_to_yaml(path, text, FormatOptions{}, std::nullopt);
             ASSERT_TRUE(projected.has_value());
-            EXPECT_EQ(projected->output, whole->output) << json5 << object;
+            EXPECT_EQ(projected->output, whole->output) << json5 << shape;
 
             // A repeated key in the last record: the whole read's one error,
             // and nothing written.
             std::string faulty = text;
-            faulty.insert(faulty.rfind("/* in */"), "\"id\": 1, ");
+            const std::string_view before = root != RecordRoot::FlowWrapper ? "/* in */"
+                                            : json5                         ? "tags:"
+                                                                            : "\"tags\":";
+            faulty.insert(faulty.rfind(before), "\"id\": 1, ");
             auto expected = json5 ? read_json5_text(faulty) : read_jsonc_text(faulty);
             ASSERT_FALSE(expected.has_value());
             bool written = false;
