@@ -225,6 +225,13 @@ const YamlGoldenRow kCases[] = {
     {"continuation_at_an_item_mapping_column_written_as_read", "- e: x\n  t\n-    y\n", ""},
     {"tag_with_a_character_outside_tags_written_as_read", "a: !$d<Df x\nb:    c\n", ""},
     {"tag_with_a_bar_written_as_read", "a: !a|b x\nb:    c\n", "", compact},
+    // A tag takes a ":" glued to it in: "!a: |" is a tagged node, no key, so
+    // beside other entries it is no YAML; alone it stays the tagged node.
+    {"tagged_block_scalar_beside_entries_written_as_read", "a:\n  b:\n!k:c: |\n  line\n  ", "",
+     [](FormatOptions& options) { options.indent_width = 4; }},
+    {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
+    {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
+     "k:\n  !m: [x, y]\n"},
     {"two_tags_in_a_flow_sequence_written_as_read", "[!;!s\n !!str eq ]\n", ""},
     {"two_tags_on_an_item_written_as_read", "- !a !b x\n-    y\n", ""},
     {"two_anchors_on_an_item_written_as_read", "- &a &b x\n-    y\n", ""},
