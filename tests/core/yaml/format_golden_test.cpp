@@ -232,6 +232,12 @@ const YamlGoldenRow kCases[] = {
     {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
     {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
      "k:\n  !m: [x, y]\n"},
+    // The key of a pair in a flow sequence stands on one line.
+    {"flow_sequence_pair_key_over_lines_written_as_read", "a: [te\n o: x\n]\nb:    c\n", "",
+     compact},
+    {"flow_sequence_pair_collection_key_over_lines_written_as_read", "a: [[te,\n o]: x\n]\n", "",
+     compact},
+    {"flow_sequence_pair_key_below_its_tag_written_as_read", "a: [!t\n o: x\n]\n", "", compact},
     {"two_tags_in_a_flow_sequence_written_as_read", "[!;!s\n !!str eq ]\n", ""},
     {"two_tags_on_an_item_written_as_read", "- !a !b x\n-    y\n", ""},
     {"two_anchors_on_an_item_written_as_read", "- &a &b x\n-    y\n", ""},
