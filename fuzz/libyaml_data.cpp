@@ -395,7 +395,8 @@ bool holds_tag_with_hash(std::string_view text) {
 // a value indicator, so it refuses a key written as nothing ("{: v}",
 // "[: x]", "{:}"), which YAML 1.2 reads as a null key, and a plain scalar
 // that begins with ":" and a character that may follow it ("[1, :x]"),
-// which YAML 1.2 reads as the string ":x".
+// which YAML 1.2 reads as the string ":x", also as a pair's value
+// ("{a: :x}").
 // libyaml wants a blank after a tag; inside a flow collection YAML 1.2 ends
 // the tag at a flow indicator ("[!t]", "{a: !t}" hold an empty tagged node).
 bool holds_tag_before_flow_indicator(std::string_view text) {
@@ -418,6 +419,7 @@ bool holds_tag_before_flow_indicator(std::string_view text) {
 }
 
 bool holds_flow_node_starting_with_colon(std::string_view text) {
+    const std::size_t first_bracket = text.find_first_of("[{");
     for (std::size_t at = text.find(':'); at != std::string_view::npos;
          at = text.find(':', at + 1)) {
         std::size_t before = at;
@@ -426,6 +428,16 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
         }
         if (before > 0 &&
             (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',')) {
+            return true;
+        }
+        // A value that begins with ":" and a character that may follow it,
+        // after a pair's ":" and a blank ("{a: :x}"); any opening bracket
+        // before counts as the flow collection.
+        const bool plain_follows =
+            at + 1 < text.size() &&
+            std::string_view(" \t\r\n,[]{}").find(text[at + 1]) == std::string_view::npos;
+        if (plain_follows && before > 0 && before < at && text[before - 1] == ':' &&
+            first_bracket < before) {
             return true;
         }
     }
