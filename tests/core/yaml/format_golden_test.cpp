@@ -232,6 +232,9 @@ const YamlGoldenRow kCases[] = {
     {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
     {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
      "k:\n  !m: [x, y]\n"},
+    // A scalar inside brackets ends where they close: a line below is a root.
+    {"text_below_a_root_flow_mapping_written_as_read", "{a: b} \n   -Aa ", ""},
+    {"text_below_a_root_flow_sequence_written_as_read", "[a,  b]\n  c\n", ""},
     // The key of a pair in a flow sequence stands on one line.
     {"flow_sequence_pair_key_over_lines_written_as_read", "a: [te\n o: x\n]\nb:    c\n", "",
      compact},

@@ -98,6 +98,13 @@ bool continues_previous_root(const YamlModel& model, std::uint32_t first, std::u
         if (!inside(node)) {
             continue;
         }
+        // A scalar inside brackets ends where they close ("{a: b}" over
+        // "  c" is two roots).
+        const YamlNodeKind kind = yaml_node_kind(node);
+        if ((kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping) &&
+            node.span.begin_offset() <= at && at < node.span.end_offset()) {
+            return false;
+        }
         if (const auto* mapping = yaml_block_mapping_if(node)) {
             for (const YamlMappingEntry& entry : mapping->entries) {
                 if (entry.key == last_index) {
