@@ -232,6 +232,11 @@ const YamlGoldenRow kCases[] = {
     {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
     {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
      "k:\n  !m: [x, y]\n"},
+    // Text after the closing bracket of a flow value over lines, in a
+    // later document: the whole stream is written as read.
+    {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
+     "e:   f\n---\nc: [b,\n  d]x\n", ""},
+    {"flow_key_over_lines_in_a_later_document_written_as_read", "e:   f\n---\n[b,\n  d]: x\n", ""},
     // A scalar inside brackets ends where they close: a line below is a root.
     {"text_below_a_root_flow_mapping_written_as_read", "{a: b} \n   -Aa ", ""},
     {"text_below_a_root_flow_sequence_written_as_read", "[a,  b]\n  c\n", ""},
