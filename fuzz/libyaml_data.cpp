@@ -369,8 +369,14 @@ bool is_end_marker_line(std::string_view text, std::size_t at) {
     return is_marker_line(text, at, "...");
 }
 
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // libyaml leaves "#" out of the characters of a tag ("!a#b" is one tag to
-// YAML 1.2, a tag and an error to libyaml).
+// YAML 1.2, a tag and an error to libyaml), and it refuses "%" escapes of
+// bytes that do not spell UTF-8 characters ("!a%99"), which YAML 1.2 takes
+// as any other escape. Every escape of a byte from 0x80 counts here.
 bool holds_tag_with_hash(std::string_view text) {
     for (std::size_t at = text.find('!'); at != std::string_view::npos;
          at = text.find('!', at + 1)) {
@@ -384,6 +390,11 @@ bool holds_tag_with_hash(std::string_view text) {
                 break;
             }
             if (c == '#') {
+                return true;
+            }
+            if (c == '%' && next + 2 < text.size() && is_hex_digit(text[next + 1]) &&
+                is_hex_digit(text[next + 2]) &&
+                std::string_view("89abcdefABCDEF").find(text[next + 1]) != std::string_view::npos) {
                 return true;
             }
         }
@@ -498,9 +509,9 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
-// but the first), a tag holding "#", a tag followed by a flow indicator,
-// a node inside a flow collection that begins with ":", and a ":" followed
-// by a flow character or "?" there.
+// but the first), a tag holding "#" or an escape of a byte from 0x80, a tag followed by a flow
+// indicator, a node inside a flow collection that begins with ":", and a ":" followed by a flow
+// character or "?" there.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
         holds_colon_before_flow_character(text) || holds_tag_before_flow_indicator(text) ||
