@@ -237,6 +237,14 @@ const YamlGoldenRow kCases[] = {
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
      "e:   f\n---\nc: [b,\n  d]x\n", ""},
     {"flow_key_over_lines_in_a_later_document_written_as_read", "e:   f\n---\n[b,\n  d]: x\n", ""},
+    // A plain flow item that must be quoted and holds both quote kinds takes
+    // the block form its single-quoted form would take on the next run.
+    {"plain_item_with_both_quote_kinds_expanded_into_a_literal_block",
+     "k: [\xC2\xA0'\"two\"three']\n", "k:\n  - |-\n    \xC2\xA0'\"two\"three'\n",
+     [](FormatOptions& options) {
+         options.line_width = 20;
+         options.compact = true;
+     }},
     // A scalar inside brackets ends where they close: a line below is a root.
     {"text_below_a_root_flow_mapping_written_as_read", "{a: b} \n   -Aa ", ""},
     {"text_below_a_root_flow_sequence_written_as_read", "[a,  b]\n  c\n", ""},
