@@ -369,8 +369,14 @@ bool is_end_marker_line(std::string_view text, std::size_t at) {
     return is_marker_line(text, at, "...");
 }
 
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // libyaml leaves "#" out of the characters of a tag ("!a#b" is one tag to
-// YAML 1.2, a tag and an error to libyaml).
+// YAML 1.2, a tag and an error to libyaml), and it refuses "%" escapes of
+// bytes that do not spell UTF-8 characters ("!a%99"), which YAML 1.2 takes
+// as any other escape. Every escape of a byte from 0x80 counts here.
 bool holds_tag_with_hash(std::string_view text) {
     for (std::size_t at = text.find('!'); at != std::string_view::npos;
          at = text.find('!', at + 1)) {
@@ -386,6 +392,11 @@ bool holds_tag_with_hash(std::string_view text) {
             if (c == '#') {
                 return true;
             }
+            if (c == '%' && next + 2 < text.size() && is_hex_digit(text[next + 1]) &&
+                is_hex_digit(text[next + 2]) &&
+                std::string_view("89abcdefABCDEF").find(text[next + 1]) != std::string_view::npos) {
+                return true;
+            }
         }
     }
     return false;
@@ -395,7 +406,8 @@ bool holds_tag_with_hash(std::string_view text) {
 // a value indicator, so it refuses a key written as nothing ("{: v}",
 // "[: x]", "{:}"), which YAML 1.2 reads as a null key, and a plain scalar
 // that begins with ":" and a character that may follow it ("[1, :x]"),
-// which YAML 1.2 reads as the string ":x".
+// which YAML 1.2 reads as the string ":x", also as a pair's value
+// ("{a: :x}").
 // libyaml wants a blank after a tag; inside a flow collection YAML 1.2 ends
 // the tag at a flow indicator ("[!t]", "{a: !t}" hold an empty tagged node).
 bool holds_tag_before_flow_indicator(std::string_view text) {
@@ -418,6 +430,7 @@ bool holds_tag_before_flow_indicator(std::string_view text) {
 }
 
 bool holds_flow_node_starting_with_colon(std::string_view text) {
+    const std::size_t first_bracket = text.find_first_of("[{");
     for (std::size_t at = text.find(':'); at != std::string_view::npos;
          at = text.find(':', at + 1)) {
         std::size_t before = at;
@@ -426,6 +439,16 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
         }
         if (before > 0 &&
             (text[before - 1] == '{' || text[before - 1] == '[' || text[before - 1] == ',')) {
+            return true;
+        }
+        // A value that begins with ":" and a character that may follow it,
+        // after a pair's ":" and a blank ("{a: :x}"); any opening bracket
+        // before counts as the flow collection.
+        const bool plain_follows =
+            at + 1 < text.size() &&
+            std::string_view(" \t\r\n,[]{}").find(text[at + 1]) == std::string_view::npos;
+        if (plain_follows && before > 0 && before < at && text[before - 1] == ':' &&
+            first_bracket < before) {
             return true;
         }
     }
@@ -486,9 +509,9 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // TAB after a "-", "?" or ":" indicator and its spaces ("-\t-1" is the
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
-// but the first), a tag holding "#", a tag followed by a flow indicator,
-// a node inside a flow collection that begins with ":", and a ":" followed
-// by a flow character or "?" there.
+// but the first), a tag holding "#" or an escape of a byte from 0x80, a tag followed by a flow
+// indicator, a node inside a flow collection that begins with ":", and a ":" followed by a flow
+// character or "?" there.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
         holds_colon_before_flow_character(text) || holds_tag_before_flow_indicator(text) ||

@@ -225,6 +225,35 @@ const YamlGoldenRow kCases[] = {
     {"continuation_at_an_item_mapping_column_written_as_read", "- e: x\n  t\n-    y\n", ""},
     {"tag_with_a_character_outside_tags_written_as_read", "a: !$d<Df x\nb:    c\n", ""},
     {"tag_with_a_bar_written_as_read", "a: !a|b x\nb:    c\n", "", compact},
+    // A tag takes a ":" glued to it in: "!a: |" is a tagged node, no key, so
+    // beside other entries it is no YAML; alone it stays the tagged node.
+    {"tagged_block_scalar_beside_entries_written_as_read", "a:\n  b:\n!k:c: |\n  line\n  ", "",
+     [](FormatOptions& options) { options.indent_width = 4; }},
+    {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
+    {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
+     "k:\n  !m: [x, y]\n"},
+    // Text after the closing bracket of a flow value over lines, in a
+    // later document: the whole stream is written as read.
+    {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
+     "e:   f\n---\nc: [b,\n  d]x\n", ""},
+    {"flow_key_over_lines_in_a_later_document_written_as_read", "e:   f\n---\n[b,\n  d]: x\n", ""},
+    // A plain flow item that must be quoted and holds both quote kinds takes
+    // the block form its single-quoted form would take on the next run.
+    {"plain_item_with_both_quote_kinds_expanded_into_a_literal_block",
+     "k: [\xC2\xA0'\"two\"three']\n", "k:\n  - |-\n    \xC2\xA0'\"two\"three'\n",
+     [](FormatOptions& options) {
+         options.line_width = 20;
+         options.compact = true;
+     }},
+    // A scalar inside brackets ends where they close: a line below is a root.
+    {"text_below_a_root_flow_mapping_written_as_read", "{a: b} \n   -Aa ", ""},
+    {"text_below_a_root_flow_sequence_written_as_read", "[a,  b]\n  c\n", ""},
+    // The key of a pair in a flow sequence stands on one line.
+    {"flow_sequence_pair_key_over_lines_written_as_read", "a: [te\n o: x\n]\nb:    c\n", "",
+     compact},
+    {"flow_sequence_pair_collection_key_over_lines_written_as_read", "a: [[te,\n o]: x\n]\n", "",
+     compact},
+    {"flow_sequence_pair_key_below_its_tag_written_as_read", "a: [!t\n o: x\n]\n", "", compact},
     {"two_tags_in_a_flow_sequence_written_as_read", "[!;!s\n !!str eq ]\n", ""},
     {"two_tags_on_an_item_written_as_read", "- !a !b x\n-    y\n", ""},
     {"two_anchors_on_an_item_written_as_read", "- &a &b x\n-    y\n", ""},

@@ -187,6 +187,14 @@ const YamlGoldenRow kCases[] = {
     {"leading_colons_in_flow_items", "a: [\":8080\", \"::1\", \"a:b\"]\n",
      "a: [\":8080\", \"::1\", a:b]\n"},
     {"question_mark_key_in_a_flow_mapping", "a: {\"?x\": 1}\n", ""},
+    // A plain value that begins with ":" is the string YAML 1.2 reads there;
+    // in flow it gets quotes, in block form it needs none.
+    {"flow_value_starting_with_a_colon", "g: {f: :(g}\n", "g: {f: ':(g'}\n"},
+    {"flow_value_starting_with_a_colon_made_block", "g{&a : {f: :(g}\n", "g{&a:\n  f: :(g\n",
+     [](FormatOptions& options) {
+         options.line_width = 1;
+         options.compact = true;
+     }},
     {"question_mark_in_a_block_value", "a: \"http://x.org/a?b=1\"\nb: \":8080\"\n",
      "a: http://x.org/a?b=1\nb: :8080\n"},
     // Text like a tag or an anchor inside a plain scalar is text, and a

@@ -414,8 +414,14 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
         return std::nullopt;
     }
     if (const std::optional<std::size_t> last = multi_line_bracket_construct(context, column)) {
-        return make_unsupported_flow_node(context, line_start, yaml_line_end(context, *last),
-                                          std::move(pending));
+        YamlNodeResult opaque = make_unsupported_flow_node(
+            context, line_start, yaml_line_end(context, *last), std::move(pending));
+        // A flow value whose closing bracket has text after it ("k: [a," over
+        // " b]x", or a key over lines "[a," over " b]: c") is no YAML.
+        if (opaque && flow.kind == FlowExtentKind::None && flow_value_bracket(content, start)) {
+            std::get<YamlOpaque>(context.model.nodes[*opaque - 1].payload).refused_flow = true;
+        }
+        return opaque;
     }
     return std::nullopt;
 }

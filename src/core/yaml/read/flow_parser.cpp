@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -533,6 +534,14 @@ private:
         return end.found && peek(skip_ascii_blanks(text_, end.offset + 1)) == ':';
     }
 
+    // Whether a line break stands between `start` and the end of the key. A
+    // key nested in keys is searched once per level, hence the budget.
+    bool key_spans_lines(std::size_t start, std::uint32_t key) {
+        const std::size_t end = node_end(key) - base_;
+        spend_look_ahead(end - start);
+        return look_ahead_exhausted() || holds_line_break(text_.substr(start, end - start));
+    }
+
     // One item of a flow sequence at the position: a node, or a single pair
     // written without braces.
     std::uint32_t parse_sequence_item() {
@@ -574,6 +583,11 @@ private:
             position_ = end->position;
         } else {
             return parse_flow_node();
+        }
+        // The key of a pair written without braces stands on one line, its
+        // properties included: a YAML reader refuses one over several lines.
+        if (key != 0 && key_spans_lines(start, key)) {
+            return 0;
         }
         const std::uint32_t value = key == 0 ? 0 : parse_pair_value();
         return value == 0 ? 0 : new_pair_mapping(start, key, value, false, trivia_from);

@@ -98,6 +98,13 @@ bool continues_previous_root(const YamlModel& model, std::uint32_t first, std::u
         if (!inside(node)) {
             continue;
         }
+        // A scalar inside brackets ends where they close ("{a: b}" over
+        // "  c" is two roots).
+        const YamlNodeKind kind = yaml_node_kind(node);
+        if ((kind == YamlNodeKind::FlowSequence || kind == YamlNodeKind::FlowMapping) &&
+            node.span.begin_offset() <= at && at < node.span.end_offset()) {
+            return false;
+        }
         if (const auto* mapping = yaml_block_mapping_if(node)) {
             for (const YamlMappingEntry& entry : mapping->entries) {
                 if (entry.key == last_index) {
@@ -358,6 +365,53 @@ bool holds_non_printable_character(std::string_view text) {
     return false;
 }
 
+// Whether the entry's key is properties alone, the last a tag glued to the
+// ":" ("!a: |"). A YAML reader takes the colon into the tag ("!a:") and reads
+// a tagged node, no key: alone in its mapping that node is the mapping's
+// place, written back as read; beside other entries it is no YAML.
+bool key_colon_taken_by_tag(const Source& source, const YamlMappingEntry& entry) {
+    if (entry.explicit_key || !entry.key_span.present() || !entry.colon.present() ||
+        entry.colon.begin_offset() <= entry.key_span.begin_offset()) {
+        return false;
+    }
+    const std::string_view key =
+        std::string_view(source.text)
+            .substr(entry.key_span.begin_offset(),
+                    entry.colon.begin_offset() - entry.key_span.begin_offset());
+    if (key.empty() || is_ascii_whitespace(key.back())) {
+        return false;
+    }
+    bool word_start = true;
+    std::size_t last_word = 0;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+        if (is_ascii_whitespace(key[at])) {
+            word_start = true;
+            continue;
+        }
+        if (word_start && key[at] != '!' && key[at] != '&') {
+            return false;
+        }
+        if (word_start) {
+            last_word = at;
+        }
+        word_start = false;
+    }
+    return key[last_word] == '!';
+}
+
+bool mapping_holds_tag_taken_colon_beside_entries(const Source& source, const YamlNode& node) {
+    const auto* mapping = yaml_block_mapping_if(node);
+    if (mapping == nullptr || mapping->entries.size() < 2) {
+        return false;
+    }
+    for (const YamlMappingEntry& entry : mapping->entries) {
+        if (key_colon_taken_by_tag(source, entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A plain scalar that holds a mapping indicator or a comment.
 bool plain_scalar_refused(const Source& source, const YamlNode& node) {
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
@@ -417,7 +471,8 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
             flow_value_stands_left_of_its_parent(source, model, node)) {
             return true;
         }
-        if (plain_scalar_refused(source, node)) {
+        if (plain_scalar_refused(source, node) ||
+            mapping_holds_tag_taken_colon_beside_entries(source, node)) {
             return true;
         }
     }

@@ -5,8 +5,9 @@
 // text after the marker, and a flow collection
 // whose later lines stand left of its block parent, and a form feed or
 // vertical tab or another character YAML allows nowhere, a document after a
-// root behind a byte-order mark (which is kept unjudged), and the constructs of
-// refused_yaml.h. Such a region must not
+// root behind a byte-order mark (which is kept unjudged), a key of properties
+// whose tag is glued to the ":" beside other entries ("!a: |", which a reader
+// takes for a tagged node), and the constructs of refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
 #pragma once

@@ -582,9 +582,14 @@ std::optional<std::string> rewrite_expanded_item_scalar(const YamlEmitContext& c
     const bool single = scalar->style == YamlScalarStyle::SingleQuoted;
     const bool double_quoted = scalar->style == YamlScalarStyle::DoubleQuoted;
     const bool backslash = value.find('\\') != std::string_view::npos;
+    // A plain item that must be quoted and holds both quote kinds would
+    // become this block on the next run, once single-quoted.
+    const bool plain_with_quotes = scalar->style == YamlScalarStyle::Plain &&
+                                   value.find('\'') != std::string_view::npos &&
+                                   value.find_first_of("\"\\") != std::string_view::npos;
     if ((single && value.find("''") != std::string_view::npos &&
          (backslash || value.find('"') != std::string_view::npos)) ||
-        (double_quoted && backslash)) {
+        (double_quoted && backslash) || plain_with_quotes) {
         if (std::optional<std::string> literal =
                 quoted_to_literal_block(source, node, options, column, line_break, true)) {
             return literal;
