@@ -203,24 +203,6 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
-// Whether the text opens with a start or end tag of a block element ("<div",
-// "</p>"...): to CommonMark, HTML that interrupts a paragraph.
-bool opens_block_element_tag(std::string_view rest) {
-    const std::size_t begin = rest.starts_with("</") ? 2 : 1;
-    if (!rest.starts_with('<')) {
-        return false;
-    }
-    std::size_t end = begin;
-    std::string name;
-    while (end < rest.size() && is_ascii_alphanumeric(rest[end])) {
-        name.push_back(ascii_lower(rest[end]));
-        ++end;
-    }
-    return !name.empty() && is_html_block_name(name) &&
-           (end == rest.size() || rest[end] == ' ' || rest[end] == '\t' || rest[end] == '>' ||
-            rest[end] == '\r' || rest[end] == '\n' || rest.substr(end).starts_with("/>"));
-}
-
 // Whether a line left of an item's text opens a block that ends the list
 // there and may run on past its line: a code fence, raw HTML that only its
 // closer ends (pre, script, style or textarea, a comment, "<?", a
@@ -230,7 +212,7 @@ bool opens_block_element_tag(std::string_view rest) {
 // when they are raw to a reader.
 bool opens_block_past_item(std::string_view rest) {
     if (fence_opener(rest) || rest.starts_with("<!") || rest.starts_with("<?") ||
-        opens_block_element_tag(rest)) {
+        opens_block_element(rest)) {
         return true;
     }
     for (const std::string_view name : {"pre", "script", "style", "textarea"}) {

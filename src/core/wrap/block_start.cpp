@@ -1025,6 +1025,19 @@ bool starts_with_block_element_tag(std::string_view text) {
     return html_tag_at(text, 0) && tag_names_block_element(text);
 }
 
+bool opens_block_element(std::string_view text) {
+    if (!text.starts_with('<')) {
+        return false;
+    }
+    const std::size_t name_start = text.starts_with("</") ? 2 : 1;
+    if (!tag_names_block_element(text)) {
+        return false;
+    }
+    const std::string_view after = text.substr(html_tag_name_end(text, name_start));
+    return after.empty() || after[0] == ' ' || after[0] == '\t' || after[0] == '>' ||
+           after[0] == '\r' || after[0] == '\n' || after.starts_with("/>");
+}
+
 bool starts_nested_block(std::string_view text) {
     constexpr std::array<std::string_view, 9> kStarts{
         {"|", "```", "~~~", "$$", "\\[", "\\begin{", ":::", "{{<", "{{%"}};

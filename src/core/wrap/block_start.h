@@ -232,6 +232,12 @@ bool is_html_block_name(std::string_view lower_name);
 // element ("<div>", "</pre>"), whatever follows it on the line.
 bool starts_with_block_element_tag(std::string_view text);
 
+// Whether text opens with the start or end tag of a block element, its name
+// followed by a blank, ">", "/>" or the line's end ("<div", "</p>"): to
+// CommonMark, HTML that interrupts a paragraph, whether or not the tag is
+// complete on the line.
+bool opens_block_element(std::string_view text);
+
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a
 // block element, or any tag alone on its line.
 bool starts_html_block(std::string_view text);
