@@ -160,7 +160,7 @@ std::optional<std::size_t> definition_follower_indent(const Source& source,
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
 std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
-                                    std::uint64_t region_end) {
+                                    std::uint64_t region_end, const FormatOptions& scope) {
     const std::string_view text = block_text(source, block);
     WrapPlan plan;
     switch (type) {
@@ -168,7 +168,7 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         plan = plan_paragraph(text);
         break;
     case PlanType::List:
-        plan = plan_list_block(text, list_follower(source, block, region_end));
+        plan = plan_list_block(text, list_follower(source, block, region_end), list_reader(scope));
         break;
     case PlanType::DefinitionList:
         plan = plan_definition_list(text, definition_follower_indent(source, block, region_end));
@@ -215,7 +215,7 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
             return;
         }
     }
-    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
+    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope);
     slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
     slot.written.reset();
 }
