@@ -382,8 +382,13 @@ bool footnote_text_opens_block(std::string_view line) {
 // --- Fenced divs ----------------------------------------------------------
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
+    // Pandoc closes a div at the first line of three or more colons that
+    // no nested div takes, whatever the opener's count ("::::" over
+    // ":::"), and nests every opener: read so where pandoc reads the text.
+    const std::size_t closer_colons =
+        parse.options.pandoc_abbreviations ? kFewestDivFenceColons : colon_count;
     const std::optional<std::size_t> closing =
-        fenced_div_closing_line(parse.source, parse.line, parse.end_line, colon_count);
+        fenced_div_closing_line(parse.source, parse.line, parse.end_line, closer_colons);
     if (!closing) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   parse.end_line);

@@ -160,7 +160,7 @@ std::optional<std::size_t> definition_follower_indent(const Source& source,
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
 std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
-                                    std::uint64_t region_end) {
+                                    std::uint64_t region_end, const FormatOptions& scope) {
     const std::string_view text = block_text(source, block);
     WrapPlan plan;
     switch (type) {
@@ -168,7 +168,7 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         plan = plan_paragraph(text);
         break;
     case PlanType::List:
-        plan = plan_list_block(text, list_follower(source, block, region_end));
+        plan = plan_list_block(text, list_follower(source, block, region_end), list_reader(scope));
         break;
     case PlanType::DefinitionList:
         plan = plan_definition_list(text, definition_follower_indent(source, block, region_end));
@@ -215,7 +215,7 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
             return;
         }
     }
-    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end);
+    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope);
     slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
     slot.written.reset();
 }
@@ -532,6 +532,11 @@ bool written_as_read(const Document& document, std::size_t index) {
     return slot.verbatim || !slot_is_rendered(slot);
 }
 
+bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
+    return block.category.family == BlockFamily::Markdown &&
+           block.category.category == static_cast<std::uint8_t>(category);
+}
+
 bool is_paragraph_block(const MarkdownBlock& block) {
     return block.category.family == BlockFamily::Markdown &&
            block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph);
@@ -614,10 +619,6 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         return false;
     }
     // The text blocks right above, back to what they run on from.
-    const auto has_category = [](const MarkdownBlock& block, MarkdownBlockCategory category) {
-        return block.category.family == BlockFamily::Markdown &&
-               block.category.category == static_cast<std::uint8_t>(category);
-    };
     std::size_t above = index;
     while (above > 0) {
         const MarkdownBlock& block = blocks[above - 1];
@@ -816,6 +817,29 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
 }
 
 // Marks the block's plan to be written as read.
+// Whether block `index`, a "*" or "+" list, follows (past blank lines) a
+// block written as read that its parser left unread (text a reader may take
+// for a list) and that holds a "-" item near the list's column: written "-",
+// the list would continue that item's list for a reader.
+bool star_list_under_raw_dash_item(const Source& source, const Document& document,
+                                   std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const char bullet = first_bullet(source, blocks[index]);
+    if (bullet == 0 || bullet == '-') {
+        return false;
+    }
+    std::size_t above = index;
+    while (above > 0 && is_blank_block(blocks[above - 1])) {
+        --above;
+    }
+    if (above == 0) {
+        return false;
+    }
+    const MarkdownBlock& raw = blocks[above - 1];
+    return has_category(raw, MarkdownBlockCategory::Verbatim) &&
+           holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
+}
+
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
         BlockPlanSlot& slot = document.plans[number - 1];
@@ -854,7 +878,7 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
         }
         const bool bullets = starts_with_bullet(source, blocks[i]);
         std::vector<std::size_t> members{i};
-        bool any_read = kept_as_read(i);
+        bool any_read = kept_as_read(i) || star_list_under_raw_dash_item(source, document, i);
         std::size_t next = i + 1;
         while (true) {
             std::size_t after = next;

@@ -154,6 +154,24 @@ bool holds_non_ascii_white_space(std::string_view text) {
     return false;
 }
 
+// Whether the White_Space character beyond ASCII at i may be moved or lost
+// by filling. Lines are filled by moving only the blanks and line breaks
+// between words: a no-break space between two characters that are neither
+// is inside a word and stays where it is, next to the same characters.
+// Next to a blank or a line break, or at either end of the text, it stands
+// where lines start and end, which are trimmed of all White_Space; and the
+// line and paragraph separators (and NEL) end a line for some readers.
+bool white_space_may_move(std::string_view text, std::size_t i) {
+    const std::size_t end = i + char_length_at(text, i);
+    const std::string_view character = text.substr(i, end - i);
+    // NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
+    if (character == "\xC2\x85" || character == "\xE2\x80\xA8" || character == "\xE2\x80\xA9") {
+        return true;
+    }
+    return i == 0 || end >= text.size() || is_c_locale_space(text[i - 1]) ||
+           is_c_locale_space(text[end]);
+}
+
 // The bytes at which gate 1 looks closer: those that may start inline
 // markup, but for emphasis, which this gate does not look at. Asked at every
 // byte, so a table made once rather than a search of a set, and one at
@@ -335,7 +353,7 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
         }
         const char c = text[i];
         if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            if (white_space_at(text, i)) {
+            if (white_space_at(text, i) && white_space_may_move(text, i)) {
                 return true;
             }
             i += char_length_at(text, i);

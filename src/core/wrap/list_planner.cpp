@@ -43,10 +43,6 @@ std::string_view text_after_indent(std::string_view content) {
     return trim_unicode_white_space_start(content.substr(leading_spaces(content)));
 }
 
-bool starts_with_marker(std::string_view content) {
-    return parse_list_marker(text_after_indent(content)).has_value();
-}
-
 WrapPlan no_plan() {
     return WrapPlan{};
 }
@@ -72,6 +68,42 @@ bool is_common_marker(std::string_view marker) {
     const std::size_t digits = marker.size() - 1;
     return digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
            std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
+}
+
+// The list-marker grammar the lines of one list are read with. Where
+// CommonMark reads the document and the list opens with a marker it reads,
+// pandoc's other markers ("a.", "(iv)", "(@)") are text: a line of the list
+// that starts with one goes on with the paragraph above it. Lines are still
+// written so that none starts with any marker of the wider grammar.
+struct MarkerReading {
+    bool common_only = false;
+
+    // The length of the list marker at the start of text, read so.
+    std::optional<std::uint64_t> marker(std::string_view text) const {
+        const std::optional<std::uint64_t> length = parse_list_marker(text);
+        if (length && common_only &&
+            !is_common_marker(text.substr(0, static_cast<std::size_t>(*length)))) {
+            return std::nullopt;
+        }
+        return length;
+    }
+
+    // Whether the line, after its indentation, is text that opens with a
+    // marker that only pandoc reads, read as text here: no block starts on
+    // it, as no other block starts with a letter, a digit, "(" or "@".
+    bool text_behind_pandoc_marker(std::string_view content) const {
+        if (!common_only) {
+            return false;
+        }
+        const std::string_view text = text_after_indent(content);
+        const std::optional<std::uint64_t> length = parse_list_marker(text);
+        return length && !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
+               !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
+    }
+};
+
+bool starts_with_marker(std::string_view content, const MarkerReading& reading) {
+    return reading.marker(text_after_indent(content)).has_value();
 }
 
 // A top-level item line of the block, as read and as it is written.
@@ -128,6 +160,7 @@ struct ListShape {
     std::vector<ItemLine> items;
     std::vector<std::size_t> item_of;        // per line: index into items, or kNoItem
     std::vector<IndentedNestedBlock> starts; // per line
+    MarkerReading reading;
     // The whole block, whose searches for display math closers the lines
     // planned here share, and where these lines stand in it.
     ListStretches* block = nullptr;
@@ -161,8 +194,10 @@ bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, 
 // stand at or right of the content column written for the item before it
 // would be nested in that item: it takes that item's indentation instead.
 // Nothing when an item line cannot be written at a known column.
-std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines) {
+std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines,
+                                         const MarkerReading& reading) {
     ListShape shape;
+    shape.reading = reading;
     std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
@@ -171,12 +206,18 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
         const std::size_t spaces = leading_spaces(content);
         const std::string_view rest = content.substr(spaces);
         const std::string_view trimmed = trim_unicode_white_space_start(rest);
-        const std::optional<std::uint64_t> marker = parse_list_marker(trimmed);
+        const std::optional<std::uint64_t> marker = reading.marker(trimmed);
         const bool sibling =
             marker && (shape.items.empty() || spaces < shape.items.back().content_column());
         if (!sibling) {
             IndentedNestedBlock& start = shape.starts[index];
             start = indented_nested_block(content);
+            // Right under a line of text, a marker only pandoc reads goes on
+            // with that text where CommonMark reads the list; after a blank
+            // line it opens a paragraph, which formatted as a nested block
+            // (a list to pandoc) keeps its text.
+            start.opens = start.opens && !(index > 0 && !is_blank_line(lines[index - 1].content) &&
+                                           reading.text_behind_pandoc_marker(content));
             start.opens =
                 start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
             continue;
@@ -252,8 +293,11 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
 // letter or digit (":warning:", an emoji shortcode) is text: no reader takes
 // it for a definition marker, which wants a blank after the colon, nor for a
 // div fence, which wants three colons.
-bool item_text_opens_block(std::string_view text) {
+bool item_text_opens_block(std::string_view text, const MarkerReading& reading) {
     if (text.size() > 1 && text[0] == ':' && is_ascii_alphanumeric(text[1])) {
+        return false;
+    }
+    if (reading.text_behind_pandoc_marker(text)) {
         return false;
     }
     return starts_block_marker(text);
@@ -322,9 +366,10 @@ NestedRegion fenced_region(std::span<const SourceLine> lines, std::size_t start,
 
 // The content column of a nested item whose marker stands `indent` spaces
 // in, or nothing when the line is no item line.
-std::optional<std::size_t> nested_item_column(std::string_view content, std::size_t indent) {
+std::optional<std::size_t> nested_item_column(std::string_view content, std::size_t indent,
+                                              const MarkerReading& reading) {
     const std::string_view rest = content.substr(indent);
-    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    const std::optional<std::uint64_t> marker = reading.marker(rest);
     if (!marker || trim_unicode_white_space_start(rest).size() != rest.size()) {
         return std::nullopt;
     }
@@ -335,8 +380,8 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 
 // The nested region that starts at lines[start], an indented nested-block
 // start with `indent` spaces.
-NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
-                           std::size_t indent) {
+NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
+                           const MarkerReading& reading) {
     const std::string_view opener = text_after_indent(lines[start].content);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
@@ -358,7 +403,7 @@ NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
                 break;
             }
             if (leading_spaces(content) == indent) {
-                item_column = nested_item_column(content, indent);
+                item_column = nested_item_column(content, indent, reading);
             }
             ++end;
             continue;
@@ -373,7 +418,7 @@ NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
         if (!item_column || next == lines.size() ||
             (leading_spaces(lines[next].content) < *item_column &&
              !(leading_spaces(lines[next].content) == indent &&
-               nested_item_column(lines[next].content, indent)))) {
+               nested_item_column(lines[next].content, indent, reading)))) {
             break;
         }
         end = next;
@@ -395,7 +440,7 @@ char marker_kind(std::string_view marker) {
 // An item is a sibling of an earlier one when it starts left of that item's
 // text but not left of its parent's text; lines inside code blocks may be
 // taken for items too, which only makes the answer more cautious.
-bool sibling_markers_agree(std::span<const SourceLine> lines) {
+bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading) {
     struct Open {
         std::size_t content_column;
         char kind;
@@ -404,7 +449,7 @@ bool sibling_markers_agree(std::span<const SourceLine> lines) {
     for (const SourceLine& line : lines) {
         const std::size_t spaces = leading_spaces(line.content);
         const std::string_view rest = trim_unicode_white_space_start(line.content.substr(spaces));
-        const std::optional<std::uint64_t> length = parse_list_marker(rest);
+        const std::optional<std::uint64_t> length = reading.marker(rest);
         if (!length) {
             continue;
         }
@@ -488,7 +533,7 @@ bool holds_text(std::span<const LinePiece> pieces) {
 // further paragraphs after blank lines, up to the next item line or `end`.
 ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLine> lines,
                                  std::size_t end, const ItemLine& columns, ItemParagraphs item,
-                                 std::size_t& index, WrapPlan& plan) {
+                                 const MarkerReading& reading, std::size_t& index, WrapPlan& plan) {
     const std::size_t content_column = columns.content_column();
     const std::size_t written_column = columns.written_content_column();
     // A quote ends its item: nothing of the item may follow it.
@@ -499,7 +544,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         std::optional<std::size_t> quote_start;
         while (index < end) {
             const SourceLine& line = lines[index];
-            if (is_blank_line(line.content) || starts_with_marker(line.content)) {
+            if (is_blank_line(line.content) || starts_with_marker(line.content, reading)) {
                 break;
             }
             const std::size_t spaces = leading_spaces(line.content);
@@ -517,7 +562,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 // A lazy line: left of the item's content, it only goes on
                 // with the paragraph above, and is written inside the item.
                 const std::string_view lazy = text_after_indent(line.content);
-                if (quote_start || !holds_text(item.pieces) || continuation_starts_block(lazy)) {
+                if (quote_start || !holds_text(item.pieces) ||
+                    (!reading.text_behind_pandoc_marker(lazy) && continuation_starts_block(lazy))) {
                     return ItemOutcome::NoPlan;
                 }
                 item.pieces.push_back({lazy, line.terminator});
@@ -525,7 +571,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 return ItemOutcome::NoPlan;
             } else if (quote_start) {
                 return ItemOutcome::NoPlan;
-            } else if (continuation_starts_block(line.content.substr(item.width))) {
+            } else if (!reading.text_behind_pandoc_marker(line.content) &&
+                       continuation_starts_block(line.content.substr(item.width))) {
                 // A heading, rule, HTML block or setext underline inside the
                 // item would be joined into its text.
                 return ItemOutcome::NoPlan;
@@ -566,7 +613,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             return ItemOutcome::EndOfRun;
         }
-        if (starts_with_marker(lines[next].content)) {
+        if (starts_with_marker(lines[next].content, reading)) {
             for (; index < next; ++index) {
                 copy_blank_line(plan, text, lines[index]);
             }
@@ -582,7 +629,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         // A further paragraph of the same item, written at its content
         // column on every line.
         const std::string_view further = text_after_indent(lines[index].content);
-        if (starts_block_marker(further)) {
+        if (!reading.text_behind_pandoc_marker(further) && starts_block_marker(further)) {
             return ItemOutcome::NoPlan;
         }
         item.pieces.push_back({further, lines[index].terminator});
@@ -634,7 +681,8 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             const std::size_t spaces = leading_spaces(lines[index].content);
             const std::string_view further = text_after_indent(lines[index].content);
             if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
-                starts_block_marker(further)) {
+                (!shape.reading.text_behind_pandoc_marker(further) &&
+                 starts_block_marker(further))) {
                 return no_plan();
             }
             item.further_prefix = std::string(columns.written_content_column(), ' ');
@@ -649,7 +697,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Text that opens a block of its own (a heading, a quote, a
             // nested marker) would swallow the item's other lines once
             // re-filled.
-            if ((item_text_opens_block(start.item_text) &&
+            if ((item_text_opens_block(start.item_text, shape.reading) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
                 may_read_as_rule(start) || start.box_needs_trailing_blank) {
@@ -664,7 +712,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
         }
         ++index;
         switch (plan_item_paragraphs(text, lines, end, shape.items[*current], std::move(item),
-                                     index, plan)) {
+                                     shape.reading, index, plan)) {
         case ItemOutcome::NoPlan:
             return no_plan();
         case ItemOutcome::EndOfRun:
@@ -737,7 +785,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         }
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const NestedRegion region = nested_region(lines, index, indent);
+        const NestedRegion region = nested_region(lines, index, indent, shape.reading);
         if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
@@ -812,12 +860,48 @@ bool starts_with_commonmark_marker(std::string_view content) {
 // and the break stays, where the item's text written anew ends the break.
 bool hard_break_over_pandoc_item(std::span<const SourceLine> lines) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (ends_with_hard_break(lines[i].content) && starts_with_marker(lines[i + 1].content) &&
+        if (ends_with_hard_break(lines[i].content) &&
+            starts_with_marker(lines[i + 1].content, MarkerReading{}) &&
             !starts_with_commonmark_marker(lines[i + 1].content)) {
             return true;
         }
     }
     return false;
+}
+
+// Whether the first line with text of the block opens with a marker that
+// only pandoc reads.
+bool opens_with_pandoc_only_marker(std::string_view block_text) {
+    LineIterator walk{block_text, 0};
+    std::optional<SourceLine> first = next_source_line(walk);
+    while (first && is_blank_line(first->content)) {
+        first = next_source_line(walk);
+    }
+    const std::string_view opening = first ? text_after_indent(first->content) : std::string_view{};
+    const std::optional<std::uint64_t> length = parse_list_marker(opening);
+    return length && !is_common_marker(opening.substr(0, static_cast<std::size_t>(*length)));
+}
+
+// How the lines of a list block are read, `lines` being those planned now
+// (the block or a stretch of it). Nothing when CommonMark reads the document
+// and the block opens with a marker that only pandoc reads: to CommonMark
+// the block is paragraph text, which a line opening with a marker CommonMark
+// reads may interrupt or go on with; the lines are then written as read.
+std::optional<MarkerReading> marker_reading(const ListStretches& block,
+                                            std::span<const SourceLine> lines) {
+    if (block.reader == ListReader::Pandoc) {
+        return MarkerReading{};
+    }
+    const MarkerReading common{true};
+    if (!opens_with_pandoc_only_marker(block.text)) {
+        return common;
+    }
+    for (const SourceLine& line : lines) {
+        if (starts_with_marker(line.content, common)) {
+            return std::nullopt;
+        }
+    }
+    return MarkerReading{};
 }
 
 // The plan of lines of a list block: the whole block, or a stretch of it
@@ -826,7 +910,8 @@ bool hard_break_over_pandoc_item(std::span<const SourceLine> lines) {
 WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, ListStretches& block,
                         std::size_t offset) {
     const std::vector<SourceLine> lines = split_source_lines(text);
-    if (!sibling_markers_agree(lines) || holds_white_space_text_line(lines)) {
+    const std::optional<MarkerReading> reading = marker_reading(block, lines);
+    if (!reading || !sibling_markers_agree(lines, *reading) || holds_white_space_text_line(lines)) {
         return no_plan();
     }
     // A line that continues the last item's text right after the block
@@ -836,7 +921,7 @@ WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, Lis
         hard_break_over_pandoc_item(lines)) {
         return no_plan();
     }
-    std::optional<ListShape> shape = read_list_shape(text, lines);
+    std::optional<ListShape> shape = read_list_shape(text, lines, *reading);
     if (!shape || shape->items.empty()) {
         return no_plan();
     }
@@ -881,11 +966,11 @@ WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, Lis
 
 // An item line at the margin, its marker first: the marker's kind ("-",
 // "*", "+", "." or ")"), or nothing for any other line.
-std::optional<char> margin_item_kind(std::string_view content) {
+std::optional<char> margin_item_kind(std::string_view content, const MarkerReading& reading) {
     if (content.empty() || trim_unicode_white_space_start(content).size() != content.size()) {
         return std::nullopt;
     }
-    const std::optional<std::uint64_t> marker = parse_list_marker(content);
+    const std::optional<std::uint64_t> marker = reading.marker(content);
     if (!marker) {
         return std::nullopt;
     }
@@ -894,22 +979,29 @@ std::optional<char> margin_item_kind(std::string_view content) {
 
 } // namespace
 
-WrapPlan plan_list_block(std::string_view text, const ListFollower& follower) {
+ListReader list_reader(const FormatOptions& options) {
+    return options.pandoc_abbreviations ? ListReader::Pandoc : ListReader::CommonMark;
+}
+
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower, ListReader reader) {
     ListStretches block;
     block.text = text;
+    block.reader = reader;
     return plan_list_text(text, follower, block, 0);
 }
 
-std::optional<ListStretches> list_stretches(std::string_view text) {
+std::optional<ListStretches> list_stretches(std::string_view text, ListReader reader) {
     LineIterator lines{text, 0};
     const std::optional<SourceLine> first = next_source_line(lines);
-    const std::optional<char> kind = first ? margin_item_kind(first->content) : std::nullopt;
+    const std::optional<char> kind =
+        first ? margin_item_kind(first->content, MarkerReading{}) : std::nullopt;
     if (!kind) {
         return std::nullopt;
     }
     ListStretches stretches;
     stretches.text = text;
     stretches.marker_kind = *kind;
+    stretches.reader = reader;
     return stretches;
 }
 
@@ -919,11 +1011,15 @@ std::size_t list_stretch_end(const ListStretches& stretches, std::size_t begin,
     if (text.size() - begin <= min_bytes) {
         return text.size();
     }
+    // Where CommonMark reads the list, a line that opens with a marker only
+    // pandoc reads is text of the item above it, no place to cut.
+    const MarkerReading reading{stretches.reader == ListReader::CommonMark &&
+                                !opens_with_pandoc_only_marker(text)};
     LineIterator lines{text, begin};
     std::optional<SourceLine> above = next_source_line(lines);
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         if (line->start - begin >= min_bytes &&
-            margin_item_kind(line->content) == stretches.marker_kind &&
+            margin_item_kind(line->content, reading) == stretches.marker_kind &&
             !ends_with_hard_break(above->content)) {
             return line->start;
         }

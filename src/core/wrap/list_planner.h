@@ -10,8 +10,10 @@
 #pragma once
 
 #include "core/document/wrap_plan.h"
+#include "core/options.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -33,8 +35,18 @@ struct ListFollower {
     std::optional<std::size_t> lazy_indent;
 };
 
+// Which reader reads the document that holds the list. Pandoc (R Markdown,
+// Quarto) takes letters, roman numerals, "(x)" and example markers for list
+// markers; CommonMark (every other Markdown document) takes only bullets and
+// one to nine digits before "." or ")", and reads the others as text.
+enum class ListReader : std::uint8_t { Pandoc, CommonMark };
+
+// The reader of a document formatted under these options.
+ListReader list_reader(const FormatOptions& options);
+
 // The plan of a whole list block; every fragment refers to text.
-WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {});
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {},
+                         ListReader reader = ListReader::Pandoc);
 
 // A long list block planned a stretch of items at a time, so that the plan
 // of the whole block is never held at once. A stretch starts at an item line
@@ -45,6 +57,7 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {
 struct ListStretches {
     std::string_view text;  // the whole block
     char marker_kind = '-'; // of the first item: "-", "*", "+", "." or ")"
+    ListReader reader = ListReader::Pandoc;
     // Where the block's last "\]" and last "$$" stand (npos: none), searched
     // once when an item opening with display math first asks.
     std::optional<std::size_t> last_math_close;
@@ -53,7 +66,8 @@ struct ListStretches {
 
 // The block read for planning in stretches; nothing when its first line is
 // no item line at the margin, and the block is planned whole.
-std::optional<ListStretches> list_stretches(std::string_view text);
+std::optional<ListStretches> list_stretches(std::string_view text,
+                                            ListReader reader = ListReader::Pandoc);
 
 // The end of the stretch that starts at offset `begin`: the start of the
 // first line where a stretch may start that lies at least `min_bytes`

@@ -16,7 +16,7 @@ write_list_in_stretches(std::string_view text, const ListFollower& follower,
     if (!long_enough_for_stretches(text, stretch_bytes)) {
         return std::nullopt;
     }
-    std::optional<ListStretches> stretches = list_stretches(text);
+    std::optional<ListStretches> stretches = list_stretches(text, list_reader(options));
     if (!stretches) {
         return std::nullopt;
     }

@@ -145,6 +145,26 @@ void write_line_end(std::string& out, std::string_view stretch, bool reaches_end
     out += line_break;
 }
 
+// Whether a Verbatim span is a reference link ("[text][label]" or
+// "[text][]"): the other Verbatim spans open with "!" (an image), a
+// backtick, "{", a backslash or "<".
+bool is_reference_link_text(std::string_view text) {
+    return text.starts_with('[');
+}
+
+// Whether a line of the text ends in a hard break (two spaces or a
+// backslash before its line break), which joining the lines would lose.
+bool breaks_hard_inside(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        if (!line->terminator.empty() &&
+            (line->content.ends_with('\\') || line->content.ends_with("  "))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a byte after a blank may belong to the stretch that
 // scan_line_end_from reads from the blank: another blank, the backslash of a
 // hard break, or a line break.
@@ -239,6 +259,15 @@ struct Writer {
             out += text;
             return end;
         case ProtectedSpanKind::Verbatim:
+            if (behaviour == WrapBehaviour::JoinLines && is_reference_link_text(text) &&
+                contains_line_break(text) && !breaks_hard_inside(text)) {
+                // A reference link's text and label may run over lines;
+                // joined, each line break is one space, as readers take it
+                // (a label matches its definition with its white space
+                // collapsed), and the filler may break the line there again.
+                append_with_lines_joined(text);
+                return end;
+            }
             note_line_break_in_construct(text);
             out += text;
             return end;
@@ -298,6 +327,25 @@ struct Writer {
         }
         }
         return end;
+    }
+
+    // The text with each line break, and the blanks that open the line
+    // after it, written as one space.
+    void append_with_lines_joined(std::string_view text) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (!is_line_break_byte(text[i])) {
+                out += text[i++];
+                continue;
+            }
+            while (i < text.size() &&
+                   (is_line_break_byte(text[i]) || text[i] == ' ' || text[i] == '\t')) {
+                ++i;
+            }
+            if (out.empty() || out.back() != ' ') {
+                out += ' ';
+            }
+        }
     }
 
     void note_line_break_in_construct(std::string_view written) {

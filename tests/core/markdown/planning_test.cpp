@@ -117,10 +117,10 @@ TEST(PushPlannedBlock, TargetedBlocksThatCannotBeFormattedAreErrorsAtTheirStart)
         {"unplannable list", "intro\n  - a\n  - b\n", PlanType::List, false},
         // The first gate rejects a no-break space.
         {"gated paragraph",
-         "intro\n  a\xC2\xA0"
+         "intro\n  a \xC2\xA0"
          "b\n",
          PlanType::Paragraph, true},
-        {"gated table", "intro\n  | a\xC2\xA0| b |\n  |---|---|\n", PlanType::PipeTable, true},
+        {"gated table", "intro\n  | a \xC2\xA0| b |\n  |---|---|\n", PlanType::PipeTable, true},
         // An unclosed template tag holding a non-ASCII letter fails the gate too.
         {"unclosed tag", "intro\n  caf\xC3\xA9 {{ x\n", PlanType::Paragraph, true},
     };
@@ -206,8 +206,8 @@ TEST(PushPlannedBlock, UntargetedBlocksAreAppendedWithoutPlan) {
 TEST(PlanMarkdownItems, GatesSkipStatesAndDirectiveComments) {
     // Block 0: a paragraph the first gate rejects; 1: the target of fmt: skip;
     // 2: a directive comment; 3: an ordinary paragraph.
-    const std::string text = "a\xC2\xA0"
-                             "b c\n\nskipped  words\n\n<!-- fmt: skip -->\n\n" +
+    const std::string text = "\xC2\xA0"
+                             "ab c\n\nskipped  words\n\n<!-- fmt: skip -->\n\n" +
                              std::string(kLongParagraph);
     const Source source = source_from_text(text);
     Document document = document_over(source);
@@ -341,7 +341,7 @@ TEST(PlanMarkdownItems, TablesBecomeOneTextPiece) {
          PlanType::PipeTable, false},
         {"grid table", "+---+---+\n| a | b |\n+===+===+\n| 1 | 2 |\n+---+---+\n", PlanType::Table,
          false},
-        {"gated table", "| a\xC2\xA0| b |\n|---|---|\n", PlanType::PipeTable, true},
+        {"gated table", "| a \xC2\xA0| b |\n|---|---|\n", PlanType::PipeTable, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,7 +607,7 @@ TEST(TakeFirstBlockPlan, MovesTheRenderedValueOut) {
     EXPECT_FALSE(taken->pieces.empty());
     EXPECT_EQ(document.plans[0].rendered, nullptr);
 
-    const Source gated = source_from_text("a\xC2\xA0"
+    const Source gated = source_from_text("a \xC2\xA0"
                                           "b\n");
     Document verbatim = document_over(gated);
     push_block(verbatim, block_of(BlockVariant::Paragraph, 0, gated.text.size()));

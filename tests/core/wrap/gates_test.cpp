@@ -30,8 +30,17 @@ struct GateCase {
 
 TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
     const std::vector<GateCase> cases = {
-        {"no-break space between words", "one\u00A0two", true},
-        {"ideographic space", "one\u3000two", true},
+        // Filling moves blanks and line breaks only: a Unicode space inside a
+        // word stays between the same characters; next to a blank or a line
+        // end it stands where lines are trimmed.
+        {"no-break space inside a word", "one\u00A0two", false},
+        {"no-break space after a blank", "one \u00A0two", true},
+        {"no-break space before a blank", "one\u00A0 two", true},
+        {"no-break space ending a line", "one\u00A0\ntwo", true},
+        {"no-break space opening the text", "\u00A0one", true},
+        {"no-break space ending the text", "one\u00A0", true},
+        {"ideographic space inside a word", "one\u3000two", false},
+        {"ideographic space after a TAB", "one\t\u3000two", true},
         {"line separator", "one\u2028two", true},
         {"next line control", "one\u0085two", true},
         {"ASCII blanks never trigger, on the slow path too", "caf\u00E9 a\tb c\nd\r\ne", false},
@@ -57,18 +66,18 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"no-break space inside strikethrough", "~~a\u00A0b~~", false},
         {"a command inside inline math", "$\\alpha$ caf\u00E9", false},
         {"a command inside a brace group", "{\\alpha} caf\u00E9", false},
-        {"an escaped backtick opens no code span", "\\`a\u00A0b`", true},
-        {"an unclosed code span protects nothing", "`a\u00A0b", true},
+        {"an escaped backtick opens no code span", "\\`a \u00A0b`", true},
+        {"an unclosed code span protects nothing", "`a \u00A0b", true},
         {"other non-ASCII letters are stepped over", "na\u00EFve r\u00E9sum\u00E9 \u4E2D\u6587",
          false},
         {"non-ASCII text with no opener, backslash or Unicode space",
          "caf\u00E9 \u2014 \u201Cok\u201D", false},
-        {"a thin space far into non-ASCII text", "caf\u00E9 \u2014 plain words a\u2009b", true},
+        {"a thin space far into non-ASCII text", "caf\u00E9 \u2014 plain words a \u2009b", true},
         {"a brace-less command after a long plain stretch",
          "caf\u00E9 and then a long run of plain words before \\alpha", true},
         {"an unclosed tag after a long plain stretch",
          "caf\u00E9 and then a long run of plain words before {{ open", true},
-        {"a no-break space right after an opener that opens no tag", "caf\u00E9 {x\u00A0y", true},
+        {"a no-break space right after an opener that opens no tag", "caf\u00E9 {x\u00A0 y", true},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;

@@ -232,6 +232,43 @@ TEST(ListPlannerTest, ContinuationLinesNeverStartABlock) {
     EXPECT_EQ(rendered(text, column(9)), "- aaa\n  bbb # c\n");
 }
 
+// Letters, roman numerals, "(x)" and example markers open items for pandoc
+// only. Where CommonMark reads the list they are text: item text that starts
+// with one, and a line right under text that does, go on with the paragraph;
+// a list that opens with one is text to CommonMark and stays as read when a
+// marker CommonMark reads stands in it.
+TEST(ListPlannerTest, PandocOnlyMarkersAreTextWhereCommonMarkReads) {
+    struct ReaderCase {
+        const char* name;
+        std::string_view input;
+        std::optional<std::string_view> commonmark;
+        std::optional<std::string_view> pandoc;
+    };
+    const std::vector<ReaderCase> cases{
+        {"item text opening with a letter marker", "* a) x\n* b) y\n", "- a) x\n- b) y\n",
+         std::nullopt},
+        {"item text opening with a roman numeral", "- iv. x\n", "- iv. x\n", std::nullopt},
+        {"item text opening with an example marker", "- (@) x\n", "- (@) x\n", std::nullopt},
+        {"letter line under item text", "1. a\n   b. c\n2. d\n", "1. a b. c\n2. d\n",
+         "1. a\n   b. c\n2. d\n"},
+        {"parenthesised line under item text, left of its column", "10. a\n  (c) d\n",
+         "10. a (c) d\n", "10. a\n  (c) d\n"},
+        {"letter list after a blank line is a nested block", "1. a\n\n   b. c\n      d\n",
+         "1. a\n\n   b. c d\n", "1. a\n\n   b. c d\n"},
+        {"letter list alone", "a. x\n   y\nb. z\n", "a. x y\nb. z\n", "a. x y\nb. z\n"},
+        {"letter list holding an empty bullet", "(x) (x)\n *  \n", std::nullopt, "(x) (x)\n -\n"},
+        {"letter list holding a number", "a. x\n   1. y\n", std::nullopt, "a. x\n   1. y\n"},
+    };
+    for (const ReaderCase& c : cases) {
+        for (const ListReader reader : {ListReader::CommonMark, ListReader::Pandoc}) {
+            WrapPlan plan = plan_list_block(c.input, {}, reader);
+            const std::optional<std::string> out = testing::planned_text(plan, c.input, kColumn72);
+            EXPECT_EQ(out, reader == ListReader::CommonMark ? c.commonmark : c.pandoc)
+                << c.name << (reader == ListReader::CommonMark ? " (CommonMark)" : " (pandoc)");
+        }
+    }
+}
+
 TEST(ListPlannerTest, NestedRegionShape) {
     const std::string_view text = "* a\n  - b\n\n  - c\n* d\n";
     // The nested list goes on past the blank line to its second item: both

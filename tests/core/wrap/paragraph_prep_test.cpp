@@ -189,6 +189,10 @@ TEST(PrepareParagraphText, CopiesProtectedConstructsWhole) {
         {"see [the   link]( u ) now", kJoin, "see [the link](u) now"},
         // With a raw "<" in the paragraph links are only collapsed.
         {"a < b [the\nlink]( u )", kJoin, "a < b [the link]( u )"},
+        // A reference link across lines is joined, its label too.
+        {"see [the\nlink][x] now", kJoin, "see [the link][x] now"},
+        {"see [the\r\n  link][] now", kJoin, "see [the link][] now"},
+        {"see [a][the\nlabel] now", kJoin, "see [a][the label] now"},
         // Markup across lines has its line ends tidied, not joined.
         {"x <span>a  \n  b\t\n c</span> y", kJoin, "x <span>a \\\n  b\n c</span> y"},
         {"x <span>a\\\nb</span> y", kKeep, "x <span>a\\\nb</span> y"},
@@ -333,6 +337,11 @@ TEST(PrepareParagraphText, AConstructThatMustBeWholeButIsNotGivesNothing) {
         const std::optional<PreparedParagraph> joined = prepare(link, behaviour);
         ASSERT_TRUE(joined);
         EXPECT_EQ(joined->text, "see [a b](u) x");
+    }
+    // A reference link whose lines hold a hard break is not joined: the
+    // break would be lost.
+    for (const std::string_view hard : {"see [a  \nb][x] y", "see [a\\\nb][x] y"}) {
+        EXPECT_FALSE(prepare(hard, kJoin)) << hard;
     }
 }
 
