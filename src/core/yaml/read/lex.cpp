@@ -202,10 +202,7 @@ bool starts_with_bom(std::string_view line) {
 
 BomAndIndent skip_bom_and_indent(std::string_view line) {
     const std::size_t bom = starts_with_bom(line) ? kByteOrderMark.size() : 0;
-    std::size_t column = bom;
-    while (column < line.size() && line[column] == ' ') {
-        ++column;
-    }
+    const std::size_t column = bom + leading_spaces(line.substr(bom));
     return BomAndIndent{column, line.size() - bom};
 }
 
