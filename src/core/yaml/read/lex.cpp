@@ -128,6 +128,10 @@ find_multiline_quoted_value(const Source& source, std::size_t line_index, std::s
                             std::size_t offset, std::uint64_t node_start) {
     const std::string_view content = line_content_text(source, line_index);
     check_offset(content, offset);
+    // The value must open with a quote: most values hold none at all.
+    if (find_either_byte(content, '\'', '"', offset) == std::string_view::npos) {
+        return std::nullopt;
+    }
     const std::size_t cut = find_comment_start(content, offset).value_or(content.size());
     const ByteRange value = trim_span(content, offset, cut);
     const NodeProperties run = split_node_properties(content, offset, value.end);
