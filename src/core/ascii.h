@@ -4,6 +4,7 @@
 // 0x80 and above belong to no class and are never changed.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,8 @@ constexpr std::size_t leading_spaces_up_to(std::string_view text, std::size_t li
 
 // The number of space characters at the start of text. Runs of spaces are
 // stepped over eight bytes at a time: a list nested hundreds of levels deep
-// has lines of thousands of spaces, read again at every level.
+// has lines of thousands of spaces, read again at every level, and most
+// lines are indented by fewer than eight.
 constexpr std::size_t leading_spaces(std::string_view text) {
     std::size_t end = 0;
     if (!std::is_constant_evaluated()) {
@@ -76,7 +78,8 @@ constexpr std::size_t leading_spaces(std::string_view text) {
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + end, sizeof word);
             if (word != kEightSpaces) {
-                break;
+                // The lowest byte that is no space ends the run.
+                return end + static_cast<std::size_t>(std::countr_zero(word ^ kEightSpaces)) / 8;
             }
             end += sizeof word;
         }

@@ -32,8 +32,15 @@ TEST(ByteSearch, AnswersAsTheStandardSearchesDo) {
         "a line of text without either byte, of forty",
         "0123456789abcdefghij\r",
         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xA8z",
+        // Long enough to be searched sixteen bytes at a time, the match in
+        // a later block, in the word after the blocks, or in the last bytes.
+        "0123456789abcdef01234567|9abcdef01234567>",
+        "0123456789abcdef0123456789abcdef012345\r\n",
+        "0123456789abcdef0123456789abcdef0123456789abcdef>",
+        "0123456789abcdef0123456789abcdef0123456789abcdef01234567>z",
     };
-    const std::size_t positions[] = {0, 1, 2, 5, 11, 12, 13, 21, 27, 100, std::string_view::npos};
+    const std::size_t positions[] = {
+        0, 1, 2, 5, 11, 12, 13, 16, 17, 21, 24, 27, 33, 100, std::string_view::npos};
     const char pairs[][2] = {{'|', '>'}, {'\r', '\n'}, {'>', '|'}, {'\xA8', '\xC3'}};
     for (const std::string_view text : texts) {
         for (const auto& pair : pairs) {

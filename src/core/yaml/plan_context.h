@@ -85,6 +85,15 @@ struct YamlFlowCacheEntry {
     std::uint32_t root = 0;                // one-based index of the root within `nodes`
 };
 
+// The mapping colon last looked up on a line at a column (see
+// line_mapping_colon): the parser asks it of one line several times, when it
+// picks the node a line starts, reads the entry and splits off its key.
+struct YamlColonMemo {
+    std::size_t line = SIZE_MAX; // no line yet
+    std::size_t column = 0;
+    std::optional<std::size_t> colon;
+};
+
 struct YamlPlanContext {
     // Kind YAML over the region's range: its states table, children (Markdown
     // nested in scalars), blocks, trace counters and skip flag.
@@ -124,6 +133,7 @@ struct YamlPlanContext {
     // Answers whether an open flow bracket ever closes, so that bracket scans
     // from many lines do not each run to the region's end.
     YamlBracketMemo bracket_memo;
+    YamlColonMemo colon_memo;
     std::uint32_t nesting_depth = 0;    // the block parser's current recursion depth
     bool source_has_delimiters = false; // a configured opening delimiter occurs in the source
     bool collect_stats = false;         // YamlFormatMode::stats

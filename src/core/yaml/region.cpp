@@ -31,8 +31,19 @@ bool passes_through(const Source& source, std::uint64_t start, std::uint64_t end
     if (!tab && !find_unsupported_yaml_construct(source, lines.first, lines.limit)) {
         return false;
     }
-    const YamlLineScanResult scan = scan_yaml_lines(source, start, end);
     counters.source_scans = 2;
+    // A directive comment holds "fmt:"; without one anywhere on the
+    // region's lines no line needs scanning (a file kept as read is often a
+    // large one).
+    if (lines.first < lines.limit) {
+        const std::string_view region_lines =
+            range_text(source.text, source.lines[lines.first].start,
+                       source.lines[lines.limit - 1].line().end_offset());
+        if (region_lines.find("fmt:") == std::string_view::npos) {
+            return true;
+        }
+    }
+    const YamlLineScanResult scan = scan_yaml_lines(source, start, end);
     return !has_fmt_directive_comment(source.text, scan.scans);
 }
 

@@ -5,6 +5,7 @@
 #include "core/internal_error.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "core/word_bits.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -259,6 +260,23 @@ bool plain_safe(std::string_view text, bool flow) {
     char32_t previous = kNoPlainScanChar;
     std::size_t at = 0;
     while (at < text.size()) {
+        // In a block, a run of printable ASCII without "#" or ":" passes
+        // eight bytes at a time: only a "#" after a space or a space after a
+        // ":" could end it, and the character before the run is no ":".
+        if (!flow && at > 0 && previous != ':') {
+            while (at + 8 <= text.size()) {
+                const std::uint64_t word = word_at(text.data() + at);
+                if (!is_printable_ascii_word(word) || word_holds_byte(word, '#') != 0 ||
+                    word_holds_byte(word, ':') != 0) {
+                    break;
+                }
+                previous = static_cast<unsigned char>(text[at + 7]);
+                at += 8;
+            }
+            if (at == text.size()) {
+                break;
+            }
+        }
         const DecodedChar decoded = char_at(text, at);
         const char32_t c = decoded.code_point;
         if (c < 0x20 || (at == 0 && is_unicode_white_space(c))) {

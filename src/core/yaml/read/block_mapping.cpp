@@ -298,7 +298,7 @@ std::optional<YamlEntryResult> entry_at_column(YamlPlanContext& context, std::ui
     if (is_explicit_key_at(content, column)) {
         return parse_explicit_entry(context, column, std::move(trivia));
     }
-    if (find_mapping_colon(content, column)) {
+    if (line_mapping_colon(context, context.cursor, column)) {
         return parse_mapping_entry(context, column, std::move(trivia));
     }
     return std::nullopt;
@@ -414,8 +414,14 @@ YamlEntryResult parse_mapping_entry(YamlPlanContext& context, std::uint64_t colu
     const std::string_view content = yaml_line_content(context, line);
     const std::size_t line_start = yaml_line_start(context, line);
     const std::size_t line_end = yaml_line_end(context, line);
+    // Where the line's colon at the column is known, the separator is its
+    // distance from the column.
+    const YamlColonMemo& memo = context.colon_memo;
     const std::optional<std::size_t> separator =
-        column <= content.size() ? scan_mapping_separator(content.substr(column)) : std::nullopt;
+        memo.line == line && memo.column == column && memo.colon
+            ? std::optional<std::size_t>(*memo.colon - column)
+        : column <= content.size() ? scan_mapping_separator(content.substr(column))
+                                   : std::nullopt;
     const std::size_t colon = column + separator.value_or(0);
     internal_check(separator &&
                        (colon + 1 == content.size() || is_ascii_whitespace(content[colon + 1])),

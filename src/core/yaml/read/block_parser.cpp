@@ -25,6 +25,17 @@ std::string_view yaml_line_content(const YamlPlanContext& context, std::size_t l
     return line_content_text(*context.source, line_index);
 }
 
+std::optional<std::size_t> line_mapping_colon(YamlPlanContext& context, std::size_t line_index,
+                                              std::size_t column) {
+    YamlColonMemo& memo = context.colon_memo;
+    if (memo.line != line_index || memo.column != column) {
+        memo.colon = find_mapping_colon(yaml_line_content(context, line_index), column);
+        memo.line = line_index;
+        memo.column = column;
+    }
+    return memo.colon;
+}
+
 std::size_t yaml_line_start(const YamlPlanContext& context, std::size_t line_index) {
     internal_check(line_index < context.source->lines.size(), "YAML line index out of range");
     return context.source->lines[line_index].start;
@@ -473,7 +484,7 @@ YamlNodeResult parse_yaml_node(YamlPlanContext& context, std::uint64_t minimum_c
     if (indicator_at(content, column, '?')) {
         return parse_explicit_key_mapping(context, column, std::move(pending), directive_target);
     }
-    if (find_mapping_colon(content, column)) {
+    if (line_mapping_colon(context, line, column)) {
         return parse_block_mapping(context, column, std::move(pending), directive_target);
     }
     if (const std::optional<BlockScalarHeader> header = classify_block_scalar_line(

@@ -41,6 +41,11 @@ std::size_t yaml_line_end(const YamlPlanContext& context, std::size_t line_index
 // The line that holds the byte at the zero-based offset.
 std::size_t yaml_line_of_offset(const YamlPlanContext& context, std::size_t offset);
 
+// find_mapping_colon on the line's content at the column, remembered for the
+// line and column last asked about.
+std::optional<std::size_t> line_mapping_colon(YamlPlanContext& context, std::size_t line_index,
+                                              std::size_t column);
+
 // Whether some trivia of the list is of the kind.
 bool holds_kind(const std::vector<YamlTriviaSpan>& trivia, YamlTriviaKind kind);
 

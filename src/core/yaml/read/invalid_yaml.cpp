@@ -322,17 +322,6 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     return false;
 }
 
-// Whether the eight bytes at `bytes` all lie in 0x20 to 0x7E.
-bool is_printable_ascii_word(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    // A byte below 0x20 borrows into its high bit when 0x20 is taken off
-    // (bytes from 0x80 are caught apart); 0x7F becomes 0x80 when 1 is added.
-    const std::uint64_t below_space = (word - kEveryByteOne * 0x20) & ~word;
-    const std::uint64_t delete_byte = (word & ~kEveryByteHighBit) + kEveryByteOne;
-    return ((word | below_space | delete_byte) & kEveryByteHighBit) == 0;
-}
-
 // Whether the text holds a character YAML allows nowhere outside escapes:
 // a C0 control other than TAB, LF and CR (a form feed or vertical tab
 // included), DEL, a C1 control other than NEL, or U+FFFE or U+FFFF. A YAML
@@ -342,7 +331,7 @@ bool is_printable_ascii_word(const char* bytes) {
 bool holds_non_printable_character(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Eight bytes of printable ASCII at once: most of any text.
-        while (i + 8 <= text.size() && is_printable_ascii_word(text.data() + i)) {
+        while (i + 8 <= text.size() && is_printable_ascii_word(word_at(text.data() + i))) {
             i += 8;
         }
         if (i == text.size()) {

@@ -128,6 +128,10 @@ find_multiline_quoted_value(const Source& source, std::size_t line_index, std::s
                             std::size_t offset, std::uint64_t node_start) {
     const std::string_view content = line_content_text(source, line_index);
     check_offset(content, offset);
+    // The value must open with a quote: most values hold none at all.
+    if (find_either_byte(content, '\'', '"', offset) == std::string_view::npos) {
+        return std::nullopt;
+    }
     const std::size_t cut = find_comment_start(content, offset).value_or(content.size());
     const ByteRange value = trim_span(content, offset, cut);
     const NodeProperties run = split_node_properties(content, offset, value.end);
@@ -202,10 +206,7 @@ bool starts_with_bom(std::string_view line) {
 
 BomAndIndent skip_bom_and_indent(std::string_view line) {
     const std::size_t bom = starts_with_bom(line) ? kByteOrderMark.size() : 0;
-    std::size_t column = bom;
-    while (column < line.size() && line[column] == ' ') {
-        ++column;
-    }
+    const std::size_t column = bom + leading_spaces(line.substr(bom));
     return BomAndIndent{column, line.size() - bom};
 }
 

@@ -361,7 +361,10 @@ private:
         if (first >= content.size() || content[first] == '#') {
             return PrescanLineOutcome::Pass;
         }
-        if (passes_as_one_line_flow(content, bom)) {
+        // Tests 3, 4 and 7 to 10 need a bracket, a quote or a colon on the
+        // line: most lines lack one of them, and are spared those scans.
+        const std::size_t bracket = find_either_byte(content, '[', '{', bom);
+        if (bracket != std::string_view::npos && passes_as_one_line_flow(content, bom, bracket)) {
             return PrescanLineOutcome::Pass;
         }
         // 2: a directive line.
@@ -369,7 +372,10 @@ private:
             return hit(2);
         }
         // 3: a flow collection over several lines with unsupported syntax.
-        switch (test_flow_over_lines(source_, flows_, line, content)) {
+        const PrescanLineOutcome flow = bracket == std::string_view::npos
+                                            ? PrescanLineOutcome::Pass
+                                            : test_flow_over_lines(source_, flows_, line, content);
+        switch (flow) {
         case PrescanLineOutcome::Hit:
             return hit(3);
         case PrescanLineOutcome::WorkBound:
@@ -379,7 +385,8 @@ private:
             break;
         }
         // 4: an unterminated quoted value.
-        if (!quoted_over_lines && has_unterminated_quote(content)) {
+        if (!quoted_over_lines && find_either_byte(content, '\'', '"') != std::string_view::npos &&
+            has_unterminated_quote(content)) {
             return hit(4);
         }
         // 5: a misplaced value indicator.
@@ -391,7 +398,9 @@ private:
         if (first == column && content[first] == '?' && blank_or_end(content, first + 1)) {
             return explicit_key_lacks_value_line(line, column) ? hit(6) : PrescanLineOutcome::Pass;
         }
-        const std::optional<std::size_t> colon = find_mapping_colon(content, column);
+        const bool holds_colon = content.find(':', first) != std::string_view::npos;
+        const std::optional<std::size_t> colon =
+            holds_colon ? find_mapping_colon(content, column) : std::nullopt;
         // 7: a property on a key, or properties alone.
         if ((content[first] == '&' || content[first] == '!') &&
             (colon || only_properties(content, first))) {
@@ -410,11 +419,13 @@ private:
             column < content.size() &&
             (content[column] == '-' || content[column] == '?' || content[column] == ':') &&
             blank_or_end(content, column + 1);
-        // A ": " inside a trailing comment is no separator.
-        const std::string_view before_comment =
-            content.substr(0, find_comment_start(content, column).value_or(content.size()));
-        if (!indicator_line && !colon && has_stray_separator(before_comment.substr(column))) {
-            return hit(10);
+        if (!indicator_line && !colon && holds_colon) {
+            // A ": " inside a trailing comment is no separator.
+            const std::string_view before_comment =
+                content.substr(0, find_comment_start(content, column).value_or(content.size()));
+            if (has_stray_separator(before_comment.substr(column))) {
+                return hit(10);
+            }
         }
         // 11: unsupported content after an item dash.
         if (column + 1 < content.size() && content[column] == '-' &&
@@ -450,13 +461,10 @@ private:
     }
 
     // Whether the line passes the tests after this one unseen: its first
-    // bracket closes on the same line, and the text before that bracket holds
-    // no "&:" or "*:".
-    static bool passes_as_one_line_flow(std::string_view content, std::size_t bom) {
-        const std::size_t bracket = find_either_byte(content, '[', '{', bom);
-        if (bracket == std::string_view::npos) {
-            return false;
-        }
+    // bracket (at `bracket`) closes on the same line, and the text before
+    // that bracket holds no "&:" or "*:".
+    static bool passes_as_one_line_flow(std::string_view content, std::size_t bom,
+                                        std::size_t bracket) {
         const std::string_view before = content.substr(bom, bracket - bom);
         if (before.find("&:") != std::string_view::npos ||
             before.find("*:") != std::string_view::npos) {

@@ -311,6 +311,11 @@ bool anchor_refused(std::string_view anchor) {
 // any node, or two tags or two anchors, are no YAML. False when a value
 // stands on the line: its node holds the properties and is judged itself.
 bool lone_properties_refused(std::string_view rest) {
+    // Most lines hold a value, or nothing, here: no property comes first.
+    const std::size_t first = skip_ascii_blanks(rest, 0);
+    if (first == rest.size() || (rest[first] != '!' && rest[first] != '&')) {
+        return false;
+    }
     rest = rest.substr(0, find_comment_start(rest, 0).value_or(rest.size()));
     std::size_t tags = 0;
     std::size_t anchors = 0;

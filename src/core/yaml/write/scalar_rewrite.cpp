@@ -327,7 +327,10 @@ std::optional<std::string> fold_long_flow_scalar(const Source& source, const Yam
     } else if (scalar.style != YamlScalarStyle::Plain || scalar.core_type != YamlCoreType::String) {
         return std::nullopt;
     }
-    if (!is_foldable_text(text) || count_utf8_chars(text) <= options.prose_width) {
+    // The width first: most values are short, and a text of no more bytes
+    // than the width holds no more characters either.
+    if (text.size() <= options.prose_width || count_utf8_chars(text) <= options.prose_width ||
+        !is_foldable_text(text)) {
         return std::nullopt;
     }
     const std::vector<std::string> lines =

@@ -240,6 +240,22 @@ TEST(PlainSafety, DecidesPerContext) {
         {"a\ufffeb", false, false},
         {"a\uffff", false, false},
         {"\u000b", false, false},
+        // Longer texts, where what ends a plain scalar stands in or after a
+        // run of eight or more bytes of printable ASCII.
+        {"abcdefgh ijklmnop qrstuvwx", true, true},
+        {"abcdefghijklmnop#q", true, true},
+        {"abcdefgh:ijklmnop", true, true},
+        {"abcdefgh\u00e9 ijklmnop", true, true},
+        {"abcdefgh, ijklmnop", false, true},
+        {"abcdefgh #x", false, false},
+        {"abcdefghijklmnopqrstuvw #x", false, false},
+        {"abcdefgh: x", false, false},
+        {"abcdefghijklmnop:", false, false},
+        {"abcdefghijklmnop ", false, false},
+        {"abcdefghijklmnop\u00a0", false, false},
+        {"abcdefghijklmno\x7F", false, false},
+        {"abcdefghijklmnop\tq", false, false},
+        {"abcdefghi\u0085jklmnopq", false, false},
     };
     for (const SafetyCase& c : cases) {
         EXPECT_EQ(plain_safe_in_flow(c.text), c.flow) << c.text;
