@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrin {
@@ -249,6 +250,39 @@ bool continues_item_text(std::string_view line) {
         return false;
     }
     return !(text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}"));
+}
+
+// Whether an item's text, past the markers of items nested on its line,
+// leaves no paragraph open for a lazy line to go on with: an empty item
+// ("2."), a heading or a rule.
+bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    std::string_view text = trim_spaces_and_tabs(line.substr(item.content_column));
+    // Only the markers every reader knows: after "(x)" or "a." the text is
+    // a paragraph to CommonMark.
+    while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+        const std::string_view mark = text.substr(0, static_cast<std::size_t>(*marker));
+        const bool common = mark.size() == 1
+                                ? is_bullet_marker(mark[0])
+                                : mark.size() <= 10 && (mark.back() == '.' || mark.back() == ')') &&
+                                      std::all_of(mark.begin(), mark.end() - 1, is_ascii_digit);
+        if (!common) {
+            return false;
+        }
+        text = trim_spaces_and_tabs(text.substr(mark.size()));
+        if (text.empty()) {
+            return true;
+        }
+    }
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+    return heading || is_bare_ordered_marker_line(text) || is_thematic_break(text);
 }
 
 // Whether an item line opens a paragraph with its text (not a block, not an
@@ -548,9 +582,10 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
             ++i;
             continue;
         }
-        // After blank lines only a line indented like code continues it.
+        // After blank lines only a line indented like code continues it, a
+        // TAB reaching column four.
         const std::size_t next = next_nonblank(source, i, limit);
-        if (next == limit || indentation(block_line_text(source, next)) < 4) {
+        if (next == limit || indent_columns(block_line_text(source, next)) < 4) {
             return i;
         }
         i = next + 1;
@@ -675,6 +710,10 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // Whether the line before holds text of a paragraph that opens on a
     // top-level item's line, which a lazy line may continue.
     bool open_text = opens_item_text(block_line_text(source, a), item);
+    // Whether the line before is an item line whose text leaves no
+    // paragraph open: a line under it left of the item's text is then no
+    // lazy line and ends the list.
+    bool under_textless_item = item_text_opens_no_paragraph(block_line_text(source, a), item);
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = skip_code(a, item.content_column, *fence);
         open_text = false;
@@ -694,6 +733,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 top = item;
             }
             open_text = top_level && opens_item_text(line, item);
+            under_textless_item = item_text_opens_no_paragraph(line, item);
             empty_column = empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
@@ -703,8 +743,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             continue;
         }
+        const bool textless_above = std::exchange(under_textless_item, false);
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
+            if (textless_above && r < top.content_column) {
+                end = i;
+                break;
+            }
             // Judged on spaces only: a TAB's columns depend on where it
             // stands. Past the list's margin, the line would fall into an
             // item whose marker is written narrower, so the list is kept.

@@ -825,6 +825,50 @@ void write_as_read(Document& document, std::size_t index) {
     }
 }
 
+// Whether the block is written as read and holds, under its first line, a
+// line that starts a list item to CommonMark: raw lines that this parser
+// takes for an HTML block ("<span>x", whose tag does not stand alone) are a
+// paragraph and a list to cmark-gfm.
+bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
+    if (!is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
+        block.kind.variant != BlockVariant::Verbatim ||
+        indent_columns(first_line_of(block_text(source, block))) >= 4) {
+        return false;
+    }
+    const std::size_t first = line_starting_at(source, block.start);
+    for (std::size_t line = first + 1;
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        if (is_item_line_before_blanks(line_content_text(source, line))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Indented blocks after blank lines under such a raw block may stand inside
+// the item it ends with, at that item's text column, which their writer
+// would move to the margin (a paragraph, a rule): they are written as read.
+void keep_indented_blocks_under_raw_items(const Source& source, Document& document,
+                                          std::size_t begin, std::size_t end) {
+    std::vector<MarkdownBlock>& blocks = document.blocks;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!raw_block_holds_item(source, blocks[i])) {
+            continue;
+        }
+        std::size_t after = i + 1;
+        while (after < end &&
+               (is_blank_block(blocks[after]) || leading_blanks(source, blocks[after]) > 0)) {
+            if (blocks[after].kind.variant == BlockVariant::ThematicBreak) {
+                blocks[after].kind.variant = BlockVariant::Verbatim;
+            } else if (!is_blank_block(blocks[after])) {
+                write_as_read(document, after);
+            }
+            ++after;
+        }
+        i = after - 1;
+    }
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
@@ -840,6 +884,7 @@ void write_as_read(Document& document, std::size_t index) {
 // code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document, std::size_t begin,
                             std::size_t end, bool read_by_pandoc) {
+    keep_indented_blocks_under_raw_items(source, document, begin, end);
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
