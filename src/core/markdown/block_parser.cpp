@@ -104,8 +104,11 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
             if (!is_indented_code_line(text)) {
                 // Any other such line is kept with the block: the lines
                 // above may be text that it continues, not code.
+                // Raw HTML that runs on to its closer (an unclosed "<!X")
+                // holds the lines after it, blank ones too.
                 if (fence_opener(text) || is_thematic_break(text) ||
-                    (list_marker_after_indent(text) && !is_empty_item_line(text))) {
+                    (list_marker_after_indent(text) && !is_empty_item_line(text)) ||
+                    opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
                     return text_end;
                 }
                 break;

@@ -204,6 +204,8 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
+} // namespace
+
 // Whether a line left of an item's text opens a block that ends the list
 // there and may run on past its line: a code fence, raw HTML that only its
 // closer ends (pre, script, style or textarea, a comment, "<?", a
@@ -232,6 +234,8 @@ bool opens_block_past_item(std::string_view rest) {
     }
     return false;
 }
+
+namespace {
 
 // The code fence that opens an item's text right after its marker.
 std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
@@ -804,9 +808,12 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         // left of that text is the next item of the list, which the blank
         // line sets apart as a list block of its own.
         const std::string_view following = block_line_text(source, next);
+        // A TAB here reaches the next multiple of four, as a reader counts
+        // it for a line of the list's own level.
+        const std::size_t following_indent =
+            std::max(indentation(following), indent_columns(following));
         const ListItem& owner =
-            (indentation(following) < item.content_column || item_empty) && top.has_content ? top
-                                                                                            : item;
+            (following_indent < item.content_column || item_empty) && top.has_content ? top : item;
         // A blank line at the item's text column or further in goes on
         // with it even when it is empty; only a shorter one ends it.
         bool short_blank = false;
@@ -815,7 +822,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 short_blank || indentation(block_line_text(source, k)) < owner.content_column;
         }
         const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
-        if (!owner.has_content || indentation(following) < owner.content_column || owner_empty) {
+        if (!owner.has_content || following_indent < owner.content_column || owner_empty) {
             end = i;
             break;
         }

@@ -181,6 +181,10 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             // reads, is a paragraph that a lazy line goes on with.
             {" * - a\n  b\n", 2, true},
             {" * (x)\n  b\n", 2, true},
+            // A TAB after a blank line reaches column four; the planner
+            // leaves such an item as read.
+            {"-\n  \n\tb\n", 3, false},
+            {"- a\n\n\tb\n", 3, false},
             {" * a.\n  b\n", 2, true},
         },
         list_extent);
