@@ -25,7 +25,7 @@ bool is_footnote_candidate(std::string_view body) {
     const std::string_view trimmed = trim_unicode_white_space_start(body);
     const std::size_t removed = body.size() - trimmed.size();
     return trimmed.size() >= 2 && trimmed.starts_with("[^") &&
-           trimmed.find("]:") != std::string_view::npos && removed < 4;
+           trimmed.find("]:") != std::string_view::npos && trimmed.find("]:") > 2 && removed < 4;
 }
 
 // Whether a continuation line of a footnote definition whose label is
