@@ -13,6 +13,7 @@
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/markdown/container_blocks.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/heading_line.h"
 #include "core/unicode.h"
@@ -827,19 +828,33 @@ void write_as_read(Document& document, std::size_t index) {
 
 // Whether the block is written as read and holds, under its first line, a
 // line that starts a list item to CommonMark: raw lines that this parser
-// takes for an HTML block ("<span>x", whose tag does not stand alone) are a
-// paragraph and a list to cmark-gfm.
+// takes for an HTML block ("<span>x", whose tag does not stand alone) or
+// for display math that never closes are a paragraph to cmark-gfm, which an
+// item with text interrupts. Raw HTML opened on the way holds the lines
+// after it.
 bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
-    if (!is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
-        block.kind.variant != BlockVariant::Verbatim ||
-        indent_columns(first_line_of(block_text(source, block))) >= 4) {
+    const bool math = is_markdown_category(block, MarkdownBlockCategory::DisplayMath);
+    const bool raw = math || (is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+                              block.kind.variant == BlockVariant::Verbatim);
+    const std::string_view first_line = first_line_of(block_text(source, block));
+    if (!raw || indent_columns(first_line) >= 4) {
+        return false;
+    }
+    // An HTML block to CommonMark: a block tag or raw HTML that runs to its
+    // closer, or a tag alone on its line.
+    const std::string_view rest = trim_spaces_and_tabs(first_line);
+    if (!math && (opens_block_past_item(rest) || rest.ends_with('>'))) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
     for (std::size_t line = first + 1;
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
-        if (is_item_line_before_blanks(line_content_text(source, line))) {
+        const std::string_view text = line_content_text(source, line);
+        if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
             return true;
+        }
+        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
+            return false;
         }
     }
     return false;
@@ -848,6 +863,8 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
 // Indented blocks after blank lines under such a raw block may stand inside
 // the item it ends with, at that item's text column, which their writer
 // would move to the margin (a paragraph, a rule): they are written as read.
+// So is a list after them, which goes on with that list or stands apart
+// from it by its bullet: rewritten, its bullet would change that.
 void keep_indented_blocks_under_raw_items(const Source& source, Document& document,
                                           std::size_t begin, std::size_t end) {
     std::vector<MarkdownBlock>& blocks = document.blocks;
@@ -857,7 +874,8 @@ void keep_indented_blocks_under_raw_items(const Source& source, Document& docume
         }
         std::size_t after = i + 1;
         while (after < end &&
-               (is_blank_block(blocks[after]) || leading_blanks(source, blocks[after]) > 0)) {
+               (is_blank_block(blocks[after]) || leading_blanks(source, blocks[after]) > 0 ||
+                is_list_block(blocks[after]))) {
             if (blocks[after].kind.variant == BlockVariant::ThematicBreak) {
                 blocks[after].kind.variant = BlockVariant::Verbatim;
             } else if (!is_blank_block(blocks[after])) {
