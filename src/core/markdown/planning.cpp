@@ -607,7 +607,7 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
-    if (text.empty() || (text.front() != '*' && text.front() != '+')) {
+    if (text.empty() || (text.front() != '*' && text.front() != '+' && text.front() != '-')) {
         return false;
     }
     const std::string_view first_line = text.substr(1, text.find_first_of("\r\n") - 1);
@@ -619,6 +619,14 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         return block.category.family == BlockFamily::Markdown &&
                block.category.category == static_cast<std::uint8_t>(category);
     };
+    if (text.front() == '-') {
+        // A "-" keeps its form; yet right under a line that this parser
+        // keeps as read and CommonMark reads as text (a lone "|"), it is
+        // that line's underline, and the rewrite would join the lines below
+        // onto it as the item's text.
+        return index > 0 && has_category(blocks[index - 1], MarkdownBlockCategory::Verbatim) &&
+               blocks[index - 1].end == blocks[index].start;
+    }
     std::size_t above = index;
     while (above > 0) {
         const MarkdownBlock& block = blocks[above - 1];
