@@ -411,6 +411,17 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         if (is_blank_line(line)) {
             continue;
         }
+        // A marker after a TAB starts an item of some level to a reader
+        // (an empty one only after a blank line: under text it is text),
+        // which this walk, judging spaces, does not place: rewritten around
+        // it, the list would keep that item's bullet and split there.
+        const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+        if (line.substr(0, blanks).find('\t') != std::string_view::npos &&
+            parse_list_marker(line.substr(blanks)).has_value() &&
+            (!is_empty_item_line(line.substr(blanks)) ||
+             is_blank_line(block_line_text(source, i - 1)))) {
+            return false;
+        }
         if (is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
                 return false;

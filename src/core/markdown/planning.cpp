@@ -687,11 +687,17 @@ bool written_apart_from_div_above(const Document& document, std::size_t index) {
            blocks[index].start == blocks[index - 1].end;
 }
 
-// Whether some line of the block reads as a list item.
+// Whether some line of the block reads as a list item, also one with text
+// after a TAB (code at the margin, an item of a nested list under a list).
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
-        if (is_item_line_before_blanks(line_content_text(source, line))) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = std::min(text.find_first_not_of(" \t"), text.size());
+        if (is_item_line_before_blanks(text) ||
+            (text.substr(0, blanks).find('\t') != std::string_view::npos &&
+             parse_list_marker(text.substr(blanks)).has_value() &&
+             !is_empty_item_line(text.substr(blanks)))) {
             return true;
         }
     }
