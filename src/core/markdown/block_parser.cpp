@@ -104,8 +104,11 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
             if (!is_indented_code_line(text)) {
                 // Any other such line is kept with the block: the lines
                 // above may be text that it continues, not code.
+                // Raw HTML that runs on to its closer (an unclosed "<!X")
+                // holds the lines after it, blank ones too.
                 if (fence_opener(text) || is_thematic_break(text) ||
-                    (list_marker_after_indent(text) && !is_empty_item_line(text))) {
+                    (list_marker_after_indent(text) && !is_empty_item_line(text)) ||
+                    opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
                     return text_end;
                 }
                 break;
@@ -623,17 +626,46 @@ bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t beg
     return false;
 }
 
+// The end of the lines with text from `line` on: pandoc goes on with a
+// list item's text over them.
+std::size_t text_run_end(MarkdownParse& parse, std::size_t line) {
+    // The last run found is kept: lists one line apart ask for the same run.
+    auto& [first, end] = parse.last_text_run;
+    if (line < first || line > end) {
+        first = line;
+        end = line;
+        while (end < parse.end_line && !is_blank_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+    }
+    return end;
+}
+
 // Whether, in a document pandoc reads, the list block over lines [begin,
-// end) holds a line that the rewrite moves into or out of an item for
+// block_end), with the lines of text right under it that pandoc goes on
+// with, holds a line that the rewrite moves into or out of an item for
 // pandoc, which counts an item's lines from the column of its text: a line
 // that starts at or past the column one blank after a marker, yet left of
 // the text after the marker's several blanks; or a lone marker right under
 // text ("1)" alone), which pandoc reads as an item even where the line
 // goes on with an item's text here.
-bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_t block_end) {
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
+    const std::size_t end = text_run_end(parse, block_end);
+    // After a marker line the walk goes on the same way whatever came
+    // before it, so its answer from there is kept for the next list of the
+    // same run of lines: lists one line apart would each walk the whole
+    // run otherwise.
+    std::vector<std::uint64_t>& known = parse.pandoc_moves_after_marker;
+    std::vector<std::size_t> markers;
+    const auto answer = [&](bool moves) {
+        for (const std::size_t marker : markers) {
+            known[marker] = (static_cast<std::uint64_t>(end) << 1 | (moves ? 1 : 0)) + 1;
+        }
+        return moves;
+    };
     std::size_t narrowed = 0; // the column one blank after the last marker
     std::size_t read = 0;     // the column of that item's text as read
     for (std::size_t i = begin; i < end; ++i) {
@@ -644,14 +676,21 @@ bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std:
         const std::string_view trimmed = trim_unicode_white_space(line);
         if (i > begin && !is_blank_line(region_line_text(parse, i - 1)) &&
             is_lone_list_marker(trimmed)) {
-            return true;
+            return answer(true);
         }
         const std::size_t column = indent_columns(line);
         if (column >= narrowed && column < read) {
-            return true;
+            return answer(true);
         }
         const std::string_view text = trim_unicode_white_space_start(line);
         if (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            if (known.size() <= i) {
+                known.resize(parse.end_line, 0);
+            }
+            if (known[i] != 0 && (known[i] - 1) >> 1 == end) {
+                return answer(((known[i] - 1) & 1) != 0);
+            }
+            markers.push_back(i);
             narrowed = column + *marker + 1;
             read = narrowed;
             const std::string_view after = text.substr(*marker);
@@ -661,16 +700,7 @@ bool list_moves_pandoc_lines(const MarkdownParse& parse, std::size_t begin, std:
             }
         }
     }
-    return false;
-}
-
-// The end of the lines with text from `line` on: pandoc goes on with a
-// list item's text over them.
-std::size_t text_run_end(const MarkdownParse& parse, std::size_t line) {
-    while (line < parse.end_line && !is_blank_line(parse_line_text(parse, line))) {
-        ++line;
-    }
-    return line;
+    return answer(false);
 }
 
 // A list block. A blank line between two items ends a list block, yet the
@@ -710,7 +740,7 @@ BlockResult parse_list(MarkdownParse& parse) {
         can_plan = can_plan && !bullets.differ &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
-                   !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
+                   !list_moves_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =

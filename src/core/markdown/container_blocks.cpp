@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrin {
@@ -203,6 +204,8 @@ bool opens_nested_block(std::string_view rest) {
     return false;
 }
 
+} // namespace
+
 // Whether a line left of an item's text opens a block that ends the list
 // there and may run on past its line: a code fence, raw HTML that only its
 // closer ends (pre, script, style or textarea, a comment, "<?", a
@@ -232,6 +235,8 @@ bool opens_block_past_item(std::string_view rest) {
     return false;
 }
 
+namespace {
+
 // The code fence that opens an item's text right after its marker.
 std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column > line.size()) {
@@ -249,6 +254,39 @@ bool continues_item_text(std::string_view line) {
         return false;
     }
     return !(text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}"));
+}
+
+// Whether an item's text, past the markers of items nested on its line,
+// leaves no paragraph open for a lazy line to go on with: an empty item
+// ("2."), a heading or a rule.
+bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    std::string_view text = trim_spaces_and_tabs(line.substr(item.content_column));
+    // Only the markers every reader knows: after "(x)" or "a." the text is
+    // a paragraph to CommonMark.
+    while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+        const std::string_view mark = text.substr(0, static_cast<std::size_t>(*marker));
+        const bool common = mark.size() == 1
+                                ? is_bullet_marker(mark[0])
+                                : mark.size() <= 10 && (mark.back() == '.' || mark.back() == ')') &&
+                                      std::all_of(mark.begin(), mark.end() - 1, is_ascii_digit);
+        if (!common) {
+            return false;
+        }
+        text = trim_spaces_and_tabs(text.substr(mark.size()));
+        if (text.empty()) {
+            return true;
+        }
+    }
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+    return heading || is_bare_ordered_marker_line(text) || is_thematic_break(text);
 }
 
 // Whether an item line opens a paragraph with its text (not a block, not an
@@ -372,6 +410,17 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line)) {
             continue;
+        }
+        // A marker after a TAB starts an item of some level to a reader
+        // (an empty one only after a blank line: under text it is text),
+        // which this walk, judging spaces, does not place: rewritten around
+        // it, the list would keep that item's bullet and split there.
+        const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+        if (line.substr(0, blanks).find('\t') != std::string_view::npos &&
+            parse_list_marker(line.substr(blanks)).has_value() &&
+            (!is_empty_item_line(line.substr(blanks)) ||
+             is_blank_line(block_line_text(source, i - 1)))) {
+            return false;
         }
         if (is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
@@ -548,9 +597,10 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
             ++i;
             continue;
         }
-        // After blank lines only a line indented like code continues it.
+        // After blank lines only a line indented like code continues it, a
+        // TAB reaching column four.
         const std::size_t next = next_nonblank(source, i, limit);
-        if (next == limit || indentation(block_line_text(source, next)) < 4) {
+        if (next == limit || indent_columns(block_line_text(source, next)) < 4) {
             return i;
         }
         i = next + 1;
@@ -675,6 +725,10 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // Whether the line before holds text of a paragraph that opens on a
     // top-level item's line, which a lazy line may continue.
     bool open_text = opens_item_text(block_line_text(source, a), item);
+    // Whether the line before is an item line whose text leaves no
+    // paragraph open: a line under it left of the item's text is then no
+    // lazy line and ends the list.
+    bool under_textless_item = item_text_opens_no_paragraph(block_line_text(source, a), item);
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = skip_code(a, item.content_column, *fence);
         open_text = false;
@@ -694,6 +748,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 top = item;
             }
             open_text = top_level && opens_item_text(line, item);
+            under_textless_item = item_text_opens_no_paragraph(line, item);
             empty_column = empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
@@ -703,8 +758,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             continue;
         }
+        const bool textless_above = std::exchange(under_textless_item, false);
         if (!is_blank_line(line)) {
             const std::size_t r = indentation(line);
+            if (textless_above && r < top.content_column) {
+                end = i;
+                break;
+            }
             // Judged on spaces only: a TAB's columns depend on where it
             // stands. Past the list's margin, the line would fall into an
             // item whose marker is written narrower, so the list is kept.
@@ -759,9 +819,12 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         // left of that text is the next item of the list, which the blank
         // line sets apart as a list block of its own.
         const std::string_view following = block_line_text(source, next);
+        // A TAB here reaches the next multiple of four, as a reader counts
+        // it for a line of the list's own level.
+        const std::size_t following_indent =
+            std::max(indentation(following), indent_columns(following));
         const ListItem& owner =
-            (indentation(following) < item.content_column || item_empty) && top.has_content ? top
-                                                                                            : item;
+            (following_indent < item.content_column || item_empty) && top.has_content ? top : item;
         // A blank line at the item's text column or further in goes on
         // with it even when it is empty; only a shorter one ends it.
         bool short_blank = false;
@@ -770,7 +833,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 short_blank || indentation(block_line_text(source, k)) < owner.content_column;
         }
         const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
-        if (!owner.has_content || indentation(following) < owner.content_column || owner_empty) {
+        if (!owner.has_content || following_indent < owner.content_column || owner_empty) {
             end = i;
             break;
         }

@@ -59,4 +59,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
 // An item line with nothing but blanks after its marker ("-", "2." alone).
 bool is_empty_item_line(std::string_view line);
 
+// Whether the line, its indentation removed, opens a block that may run on
+// past its line and that interrupts paragraph text: a code fence, raw HTML
+// that only its closer ends, or an HTML block of a block tag.
+bool opens_block_past_item(std::string_view rest);
+
 } // namespace tovrin

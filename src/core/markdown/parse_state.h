@@ -57,6 +57,14 @@ struct MarkdownParse {
     // comment, a heading or a footnote): a line right under it goes on with
     // the same text.
     std::optional<std::uint64_t> pandoc_text_end{};
+    // In a document pandoc reads, per list marker line once a list has been
+    // walked over it: 0, or one more than the end of the walk shifted left
+    // by one with whether the lines after it to that end hold a line that a
+    // rewritten list moves for pandoc in the lowest bit.
+    std::vector<std::uint64_t> pandoc_moves_after_marker{};
+    // The last run of lines with text looked for: its first line and its
+    // end (a blank line or the region's end).
+    std::pair<std::size_t, std::size_t> last_text_run{1, 0};
 };
 
 // A line's content, without its terminator.

@@ -13,6 +13,7 @@
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/markdown/container_blocks.h"
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/heading_line.h"
 #include "core/unicode.h"
@@ -611,12 +612,20 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
-    if (text.empty() || (text.front() != '*' && text.front() != '+')) {
+    if (text.empty() || (text.front() != '*' && text.front() != '+' && text.front() != '-')) {
         return false;
     }
     const std::string_view first_line = text.substr(1, text.find_first_of("\r\n") - 1);
     if (first_line.find_first_not_of(" \t") != std::string_view::npos) {
         return false;
+    }
+    if (text.front() == '-') {
+        // A "-" keeps its form; yet right under a line that this parser
+        // keeps as read and CommonMark reads as text (a lone "|"), it is
+        // that line's underline, and the rewrite would join the lines below
+        // onto it as the item's text.
+        return index > 0 && has_category(blocks[index - 1], MarkdownBlockCategory::Verbatim) &&
+               blocks[index - 1].end == blocks[index].start;
     }
     // The text blocks right above, back to what they run on from.
     std::size_t above = index;
@@ -679,11 +688,17 @@ bool written_apart_from_div_above(const Document& document, std::size_t index) {
            blocks[index].start == blocks[index - 1].end;
 }
 
-// Whether some line of the block reads as a list item.
+// Whether some line of the block reads as a list item, also one with text
+// after a TAB (code at the margin, an item of a nested list under a list).
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
-        if (is_item_line_before_blanks(line_content_text(source, line))) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = std::min(text.find_first_not_of(" \t"), text.size());
+        if (is_item_line_before_blanks(text) ||
+            (text.substr(0, blanks).find('\t') != std::string_view::npos &&
+             parse_list_marker(text.substr(blanks)).has_value() &&
+             !is_empty_item_line(text.substr(blanks)))) {
             return true;
         }
     }
@@ -849,6 +864,67 @@ void write_as_read(Document& document, std::size_t index) {
     }
 }
 
+// Whether the block is written as read and holds, under its first line, a
+// line that starts a list item to CommonMark: raw lines that this parser
+// takes for an HTML block ("<span>x", whose tag does not stand alone) or
+// for display math that never closes are a paragraph to cmark-gfm, which an
+// item with text interrupts. Raw HTML opened on the way holds the lines
+// after it.
+bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
+    const bool math = is_markdown_category(block, MarkdownBlockCategory::DisplayMath);
+    const bool raw = math || (is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+                              block.kind.variant == BlockVariant::Verbatim);
+    const std::string_view first_line = first_line_of(block_text(source, block));
+    if (!raw || indent_columns(first_line) >= 4) {
+        return false;
+    }
+    // An HTML block to CommonMark: a block tag or raw HTML that runs to its
+    // closer, or a tag alone on its line.
+    const std::string_view rest = trim_spaces_and_tabs(first_line);
+    if (!math && (opens_block_past_item(rest) || rest.ends_with('>'))) {
+        return false;
+    }
+    const std::size_t first = line_starting_at(source, block.start);
+    for (std::size_t line = first + 1;
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
+            return true;
+        }
+        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Indented blocks after blank lines under such a raw block may stand inside
+// the item it ends with, at that item's text column, which their writer
+// would move to the margin (a paragraph, a rule): they are written as read.
+// So is a list after them, which goes on with that list or stands apart
+// from it by its bullet: rewritten, its bullet would change that.
+void keep_indented_blocks_under_raw_items(const Source& source, Document& document,
+                                          std::size_t begin, std::size_t end) {
+    std::vector<MarkdownBlock>& blocks = document.blocks;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!raw_block_holds_item(source, blocks[i])) {
+            continue;
+        }
+        std::size_t after = i + 1;
+        while (after < end &&
+               (is_blank_block(blocks[after]) || leading_blanks(source, blocks[after]) > 0 ||
+                is_list_block(blocks[after]))) {
+            if (blocks[after].kind.variant == BlockVariant::ThematicBreak) {
+                blocks[after].kind.variant = BlockVariant::Verbatim;
+            } else if (!is_blank_block(blocks[after])) {
+                write_as_read(document, after);
+            }
+            ++after;
+        }
+        i = after - 1;
+    }
+}
+
 // A blank line between two items ends a list block, and so does an
 // unindented line that only continues an item's text (a lazy line, read as
 // a paragraph block), yet the lists on both sides are one list to a reader
@@ -864,6 +940,7 @@ void write_as_read(Document& document, std::size_t index) {
 // code fence surely ends the list for every reader.
 void keep_list_groups_whole(const Source& source, Document& document, std::size_t begin,
                             std::size_t end, bool read_by_pandoc) {
+    keep_indented_blocks_under_raw_items(source, document, begin, end);
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||

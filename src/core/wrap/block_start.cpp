@@ -287,8 +287,10 @@ std::optional<std::string_view> strip_quote_markers(std::string_view line) {
 
 bool is_footnote_definition(std::string_view line) {
     const std::string_view text = trim_unicode_white_space_start(line);
+    // "[^]:" names no note: it is paragraph text.
+    const std::size_t colon = text.find("]:");
     return text.size() >= 2 && line.size() - text.size() <= 3 && text.substr(0, 2) == "[^" &&
-           text.find("]:") != std::string_view::npos;
+           colon != std::string_view::npos && colon > 2;
 }
 
 std::optional<std::size_t> list_item_content(std::string_view line) {

@@ -106,7 +106,8 @@ GridBorder grid_border(std::string_view text);
 // quote line or holds a TAB or more than four spaces after a marker.
 std::optional<std::string_view> strip_quote_markers(std::string_view line);
 
-// "[^" ... "]:" after at most three bytes of leading whitespace.
+// "[^" label "]:", the label not empty, after at most three bytes of
+// leading whitespace.
 bool is_footnote_definition(std::string_view line);
 
 // The byte offset in the line where a list item's content starts (after a

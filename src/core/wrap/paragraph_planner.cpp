@@ -25,7 +25,7 @@ bool is_footnote_candidate(std::string_view body) {
     const std::string_view trimmed = trim_unicode_white_space_start(body);
     const std::size_t removed = body.size() - trimmed.size();
     return trimmed.size() >= 2 && trimmed.starts_with("[^") &&
-           trimmed.find("]:") != std::string_view::npos && removed < 4;
+           trimmed.find("]:") != std::string_view::npos && trimmed.find("]:") > 2 && removed < 4;
 }
 
 // Whether a continuation line of a footnote definition whose label is
@@ -86,11 +86,14 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     bool blank_seen = false;
     bool line_opens_block = false;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
-        // A label with no text and a blank line right under it: whether the
-        // lines after the blank are the note's body depends, for cmark-gfm,
-        // on the blanks that line holds, which writing would drop.
-        if (first_text.empty() && single.size() == 1 && body.empty() &&
-            is_blank_line(line->content) && !line->content.empty()) {
+        // Whether the lines after a blank line are the note's body depends,
+        // for cmark-gfm, on the blanks that line holds, which writing would
+        // drop: a line of blanks short of column four ends the note, an
+        // empty one does not. Right under a label with no text, any blanks
+        // count.
+        if (is_blank_line(line->content) && !line->content.empty() &&
+            (indent_columns(line->content) < 4 ||
+             (first_text.empty() && single.size() == 1 && body.empty()))) {
             return WrapPlan{};
         }
         if (is_blank_line(line->content)) {

@@ -80,6 +80,10 @@ TEST(FootnoteDefinitionEnd, TakesIndentedLinesAndCodeIndentedLinesAfterBlanks) {
             {"[^1]: a\n\n   b\n", 1},
             {"[^1]: a\n\n", 1},
             {"[^1]: a\n  b\n \n\n    c\n  d\n\ne\n", 6},
+            // A TAB reaches the fourth column.
+            {"[^1]: a\n\n\tb\n", 3},
+            {"[^1]: a\n\n  \tb\n", 3},
+            {"[^1]: a\n\n \t\n   b\n", 1},
         },
         footnote_definition_end);
 }
@@ -163,6 +167,25 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n-  \n\n   b\n", 2, true},
             {"- a\n\n  -\n\n    b\n", 5, true},
             {"- a\n\n  -\n\n - b\n", 3, true},
+            // An item whose text is an empty item or a heading opens no
+            // paragraph: a line under it left of its text ends the list.
+            {" * 2.\n  b\n", 1, true},
+            {" * 2.\n   b\n", 2, true},
+            {"- a\n  * 2.\n b\n", 2, true},
+            {"- a\n  * 2.\n  b\n", 3, true},
+            {" * # h\n  b\n", 1, true},
+            {" * a\n  b\n", 2, true},
+            {" * ***\n  b\n", 1, true},
+            {" * - 2.\n  b\n", 1, true},
+            // A nested item's text, or text after a marker only pandoc
+            // reads, is a paragraph that a lazy line goes on with.
+            {" * - a\n  b\n", 2, true},
+            {" * (x)\n  b\n", 2, true},
+            // A TAB after a blank line reaches column four; the planner
+            // leaves such an item as read.
+            {"-\n  \n\tb\n", 3, false},
+            {"- a\n\n\tb\n", 3, false},
+            {" * a.\n  b\n", 2, true},
         },
         list_extent);
 }

@@ -54,6 +54,8 @@ TEST(BlockStartTest, MarkersAfterIndentation) {
         {"    [^a]: x", false},
         {"[^a] x", false},
         {"[a]: x", false},
+        {"[^]: x", false},
+        {"[^]]: x", true},
         {"\xE3\x80\x80[^a]: x", true},
         {"\xE3\x80\x80\xE3\x80\x80[^a]: x", false},
     };
