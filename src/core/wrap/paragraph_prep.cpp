@@ -403,11 +403,9 @@ struct Writer {
     }
 
     std::size_t line_start_of(std::size_t p) {
-        for (std::size_t q = p; q > scanned; --q) {
-            if (is_line_break_byte(input[q - 1])) {
-                line_start = q;
-                break;
-            }
+        const std::size_t last_break = find_last_line_break(input, scanned, p);
+        if (last_break != std::string_view::npos) {
+            line_start = last_break + 1;
         }
         scanned = std::max(scanned, p);
         return line_start;
