@@ -217,6 +217,10 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
 }
 
 bool is_blank_line(std::string_view content) {
+    // Most lines start with text: their first byte answers.
+    if (!content.empty() && content.front() != ' ' && content.front() != '\t') {
+        return false;
+    }
     // Indentation, the common case, goes in one step.
     content.remove_prefix(leading_spaces(content));
     return std::all_of(content.begin(), content.end(),

@@ -193,6 +193,9 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
         {"\f", false},
         {"\v", false},
         {"  x", false},
+        {"\t", true},
+        {"\t  x", false},
+        {"x \t ", false},
         // Past a long indentation, read several bytes at a time.
         {"                 \t  ", true},
         {"                 x", false},
