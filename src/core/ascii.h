@@ -4,6 +4,7 @@
 // 0x80 and above belong to no class and are never changed.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,20 @@
 #include <type_traits>
 
 namespace tovrin {
+
+// A set of bytes asked with one table lookup, for the loops that pass over
+// every byte of a text that is none of a few.
+struct ByteSet {
+    std::array<bool, 256> members{};
+
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) {
+            members[static_cast<unsigned char>(c)] = true;
+        }
+    }
+
+    constexpr bool contains(char c) const { return members[static_cast<unsigned char>(c)]; }
+};
 
 constexpr bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';

@@ -103,6 +103,39 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
     return std::string_view::npos;
 }
 
+std::size_t find_last_line_break(std::string_view text, std::size_t from, std::size_t to) {
+    const char* data = text.data();
+    std::size_t index = std::min(to, text.size());
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; index >= from + 16; index -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index - 16));
+        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, line_feed), _mm_cmpeq_epi8(bytes, carriage_return))));
+        if (marks != 0) {
+            return index - 16 + static_cast<std::size_t>(31 - std::countl_zero(marks));
+        }
+    }
+#endif
+    for (; index >= from + 8; index -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index - 8, sizeof word);
+        // Exact marks: the highest one must be a real match.
+        const std::uint64_t marks = bytes_equal_exact(word, kEveryByteOne * '\n') |
+                                    bytes_equal_exact(word, kEveryByteOne * '\r');
+        if (marks != 0) {
+            return index - 8 + static_cast<std::size_t>(63 - std::countl_zero(marks)) / 8;
+        }
+    }
+    for (; index > from; --index) {
+        if (data[index - 1] == '\n' || data[index - 1] == '\r') {
+            return index - 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::size_t count_source_lines(std::string_view text) {
     const char* data = text.data();
     const std::size_t size = text.size();
@@ -184,6 +217,10 @@ std::optional<SourceLine> next_source_line(LineIterator& lines) {
 }
 
 bool is_blank_line(std::string_view content) {
+    // Most lines start with text: their first byte answers.
+    if (!content.empty() && content.front() != ' ' && content.front() != '\t') {
+        return false;
+    }
     // Indentation, the common case, goes in one step.
     content.remove_prefix(leading_spaces(content));
     return std::all_of(content.begin(), content.end(),

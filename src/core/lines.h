@@ -27,6 +27,10 @@ struct LineIterator {
 // none. Searches for both bytes at once, sixteen or eight bytes at a time.
 std::size_t find_line_break(std::string_view text, std::size_t from);
 
+// Offset of the last "\r" or "\n" in text[from, to), or npos when there is
+// none: find_line_break searching backwards, sixteen or eight bytes at a time.
+std::size_t find_last_line_break(std::string_view text, std::size_t from, std::size_t to);
+
 // Whether the text holds a "\r" or a "\n".
 inline bool holds_line_break(std::string_view text) {
     return find_line_break(text, 0) != std::string_view::npos;

@@ -107,6 +107,19 @@ TEST(AsciiLeadingSpaces, CountsRunsOfEveryLength) {
     }
 }
 
+// A byte set holds exactly the bytes it was made from, high bytes and NUL
+// among them, and no byte whose signed value aliases one of them.
+TEST(AsciiByteSet, HoldsExactlyItsBytes) {
+    constexpr ByteSet set(std::string_view("a\\\x80\xFF\0", 5));
+    static_assert(set.contains('a') && !set.contains('b'));
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<char>(byte);
+        const bool expected =
+            byte == 'a' || byte == '\\' || byte == 0x80 || byte == 0xFF || byte == 0;
+        EXPECT_EQ(set.contains(c), expected) << byte;
+    }
+}
+
 } // namespace
 } // namespace core_ascii_test
 } // namespace tovrin

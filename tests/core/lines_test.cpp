@@ -97,6 +97,34 @@ TEST(LineBreakSearch, StartsAtAnyOffsetAndIgnoresNearBreakBytes) {
     }
 }
 
+TEST(LineBreakSearch, FindsTheLastBreakOfEveryRange) {
+    // Breaks at irregular places among bytes that differ from a break by one
+    // bit or by borrowing, so that the sixteen- and eight-byte steps meet
+    // them at every offset; every range is checked against a plain scan.
+    std::string text;
+    for (std::size_t i = 0; i < 70; ++i) {
+        const bool brk = i % 11 == 4 || i % 17 == 0;
+        text += brk ? (i % 2 == 0 ? '\n' : '\r')
+                    : (i % 3 == 0   ? '\x8a'
+                       : i % 3 == 1 ? '\x0b'
+                                    : 'x');
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+        for (std::size_t to = from; to <= text.size(); ++to) {
+            std::size_t expected = std::string::npos;
+            for (std::size_t at = to; at > from; --at) {
+                if (text[at - 1] == '\n' || text[at - 1] == '\r') {
+                    expected = at - 1;
+                    break;
+                }
+            }
+            EXPECT_EQ(find_last_line_break(text, from, to), expected) << from << " " << to;
+        }
+    }
+    // A range that ends before it starts holds no break.
+    EXPECT_EQ(find_last_line_break("a\nb", 2, 1), std::string::npos);
+}
+
 std::size_t lines_yielded(std::string_view text) {
     LineIterator lines{text, 0};
     std::size_t count = 0;
@@ -165,6 +193,9 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
         {"\f", false},
         {"\v", false},
         {"  x", false},
+        {"\t", true},
+        {"\t  x", false},
+        {"x \t ", false},
         // Past a long indentation, read several bytes at a time.
         {"                 \t  ", true},
         {"                 x", false},

@@ -1408,29 +1408,28 @@ bool leaves_pre_open(std::string_view text) {
         return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '\r' ||
                text[at] == '\n' || text[at] == '>';
     };
+    // Every block kept as read is asked, and most hold no "<" at all: only
+    // the "<" bytes are visited, found by a library search.
     bool open = false;
     bool tag_line = false;
-    bool line_start = true;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '\n') {
-            line_start = true;
-            continue;
-        }
-        if (c == ' ' || c == '\t') {
-            continue;
-        }
-        tag_line = tag_line || (line_start && c == '<');
-        line_start = false;
-        if (c != '<') {
-            continue;
-        }
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
         const bool closing = at + 1 < text.size() && text[at + 1] == '/';
         const std::size_t name = at + (closing ? 2 : 1);
         if (name + 3 <= text.size() && ascii_lower(text[name]) == 'p' &&
             ascii_lower(text[name + 1]) == 'r' && ascii_lower(text[name + 2]) == 'e' &&
             tag_name_ends(name + 3)) {
             open = !closing;
+        }
+        if (!tag_line) {
+            // A line starts with a tag when only spaces and TABs stand before
+            // its "<". The walk back stops at the first other byte, so the
+            // blanks before each "<" are read once.
+            std::size_t before = at;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+                --before;
+            }
+            tag_line = before == 0 || text[before - 1] == '\n';
         }
     }
     return open && tag_line;

@@ -8,6 +8,7 @@
 // text full of unclosed openers is still walked in linear time.
 #include "core/wrap/gates.h"
 
+#include "core/byte_search.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
 #include "core/wrap/inline/attribute_block.h"
@@ -323,13 +324,23 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     InlineWalkMemo memo;
     // Template tags are looked for only where an opener's first byte stands;
     // a table of those bytes finds the next one without a search per byte.
+    // With two such bytes at most ("{" and "<" by default) the search goes
+    // eight bytes a step instead.
     std::array<bool, 256> opener_byte{};
+    std::string first_bytes;
     for (const DelimiterPair& pair : pairs) {
-        if (!pair.open.empty()) {
+        if (!pair.open.empty() && !opener_byte[static_cast<unsigned char>(pair.open.front())]) {
             opener_byte[static_cast<unsigned char>(pair.open.front())] = true;
+            first_bytes += pair.open.front();
         }
     }
     const auto find_opener = [&](std::size_t from) {
+        if (first_bytes.empty()) {
+            return std::string_view::npos;
+        }
+        if (first_bytes.size() <= 2) {
+            return find_either_byte(text, first_bytes.front(), first_bytes.back(), from);
+        }
         while (from < text.size() && !opener_byte[static_cast<unsigned char>(text[from])]) {
             ++from;
         }

@@ -472,14 +472,17 @@ bool avoid_marker_line_start(FillState& state) {
         return true;
     }
     const std::vector<FillWord>& current = state.current.words;
-    const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());
     const auto same_view = [](std::string_view a, std::string_view b) {
         return a.data() == b.data() && a.size() == b.size();
     };
-    if (two_decide && same_view(current[0].text(), state.clear_first) &&
+    // Asked after every word: a line that still starts with the two words
+    // last found to decide alone is answered before anything is read. They
+    // are kept only when they decided, and the same words decide again.
+    if (current.size() >= 2 && same_view(current[0].text(), state.clear_first) &&
         same_view(current[1].text(), state.clear_second)) {
         return true;
     }
+    const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());
     if (!words_start_block(current)) {
         if (two_decide) {
             state.clear_first = current[0].text();

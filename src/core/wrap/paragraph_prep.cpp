@@ -451,11 +451,9 @@ struct Writer {
     }
 
     std::size_t line_start_of(std::size_t p) {
-        for (std::size_t q = p; q > scanned; --q) {
-            if (is_line_break_byte(input[q - 1])) {
-                line_start = q;
-                break;
-            }
+        const std::size_t last_break = find_last_line_break(input, scanned, p);
+        if (last_break != std::string_view::npos) {
+            line_start = last_break + 1;
         }
         scanned = std::max(scanned, p);
         return line_start;
@@ -551,44 +549,18 @@ struct CloserMemo {
 // The bytes at which WordWalk::piece_end may find a construct: the first
 // bytes of strikethrough, autolinks, HTML, inline math, LaTeX commands, code
 // spans, emphasis, links, images, template tags and brace groups.
+constexpr ByteSet kPieceConstructStarts("~<$\\`*_[!{");
+
 bool may_open_piece_construct(char c) {
-    switch (c) {
-    case '~':
-    case '<':
-    case '$':
-    case '\\':
-    case '`':
-    case '*':
-    case '_':
-    case '[':
-    case '!':
-    case '{':
-        return true;
-    default:
-        return false;
-    }
+    return kPieceConstructStarts.contains(c);
 }
 
 // The bytes at which a plain run of WordWalk::plain_run_end may end: ASCII
 // white space and the first bytes of what it stops before.
+constexpr ByteSet kPlainRunStops(" \t\n\f\r$`<[!{~");
+
 bool may_end_plain_run(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\f':
-    case '\r':
-    case '$':
-    case '`':
-    case '<':
-    case '[':
-    case '!':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return kPlainRunStops.contains(c);
 }
 
 // The second pass: the words of the prepared text.

@@ -3,6 +3,7 @@
 // linear on texts full of unclosed openers; the walk itself only moves forward.
 #include "core/wrap/protected_spans.h"
 
+#include "core/ascii.h"
 #include "core/lines.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
@@ -219,32 +220,22 @@ private:
 
 } // namespace
 
+namespace {
+constexpr ByteSet kInlineMarkupStarts("!$*<[\\_`{~");
+} // namespace
+
 bool may_start_inline_markup(char c) {
-    switch (c) {
-    case '!':
-    case '$':
-    case '*':
-    case '<':
-    case '[':
-    case '\\':
-    case '_':
-    case '`':
-    case '{':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return kInlineMarkupStarts.contains(c);
 }
 
 bool has_no_inline_markup(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
         const char c = text[i];
-        if (c == '!') {
-            if (i + 1 < text.size() && text[i + 1] == '[') {
-                return false;
-            }
-        } else if (may_start_inline_markup(c)) {
+        if (!kInlineMarkupStarts.contains(c)) {
+            continue;
+        }
+        if (c != '!' || (i + 1 < size && text[i + 1] == '[')) {
             return false;
         }
     }

@@ -428,6 +428,33 @@ TEST(MarkdownBlockParserTest, WholeFilesFormatAsTheyRead) {
     }
 }
 
+// Raw HTML that leaves a <pre> element open keeps the rest of the document as
+// read; it counts only when a line of the block starts with a tag, and only
+// its last "<pre" or "</pre" tag decides.
+TEST(MarkdownBlockParserTest, PreLeftOpenByRawHtmlKeepsTheRestAsRead) {
+    struct Case {
+        std::string_view input;
+        std::string_view output;
+    };
+    const Case cases[] = {
+        {"</b>\n  <pre>x\n\nA  paragraph\nof text.\n",
+         "</b>\n  <pre>x\n\nA  paragraph\nof text.\n"},
+        {"</b>\n\t<PRE>x\n\nA  paragraph\n", "</b>\n\t<PRE>x\n\nA  paragraph\n"},
+        {"</b>\nx <pre\n\nA  paragraph\n", "</b>\nx <pre\n\nA  paragraph\n"},
+        {"<pre>\n\nA  paragraph\n", "<pre>\n\nA  paragraph\n"},
+        {"</b>\n  <pre>x</pre>\n\nA  paragraph\n", "</b>\n  <pre>x</pre>\n\nA paragraph\n"},
+        {"</b>\n<prefix>\n\nA  paragraph\n", "</b>\n<prefix>\n\nA paragraph\n"},
+        {"    x <pre>\n\nA  paragraph\n", "    x <pre>\n\nA paragraph\n"},
+    };
+    for (const Case& c : cases) {
+        const auto formatted =
+            format_document("doc.md", std::string(c.input), DocumentKind::Markdown, FormatOptions{},
+                            default_config(), RunOptions{});
+        ASSERT_TRUE(formatted.has_value()) << c.input << ": " << formatted.error().message;
+        EXPECT_EQ(formatted->output, c.output) << c.input;
+    }
+}
+
 // The byte-order mark lies before the first block, never inside it.
 TEST(MarkdownBlockParserTest, ByteOrderMarkStaysBeforeTheFirstBlock) {
     for (const std::string_view text :

@@ -89,6 +89,19 @@ TEST(BlockMustStayVerbatim, OnlyTheConfiguredPairsCount) {
     const std::string text = "caf\u00E9 <% open";
     EXPECT_TRUE(block_must_stay_verbatim(text, default_pairs()));
     EXPECT_FALSE(block_must_stay_verbatim(text, braces_only()));
+    // Openers are found by their first bytes, one, two or more of them, far
+    // into the text as well as at its start.
+    const std::vector<DelimiterPair> three = {{"{{", "}}"}, {"<%", "%>"}, {"@@", "@@"}};
+    const std::string far = "caf\u00E9 " + std::string(40, 'w') + " ";
+    for (const std::string& start : {std::string("caf\u00E9 "), far}) {
+        EXPECT_TRUE(block_must_stay_verbatim(start + "@@ open", three)) << start;
+        EXPECT_FALSE(block_must_stay_verbatim(start + "@@ x @@ ok", three)) << start;
+        EXPECT_TRUE(block_must_stay_verbatim(start + "<% open", three)) << start;
+        EXPECT_FALSE(block_must_stay_verbatim(start + "@@ open", default_pairs())) << start;
+        EXPECT_TRUE(block_must_stay_verbatim(start + "{{ open", braces_only())) << start;
+        EXPECT_FALSE(block_must_stay_verbatim(start + "{{ x }} ok", braces_only())) << start;
+    }
+    EXPECT_FALSE(block_must_stay_verbatim(far + "{{ open", {})) << far;
 }
 
 struct UnsafeCase {

@@ -240,11 +240,6 @@ InlineScanner::InlineScanner(std::string_view text, std::span<const ByteRange> v
     bracket_map.ends.descending = true;
 }
 
-void check_inline_position(std::string_view text, std::uint64_t position) {
-    internal_check(position <= text.size() && is_char_boundary(text, position),
-                   "inline position is not a character boundary of the text");
-}
-
 bool is_trailing_punctuation(char c) {
     return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }

@@ -14,7 +14,9 @@
 #pragma once
 
 #include "core/ascii.h"
+#include "core/internal_error.h"
 #include "core/source.h"
+#include "core/utf8.h"
 #include "core/wrap/inline/composite_cache.h"
 
 #include <cstdint>
@@ -134,8 +136,12 @@ private:
 };
 
 // Checks the position contract of every recogniser: within the text (the
-// end of the text included) and on a character boundary.
-void check_inline_position(std::string_view text, std::uint64_t position);
+// end of the text included) and on a character boundary. Asked at the start
+// of every recogniser, so inline.
+inline void check_inline_position(std::string_view text, std::uint64_t position) {
+    internal_check(position <= text.size() && is_char_boundary(text, position),
+                   "inline position is not a character boundary of the text");
+}
 
 // ---- Character sets ----------------------------------------------------
 
