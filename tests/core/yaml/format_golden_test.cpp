@@ -254,6 +254,25 @@ const YamlGoldenRow kCases[] = {
     {"flow_sequence_pair_collection_key_over_lines_written_as_read", "a: [[te,\n o]: x\n]\n", "",
      compact},
     {"flow_sequence_pair_key_below_its_tag_written_as_read", "a: [!t\n o: x\n]\n", "", compact},
+    {"flow_sequence_pair_colon_below_its_key_written_as_read", "a: [\"k\"\n  : x]\nb:    c\n", ""},
+    // The key of a flow mapping entry stands on the line of its ":" too, as
+    // libyaml and PyYAML read it (YAML 1.2 allows it over lines): the text
+    // they refuse is written as read. Without a ":" after it, it is read.
+    {"flow_mapping_key_over_lines_written_as_read", "a: {multi\n  line: 1}\nb:    c\n", "",
+     compact},
+    {"flow_mapping_tagged_key_over_lines_written_as_read",
+     "flow: { !md  1.5r\n  ==a: 1,[true, ~]}\nseq: [1, \"two\", 'three']\n", "", compact},
+    {"flow_mapping_colon_below_its_key_written_as_read", "a: {\"foo\"\n  : bar}\nb:    c\n", ""},
+    {"flow_mapping_key_over_lines_without_a_value_kept", "a: {multi\n  line, b: c}\nb:    c\n",
+     "a: {multi\n  line, b: c}\nb: c\n"},
+    // A flow value whose brackets close but which is no YAML, under a key
+    // of a nested mapping, with a later line left of that mapping.
+    {"refused_flow_value_in_a_nested_mapping_written_as_read",
+     "a: \nb:\n  c: [k: \n    v:\n  c: [x, y]\nx, y]\n", "", compact},
+    {"refused_flow_value_in_a_nested_mapping_over_lines_written_as_read",
+     " L     - description: \n -kip.4   -- b:\n      c: [D L     - description: \n"
+     "          -- b:\n      c: [x, y]\nx, y]\n",
+     "", compact},
     {"two_tags_in_a_flow_sequence_written_as_read", "[!;!s\n !!str eq ]\n", ""},
     {"two_tags_on_an_item_written_as_read", "- !a !b x\n-    y\n", ""},
     {"two_anchors_on_an_item_written_as_read", "- &a &b x\n-    y\n", ""},

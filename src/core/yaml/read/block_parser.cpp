@@ -408,9 +408,11 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
     const FlowCollectionExtent flow = find_flow_collection_end(
         *context.source, line, flow_scan_limit(context, line, start), start, line_start);
     if (flow.kind == FlowExtentKind::Closed || flow.kind == FlowExtentKind::ClosedWithComment) {
+        // A value whose brackets close is left to the builder of its entry
+        // even when the trial parse refused it: that parse knows the
+        // template delimiters, and a refusal there marks the text as no
+        // YAML instead of keeping the node as read among formatted ones.
         look_ahead_flow_value(context, flow);
-    }
-    if (context.flow_cache) {
         return std::nullopt;
     }
     if (const std::optional<std::size_t> last = multi_line_bracket_construct(context, column)) {
