@@ -232,6 +232,16 @@ const YamlGoldenRow kCases[] = {
     {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
     {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
      "k:\n  !m: [x, y]\n"},
+    // An anchor takes the ":" in too, as YAML 1.2 reads its name ("&a:"),
+    // where libyaml reads an anchored key: beside other entries a YAML 1.2
+    // reader refuses the text; alone each reader keeps its own data.
+    {"anchored_block_scalar_beside_entries_written_as_read", "&a: |\n  text\nb:    c\n", ""},
+    {"anchored_flow_sequence_after_an_entry_written_as_read", "k:\n  b:    c\n  &a: [x,  y]\n", "",
+     compact},
+    {"tag_and_anchor_glued_to_a_colon_beside_entries_written_as_read",
+     "k:\n  !t &a: |\n    x\n  b:    c\n", ""},
+    {"anchored_block_scalar_alone_under_a_key_reindented", "k:\n    &a: |\n        text\n",
+     "k:\n  &a: |\n    text\n"},
     // Text after the closing bracket of a flow value over lines, in a
     // later document: the whole stream is written as read.
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
