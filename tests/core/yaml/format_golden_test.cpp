@@ -242,6 +242,12 @@ const YamlGoldenRow kCases[] = {
      "k:\n  !t &a: |\n    x\n  b:    c\n", ""},
     {"anchored_block_scalar_alone_under_a_key_reindented", "k:\n    &a: |\n        text\n",
      "k:\n  &a: |\n    text\n"},
+    // First, with nothing after its ":", it stands on the mapping of the
+    // entries below to a YAML 1.2 reader, which the layout keeps.
+    {"anchor_glued_to_a_first_empty_key_formatted", "- &a:\n  b:    c\n  d: e\n",
+     "- &a:\n  b: c\n  d: e\n"},
+    {"anchor_glued_to_a_first_key_with_a_value_below_written_as_read", "&a:\n  x: 1\nb:   c\n", ""},
+    {"anchor_glued_to_a_later_empty_key_written_as_read", "b:   c\n&a:\nd: e\n", ""},
     // Text after the closing bracket of a flow value over lines, in a
     // later document: the whole stream is written as read.
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
