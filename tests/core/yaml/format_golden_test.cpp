@@ -248,6 +248,12 @@ const YamlGoldenRow kCases[] = {
      "- &a:\n  b: c\n  d: e\n"},
     {"anchor_glued_to_a_first_key_with_a_value_below_written_as_read", "&a:\n  x: 1\nb:   c\n", ""},
     {"anchor_glued_to_a_later_empty_key_written_as_read", "b:   c\n&a:\nd: e\n", ""},
+    // An alias glued to a ":" names another anchor to each reader; an alias
+    // key keeps the blank before its ":".
+    {"alias_glued_to_a_key_colon_written_as_read", "- &a x\n- *a:    y\n", ""},
+    {"alias_key_of_a_flow_mapping_keeps_its_blank", "a: &a x\nc: {*a  : d,  e: f}\n", "", compact},
+    {"alias_value_of_a_flow_mapping_formatted", "a: &a x\nc: {k: *a, e:   f}\n",
+     "a: &a x\nc: {k: *a, e: f}\n"},
     // Text after the closing bracket of a flow value over lines, in a
     // later document: the whole stream is written as read.
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",

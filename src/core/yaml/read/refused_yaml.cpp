@@ -128,6 +128,14 @@ bool alias_has_properties(std::string_view text, Span alias) {
     return at < token_end && (text[at] == '&' || text[at] == '!');
 }
 
+// An alias glued to a ":" ("*a: b"): libyaml reads the alias "a" as a key,
+// YAML 1.2 takes the colon into the name ("a:") and then refuses what
+// follows or reads an alias of another anchor, so no reading keeps both.
+bool alias_glued_to_colon(std::string_view text, Span alias) {
+    const std::size_t end = alias.end_offset();
+    return end < text.size() && text[end] == ':';
+}
+
 // A comment is separated from what stands before it: "[a]#c" is no YAML.
 bool comment_is_glued(std::string_view text, Span comment) {
     const std::size_t at = comment.begin_offset();
@@ -602,7 +610,8 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-            if (alias_has_properties(text, alias->alias)) {
+            if (alias_has_properties(text, alias->alias) ||
+                alias_glued_to_colon(text, alias->alias)) {
                 return true;
             }
         } else if (const auto* sequence = yaml_block_sequence_if(node)) {
