@@ -302,6 +302,10 @@ const YamlGoldenRow kCases[] = {
     {"anchor_without_a_name_on_a_sequence_written_as_read", "o: &\n-   x\n", ""},
     {"secondary_tag_handle_alone_written_as_read", "a: !! x\nb:    c\n", ""},
     {"named_tag_handle_alone_written_as_read", "a: !e! x\nb:    c\n", "", compact},
+    // libyaml reads "!O_!" as an undeclared named handle, YAML 1.2 a suffix
+    // holding "!"; a "!" after other characters stays in the suffix.
+    {"tag_handle_name_with_an_underscore_written_as_read", "- !O_!!str cb \n-    y\n", ""},
+    {"tag_suffix_holding_a_bang_formatted", "- !a.b!c x\n-    y\n", "- !a.b!c x\n- y\n"},
     {"text_after_a_document_end_marker_written_as_read", "a:   b\n... e\n", ""},
     {"item_mapping_key_left_of_its_column_written_as_read", "-   a: x\n  y: z\n", ""},
     {"no_break_space_after_a_flow_value_written_as_read", "a: [b]\xC2\xA0\nc:    d\n", ""},

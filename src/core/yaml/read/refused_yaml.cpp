@@ -292,11 +292,13 @@ bool tag_refused(std::string_view tag) {
         return true;
     }
     // A named handle ("!e!x") is declared by a %TAG directive, and a file
-    // holding a directive is written as read: here it is undeclared.
+    // holding a directive is written as read: here it is undeclared. libyaml
+    // takes "_" into a handle's name too ("!a_!!b"), which YAML 1.2 refuses
+    // as a suffix holding "!".
     const std::size_t handle_end = tag.find('!', 1);
     if (handle_end != std::string_view::npos && handle_end > 1 &&
         std::all_of(tag.begin() + 1, tag.begin() + static_cast<std::ptrdiff_t>(handle_end),
-                    [](char c) { return is_ascii_alphanumeric(c) || c == '-'; })) {
+                    [](char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '_'; })) {
         return true;
     }
     for (const char c : tag.substr(1)) {
