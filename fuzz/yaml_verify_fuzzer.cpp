@@ -58,7 +58,7 @@ tovrin::FormatOptions options_from(std::uint8_t selector) {
 }
 
 // Whether every line of the text holds one flow mapping ("{a: 1}" over
-// "{b: 2}"), two lines at least: the records the formatter writes as a
+// "&x {b: 2}"), two lines at least: the records the formatter writes as a
 // stream, a "---" line before each.
 bool is_flow_mapping_records(std::string_view text) {
     std::size_t lines = 0;
@@ -74,6 +74,14 @@ bool is_flow_mapping_records(std::string_view text) {
         while (!line.empty() &&
                (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
             line.remove_suffix(1);
+        }
+        // Properties may stand before the brace ("&x {a: 1}").
+        while ((line.starts_with('&') || line.starts_with('!')) &&
+               line.find(' ') != std::string_view::npos) {
+            line.remove_prefix(line.find(' ') + 1);
+            while (!line.empty() && line.front() == ' ') {
+                line.remove_prefix(1);
+            }
         }
         if (!line.starts_with('{') || !line.ends_with('}')) {
             return false;

@@ -305,6 +305,8 @@ const YamlGoldenRow kCases[] = {
     // libyaml reads "!O_!" as an undeclared named handle, YAML 1.2 a suffix
     // holding "!"; a "!" after other characters stays in the suffix.
     {"tag_handle_name_with_an_underscore_written_as_read", "- !O_!!str cb \n-    y\n", ""},
+    // A comment glued to a quoted scalar's closing quote is no comment.
+    {"comment_glued_to_a_quoted_root_written_as_read", "'a\nL\n# fmt: compact\n'#\n", ""},
     {"tag_suffix_holding_a_bang_formatted", "- !a.b!c x\n-    y\n", "- !a.b!c x\n- y\n"},
     {"text_after_a_document_end_marker_written_as_read", "a:   b\n... e\n", ""},
     {"item_mapping_key_left_of_its_column_written_as_read", "-   a: x\n  y: z\n", ""},

@@ -608,7 +608,8 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-            if (scalar_refused(text, *scalar, !outermost)) {
+            if (scalar_refused(text, *scalar, !outermost) ||
+                comment_is_glued(text, scalar_extras(*scalar).trailing_comment)) {
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
