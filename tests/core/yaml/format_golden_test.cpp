@@ -305,6 +305,13 @@ const YamlGoldenRow kCases[] = {
     // libyaml reads "!O_!" as an undeclared named handle, YAML 1.2 a suffix
     // holding "!"; a "!" after other characters stays in the suffix.
     {"tag_handle_name_with_an_underscore_written_as_read", "- !O_!!str cb \n-    y\n", ""},
+    // Text left of a block scalar's body on a "---" line ends the scalar and
+    // is no YAML; a comment line may follow.
+    {"text_after_a_block_scalar_on_a_marker_line_written_as_read", "e:    f\n--- >\n a\nb\n", ""},
+    {"text_left_of_a_block_scalar_indentation_digit_written_as_read", "e:    f\n--- |2\n  a\n b\n",
+     ""},
+    {"comment_after_a_block_scalar_on_a_marker_line_kept", "e:    f\n--- >\n a\n# c\n",
+     "e: f\n--- >\n a\n# c\n"},
     // A comment glued to a quoted scalar's closing quote is no comment.
     {"comment_glued_to_a_quoted_root_written_as_read", "'a\nL\n# fmt: compact\n'#\n", ""},
     {"tag_suffix_holding_a_bang_formatted", "- !a.b!c x\n-    y\n", "- !a.b!c x\n- y\n"},
