@@ -407,7 +407,7 @@ bool holds_tag_with_hash(std::string_view text) {
 // "[: x]", "{:}"), which YAML 1.2 reads as a null key, and a plain scalar
 // that begins with ":" and a character that may follow it ("[1, :x]"),
 // which YAML 1.2 reads as the string ":x", also as a pair's value
-// ("{a: :x}").
+// ("{a: :x}") or after properties ("[!t :x]").
 // libyaml wants a blank after a tag; inside a flow collection YAML 1.2 ends
 // the tag at a flow indicator ("[!t]", "{a: !t}" hold an empty tagged node).
 bool holds_tag_before_flow_indicator(std::string_view text) {
@@ -449,6 +449,17 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
             std::string_view(" \t\r\n,[]{}").find(text[at + 1]) == std::string_view::npos;
         if (plain_follows && before > 0 && before < at && text[before - 1] == ':' &&
             first_bracket < before) {
+            return true;
+        }
+        // Likewise after a node's properties ("[!t :x]", "{? &a :x}").
+        std::size_t token = before;
+        while (token > 0 && text[token - 1] != ' ' && text[token - 1] != '\t' &&
+               text[token - 1] != '\n' && text[token - 1] != '\r' &&
+               std::string_view(",[]{}").find(text[token - 1]) == std::string_view::npos) {
+            --token;
+        }
+        if (plain_follows && before < at && token < before &&
+            (text[token] == '!' || text[token] == '&') && first_bracket < token) {
             return true;
         }
     }

@@ -21,7 +21,10 @@
 // bracket (a key indicator to libyaml inside flow collections);
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
-// of scalars tagged "!md" or "!markdown" (Markdown, whose text may change).
+// of scalars tagged "!md" or "!markdown" (Markdown, whose text may change);
+// a text of two or more lines each holding one flow mapping, which no reader
+// takes as one document and the formatter writes as a stream of documents,
+// one per line, by design.
 #include "core/options.h"
 #include "core/pipeline.h"
 #include "core/utf8.h"
@@ -52,6 +55,41 @@ tovrin::FormatOptions options_from(std::uint8_t selector) {
     // child process for every input.
     options.skip_embedded_formatters = true;
     return options;
+}
+
+// Whether every line of the text holds one flow mapping ("{a: 1}" over
+// "&x {b: 2}"), two lines at least: the records the formatter writes as a
+// stream, a "---" line before each.
+bool is_flow_mapping_records(std::string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(at, end - at);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+        while (!line.empty() &&
+               (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        // Properties may stand before the brace ("&x {a: 1}").
+        while ((line.starts_with('&') || line.starts_with('!')) &&
+               line.find(' ') != std::string_view::npos) {
+            line.remove_prefix(line.find(' ') + 1);
+            while (!line.empty() && line.front() == ' ') {
+                line.remove_prefix(1);
+            }
+        }
+        if (!line.starts_with('{') || !line.ends_with('}')) {
+            return false;
+        }
+        ++lines;
+        at = end + 1;
+    }
+    return lines >= 2;
 }
 
 tovrin::Expected<tovrin::FormattedDocument, tovrin::Diagnostic>
@@ -107,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string& output = formatted->output;
-    if (tovrin_fuzz::libyaml_refuses(input)) {
+    if (tovrin_fuzz::libyaml_refuses(input) &&
+        !(is_flow_mapping_records(input) && output.starts_with("---"))) {
         tovrin_fuzz::fail("text libyaml refuses was rewritten", input, output, "");
     }
     const auto verified = format_yaml(input, options, true);

@@ -232,6 +232,28 @@ const YamlGoldenRow kCases[] = {
     {"tagged_flow_mapping_beside_entries_written_as_read", "!l: {a: 1,  b: 2}\ns: [c,  d]\n", ""},
     {"tagged_flow_sequence_alone_under_a_key_reindented", "k:\n    !m: [x,  y]\n",
      "k:\n  !m: [x, y]\n"},
+    // An anchor takes the ":" in too, as YAML 1.2 reads its name ("&a:"),
+    // where libyaml reads an anchored key: beside other entries a YAML 1.2
+    // reader refuses the text; alone each reader keeps its own data.
+    {"anchored_block_scalar_beside_entries_written_as_read", "&a: |\n  text\nb:    c\n", ""},
+    {"anchored_flow_sequence_after_an_entry_written_as_read", "k:\n  b:    c\n  &a: [x,  y]\n", "",
+     compact},
+    {"tag_and_anchor_glued_to_a_colon_beside_entries_written_as_read",
+     "k:\n  !t &a: |\n    x\n  b:    c\n", ""},
+    {"anchored_block_scalar_alone_under_a_key_reindented", "k:\n    &a: |\n        text\n",
+     "k:\n  &a: |\n    text\n"},
+    // First, with nothing after its ":", it stands on the mapping of the
+    // entries below to a YAML 1.2 reader, which the layout keeps.
+    {"anchor_glued_to_a_first_empty_key_formatted", "- &a:\n  b:    c\n  d: e\n",
+     "- &a:\n  b: c\n  d: e\n"},
+    {"anchor_glued_to_a_first_key_with_a_value_below_written_as_read", "&a:\n  x: 1\nb:   c\n", ""},
+    {"anchor_glued_to_a_later_empty_key_written_as_read", "b:   c\n&a:\nd: e\n", ""},
+    // An alias glued to a ":" names another anchor to each reader; an alias
+    // key keeps the blank before its ":".
+    {"alias_glued_to_a_key_colon_written_as_read", "- &a x\n- *a:    y\n", ""},
+    {"alias_key_of_a_flow_mapping_keeps_its_blank", "a: &a x\nc: {*a  : d,  e: f}\n", "", compact},
+    {"alias_value_of_a_flow_mapping_formatted", "a: &a x\nc: {k: *a, e:   f}\n",
+     "a: &a x\nc: {k: *a, e: f}\n"},
     // Text after the closing bracket of a flow value over lines, in a
     // later document: the whole stream is written as read.
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
@@ -254,6 +276,25 @@ const YamlGoldenRow kCases[] = {
     {"flow_sequence_pair_collection_key_over_lines_written_as_read", "a: [[te,\n o]: x\n]\n", "",
      compact},
     {"flow_sequence_pair_key_below_its_tag_written_as_read", "a: [!t\n o: x\n]\n", "", compact},
+    {"flow_sequence_pair_colon_below_its_key_written_as_read", "a: [\"k\"\n  : x]\nb:    c\n", ""},
+    // The key of a flow mapping entry stands on the line of its ":" too, as
+    // libyaml and PyYAML read it (YAML 1.2 allows it over lines): the text
+    // they refuse is written as read. Without a ":" after it, it is read.
+    {"flow_mapping_key_over_lines_written_as_read", "a: {multi\n  line: 1}\nb:    c\n", "",
+     compact},
+    {"flow_mapping_tagged_key_over_lines_written_as_read",
+     "flow: { !md  1.5r\n  ==a: 1,[true, ~]}\nseq: [1, \"two\", 'three']\n", "", compact},
+    {"flow_mapping_colon_below_its_key_written_as_read", "a: {\"foo\"\n  : bar}\nb:    c\n", ""},
+    {"flow_mapping_key_over_lines_without_a_value_kept", "a: {multi\n  line, b: c}\nb:    c\n",
+     "a: {multi\n  line, b: c}\nb: c\n"},
+    // A flow value whose brackets close but which is no YAML, under a key
+    // of a nested mapping, with a later line left of that mapping.
+    {"refused_flow_value_in_a_nested_mapping_written_as_read",
+     "a: \nb:\n  c: [k: \n    v:\n  c: [x, y]\nx, y]\n", "", compact},
+    {"refused_flow_value_in_a_nested_mapping_over_lines_written_as_read",
+     " L     - description: \n -kip.4   -- b:\n      c: [D L     - description: \n"
+     "          -- b:\n      c: [x, y]\nx, y]\n",
+     "", compact},
     {"two_tags_in_a_flow_sequence_written_as_read", "[!;!s\n !!str eq ]\n", ""},
     {"two_tags_on_an_item_written_as_read", "- !a !b x\n-    y\n", ""},
     {"two_anchors_on_an_item_written_as_read", "- &a &b x\n-    y\n", ""},
@@ -261,6 +302,19 @@ const YamlGoldenRow kCases[] = {
     {"anchor_without_a_name_on_a_sequence_written_as_read", "o: &\n-   x\n", ""},
     {"secondary_tag_handle_alone_written_as_read", "a: !! x\nb:    c\n", ""},
     {"named_tag_handle_alone_written_as_read", "a: !e! x\nb:    c\n", "", compact},
+    // libyaml reads "!O_!" as an undeclared named handle, YAML 1.2 a suffix
+    // holding "!"; a "!" after other characters stays in the suffix.
+    {"tag_handle_name_with_an_underscore_written_as_read", "- !O_!!str cb \n-    y\n", ""},
+    // Text left of a block scalar's body on a "---" line ends the scalar and
+    // is no YAML; a comment line may follow.
+    {"text_after_a_block_scalar_on_a_marker_line_written_as_read", "e:    f\n--- >\n a\nb\n", ""},
+    {"text_left_of_a_block_scalar_indentation_digit_written_as_read", "e:    f\n--- |2\n  a\n b\n",
+     ""},
+    {"comment_after_a_block_scalar_on_a_marker_line_kept", "e:    f\n--- >\n a\n# c\n",
+     "e: f\n--- >\n a\n# c\n"},
+    // A comment glued to a quoted scalar's closing quote is no comment.
+    {"comment_glued_to_a_quoted_root_written_as_read", "'a\nL\n# fmt: compact\n'#\n", ""},
+    {"tag_suffix_holding_a_bang_formatted", "- !a.b!c x\n-    y\n", "- !a.b!c x\n- y\n"},
     {"text_after_a_document_end_marker_written_as_read", "a:   b\n... e\n", ""},
     {"item_mapping_key_left_of_its_column_written_as_read", "-   a: x\n  y: z\n", ""},
     {"no_break_space_after_a_flow_value_written_as_read", "a: [b]\xC2\xA0\nc:    d\n", ""},

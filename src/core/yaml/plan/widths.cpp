@@ -234,7 +234,9 @@ std::optional<std::uint64_t> yaml_inline_width(const YamlMeasureContext& context
         }
         if (mapping.has_trivia || (flow_item && mapping.trailing_comment.present()) ||
             std::any_of(mapping.entries.begin(), mapping.entries.end(),
-                        [](const YamlFlowEntry& entry) { return entry.explicit_key; })) {
+                        [&context](const YamlFlowEntry& entry) {
+                            return flow_entry_keeps_collection_as_written(context, entry);
+                        })) {
             return std::nullopt;
         }
         const CollectionPropertiesWidth properties =
@@ -437,6 +439,13 @@ std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& conte
         }
     }
     return unchanged_scalar_width(source, node, scalar, value, flow_item);
+}
+
+bool flow_entry_keeps_collection_as_written(const YamlMeasureContext& context,
+                                            const YamlFlowEntry& entry) {
+    return entry.explicit_key ||
+           (entry.key != 0 &&
+            yaml_node_kind(measured_node(context, entry.key)) == YamlNodeKind::Alias);
 }
 
 std::optional<std::uint64_t> flow_key_width(const YamlMeasureContext& context, Span key_span,
@@ -664,7 +673,7 @@ bool block_expansion_fits(const YamlMeasureContext& context, std::uint32_t index
         }
         const std::vector<YamlFlowEntry>& entries = mapping->entries;
         for (const YamlFlowEntry& entry : entries) {
-            if (entry.explicit_key) {
+            if (flow_entry_keeps_collection_as_written(context, entry)) {
                 return false;
             }
         }

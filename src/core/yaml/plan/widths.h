@@ -78,6 +78,12 @@ std::optional<std::uint64_t> collection_inline_width(const YamlMeasureContext& c
 std::optional<std::uint64_t> scalar_inline_width(const YamlMeasureContext& context,
                                                  std::uint32_t index, bool flow_item);
 
+// Whether a flow mapping entry keeps its collection as written: an explicit
+// key ("? a"), or an alias key, whose blank before the ":" stays
+// ("{*a : b}"; YAML 1.2 reads "*a:" as an alias of the anchor "a:").
+bool flow_entry_keeps_collection_as_written(const YamlMeasureContext& context,
+                                            const YamlFlowEntry& entry);
+
 // How a block-mapping key written as nothing (a null key) is written inside
 // an inline collection: plain "null" reads as null to YAML 1.1 and 1.2
 // readers alike, where the quoted empty key would read as the empty string

@@ -263,6 +263,40 @@ YamlDeepShape shape_of_line(std::string_view content, std::size_t column) {
 // root is the rest of the document, from the value on, kept as read. Its body
 // may stand at any column down to 0, which the block scalar reader does not
 // take, and only a marker line at column 0 ends it.
+// Whether the body of a block scalar on a "---" line, lines `first` to
+// `end` (exclusive) before the next marker, holds text after the scalar has
+// ended: its indentation is the header's digit (as libyaml reads it at the
+// root; YAML 1.2 takes one column less) or that of its first line with
+// text, a line left of it ends the scalar, and after the end only comment
+// lines may follow ("--- >" over " a" over "b" is no YAML).
+bool marker_block_scalar_has_text_after(const YamlPlanContext& context, std::string_view header,
+                                        std::size_t first, std::size_t end) {
+    std::optional<std::size_t> indent;
+    const std::size_t digit = header.find_first_of("123456789");
+    const std::size_t comment = header.find('#');
+    if (digit != std::string_view::npos && digit < comment) {
+        indent = static_cast<std::size_t>(header[digit] - '0');
+    }
+    bool ended = false;
+    for (std::size_t line = first; line < end; ++line) {
+        const std::string_view content = yaml_line_content(context, line);
+        const std::size_t spaces = std::min(content.find_first_not_of(' '), content.size());
+        const std::size_t text = content.find_first_not_of(" \t\r\n");
+        if (text == std::string_view::npos) {
+            continue;
+        }
+        if (!indent) {
+            indent = spaces;
+        } else if (spaces < *indent) {
+            ended = true;
+        }
+        if (ended && content[text] != '#') {
+            return true;
+        }
+    }
+    return false;
+}
+
 YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t start,
                                            std::vector<YamlTriviaSpan> pending) {
     const std::size_t first = context.cursor;
@@ -287,12 +321,15 @@ YamlNodeResult block_scalar_on_marker_line(YamlPlanContext& context, std::size_t
             *context.source, start,
             "formatting a block scalar on a document marker line is unsupported"));
     }
-    // A header of other characters than the indicators ("--- |}") is no
-    // YAML: the node is refused, not only kept.
+    // A header of other characters than the indicators ("--- |}"), or text
+    // after the scalar's end, is no YAML: the node is refused, not only kept.
     const std::size_t line_start = yaml_line_start(context, first);
     const bool refused = !classify_block_scalar_line(*context.source, first, context.limit,
                                                      GivenValuePosition{start - line_start, 0})
-                              .has_value();
+                              .has_value() ||
+                         marker_block_scalar_has_text_after(
+                             context, yaml_line_content(context, first).substr(start - line_start),
+                             first + 1, end_line);
     YamlOpaque opaque;
     opaque.refused_flow = refused;
     context.cursor = end_line;
@@ -419,9 +456,11 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
     const FlowCollectionExtent flow = find_flow_collection_end(
         *context.source, line, flow_scan_limit(context, line, start), start, line_start);
     if (flow.kind == FlowExtentKind::Closed || flow.kind == FlowExtentKind::ClosedWithComment) {
+        // A value whose brackets close is left to the builder of its entry
+        // even when the trial parse refused it: that parse knows the
+        // template delimiters, and a refusal there marks the text as no
+        // YAML instead of keeping the node as read among formatted ones.
         look_ahead_flow_value(context, flow);
-    }
-    if (context.flow_cache) {
         return std::nullopt;
     }
     if (const std::optional<std::size_t> last = multi_line_bracket_construct(context, column)) {

@@ -438,11 +438,17 @@ private:
     }
 
     // The value of a pair after its key: after ":", a node or an empty scalar
-    // before a terminator; without ":", an empty scalar at the position.
-    std::uint32_t parse_pair_value() {
+    // before a terminator; without ":", an empty scalar at the position. An
+    // implicit key (no "?"), which starts at `implicit_key`, stands on the
+    // line of its ":", its properties included: YAML readers refuse one over
+    // several lines ("{a\n b: c}", "[a\n : c]", "{!t\n a: c}").
+    std::uint32_t parse_pair_value(std::optional<std::size_t> implicit_key) {
         skip_flow_space();
         if (peek(position_) != ':') {
             return new_empty_scalar_node(FlowProperties{position_, std::nullopt, std::nullopt});
+        }
+        if (implicit_key && key_spans_lines(*implicit_key)) {
+            return 0;
         }
         ++position_;
         skip_flow_space();
@@ -534,12 +540,12 @@ private:
         return end.found && peek(skip_ascii_blanks(text_, end.offset + 1)) == ':';
     }
 
-    // Whether a line break stands between `start` and the end of the key. A
-    // key nested in keys is searched once per level, hence the budget.
-    bool key_spans_lines(std::size_t start, std::uint32_t key) {
-        const std::size_t end = node_end(key) - base_;
-        spend_look_ahead(end - start);
-        return look_ahead_exhausted() || holds_line_break(text_.substr(start, end - start));
+    // Whether a line break stands between `start` and the ":" at the
+    // position. A key nested in keys is searched once per level, hence the
+    // budget.
+    bool key_spans_lines(std::size_t start) {
+        spend_look_ahead(position_ - start);
+        return look_ahead_exhausted() || holds_line_break(text_.substr(start, position_ - start));
     }
 
     // One item of a flow sequence at the position: a node, or a single pair
@@ -550,7 +556,7 @@ private:
         if (text_[position_] == '?' && followed_by_separator(position_)) {
             ++position_;
             const std::uint32_t key = parse_flow_key();
-            const std::uint32_t value = key == 0 ? 0 : parse_pair_value();
+            const std::uint32_t value = key == 0 ? 0 : parse_pair_value(std::nullopt);
             return value == 0 ? 0 : new_pair_mapping(start, key, value, true, trivia_from);
         }
         const std::size_t next = look_past_properties(position_);
@@ -584,12 +590,7 @@ private:
         } else {
             return parse_flow_node();
         }
-        // The key of a pair written without braces stands on one line, its
-        // properties included: a YAML reader refuses one over several lines.
-        if (key != 0 && key_spans_lines(start, key)) {
-            return 0;
-        }
-        const std::uint32_t value = key == 0 ? 0 : parse_pair_value();
+        const std::uint32_t value = key == 0 ? 0 : parse_pair_value(start);
         return value == 0 ? 0 : new_pair_mapping(start, key, value, false, trivia_from);
     }
 
@@ -649,7 +650,10 @@ private:
                 ++position_;
             }
             const std::uint32_t key = parse_flow_key();
-            const std::uint32_t value = key == 0 ? 0 : parse_pair_value();
+            const std::uint32_t value =
+                key == 0 ? 0
+                         : parse_pair_value(explicit_key ? std::nullopt
+                                                         : std::optional<std::size_t>(start));
             if (value == 0) {
                 return 0;
             }

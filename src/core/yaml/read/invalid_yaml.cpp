@@ -354,11 +354,14 @@ bool holds_non_printable_character(std::string_view text) {
     return false;
 }
 
-// Whether the entry's key is properties alone, the last a tag glued to the
-// ":" ("!a: |"). A YAML reader takes the colon into the tag ("!a:") and reads
-// a tagged node, no key: alone in its mapping that node is the mapping's
-// place, written back as read; beside other entries it is no YAML.
-bool key_colon_taken_by_tag(const Source& source, const YamlMappingEntry& entry) {
+// Whether the entry's key is properties alone, the last glued to the ":"
+// ("!a: |", "&a: |"). A YAML reader takes the colon into the tag ("!a:") or,
+// as YAML 1.2 reads names, into the anchor ("a:"), and reads a node with
+// properties, no key: alone in its mapping that node is the mapping's place,
+// written back as read (libyaml reads the key, and its data is kept too);
+// beside other entries it is no YAML, unless it is the first and nothing
+// follows its ":" (see properties_of_the_entries_below).
+bool key_colon_taken_by_property(const Source& source, const YamlMappingEntry& entry) {
     if (entry.explicit_key || !entry.key_span.present() || !entry.colon.present() ||
         entry.colon.begin_offset() <= entry.key_span.begin_offset()) {
         return false;
@@ -385,16 +388,33 @@ bool key_colon_taken_by_tag(const Source& source, const YamlMappingEntry& entry)
         }
         word_start = false;
     }
-    return key[last_word] == '!';
+    return key[last_word] == '!' || key[last_word] == '&';
 }
 
-bool mapping_holds_tag_taken_colon_beside_entries(const Source& source, const YamlNode& node) {
+// Whether the mapping's first entry, such a key, has nothing after its ":"
+// but a comment, on its line and below it ("- &a:" over "  b: c"): a YAML
+// reader reads the properties on the mapping of the entries after it, which
+// the layout keeps at the key's column, and libyaml its null key.
+bool properties_of_the_entries_below(const YamlModel& model, const YamlMappingEntry& first) {
+    if (first.value == 0 || first.entry.end_offset() > first.key_line.end_offset()) {
+        return false;
+    }
+    const auto* scalar = std::get_if<YamlScalar>(&model.nodes[first.value - 1].payload);
+    return scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
+           scalar->value.end_offset() == scalar->value.begin_offset() &&
+           !scalar_extras(*scalar).tag.present() && !scalar_extras(*scalar).anchor.present();
+}
+
+bool mapping_holds_property_taken_colon_beside_entries(const Source& source, const YamlModel& model,
+                                                       const YamlNode& node) {
     const auto* mapping = yaml_block_mapping_if(node);
     if (mapping == nullptr || mapping->entries.size() < 2) {
         return false;
     }
-    for (const YamlMappingEntry& entry : mapping->entries) {
-        if (key_colon_taken_by_tag(source, entry)) {
+    for (std::size_t i = 0; i < mapping->entries.size(); ++i) {
+        const YamlMappingEntry& entry = mapping->entries[i];
+        if (key_colon_taken_by_property(source, entry) &&
+            (i > 0 || !properties_of_the_entries_below(model, entry))) {
             return true;
         }
     }
@@ -461,7 +481,7 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
             return true;
         }
         if (plain_scalar_refused(source, node) ||
-            mapping_holds_tag_taken_colon_beside_entries(source, node)) {
+            mapping_holds_property_taken_colon_beside_entries(source, model, node)) {
             return true;
         }
     }

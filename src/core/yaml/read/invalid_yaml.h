@@ -6,8 +6,9 @@
 // whose later lines stand left of its block parent, and a form feed or
 // vertical tab or another character YAML allows nowhere, a document after a
 // root behind a byte-order mark (which is kept unjudged), a key of properties
-// whose tag is glued to the ":" beside other entries ("!a: |", which a reader
-// takes for a tagged node), and the constructs of refused_yaml.h. Such a region must not
+// whose last is glued to the ":" beside other entries ("!a: |", "&a: |",
+// which a reader takes for a node with properties), and the constructs of
+// refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.
 #pragma once

@@ -128,6 +128,14 @@ bool alias_has_properties(std::string_view text, Span alias) {
     return at < token_end && (text[at] == '&' || text[at] == '!');
 }
 
+// An alias glued to a ":" ("*a: b"): libyaml reads the alias "a" as a key,
+// YAML 1.2 takes the colon into the name ("a:") and then refuses what
+// follows or reads an alias of another anchor, so no reading keeps both.
+bool alias_glued_to_colon(std::string_view text, Span alias) {
+    const std::size_t end = alias.end_offset();
+    return end < text.size() && text[end] == ':';
+}
+
 // A comment is separated from what stands before it: "[a]#c" is no YAML.
 bool comment_is_glued(std::string_view text, Span comment) {
     const std::size_t at = comment.begin_offset();
@@ -284,11 +292,13 @@ bool tag_refused(std::string_view tag) {
         return true;
     }
     // A named handle ("!e!x") is declared by a %TAG directive, and a file
-    // holding a directive is written as read: here it is undeclared.
+    // holding a directive is written as read: here it is undeclared. libyaml
+    // takes "_" into a handle's name too ("!a_!!b"), which YAML 1.2 refuses
+    // as a suffix holding "!".
     const std::size_t handle_end = tag.find('!', 1);
     if (handle_end != std::string_view::npos && handle_end > 1 &&
         std::all_of(tag.begin() + 1, tag.begin() + static_cast<std::ptrdiff_t>(handle_end),
-                    [](char c) { return is_ascii_alphanumeric(c) || c == '-'; })) {
+                    [](char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '_'; })) {
         return true;
     }
     for (const char c : tag.substr(1)) {
@@ -603,11 +613,13 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
-            if (scalar_refused(text, *scalar, !outermost)) {
+            if (scalar_refused(text, *scalar, !outermost) ||
+                comment_is_glued(text, scalar_extras(*scalar).trailing_comment)) {
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-            if (alias_has_properties(text, alias->alias)) {
+            if (alias_has_properties(text, alias->alias) ||
+                alias_glued_to_colon(text, alias->alias)) {
                 return true;
             }
         } else if (const auto* sequence = yaml_block_sequence_if(node)) {

@@ -82,8 +82,9 @@ bool render_mapping_inline(std::string& output, const YamlEmitContext& context,
         output.append(trim_ascii_whitespace(text_of(context, mapping.text)));
         return true;
     }
+    const YamlMeasureContext measure = measure_context_for_emit(*context.source, *context.model);
     for (const YamlFlowEntry& entry : mapping.entries) {
-        if (entry.explicit_key) {
+        if (flow_entry_keeps_collection_as_written(measure, entry)) {
             return false;
         }
     }
@@ -286,7 +287,7 @@ bool expand_mapping(std::string& output, const YamlEmitContext& context,
         return false;
     }
     for (const YamlFlowEntry& entry : mapping.entries) {
-        if (entry.explicit_key) {
+        if (flow_entry_keeps_collection_as_written(measure, entry)) {
             return false;
         }
     }

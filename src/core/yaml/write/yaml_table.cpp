@@ -40,7 +40,7 @@ bool collect_flow_cells(const YamlMeasureContext& measure, const YamlFlowMapping
         return false;
     }
     for (const YamlFlowEntry& entry : mapping.entries) {
-        if (entry.explicit_key || entry.value == 0) {
+        if (flow_entry_keeps_collection_as_written(measure, entry) || entry.value == 0) {
             return false;
         }
     }

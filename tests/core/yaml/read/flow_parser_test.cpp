@@ -166,7 +166,6 @@ TEST(FlowParser, PairsWrittenAsSequenceItems) {
         {"[{a: b}: c]", "[({a=b}=c)]"},
         {"[[a] , b]", "[[a], b]"},
         {"['a b': c]", "[('a b'=c)]"},
-        {"[\"a\"\n  : c]", "[(\"a\"=c)]"},
         {"['a', b]", "['a', b]"},
         {"['a' b: c]", "[('a' b=c)]"},
         {"[: b]", "[(<>=b)]"},
@@ -178,6 +177,32 @@ TEST(FlowParser, PairsWrittenAsSequenceItems) {
         {"[a [, b]", "[a [, b]"},
         // The value of a pair may hold ": ".
         {"[a: b c: d]", "[(a=b c: d)]"},
+    });
+}
+
+TEST(FlowParser, ImplicitKeysStandOnTheLineOfTheirColon) {
+    expect_pictures({
+        // A key without "?" over lines, or before a ":" on a later line, its
+        // properties and comments included: YAML readers refuse it.
+        {"{a\n b: c}", ""},
+        {"{foo\n: bar}", ""},
+        {"{\"foo\"\n: bar}", ""},
+        {"{!t\n a: c}", ""},
+        {"{&x\n a: c}", ""},
+        {"{[a,\n b]: c}", ""},
+        {"{a # c\n : b}", ""},
+        {"{x: y, *a\n : b}", ""},
+        {"[\"a\"\n  : c]", ""},
+        {"[a\n : c]", ""},
+        {"[[a]\n : c]", ""},
+        {"[x, {a\n b: c}]", ""},
+        // Over lines without a ":" after it, after "?", or in the value: read.
+        {"{a\n b, c: d}", "{a\n b=<>, c=d}"},
+        {"{? a\n b: c}", "{? a\n b=c}"},
+        {"{? a\n : c}", "{? a=c}"},
+        {"[? a\n : b]", "[(? a=b)]"},
+        {"{a: [b,\n c], d:\n e}", "{a=[b, c], d=e}"},
+        {"{a: b,\n c: d}", "{a=b, c=d}"},
     });
 }
 
