@@ -16,6 +16,7 @@
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/doctest_session.h"
 #include "core/markdown/editor_options.h"
+#include "core/markdown/fence_info.h"
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/markdown/parse_state.h"
@@ -783,24 +784,28 @@ bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
 }
 
 // In a document pandoc reads, the end of a line block that opens on the
-// current line and whose lines that open with a blank include a line of
-// blanks; the current line when there is no such block.
-std::size_t line_block_over_blanks_end(const MarkdownParse& parse) {
+// current line and goes on over a line that opens with a blank; the current
+// line when there is no such block. Every such line, a line of blanks too,
+// is more of the line above to pandoc, whatever block it would start here
+// (a quote, a rule, a list item): written without its indentation, it
+// would end the line block. So the block is written as read.
+std::size_t continued_line_block_end(const MarkdownParse& parse) {
     const std::size_t line = parse.line;
     if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
         return line;
     }
     std::size_t end = line + 1;
-    bool over_blanks = false;
+    bool continued = false;
     while (end < parse.end_line) {
         const std::string_view text = parse_line_text(parse, end);
-        if (text.empty() || (text[0] != ' ' && text[0] != '\t')) {
+        const bool blank_first = !text.empty() && (text[0] == ' ' || text[0] == '\t');
+        if (!blank_first && !opens_line_block(text)) {
             break;
         }
-        over_blanks = over_blanks || is_blank_line(text);
+        continued = continued || blank_first;
         ++end;
     }
-    return over_blanks ? end : line;
+    return continued ? end : line;
 }
 
 // Whether the block right before the current line (no blank line between)
@@ -952,6 +957,76 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
     return end;
 }
 
+// Whether, in a document pandoc reads, a fence opener is text there: its
+// info string is more than one word and no attribute list ("```a b"), or
+// a "~" fence stands right under text it cannot interrupt. Its lines are
+// then paragraph text to pandoc, where the blanks that end the opener or
+// the closer are a hard break that a tidied fence line would drop.
+bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
+                          const FenceOpener& opener) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (opener.fence_char == '~' && follows_pandoc_text(parse)) {
+        return true;
+    }
+    const std::optional<std::string_view> info = fence_info(text);
+    if (!info) {
+        return false;
+    }
+    const std::string_view words = trim_unicode_white_space(*info);
+    return !words.starts_with('{') && words.find_first_of(" \t") != std::string_view::npos;
+}
+
+// Whether what follows a fenced div opener's colons is a div's name to
+// pandoc: an attribute list or one word, then only blanks and colons.
+bool pandoc_div_name(std::string_view rest) {
+    const auto only_closing_colons = [](std::string_view after) {
+        after = trim_spaces_and_tabs(after);
+        after.remove_prefix(std::min(after.find_first_not_of(':'), after.size()));
+        return trim_spaces_and_tabs(after).empty();
+    };
+    rest = trim_spaces_and_tabs(rest);
+    if (rest.starts_with('{')) {
+        const std::size_t close = rest.find('}');
+        if (close != std::string_view::npos && only_closing_colons(rest.substr(close + 1))) {
+            return true;
+        }
+    }
+    const std::size_t word_end = std::min(rest.find_first_of(" \t"), rest.size());
+    return word_end > 0 && only_closing_colons(rest.substr(word_end));
+}
+
+// Whether, in a document pandoc reads, a fenced div opener is text there:
+// what follows its colons is no div name ("::: a b"), or it stands right
+// under text it cannot interrupt. Its lines, to the closer, are then more
+// text to pandoc, which a rewrite of the blocks inside would change.
+bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_pandoc_text(parse)) {
+        return true;
+    }
+    const std::string_view fence = trim_unicode_white_space_start(text);
+    return !pandoc_div_name(fence.substr(std::min(fence.find_first_not_of(':'), fence.size())));
+}
+
+// The end of the lines written as read for a fence that pandoc reads as
+// text, closed here at line `closing`. A "`" closer opens a fence to pandoc
+// (one that interrupts text), closed at the next fence line that could
+// close it: the lines run to that line, past which both readings agree.
+std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closing) {
+    const std::optional<FenceOpener> closer = fence_opener(parse_line_text(parse, closing));
+    if (closer && closer->fence_char == '`') {
+        if (const std::optional<std::size_t> next =
+                code_fence_closing_line(parse.source, closing, parse.end_line, *closer)) {
+            return *next + 1;
+        }
+    }
+    return closing + 1;
+}
+
 // --- The dispatch ---------------------------------------------------------
 
 enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
@@ -1015,6 +1090,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
+        if (div_is_pandoc_text(parse, text)) {
+            if (const std::optional<std::size_t> closing =
+                    fenced_div_closing_line(source, line, limit, fence.colon_count)) {
+                result = push_unformattable(parse, BlockVariant::Verbatim,
+                                            MarkdownBlockCategory::Verbatim, *closing + 1);
+                return done();
+            }
+        }
         result = parse_fenced_div(parse, fence.colon_count);
         return done();
     }
@@ -1074,6 +1157,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         if (!result && continues_text && !is_thematic_break(block_line_text(source, line + 1))) {
             parse.open_heading_end = parse.document.blocks.back().end;
         }
+        // Pandoc reads no underline under text it goes on with: a rule
+        // line there ("---", "***") is more of that text, and so is the line
+        // below.
+        if (!result && continues_text && parse.options.pandoc_abbreviations) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     if (parse_atx_heading(source, line)) {
@@ -1126,10 +1215,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                   !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
-    // A pandoc line block whose lines go on over a line of blanks: every
-    // line that opens with a blank goes on with the line above, a line of
-    // blanks too, so the block is written as read, that line's blanks kept.
-    if (const std::size_t end = line_block_over_blanks_end(parse); end > line) {
+    // A pandoc line block whose lines go on over lines that open with a
+    // blank is written as read (see continued_line_block_end).
+    if (const std::size_t end = continued_line_block_end(parse); end > line) {
         result =
             push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
@@ -1210,6 +1298,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A code fence.
     if (const std::optional<FenceOpener> opener = fence_opener(text)) {
+        if (fence_is_pandoc_text(parse, text, *opener)) {
+            if (const std::optional<std::size_t> closing =
+                    code_fence_closing_line(source, line, limit, *opener)) {
+                result = push_unformattable(parse, BlockVariant::Verbatim,
+                                            MarkdownBlockCategory::Verbatim,
+                                            pandoc_text_fence_end(parse, *closing));
+                return done();
+            }
+        }
         result = parse_code_fence(parse, *opener);
         return done();
     }
@@ -1248,6 +1345,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // a one-line heading cannot hold: kept as read.
         result = push_unformattable(parse, BlockVariant::Verbatim,
                                     MarkdownBlockCategory::SetextHeading, end_line + 2);
+        // To pandoc, whose headings are one line, the underline is more of
+        // the paragraph's text, which the line below may go on with.
+        if (!result && parse.options.pandoc_abbreviations) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // An indented paragraph after a list may continue one of its items;
