@@ -1027,6 +1027,82 @@ std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closin
     return closing + 1;
 }
 
+// Whether a line holds the start or end tag of a block element anywhere:
+// pandoc ends inline text at such a tag, so a line holding one is no
+// heading's text there.
+bool holds_block_element_tag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (opens_block_element(text.substr(at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// In a document pandoc reads, the end of a simple table whose header line,
+// the current one, holds a block element's tag: pandoc then reads no
+// heading over the dash line under it (nor indented code on the line, which
+// it tries after tables), and the table's rows run from the line under the
+// dashes to the next blank line. The current line when there is no such
+// table.
+std::size_t pandoc_table_under_tag_line_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view dashes = trim_unicode_white_space(region_line_text(parse, line + 1));
+    if (dashes.empty() || dashes.find_first_not_of('-') != std::string_view::npos ||
+        is_blank_line(parse_line_text(parse, line + 2)) ||
+        !holds_block_element_tag(region_line_text(parse, line))) {
+        return line;
+    }
+    return text_run_end(parse, line + 2);
+}
+
+// Whether, in a document pandoc reads, the paragraph over lines [line,
+// end) starts the content of a quote whose last line above holds no text
+// ("> " alone, "- > "), and a quote line that pandoc reads as a setext
+// underline ("> -") stands right under it. Pandoc reads the paragraph's
+// lines as that quote's, a heading when they are one line: re-filled, they
+// would become a heading or stop being one.
+bool paragraph_over_quoted_underline(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations || end >= parse.end_line ||
+        !directly_after_list_or_quote(parse) ||
+        !trim_unicode_white_space(region_line_text(parse, line - 1)).ends_with('>')) {
+        return false;
+    }
+    const std::string_view below = trim_unicode_white_space(parse_line_text(parse, end));
+    if (!below.starts_with('>')) {
+        return false;
+    }
+    const std::string_view content = trim_unicode_white_space(below.substr(1));
+    return !content.empty() && (content[0] == '-' || content[0] == '=') &&
+           content.find_first_not_of(content[0]) == std::string_view::npos;
+}
+
+// Whether, in a document pandoc reads, the paragraph over lines [line,
+// end) stands right under a footnote definition and holds a note marker
+// ("[^a]"): pandoc reads the lines as more of the note's text, which ends
+// at a line that opens with a note marker, so a re-filled line that moves
+// a marker to or from a line start would move the note's end.
+bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations || !directly_after_block(parse) ||
+        parse.document.blocks.empty() ||
+        !is_markdown_category(parse.document.blocks.back(),
+                              MarkdownBlockCategory::FootnoteDefinition)) {
+        return false;
+    }
+    for (std::size_t i = line; i < end; ++i) {
+        if (region_line_text(parse, i).find("[^") != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- The dispatch ---------------------------------------------------------
 
 enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
@@ -1073,6 +1149,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (parse.config.doctest_sessions && opens_doctest_session(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     doctest_session_end(source, line, limit));
+        return done();
+    }
+    // A simple table to pandoc, whose header line holds a block tag.
+    if (const std::size_t end = pandoc_table_under_tag_line_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
     }
     // Indented code.
@@ -1148,8 +1230,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
         const bool continues_text = follows_open_text(parse);
+        // Pandoc ends a heading's text at a block tag (see
+        // holds_block_element_tag): rebuilt, the heading would change there.
         const bool as_read = continues_text || underline_under_rule_line(parse, line + 1) ||
-                             indented_pandoc_setext_heading(parse, line);
+                             indented_pandoc_setext_heading(parse, line) ||
+                             (parse.options.pandoc_abbreviations && holds_block_element_tag(text));
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
                               line + 2, as_read);
         // Its lines continuing the text above, an underline that interrupts
@@ -1378,7 +1463,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
                               !line_block && !pandoc_item &&
-                              !holds_template_tag_line(source, line, end_line));
+                              !holds_template_tag_line(source, line, end_line) &&
+                              !paragraph_over_quoted_underline(parse, line, end_line) &&
+                              !note_marker_in_pandoc_note_text(parse, line, end_line));
     return done();
 }
 
