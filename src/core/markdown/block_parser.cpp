@@ -1040,22 +1040,65 @@ bool holds_block_element_tag(std::string_view text) {
     return false;
 }
 
-// In a document pandoc reads, the end of a simple table whose header line,
-// the current one, holds a block element's tag: pandoc then reads no
-// heading over the dash line under it (nor indented code on the line, which
-// it tries after tables), and the table's rows run from the line under the
-// dashes to the next blank line. The current line when there is no such
-// table.
-std::size_t pandoc_table_under_tag_line_end(const MarkdownParse& parse) {
+// Whether a line is a simple table's dash line to pandoc: up to three
+// spaces, then runs of "-" with blanks between and after them ("- -",
+// " ---", "--- --").
+bool is_pandoc_dash_line(std::string_view text) {
+    const std::size_t spaces = leading_spaces(text);
+    if (spaces > 3 || spaces == text.size() || text[spaces] != '-') {
+        return false;
+    }
+    return text.find_first_not_of("- \t", spaces) == std::string_view::npos;
+}
+
+// Whether pandoc reads the line as the start of a block that it tries
+// before a table: a bullet item, an ATX heading, a code fence or a div.
+bool opens_block_before_pandoc_table(std::string_view text) {
+    if (leading_spaces(text) > 3) {
+        return false;
+    }
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const bool bullet = !rest.empty() && is_bullet_marker(rest[0]) &&
+                        (rest.size() == 1 || rest[1] == ' ' || rest[1] == '\t') &&
+                        !is_thematic_break(text);
+    const std::size_t hashes = std::min(rest.find_first_not_of('#'), rest.size());
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
+    return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
+}
+
+// In a document pandoc reads, the end of a simple table that opens on the
+// current line: a header line, a dash line under it (see
+// is_pandoc_dash_line) and rows from the line under the dashes to the next
+// blank line. Pandoc tries tables before indented code and rules, so the
+// header may be indented code here, or any text line; it reads a heading
+// instead where the dashes are one run at the margin, unless the header
+// holds a block tag, at which pandoc ends a heading's text (see
+// holds_block_element_tag). Its rows, cut at the dash runs' columns, would
+// change with any rewrite. The current line when there is no such table.
+std::size_t pandoc_simple_table_end(const MarkdownParse& parse) {
     const std::size_t line = parse.line;
     if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
         return line;
     }
-    const std::string_view dashes = trim_unicode_white_space(region_line_text(parse, line + 1));
-    if (dashes.empty() || dashes.find_first_not_of('-') != std::string_view::npos ||
-        is_blank_line(parse_line_text(parse, line + 2)) ||
-        !holds_block_element_tag(region_line_text(parse, line))) {
+    const std::string_view header = region_line_text(parse, line);
+    const std::string_view dashes = parse_line_text(parse, line + 1);
+    if (!is_pandoc_dash_line(dashes) || is_blank_line(parse_line_text(parse, line + 2))) {
         return line;
+    }
+    // A table read here as well is formatted as one.
+    if (is_simple_table_start(parse.source, line, parse.end_line) &&
+        !is_indented_code_line(header)) {
+        return line;
+    }
+    if (!holds_block_element_tag(header)) {
+        const bool underline =
+            !dashes.starts_with(' ') &&
+            trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
+            trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
+        if (underline || opens_block_before_pandoc_table(header)) {
+            return line;
+        }
     }
     return text_run_end(parse, line + 2);
 }
@@ -1082,25 +1125,33 @@ bool paragraph_over_quoted_underline(const MarkdownParse& parse, std::size_t lin
            content.find_first_not_of(content[0]) == std::string_view::npos;
 }
 
-// Whether, in a document pandoc reads, the paragraph over lines [line,
-// end) stands right under a footnote definition and holds a note marker
-// ("[^a]"): pandoc reads the lines as more of the note's text, which ends
-// at a line that opens with a note marker, so a re-filled line that moves
-// a marker to or from a line start would move the note's end.
-bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line,
-                                     std::size_t end) {
-    if (!parse.options.pandoc_abbreviations || !directly_after_block(parse) ||
-        parse.document.blocks.empty() ||
-        !is_markdown_category(parse.document.blocks.back(),
-                              MarkdownBlockCategory::FootnoteDefinition)) {
-        return false;
-    }
-    for (std::size_t i = line; i < end; ++i) {
-        if (region_line_text(parse, i).find("[^") != std::string_view::npos) {
+// Whether a note marker ("[^") stands in lines [begin, end) after the
+// first line's first `skip` bytes.
+bool holds_note_marker(const MarkdownParse& parse, std::size_t begin, std::size_t end,
+                       std::size_t skip) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = region_line_text(parse, i);
+        if (text.find("[^", i == begin ? std::min(skip, text.size()) : 0) !=
+            std::string_view::npos) {
             return true;
         }
     }
     return false;
+}
+
+// Whether, in a document pandoc reads, the paragraph over lines [line,
+// end) stands right under a footnote definition and holds a note marker
+// ("[^a]"): pandoc reads the lines as more of the note's text, which ends
+// at a line that opens with a note marker, so a re-filled line that moves
+// a marker to or from a line start would move the note's end. So would a
+// note's own re-filled text holding a marker after its label.
+bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    return parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+           !parse.document.blocks.empty() &&
+           is_markdown_category(parse.document.blocks.back(),
+                                MarkdownBlockCategory::FootnoteDefinition) &&
+           holds_note_marker(parse, line, end, 0);
 }
 
 // --- The dispatch ---------------------------------------------------------
@@ -1151,8 +1202,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     doctest_session_end(source, line, limit));
         return done();
     }
-    // A simple table to pandoc, whose header line holds a block tag.
-    if (const std::size_t end = pandoc_table_under_tag_line_end(parse); end > line) {
+    // A simple table to pandoc that is no table here.
+    if (const std::size_t end = pandoc_simple_table_end(parse); end > line) {
         result =
             push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
@@ -1230,9 +1281,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
         const bool continues_text = follows_open_text(parse);
-        // Pandoc ends a heading's text at a block tag (see
-        // holds_block_element_tag): rebuilt, the heading would change there.
-        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1) ||
+        // Pandoc also goes on with text it reads as such (see
+        // follows_pandoc_text), and ends a heading's text at a block tag
+        // (see holds_block_element_tag): rebuilt, the heading would change.
+        const bool continues_pandoc_text = continues_text || follows_pandoc_text(parse);
+        const bool as_read = continues_pandoc_text || underline_under_rule_line(parse, line + 1) ||
                              indented_pandoc_setext_heading(parse, line) ||
                              (parse.options.pandoc_abbreviations && holds_block_element_tag(text));
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
@@ -1245,7 +1298,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // Pandoc reads no underline under text it goes on with: a rule
         // line there ("---", "***") is more of that text, and so is the line
         // below.
-        if (!result && continues_text && parse.options.pandoc_abbreviations) {
+        if (!result && continues_pandoc_text && parse.options.pandoc_abbreviations) {
             parse.pandoc_text_end = parse.document.blocks.back().end;
         }
         return done();
@@ -1328,10 +1381,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                              footnote_definition_end(source, line, limit),
-                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
-                                  !underlined_for_pandoc(parse, line));
+        const std::size_t end = footnote_definition_end(source, line, limit);
+        const bool marker_in_pandoc_note = parse.options.pandoc_abbreviations &&
+                                           holds_note_marker(parse, line, end, text.find("]:") + 2);
+        result =
+            push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph, end,
+                         !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
+                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note);
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1496,6 +1552,7 @@ bool continues_pandoc_text(const MarkdownBlock& block) {
     case MarkdownBlockCategory::HtmlComment:
     case MarkdownBlockCategory::AtxHeading:
     case MarkdownBlockCategory::FootnoteDefinition:
+    case MarkdownBlockCategory::ThematicBreak:
         return true;
     default:
         return false;
