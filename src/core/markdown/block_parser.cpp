@@ -1382,8 +1382,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     if (is_footnote_definition(text)) {
         const std::size_t end = footnote_definition_end(source, line, limit);
-        const bool marker_in_pandoc_note = parse.options.pandoc_abbreviations &&
-                                           holds_note_marker(parse, line, end, text.find("]:") + 2);
+        // A note's text that opens with a marker only pandoc reads ("(x)",
+        // "b.") is a list item to pandoc, whose lines below it counts from
+        // the column of its text, which a blank after the label moves.
+        const std::size_t label_end = text.find("]:") + 2;
+        const std::string_view note_text = trim_unicode_white_space(text.substr(label_end));
+        const bool marker_in_pandoc_note =
+            parse.options.pandoc_abbreviations &&
+            (holds_note_marker(parse, line, end, label_end) || parse_list_marker(note_text) ||
+             is_lone_list_marker(note_text));
         result =
             push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph, end,
                          !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
