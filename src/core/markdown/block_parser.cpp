@@ -590,8 +590,11 @@ bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, 
         if (!text.ends_with("  ") || is_blank_line(text)) {
             continue;
         }
+        // A ">" line there is no quote to pandoc but more of the item's
+        // text, which the break goes on into.
         const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
-        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next))) {
+        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next)) ||
+            next.starts_with('>')) {
             return true;
         }
     }
@@ -930,10 +933,17 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
         return line;
     }
     const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, line));
-    if (!starts_with_block_element_tag(text)) {
+    // A comment closed on its line, text after it, is read the same way.
+    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
+    if (comment_end != 0 && comment_end != std::string_view::npos) {
+        if (trim_unicode_white_space(text.substr(comment_end + 3)).empty()) {
+            return line;
+        }
+    } else if (!starts_with_block_element_tag(text)) {
         return line;
     }
-    const std::string_view after = trim_unicode_white_space(text.substr(text.find('>') + 1));
+    const std::size_t tag_end = comment_end != 0 ? comment_end + 3 : text.find('>') + 1;
+    const std::string_view after = trim_unicode_white_space(text.substr(tag_end));
     if (after.empty()) {
         return text[1] == '/' ? line + 1 : line;
     }
@@ -988,9 +998,10 @@ bool pandoc_div_name(std::string_view rest) {
     };
     rest = trim_spaces_and_tabs(rest);
     if (rest.starts_with('{')) {
+        // Read as attributes, the list must end the name ("{.a} b" is text).
         const std::size_t close = rest.find('}');
-        if (close != std::string_view::npos && only_closing_colons(rest.substr(close + 1))) {
-            return true;
+        if (close != std::string_view::npos) {
+            return only_closing_colons(rest.substr(close + 1));
         }
     }
     const std::size_t word_end = std::min(rest.find_first_of(" \t"), rest.size());
@@ -1331,9 +1342,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
         // Directly under any other block the break's own characters matter:
         // rewritten as "---" it could underline that block's last line.
+        // After a list, pandoc may read an indented break as one of an
+        // item's blocks, which a break written at the margin would leave.
+        const bool in_pandoc_item = parse.options.pandoc_abbreviations && parse.after_list &&
+                                    trim_unicode_white_space_start(text).size() != text.size();
         push_line_block(parse,
-                        directly_after_block(parse) ? BlockVariant::Verbatim
-                                                    : BlockVariant::ThematicBreak,
+                        directly_after_block(parse) || in_pandoc_item ? BlockVariant::Verbatim
+                                                                      : BlockVariant::ThematicBreak,
                         MarkdownBlockCategory::ThematicBreak, line + 1, DirectiveTargetKind::Block);
         return MarkdownLineOutcome::Next;
     }
