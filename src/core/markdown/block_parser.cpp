@@ -967,6 +967,21 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
     return end;
 }
 
+// Whether the line above holds a block element's tag alone ("<div
+// class=x>", "</div>") or a div's closing fence (":::"), whose opener may
+// stand in lines read here as raw HTML: pandoc ends a block with such a
+// line, so the current line starts a block there, not more text.
+bool under_block_tag_line(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line) {
+        return false;
+    }
+    const std::string_view above =
+        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    const FencedDivFence fence = fenced_div_fence(above);
+    return (fence.colon_count > 0 && !fence.is_opener) ||
+           (starts_with_block_element_tag(above) && above.find('>') + 1 == above.size());
+}
+
 // Whether, in a document pandoc reads, a fence opener is text there: its
 // info string is more than one word and no attribute list ("```a b"), or
 // a "~" fence stands right under text it cannot interrupt. Its lines are
@@ -977,7 +992,7 @@ bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    if (opener.fence_char == '~' && follows_pandoc_text(parse)) {
+    if (opener.fence_char == '~' && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
         return true;
     }
     const std::optional<std::string_view> info = fence_info(text);
@@ -1016,7 +1031,7 @@ bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    if (follows_pandoc_text(parse)) {
+    if (follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
         return true;
     }
     const std::string_view fence = trim_unicode_white_space_start(text);
