@@ -490,6 +490,7 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
 
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
+bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
 
 // The bullets of the item lines of one list block outside its first item's
 // content: whether they change ("- a\n* b": to CommonMark that starts
@@ -708,6 +709,9 @@ BlockResult parse_list(MarkdownParse& parse) {
         const SiblingBullets bullets = sibling_bullets(parse, start, extent.end);
         can_plan = can_plan && !bullets.differ &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
+                   // An underline right under an item's last line makes
+                   // a heading of that line inside the item to pandoc.
+                   !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, text_run_end(parse, extent.end));
         // Numbered markers are written as read, so only different bullets,
