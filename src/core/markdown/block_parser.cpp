@@ -16,6 +16,7 @@
 #include "core/markdown/directive_lines.h"
 #include "core/markdown/doctest_session.h"
 #include "core/markdown/editor_options.h"
+#include "core/markdown/fence_info.h"
 #include "core/markdown/nesting.h"
 #include "core/markdown/paragraph_extent.h"
 #include "core/markdown/parse_state.h"
@@ -497,6 +498,7 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
 
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
+bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
 
 // The bullets of the item lines of one list block outside its first item's
 // content: whether they change ("- a\n* b": to CommonMark that starts
@@ -597,8 +599,11 @@ bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, 
         if (!text.ends_with("  ") || is_blank_line(text)) {
             continue;
         }
+        // A ">" line there is no quote to pandoc but more of the item's
+        // text, which the break goes on into.
         const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
-        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next))) {
+        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next)) ||
+            next.starts_with('>')) {
             return true;
         }
     }
@@ -739,6 +744,9 @@ BlockResult parse_list(MarkdownParse& parse) {
         const SiblingBullets bullets = sibling_bullets(parse, start, extent.end);
         can_plan = can_plan && !bullets.differ &&
                    !hard_break_over_pandoc_item(parse, start, extent.end) &&
+                   // An underline right under an item's last line makes
+                   // a heading of that line inside the item to pandoc.
+                   !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
@@ -818,24 +826,28 @@ bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
 }
 
 // In a document pandoc reads, the end of a line block that opens on the
-// current line and whose lines that open with a blank include a line of
-// blanks; the current line when there is no such block.
-std::size_t line_block_over_blanks_end(const MarkdownParse& parse) {
+// current line and goes on over a line that opens with a blank; the current
+// line when there is no such block. Every such line, a line of blanks too,
+// is more of the line above to pandoc, whatever block it would start here
+// (a quote, a rule, a list item): written without its indentation, it
+// would end the line block. So the block is written as read.
+std::size_t continued_line_block_end(const MarkdownParse& parse) {
     const std::size_t line = parse.line;
     if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
         return line;
     }
     std::size_t end = line + 1;
-    bool over_blanks = false;
+    bool continued = false;
     while (end < parse.end_line) {
         const std::string_view text = parse_line_text(parse, end);
-        if (text.empty() || (text[0] != ' ' && text[0] != '\t')) {
+        const bool blank_first = !text.empty() && (text[0] == ' ' || text[0] == '\t');
+        if (!blank_first && !opens_line_block(text)) {
             break;
         }
-        over_blanks = over_blanks || is_blank_line(text);
+        continued = continued || blank_first;
         ++end;
     }
-    return over_blanks ? end : line;
+    return continued ? end : line;
 }
 
 // Whether the block right before the current line (no blank line between)
@@ -960,10 +972,17 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
         return line;
     }
     const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, line));
-    if (!starts_with_block_element_tag(text)) {
+    // A comment closed on its line, text after it, is read the same way.
+    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
+    if (comment_end != 0 && comment_end != std::string_view::npos) {
+        if (trim_unicode_white_space(text.substr(comment_end + 3)).empty()) {
+            return line;
+        }
+    } else if (!starts_with_block_element_tag(text)) {
         return line;
     }
-    const std::string_view after = trim_unicode_white_space(text.substr(text.find('>') + 1));
+    const std::size_t tag_end = comment_end != 0 ? comment_end + 3 : text.find('>') + 1;
+    const std::string_view after = trim_unicode_white_space(text.substr(tag_end));
     if (after.empty()) {
         return text[1] == '/' ? line + 1 : line;
     }
@@ -985,6 +1004,219 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
         --end;
     }
     return end;
+}
+
+// Whether the line above holds a block element's tag alone ("<div
+// class=x>", "</div>") or a div's closing fence (":::"), whose opener may
+// stand in lines read here as raw HTML: pandoc ends a block with such a
+// line, so the current line starts a block there, not more text.
+bool under_block_tag_line(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line) {
+        return false;
+    }
+    const std::string_view above =
+        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    const FencedDivFence fence = fenced_div_fence(above);
+    return (fence.colon_count > 0 && !fence.is_opener) ||
+           (starts_with_block_element_tag(above) && above.find('>') + 1 == above.size());
+}
+
+// Whether, in a document pandoc reads, a fence opener is text there: its
+// info string is more than one word and no attribute list ("```a b"), or
+// a "~" fence stands right under text it cannot interrupt. Its lines are
+// then paragraph text to pandoc, where the blanks that end the opener or
+// the closer are a hard break that a tidied fence line would drop.
+bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
+                          const FenceOpener& opener) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (opener.fence_char == '~' && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+        return true;
+    }
+    const std::optional<std::string_view> info = fence_info(text);
+    if (!info) {
+        return false;
+    }
+    const std::string_view words = trim_unicode_white_space(*info);
+    return !words.starts_with('{') && words.find_first_of(" \t") != std::string_view::npos;
+}
+
+// Whether what follows a fenced div opener's colons is a div's name to
+// pandoc: an attribute list or one word, then only blanks and colons.
+bool pandoc_div_name(std::string_view rest) {
+    const auto only_closing_colons = [](std::string_view after) {
+        after = trim_spaces_and_tabs(after);
+        after.remove_prefix(std::min(after.find_first_not_of(':'), after.size()));
+        return trim_spaces_and_tabs(after).empty();
+    };
+    rest = trim_spaces_and_tabs(rest);
+    if (rest.starts_with('{')) {
+        // Read as attributes, the list must end the name ("{.a} b" is text).
+        const std::size_t close = rest.find('}');
+        if (close != std::string_view::npos) {
+            return only_closing_colons(rest.substr(close + 1));
+        }
+    }
+    const std::size_t word_end = std::min(rest.find_first_of(" \t"), rest.size());
+    return word_end > 0 && only_closing_colons(rest.substr(word_end));
+}
+
+// Whether, in a document pandoc reads, a fenced div opener is text there:
+// what follows its colons is no div name ("::: a b"), or it stands right
+// under text it cannot interrupt. Its lines, to the closer, are then more
+// text to pandoc, which a rewrite of the blocks inside would change.
+bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+        return true;
+    }
+    const std::string_view fence = trim_unicode_white_space_start(text);
+    return !pandoc_div_name(fence.substr(std::min(fence.find_first_not_of(':'), fence.size())));
+}
+
+// The end of the lines written as read for a fence that pandoc reads as
+// text, closed here at line `closing`. A "`" closer opens a fence to pandoc
+// (one that interrupts text), closed at the next fence line that could
+// close it: the lines run to that line, past which both readings agree.
+std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closing) {
+    const std::optional<FenceOpener> closer = fence_opener(parse_line_text(parse, closing));
+    if (closer && closer->fence_char == '`') {
+        if (const std::optional<std::size_t> next =
+                code_fence_closing_line(parse.source, closing, parse.end_line, *closer)) {
+            return *next + 1;
+        }
+    }
+    return closing + 1;
+}
+
+// Whether a line holds the start or end tag of a block element anywhere:
+// pandoc ends inline text at such a tag, so a line holding one is no
+// heading's text there.
+bool holds_block_element_tag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (opens_block_element(text.substr(at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a line is a simple table's dash line to pandoc: up to three
+// spaces, then runs of "-" with blanks between and after them ("- -",
+// " ---", "--- --").
+bool is_pandoc_dash_line(std::string_view text) {
+    const std::size_t spaces = leading_spaces(text);
+    if (spaces > 3 || spaces == text.size() || text[spaces] != '-') {
+        return false;
+    }
+    return text.find_first_not_of("- \t", spaces) == std::string_view::npos;
+}
+
+// Whether pandoc reads the line as the start of a block that it tries
+// before a table: a bullet item, an ATX heading, a code fence or a div.
+bool opens_block_before_pandoc_table(std::string_view text) {
+    if (leading_spaces(text) > 3) {
+        return false;
+    }
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const bool bullet = !rest.empty() && is_bullet_marker(rest[0]) &&
+                        (rest.size() == 1 || rest[1] == ' ' || rest[1] == '\t') &&
+                        !is_thematic_break(text);
+    const std::size_t hashes = std::min(rest.find_first_not_of('#'), rest.size());
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
+    return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
+}
+
+// In a document pandoc reads, the end of a simple table that opens on the
+// current line: a header line, a dash line under it (see
+// is_pandoc_dash_line) and rows from the line under the dashes to the next
+// blank line. Pandoc tries tables before indented code and rules, so the
+// header may be indented code here, or any text line; it reads a heading
+// instead where the dashes are one run at the margin, unless the header
+// holds a block tag, at which pandoc ends a heading's text (see
+// holds_block_element_tag). Its rows, cut at the dash runs' columns, would
+// change with any rewrite. The current line when there is no such table.
+std::size_t pandoc_simple_table_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view header = region_line_text(parse, line);
+    const std::string_view dashes = parse_line_text(parse, line + 1);
+    if (!is_pandoc_dash_line(dashes) || is_blank_line(parse_line_text(parse, line + 2))) {
+        return line;
+    }
+    // A table read here as well is formatted as one.
+    if (is_simple_table_start(parse.source, line, parse.end_line) &&
+        !is_indented_code_line(header)) {
+        return line;
+    }
+    if (!holds_block_element_tag(header)) {
+        const bool underline =
+            !dashes.starts_with(' ') &&
+            trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
+            trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
+        if (underline || opens_block_before_pandoc_table(header)) {
+            return line;
+        }
+    }
+    return text_run_end(parse, line + 2);
+}
+
+// Whether, in a document pandoc reads, the paragraph over lines [line,
+// end) starts the content of a quote whose last line above holds no text
+// ("> " alone, "- > "), and a quote line that pandoc reads as a setext
+// underline ("> -") stands right under it. Pandoc reads the paragraph's
+// lines as that quote's, a heading when they are one line: re-filled, they
+// would become a heading or stop being one.
+bool paragraph_over_quoted_underline(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations || end >= parse.end_line ||
+        !directly_after_list_or_quote(parse) ||
+        !trim_unicode_white_space(region_line_text(parse, line - 1)).ends_with('>')) {
+        return false;
+    }
+    const std::string_view below = trim_unicode_white_space(parse_line_text(parse, end));
+    if (!below.starts_with('>')) {
+        return false;
+    }
+    const std::string_view content = trim_unicode_white_space(below.substr(1));
+    return !content.empty() && (content[0] == '-' || content[0] == '=') &&
+           content.find_first_not_of(content[0]) == std::string_view::npos;
+}
+
+// Whether a note marker ("[^") stands in lines [begin, end) after the
+// first line's first `skip` bytes.
+bool holds_note_marker(const MarkdownParse& parse, std::size_t begin, std::size_t end,
+                       std::size_t skip) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = region_line_text(parse, i);
+        if (text.find("[^", i == begin ? std::min(skip, text.size()) : 0) !=
+            std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether, in a document pandoc reads, the paragraph over lines [line,
+// end) stands right under a footnote definition and holds a note marker
+// ("[^a]"): pandoc reads the lines as more of the note's text, which ends
+// at a line that opens with a note marker, so a re-filled line that moves
+// a marker to or from a line start would move the note's end. So would a
+// note's own re-filled text holding a marker after its label.
+bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    return parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+           !parse.document.blocks.empty() &&
+           is_markdown_category(parse.document.blocks.back(),
+                                MarkdownBlockCategory::FootnoteDefinition) &&
+           holds_note_marker(parse, line, end, 0);
 }
 
 // --- The dispatch ---------------------------------------------------------
@@ -1035,6 +1267,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     doctest_session_end(source, line, limit));
         return done();
     }
+    // A simple table to pandoc that is no table here.
+    if (const std::size_t end = pandoc_simple_table_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        return done();
+    }
     // Indented code.
     if (is_indented_code_line(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
@@ -1050,6 +1288,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
+        if (div_is_pandoc_text(parse, text)) {
+            if (const std::optional<std::size_t> closing =
+                    fenced_div_closing_line(source, line, limit, fence.colon_count)) {
+                result = push_unformattable(parse, BlockVariant::Verbatim,
+                                            MarkdownBlockCategory::Verbatim, *closing + 1);
+                return done();
+            }
+        }
         result = parse_fenced_div(parse, fence.colon_count);
         return done();
     }
@@ -1100,14 +1346,25 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // text for other readers, making the heading longer than its line.
         // So does one right under a rule line (see underline_under_rule_line).
         const bool continues_text = follows_open_text(parse);
-        const bool as_read = continues_text || underline_under_rule_line(parse, line + 1) ||
-                             indented_pandoc_setext_heading(parse, line);
+        // Pandoc also goes on with text it reads as such (see
+        // follows_pandoc_text), and ends a heading's text at a block tag
+        // (see holds_block_element_tag): rebuilt, the heading would change.
+        const bool continues_pandoc_text = continues_text || follows_pandoc_text(parse);
+        const bool as_read = continues_pandoc_text || underline_under_rule_line(parse, line + 1) ||
+                             indented_pandoc_setext_heading(parse, line) ||
+                             (parse.options.pandoc_abbreviations && holds_block_element_tag(text));
         result = push_heading(parse, std::move(kind), MarkdownBlockCategory::SetextHeading,
                               line + 2, as_read);
         // Its lines continuing the text above, an underline that interrupts
         // no text ("=", "--") leaves that text open for the line below.
         if (!result && continues_text && !is_thematic_break(block_line_text(source, line + 1))) {
             parse.open_heading_end = parse.document.blocks.back().end;
+        }
+        // Pandoc reads no underline under text it goes on with: a rule
+        // line there ("---", "***") is more of that text, and so is the line
+        // below.
+        if (!result && continues_pandoc_text && parse.options.pandoc_abbreviations) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
         }
         return done();
     }
@@ -1139,9 +1396,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
         // Directly under any other block the break's own characters matter:
         // rewritten as "---" it could underline that block's last line.
+        // After a list, pandoc may read an indented break as one of an
+        // item's blocks, which a break written at the margin would leave.
+        const bool in_pandoc_item = parse.options.pandoc_abbreviations && parse.after_list &&
+                                    trim_unicode_white_space_start(text).size() != text.size();
         push_line_block(parse,
-                        directly_after_block(parse) ? BlockVariant::Verbatim
-                                                    : BlockVariant::ThematicBreak,
+                        directly_after_block(parse) || in_pandoc_item ? BlockVariant::Verbatim
+                                                                      : BlockVariant::ThematicBreak,
                         MarkdownBlockCategory::ThematicBreak, line + 1, DirectiveTargetKind::Block);
         return MarkdownLineOutcome::Next;
     }
@@ -1161,10 +1422,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                   !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
-    // A pandoc line block whose lines go on over a line of blanks: every
-    // line that opens with a blank goes on with the line above, a line of
-    // blanks too, so the block is written as read, that line's blanks kept.
-    if (const std::size_t end = line_block_over_blanks_end(parse); end > line) {
+    // A pandoc line block whose lines go on over lines that open with a
+    // blank is written as read (see continued_line_block_end).
+    if (const std::size_t end = continued_line_block_end(parse); end > line) {
         result =
             push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
@@ -1190,10 +1450,20 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        result = push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph,
-                              footnote_definition_end(source, line, limit),
-                              !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
-                                  !underlined_for_pandoc(parse, line));
+        const std::size_t end = footnote_definition_end(source, line, limit);
+        // A note's text that opens with a marker only pandoc reads ("(x)",
+        // "b.") is a list item to pandoc, whose lines below it counts from
+        // the column of its text, which a blank after the label moves.
+        const std::size_t label_end = text.find("]:") + 2;
+        const std::string_view note_text = trim_unicode_white_space(text.substr(label_end));
+        const bool marker_in_pandoc_note =
+            parse.options.pandoc_abbreviations &&
+            (holds_note_marker(parse, line, end, label_end) || parse_list_marker(note_text) ||
+             is_lone_list_marker(note_text));
+        result =
+            push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph, end,
+                         !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
+                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note);
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1245,6 +1515,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A code fence.
     if (const std::optional<FenceOpener> opener = fence_opener(text)) {
+        if (fence_is_pandoc_text(parse, text, *opener)) {
+            if (const std::optional<std::size_t> closing =
+                    code_fence_closing_line(source, line, limit, *opener)) {
+                result = push_unformattable(parse, BlockVariant::Verbatim,
+                                            MarkdownBlockCategory::Verbatim,
+                                            pandoc_text_fence_end(parse, *closing));
+                return done();
+            }
+        }
         result = parse_code_fence(parse, *opener);
         return done();
     }
@@ -1283,6 +1562,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // a one-line heading cannot hold: kept as read.
         result = push_unformattable(parse, BlockVariant::Verbatim,
                                     MarkdownBlockCategory::SetextHeading, end_line + 2);
+        // To pandoc, whose headings are one line, the underline is more of
+        // the paragraph's text, which the line below may go on with.
+        if (!result && parse.options.pandoc_abbreviations) {
+            parse.pandoc_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // An indented paragraph after a list may continue one of its items;
@@ -1311,7 +1595,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                           !(indented && parse.after_list) && !under_table && !over_table &&
                               !line_block && !pandoc_item &&
-                              !holds_template_tag_line(source, line, end_line));
+                              !holds_template_tag_line(source, line, end_line) &&
+                              !paragraph_over_quoted_underline(parse, line, end_line) &&
+                              !note_marker_in_pandoc_note_text(parse, line, end_line));
     return done();
 }
 
@@ -1342,6 +1628,7 @@ bool continues_pandoc_text(const MarkdownBlock& block) {
     case MarkdownBlockCategory::HtmlComment:
     case MarkdownBlockCategory::AtxHeading:
     case MarkdownBlockCategory::FootnoteDefinition:
+    case MarkdownBlockCategory::ThematicBreak:
         return true;
     default:
         return false;
