@@ -1141,7 +1141,7 @@ bool opens_block_before_pandoc_table(std::string_view text) {
 // holds a block tag, at which pandoc ends a heading's text (see
 // holds_block_element_tag). Its rows, cut at the dash runs' columns, would
 // change with any rewrite. The current line when there is no such table.
-std::size_t pandoc_simple_table_end(const MarkdownParse& parse) {
+std::size_t pandoc_simple_table_end(MarkdownParse& parse) {
     const std::size_t line = parse.line;
     if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
         return line;
