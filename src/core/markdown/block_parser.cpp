@@ -1375,20 +1375,17 @@ bool leaves_pre_open(std::string_view text) {
     };
     bool open = false;
     bool tag_line = false;
-    bool line_start = true;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '\n') {
-            line_start = true;
-            continue;
-        }
-        if (c == ' ' || c == '\t') {
-            continue;
-        }
-        tag_line = tag_line || (line_start && c == '<');
-        line_start = false;
-        if (c != '<') {
-            continue;
+    // Only the "<" bytes matter: the search jumps from one to the next, as a
+    // list block holds every line nested in it and is read once per level.
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (!tag_line) {
+            // A tag line: nothing but spaces and TABs before the "<" on its line.
+            std::size_t before = at;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+                --before;
+            }
+            tag_line = before == 0 || text[before - 1] == '\n';
         }
         const bool closing = at + 1 < text.size() && text[at + 1] == '/';
         const std::size_t name = at + (closing ? 2 : 1);
