@@ -172,8 +172,11 @@ std::optional<std::vector<SourceLine>> block_lines(const Source& source,
         return std::nullopt;
     }
     const std::string_view text = source.text;
+    const auto end_record = std::partition_point(
+        record, records.end(), [&](const LineRecord& line) { return line.start < block.end; });
     std::vector<SourceLine> lines;
-    for (; record != records.end() && record->start < block.end; ++record) {
+    lines.reserve(static_cast<std::size_t>(end_record - record));
+    for (; record != end_record; ++record) {
         const std::size_t end = record->line().end_offset();
         if (end > block.end) {
             return std::nullopt;
