@@ -240,6 +240,44 @@ BENCHMARK(BM_MarkdownDeepList)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// A list nested N levels deep in one of four shapes: dash items (0), dash
+// items each with a paragraph after a blank line (1), numbered items (2),
+// and dash items each opening a quote that holds the next level (3). Past
+// the bound on nesting the inner levels are written as read, yet every
+// level up to it reads the text nested in it.
+void BM_MarkdownDeepListShapes(benchmark::State& state) {
+    const auto levels = static_cast<std::size_t>(state.range(0));
+    const std::int64_t shape = state.range(1);
+    std::string text;
+    std::string prefix;
+    for (std::size_t i = 0; i < levels; ++i) {
+        const std::string number = std::to_string(i);
+        switch (shape) {
+        case 0:
+        case 1:
+            prefix.assign(2 * i, ' ');
+            text += prefix + "- level " + number + " with a few words of text on its line\n";
+            if (shape == 1) {
+                text += "\n" + prefix + "  A paragraph of level " + number +
+                        " that goes on long enough to be filled again.\n\n";
+            }
+            break;
+        case 2:
+            text += prefix + std::to_string(i % 9 + 1) + ". level " + number + "\n";
+            prefix += "   ";
+            break;
+        default:
+            text += prefix + "- level " + number + "\n";
+            prefix += "  > ";
+            break;
+        }
+    }
+    format_generated(state, text);
+}
+BENCHMARK(BM_MarkdownDeepListShapes)
+    ->ArgsProduct({{1156, 2312}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- The whole corpus through the workspace ------------------------------
 
 // A check run (nothing is written) over the corpus directory, as

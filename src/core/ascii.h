@@ -13,6 +13,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 
 // A set of bytes asked with one table lookup, for the loops that pass over
@@ -82,24 +86,36 @@ constexpr std::size_t leading_spaces_up_to(std::string_view text, std::size_t li
 }
 
 // The number of space characters at the start of text. Runs of spaces are
-// stepped over eight bytes at a time: a list nested hundreds of levels deep
-// has lines of thousands of spaces, read again at every level, and most
-// lines are indented by fewer than eight.
+// stepped over sixteen bytes at a time where the target has SSE2 (every
+// x86-64 does), else eight: a list nested hundreds of levels deep has lines
+// of thousands of spaces, read again at every level.
 constexpr std::size_t leading_spaces(std::string_view text) {
+    const std::size_t size = text.size();
     std::size_t end = 0;
     if (!std::is_constant_evaluated()) {
+        const char* data = text.data();
+#if defined(__SSE2__)
+        const __m128i spaces = _mm_set1_epi8(' ');
+        for (; end + 16 <= size; end += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+            const auto same =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces)));
+            if (same != 0xFFFFU) {
+                return end + static_cast<std::size_t>(std::countr_one(same));
+            }
+        }
+#endif
         constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
-        while (text.size() - end >= sizeof(std::uint64_t)) {
+        for (; end + sizeof(std::uint64_t) <= size; end += sizeof(std::uint64_t)) {
             std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + end, sizeof word);
+            std::memcpy(&word, data + end, sizeof word);
             if (word != kEightSpaces) {
                 // The lowest byte that is no space ends the run.
                 return end + static_cast<std::size_t>(std::countr_zero(word ^ kEightSpaces)) / 8;
             }
-            end += sizeof word;
         }
     }
-    while (end < text.size() && text[end] == ' ') {
+    while (end < size && text[end] == ' ') {
         ++end;
     }
     return end;

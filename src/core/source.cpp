@@ -107,48 +107,91 @@ Span LineRecord::content() const {
     return Span{start + 1, content_end};
 }
 
-Source source_from_text(std::string text) {
+namespace {
+
+// A source of `text` with no line table yet: its byte-order mark found and
+// its length checked. Every line lies within the text, so the span of the
+// whole text checks the offsets of every record at once.
+Source source_without_lines(std::string text) {
     Source source;
     source.text = std::move(text);
     const std::string_view view = source.text;
     if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") {
         source.bom = ByteRange{0, 3};
     }
-    // Every line lies within the text, so the span of the whole text checks
-    // the offsets of every record at once.
     new_span(0, view.size());
+    return source;
+}
 
-    std::size_t lf = 0;
-    std::size_t crlf = 0;
-    std::size_t cr = 0;
+// The line ending most of the lines have; LF on a tie with it, CRLF on a tie
+// with a lone CR.
+NewlineStyle dominant_newline(std::size_t lf, std::size_t crlf, std::size_t cr) {
+    if (crlf > lf && crlf >= cr) {
+        return NewlineStyle::Crlf;
+    }
+    if (cr > lf && cr > crlf) {
+        return NewlineStyle::Cr;
+    }
+    return lf > 0 ? NewlineStyle::Lf : NewlineStyle::None;
+}
+
+NewlineStyle newline_style_of(std::string_view terminator) {
+    if (terminator.size() == 2) {
+        return NewlineStyle::Crlf;
+    }
+    if (terminator == "\n") {
+        return NewlineStyle::Lf;
+    }
+    return terminator == "\r" ? NewlineStyle::Cr : NewlineStyle::None;
+}
+
+} // namespace
+
+Source source_from_text(std::string text) {
+    Source source = source_without_lines(std::move(text));
+    const std::string_view view = source.text;
+    std::size_t counts[4] = {0, 0, 0, 0}; // by NewlineStyle
     source.lines.reserve(count_source_lines(view));
     LineIterator lines{view, 0};
     while (const auto line = next_source_line(lines)) {
-        NewlineStyle style = NewlineStyle::None;
-        if (line->terminator.size() == 2) {
-            style = NewlineStyle::Crlf;
-            ++crlf;
-        } else if (line->terminator == "\n") {
-            style = NewlineStyle::Lf;
-            ++lf;
-        } else if (line->terminator == "\r") {
-            style = NewlineStyle::Cr;
-            ++cr;
-        }
+        const NewlineStyle style = newline_style_of(line->terminator);
+        ++counts[static_cast<std::size_t>(style)];
         source.lines.push_back(
             LineRecord{static_cast<std::uint32_t>(line->start),
                        static_cast<std::uint32_t>(line->start + line->content.size()), style});
     }
+    source.newline = dominant_newline(counts[0], counts[1], counts[2]);
+    return source;
+}
 
-    if (crlf > lf && crlf >= cr) {
-        source.newline = NewlineStyle::Crlf;
-    } else if (cr > lf && cr > crlf) {
-        source.newline = NewlineStyle::Cr;
-    } else if (lf > 0) {
-        source.newline = NewlineStyle::Lf;
-    } else {
-        source.newline = NewlineStyle::None;
+void SourceLinesBuilder::append(std::string_view content, std::string_view terminator) {
+    // A lone CR before a line that starts with LF would read as one CRLF.
+    if (!text_.empty() && text_.back() == '\r' &&
+        (content.empty() ? terminator : content).starts_with('\n')) {
+        joined_ = true;
     }
+    const auto start = static_cast<std::uint32_t>(text_.size());
+    text_.append(content);
+    const auto content_end = static_cast<std::uint32_t>(text_.size());
+    text_.append(terminator);
+    if (content.empty() && terminator.empty()) {
+        return;
+    }
+    const NewlineStyle style = newline_style_of(terminator);
+    ++counts_[static_cast<std::size_t>(style)];
+    // A line after one without a terminator runs on with it.
+    joined_ = joined_ || ended_open_;
+    ended_open_ = terminator.empty();
+    lines_.push_back(LineRecord{start, content_end, style});
+}
+
+Source SourceLinesBuilder::take() {
+    if (joined_) {
+        return source_from_text(std::move(text_));
+    }
+    Source source = source_without_lines(std::move(text_));
+    source.lines = std::move(lines_);
+    source.newline = dominant_newline(counts_[0], counts_[1], counts_[2]);
     return source;
 }
 

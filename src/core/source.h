@@ -128,6 +128,33 @@ struct Source {
 // breaks.
 Source source_from_text(std::string text);
 
+// A source put together line by line, its line table kept as the lines are
+// appended instead of searched for again: text cut out of another source's
+// lines is read once.
+class SourceLinesBuilder {
+public:
+    // Room for `bytes` of text and `lines` lines, taken once.
+    void reserve(std::size_t bytes, std::size_t lines) {
+        text_.reserve(bytes);
+        lines_.reserve(lines);
+    }
+    // One line: its content, then its terminator ("\n", "\r\n", "\r" or
+    // none, for the last line only).
+    void append(std::string_view content, std::string_view terminator);
+    // The source of the text appended, as source_from_text would read it.
+    Source take();
+
+private:
+    std::string text_;
+    std::vector<LineRecord> lines_;
+    std::size_t counts_[4] = {0, 0, 0, 0}; // lines by NewlineStyle
+    // The lines as appended would not read back as they were: a lone CR
+    // met a line starting with LF, or a line followed one without a
+    // terminator. The table is then read from the text.
+    bool joined_ = false;
+    bool ended_open_ = false;
+};
+
 std::string_view source_span_text(Span span, const Source& source);
 
 // The content of a line, without its terminator. Unchecked, for loops over

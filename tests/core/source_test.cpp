@@ -115,6 +115,48 @@ TEST(SourceFromText, KeepsTheByteOrderMarkInTheFirstLine) {
     EXPECT_FALSE(source_from_text("\xEF\xBB").bom.has_value());
 }
 
+// Lines appended one by one read back exactly as the joined text does, line
+// table, dominant style and byte-order mark included, also where the pieces
+// would not split apart as they were given.
+TEST(SourceLinesBuilder, ReadsAsTheJoinedText) {
+    struct Piece {
+        std::string content;
+        std::string terminator;
+    };
+    const std::vector<std::vector<Piece>> cases = {
+        {},
+        {{"a", ""}},
+        {{"- a", "\n"}, {"", "\n"}, {"  b", "\r\n"}, {"c", "\r"}, {"d", ""}},
+        {{"", "\r"}, {"", "\r"}, {"x", "\r\n"}},
+        {{"\xEF\xBB\xBFkey", "\n"}},
+        // A lone CR before a line that starts with LF reads as one CRLF.
+        {{"a", "\r"}, {"", "\n"}, {"b", "\n"}},
+        // A line after one with no terminator runs on with it.
+        {{"a", ""}, {"b", "\n"}},
+        // Nothing at all appended between lines.
+        {{"a", "\n"}, {"", ""}, {"b", "\n"}},
+    };
+    for (const std::vector<Piece>& pieces : cases) {
+        SourceLinesBuilder builder;
+        std::string joined;
+        for (const Piece& piece : pieces) {
+            builder.append(piece.content, piece.terminator);
+            joined += piece.content + piece.terminator;
+        }
+        const Source built = builder.take();
+        const Source read = source_from_text(joined);
+        EXPECT_EQ(built.text, read.text);
+        ASSERT_EQ(built.lines.size(), read.lines.size()) << joined;
+        for (std::size_t i = 0; i < read.lines.size(); ++i) {
+            EXPECT_EQ(built.lines[i].start, read.lines[i].start) << joined;
+            EXPECT_EQ(built.lines[i].content_end, read.lines[i].content_end) << joined;
+            EXPECT_EQ(built.lines[i].style, read.lines[i].style) << joined;
+        }
+        EXPECT_EQ(built.newline, read.newline) << joined;
+        EXPECT_EQ(built.bom, read.bom) << joined;
+    }
+}
+
 TEST(SourceFromText, RefusesLineIndexesBeyondTheTable) {
     const Source source = source_from_text("a\n");
     EXPECT_INTERNAL_ERROR_ANY(line_content_text(source, 1));

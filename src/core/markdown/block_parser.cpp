@@ -514,7 +514,9 @@ SiblingBullets sibling_bullets(const MarkdownParse& parse, std::size_t begin, st
     SiblingBullets bullets;
     for (std::size_t i = begin; i < end && content; ++i) {
         const std::string_view text = region_line_text(parse, i);
-        if (leading_spaces(text) >= *content || !list_marker_after_indent(text)) {
+        // Counted no further than the content column: a line nested deep in
+        // the list has thousands of spaces, and the list is read at every level.
+        if (leading_spaces_up_to(text, *content) >= *content || !list_marker_after_indent(text)) {
             continue;
         }
         const char kind = list_marker_kind(text);

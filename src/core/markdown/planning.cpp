@@ -158,6 +158,41 @@ std::optional<std::size_t> definition_follower_indent(const Source& source,
     return line.size() - trim_unicode_white_space_start(line).size();
 }
 
+// The block's lines read from the source's line table, as splitting its
+// text would give them (offsets from the block's start); nothing when the
+// block does not start and end where lines of the table do. A list block
+// holds every line nested in it and is planned again at every level of its
+// nesting: its lines are not searched for again each time.
+std::optional<std::vector<SourceLine>> block_lines(const Source& source,
+                                                   const MarkdownBlock& block) {
+    const std::vector<LineRecord>& records = source.lines;
+    auto record = std::partition_point(records.begin(), records.end(), [&](const LineRecord& line) {
+        return line.start < block.start;
+    });
+    if (record == records.end() || record->start != block.start) {
+        return std::nullopt;
+    }
+    const std::string_view text = source.text;
+    const auto end_record = std::partition_point(
+        record, records.end(), [&](const LineRecord& line) { return line.start < block.end; });
+    std::vector<SourceLine> lines;
+    lines.reserve(static_cast<std::size_t>(end_record - record));
+    for (; record != end_record; ++record) {
+        const std::size_t end = record->line().end_offset();
+        if (end > block.end) {
+            return std::nullopt;
+        }
+        lines.push_back(SourceLine{text.substr(record->start, end - record->start),
+                                   text.substr(record->start, record->content_end - record->start),
+                                   text.substr(record->content_end, end - record->content_end),
+                                   record->start - block.start});
+    }
+    if (lines.empty() || block.start + lines.back().start + lines.back().line.size() != block.end) {
+        return std::nullopt;
+    }
+    return lines;
+}
+
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
 std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
@@ -169,7 +204,13 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         plan = plan_paragraph(text);
         break;
     case PlanType::List:
-        plan = plan_list_block(text, list_follower(source, block, region_end), list_reader(scope));
+        if (std::optional<std::vector<SourceLine>> lines = block_lines(source, block)) {
+            plan = plan_list_block(text, std::move(*lines),
+                                   list_follower(source, block, region_end), list_reader(scope));
+        } else {
+            plan =
+                plan_list_block(text, list_follower(source, block, region_end), list_reader(scope));
+        }
         break;
     case PlanType::DefinitionList:
         plan = plan_definition_list(text, definition_follower_indent(source, block, region_end));

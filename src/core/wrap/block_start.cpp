@@ -1052,7 +1052,10 @@ bool starts_nested_block(std::string_view text) {
 }
 
 IndentedNestedBlock indented_nested_block(std::string_view text) {
-    const std::size_t spaces = leading_spaces(text);
+    return indented_nested_block(text, leading_spaces(text));
+}
+
+IndentedNestedBlock indented_nested_block(std::string_view text, std::size_t spaces) {
     if (spaces == 0) {
         return {false, 0};
     }

@@ -255,5 +255,7 @@ struct IndentedNestedBlock {
 // Whether a line is indented by at least one space and then opens a nested
 // block, with its number of leading spaces.
 IndentedNestedBlock indented_nested_block(std::string_view text);
+// The same for a line whose leading spaces are already counted.
+IndentedNestedBlock indented_nested_block(std::string_view text, std::size_t spaces);
 
 } // namespace tovrin

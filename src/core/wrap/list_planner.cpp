@@ -161,6 +161,10 @@ struct ListShape {
     std::vector<std::size_t> item_of;        // per line: index into items, or kNoItem
     std::vector<IndentedNestedBlock> starts; // per line
     MarkerReading reading;
+    // Per line: its leading spaces, counted once. A line nested deep in the
+    // block has thousands of them, and the block is read again at every
+    // level of its nesting.
+    std::vector<std::size_t> spaces;
     // The whole block, whose searches for display math closers the lines
     // planned here share, and where these lines stand in it.
     ListStretches* block = nullptr;
@@ -195,15 +199,17 @@ bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, 
 // would be nested in that item: it takes that item's indentation instead.
 // Nothing when an item line cannot be written at a known column.
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines,
-                                         const MarkerReading& reading) {
+                                         const MarkerReading& reading,
+                                         std::vector<std::size_t> line_spaces) {
     ListShape shape;
     shape.reading = reading;
+    shape.spaces = std::move(line_spaces);
     std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
-        const std::size_t spaces = leading_spaces(content);
+        const std::size_t spaces = shape.spaces[index];
         const std::string_view rest = content.substr(spaces);
         const std::string_view trimmed = trim_unicode_white_space_start(rest);
         const std::optional<std::uint64_t> marker = reading.marker(trimmed);
@@ -211,7 +217,7 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
             marker && (shape.items.empty() || spaces < shape.items.back().content_column());
         if (!sibling) {
             IndentedNestedBlock& start = shape.starts[index];
-            start = indented_nested_block(content);
+            start = indented_nested_block(content, spaces);
             // Right under a line of text, a marker only pandoc reads goes on
             // with that text where CommonMark reads the list; after a blank
             // line it opens a paragraph, which formatted as a nested block
@@ -440,14 +446,16 @@ char marker_kind(std::string_view marker) {
 // An item is a sibling of an earlier one when it starts left of that item's
 // text but not left of its parent's text; lines inside code blocks may be
 // taken for items too, which only makes the answer more cautious.
-bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading) {
+bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading,
+                           const std::vector<std::size_t>& line_spaces) {
     struct Open {
         std::size_t content_column;
         char kind;
     };
     std::vector<Open> open;
-    for (const SourceLine& line : lines) {
-        const std::size_t spaces = leading_spaces(line.content);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const SourceLine& line = lines[index];
+        const std::size_t spaces = line_spaces[index];
         const std::string_view rest = trim_unicode_white_space_start(line.content.substr(spaces));
         const std::optional<std::uint64_t> length = reading.marker(rest);
         if (!length) {
@@ -792,28 +800,31 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         const std::size_t end = region.end;
         walk.last_region_closed_fence = region.closed_fence;
         const std::size_t first_line = index;
-        std::string nested;
+        SourceLinesBuilder nested;
         // At most the region's bytes: one allocation, and no copy while it grows.
         if (end > index) {
-            nested.reserve(lines[end - 1].start + lines[end - 1].line.size() - lines[index].start);
+            nested.reserve(lines[end - 1].start + lines[end - 1].line.size() - lines[index].start,
+                           end - index);
         }
         for (; index < end; ++index) {
             const SourceLine& line = lines[index];
-            if (is_blank_line(line.content)) {
+            const std::size_t spaces = shape.spaces[index];
+            std::size_t cut = indent;
+            if (is_blank_line(line.content.substr(spaces))) {
                 // Keep the whitespace past the indentation: inside a code
                 // fence it is code.
-                nested += line.line.substr(std::min(indent, leading_spaces(line.content)));
-            } else if (leading_spaces(line.content) >= indent) {
-                nested += line.line.substr(indent);
+                cut = std::min(indent, spaces);
+            } else if (spaces >= indent) {
                 walk.last_region_indent = indent;
             } else {
                 return ListWalk{};
             }
+            nested.append(line.content.substr(cut), line.terminator);
         }
         // The nested text is formatted as a document of its own when the plan
         // is run; each of its lines comes back behind the item's indentation.
         plan_push_nested_document(
-            walk.plan, std::make_shared<const Source>(source_from_text(std::move(nested))),
+            walk.plan, std::make_shared<const Source>(nested.take()),
             NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
             first_line, first_line > 0 && is_blank_line(lines[first_line - 1].content));
     }
@@ -907,11 +918,18 @@ std::optional<MarkerReading> marker_reading(const ListStretches& block,
 // The plan of lines of a list block: the whole block, or a stretch of it
 // (see list_stretch_end) that `block` holds; `text` is what they are read
 // from, and every fragment refers to it.
-WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, ListStretches& block,
-                        std::size_t offset) {
-    const std::vector<SourceLine> lines = split_source_lines(text);
+WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& lines,
+                        const ListFollower& follower, ListStretches& block, std::size_t offset) {
     const std::optional<MarkerReading> reading = marker_reading(block, lines);
-    if (!reading || !sibling_markers_agree(lines, *reading) || holds_white_space_text_line(lines)) {
+    if (!reading) {
+        return no_plan();
+    }
+    std::vector<std::size_t> line_spaces(lines.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        line_spaces[index] = leading_spaces(lines[index].content);
+    }
+    if (!sibling_markers_agree(lines, *reading, line_spaces) ||
+        holds_white_space_text_line(lines)) {
         return no_plan();
     }
     // A line that continues the last item's text right after the block
@@ -921,7 +939,7 @@ WrapPlan plan_list_text(std::string_view text, const ListFollower& follower, Lis
         hard_break_over_pandoc_item(lines)) {
         return no_plan();
     }
-    std::optional<ListShape> shape = read_list_shape(text, lines, *reading);
+    std::optional<ListShape> shape = read_list_shape(text, lines, *reading, std::move(line_spaces));
     if (!shape || shape->items.empty()) {
         return no_plan();
     }
@@ -984,10 +1002,15 @@ ListReader list_reader(const FormatOptions& options) {
 }
 
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower, ListReader reader) {
+    return plan_list_block(text, split_source_lines(text), follower, reader);
+}
+
+WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
+                         const ListFollower& follower, ListReader reader) {
     ListStretches block;
     block.text = text;
     block.reader = reader;
-    return plan_list_text(text, follower, block, 0);
+    return plan_list_text(text, lines, follower, block, 0);
 }
 
 std::optional<ListStretches> list_stretches(std::string_view text, ListReader reader) {
@@ -1031,7 +1054,8 @@ std::size_t list_stretch_end(const ListStretches& stretches, std::size_t begin,
 WrapPlan plan_list_stretch(ListStretches& stretches, std::size_t begin, std::size_t end,
                            const ListFollower& follower) {
     const ListFollower none;
-    return plan_list_text(stretches.text.substr(begin, end - begin),
+    const std::string_view text = stretches.text.substr(begin, end - begin);
+    return plan_list_text(text, split_source_lines(text),
                           end == stretches.text.size() ? follower : none, stretches, begin);
 }
 

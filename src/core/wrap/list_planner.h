@@ -10,12 +10,14 @@
 #pragma once
 
 #include "core/document/wrap_plan.h"
+#include "core/lines.h"
 #include "core/options.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -47,6 +49,10 @@ ListReader list_reader(const FormatOptions& options);
 // The plan of a whole list block; every fragment refers to text.
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {},
                          ListReader reader = ListReader::Pandoc);
+// The same for a block whose lines are already split: what
+// split_source_lines(text) gives, read from a line table kept elsewhere.
+WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
+                         const ListFollower& follower, ListReader reader);
 
 // A long list block planned a stretch of items at a time, so that the plan
 // of the whole block is never held at once. A stretch starts at an item line

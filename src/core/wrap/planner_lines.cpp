@@ -1,6 +1,7 @@
 // Line measures shared by the block planners.
 #include "core/wrap/planner_lines.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 
 #include <optional>
@@ -19,7 +20,9 @@ std::vector<SourceLine> split_source_lines(std::string_view text) {
 
 bool holds_white_space_text_line(const std::vector<SourceLine>& lines) {
     for (const SourceLine& line : lines) {
-        if (!is_blank_line(line.content) && is_only_unicode_white_space(line.content)) {
+        // Spaces are white space: the rest after them answers both questions.
+        const std::string_view rest = line.content.substr(leading_spaces(line.content));
+        if (!is_blank_line(rest) && is_only_unicode_white_space(rest)) {
             return true;
         }
     }
