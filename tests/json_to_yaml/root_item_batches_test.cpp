@@ -79,6 +79,14 @@ std::string wrapper_object(int item_count) {
            "], \"after\": {\"done\": true}}";
 }
 
+// The same long members nested in wrappers of their own, beside small
+// members at every level: each level read in parts.
+std::string nested_wrappers(int item_count) {
+    return "{\"meta\": {\"v\": 1}, \"data\": {\"x\": 1, \"inner\": {\"deep\": " +
+           wrapper_object(item_count) +
+           "}, \"y\": [2], \"also\": " + wrapper_object(item_count / 2) + "}, \"z\": 3}";
+}
+
 YamlTextFormatter yaml_formatter(const FormatOptions& options) {
     const std::filesystem::path path = kPath;
     auto config = resolve_config_for_path(path, std::nullopt);
@@ -117,7 +125,8 @@ TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
     for (const FormatOptions& options : option_sets()) {
         const YamlTextFormatter format_yaml = yaml_formatter(options);
         for (const std::string& text :
-             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4)}) {
+             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4),
+              nested_wrappers(120), nested_wrappers(4)}) {
             for (const std::size_t run_bytes : {std::size_t{300}, text.size() / 5}) {
                 auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
                                                           format_yaml, run_bytes);
