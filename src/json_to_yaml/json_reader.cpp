@@ -516,7 +516,8 @@ private:
     // Reads a member's value, a collection the visitor asked for in parts,
     // then drops the collection's own value.
     bool parse_value_in_parts(std::size_t depth, JsonProperty& property) {
-        if (!visit_->enter(property, token_.kind == TokenKind::OpenBracket)) {
+        if (!visit_->enter(result_.tree, result_.comments, property,
+                           token_.kind == TokenKind::OpenBracket)) {
             return fail("Read stopped", token_.start);
         }
         ++parts_depth_;
@@ -525,7 +526,7 @@ private:
         if (!read) {
             return false;
         }
-        if (!visit_->leave()) {
+        if (!visit_->leave(result_.tree.at(property.value).end)) {
             return fail("Read stopped", token_.start);
         }
         result_.tree.values.resize(property.value);

@@ -109,7 +109,8 @@ struct JsonReadResult {
 // A member of an object whose items are handed over (the root, or a member
 // read in parts), whose value is a collection that `descend` names by the
 // offset of its opening bracket, is handed over in parts instead: `enter`
-// with its property once its value's bracket is read, then `item` for each
+// with its property (and the comments read so far) once its value's bracket
+// is read, then `item` for each
 // item of that value (dropped in turn, and read in parts again where
 // `descend` says so), then `leave`. Any hook returning false stops the read;
 // the result is then of no use.
@@ -119,8 +120,10 @@ struct JsonItemVisitor {
         item;
     bool drop_comments = false;
     std::function<bool(std::size_t start)> descend; // may be empty: never
-    std::function<bool(const JsonProperty& property, bool array)> enter;
-    std::function<bool()> leave;
+    std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
+                       const JsonProperty& property, bool array)>
+        enter;
+    std::function<bool(std::size_t end)> leave; // end: past the value's closing bracket
 };
 
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any

@@ -19,7 +19,6 @@
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/yaml_text_writers.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -347,17 +346,20 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
         }
         const std::string_view head = member_cuts[c].head;
         const std::size_t open = start + head.size() - 1; // the member's bracket
-        if (head.empty() || flow.substr(start, head.size()) != head || flow[end - 1] != ']' ||
+        const std::string_view closing = member_cuts[c].closing;
+        if (head.empty() || flow.substr(start, head.size()) != head || end < closing.size() ||
+            flow.substr(end - closing.size(), closing.size()) != closing ||
             member_cuts[c].at <= open) {
             return whole;
         }
-        fed = runs.enter(std::string(head), "]");
+        fed = runs.enter(std::string(head), member_cuts[c].closing);
         std::size_t from = open + 1;
         for (; fed && c < member_cuts.size() && member_cuts[c].at < end; ++c) {
             fed = runs.member_item(flow.substr(from, member_cuts[c].at - from));
             from = member_cuts[c].at + 1;
         }
-        fed = fed && runs.member_item(flow.substr(from, end - 1 - from)) && runs.leave();
+        fed =
+            fed && runs.member_item(flow.substr(from, end - closing.size() - from)) && runs.leave();
         start = end + 1;
     }
     const bool finished =
@@ -371,11 +373,26 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
     return std::optional<std::string>(std::move(runs.output));
 }
 
+// The mark as the first item of a member cut in a block text, at its
+// items' indent.
+std::string mark_line(const RootMemberCut& cut, std::string_view mark) {
+    std::string line(cut.indent, ' ');
+    if (cut.array) {
+        line += "- ";
+        line += mark;
+    } else {
+        line += mark;
+        line += ": 0";
+    }
+    return line;
+}
+
 // The output of a block run that starts inside a member, formatted under the
 // member's key lines and a mark item: what follows the mark's line, or
 // nothing when the key lines and the mark did not come back as they went.
-std::optional<std::string_view> after_member_head(std::string_view piece, std::string_view head,
+std::optional<std::string_view> after_member_head(std::string_view piece, const RootMemberCut& cut,
                                                   std::string_view mark) {
+    const std::string_view head = cut.head;
     if (!piece.starts_with(head)) {
         return std::nullopt;
     }
@@ -385,7 +402,7 @@ std::optional<std::string_view> after_member_head(std::string_view piece, std::s
     while (!line.empty() && line.front() == ' ') {
         line.remove_prefix(1);
     }
-    if (feed == std::string_view::npos || line.substr(0, 2) != "- " || line.substr(2) != mark ||
+    if (feed == std::string_view::npos || line != mark_line(cut, mark).substr(cut.indent) ||
         piece.find(mark, feed) != std::string_view::npos) {
         return std::nullopt;
     }
@@ -486,7 +503,7 @@ format_block_root_items_apart(std::string_view block, const std::vector<std::siz
     for (std::size_t k = 0; k + 1 < run_starts.size(); ++k) {
         std::string run;
         if (run_heads[k] != nullptr) {
-            run = run_heads[k]->head + "  - " + mark + "\n";
+            run = run_heads[k]->head + mark_line(*run_heads[k], mark) + '\n';
         }
         run.append(block, run_starts[k], run_starts[k + 1] - run_starts[k]);
         auto formatted = format_yaml(std::move(run));
@@ -497,7 +514,7 @@ format_block_root_items_apart(std::string_view block, const std::vector<std::siz
         }
         std::optional<std::string_view> piece = formatted->output;
         if (run_heads[k] != nullptr) {
-            piece = after_member_head(*piece, run_heads[k]->head, mark);
+            piece = after_member_head(*piece, *run_heads[k], mark);
             if (!piece) {
                 return std::nullopt;
             }
@@ -524,53 +541,16 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         prescan_json_nesting(text, label, 0)) {
         return whole;
     }
-    // Every member that is a collection, at any depth under members, is
-    // read in parts here too, so that no tree of it is built; its size is
-    // that of the items inside it. Those big enough to be read in parts by
-    // the conversion are kept, by where they start: the members holding one
-    // are big enough too.
-    struct MemberBytes {
-        std::size_t start = 0;
-        std::size_t bytes = 0;
-    };
-    std::vector<MemberBytes> big_members;
-    std::vector<std::size_t> open_members; // indices into big_members
-    JsonItemVisitor measure;
-    measure.item = [&](const JsonTree& tree, const JsonCommentMap&, const JsonProperty*,
-                       std::size_t value) {
-        if (!open_members.empty()) {
-            big_members[open_members.back()].bytes += tree.at(value).end - tree.at(value).start;
-        }
-        return true;
-    };
-    measure.descend = [&](std::size_t start) {
-        open_members.push_back(big_members.size());
-        big_members.push_back({start, 0});
-        return true;
-    };
-    measure.enter = [](const JsonProperty&, bool) { return true; };
-    measure.leave = [&] {
-        const std::size_t bytes = big_members[open_members.back()].bytes;
-        open_members.pop_back();
-        if (!open_members.empty()) {
-            big_members[open_members.back()].bytes += bytes;
-        }
-        // Members inside a small one are small: this one is the last kept.
-        if (bytes / 2 < run_bytes) {
-            big_members.pop_back();
-        }
-        return true;
-    };
-    auto checked = read_json(text, dialect, &measure);
+    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes);
     if (!checked && dialect == JsonDialect::Strict) {
         // The fault the whole conversion reports, found without building
         // the tree up to it.
         return unexpected(diagnostic_with_path(reader_error(checked.error(), label, 0), path));
     }
-    if (!checked || !checked->has_value || !checked->comments.empty()) {
+    if (!checked || !checked->read.has_value || !checked->read.comments.empty()) {
         return whole;
     }
-    const JsonValueKind root_kind = checked->tree.root_value().kind;
+    const JsonValueKind root_kind = checked->read.tree.root_value().kind;
     if (root_kind != JsonValueKind::Array && root_kind != JsonValueKind::Object) {
         return whole;
     }
@@ -588,15 +568,10 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
                              : runs.root_item(tree, property, value);
     };
     if (root_kind == JsonValueKind::Object) {
-        convert.descend = [&](std::size_t start) {
-            return std::binary_search(
-                big_members.begin(), big_members.end(), MemberBytes{start, 0},
-                [](const MemberBytes& a, const MemberBytes& b) { return a.start < b.start; });
-        };
-        convert.enter = [&](const JsonProperty& property, bool array) {
-            return runs.enter(property, array);
-        };
-        convert.leave = [&] { return runs.leave(); };
+        convert.descend = [&](std::size_t start) { return checked->contains(start); };
+        convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty& property,
+                            bool array) { return runs.enter(property, array); };
+        convert.leave = [&](std::size_t) { return runs.leave(); };
     }
     auto converted = read_json(text, dialect, &convert);
     const bool finished = !runs.error && runs.laid_out_in_blocks && converted && runs.finish();

@@ -8,6 +8,7 @@
 #include "core/diagnostic.h"
 #include "core/expected.h"
 #include "core/pipeline.h"
+#include "json_to_yaml/json_members_in_parts.h"
 #include "json_to_yaml/json_reader.h"
 
 #include <cstddef>
@@ -41,16 +42,6 @@ Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,
                              std::size_t run_bytes = kRootItemRunBytes);
-
-// A place inside a root member's array (a wrapper object around one long
-// list) where a run of its items may start: in a flow text the comma before
-// the run's first item, in a block text the start of its lines. head is what
-// opens the member there: in a flow text its key as written, up to and with
-// its "[", in a block text its key's lines.
-struct RootMemberCut {
-    std::size_t at = 0;
-    std::string head;
-};
 
 // The formatted YAML of a YAML flow text already written whole, "[" or "{",
 // root items with commas between them, the closing bracket and a line feed,

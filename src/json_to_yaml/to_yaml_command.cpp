@@ -60,7 +60,8 @@ struct RootItemOffsets {
 };
 
 Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_view text,
-                                               RootItemOffsets& items) {
+                                               RootItemOffsets& items,
+                                               std::vector<RootMemberCut>& member_cuts) {
     switch (kind) {
     case JsonFamilyKind::Json: {
         // JSON never carries comments, so it is always written in flow form.
@@ -73,7 +74,7 @@ Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_
     case JsonFamilyKind::JsonLines:
         return json_lines_to_yaml(text);
     case JsonFamilyKind::Jsonc:
-        return read_jsonc_text(text, &items.starts);
+        return read_jsonc_text(text, &items.starts, &member_cuts, kRootItemRunBytes);
     case JsonFamilyKind::Json5:
         return read_json5_text(text, &items.ends, &items.starts);
     }
@@ -348,7 +349,7 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
         items.starts = std::move(parts->item_starts);
         member_cuts = std::move(parts->member_cuts);
     } else {
-        yaml = project_text(*kind, text, items);
+        yaml = project_text(*kind, text, items, member_cuts);
     }
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);

@@ -287,6 +287,48 @@ TEST(RootItemsApart, RunsOfBlockTextWithCommentsFormatAsTheWhole) {
     }
 }
 
+// Commented JSONC whose long members sit inside wrapper members, with
+// comments at every level: the members are read and written a part at a
+// time, the block text the same as read whole, and its runs formatted
+// under their members' keys come out as the whole does.
+TEST(RootItemsApart, MembersOfCommentedWrappersFormatInRunsAsTheWhole) {
+    const std::string text = "// head\n{\"meta\": {\"v\": 1}, /* before data */ \"data\": { // in\n"
+                             "\"x\": 1, \"inner\": {\"deep\": " +
+                             commented_root(false, 150, false) +
+                             "}, \"also\" /* key */: " + commented_root(true, 80, false) +
+                             " // after also\n}, \"z\": 3}\n// tail\n";
+    std::vector<std::size_t> whole_starts;
+    const std::string whole_block = block_text(text, false, whole_starts);
+    const std::vector<FormatOptions> options = option_sets();
+    for (std::size_t o = 0; o < options.size(); ++o) {
+        const YamlTextFormatter format_yaml = yaml_formatter(options[o]);
+        auto whole = format_yaml(whole_block);
+        ASSERT_TRUE(whole.has_value());
+        for (const std::size_t part_bytes : {std::size_t{300}, std::size_t{2000}}) {
+            std::vector<std::size_t> starts;
+            std::vector<RootMemberCut> cuts;
+            auto block = read_jsonc_text(text, &starts, &cuts, part_bytes);
+            ASSERT_TRUE(block.has_value());
+            EXPECT_EQ(*block, whole_block);
+            EXPECT_EQ(starts.size(), 3U);
+            ASSERT_GT(cuts.size(), 4U);
+            EXPECT_EQ(cuts.front().head, "data:\n  inner:\n    deep:\n");
+            EXPECT_EQ(cuts.back().head,
+                      part_bytes == 300 ? "data:\n  also:\n" : "data:\n  inner:\n    deep:\n");
+            auto apart =
+                format_block_root_items_apart(*block, starts, format_yaml, part_bytes, cuts);
+            // Keys indented otherwise than written come back changed, and
+            // leave the text to the whole conversion.
+            if (options[o].indent_width == FormatOptions{}.indent_width) {
+                ASSERT_TRUE(apart.has_value()) << "option set " << o << ", parts of " << part_bytes;
+            }
+            if (apart) {
+                EXPECT_EQ(*apart, whole->output);
+            }
+        }
+    }
+}
+
 TEST(RootItemsApart, LeavesBlockTextToTheWholeWhereARunCannotShowIt) {
     const YamlTextFormatter format_yaml = yaml_formatter(FormatOptions{});
     std::vector<std::size_t> starts;
