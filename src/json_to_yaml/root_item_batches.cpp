@@ -19,6 +19,7 @@
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/yaml_text_writers.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -355,6 +356,11 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
         fed = runs.enter(std::string(head), member_cuts[c].closing);
         std::size_t from = open + 1;
         for (; fed && c < member_cuts.size() && member_cuts[c].at < end; ++c) {
+            // Cuts in two members of one root item: the text between them
+            // is no run of items of either.
+            if (member_cuts[c].head != head) {
+                return whole;
+            }
             fed = runs.member_item(flow.substr(from, member_cuts[c].at - from));
             from = member_cuts[c].at + 1;
         }
@@ -392,11 +398,21 @@ std::string mark_line(const RootMemberCut& cut, std::string_view mark) {
 // nothing when the key lines and the mark did not come back as they went.
 std::optional<std::string_view> after_member_head(std::string_view piece, const RootMemberCut& cut,
                                                   std::string_view mark) {
-    const std::string_view head = cut.head;
-    if (!piece.starts_with(head)) {
-        return std::nullopt;
+    // The key lines come back as they went, indented as the options say.
+    std::string_view head = cut.head;
+    while (!head.empty()) {
+        const std::size_t feed = head.find('\n');
+        const std::string_view line =
+            head.substr(0, feed == std::string_view::npos ? feed : feed + 1);
+        const std::string_view key =
+            line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        const std::size_t margin = piece.find_first_not_of(' ');
+        if (margin == std::string_view::npos || piece.substr(margin, key.size()) != key) {
+            return std::nullopt;
+        }
+        piece.remove_prefix(margin + key.size());
+        head.remove_prefix(line.size());
     }
-    piece.remove_prefix(head.size());
     const std::size_t feed = piece.find('\n');
     std::string_view line = piece.substr(0, feed);
     while (!line.empty() && line.front() == ' ') {

@@ -317,14 +317,8 @@ TEST(RootItemsApart, MembersOfCommentedWrappersFormatInRunsAsTheWhole) {
                       part_bytes == 300 ? "data:\n  also:\n" : "data:\n  inner:\n    deep:\n");
             auto apart =
                 format_block_root_items_apart(*block, starts, format_yaml, part_bytes, cuts);
-            // Keys indented otherwise than written come back changed, and
-            // leave the text to the whole conversion.
-            if (options[o].indent_width == FormatOptions{}.indent_width) {
-                ASSERT_TRUE(apart.has_value()) << "option set " << o << ", parts of " << part_bytes;
-            }
-            if (apart) {
-                EXPECT_EQ(*apart, whole->output);
-            }
+            ASSERT_TRUE(apart.has_value()) << "option set " << o << ", parts of " << part_bytes;
+            EXPECT_EQ(*apart, whole->output);
         }
     }
 }
