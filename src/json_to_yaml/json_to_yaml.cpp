@@ -241,10 +241,11 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
     if (std::optional<Diagnostic> nesting = prescan_json_nesting(text, "JSONC", 0)) {
         return unexpected(std::move(*nesting));
     }
+    const bool commented = holds_jsonc_comment(text);
     // The members big enough to fill runs of their own are read in parts;
     // a fault is left to the read below.
     std::optional<JsonMembersInParts> in_parts;
-    if (root_item_starts != nullptr && member_cuts != nullptr && part_bytes > 0 &&
+    if (commented && root_item_starts != nullptr && member_cuts != nullptr && part_bytes > 0 &&
         text.size() / 2 >= part_bytes) {
         auto found = find_json_members_in_parts(text, JsonDialect::Jsonc, 2 * part_bytes);
         if (found && !found->starts.empty()) {
@@ -332,7 +333,6 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
         write_jsonc_comments(cursor, out, end, levels.empty() ? 0 : levels.back().indent);
         return true;
     };
-    const bool commented = holds_jsonc_comment(text);
     Expected<JsonReadResult, JsonReadError> read =
         read_json(text, JsonDialect::Jsonc, commented ? &write_item : nullptr);
     if (!read) {
