@@ -558,9 +558,10 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         return whole;
     }
     auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes);
-    if (!checked && dialect == JsonDialect::Strict) {
+    if (!checked) {
         // The fault the whole conversion reports, found without building
-        // the tree up to it.
+        // the tree up to it: JSONC here holds no comment whose line breaks
+        // the whole conversion would count otherwise.
         return unexpected(diagnostic_with_path(reader_error(checked.error(), label, 0), path));
     }
     if (!checked || !checked->read.has_value || !checked->read.comments.empty()) {

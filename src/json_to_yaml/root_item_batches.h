@@ -31,13 +31,13 @@ inline constexpr std::size_t kRootItemRunBytes = std::size_t{1} << 18;
 
 // The formatted YAML of text read as dialect (Strict for JSON, Jsonc), the
 // runs' outputs one after another; nothing when the text is left to the
-// whole conversion: shorter than two runs, a fault of reading JSONC (the
-// whole conversion reports it, its positions counted after comment line
-// breaks are made line feeds), a root that is no array or object, a comment,
-// or a run the formatter did not lay out in block form (kept on one line or
-// written as read, where the whole might be laid out otherwise). Errors are
-// the formatter's, and a fault of reading JSON, as the whole conversion
-// gives it, at path.
+// whole conversion: shorter than two runs, nested too deep (the whole
+// conversion reports it), a root that is no array or object, a comment (in
+// JSONC, whose conversion then counts positions after comment line breaks
+// are made line feeds), or a run the formatter did not lay out in block
+// form (kept on one line or written as read, where the whole might be laid
+// out otherwise). Errors are the formatter's, and a fault of reading, as
+// the whole conversion gives it, at path.
 Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,

@@ -12,7 +12,7 @@
 #include "core/utf8.h"
 #include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_root_parts.h"
-#include "json_to_yaml/json5_syntax_check.h"
+#include "json_to_yaml/json5_text_check.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -343,10 +343,10 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     std::optional<Json5PartsYaml> parts;
     if (*kind == JsonFamilyKind::Json5 && text.size() / 2 >= kRootItemRunBytes) {
         parts = read_json5_text_in_parts(text, kRootItemRunBytes);
-        // A fault the whole read would find before reading any value is
-        // found without its token list and syntax tree.
+        // A fault is found without the whole read's token list and syntax
+        // tree.
         if (!parts) {
-            if (std::optional<Diagnostic> fault = check_json5_syntax(text)) {
+            if (std::optional<Diagnostic> fault = check_json5_text(text)) {
                 return diagnostic_with_path(std::move(*fault), path);
             }
         }

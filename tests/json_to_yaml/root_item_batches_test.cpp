@@ -148,25 +148,33 @@ TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
         {"[1, 2]", JsonDialect::Strict},                             // too short
         {"\"" + std::string(5000, 'x') + "\"", JsonDialect::Strict}, // a root scalar
         {"// note\n" + items, JsonDialect::Jsonc},                   // a comment
-        {items + "[]", JsonDialect::Jsonc},                          // a fault of JSONC
     };
     for (const auto& [text, dialect] : whole_cases) {
         auto apart = format_json_root_items_apart(kPath, text, dialect, format_yaml, 300);
         ASSERT_TRUE(apart.has_value());
         EXPECT_FALSE(apart->has_value()) << text.substr(0, 40);
     }
-    // A fault of JSON is the whole conversion's error, with the path.
+    // A fault of JSON, or of JSONC without comments, is the whole
+    // conversion's error, with the path.
     for (const std::string& faulty :
          {items.substr(0, items.size() - 3), items + "[]", items.substr(0, 900) + "]"}) {
-        auto apart =
-            format_json_root_items_apart(kPath, faulty, JsonDialect::Strict, format_yaml, 300);
-        ASSERT_FALSE(apart.has_value());
-        auto whole = parse_json_value(faulty, 0);
-        ASSERT_FALSE(whole.has_value());
-        EXPECT_EQ(apart.error().message, whole.error().message);
-        EXPECT_EQ(apart.error().line, whole.error().line);
-        EXPECT_EQ(apart.error().column, whole.error().column);
-        EXPECT_EQ(apart.error().path, kPath);
+        for (const JsonDialect dialect : {JsonDialect::Strict, JsonDialect::Jsonc}) {
+            auto apart = format_json_root_items_apart(kPath, faulty, dialect, format_yaml, 300);
+            ASSERT_FALSE(apart.has_value());
+            std::optional<Diagnostic> whole;
+            if (dialect == JsonDialect::Strict) {
+                auto tree = parse_json_value(faulty, 0);
+                whole = tree ? std::nullopt : std::optional(tree.error());
+            } else {
+                auto yaml = read_jsonc_text(faulty);
+                whole = yaml ? std::nullopt : std::optional(yaml.error());
+            }
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_EQ(apart.error().message, whole->message);
+            EXPECT_EQ(apart.error().line, whole->line);
+            EXPECT_EQ(apart.error().column, whole->column);
+            EXPECT_EQ(apart.error().path, kPath);
+        }
     }
     // Runs that fit on one line: the whole might too.
     for (const std::string& text : {items, wrapper_object(120)}) {

@@ -4,9 +4,11 @@
 // sign is moved past them before parsing, and a keyword is a key when the
 // next token that is no trivia is a colon, which one token of lookahead
 // settles. A fault of the tokenizer anywhere comes before one of the token
-// pass, which comes before one of the parser, as the whole read runs them.
-#include "json_to_yaml/json5_syntax_check.h"
+// pass, which comes before one of the parser, which comes before one of the
+// values (read in the order of the text), as the whole read runs them.
+#include "json_to_yaml/json5_text_check.h"
 
+#include "json_to_yaml/json5_decode.h"
 #include "json_to_yaml/json5_parser.h"
 #include "json_to_yaml/json5_prescan.h"
 #include "json_to_yaml/json5_tokenizer.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tovrin {
@@ -117,6 +120,9 @@ public:
         : text_(text), replacements_(replacements) {}
 
     std::optional<Json5SyntaxError> error;
+    // The first fault of reading the values (a key or string that does not
+    // decode, a repeated key), which counts only when the syntax holds.
+    std::optional<Json5SyntaxError> value_error;
 
     // A token, trivia left out; it is parsed once the next one is known.
     void take(const Json5Token& token) {
@@ -162,7 +168,8 @@ private:
     std::string_view text_;
     const std::vector<Json5Replacement>& replacements_;
     std::optional<Json5Token> held_;
-    std::vector<Expect> stack_; // one entry per open collection
+    std::vector<Expect> stack_;                         // one entry per open collection
+    std::vector<std::unordered_set<std::string>> keys_; // each open collection's keys
     std::optional<Json5Token> sign_;
     bool root_done_ = false;
 
@@ -196,6 +203,7 @@ private:
                        token.kind == Json5TokenKind::DoubleQuotedString ||
                        token.kind == Json5TokenKind::SingleQuotedString) {
                 stack_.back() = Expect::Colon;
+                note_key(token);
             } else {
                 fail("Invalid token for unquoted key (" +
                          std::to_string(map_json5_offset(token.end, replacements_)) + ", " +
@@ -260,6 +268,7 @@ private:
             }
             stack_.push_back(token.kind == Json5TokenKind::LeftBrace ? Expect::KeyOrClose
                                                                      : Expect::ValueOrClose);
+            keys_.emplace_back();
             return;
         case Json5TokenKind::Plus:
         case Json5TokenKind::Minus:
@@ -267,6 +276,15 @@ private:
             return;
         default:
             break;
+        }
+        if (!value_error && (token.kind == Json5TokenKind::DoubleQuotedString ||
+                             token.kind == Json5TokenKind::SingleQuotedString)) {
+            const std::string_view written = json5_token_text(text_, token);
+            auto decoded =
+                decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+            if (!decoded) {
+                value_error = std::move(decoded.error());
+            }
         }
         if (!is_scalar_kind(token.kind)) {
             fail("Unexpected token of type " + std::string(json5_token_kind_name(token.kind)) +
@@ -279,7 +297,26 @@ private:
 
     void close() {
         stack_.pop_back();
+        keys_.pop_back();
         value_done();
+    }
+
+    // Decodes a key as the reader does and adds it to its object's.
+    void note_key(const Json5Token& token) {
+        if (value_error) {
+            return;
+        }
+        const std::string_view written = json5_token_text(text_, token);
+        Expected<std::string, Json5SyntaxError> key =
+            token.kind == Json5TokenKind::Name
+                ? decode_json5_identifier(written, token.start)
+                : decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+        if (!key) {
+            value_error = std::move(key.error());
+        } else if (!keys_.back().insert(*key).second) {
+            value_error = Json5SyntaxError{"duplicate key in JSON object: " + message_text(*key),
+                                           token.start};
+        }
     }
 
     void value_done() {
@@ -294,7 +331,7 @@ private:
 
 } // namespace
 
-std::optional<Diagnostic> check_json5_syntax(std::string_view input) {
+std::optional<Diagnostic> check_json5_text(std::string_view input) {
     Expected<std::vector<Json5Replacement>, Diagnostic> replacements = prescan_json5(input);
     if (!replacements) {
         return std::move(replacements.error());
@@ -325,6 +362,10 @@ std::optional<Diagnostic> check_json5_syntax(std::string_view input) {
     if (parser.error) {
         return json5_error_owned(input, *replacements, parser.error->offset,
                                  std::move(parser.error->message));
+    }
+    if (parser.value_error) {
+        return json5_error_mapped(input, *replacements, parser.value_error->offset,
+                                  parser.value_error->message);
     }
     return std::nullopt;
 }
