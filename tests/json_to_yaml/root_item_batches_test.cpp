@@ -1,6 +1,7 @@
 #include "config/discovery.h"
 #include "core/document_kind.h"
 #include "core/options.h"
+#include "json_to_yaml/json5_root_parts.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -240,6 +241,43 @@ TEST(RootItemsApart, RunsOfJson5FlowTextFormatAsTheWhole) {
         auto apart = format_flow_root_items_apart(*flow, ends, formatter, run_bytes);
         ASSERT_TRUE(apart.has_value());
         EXPECT_FALSE(apart->has_value());
+    }
+}
+
+// JSON5 wrappers read in parts, a list under two keys and an object under
+// one, with and without comments: the runs of their members, cut where the
+// parts were, format as the whole text does.
+TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
+    for (const bool commented : {false, true}) {
+        const std::string list = json5_root(false, 120);
+        const std::string members = json5_root(true, 120);
+        const std::string text = std::string(commented ? "// wrappers\n{kind: 1, layer: {features: "
+                                                       : "{kind: 1, layer: {features: ") +
+                                 list + "}, index: {by_id: " + members +
+                                 (commented ? "} // end\n}\n" : "}}\n");
+        auto whole_yaml = read_json5_text(text);
+        ASSERT_TRUE(whole_yaml.has_value());
+        auto parts = read_json5_text_in_parts(text, 2000);
+        ASSERT_TRUE(parts.has_value());
+        ASSERT_GT(parts->member_cuts.size(), 2U);
+        EXPECT_EQ(parts->yaml, *whole_yaml);
+        for (const FormatOptions& options : option_sets()) {
+            const YamlTextFormatter format_yaml = yaml_formatter(options);
+            auto whole = format_yaml(*whole_yaml);
+            ASSERT_TRUE(whole.has_value());
+            if (commented) {
+                auto apart = format_block_root_items_apart(parts->yaml, parts->item_starts,
+                                                           format_yaml, 2000, parts->member_cuts);
+                ASSERT_TRUE(apart.has_value());
+                EXPECT_EQ(*apart, whole->output);
+            } else {
+                auto apart = format_flow_root_items_apart(parts->yaml, parts->item_ends,
+                                                          format_yaml, 2000, parts->member_cuts);
+                ASSERT_TRUE(apart.has_value());
+                ASSERT_TRUE(apart->has_value());
+                EXPECT_EQ(**apart, whole->output);
+            }
+        }
     }
 }
 

@@ -224,24 +224,18 @@ TEST(WriteJsonAsYaml, JsonLinesWrittenInPartsAsTheWholeStreamFormatsOrNotAtAll) 
     EXPECT_EQ(failed->message, "failed to write stdout: No space left on device");
 }
 
-// The shapes of a root holding records; Nested is a wrapper inside a
-// wrapper object, the records an object's members.
-enum class RecordRoot : std::uint8_t { Array, Object, Wrapper, FlowWrapper, Nested, FlowNested };
+// The shapes of a root holding records.
+enum class RecordRoot : std::uint8_t { Array, Object, Wrapper, FlowWrapper };
 
 // Records with comments above, inside and after them, in a root array or
 // object, or in an array that is a wrapper object's member: JSONC, or JSON5
 // with its own syntax when json5 is set.
 std::string commented_records(bool json5, RecordRoot root, int count) {
-    const bool object = root == RecordRoot::Object || root == RecordRoot::Nested;
+    const bool object = root == RecordRoot::Object;
     std::string text = object ? "// records\n{" : "// records\n[";
     if (root == RecordRoot::Wrapper) {
         text = json5 ? "// records\n{kind: 'list', // the list\n  data: /* here */ ["
                      : "// records\n{\"kind\": \"list\", // the list\n  \"data\": /* here */ [";
-    }
-    if (root == RecordRoot::Nested) {
-        text = json5 ? "// records\n{kind: 'map', outer: { // the map\n  data: /* here */ {"
-                     : "// records\n{\"kind\": \"map\", \"outer\": { // the map\n  \"data\": "
-                       "/* here */ {";
     }
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
@@ -258,10 +252,6 @@ std::string commented_records(bool json5, RecordRoot root, int count) {
         return text + (json5 ? "\n  // last\n], count: 9,}\n// end\n"
                              : "{}\n  // last\n], \"count\": 9}\n// end\n");
     }
-    if (root == RecordRoot::Nested) {
-        return text + (json5 ? "\n  // last\n}}, count: 9,}\n// end\n"
-                             : "\"z\": 0\n  // last\n} /* data */}, \"count\": 9}\n// end\n");
-    }
     return text + (object ? "\n}\n// end\n" : "\n]\n// end\n");
 }
 
@@ -269,10 +259,9 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
     const testing::ScratchDirectory directory;
     for (const bool json5 : {false, true}) {
         const std::filesystem::path path = directory.root() / (json5 ? "a.json5" : "a.jsonc");
-        for (const RecordRoot root :
-             {RecordRoot::Array, RecordRoot::Object, RecordRoot::Wrapper, RecordRoot::FlowWrapper,
-              RecordRoot::Nested, RecordRoot::FlowNested}) {
-            const bool flow = root == RecordRoot::FlowWrapper || root == RecordRoot::FlowNested;
+        for (const RecordRoot root : {RecordRoot::Array, RecordRoot::Object, RecordRoot::Wrapper,
+                                      RecordRoot::FlowWrapper}) {
+            const bool flow = root == RecordRoot::FlowWrapper;
             if (flow && !json5) {
                 continue; // uncommented JSONC is read as JSON is
             }
@@ -280,12 +269,8 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
             std::string text = commented_records(json5, root, 9000);
             if (flow) {
                 // Without comments: a wrapper written in flow form.
-                const bool nested = root == RecordRoot::FlowNested;
-                text = std::string(nested ? "{\"kind\": 1, \"outer\": {\"data\": "
-                                          : "{\"kind\": 1, \"data\": ") +
-                       commented_records(json5, nested ? RecordRoot::Object : RecordRoot::Array,
-                                         12000) +
-                       (nested ? "}" : "") + ", \"count\": 9}";
+                text = "{\"kind\": 1, \"data\": " +
+                       commented_records(json5, RecordRoot::Array, 12000) + ", \"count\": 9}";
                 for (std::size_t at = text.find("//"); at != std::string::npos;
                      at = text.find("//", at)) {
                     text.erase(at, text.find('\n', at) - at);
