@@ -135,12 +135,7 @@ struct RootCuts {
     // Adds a key of an object that may be read in more than one part; false
     // when it is there already or does not read (the whole read says why).
     static bool note_key(std::string_view text, const Json5Token& token, OpenCollection& object) {
-        const std::string_view written = json5_token_text(text, token);
-        Expected<std::string, Json5SyntaxError> key =
-            token.kind == Json5TokenKind::SingleQuotedString ||
-                    token.kind == Json5TokenKind::DoubleQuotedString
-                ? decode_json5_string(written.substr(1, written.size() - 2), token.start + 1)
-                : decode_json5_identifier(written, token.start);
+        Expected<std::string, Json5SyntaxError> key = decode_json5_key(text, token);
         return key && object.keys.insert(std::move(*key)).second;
     }
 };
@@ -215,11 +210,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
     // The parts are cut from the text the tokenizer reads, which has no
     // line separator left to replace.
     std::string replaced;
-    std::string_view text = input;
-    if (!replacements->empty()) {
-        replaced = apply_json5_replacements(input, *replacements);
-        text = replaced;
-    }
+    const std::string_view text = json5_tokenizer_text(input, *replacements, replaced);
     RootCuts root;
     const Json5TokenVisitor take = [&](const Json5Token& token) {
         root.take(text, token, part_bytes);

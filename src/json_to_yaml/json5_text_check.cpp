@@ -23,20 +23,6 @@ namespace tovrin {
 
 namespace {
 
-bool is_number_kind(Json5TokenKind kind) {
-    switch (kind) {
-    case Json5TokenKind::Integer:
-    case Json5TokenKind::Float:
-    case Json5TokenKind::Exponent:
-    case Json5TokenKind::Infinity:
-    case Json5TokenKind::NaN:
-    case Json5TokenKind::Hexadecimal:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_scalar_kind(Json5TokenKind kind) {
     switch (kind) {
     case Json5TokenKind::Null:
@@ -46,20 +32,7 @@ bool is_scalar_kind(Json5TokenKind kind) {
     case Json5TokenKind::SingleQuotedString:
         return true;
     default:
-        return is_number_kind(kind);
-    }
-}
-
-bool is_keyword(Json5TokenKind kind) {
-    switch (kind) {
-    case Json5TokenKind::True:
-    case Json5TokenKind::False:
-    case Json5TokenKind::Null:
-    case Json5TokenKind::Infinity:
-    case Json5TokenKind::NaN:
-        return true;
-    default:
-        return false;
+        return is_json5_number_kind(kind);
     }
 }
 
@@ -71,47 +44,6 @@ enum class Expect : std::uint8_t {
     CommaOrBrace, // after a member's value
     ValueOrClose, // after "[" or an element's comma
     CommaOrBracket,
-};
-
-// The token pass: nesting beyond the limit, and a sign followed, across
-// trivia only, by another sign.
-struct TokenPass {
-    std::size_t depth = 0;
-    bool after_sign = false;
-    std::optional<Json5SyntaxError> error;
-
-    void take(const Json5Token& token) {
-        if (error) {
-            return;
-        }
-        switch (token.kind) {
-        case Json5TokenKind::LeftBrace:
-        case Json5TokenKind::LeftBracket:
-            if (++depth > kJson5MaxNesting) {
-                error = Json5SyntaxError{"nesting exceeds 256 levels", token.start};
-            }
-            after_sign = false;
-            return;
-        case Json5TokenKind::RightBrace:
-        case Json5TokenKind::RightBracket:
-            depth -= depth > 0 ? 1 : 0;
-            after_sign = false;
-            return;
-        case Json5TokenKind::BlockComment:
-        case Json5TokenKind::LineComment:
-            return;
-        case Json5TokenKind::Plus:
-        case Json5TokenKind::Minus:
-            if (after_sign) {
-                error = Json5SyntaxError{"Only one unary operator is allowed", token.start};
-            }
-            after_sign = true;
-            return;
-        default:
-            after_sign = false;
-            return;
-        }
-    }
 };
 
 class StreamParser {
@@ -128,7 +60,7 @@ public:
     void take(const Json5Token& token) {
         if (held_) {
             Json5Token current = *held_;
-            if (is_keyword(current.kind) && token.kind == Json5TokenKind::Colon) {
+            if (is_json5_keyword(current.kind) && token.kind == Json5TokenKind::Colon) {
                 current.kind = Json5TokenKind::Name;
             }
             parse(current);
@@ -252,7 +184,7 @@ private:
             sign_.reset();
             if (token.kind == Json5TokenKind::Plus || token.kind == Json5TokenKind::Minus) {
                 fail("Only one unary operator is allowed", token.start);
-            } else if (!is_number_kind(token.kind)) {
+            } else if (!is_json5_number_kind(token.kind)) {
                 fail("Unary operations not allowed for value " + shown_text(token), sign.start);
             } else {
                 value_done();
@@ -306,11 +238,7 @@ private:
         if (value_error) {
             return;
         }
-        const std::string_view written = json5_token_text(text_, token);
-        Expected<std::string, Json5SyntaxError> key =
-            token.kind == Json5TokenKind::Name
-                ? decode_json5_identifier(written, token.start)
-                : decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+        Expected<std::string, Json5SyntaxError> key = decode_json5_key(text_, token);
         if (!key) {
             value_error = std::move(key.error());
         } else if (!keys_.back().insert(*key).second) {
@@ -337,12 +265,8 @@ std::optional<Diagnostic> check_json5_text(std::string_view input) {
         return std::move(replacements.error());
     }
     std::string replaced;
-    std::string_view text = input;
-    if (!replacements->empty()) {
-        replaced = apply_json5_replacements(input, *replacements);
-        text = replaced;
-    }
-    TokenPass pass;
+    const std::string_view text = json5_tokenizer_text(input, *replacements, replaced);
+    Json5TokenPass pass;
     StreamParser parser(text, *replacements);
     std::optional<Json5SyntaxError> tokenizing =
         tokenize_json5_each(text, [&](const Json5Token& token) {
