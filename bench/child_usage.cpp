@@ -53,6 +53,7 @@ ChildUsage run_with_input(const std::string& program, const std::vector<std::str
         return usage;
     }
     usage.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usage.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     usage.cpu_seconds =
         static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
         static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
@@ -62,7 +63,7 @@ ChildUsage run_with_input(const std::string& program, const std::vector<std::str
 
 void measure_child_peak_memory(benchmark::State& state, const std::string& program,
                                const std::vector<std::string>& arguments, const fs::path& input,
-                               const char* failure) {
+                               const char* failure, int expected_status) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(input, error);
     if (error || size == 0) {
@@ -72,7 +73,7 @@ void measure_child_peak_memory(benchmark::State& state, const std::string& progr
     std::int64_t peak = 0;
     for (auto _ : state) {
         const ChildUsage usage = run_with_input(program, arguments, input);
-        if (!usage.success) {
+        if (usage.exit_status != expected_status) {
             state.SkipWithError(failure);
             return;
         }

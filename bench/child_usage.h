@@ -32,6 +32,7 @@ private:
 
 struct ChildUsage {
     bool success = false;
+    int exit_status = -1;            // when the child exited
     double cpu_seconds = 0;          // user and system time
     std::int64_t peak_rss_bytes = 0; // ru_maxrss
 };
@@ -44,9 +45,11 @@ ChildUsage run_with_input(const std::string& program, const std::vector<std::str
 // Runs the program on the input file once per iteration, the child's CPU
 // time being the iteration's time, and reports the input's size in MB, the
 // largest peak resident set size in MB and that peak per MB of input.
-// failure is the error shown when the program does not end in success.
+// failure is the error shown when the program does not exit with
+// expected_status (0: success; an input it must refuse expects another).
 void measure_child_peak_memory(benchmark::State& state, const std::string& program,
                                const std::vector<std::string>& arguments,
-                               const std::filesystem::path& input, const char* failure);
+                               const std::filesystem::path& input, const char* failure,
+                               int expected_status = 0);
 
 } // namespace tovrin::bench

@@ -168,8 +168,13 @@ std::string commented_records(std::size_t bytes, bool json5) {
 // (range(0) = 1), as the same array read as JSON5 (range(0) = 2) or as that
 // array inside a wrapper object, as GeoJSON holds its features (range(0) =
 // 3), or as commented records in JSONC (range(0) = 4) and JSON5 (range(0) =
-// 5), and those inside the same wrapper (range(0) = 6 and 7); the child's
-// peak resident set size is also given per MB of input. range(2) = 0 runs the
+// 5), and those inside the same wrapper (range(0) = 6 and 7); then that
+// wrapper's list inside a member of another wrapper as JSON (range(0) = 8),
+// JSON5 (range(0) = 9) and, holding commented records, JSONC (range(0) = 10)
+// and JSON5 (range(0) = 11); and JSON5 with a syntax fault near its end,
+// which is refused, without comments (range(0) = 12) and with them
+// (range(0) = 13); the child's peak resident set size is also given per MB
+// of input. range(2) = 0 runs the
 // built program; 1 runs the program named by TOVRIN_BASE_PROGRAM (a build of
 // the base to pair the figures with), and is skipped when that is not set.
 void BM_ToYamlPeakMemory(benchmark::State& state) {
@@ -186,33 +191,42 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const std::string name = as_lines              ? "records.jsonl"
-                             : state.range(0) == 2 ? "records.json5"
-                             : state.range(0) == 4 ? "records.jsonc"
-                             : state.range(0) == 5 ? "records.json5"
-                             : state.range(0) == 6 ? "records.jsonc"
-                             : state.range(0) == 7 ? "records.json5"
-                                                   : "records.json";
+    const int form = static_cast<int>(state.range(0));
+    const bool nested = form >= 8 && form <= 11;
+    const bool faulty = form >= 12;
+    const bool commented = (form >= 4 && form <= 7) || form == 10 || form == 11 || form == 13;
+    const bool jsonc = form == 4 || form == 6 || form == 10;
+    const bool json5 = form == 2 || form == 5 || form == 7 || form == 9 || form == 11 || form >= 12;
+    const std::string name = as_lines ? "records.jsonl"
+                             : jsonc  ? "records.jsonc"
+                             : json5  ? "records.json5"
+                                      : "records.json";
     const std::filesystem::path file = directory.path() / name;
     {
-        const std::string text =
-            state.range(0) >= 4
-                ? commented_records(megabytes << 20, state.range(0) == 5 || state.range(0) == 7)
-                : small_records(megabytes << 20, as_lines);
+        std::string text = commented ? commented_records(megabytes << 20, json5)
+                                     : small_records(megabytes << 20, as_lines);
+        if (faulty) {
+            text.insert(text.rfind('{', text.size() - 100), "[1,, 2], ");
+        }
         std::ofstream out(file, std::ios::binary);
-        if (state.range(0) == 3 || state.range(0) >= 6) {
+        if (nested) {
+            out << "{\"type\": \"FeatureCollection\", \"layer\": {\"features\": " << text
+                << "}, \"count\": 1}\n";
+        } else if (form == 3 || (form >= 6 && form <= 7)) {
             out << "{\"type\": \"FeatureCollection\", \"features\": " << text
                 << ", \"count\": 1}\n";
         } else {
             out << text;
         }
     }
-    tovrin::bench::measure_child_peak_memory(state, program, {"to-yaml", "--stdin-file-path", name},
-                                             file, "the program did not convert the file");
+    tovrin::bench::measure_child_peak_memory(
+        state, program, {"to-yaml", "--stdin-file-path", name}, file,
+        faulty ? "the program did not refuse the file" : "the program did not convert the file",
+        faulty ? 1 : 0);
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"form", "MB", "base"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {20}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {20}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -185,4 +185,14 @@ Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view
     return out;
 }
 
+Expected<std::string, Json5SyntaxError> decode_json5_key(std::string_view text,
+                                                         const Json5Token& token) {
+    const std::string_view written = json5_token_text(text, token);
+    if (token.kind == Json5TokenKind::DoubleQuotedString ||
+        token.kind == Json5TokenKind::SingleQuotedString) {
+        return decode_json5_string(written.substr(1, written.size() - 2), token.start + 1);
+    }
+    return decode_json5_identifier(written, token.start);
+}
+
 } // namespace tovrin

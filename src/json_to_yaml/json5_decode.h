@@ -21,4 +21,9 @@ Expected<std::string, Json5SyntaxError> decode_json5_string(std::string_view raw
 Expected<std::string, Json5SyntaxError> decode_json5_identifier(std::string_view raw,
                                                                 std::size_t offset);
 
+// A member's key token of the tokenizer's text (a name, a keyword before a
+// colon, or a quoted string) decoded.
+Expected<std::string, Json5SyntaxError> decode_json5_key(std::string_view text,
+                                                         const Json5Token& token);
+
 } // namespace tovrin

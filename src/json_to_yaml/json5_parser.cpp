@@ -15,20 +15,6 @@ namespace tovrin {
 
 namespace {
 
-bool is_number_kind(Json5TokenKind kind) {
-    switch (kind) {
-    case Json5TokenKind::Integer:
-    case Json5TokenKind::Float:
-    case Json5TokenKind::Exponent:
-    case Json5TokenKind::Infinity:
-    case Json5TokenKind::NaN:
-    case Json5TokenKind::Hexadecimal:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class Parser {
 public:
     Parser(std::string_view text, const std::vector<Json5Token>& tokens,
@@ -142,7 +128,7 @@ private:
             if (next.kind == Json5TokenKind::Plus || next.kind == Json5TokenKind::Minus) {
                 return fail("Only one unary operator is allowed", next.start);
             }
-            if (!is_number_kind(next.kind)) {
+            if (!is_json5_number_kind(next.kind)) {
                 return fail("Unary operations not allowed for value " + shown_text(next),
                             token.start);
             }
@@ -297,6 +283,40 @@ private:
 };
 
 } // namespace
+
+void Json5TokenPass::take(const Json5Token& token) {
+    if (error) {
+        return;
+    }
+    switch (token.kind) {
+    case Json5TokenKind::LeftBrace:
+    case Json5TokenKind::LeftBracket:
+        if (++depth > kJson5MaxNesting) {
+            error = Json5SyntaxError{"nesting exceeds 256 levels", token.start};
+        }
+        after_sign = false;
+        return;
+    case Json5TokenKind::RightBrace:
+    case Json5TokenKind::RightBracket:
+        depth -= depth > 0 ? 1 : 0;
+        after_sign = false;
+        return;
+    case Json5TokenKind::BlockComment:
+    case Json5TokenKind::LineComment:
+        has_comments = true;
+        return;
+    case Json5TokenKind::Plus:
+    case Json5TokenKind::Minus:
+        if (after_sign) {
+            error = Json5SyntaxError{"Only one unary operator is allowed", token.start};
+        }
+        after_sign = true;
+        return;
+    default:
+        after_sign = false;
+        return;
+    }
+}
 
 Expected<Json5Ast, Json5SyntaxError>
 parse_json5_tokens(std::string_view text, const std::vector<Json5Token>& tokens,

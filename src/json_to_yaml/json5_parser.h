@@ -9,6 +9,7 @@
 #include "json_to_yaml/json5_tokens.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,19 @@ struct Json5Ast {
     Json5Run before;
     std::size_t root = 0;
     Json5Run after;
+};
+
+// The pass over the tokens, trivia included, that comes before parsing:
+// it refuses nesting beyond the limit and a sign followed, across trivia
+// only, by another sign, and notes whether any comment was seen. The first
+// refusal stays.
+struct Json5TokenPass {
+    std::size_t depth = 0;
+    bool after_sign = false;
+    bool has_comments = false;
+    std::optional<Json5SyntaxError> error;
+
+    void take(const Json5Token& token);
 };
 
 // Parses the tokens of `text`, the input with `replacements` made. A sign

@@ -98,6 +98,16 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
     return replacements;
 }
 
+std::string_view json5_tokenizer_text(std::string_view input,
+                                      const std::vector<Json5Replacement>& replacements,
+                                      std::string& storage) {
+    if (replacements.empty()) {
+        return input;
+    }
+    storage = apply_json5_replacements(input, replacements);
+    return storage;
+}
+
 std::string apply_json5_replacements(std::string_view text,
                                      const std::vector<Json5Replacement>& replacements) {
     std::size_t length = text.size();

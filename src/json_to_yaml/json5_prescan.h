@@ -31,6 +31,12 @@ Expected<std::vector<Json5Replacement>, Diagnostic> prescan_json5(std::string_vi
 std::string apply_json5_replacements(std::string_view text,
                                      const std::vector<Json5Replacement>& replacements);
 
+// The text the tokenizer reads: the input, or storage holding it with the
+// replacements made when there are any.
+std::string_view json5_tokenizer_text(std::string_view input,
+                                      const std::vector<Json5Replacement>& replacements,
+                                      std::string& storage);
+
 // The input offset of an offset in the tokenizer's text.
 std::size_t map_json5_offset(std::size_t offset, const std::vector<Json5Replacement>& replacements);
 

@@ -25,74 +25,20 @@ bool is_sign(Json5TokenKind kind) {
     return kind == Json5TokenKind::Plus || kind == Json5TokenKind::Minus;
 }
 
-bool is_keyword(Json5TokenKind kind) {
-    switch (kind) {
-    case Json5TokenKind::True:
-    case Json5TokenKind::False:
-    case Json5TokenKind::Null:
-    case Json5TokenKind::Infinity:
-    case Json5TokenKind::NaN:
-        return true;
-    default:
-        return false;
-    }
-}
-
-struct TokenPassResult {
-    bool has_comments = false;
-    std::optional<std::size_t> error_offset; // in the tokenizer's text
-    std::string_view error_message;
-};
-
-// Refuses nesting beyond the limit and a sign followed, across trivia only, by
-// another sign; notes whether any comment was seen.
-TokenPassResult run_token_pass(std::string_view text, const std::vector<Json5Token>& tokens) {
-    TokenPassResult result;
-    std::size_t depth = 0;
-    bool after_sign = false;
+// The token pass; block comment tokens run through their "*/".
+Json5TokenPass run_token_pass(std::string_view text, const std::vector<Json5Token>& tokens) {
+    Json5TokenPass pass;
     for (const Json5Token& token : tokens) {
-        switch (token.kind) {
-        case Json5TokenKind::LeftBrace:
-        case Json5TokenKind::LeftBracket:
-            ++depth;
-            if (depth > kJson5MaxNesting) {
-                result.error_offset = token.start;
-                result.error_message = "nesting exceeds 256 levels";
-                return result;
-            }
-            after_sign = false;
-            break;
-        case Json5TokenKind::RightBrace:
-        case Json5TokenKind::RightBracket:
-            if (depth > 0) {
-                --depth;
-            }
-            after_sign = false;
-            break;
-        case Json5TokenKind::BlockComment:
-            // The tokenizer's block comment tokens already run through "*/".
+        if (token.kind == Json5TokenKind::BlockComment) {
             internal_check(token.end - token.start >= 4 && text.substr(token.end - 2, 2) == "*/",
                            "JSON5 block comment tokens cover their closing delimiter");
-            result.has_comments = true;
-            break;
-        case Json5TokenKind::LineComment:
-            result.has_comments = true;
-            break;
-        case Json5TokenKind::Plus:
-        case Json5TokenKind::Minus:
-            if (after_sign) {
-                result.error_offset = token.start;
-                result.error_message = "Only one unary operator is allowed";
-                return result;
-            }
-            after_sign = true;
-            break;
-        default:
-            after_sign = false;
+        }
+        pass.take(token);
+        if (pass.error) {
             break;
         }
     }
-    return result;
+    return pass;
 }
 
 // Moves every sign that trivia follows behind that trivia, so that it stands
@@ -124,7 +70,7 @@ void turn_keyword_keys_into_names(std::vector<Json5Token>& tokens) {
         if (is_json5_trivia(token.kind)) {
             continue;
         }
-        if (colon_follows && is_keyword(token.kind)) {
+        if (colon_follows && is_json5_keyword(token.kind)) {
             token.kind = Json5TokenKind::Name;
         }
         colon_follows = token.kind == Json5TokenKind::Colon;
@@ -155,10 +101,10 @@ Expected<Json5Syntax, Diagnostic> read_json5_syntax(std::string_view input) {
     syntax.tokens = std::move(*tokenized);
     std::vector<Json5Token>& tokens = syntax.tokens;
 
-    const TokenPassResult pass = run_token_pass(text, tokens);
-    if (pass.error_offset) {
+    const Json5TokenPass pass = run_token_pass(text, tokens);
+    if (pass.error) {
         return unexpected(
-            json5_error_mapped(input, replacements, *pass.error_offset, pass.error_message));
+            json5_error_mapped(input, replacements, pass.error->offset, pass.error->message));
     }
     syntax.has_comments = pass.has_comments;
     move_signs_past_trivia(tokens);
@@ -289,12 +235,8 @@ bool Json5NodeReader::convert(std::size_t index, Json5Value& out) {
 }
 
 bool Json5NodeReader::read_key(const Json5AstItem& item, std::string& key) {
-    const Json5Token& key_token = tokens_[item.key_token];
-    const std::string_view key_text = json5_token_text(text_, key_token);
     Expected<std::string, Json5SyntaxError> decoded =
-        key_token.kind == Json5TokenKind::Name
-            ? decode_json5_identifier(key_text, key_token.start)
-            : decode_json5_string(key_text.substr(1, key_text.size() - 2), key_token.start + 1);
+        decode_json5_key(text_, tokens_[item.key_token]);
     if (!decoded) {
         return fail(decoded.error());
     }

@@ -7,6 +7,7 @@
 // across parts, so that each part writes what the whole would.
 #include "json_to_yaml/json5_root_parts.h"
 
+#include "json_to_yaml/json5_decode.h"
 #include "json_to_yaml/json5_prescan.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json5_tokenizer.h"
@@ -26,15 +27,33 @@ bool is_closing(Json5TokenKind kind) {
     return kind == Json5TokenKind::RightBracket || kind == Json5TokenKind::RightBrace;
 }
 
+// A member on the way from the root to a place where a part ends: its key
+// token and whether its value is an object.
+struct CutLevel {
+    std::size_t key_start = 0;
+    std::size_t key_end = 0;
+    bool object = false;
+};
+
 // A place where a part ends: just after a comma between root items, or
-// between the items of an array that is a root object's member (a wrapper
-// around one long list), whose key token is kept to open the next part.
+// between the items of a collection that is a root object's member or a
+// member of such a member (wrappers around one long list or object), whose
+// keys are kept to open the next part.
 struct RootCut {
     std::size_t at = 0;
-    std::size_t key_start = 0; // the member's key token, when inside one
-    std::size_t key_end = 0;
+    std::vector<CutLevel> levels; // outermost first; none at the root
 
-    bool in_member() const { return key_end > key_start; }
+    bool in_member() const { return !levels.empty(); }
+};
+
+// A collection open at the current token.
+struct OpenCollection {
+    std::size_t start = 0; // its bracket
+    CutLevel level;        // the member whose value it is, below the root
+    bool object = false;
+    bool chain = false; // the root, or a member's value in an object that is one
+    bool expect_key = false;
+    std::unordered_set<std::string> keys; // chain objects below the root: their keys
 };
 
 // What the first pass keeps: where parts end, and what decides the form.
@@ -42,21 +61,22 @@ struct RootCuts {
     std::vector<RootCut> cuts;
     char open = 0; // the root's bracket
     bool comments = false;
-    bool closed = false;      // the root's closing bracket was read
-    bool broken = false;      // no root collection, or a token after it
-    bool cut_pending = false; // the last cut has no item after it yet
-    std::size_t depth = 0;
+    bool closed = false;        // the root's closing bracket was read
+    bool broken = false;        // no root collection, or a token after it
+    bool cut_pending = false;   // the last cut has no item after it yet
+    bool after_comment = false; // the token before is a comment
     std::size_t last_cut = 0;
-    bool expect_key = false;   // the next root token is a member's key
-    bool member_array = false; // the root member being read is an array
-    std::size_t key_start = 0; // the last root member's key token
-    std::size_t key_end = 0;
+    std::vector<OpenCollection> collections;
+    CutLevel next_member; // the key of the last member whose key was read
 
-    void take(const Json5Token& token, std::size_t part_bytes) {
+    void take(std::string_view text, const Json5Token& token, std::size_t part_bytes) {
         if (is_json5_comment(token.kind)) {
             comments = true;
+            after_comment = true;
             return;
         }
+        const bool follows_comment = after_comment;
+        after_comment = false;
         if (broken || closed) {
             broken = true;
             return;
@@ -64,48 +84,99 @@ struct RootCuts {
         if (open == 0) {
             broken = !is_opening(token.kind);
             open = token.kind == Json5TokenKind::LeftBrace ? '{' : '[';
-            expect_key = open == '{';
-            depth = 1;
+            collections.push_back({token.start, {}, open == '{', true, open == '{', {}});
             return;
         }
-        if (cut_pending && is_closing(token.kind) && depth == (cuts.back().in_member() ? 2 : 1)) {
+        if (cut_pending && is_closing(token.kind)) {
             cuts.pop_back(); // a trailing comma: the last part would hold no item
         }
         cut_pending = false;
-        if (depth == 1 && expect_key && !is_closing(token.kind)) {
-            key_start = token.start;
-            key_end = token.end;
-            expect_key = false;
-        } else if (depth == 1 && open == '{' && token.kind != Json5TokenKind::Colon) {
-            member_array = token.kind == Json5TokenKind::LeftBracket;
+        OpenCollection& current = collections.back();
+        if (current.expect_key && !is_closing(token.kind)) {
+            current.expect_key = false;
+            next_member = {token.start, token.end, false};
+            if (current.chain && collections.size() > 1 && !note_key(text, token, current)) {
+                broken = true;
+            }
+            return;
         }
         if (is_opening(token.kind)) {
-            ++depth;
-        } else if (is_closing(token.kind)) {
-            closed = --depth == 0;
-        } else if (token.kind == Json5TokenKind::Comma && token.end - last_cut >= part_bytes &&
-                   (depth == 1 || (depth == 2 && open == '{' && member_array))) {
-            cuts.push_back(depth == 1 ? RootCut{token.end}
-                                      : RootCut{token.end, key_start, key_end});
+            const bool object = token.kind == Json5TokenKind::LeftBrace;
+            CutLevel level = next_member;
+            level.object = object;
+            collections.push_back(
+                {token.start, level, object, current.chain && current.object, object, {}});
+            return;
+        }
+        if (is_closing(token.kind)) {
+            collections.pop_back();
+            closed = collections.empty();
+            return;
+        }
+        if (token.kind != Json5TokenKind::Comma) {
+            return;
+        }
+        current.expect_key = current.object;
+        // A part starts inside a member only once the member has run long,
+        // and never right after a comment, which a run would end with.
+        const bool root = collections.size() == 1;
+        if (current.chain && token.end - last_cut >= part_bytes &&
+            (root || (token.end - current.start >= part_bytes && !follows_comment))) {
+            RootCut cut{token.end, {}};
+            for (std::size_t k = 1; k < collections.size(); ++k) {
+                cut.levels.push_back(collections[k].level);
+            }
+            cuts.push_back(std::move(cut));
             last_cut = token.end;
             cut_pending = true;
         }
-        if (depth == 1 && token.kind == Json5TokenKind::Comma) {
-            expect_key = open == '{';
-        }
+    }
+
+    // Adds a key of an object that may be read in more than one part; false
+    // when it is there already or does not read (the whole read says why).
+    static bool note_key(std::string_view text, const Json5Token& token, OpenCollection& object) {
+        Expected<std::string, Json5SyntaxError> key = decode_json5_key(text, token);
+        return key && object.keys.insert(std::move(*key)).second;
     }
 };
 
-// What a part opened by a member's key and bracket writes before the
-// member's items: in flow form its key, ": " and "[" (the "{" left out), in
-// block form its key's lines. Nothing when the key does not read.
-std::optional<std::string> member_head(std::string_view key, bool block) {
+// The opening of a part that goes on inside a member: each key and
+// bracket, in the text the tokenizer read; and its closing.
+std::string member_opening(std::string_view text, const std::vector<CutLevel>& levels) {
+    std::string opening;
+    for (const CutLevel& level : levels) {
+        opening.append(text, level.key_start, level.key_end - level.key_start);
+        opening += level.object ? ":{" : ":[";
+    }
+    return opening;
+}
+
+std::string member_closing(const std::vector<CutLevel>& levels) {
+    std::string closing;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        closing += level->object ? '}' : ']';
+    }
+    return closing;
+}
+
+// What a part opened by a member's keys and brackets writes before the
+// member's items: in flow form its keys, ": " and brackets (the root's "{"
+// left out), in block form its keys' lines. Nothing when a key does not
+// read.
+std::optional<std::string> member_head(std::string_view text, const std::vector<CutLevel>& levels,
+                                       bool block) {
     std::unordered_set<std::string> keys;
-    std::string text = "{";
-    text += key;
-    text += block ? ":[0]}" : ":[]}";
-    std::optional<std::string> yaml = read_json5_part(text, block, keys, nullptr, nullptr);
-    const std::string_view tail = block ? "  - 0\n" : "]}\n";
+    const bool object = levels.back().object;
+    const std::string closing = member_closing(levels);
+    std::string part = "{" + member_opening(text, levels);
+    if (block) {
+        part += object ? "m:0" : "0";
+    }
+    part += closing + "}";
+    std::optional<std::string> yaml = read_json5_part(part, block, keys, nullptr, nullptr);
+    const std::string tail =
+        block ? std::string(2 * levels.size(), ' ') + (object ? "m: 0\n" : "- 0\n")
+              : closing + "}\n";
     if (!yaml || !yaml->ends_with(tail)) {
         return std::nullopt;
     }
@@ -139,13 +210,11 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
     // The parts are cut from the text the tokenizer reads, which has no
     // line separator left to replace.
     std::string replaced;
-    std::string_view text = input;
-    if (!replacements->empty()) {
-        replaced = apply_json5_replacements(input, *replacements);
-        text = replaced;
-    }
+    const std::string_view text = json5_tokenizer_text(input, *replacements, replaced);
     RootCuts root;
-    const Json5TokenVisitor take = [&](const Json5Token& token) { root.take(token, part_bytes); };
+    const Json5TokenVisitor take = [&](const Json5Token& token) {
+        root.take(text, token, part_bytes);
+    };
     if (tokenize_json5_each(text, take) || root.broken || !root.closed || root.cuts.empty()) {
         return std::nullopt;
     }
@@ -168,20 +237,20 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         std::string part;
         std::optional<std::string> head;
         if (after != nullptr) {
-            head = member_head(text.substr(after->key_start, after->key_end - after->key_start),
-                               root.comments);
+            head = member_head(text, after->levels, root.comments);
             if (!head) {
                 return std::nullopt;
             }
             part += '{';
-            part.append(text, after->key_start, after->key_end - after->key_start);
-            part += ":[";
+            part += member_opening(text, after->levels);
         } else if (k > 0) {
             part += open;
         }
         part.append(text, from, to - from);
+        const std::string closing = member_cut ? member_closing(root.cuts[k].levels) : "";
         if (member_cut) {
-            part += "]}";
+            part += closing;
+            part += '}';
         } else if (k < root.cuts.size()) {
             part += close;
         }
@@ -207,7 +276,9 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
             if (after != nullptr) {
                 // The member's start is the earlier part's.
                 strip = head->size();
-                result.member_cuts.push_back({result.yaml.size(), *head});
+                result.member_cuts.push_back({result.yaml.size(), *head, "]",
+                                              2 * after->levels.size(),
+                                              !after->levels.back().object});
                 starts.erase(starts.begin());
             }
             for (const std::size_t start : starts) {
@@ -220,7 +291,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         // and a line feed: the items join the others after a comma. A member
         // cut in the part closes where the whole does not.
         const std::size_t strip_front = after != nullptr ? head->size() + 1 : 1;
-        const std::size_t strip_back = member_cut ? 3 : 2;
+        const std::size_t strip_back = closing.size() + 2;
         if ((ends.empty() && !member_cut) || yaml->size() < strip_front + strip_back) {
             return std::nullopt;
         }
@@ -228,7 +299,8 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
             ends.pop_back();
         }
         if (after != nullptr) {
-            result.member_cuts.push_back({result.yaml.size(), *head});
+            result.member_cuts.push_back(
+                {result.yaml.size(), *head, member_closing(after->levels)});
         }
         if (k > 0) {
             result.yaml += ',';

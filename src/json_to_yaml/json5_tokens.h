@@ -68,6 +68,35 @@ inline bool is_json5_trivia(Json5TokenKind kind) {
     return is_json5_comment(kind);
 }
 
+// The kinds of a number's token.
+inline bool is_json5_number_kind(Json5TokenKind kind) {
+    switch (kind) {
+    case Json5TokenKind::Integer:
+    case Json5TokenKind::Float:
+    case Json5TokenKind::Exponent:
+    case Json5TokenKind::Infinity:
+    case Json5TokenKind::NaN:
+    case Json5TokenKind::Hexadecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// true, false, null, Infinity and NaN: words that are a key before a colon.
+inline bool is_json5_keyword(Json5TokenKind kind) {
+    switch (kind) {
+    case Json5TokenKind::True:
+    case Json5TokenKind::False:
+    case Json5TokenKind::Null:
+    case Json5TokenKind::Infinity:
+    case Json5TokenKind::NaN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline std::string_view json5_token_text(std::string_view text, const Json5Token& token) {
     return text.substr(token.start, token.end - token.start);
 }

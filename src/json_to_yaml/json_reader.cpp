@@ -492,10 +492,9 @@ private:
     }
 
     // Whether the items of a container at this depth go to the visitor:
-    // those of the root, and those of a root member's value read in parts.
-    bool hands_over(std::size_t depth) const {
-        return visit_ != nullptr && (depth == 1 ? !in_parts_ : depth == 2 && in_parts_);
-    }
+    // those of the root, or those of the innermost member's value read in
+    // parts.
+    bool hands_over(std::size_t depth) const { return visit_ != nullptr && depth == parts_depth_; }
 
     // Gives an item to the visitor, then drops its values: they are the
     // last ones of the tree, from the item's own on. False when the visitor
@@ -514,37 +513,38 @@ private:
         return true;
     }
 
-    // Reads a root member's value, a collection the visitor asked for in
-    // parts, then drops the collection's own value.
+    // Reads a member's value, a collection the visitor asked for in parts,
+    // then drops the collection's own value.
     bool parse_value_in_parts(std::size_t depth, JsonProperty& property) {
-        if (!visit_->enter(property, token_.kind == TokenKind::OpenBracket)) {
+        if (!visit_->enter(result_.tree, result_.comments, property,
+                           token_.kind == TokenKind::OpenBracket)) {
             return fail("Read stopped", token_.start);
         }
-        in_parts_ = true;
+        ++parts_depth_;
         const bool read = parse_value(depth, property.value);
-        in_parts_ = false;
+        --parts_depth_;
         if (!read) {
             return false;
         }
-        if (!visit_->leave()) {
+        if (!visit_->leave(result_.tree.at(property.value).end)) {
             return fail("Read stopped", token_.start);
         }
         result_.tree.values.resize(property.value);
         return true;
     }
 
-    // A root member at this position whose value the visitor reads in parts.
-    bool read_in_parts(std::size_t depth, std::size_t position) const {
-        return depth == 1 && visit_ != nullptr && visit_->descend &&
+    // A member of an object whose items go to the visitor, its value a
+    // collection the visitor reads in parts.
+    bool read_in_parts(std::size_t depth) const {
+        return hands_over(depth) && visit_->descend &&
                (token_.kind == TokenKind::OpenBrace || token_.kind == TokenKind::OpenBracket) &&
-               visit_->descend(position);
+               visit_->descend(token_.start);
     }
 
     bool parse_object(std::size_t depth, std::size_t& index) {
         const std::size_t open = token_.start;
         index = add_value(JsonValueKind::Object, open);
         std::unordered_set<std::string> names;
-        std::size_t position = 0;         // of the member being read
         std::optional<std::size_t> comma; // the comma just read, if any
         if (!next()) {
             return false;
@@ -596,7 +596,7 @@ private:
                 token_.kind == TokenKind::Comma) {
                 return fail("Expected value after colon in object property", token_.start);
             }
-            if (read_in_parts(depth, position)) {
+            if (read_in_parts(depth)) {
                 if (!parse_value_in_parts(depth, property)) {
                     return false;
                 }
@@ -609,7 +609,6 @@ private:
             } else {
                 result_.tree.values[index].properties.push_back(std::move(property));
             }
-            ++position;
             comma.reset();
             switch (token_.kind) {
             case TokenKind::Comma:
@@ -694,7 +693,9 @@ private:
     std::string_view text_;
     JsonDialect dialect_;
     const JsonItemVisitor* visit_;
-    bool in_parts_ = false; // a root member's value is being read in parts
+    // The depth of the container whose items go to the visitor: the root's,
+    // or that of the innermost member read in parts.
+    std::size_t parts_depth_ = 1;
     std::size_t pos_ = 0;
     std::size_t previous_end_ = 0;
     Token token_;

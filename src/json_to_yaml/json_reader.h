@@ -106,19 +106,24 @@ struct JsonReadResult {
 // after the item; with drop_comments they are dropped once it returns, so
 // that the comment map too holds one item's comments at a time (every later
 // lookup passes over comments that end before what a writer has written).
-// A root object's member whose value is a collection and whose position
-// among the members `descend` names is handed over in parts instead:
-// `enter` with its property once its value's bracket is read, then `item`
-// for each item of that value (dropped in turn), then `leave`. Any hook
-// returning false stops the read; the result is then of no use.
+// A member of an object whose items are handed over (the root, or a member
+// read in parts), whose value is a collection that `descend` names by the
+// offset of its opening bracket, is handed over in parts instead: `enter`
+// with its property (and the comments read so far) once its value's bracket
+// is read, then `item` for each
+// item of that value (dropped in turn, and read in parts again where
+// `descend` says so), then `leave`. Any hook returning false stops the read;
+// the result is then of no use.
 struct JsonItemVisitor {
     std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
                        const JsonProperty* property, std::size_t value)>
         item;
     bool drop_comments = false;
-    std::function<bool(std::size_t position)> descend; // may be empty: never
-    std::function<bool(const JsonProperty& property, bool array)> enter;
-    std::function<bool()> leave;
+    std::function<bool(std::size_t start)> descend; // may be empty: never
+    std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
+                       const JsonProperty& property, bool array)>
+        enter;
+    std::function<bool(std::size_t end)> leave; // end: past the value's closing bracket
 };
 
 // Reads one value from valid UTF-8 text. Whitespace between tokens is any

@@ -6,6 +6,7 @@
 #include "json_to_yaml/json_to_yaml.h"
 
 #include "json_to_yaml/comment_lines.h"
+#include "json_to_yaml/json_members_in_parts.h"
 #include "json_to_yaml/json_nesting.h"
 #include "json_to_yaml/line_breaks.h"
 #include "json_to_yaml/yaml_text_writers.h"
@@ -209,12 +210,48 @@ bool holds_jsonc_comment(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// Whether the last line of a text ending with a line feed is a comment line.
+bool ends_with_comment_line(std::string_view text) {
+    const std::size_t start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+    const std::size_t first = text.find_first_not_of(' ', start);
+    return first != std::string_view::npos && text[first] == '#';
+}
+
+// A member read in parts by the JSONC block writer: what its runs open
+// with, where its items go, and whether the comments after its bracket are
+// written.
+struct JsoncMemberLevel {
+    std::string head; // its key lines and those of the members it is inside
+    std::size_t indent = 0;
+    std::size_t start = 0; // its bracket
+    bool array = false;
+    bool begun = false;
+};
+
+} // namespace
+
 Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
-                                                  std::vector<std::size_t>* root_item_starts) {
+                                                  std::vector<std::size_t>* root_item_starts,
+                                                  std::vector<RootMemberCut>* member_cuts,
+                                                  std::size_t part_bytes) {
     std::string storage;
     const std::string_view text = normalise_comment_line_breaks(input, storage);
     if (std::optional<Diagnostic> nesting = prescan_json_nesting(text, "JSONC", 0)) {
         return unexpected(std::move(*nesting));
+    }
+    const bool commented = holds_jsonc_comment(text);
+    // The members big enough to fill runs of their own are read in parts;
+    // a fault is left to the read below.
+    std::optional<JsonMembersInParts> in_parts;
+    if (commented && root_item_starts != nullptr && member_cuts != nullptr && part_bytes > 0 &&
+        text.size() / 2 >= part_bytes) {
+        auto found = find_json_members_in_parts(text, JsonDialect::Jsonc, 2 * part_bytes);
+        if (found && !found->starts.empty()) {
+            found->read = JsonReadResult{};
+            in_parts = std::move(*found);
+        }
     }
     // With comments, the block text of each root item is written as soon as
     // it is read, the comments before the root and after its bracket with
@@ -222,10 +259,9 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
     std::string out;
     JsoncCommentCursor cursor;
     bool root_begun = false;
-    JsonItemVisitor write_item;
-    write_item.drop_comments = true;
-    write_item.item = [&](const JsonTree& tree, const JsonCommentMap& comments,
-                          const JsonProperty* property, std::size_t value) {
+    std::vector<JsoncMemberLevel> levels;
+    std::size_t last_cut = 0; // where the last root item or cut starts
+    auto begin_item = [&](const JsonTree& tree, const JsonCommentMap& comments) {
         cursor.map = &comments;
         if (!root_begun) {
             out.reserve(text.size() + 1);
@@ -234,17 +270,69 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
             write_jsonc_comments(cursor, out, root.start + 1, 0);
             root_begun = true;
         }
-        if (root_item_starts != nullptr) {
-            root_item_starts->push_back(out.size());
+        if (levels.empty()) {
+            if (root_item_starts != nullptr) {
+                root_item_starts->push_back(out.size());
+            }
+            last_cut = out.size();
+            return std::size_t{0};
         }
+        JsoncMemberLevel& level = levels.back();
+        if (!level.begun) {
+            write_jsonc_comments(cursor, out, level.start + 1, level.indent);
+            level.begun = true;
+        }
+        // A comment line that ends a run is laid out as the last line of
+        // a document, not beside the item after it: no run starts there.
+        if (out.size() - last_cut >= part_bytes && !ends_with_comment_line(out)) {
+            member_cuts->push_back({out.size(), level.head, "]", level.indent, level.array});
+            last_cut = out.size();
+        }
+        return level.indent;
+    };
+    JsonItemVisitor write_item;
+    write_item.drop_comments = true;
+    write_item.item = [&](const JsonTree& tree, const JsonCommentMap& comments,
+                          const JsonProperty* property, std::size_t value) {
+        const std::size_t indent = begin_item(tree, comments);
         if (property != nullptr) {
-            write_jsonc_member(out, tree, *property, 0, cursor);
+            write_jsonc_member(out, tree, *property, indent, cursor);
         } else {
-            write_jsonc_element(out, tree, value, 0, cursor);
+            write_jsonc_element(out, tree, value, indent, cursor);
         }
         return true;
     };
-    const bool commented = holds_jsonc_comment(text);
+    // A member read in parts is written as write_jsonc_member writes it:
+    // its comments and key line on entering, its items as they come, the
+    // comments before and after its closing bracket on leaving.
+    std::size_t entered_start = 0;
+    write_item.descend = [&](std::size_t start) {
+        entered_start = start;
+        return in_parts && in_parts->contains(start);
+    };
+    write_item.enter = [&](const JsonTree& tree, const JsonCommentMap& comments,
+                           const JsonProperty& property, bool array) {
+        const std::size_t indent = begin_item(tree, comments);
+        write_jsonc_comments(cursor, out, property.name_start, indent);
+        write_jsonc_comments(cursor, out, property.name_end, indent);
+        write_jsonc_comments(cursor, out, entered_start, indent);
+        const std::size_t line_start = out.size();
+        out.append(indent, ' ');
+        const std::size_t key_start = out.size();
+        write_key(out, property.name);
+        close_block_key(out, key_start, indent);
+        out += '\n';
+        std::string head = levels.empty() ? std::string() : levels.back().head;
+        head.append(out, line_start);
+        levels.push_back({std::move(head), indent + 2, entered_start, array, false});
+        return true;
+    };
+    write_item.leave = [&](std::size_t end) {
+        write_jsonc_comments(cursor, out, end - 1, levels.back().indent);
+        levels.pop_back();
+        write_jsonc_comments(cursor, out, end, levels.empty() ? 0 : levels.back().indent);
+        return true;
+    };
     Expected<JsonReadResult, JsonReadError> read =
         read_json(text, JsonDialect::Jsonc, commented ? &write_item : nullptr);
     if (!read) {

@@ -5,6 +5,7 @@
 
 #include "core/diagnostic.h"
 #include "core/expected.h"
+#include "json_to_yaml/json_members_in_parts.h"
 #include "json_to_yaml/json_reader.h"
 
 #include <cstddef>
@@ -27,9 +28,14 @@ Expected<JsonTree, Diagnostic> parse_json_value(std::string_view text, std::size
 // without path. A text with comments is read a root item at a time, its
 // tree and comments let go as each item is written; when root_item_starts
 // is given, the start of each root item's lines in the YAML text, its
-// comment lines first, is added to it.
+// comment lines first, is added to it. When member_cuts is given too, a
+// member whose items hold at least twice part_bytes is read a part at a
+// time as well (and so are such members inside it), and a place inside it
+// where a run may start is added to member_cuts once part_bytes of text
+// have passed since the last.
 Expected<std::string, Diagnostic>
-read_jsonc_text(std::string_view text, std::vector<std::size_t>* root_item_starts = nullptr);
+read_jsonc_text(std::string_view text, std::vector<std::size_t>* root_item_starts = nullptr,
+                std::vector<RootMemberCut>* member_cuts = nullptr, std::size_t part_bytes = 0);
 
 // Whether a JSONC text holds a comment: "//" or "/*" outside strings (exact
 // for a text the reader takes).

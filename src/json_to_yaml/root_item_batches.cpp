@@ -19,6 +19,7 @@
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/yaml_text_writers.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -55,23 +56,28 @@ bool is_block_root_layout(std::string_view piece, bool array) {
     return first && (array ? *first == '-' : *first != '[' && *first != '{');
 }
 
-// What is cut from a run's output before it joins the output.
-enum class RunCut : std::uint8_t {
-    None,        // nothing; the output must be in block form
-    MarkLine,    // the mark's line
-    ThroughMark, // every line up to the mark's, that one included
-};
-
 // A run's text is the root's flow form over some of its items: the open
 // bracket, the items with commas between them, and (once closed) the close
-// brackets and a line feed, as the whole text would be.
+// brackets and a line feed, as the whole text would be. Each member entered
+// in the run put a mark before its items; a run that goes on with a member
+// opens with the head of every member it is inside and the innermost one's
+// mark.
 struct Run {
     std::string text;
-    RunCut cut = RunCut::None;
+    bool head = false;     // opens with a head: its lines, up to its mark's, are cut
+    std::size_t marks = 0; // marks in the text, each of whose lines is cut
 };
 
-// Gathers root items (and the items of a member read in parts) into runs,
-// formats each run once the next one is full, and joins the outputs.
+// A member read in parts: what opens it after the items before it (its key,
+// ":" and bracket, or a chain of such keys) and what closes it.
+struct MemberLevel {
+    std::string opening;
+    std::string closing;
+};
+
+// Gathers root items (and the items of members read in parts, nested ones
+// too) into runs, formats each run once the next one is full, and joins the
+// outputs.
 class RunWriter {
 public:
     RunWriter(const YamlTextFormatter& format_yaml, std::size_t run_bytes, bool object,
@@ -100,48 +106,46 @@ public:
         if (current_.text.size() < run_bytes_) {
             return true;
         }
-        const bool formatted = !pending_ || format_run(std::move(*pending_), root_closing());
+        const bool formatted = !pending_ || format_run(std::move(*pending_), closing());
         pending_ = std::move(current_);
         current_ = Run{};
         return formatted;
     }
 
-    // A member read in parts begins: runs before it are formatted, and the
-    // part being gathered holds the root items not yet formatted, the key,
-    // the bracket and the mark.
+    // A member read in parts begins: the full run kept is formatted, and the
+    // part being gathered goes on with the key, the bracket and the mark.
     bool enter(const JsonProperty& property, bool array) {
-        std::string key;
-        write_double_quoted_scalar(key, property.name);
-        key += ':';
-        return enter(key, array);
+        std::string opening;
+        write_double_quoted_scalar(opening, property.name);
+        opening += ':';
+        opening += array ? '[' : '{';
+        return enter(std::move(opening), array ? "]" : "}");
     }
 
-    // The same, the member's key written as the whole's text has it, up to
-    // its bracket.
-    bool enter(std::string_view key, bool array) {
-        if (pending_ && !format_run(std::move(*pending_), root_closing())) {
+    // The same, what opens the member written as the whole's text has it, up
+    // to its bracket, and what closes it.
+    bool enter(std::string opening, std::string closing_text) {
+        if (pending_ && !format_run(std::move(*pending_), closing())) {
             return false;
         }
         pending_.reset();
-        if (current_.cut != RunCut::None) {
-            if (!format_run(std::move(current_), root_closing())) {
+        // A run holds one root member read in parts: the one before is
+        // formatted on its own. A member inside one joins its run.
+        if (levels_.empty() && current_.marks > 0) {
+            if (!format_run(std::move(current_), closing())) {
                 return false;
             }
             current_ = Run{};
         }
-        member_open_ = array ? '[' : '{';
-        member_close_ = array ? ']' : '}';
-        std::string head(1, root_open_);
-        head += key;
-        head += member_open_;
-        head += array ? mark_ : mark_ + ": 0";
-        current_.text += current_.text.empty() ? head : ',' + head.substr(1);
-        current_.cut = RunCut::MarkLine;
-        // The root items before the member count for nothing: a part must
-        // hold enough of the member to show its layout.
-        part_base_ = current_.text.size() - head.size();
-        part_head_ = std::move(head);
-        inside_ = true;
+        std::string added = opening + mark_item(opening.back() == '[');
+        levels_.push_back({std::move(opening), std::move(closing_text)});
+        current_.text += current_.text.empty() ? root_open_ : ',';
+        current_.text += added;
+        ++current_.marks;
+        // The items before the member count for nothing: a part must hold
+        // enough of the member to show its layout.
+        part_base_ = current_.text.size() - added.size() - 1;
+        part_head_ = head();
         return true;
     }
 
@@ -161,46 +165,58 @@ public:
         if (current_.text.size() - part_base_ < run_bytes_) {
             return true;
         }
-        const bool formatted = !pending_ || format_run(std::move(*pending_), member_closing());
+        const bool formatted = !pending_ || format_run(std::move(*pending_), closing());
         pending_ = std::move(current_);
-        current_ = Run{part_head_, RunCut::ThroughMark};
+        current_ = Run{part_head_, true, 1};
         part_base_ = 0;
         return formatted;
     }
 
-    // The member ends: a short last part joins the full one before it, and
-    // the part goes on gathering the root items after the member.
+    // The innermost member ends: a short last part joins the full one before
+    // it, and the part goes on gathering the items after the member.
     bool leave() {
-        inside_ = false;
         if (pending_) {
             if (current_.text.size() - part_base_ < run_bytes_) {
                 pending_->text += current_.text.substr(part_head_.size());
+                pending_->marks += current_.marks - 1;
                 current_ = std::move(*pending_);
-            } else if (!format_run(std::move(*pending_), member_closing())) {
+            } else if (!format_run(std::move(*pending_), closing())) {
                 return false;
             }
             pending_.reset();
         }
-        current_.text += member_close_;
+        current_.text += levels_.back().closing;
+        levels_.pop_back();
+        if (levels_.empty()) {
+            return true;
+        }
+        // A full part is kept, so that the next items of the member it is
+        // inside start a part of their own instead of joining it.
+        part_head_ = head();
+        if (current_.text.size() - part_base_ >= run_bytes_) {
+            pending_ = std::move(current_);
+            current_ = Run{part_head_, true, 1};
+            part_base_ = 0;
+        }
         return true;
     }
 
-    bool inside() const { return inside_; }
+    bool inside() const { return !levels_.empty(); }
 
     // The last runs: a short last run of root items joins the one before it.
     bool finish() {
-        if (pending_ && current_.cut == RunCut::None && !current_.text.empty()) {
+        if (pending_ && current_.marks == 0 && !current_.text.empty()) {
             current_.text.front() = ',';
             pending_->text += current_.text;
             current_ = Run{};
         }
-        if (pending_ && !format_run(std::move(*pending_), root_closing())) {
+        if (pending_ && !format_run(std::move(*pending_), closing())) {
             return false;
         }
         if (current_.text.empty() && output.empty()) {
             current_.text += root_open_; // an empty root
         }
-        return current_.text.empty() || format_run(std::move(current_), root_closing());
+        return current_.text.empty() || format_run(std::move(current_), closing());
     }
 
 private:
@@ -210,16 +226,33 @@ private:
     char root_close_;
     std::string mark_;
     Run current_;
-    std::optional<Run> pending_; // a full run kept until the next one fills
-    bool inside_ = false;        // in a member read in parts
-    char member_open_ = '[';
-    char member_close_ = ']';
-    std::string part_head_;     // the opening of every part after the first
-    std::size_t part_base_ = 0; // bytes of the part before the member's own
+    std::optional<Run> pending_;      // a full run kept until the next one fills
+    std::vector<MemberLevel> levels_; // the members read in parts, outermost first
+    std::string part_head_;           // the opening of every part after the first
+    std::size_t part_base_ = 0;       // bytes of the part before the member's own
 
-    std::string root_closing() const { return std::string(1, root_close_) + '\n'; }
-    std::string member_closing() const {
-        return std::string(1, member_close_) + root_close_ + '\n';
+    // The mark as an item: an element, or a member of an object.
+    std::string mark_item(bool array) const { return array ? mark_ : mark_ + ": 0"; }
+
+    // What opens a part that goes on with the innermost member: the root's
+    // bracket, every member's opening and the mark.
+    std::string head() const {
+        std::string text(1, root_open_);
+        for (const MemberLevel& level : levels_) {
+            text += level.opening;
+        }
+        return text + mark_item(levels_.back().opening.back() == '[');
+    }
+
+    // What closes a part: every member's closing, innermost first, the
+    // root's bracket and a line feed.
+    std::string closing() const {
+        std::string text;
+        for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
+            text += level->closing;
+        }
+        text += root_close_;
+        return text + '\n';
     }
 
     void append_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
@@ -233,8 +266,8 @@ private:
     // Formats a run and adds its output, cut as the run says; false when the
     // formatter fails or the output is not what a part of the whole's would
     // be.
-    bool format_run(Run run, const std::string& closing) {
-        run.text += closing;
+    bool format_run(Run run, const std::string& closing_text) {
+        run.text += closing_text;
         auto formatted = format_yaml_(std::move(run.text));
         if (!formatted) {
             error = std::move(formatted.error());
@@ -245,22 +278,30 @@ private:
             laid_out_in_blocks = false;
             return false;
         }
-        if (run.cut == RunCut::None) {
-            output += piece;
-            return true;
+        // Every mark must stand alone on its line, which is cut with, for a
+        // head, all the lines before it.
+        std::size_t from = 0; // the first byte not yet added or cut
+        std::size_t found = 0;
+        for (std::size_t at = piece.find(mark_); at != std::string::npos;
+             at = piece.find(mark_, at + 1)) {
+            const std::size_t line_start = piece.rfind('\n', at) + 1;
+            const std::size_t line_end = piece.find('\n', at);
+            if (line_end == std::string::npos || line_start < from ||
+                !is_mark_line(piece, line_start, line_end)) {
+                laid_out_in_blocks = false;
+                return false;
+            }
+            if (found > 0 || !run.head) {
+                output.append(piece, from, line_start - from);
+            }
+            from = line_end + 1;
+            ++found;
         }
-        const std::size_t at = piece.find(mark_);
-        const std::size_t line_start = at == std::string::npos ? 0 : piece.rfind('\n', at) + 1;
-        const std::size_t line_end = at == std::string::npos ? 0 : piece.find('\n', at);
-        if (at == std::string::npos || piece.find(mark_, at + 1) != std::string::npos ||
-            line_end == std::string::npos || !is_mark_line(piece, line_start, line_end)) {
+        if (found != run.marks) {
             laid_out_in_blocks = false;
             return false;
         }
-        if (run.cut == RunCut::MarkLine) {
-            output.append(piece, 0, line_start);
-        }
-        output.append(piece, line_end + 1);
+        output.append(piece, from);
         return true;
     }
 
@@ -306,17 +347,25 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
         }
         const std::string_view head = member_cuts[c].head;
         const std::size_t open = start + head.size() - 1; // the member's bracket
-        if (head.empty() || flow.substr(start, head.size()) != head || flow[end - 1] != ']' ||
+        const std::string_view closing = member_cuts[c].closing;
+        if (head.empty() || flow.substr(start, head.size()) != head || end < closing.size() ||
+            flow.substr(end - closing.size(), closing.size()) != closing ||
             member_cuts[c].at <= open) {
             return whole;
         }
-        fed = runs.enter(head.substr(0, head.size() - 1), true);
+        fed = runs.enter(std::string(head), member_cuts[c].closing);
         std::size_t from = open + 1;
         for (; fed && c < member_cuts.size() && member_cuts[c].at < end; ++c) {
+            // Cuts in two members of one root item: the text between them
+            // is no run of items of either.
+            if (member_cuts[c].head != head) {
+                return whole;
+            }
             fed = runs.member_item(flow.substr(from, member_cuts[c].at - from));
             from = member_cuts[c].at + 1;
         }
-        fed = fed && runs.member_item(flow.substr(from, end - 1 - from)) && runs.leave();
+        fed =
+            fed && runs.member_item(flow.substr(from, end - closing.size() - from)) && runs.leave();
         start = end + 1;
     }
     const bool finished =
@@ -330,21 +379,46 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
     return std::optional<std::string>(std::move(runs.output));
 }
 
+// The mark as the first item of a member cut in a block text, at its
+// items' indent.
+std::string mark_line(const RootMemberCut& cut, std::string_view mark) {
+    std::string line(cut.indent, ' ');
+    if (cut.array) {
+        line += "- ";
+        line += mark;
+    } else {
+        line += mark;
+        line += ": 0";
+    }
+    return line;
+}
+
 // The output of a block run that starts inside a member, formatted under the
 // member's key lines and a mark item: what follows the mark's line, or
 // nothing when the key lines and the mark did not come back as they went.
-std::optional<std::string_view> after_member_head(std::string_view piece, std::string_view head,
+std::optional<std::string_view> after_member_head(std::string_view piece, const RootMemberCut& cut,
                                                   std::string_view mark) {
-    if (!piece.starts_with(head)) {
-        return std::nullopt;
+    // The key lines come back as they went, indented as the options say.
+    std::string_view head = cut.head;
+    while (!head.empty()) {
+        const std::size_t feed = head.find('\n');
+        const std::string_view line =
+            head.substr(0, feed == std::string_view::npos ? feed : feed + 1);
+        const std::string_view key =
+            line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        const std::size_t margin = piece.find_first_not_of(' ');
+        if (margin == std::string_view::npos || piece.substr(margin, key.size()) != key) {
+            return std::nullopt;
+        }
+        piece.remove_prefix(margin + key.size());
+        head.remove_prefix(line.size());
     }
-    piece.remove_prefix(head.size());
     const std::size_t feed = piece.find('\n');
     std::string_view line = piece.substr(0, feed);
     while (!line.empty() && line.front() == ' ') {
         line.remove_prefix(1);
     }
-    if (feed == std::string_view::npos || line.substr(0, 2) != "- " || line.substr(2) != mark ||
+    if (feed == std::string_view::npos || line != mark_line(cut, mark).substr(cut.indent) ||
         piece.find(mark, feed) != std::string_view::npos) {
         return std::nullopt;
     }
@@ -445,7 +519,7 @@ format_block_root_items_apart(std::string_view block, const std::vector<std::siz
     for (std::size_t k = 0; k + 1 < run_starts.size(); ++k) {
         std::string run;
         if (run_heads[k] != nullptr) {
-            run = run_heads[k]->head + "  - " + mark + "\n";
+            run = run_heads[k]->head + mark_line(*run_heads[k], mark) + '\n';
         }
         run.append(block, run_starts[k], run_starts[k + 1] - run_starts[k]);
         auto formatted = format_yaml(std::move(run));
@@ -456,7 +530,7 @@ format_block_root_items_apart(std::string_view block, const std::vector<std::siz
         }
         std::optional<std::string_view> piece = formatted->output;
         if (run_heads[k] != nullptr) {
-            piece = after_member_head(*piece, run_heads[k]->head, mark);
+            piece = after_member_head(*piece, *run_heads[k], mark);
             if (!piece) {
                 return std::nullopt;
             }
@@ -483,41 +557,17 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         prescan_json_nesting(text, label, 0)) {
         return whole;
     }
-    // A member that is a collection is read in parts here too, so that no
-    // tree of it is built; its size is that of its items.
-    std::vector<std::size_t> item_sizes;
-    std::optional<std::size_t> member_bytes;
-    JsonItemVisitor measure;
-    measure.item = [&](const JsonTree& tree, const JsonCommentMap&, const JsonProperty*,
-                       std::size_t value) {
-        const std::size_t size = tree.at(value).end - tree.at(value).start;
-        if (member_bytes) {
-            *member_bytes += size;
-        } else {
-            item_sizes.push_back(size);
-        }
-        return true;
-    };
-    measure.descend = [](std::size_t) { return true; };
-    measure.enter = [&](const JsonProperty&, bool) {
-        member_bytes = 0;
-        return true;
-    };
-    measure.leave = [&] {
-        item_sizes.push_back(*member_bytes);
-        member_bytes.reset();
-        return true;
-    };
-    auto checked = read_json(text, dialect, &measure);
-    if (!checked && dialect == JsonDialect::Strict) {
+    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes);
+    if (!checked) {
         // The fault the whole conversion reports, found without building
-        // the tree up to it.
+        // the tree up to it: JSONC here holds no comment whose line breaks
+        // the whole conversion would count otherwise.
         return unexpected(diagnostic_with_path(reader_error(checked.error(), label, 0), path));
     }
-    if (!checked || !checked->has_value || !checked->comments.empty()) {
+    if (!checked || !checked->read.has_value || !checked->read.comments.empty()) {
         return whole;
     }
-    const JsonValueKind root_kind = checked->tree.root_value().kind;
+    const JsonValueKind root_kind = checked->read.tree.root_value().kind;
     if (root_kind != JsonValueKind::Array && root_kind != JsonValueKind::Object) {
         return whole;
     }
@@ -535,13 +585,10 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
                              : runs.root_item(tree, property, value);
     };
     if (root_kind == JsonValueKind::Object) {
-        convert.descend = [&](std::size_t position) {
-            return position < item_sizes.size() && item_sizes[position] / 2 >= run_bytes;
-        };
-        convert.enter = [&](const JsonProperty& property, bool array) {
-            return runs.enter(property, array);
-        };
-        convert.leave = [&] { return runs.leave(); };
+        convert.descend = [&](std::size_t start) { return checked->contains(start); };
+        convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty& property,
+                            bool array) { return runs.enter(property, array); };
+        convert.leave = [&](std::size_t) { return runs.leave(); };
     }
     auto converted = read_json(text, dialect, &convert);
     const bool finished = !runs.error && runs.laid_out_in_blocks && converted && runs.finish();

@@ -8,6 +8,7 @@
 #include "core/diagnostic.h"
 #include "core/expected.h"
 #include "core/pipeline.h"
+#include "json_to_yaml/json_members_in_parts.h"
 #include "json_to_yaml/json_reader.h"
 
 #include <cstddef>
@@ -30,27 +31,17 @@ inline constexpr std::size_t kRootItemRunBytes = std::size_t{1} << 18;
 
 // The formatted YAML of text read as dialect (Strict for JSON, Jsonc), the
 // runs' outputs one after another; nothing when the text is left to the
-// whole conversion: shorter than two runs, a fault of reading JSONC (the
-// whole conversion reports it, its positions counted after comment line
-// breaks are made line feeds), a root that is no array or object, a comment,
-// or a run the formatter did not lay out in block form (kept on one line or
-// written as read, where the whole might be laid out otherwise). Errors are
-// the formatter's, and a fault of reading JSON, as the whole conversion
-// gives it, at path.
+// whole conversion: shorter than two runs, nested too deep (the whole
+// conversion reports it), a root that is no array or object, a comment (in
+// JSONC, whose conversion then counts positions after comment line breaks
+// are made line feeds), or a run the formatter did not lay out in block
+// form (kept on one line or written as read, where the whole might be laid
+// out otherwise). Errors are the formatter's, and a fault of reading, as
+// the whole conversion gives it, at path.
 Expected<std::optional<std::string>, Diagnostic>
 format_json_root_items_apart(const std::filesystem::path& path, std::string_view text,
                              JsonDialect dialect, const YamlTextFormatter& format_yaml,
                              std::size_t run_bytes = kRootItemRunBytes);
-
-// A place inside a root member's array (a wrapper object around one long
-// list) where a run of its items may start: in a flow text the comma before
-// the run's first item, in a block text the start of its lines. head is what
-// opens the member there: in a flow text its key as written, up to and with
-// its "[", in a block text its key's lines.
-struct RootMemberCut {
-    std::size_t at = 0;
-    std::string head;
-};
 
 // The formatted YAML of a YAML flow text already written whole, "[" or "{",
 // root items with commas between them, the closing bracket and a line feed,

@@ -12,6 +12,7 @@
 #include "core/utf8.h"
 #include "json_to_yaml/ascii_case.h"
 #include "json_to_yaml/json5_root_parts.h"
+#include "json_to_yaml/json5_text_check.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -60,7 +61,8 @@ struct RootItemOffsets {
 };
 
 Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_view text,
-                                               RootItemOffsets& items) {
+                                               RootItemOffsets& items,
+                                               std::vector<RootMemberCut>& member_cuts) {
     switch (kind) {
     case JsonFamilyKind::Json: {
         // JSON never carries comments, so it is always written in flow form.
@@ -73,7 +75,7 @@ Expected<std::string, Diagnostic> project_text(JsonFamilyKind kind, std::string_
     case JsonFamilyKind::JsonLines:
         return json_lines_to_yaml(text);
     case JsonFamilyKind::Jsonc:
-        return read_jsonc_text(text, &items.starts);
+        return read_jsonc_text(text, &items.starts, &member_cuts, kRootItemRunBytes);
     case JsonFamilyKind::Json5:
         return read_json5_text(text, &items.ends, &items.starts);
     }
@@ -341,6 +343,13 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
     std::optional<Json5PartsYaml> parts;
     if (*kind == JsonFamilyKind::Json5 && text.size() / 2 >= kRootItemRunBytes) {
         parts = read_json5_text_in_parts(text, kRootItemRunBytes);
+        // A fault is found without the whole read's token list and syntax
+        // tree.
+        if (!parts) {
+            if (std::optional<Diagnostic> fault = check_json5_text(text)) {
+                return diagnostic_with_path(std::move(*fault), path);
+            }
+        }
     }
     if (parts) {
         yaml = std::move(parts->yaml);
@@ -348,7 +357,7 @@ std::optional<Diagnostic> write_json_as_yaml(const fs::path& path, std::string t
         items.starts = std::move(parts->item_starts);
         member_cuts = std::move(parts->member_cuts);
     } else {
-        yaml = project_text(*kind, text, items);
+        yaml = project_text(*kind, text, items, member_cuts);
     }
     if (!yaml) {
         return diagnostic_with_path(std::move(yaml.error()), path);

@@ -110,6 +110,46 @@ TEST(Json5RootParts, AMembersListIsCutAndWritesWhatTheWholeReadWrites) {
     }
 }
 
+// Long members inside wrapper members: a list under two keys, an object
+// under one, a list after a small member of its wrapper; text to add inside
+// the long object and after the list.
+std::string json5_nested(bool commented, const std::string& inside = "",
+                         const std::string& after = "") {
+    std::string deep = json5_root(true, commented, 60);
+    deep.insert(deep.rfind('}'), inside);
+    return std::string(commented ? "// nested\n" : "") + "{kind: 'x', outer: {inner" +
+           (commented ? " /* key */" : "") + ": " + json5_root(false, commented, 60) +
+           "}, obj: {deep: " + deep +
+           "}, mixed: {note: 1, list: " + json5_root(false, commented, 60) + after + "}, n: 1}\n";
+}
+
+TEST(Json5RootParts, NestedMembersAreCutAndWriteWhatTheWholeReadWrites) {
+    for (const bool commented : {false, true}) {
+        auto parts = parts_as_whole(json5_nested(commented), 200);
+        ASSERT_TRUE(parts) << commented;
+        std::vector<std::string> heads;
+        for (const auto& cut : parts->member_cuts) {
+            if (heads.empty() || heads.back() != cut.head) {
+                heads.push_back(cut.head);
+            }
+        }
+        const std::vector<std::string> expected =
+            commented
+                ? std::vector<std::string>{"outer:\n  inner:\n", "obj:\n  deep:\n",
+                                           "mixed:\n  list:\n"}
+                : std::vector<std::string>{"outer: {inner: [", "obj: {deep: {", "mixed: {list: ["};
+        EXPECT_EQ(heads, expected);
+        // A key repeated in a wrapper, in another part, spelled otherwise.
+        for (const auto& [inside, after] :
+             {std::pair{std::string("key0: 2,"), std::string()},
+              std::pair{std::string("'k 1': 2,"), std::string()},
+              std::pair{std::string(), std::string(", \"no\\u0074e\": 2")}}) {
+            EXPECT_FALSE(read_json5_text_in_parts(json5_nested(commented, inside, after), 200))
+                << inside << after;
+        }
+    }
+}
+
 std::string repeated(const std::string& piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {

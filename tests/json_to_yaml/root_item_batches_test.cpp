@@ -1,6 +1,7 @@
 #include "config/discovery.h"
 #include "core/document_kind.h"
 #include "core/options.h"
+#include "json_to_yaml/json5_root_parts.h"
 #include "json_to_yaml/json5_to_yaml.h"
 #include "json_to_yaml/json_to_yaml.h"
 #include "json_to_yaml/root_item_batches.h"
@@ -79,6 +80,14 @@ std::string wrapper_object(int item_count) {
            "], \"after\": {\"done\": true}}";
 }
 
+// The same long members nested in wrappers of their own, beside small
+// members at every level: each level read in parts.
+std::string nested_wrappers(int item_count) {
+    return "{\"meta\": {\"v\": 1}, \"data\": {\"x\": 1, \"inner\": {\"deep\": " +
+           wrapper_object(item_count) +
+           "}, \"y\": [2], \"also\": " + wrapper_object(item_count / 2) + "}, \"z\": 3}";
+}
+
 YamlTextFormatter yaml_formatter(const FormatOptions& options) {
     const std::filesystem::path path = kPath;
     auto config = resolve_config_for_path(path, std::nullopt);
@@ -117,7 +126,8 @@ TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
     for (const FormatOptions& options : option_sets()) {
         const YamlTextFormatter format_yaml = yaml_formatter(options);
         for (const std::string& text :
-             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4)}) {
+             {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4),
+              nested_wrappers(120), nested_wrappers(4)}) {
             for (const std::size_t run_bytes : {std::size_t{300}, text.size() / 5}) {
                 auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
                                                           format_yaml, run_bytes);
@@ -139,25 +149,33 @@ TEST(RootItemsApart, LeavesToTheWholeConversionWhatRunsCannotShow) {
         {"[1, 2]", JsonDialect::Strict},                             // too short
         {"\"" + std::string(5000, 'x') + "\"", JsonDialect::Strict}, // a root scalar
         {"// note\n" + items, JsonDialect::Jsonc},                   // a comment
-        {items + "[]", JsonDialect::Jsonc},                          // a fault of JSONC
     };
     for (const auto& [text, dialect] : whole_cases) {
         auto apart = format_json_root_items_apart(kPath, text, dialect, format_yaml, 300);
         ASSERT_TRUE(apart.has_value());
         EXPECT_FALSE(apart->has_value()) << text.substr(0, 40);
     }
-    // A fault of JSON is the whole conversion's error, with the path.
+    // A fault of JSON, or of JSONC without comments, is the whole
+    // conversion's error, with the path.
     for (const std::string& faulty :
          {items.substr(0, items.size() - 3), items + "[]", items.substr(0, 900) + "]"}) {
-        auto apart =
-            format_json_root_items_apart(kPath, faulty, JsonDialect::Strict, format_yaml, 300);
-        ASSERT_FALSE(apart.has_value());
-        auto whole = parse_json_value(faulty, 0);
-        ASSERT_FALSE(whole.has_value());
-        EXPECT_EQ(apart.error().message, whole.error().message);
-        EXPECT_EQ(apart.error().line, whole.error().line);
-        EXPECT_EQ(apart.error().column, whole.error().column);
-        EXPECT_EQ(apart.error().path, kPath);
+        for (const JsonDialect dialect : {JsonDialect::Strict, JsonDialect::Jsonc}) {
+            auto apart = format_json_root_items_apart(kPath, faulty, dialect, format_yaml, 300);
+            ASSERT_FALSE(apart.has_value());
+            std::optional<Diagnostic> whole;
+            if (dialect == JsonDialect::Strict) {
+                auto tree = parse_json_value(faulty, 0);
+                whole = tree ? std::nullopt : std::optional(tree.error());
+            } else {
+                auto yaml = read_jsonc_text(faulty);
+                whole = yaml ? std::nullopt : std::optional(yaml.error());
+            }
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_EQ(apart.error().message, whole->message);
+            EXPECT_EQ(apart.error().line, whole->line);
+            EXPECT_EQ(apart.error().column, whole->column);
+            EXPECT_EQ(apart.error().path, kPath);
+        }
     }
     // Runs that fit on one line: the whole might too.
     for (const std::string& text : {items, wrapper_object(120)}) {
@@ -226,6 +244,43 @@ TEST(RootItemsApart, RunsOfJson5FlowTextFormatAsTheWhole) {
     }
 }
 
+// JSON5 wrappers read in parts, a list under two keys and an object under
+// one, with and without comments: the runs of their members, cut where the
+// parts were, format as the whole text does.
+TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
+    for (const bool commented : {false, true}) {
+        const std::string list = json5_root(false, 120);
+        const std::string members = json5_root(true, 120);
+        const std::string text = std::string(commented ? "// wrappers\n{kind: 1, layer: {features: "
+                                                       : "{kind: 1, layer: {features: ") +
+                                 list + "}, index: {by_id: " + members +
+                                 (commented ? "} // end\n}\n" : "}}\n");
+        auto whole_yaml = read_json5_text(text);
+        ASSERT_TRUE(whole_yaml.has_value());
+        auto parts = read_json5_text_in_parts(text, 2000);
+        ASSERT_TRUE(parts.has_value());
+        ASSERT_GT(parts->member_cuts.size(), 2U);
+        EXPECT_EQ(parts->yaml, *whole_yaml);
+        for (const FormatOptions& options : option_sets()) {
+            const YamlTextFormatter format_yaml = yaml_formatter(options);
+            auto whole = format_yaml(*whole_yaml);
+            ASSERT_TRUE(whole.has_value());
+            if (commented) {
+                auto apart = format_block_root_items_apart(parts->yaml, parts->item_starts,
+                                                           format_yaml, 2000, parts->member_cuts);
+                ASSERT_TRUE(apart.has_value());
+                EXPECT_EQ(*apart, whole->output);
+            } else {
+                auto apart = format_flow_root_items_apart(parts->yaml, parts->item_ends,
+                                                          format_yaml, 2000, parts->member_cuts);
+                ASSERT_TRUE(apart.has_value());
+                ASSERT_TRUE(apart->has_value());
+                EXPECT_EQ(**apart, whole->output);
+            }
+        }
+    }
+}
+
 // A root of varied items with comments around and inside them: before the
 // root and after it, after its bracket, above items, at keys, after values,
 // at the end of lines and after a trailing comma; JSON5 items of its own
@@ -274,6 +329,42 @@ TEST(RootItemsApart, RunsOfBlockTextWithCommentsFormatAsTheWhole) {
                     EXPECT_EQ(*apart, whole->output);
                 }
             }
+        }
+    }
+}
+
+// Commented JSONC whose long members sit inside wrapper members, with
+// comments at every level: the members are read and written a part at a
+// time, the block text the same as read whole, and its runs formatted
+// under their members' keys come out as the whole does.
+TEST(RootItemsApart, MembersOfCommentedWrappersFormatInRunsAsTheWhole) {
+    const std::string text = "// head\n{\"meta\": {\"v\": 1}, /* before data */ \"data\": { // in\n"
+                             "\"x\": 1, \"inner\": {\"deep\": " +
+                             commented_root(false, 150, false) +
+                             "}, \"also\" /* key */: " + commented_root(true, 80, false) +
+                             " // after also\n}, \"z\": 3}\n// tail\n";
+    std::vector<std::size_t> whole_starts;
+    const std::string whole_block = block_text(text, false, whole_starts);
+    const std::vector<FormatOptions> options = option_sets();
+    for (std::size_t o = 0; o < options.size(); ++o) {
+        const YamlTextFormatter format_yaml = yaml_formatter(options[o]);
+        auto whole = format_yaml(whole_block);
+        ASSERT_TRUE(whole.has_value());
+        for (const std::size_t part_bytes : {std::size_t{300}, std::size_t{2000}}) {
+            std::vector<std::size_t> starts;
+            std::vector<RootMemberCut> cuts;
+            auto block = read_jsonc_text(text, &starts, &cuts, part_bytes);
+            ASSERT_TRUE(block.has_value());
+            EXPECT_EQ(*block, whole_block);
+            EXPECT_EQ(starts.size(), 3U);
+            ASSERT_GT(cuts.size(), 4U);
+            EXPECT_EQ(cuts.front().head, "data:\n  inner:\n    deep:\n");
+            EXPECT_EQ(cuts.back().head,
+                      part_bytes == 300 ? "data:\n  also:\n" : "data:\n  inner:\n    deep:\n");
+            auto apart =
+                format_block_root_items_apart(*block, starts, format_yaml, part_bytes, cuts);
+            ASSERT_TRUE(apart.has_value()) << "option set " << o << ", parts of " << part_bytes;
+            EXPECT_EQ(*apart, whole->output);
         }
     }
 }

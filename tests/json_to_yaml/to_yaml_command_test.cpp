@@ -261,12 +261,13 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
         const std::filesystem::path path = directory.root() / (json5 ? "a.json5" : "a.jsonc");
         for (const RecordRoot root : {RecordRoot::Array, RecordRoot::Object, RecordRoot::Wrapper,
                                       RecordRoot::FlowWrapper}) {
-            if (root == RecordRoot::FlowWrapper && !json5) {
+            const bool flow = root == RecordRoot::FlowWrapper;
+            if (flow && !json5) {
                 continue; // uncommented JSONC is read as JSON is
             }
             const int shape = static_cast<int>(root);
             std::string text = commented_records(json5, root, 9000);
-            if (root == RecordRoot::FlowWrapper) {
+            if (flow) {
                 // Without comments: a wrapper written in flow form.
                 text = "{\"kind\": 1, \"data\": " +
                        commented_records(json5, RecordRoot::Array, 12000) + ", \"count\": 9}";
@@ -294,26 +295,27 @@ TEST(WriteJsonAsYaml, CommentedJsoncAndJson5WrittenInRunsAsTheWholeFormats) {
             ASSERT_TRUE(projected.has_value());
             EXPECT_EQ(projected->output, whole->output) << json5 << shape;
 
-            // A repeated key in the last record: the whole read's one error,
-            // and nothing written.
-            std::string faulty = text;
-            const std::string_view before = root != RecordRoot::FlowWrapper ? "/* in */"
-                                            : json5                         ? "tags:"
-                                                                            : "\"tags\":";
-            faulty.insert(faulty.rfind(before), "\"id\": 1, ");
-            auto expected = json5 ? read_json5_text(faulty) : read_jsonc_text(faulty);
-            ASSERT_FALSE(expected.has_value());
-            bool written = false;
-            auto error = write_json_as_yaml(path, faulty, FormatOptions{}, std::nullopt,
-                                            [&](std::string_view) -> std::optional<std::string> {
-                                                written = true;
-                                                return std::nullopt;
-                                            });
-            ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->message, expected.error().message);
-            EXPECT_EQ(error->line, expected.error().line);
-            EXPECT_EQ(error->column, expected.error().column);
-            EXPECT_FALSE(written);
+            // A repeated key or a syntax fault in the last record: the whole
+            // read's one error, and nothing written.
+            const std::string_view before = !flow ? "/* in */" : json5 ? "tags:" : "\"tags\":";
+            for (const std::string_view fault : {"\"id\": 1, ", "\"x\": [1,, 2], "}) {
+                std::string faulty = text;
+                faulty.insert(faulty.rfind(before), fault);
+                auto expected = json5 ? read_json5_text(faulty) : read_jsonc_text(faulty);
+                ASSERT_FALSE(expected.has_value());
+                bool written = false;
+                auto error =
+                    write_json_as_yaml(path, faulty, FormatOptions{}, std::nullopt,
+                                       [&](std::string_view) -> std::optional<std::string> {
+                                           written = true;
+                                           return std::nullopt;
+                                       });
+                ASSERT_TRUE(error.has_value());
+                EXPECT_EQ(error->message, expected.error().message);
+                EXPECT_EQ(error->line, expected.error().line);
+                EXPECT_EQ(error->column, expected.error().column);
+                EXPECT_FALSE(written);
+            }
         }
     }
 }
