@@ -48,18 +48,13 @@ bool pieces_can_write(const MarkdownBlock& block) {
     }
 }
 
-bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
-    return block.category.family == BlockFamily::Markdown &&
-           block.category.category == static_cast<std::uint8_t>(category);
-}
-
 // Front matter belongs to the start of a file. A fragment whose text
 // happens to start with a "---" line and a later one holds a rule and
 // ordinary text to a Markdown reader; formatting that text as YAML would
 // change what it says, so such a fragment is kept as read.
 bool starts_with_front_matter(const Document& document) {
     return !document.blocks.empty() &&
-           has_category(document.blocks.front(), MarkdownBlockCategory::FrontMatter);
+           is_markdown_category(document.blocks.front(), MarkdownBlockCategory::FrontMatter);
 }
 
 bool block_skipped(const Document& document, const MarkdownBlock& block) {
@@ -99,14 +94,14 @@ std::optional<WrapResult> take_block_plan(Document& document, std::size_t index)
 bool copied_protected(Document& document, std::size_t index) {
     const MarkdownBlock& block = document.blocks[index];
     if (block_skipped(document, block) || block.kind.variant == BlockVariant::DirectiveComment ||
-        has_category(block, MarkdownBlockCategory::Shortcode) ||
-        has_category(block, MarkdownBlockCategory::Verbatim)) {
+        is_markdown_category(block, MarkdownBlockCategory::Shortcode) ||
+        is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
         return true;
     }
-    const bool container = has_category(block, MarkdownBlockCategory::List) ||
-                           has_category(block, MarkdownBlockCategory::BlockQuote) ||
-                           has_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
-                           has_category(block, MarkdownBlockCategory::DefinitionList);
+    const bool container = is_markdown_category(block, MarkdownBlockCategory::List) ||
+                           is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
+                           is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition) ||
+                           is_markdown_category(block, MarkdownBlockCategory::DefinitionList);
     return container && rendered_slot(document, index) == nullptr;
 }
 

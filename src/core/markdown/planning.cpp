@@ -574,11 +574,6 @@ bool written_as_read(const Document& document, std::size_t index) {
     return slot.verbatim || !slot_is_rendered(slot);
 }
 
-bool has_category(const MarkdownBlock& block, MarkdownBlockCategory category) {
-    return block.category.family == BlockFamily::Markdown &&
-           block.category.category == static_cast<std::uint8_t>(category);
-}
-
 bool is_paragraph_block(const MarkdownBlock& block) {
     return block.category.family == BlockFamily::Markdown &&
            block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Paragraph);
@@ -665,7 +660,8 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         // keeps as read and CommonMark reads as text (a lone "|"), it is
         // that line's underline, and the rewrite would join the lines below
         // onto it as the item's text.
-        return index > 0 && has_category(blocks[index - 1], MarkdownBlockCategory::Verbatim) &&
+        return index > 0 &&
+               is_markdown_category(blocks[index - 1], MarkdownBlockCategory::Verbatim) &&
                blocks[index - 1].end == blocks[index].start;
     }
     // The text blocks right above, back to what they run on from.
@@ -675,11 +671,13 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         if (block.end != blocks[above].start) {
             return true; // text outside any block ends the line above
         }
-        if (is_list_block(block) || has_category(block, MarkdownBlockCategory::BlockQuote)) {
+        if (is_list_block(block) ||
+            is_markdown_category(block, MarkdownBlockCategory::BlockQuote)) {
             return above < index &&
                    (!ends_in_open_text(source, block) || is_paragraph_block(blocks[index - 1]));
         }
-        if (!is_paragraph_block(block) && !has_category(block, MarkdownBlockCategory::Verbatim)) {
+        if (!is_paragraph_block(block) &&
+            !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
             break;
         }
         --above;
@@ -892,7 +890,7 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
         return false;
     }
     const MarkdownBlock& raw = blocks[above - 1];
-    return has_category(raw, MarkdownBlockCategory::Verbatim) &&
+    return is_markdown_category(raw, MarkdownBlockCategory::Verbatim) &&
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
