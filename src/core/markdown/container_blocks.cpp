@@ -742,7 +742,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // its text column (the marker's end and one more); a line left of it
     // ends the list, as no paragraph is open there for it to continue.
     const auto empty_item_column = [](std::string_view line, const ListItem& at) {
-        return at.has_content ? 0 : trim_unicode_white_space_end(line).size() + 1;
+        return at.has_content && !is_empty_item_line(line)
+                   ? 0
+                   : trim_unicode_white_space_end(line).size() + 1;
     };
     // Whether the current item holds nothing yet: its marker line is blank
     // after the marker and no line has gone into it. A blank line ends such
@@ -806,7 +808,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 ends_left_of_item = r > base_indent;
                 break;
             }
-            if (r <= base_indent || r < empty_column) {
+            if (r <= base_indent || std::max(r, indent_columns(line)) < empty_column) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
                 const std::optional<std::size_t> lazy_end =
