@@ -571,11 +571,6 @@ std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::s
         return least;
     }
     const std::string_view first = block_line_text(source, a);
-    // Four columns in (a TAB reaches them), a line is indented code whatever
-    // it holds: a tag there opens no HTML block.
-    if (indent_columns(first) >= 4) {
-        return generic_raw_block_end(source, a, limit);
-    }
     if (is_simple_table_start(source, a, limit)) {
         std::size_t g = least;
         while (g < limit && !is_blank_line(block_line_text(source, g))) {
