@@ -1330,8 +1330,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     raw_block_end(source, line, limit));
         return done();
     }
-    // Headings: a setext text line before an ATX line.
-    if (const std::optional<SetextHeading> heading = parse_setext_heading(source, line, limit)) {
+    // Headings: a setext text line before an ATX line. An empty ordered
+    // item ("1)" alone) starts a list where a block starts: only under
+    // paragraph text is it text that an underline takes.
+    if (const std::optional<SetextHeading> heading =
+            is_bare_ordered_marker_line(text) ? std::nullopt
+                                              : parse_setext_heading(source, line, limit)) {
         if (pandoc_simple_table_under_text(parse, line)) {
             result =
                 push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,

@@ -316,6 +316,36 @@ std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, st
     return i;
 }
 
+// A list marker after white space that holds a TAB.
+bool starts_with_tab_item(std::string_view line) {
+    const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+    return line.substr(0, blanks).find('\t') != std::string_view::npos &&
+           parse_list_marker(line.substr(blanks)).has_value();
+}
+
+// Text right under a nested item's text goes on with it for a CommonMark
+// reader, and a marker after a TAB in that run may reach the nested list
+// and add an item to it, which a rewrite of the list above would set apart
+// (a changed bullet starts a new list). Whether the run from `at` to the
+// next blank line or block holds such a marker line.
+bool lazy_text_holds_tab_item(const Source& source, std::size_t at, std::size_t limit) {
+    for (std::size_t i = at; i < limit; ++i) {
+        const std::string_view line = block_line_text(source, i);
+        if (starts_with_tab_item(line)) {
+            return true;
+        }
+        if (is_blank_line(line)) {
+            // After the blank, such a marker still reaches the list.
+            const std::size_t next = next_nonblank(source, i, limit);
+            return next < limit && starts_with_tab_item(block_line_text(source, next));
+        }
+        if (i > at && !continues_item_text(line)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 // Where fenced code inside a list item ends, and whether a closing fence
 // ended it.
 struct FencedCodeEnd {
@@ -416,10 +446,12 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         // which this walk, judging spaces, does not place: rewritten around
         // it, the list would keep that item's bullet and split there.
         const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
-        if (line.substr(0, blanks).find('\t') != std::string_view::npos &&
-            parse_list_marker(line.substr(blanks)).has_value() &&
-            (!is_empty_item_line(line.substr(blanks)) ||
-             is_blank_line(block_line_text(source, i - 1)))) {
+        // Under text, an empty one is text only where its indentation
+        // reaches the item that text belongs to; short of that item's
+        // content it is a sibling item there.
+        if (starts_with_tab_item(line) && (!is_empty_item_line(line.substr(blanks)) ||
+                                           is_blank_line(block_line_text(source, i - 1)) ||
+                                           indent_columns(line) < item.content_column)) {
             return false;
         }
         if (is_item_line(line)) {
@@ -710,7 +742,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // its text column (the marker's end and one more); a line left of it
     // ends the list, as no paragraph is open there for it to continue.
     const auto empty_item_column = [](std::string_view line, const ListItem& at) {
-        return at.has_content ? 0 : trim_unicode_white_space_end(line).size() + 1;
+        return at.has_content && !is_empty_item_line(line)
+                   ? 0
+                   : trim_unicode_white_space_end(line).size() + 1;
     };
     // Whether the current item holds nothing yet: its marker line is blank
     // after the marker and no line has gone into it. A blank line ends such
@@ -774,13 +808,16 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 ends_left_of_item = r > base_indent;
                 break;
             }
-            if (r <= base_indent || r < empty_column) {
+            if (r <= base_indent || std::max(r, indent_columns(line)) < empty_column) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
                 const std::optional<std::size_t> lazy_end =
                     open_text ? lazy_run_end(source, i, limit) : std::nullopt;
                 if (!lazy_end) {
                     end = i;
+                    ends_left_of_item = !open_text &&
+                                        !is_blank_line(block_line_text(source, i - 1)) &&
+                                        lazy_text_holds_tab_item(source, i, limit);
                     break;
                 }
                 i = *lazy_end;

@@ -631,7 +631,8 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
         rest = trim_unicode_white_space_start(rest.substr(*marker));
     }
-    return !trim_unicode_white_space_end(rest).empty();
+    // An empty ordered item ("2." alone) opens no text either.
+    return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest);
 }
 
 // A list whose first item is a "*" or "+" with nothing after it, right under
@@ -670,6 +671,10 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         const MarkdownBlock& block = blocks[above - 1];
         if (block.end != blocks[above].start) {
             return true; // text outside any block ends the line above
+        }
+        // A note's text goes on under it for a CommonMark reader, lazily.
+        if (is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
+            return ends_in_open_text(source, block);
         }
         if (is_list_block(block) ||
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote)) {

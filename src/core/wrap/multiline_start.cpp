@@ -87,7 +87,8 @@ MultilineTableStart dash_top_line_table(const Source& source, std::size_t a, std
 enum class JoinRule {
     GridRows,        // "+" rows and rule lines
     PipeRows,        // "|" rows
-    IndentedByBlank, // captions and link reference definitions
+    IndentedByBlank, // captions
+    LinkDefinition,  // indented lines and lone list markers
     Always,          // a dash line
     IndentedCode,    // four bytes of indentation on both lines
     None,
@@ -104,7 +105,7 @@ JoinRule join_rule_for(std::string_view first) {
         return JoinRule::IndentedByBlank;
     }
     if (first.starts_with("[") && first.find("]:") != std::string_view::npos) {
-        return JoinRule::IndentedByBlank;
+        return JoinRule::LinkDefinition;
     }
     if (is_dash_line(first)) {
         return JoinRule::Always;
@@ -124,6 +125,13 @@ bool joins(JoinRule rule, std::string_view text) {
         return starts_after_indent(text, "|");
     case JoinRule::IndentedByBlank:
         return starts_with_blank(text);
+    case JoinRule::LinkDefinition:
+        // A CommonMark reader takes a link definition's line for paragraph
+        // text until the definition parses, and an empty item cannot
+        // interrupt a paragraph: the marker is text there (or the
+        // definition's destination), never an item to rewrite.
+        return starts_with_blank(text) || (leading_spaces_up_to(text, 4) <= 3 &&
+                                           is_lone_list_marker(trim_unicode_white_space(text)));
     case JoinRule::Always:
         return true;
     case JoinRule::IndentedCode:
@@ -420,6 +428,77 @@ std::optional<std::string_view> raw_text_opener(std::string_view line) {
     return name;
 }
 
+// A line that opens an HTML block with a block element's tag (after at most
+// three spaces): to CommonMark it interrupts paragraph text and runs to the
+// next blank line. The end tags of the raw-text elements open nothing.
+bool opens_block_element_html_block(std::string_view line) {
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
+    if (spaces > 3) {
+        return false;
+    }
+    const std::string_view rest = line.substr(spaces);
+    if (rest.starts_with("</")) {
+        std::size_t end = 2;
+        while (end < rest.size() && is_ascii_letter(rest[end])) {
+            ++end;
+        }
+        if (is_raw_text_tag(rest.substr(2, end - 2))) {
+            return false;
+        }
+    }
+    return opens_block_element(rest);
+}
+
+// The column where the content of an item starts on a line that, to
+// CommonMark, starts a list inside paragraph text: a bullet or "1." / "1)"
+// with text after it.
+std::optional<std::size_t> item_interrupting_text(std::string_view line) {
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
+    if (spaces > 3 || spaces == line.size()) {
+        return std::nullopt;
+    }
+    const char first = line[spaces];
+    const bool bullet = first == '*' || first == '+' || first == '-';
+    const bool one = first == '1' && spaces + 1 < line.size() &&
+                     (line[spaces + 1] == '.' || line[spaces + 1] == ')');
+    if ((!bullet && !one) || is_lone_list_marker(trim_unicode_white_space(line))) {
+        return std::nullopt;
+    }
+    return list_item_content(line);
+}
+
+// Lines in [from, end) are paragraph text to CommonMark and end at a blank
+// line. A list that interrupts them holds the lines after that blank which
+// are indented to its items' content: they go with the block, as read.
+std::size_t past_item_continuations(const Source& source, std::size_t from, std::size_t end,
+                                    std::size_t limit) {
+    std::optional<std::size_t> content;
+    for (std::size_t k = from; k < end; ++k) {
+        if (const std::optional<std::size_t> column =
+                item_interrupting_text(block_line_text(source, k))) {
+            content = content ? std::min(*content, *column) : *column;
+        }
+    }
+    if (!content) {
+        return end;
+    }
+    std::size_t g = end;
+    while (g < limit) {
+        std::size_t next = g;
+        while (next < limit && is_blank_line(block_line_text(source, next))) {
+            ++next;
+        }
+        if (next == limit || leading_spaces(block_line_text(source, next)) < *content) {
+            return g;
+        }
+        g = next;
+        while (g < limit && !is_blank_line(block_line_text(source, g))) {
+            ++g;
+        }
+    }
+    return g;
+}
+
 } // namespace
 
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
@@ -440,6 +519,11 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
             closed = find_line_containing(source, k, limit, *closer);
         } else if (starts_after_indent(text, "<!--")) {
             closed = find_line_containing(source, k, limit, "-->");
+        } else if (opens_block_element_html_block(text)) {
+            closed = k + 1;
+            while (closed < limit && !is_blank_line(block_line_text(source, closed))) {
+                ++closed;
+            }
         } else if (const std::optional<FenceOpener> opener = fence_opener(text)) {
             const std::optional<std::size_t> closing =
                 code_fence_closing_line(source, k, limit, *opener);
@@ -472,7 +556,11 @@ std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit
         special_html_block_closer(first) || leading_unicode_white_space_bytes(first) >= 4) {
         return end;
     }
-    return past_raw_html_opened_within(source, a + 1, end, limit);
+    const std::size_t past_html = past_raw_html_opened_within(source, a + 1, end, limit);
+    if (past_html != end || !is_raw_text_end_tag_before_text(rest)) {
+        return past_html;
+    }
+    return past_item_continuations(source, a + 1, end, limit);
 }
 
 namespace {

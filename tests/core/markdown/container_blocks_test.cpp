@@ -165,6 +165,11 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"-\n\n  b\n", 1, true},
             {"-\n  \n  b\n", 3, true},
             {"- a\n-  \n\n   b\n", 2, true},
+            // Blanks after the marker change nothing: a line left of the
+            // text column is outside the item, and may open HTML there.
+            {"0) \n <m>\ny\n", 1, false},
+            {"-  \n b\n", 1, true},
+            {"1. \n   b\n", 2, false},
             {"- a\n\n  -\n\n    b\n", 5, true},
             {"- a\n\n  -\n\n - b\n", 3, true},
             // An item whose text is an empty item or a heading opens no
