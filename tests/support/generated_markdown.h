@@ -158,6 +158,13 @@ inline std::size_t generated_count() {
 
 inline constexpr std::uint32_t kSeed = 20260523;
 
+// The fixed seed, or the one TOVRIN_GENERATED_SEED names, to run the
+// generators over other documents by hand.
+inline std::uint32_t generated_seed() {
+    const char* configured = std::getenv("TOVRIN_GENERATED_SEED");
+    return configured ? static_cast<std::uint32_t>(std::strtoul(configured, nullptr, 10)) : kSeed;
+}
+
 // Reports the first few failures in full and counts them all.
 struct FailureLog {
     std::size_t count = 0;

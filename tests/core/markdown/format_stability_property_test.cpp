@@ -15,7 +15,8 @@ namespace {
 using namespace generated_markdown;
 
 TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
-    const std::vector<std::string> inputs = generated_documents(kSeed, generated_count());
+    const std::vector<std::string> inputs =
+        generated_documents(generated_seed(), generated_count());
     FailureLog failures;
     for (const Mode& mode : kModes) {
         for (const std::string& input : inputs) {
@@ -36,7 +37,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsFormatTheSameTwice) {
 }
 
 TEST(MarkdownFormatProperty, GeneratedBlockDocumentsFormatTheSameTwice) {
-    const std::vector<std::string> inputs = generated_block_documents(kSeed, generated_count());
+    const std::vector<std::string> inputs =
+        generated_block_documents(generated_seed(), generated_count());
     FailureLog failures;
     for (const Mode& mode : kModes) {
         for (const std::string& input : inputs) {

@@ -160,7 +160,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
     if (!cmark_gfm_installed()) {
         GTEST_SKIP() << "cmark-gfm is not installed: renderings are not compared";
     }
-    const std::vector<std::string> inputs = generated_documents(kSeed, generated_count());
+    const std::vector<std::string> inputs =
+        generated_documents(generated_seed(), generated_count());
     const std::optional<std::vector<std::string>> input_html = rendered(inputs);
     ASSERT_TRUE(input_html.has_value()) << "cmark-gfm failed on the inputs";
     FailureLog failures;
@@ -188,8 +189,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 //
 // Compared in the wrap modes users run most: the default width, sentences
 // and a narrower width. A few hundred documents keep the run cheap; more are
-// compared by hand:
-//   TOVRIN_GENERATED_DOCUMENTS=10000 tovrin_unit_tests
+// compared by hand, on other seeds too:
+//   TOVRIN_GENERATED_DOCUMENTS=10000 TOVRIN_GENERATED_SEED=1 tovrin_unit_tests
 //     --gtest_filter='*GeneratedBlock*Render*'
 // (one command line).
 
@@ -218,7 +219,8 @@ TEST(MarkdownFormatProperty, GeneratedBlockDocumentsRenderAsReadByCmark) {
     if (!cmark_gfm_installed()) {
         GTEST_SKIP() << "cmark-gfm is not installed: renderings are not compared";
     }
-    const std::vector<std::string> inputs = generated_block_documents(kSeed, rendering_count());
+    const std::vector<std::string> inputs =
+        generated_block_documents(generated_seed(), rendering_count());
     FailureLog failures;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string& input = inputs[i];
@@ -314,7 +316,8 @@ TEST(MarkdownFormatProperty, GeneratedBlockDocumentsRenderAsReadByPandoc) {
     }
     const testing::ScratchDirectory scratch;
     const std::string filter = scratch.write("cases.lua", kPandocCaseFilter).string();
-    const std::vector<std::string> inputs = generated_block_documents(kSeed, rendering_count());
+    const std::vector<std::string> inputs =
+        generated_block_documents(generated_seed(), rendering_count());
     const std::optional<std::vector<std::string>> before = rendered_by_pandoc(inputs, filter);
     ASSERT_TRUE(before.has_value()) << "pandoc failed on the inputs";
     FailureLog failures;
