@@ -274,13 +274,75 @@ bool holds_fence_line(std::string_view text) {
     return holds_line(text, [](std::string_view line) { return fence_opener(line).has_value(); });
 }
 
+// Whether a line of the text ends in a "*" or "_" and then a space or TAB.
+// Pandoc lets a delimiter run that a line break follows open emphasis, one
+// that a blank follows not: trimmed, the line would emphasize the text
+// after it.
+bool emphasis_blank_ends_line(std::string_view text) {
+    LineIterator lines{text, 0};
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        if (content.empty() || !is_space_or_tab(content.back())) {
+            continue;
+        }
+        const std::string_view trimmed = trim_spaces_and_tabs_end(content);
+        if (trimmed.ends_with('*') || trimmed.ends_with('_')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a line of the text is an empty item's marker ("10)", "*") and
+// then a space or TAB, with a line of text under it: pandoc counts that
+// blank when it decides whether that line is the item's.
+bool empty_item_blank_ends_line(std::string_view text) {
+    LineIterator lines{text, 0};
+    bool marker_above = false;
+    while (const std::optional<SourceLine> line = next_source_line(lines)) {
+        const std::string_view content = line->content;
+        if (marker_above && !is_blank_line(content)) {
+            return true;
+        }
+        marker_above = !content.empty() && is_space_or_tab(content.back()) &&
+                       is_lone_list_marker(trim_unicode_white_space(content));
+    }
+    return false;
+}
+
+// Whether, where pandoc reads them, a line of the text ends in a blank that
+// pandoc reads as more than the end of the line.
+bool pandoc_blank_ends_line(std::string_view text) {
+    return abbreviation_blank_ends_line(text) || emphasis_blank_ends_line(text) ||
+           empty_item_blank_ends_line(text);
+}
+
+// Whether, where pandoc reads it, the block is a line of blanks right under
+// a line that ends a processing instruction ("<?x y ?>"). Pandoc then skips
+// the indentation of the next line that holds text, which an emptied line
+// would give back (indented code would be code again).
+bool blanks_under_processing_instruction(const Assembly& assembly, const MarkdownBlock& block) {
+    if (!assembly.options.pandoc_abbreviations ||
+        !is_markdown_category(block, MarkdownBlockCategory::Blank) ||
+        first_line_of(block_text(assembly, block)).empty()) {
+        return false;
+    }
+    std::string_view above = source_range(assembly, 0, block.start);
+    above.remove_suffix(above.ends_with("\r\n") ? 2 : std::min<std::size_t>(above.size(), 1));
+    const std::size_t brk = find_last_line_break(above, 0, above.size());
+    above.remove_prefix(brk == std::string_view::npos ? 0 : brk + 1);
+    return trim_unicode_white_space_end(above).ends_with("?>");
+}
+
 // Writes a block's source text as it was read; only code, HTML, front
 // matter kept as read (YAML, whose block scalars hold trailing blanks),
 // divs and display math kept as read (a fence that never closes runs over
-// lines other readers take for code or raw HTML), containers that may hold code, text holding a
-// code fence and paragraphs (or text kept as read, such as a line opening with an HTML tag) whose
-// code spans end lines in blanks, or, where pandoc reads them, paragraphs and headings whose lines
-// end in an abbreviation and a blank (a non-breaking space to pandoc), keep their trailing blanks.
+// lines other readers take for code or raw HTML), containers that may hold
+// code, text holding a code fence and paragraphs (or text kept as read,
+// such as a line opening with an HTML tag) whose code spans end lines in
+// blanks, or, where pandoc reads them, paragraphs and headings whose lines
+// end in a blank that pandoc reads (see pandoc_blank_ends_line) and a line
+// of blanks under a processing instruction keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
@@ -288,6 +350,7 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
         is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
         is_markdown_category(block, MarkdownBlockCategory::FencedDiv) ||
         is_markdown_category(block, MarkdownBlockCategory::DisplayMath) ||
+        blanks_under_processing_instruction(assembly, block) ||
         (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
         (assembly.options.pandoc_abbreviations &&
          is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
@@ -298,7 +361,7 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
           is_markdown_category(block, MarkdownBlockCategory::AtxHeading)) &&
-         assembly.options.pandoc_abbreviations && abbreviation_blank_ends_line(text))) {
+         assembly.options.pandoc_abbreviations && pandoc_blank_ends_line(text))) {
         append_protected_code(assembly.writer, text);
     } else {
         write_output_text(assembly.writer, text);
@@ -683,14 +746,15 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         // (to CommonMark, which knows no math) stand in; to CommonMark a line
         // indented as code in math is code where a quote or a list between
         // has ended the paragraph that the math's first line opens; where
-        // pandoc reads them, lines ending in an abbreviation and a blank are
-        // text to pandoc where the math is never closed.
+        // pandoc reads them, lines ending in an abbreviation or an emphasis
+        // delimiter and a blank are text to pandoc where the math is never
+        // closed.
         if (holds_fence_line(block_text(assembly, block)) ||
             holds_raw_html_line(block_text(assembly, block)) ||
             (!assembly.options.pandoc_abbreviations &&
              holds_line(block_text(assembly, block), is_code_indented_text_line)) ||
             (assembly.options.pandoc_abbreviations &&
-             abbreviation_blank_ends_line(block_text(assembly, block)))) {
+             pandoc_blank_ends_line(block_text(assembly, block)))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));

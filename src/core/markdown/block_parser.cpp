@@ -496,6 +496,21 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
 }
 
+// Whether, in a document pandoc reads, the current line stands right under
+// a list whose last line holds only dashes: under a line of an item's text
+// pandoc reads them as a simple table's dash line, and the lines below as
+// its rows, lazy lines of the item that a rewrite would join.
+bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
+    if (!parse.options.pandoc_abbreviations || !directly_after_list_or_quote(parse) ||
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
+            MarkdownBlockCategory::List) {
+        return false;
+    }
+    const std::string_view above =
+        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
+}
+
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
 bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
@@ -1170,6 +1185,36 @@ std::size_t pandoc_simple_table_end(MarkdownParse& parse) {
     return text_run_end(parse, line + 2);
 }
 
+// In a document pandoc reads, the end of a multiline table without a header
+// that opens on the current line: a dash line (see is_pandoc_dash_line)
+// that no bullet item opens, a line of text right under it and rows down
+// to the next dash line, which closes the table. Pandoc cuts the rows at
+// the dash runs' columns and aligns each column by where its text stands,
+// which any rewrite would change. The current line when there is no such
+// table, or where a row opens a code fence, which other readers run on
+// past the closing dashes.
+std::size_t pandoc_multiline_table_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view opener = region_line_text(parse, line);
+    if (!is_pandoc_dash_line(opener) || opens_block_before_pandoc_table(opener) ||
+        is_blank_line(parse_line_text(parse, line + 1))) {
+        return line;
+    }
+    for (std::size_t row = line + 1; row < parse.end_line; ++row) {
+        const std::string_view text = parse_line_text(parse, row);
+        if (fence_opener(text)) {
+            return line;
+        }
+        if (is_pandoc_dash_line(text)) {
+            return row == line + 1 ? line : row + 1;
+        }
+    }
+    return line;
+}
+
 // Whether, in a document pandoc reads, the paragraph over lines [line,
 // end) starts the content of a quote whose last line above holds no text
 // ("> " alone, "- > "), and a quote line that pandoc reads as a setext
@@ -1271,6 +1316,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A simple table to pandoc that is no table here.
     if (const std::size_t end = pandoc_simple_table_end(parse); end > line) {
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        return done();
+    }
+    // A multiline table to pandoc that is no table here.
+    if (const std::size_t end = pandoc_multiline_table_end(parse); end > line) {
         result =
             push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
@@ -1448,11 +1499,19 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const bool over_session =
             parse.config.doctest_sessions && holds_doctest_session(source, line + 1, extent.end);
         // Right under text that pandoc goes on with, its lines are more of
-        // that text to pandoc, ">" marks included: written as read.
+        // that text to pandoc, ">" marks included: written as read. So is
+        // a quote right over an underline, which pandoc reads with the
+        // quote's line, ">" included, as a heading of one line, and one
+        // whose first line stands over a delimiter row, which pandoc reads
+        // as the header of a pipe table.
+        const bool pandoc_table_header =
+            parse.options.pandoc_abbreviations && line + 1 < limit &&
+            table_delimiter_cells(parse_line_text(parse, line + 1)).has_value();
         result =
             push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
                          extent.can_plan && !directly_after_pipe_table(parse) && !over_session &&
-                             !follows_pandoc_text(parse));
+                             !follows_pandoc_text(parse) &&
+                             !underlined_for_pandoc(parse, extent.end - 1) && !pandoc_table_header);
         return done();
     }
     if (is_footnote_definition(text)) {
@@ -1598,12 +1657,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                              (parse_list_marker(trim_unicode_white_space_start(text)) ||
                               is_lone_list_marker(trim_unicode_white_space(text)) ||
                               (parse.after_list && list_moves_pandoc_lines(parse, line, end_line)));
-    result = push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
-                          !(indented && parse.after_list) && !under_table && !over_table &&
-                              !line_block && !pandoc_item &&
-                              !holds_template_tag_line(source, line, end_line) &&
-                              !paragraph_over_quoted_underline(parse, line, end_line) &&
-                              !note_marker_in_pandoc_note_text(parse, line, end_line));
+    result =
+        push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
+                     !(indented && parse.after_list) && !under_table && !over_table &&
+                         !line_block && !pandoc_item && !under_pandoc_dash_line_in_list(parse) &&
+                         !holds_template_tag_line(source, line, end_line) &&
+                         !paragraph_over_quoted_underline(parse, line, end_line) &&
+                         !note_marker_in_pandoc_note_text(parse, line, end_line));
     return done();
 }
 
@@ -1611,15 +1671,27 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
 
 // Whether, in a document pandoc reads, a block read here as other text
 // opens with a list marker that pandoc reads as an item ("(x)", "b.",
-// "#."), which the indented lines after it may go on with.
+// "#."), which the indented lines after it may go on with. So does a list
+// marker after the "?>" that ends a processing instruction: pandoc reads
+// the instruction as raw HTML and the rest of its line as a block of its
+// own.
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
     if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
         block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
         return false;
     }
     const std::string_view text = std::string_view(parse.source.text).substr(block.start);
-    return parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))
-        .has_value();
+    if (parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))) {
+        return true;
+    }
+    const std::string_view last =
+        trim_unicode_white_space_end(text.substr(0, block.end - block.start));
+    const std::size_t closer = last.rfind("?>");
+    if (closer == std::string_view::npos || last.find('\n', closer) != std::string_view::npos) {
+        return false;
+    }
+    const std::string_view after = trim_unicode_white_space_start(last.substr(closer + 2));
+    return parse_list_marker(after).has_value() || is_lone_list_marker(after);
 }
 
 // Whether pandoc reads a block of this kind, right under paragraph text, as

@@ -189,8 +189,8 @@ TEST(MarkdownFormatProperty, GeneratedDocumentsRenderAsRead) {
 //
 // Compared in the wrap modes users run most: the default width, sentences
 // and a narrower width. A few hundred documents keep the run cheap; more are
-// compared by hand:
-//   TOVRIN_GENERATED_DOCUMENTS=10000 tovrin_unit_tests
+// compared by hand, on other seeds too:
+//   TOVRIN_GENERATED_DOCUMENTS=10000 TOVRIN_GENERATED_SEED=1 tovrin_unit_tests
 //     --gtest_filter='*GeneratedBlock*Render*'
 // (one command line; TOVRIN_GENERATED_SEED=N draws other documents).
 
