@@ -1561,7 +1561,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return MarkdownLineOutcome::Next;
     }
     // Link reference definitions.
-    if (rest.starts_with('[') && rest.find("]:") != std::string_view::npos) {
+    if (starts_link_definition(rest)) {
         push_line_block(parse, BlockVariant::Raw, MarkdownBlockCategory::LinkReferenceDefinition,
                         raw_block_end(source, line, limit), DirectiveTargetKind::Block);
         return MarkdownLineOutcome::Next;

@@ -436,8 +436,13 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // None is an indentation no line reaches.
     constexpr std::size_t kNoNestedBlock = SIZE_MAX;
     std::size_t nested_indent = kNoNestedBlock;
+    // Whether the line before is text of the item's paragraph, which a line
+    // left of the item's text continues (a lazy line) even four spaces in:
+    // indented code cannot interrupt a paragraph.
+    bool paragraph_open = opens_item_text(first, item);
     for (std::size_t i = a + 1; i < end; ++i) {
         const std::string_view line = block_line_text(source, i);
+        const bool after_text = std::exchange(paragraph_open, false);
         if (is_blank_line(line)) {
             continue;
         }
@@ -460,6 +465,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             }
             item = list_item_at(line);
             nested_indent = kNoNestedBlock;
+            paragraph_open = opens_item_text(line, item);
             continue;
         }
         if (is_blockquote_marker(line)) {
@@ -485,13 +491,16 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         if (item.has_content && within_paragraph_reach) {
             const std::string_view rest = line.substr(r);
             if (!parse_list_marker(rest) && !breaks_prose(rest)) {
+                paragraph_open = true;
                 continue;
             }
         }
         if (item.checkbox && r >= item.checkbox->from && r < item.checkbox->to) {
             continue;
         }
-        if (r < code_indent && !breaks_prose(line)) {
+        if (r < code_indent &&
+            !breaks_prose(after_text && r < item.content_column ? line.substr(r) : line)) {
+            paragraph_open = after_text;
             continue;
         }
         if (item.has_content && r >= item.content_column && opens_nested_block(line.substr(r))) {

@@ -74,8 +74,73 @@ bool is_single_brace_group(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// Whether the bracket that opens text closes, brackets nested inside it
+// balanced and backslash escapes skipped, right before a colon. With
+// skip_code, code spans are skipped too (pandoc reads a label's inlines, so
+// a "]" in code does not close it); "$" or "<" there (math or raw HTML that
+// pandoc may skip as well) leaves only the loose test. Searching for code
+// span closers may cost at most the text's length again, past which the
+// loose test decides too: either way the answer covers every reading.
+bool label_closes_before_colon(std::string_view text, bool skip_code) {
+    const auto loose = [text] { return text.find("]:") != std::string_view::npos; };
+    std::size_t depth = 0;
+    std::size_t budget = text.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\\') {
+            i += 2;
+            continue;
+        }
+        if (skip_code && (c == '$' || c == '<')) {
+            return loose();
+        }
+        if (skip_code && c == '`') {
+            const std::size_t run = text.find_first_not_of('`', i) == std::string_view::npos
+                                        ? text.size() - i
+                                        : text.find_first_not_of('`', i) - i;
+            std::size_t j = i + run;
+            std::size_t end = i + run;
+            while (j < text.size()) {
+                const std::size_t open = text.find('`', j);
+                if (open == std::string_view::npos) {
+                    break;
+                }
+                std::size_t close = open;
+                while (close < text.size() && text[close] == '`') {
+                    ++close;
+                }
+                if (close - open == run) {
+                    end = close;
+                    break;
+                }
+                j = close;
+            }
+            const std::size_t searched = j - (i + run);
+            if (searched > budget) {
+                return loose();
+            }
+            budget -= searched;
+            i = end;
+            continue;
+        }
+        if (c == '[') {
+            ++depth;
+        } else if (c == ']' && depth > 0 && --depth == 0) {
+            return i + 1 < text.size() && text[i + 1] == ':';
+        }
+        ++i;
+    }
+    return false;
+}
+
+} // namespace
+
 bool starts_link_definition(std::string_view text) {
-    return text.starts_with('[') && text.find("]:") != std::string_view::npos;
+    return text.starts_with('[') &&
+           (label_closes_before_colon(text, false) || label_closes_before_colon(text, true));
 }
 
 bool list_marker_after_indent(std::string_view line) {

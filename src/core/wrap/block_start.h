@@ -33,9 +33,10 @@
 
 namespace tovrin {
 
-// "[" opens the text and "]:" stands somewhere after it: a link reference or
-// footnote definition to the block parser, judged without parsing the label so
-// that every reader's spelling of one counts.
+// "[" opens the text and its bracket closes right before a colon: a link
+// reference or footnote definition to some reader. The label is judged so
+// that every reader's spelling of one counts (nested brackets, escapes, code
+// spans); "[a][]: text" is a reference link before text to all of them.
 bool starts_link_definition(std::string_view text);
 
 // A list marker follows at most three leading spaces.

@@ -444,8 +444,11 @@ char marker_kind(std::string_view marker) {
 // are all rewritten to "-" they would read as one. Numbered markers are kept
 // as written, so their delimiters need no test.
 // An item is a sibling of an earlier one when it starts left of that item's
-// text but not left of its parent's text; lines inside code blocks may be
-// taken for items too, which only makes the answer more cautious.
+// text but not left of its parent's text. Lines of fenced code are passed
+// over (a diff's "-" and "+" lines are no items) up to a closing run of the
+// fence or a line left of the opener, which may end the code's item; lines
+// of other code may be taken for items, which only makes the answer more
+// cautious.
 bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading,
                            const std::vector<std::size_t>& line_spaces) {
     struct Open {
@@ -453,9 +456,24 @@ bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReadin
         char kind;
     };
     std::vector<Open> open;
+    std::optional<FenceOpener> fence;
+    std::size_t fence_indent = 0;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const SourceLine& line = lines[index];
         const std::size_t spaces = line_spaces[index];
+        if (fence && (is_blank_line(line.content) || spaces >= fence_indent)) {
+            const std::string_view run = trim_spaces_and_tabs(line.content);
+            if (run.size() >= fence->run_length &&
+                run.find_first_not_of(fence->fence_char) == std::string_view::npos) {
+                fence.reset();
+            }
+            continue;
+        }
+        fence = fence_opener(line.content.substr(spaces));
+        if (fence) {
+            fence_indent = spaces;
+            continue;
+        }
         const std::string_view rest = trim_unicode_white_space_start(line.content.substr(spaces));
         const std::optional<std::uint64_t> length = reading.marker(rest);
         if (!length) {

@@ -576,7 +576,9 @@ TEST(StartsBlockMarker, RecognisesEveryBlockStart) {
         "<custom-tag>  ",
         "[label]: https://example.com",
         "[^note]: text",
-        "[see] this text]: later",
+        "[a [b] c]: /url", // nested brackets: a label to pandoc
+        "[`a]`]: /url",    // a code span's "]" does not close pandoc's label
+        "[a\\]]: /url",
         "- item",
         "12. item",
         "(iv) item",
@@ -607,6 +609,11 @@ TEST(StartsBlockMarker, LeavesProseAlone) {
         "<div", // no ">" anywhere
         "[link](url)",
         "[label] text",
+        // A reference link before a colon; no reader closes a label there.
+        "[see] this text]: later",
+        "[V8][]: the engine",
+        "[`exec()`][]: runs a shell",
+        "[a\\]: escaped",
         "e.g. this",
         "iiii. x",
         "Tables: plural",
@@ -758,7 +765,10 @@ TEST(ContinuationStartsBlock, RefusesLinesThatChangeTheParagraphBefore) {
         {"ab) b", false},
         {"x1. b", false},
         {"[x]: https://example.com", true},
-        {"[x] and [y]: z", true},
+        {"[x] and [y]: z", false},
+        {"[x][]: z", false},
+        {"[x] [y]: z", false},
+        {"[x [y]]: z", true},
         {"[x](y) z", false},
         {"```r", true},
         {"`code` x", false},
