@@ -281,6 +281,39 @@ TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
     }
 }
 
+// A long JSON5 member with members of its wrappers before or after it, at
+// one to three levels, keys quoted or holding brackets: read in parts and
+// formatted in runs (not left whole), as the whole text formats.
+TEST(RootItemsApart, Json5MembersAroundALongMemberFormatInRunsAsTheWhole) {
+    const std::string list = json5_root(false, 120);
+    const std::string members = json5_root(true, 120);
+    for (const std::string& text : {
+             "{a: {x: 1, y: 'two', b: " + list + "}}\n",
+             "{a: {b: " + list + ", z: [1, 2], w: {q: 1}}, c: 4}\n",
+             "{p: 1, a: {x: {}, y: [], b: " + members + ", z: 3}}\n",
+             "{p: 1, a: {x: 1, b: {y: 2, c: " + list + ", t: 9}, u: 8}, v: 7}\n",
+             "{'a b': {\"x:y\": 1, 'c{d': " + list + ", '}': 2}}\n",
+             "{a: {x: 1, b: " + list + "}, c: {y: 2, d: " + members + "}}\n",
+         }) {
+        auto whole_yaml = read_json5_text(text);
+        ASSERT_TRUE(whole_yaml.has_value()) << text;
+        auto parts = read_json5_text_in_parts(text, 2000);
+        ASSERT_TRUE(parts.has_value()) << text;
+        ASSERT_GT(parts->member_cuts.size(), 2U);
+        EXPECT_EQ(parts->yaml, *whole_yaml);
+        for (const FormatOptions& options : option_sets()) {
+            const YamlTextFormatter format_yaml = yaml_formatter(options);
+            auto whole = format_yaml(*whole_yaml);
+            ASSERT_TRUE(whole.has_value());
+            auto apart = format_flow_root_items_apart(parts->yaml, parts->item_ends, format_yaml,
+                                                      2000, parts->member_cuts);
+            ASSERT_TRUE(apart.has_value());
+            ASSERT_TRUE(apart->has_value()) << text.substr(0, 40);
+            EXPECT_EQ(**apart, whole->output) << text.substr(0, 40);
+        }
+    }
+}
+
 // A root of varied items with comments around and inside them: before the
 // root and after it, after its bracket, above items, at keys, after values,
 // at the end of lines and after a trailing comma; JSON5 items of its own
