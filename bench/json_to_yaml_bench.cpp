@@ -173,7 +173,9 @@ std::string commented_records(std::size_t bytes, bool json5) {
 // JSON5 (range(0) = 9) and, holding commented records, JSONC (range(0) = 10)
 // and JSON5 (range(0) = 11); and JSON5 with a syntax fault near its end,
 // which is refused, without comments (range(0) = 12) and with them
-// (range(0) = 13); the child's peak resident set size is also given per MB
+// (range(0) = 13); and, as JSON5 without comments, that wrapper's list
+// after other members of its wrapper, which hold it under a key of the root
+// (range(0) = 14); the child's peak resident set size is also given per MB
 // of input. range(2) = 0 runs the
 // built program; 1 runs the program named by TOVRIN_BASE_PROGRAM (a build of
 // the base to pair the figures with), and is skipped when that is not set.
@@ -193,10 +195,11 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
     }
     const int form = static_cast<int>(state.range(0));
     const bool nested = form >= 8 && form <= 11;
-    const bool faulty = form >= 12;
+    const bool faulty = form == 12 || form == 13;
     const bool commented = (form >= 4 && form <= 7) || form == 10 || form == 11 || form == 13;
     const bool jsonc = form == 4 || form == 6 || form == 10;
     const bool json5 = form == 2 || form == 5 || form == 7 || form == 9 || form == 11 || form >= 12;
+    const bool after_others = form == 14;
     const std::string name = as_lines ? "records.jsonl"
                              : jsonc  ? "records.jsonc"
                              : json5  ? "records.json5"
@@ -209,7 +212,10 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
             text.insert(text.rfind('{', text.size() - 100), "[1,, 2], ");
         }
         std::ofstream out(file, std::ios::binary);
-        if (nested) {
+        if (after_others) {
+            out << "{\"layer\": {\"name\": \"points\", \"count\": 1, \"features\": " << text
+                << "}}\n";
+        } else if (nested) {
             out << "{\"type\": \"FeatureCollection\", \"layer\": {\"features\": " << text
                 << "}, \"count\": 1}\n";
         } else if (form == 3 || (form >= 6 && form <= 7)) {
@@ -226,7 +232,7 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"form", "MB", "base"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {20}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {20}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,11 @@ bool is_block_layout(std::string_view piece) {
     return !piece.empty() && piece.front() != '[' && piece.front() != '{';
 }
 
+// The opening bracket a closing one closes.
+char flow_opening(char closing) {
+    return closing == ']' ? '[' : '{';
+}
+
 // The first byte of the first line of a YAML text that is neither empty nor
 // a comment line at column 0.
 std::optional<char> first_entry_byte(std::string_view text) {
@@ -325,9 +330,70 @@ std::string mark_absent_from(std::string_view text) {
     return mark;
 }
 
-// A flow text whose root members' arrays were cut at member_cuts, fed to the
-// run writer as the JSON reader feeds it: root items, and a cut member's
-// key and the runs of its items between the cuts.
+// Feeds a root item holding the member cut at cuts[c] (and the cuts after
+// it in the same member) to the run writer as the JSON reader feeds it: each
+// member on the way to the cut entered with the members before it as its
+// items, the runs of the member's items between the cuts, and each member
+// left with the members after it. Moves c past the item's cuts; false when
+// the item is not laid out so (the whole then formats it).
+bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start, std::size_t end,
+                      const std::vector<RootMemberCut>& cuts, std::size_t& c, bool& fed) {
+    const RootMemberCut& first = cuts[c];
+    const std::vector<FlowMemberLevel>& levels = first.levels;
+    if (levels.empty() || levels.size() != first.closing.size() || levels.front().key != start ||
+        levels.front().close + 1 != end) {
+        return false;
+    }
+    // The closing brackets are the innermost member's first.
+    const auto closing = [&](std::size_t j) { return first.closing[levels.size() - 1 - j]; };
+    // Each member stands inside the one before it, its key after a comma.
+    for (std::size_t j = 0; j < levels.size(); ++j) {
+        const FlowMemberLevel& level = levels[j];
+        const bool inside =
+            j == 0 || (level.key >= levels[j - 1].items && level.close < levels[j - 1].close &&
+                       (level.key == levels[j - 1].items || flow[level.key - 1] == ','));
+        if (!inside || level.items <= level.key || level.close >= end ||
+            level.close < level.items || flow[level.items - 1] != flow_opening(closing(j)) ||
+            flow[level.close] != closing(j)) {
+            return false;
+        }
+    }
+    std::size_t from = start;
+    for (std::size_t j = 0; j < levels.size(); ++j) {
+        const FlowMemberLevel& level = levels[j];
+        if (j > 0 && level.key > from) {
+            fed = fed && runs.member_item(flow.substr(from, level.key - 1 - from));
+        }
+        fed = fed && runs.enter(std::string(flow.substr(level.key, level.items - level.key)),
+                                std::string(1, closing(j)));
+        from = level.items;
+    }
+    const std::size_t inner_close = levels.back().close;
+    for (; fed && c < cuts.size() && cuts[c].at < end; ++c) {
+        // Cuts in two members of one root item: the text between them
+        // is no run of items of either.
+        if (cuts[c].head != first.head || cuts[c].at >= inner_close) {
+            return false;
+        }
+        fed = runs.member_item(flow.substr(from, cuts[c].at - from));
+        from = cuts[c].at + 1;
+    }
+    fed = fed && runs.member_item(flow.substr(from, inner_close - from)) && runs.leave();
+    for (std::size_t j = levels.size() - 1; fed && j > 0; --j) {
+        from = levels[j].close + 1;
+        if (from < levels[j - 1].close) {
+            if (flow[from] != ',') {
+                return false;
+            }
+            fed = runs.member_item(flow.substr(from + 1, levels[j - 1].close - from - 1));
+        }
+        fed = fed && runs.leave();
+    }
+    return true;
+}
+
+// A flow text whose root members' collections were cut at member_cuts, fed
+// to the run writer as the JSON reader feeds it.
 Expected<std::optional<std::string>, Diagnostic>
 format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>& item_ends,
                           const YamlTextFormatter& format_yaml, std::size_t run_bytes,
@@ -342,30 +408,9 @@ format_flow_members_apart(std::string_view flow, const std::vector<std::size_t>&
         const std::size_t end = item_ends[i];
         if (c == member_cuts.size() || member_cuts[c].at >= end) {
             fed = runs.root_item(flow.substr(start, end - start));
-            start = end + 1;
-            continue;
-        }
-        const std::string_view head = member_cuts[c].head;
-        const std::size_t open = start + head.size() - 1; // the member's bracket
-        const std::string_view closing = member_cuts[c].closing;
-        if (head.empty() || flow.substr(start, head.size()) != head || end < closing.size() ||
-            flow.substr(end - closing.size(), closing.size()) != closing ||
-            member_cuts[c].at <= open) {
+        } else if (!feed_member_item(runs, flow, start, end, member_cuts, c, fed)) {
             return whole;
         }
-        fed = runs.enter(std::string(head), member_cuts[c].closing);
-        std::size_t from = open + 1;
-        for (; fed && c < member_cuts.size() && member_cuts[c].at < end; ++c) {
-            // Cuts in two members of one root item: the text between them
-            // is no run of items of either.
-            if (member_cuts[c].head != head) {
-                return whole;
-            }
-            fed = runs.member_item(flow.substr(from, member_cuts[c].at - from));
-            from = member_cuts[c].at + 1;
-        }
-        fed =
-            fed && runs.member_item(flow.substr(from, end - closing.size() - from)) && runs.leave();
         start = end + 1;
     }
     const bool finished =

@@ -244,38 +244,52 @@ TEST(RootItemsApart, RunsOfJson5FlowTextFormatAsTheWhole) {
     }
 }
 
-// JSON5 wrappers read in parts, a list under two keys and an object under
-// one, with and without comments: the runs of their members, cut where the
-// parts were, format as the whole text does.
+// JSON5 wrappers read in parts, with and without comments: a list under two
+// keys and an object under one; a long member with members of its wrappers
+// before or after it, at one to three levels, keys quoted or holding
+// brackets. The runs of their members, cut where the parts were, format as
+// the whole text does, none left to the whole.
 TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
-    for (const bool commented : {false, true}) {
-        const std::string list = json5_root(false, 120);
-        const std::string members = json5_root(true, 120);
-        const std::string text = std::string(commented ? "// wrappers\n{kind: 1, layer: {features: "
-                                                       : "{kind: 1, layer: {features: ") +
-                                 list + "}, index: {by_id: " + members +
-                                 (commented ? "} // end\n}\n" : "}}\n");
-        auto whole_yaml = read_json5_text(text);
-        ASSERT_TRUE(whole_yaml.has_value());
-        auto parts = read_json5_text_in_parts(text, 2000);
-        ASSERT_TRUE(parts.has_value());
-        ASSERT_GT(parts->member_cuts.size(), 2U);
-        EXPECT_EQ(parts->yaml, *whole_yaml);
-        for (const FormatOptions& options : option_sets()) {
-            const YamlTextFormatter format_yaml = yaml_formatter(options);
-            auto whole = format_yaml(*whole_yaml);
-            ASSERT_TRUE(whole.has_value());
+    const std::string list = json5_root(false, 120);
+    const std::string members = json5_root(true, 120);
+    for (const std::string& wrappers : {
+             "{kind: 1, layer: {features: " + list + "}, index: {by_id: " + members + "}}\n",
+             "{a: {x: 1, y: 'two', b: " + list + "}}\n",
+             "{a: {b: " + list + ", z: [1, 2], w: {q: 1}}, c: 4}\n",
+             "{p: 1, a: {x: {}, y: [], b: " + members + ", z: 3}}\n",
+             "{p: 1, a: {x: 1, b: {y: 2, c: " + list + ", t: 9}, u: 8}, v: 7}\n",
+             "{'a b': {\"x:y\": 1, 'c{d': " + list + ", '}': 2}}\n",
+             "{a: {x: 1, b: " + list + "}, c: {y: 2, d: " + members + "}}\n",
+         }) {
+        for (const bool commented : {false, true}) {
+            // A comment also ends the outermost wrapper.
+            std::string text = wrappers;
             if (commented) {
-                auto apart = format_block_root_items_apart(parts->yaml, parts->item_starts,
-                                                           format_yaml, 2000, parts->member_cuts);
-                ASSERT_TRUE(apart.has_value());
-                EXPECT_EQ(*apart, whole->output);
-            } else {
-                auto apart = format_flow_root_items_apart(parts->yaml, parts->item_ends,
-                                                          format_yaml, 2000, parts->member_cuts);
-                ASSERT_TRUE(apart.has_value());
-                ASSERT_TRUE(apart->has_value());
-                EXPECT_EQ(**apart, whole->output);
+                text.insert(text.rfind('}'), " // end\n");
+                text.insert(0, "// wrappers\n");
+            }
+            auto whole_yaml = read_json5_text(text);
+            ASSERT_TRUE(whole_yaml.has_value());
+            auto parts = read_json5_text_in_parts(text, 2000);
+            ASSERT_TRUE(parts.has_value());
+            ASSERT_GT(parts->member_cuts.size(), 2U);
+            EXPECT_EQ(parts->yaml, *whole_yaml);
+            for (const FormatOptions& options : option_sets()) {
+                const YamlTextFormatter format_yaml = yaml_formatter(options);
+                auto whole = format_yaml(*whole_yaml);
+                ASSERT_TRUE(whole.has_value());
+                if (commented) {
+                    auto apart = format_block_root_items_apart(
+                        parts->yaml, parts->item_starts, format_yaml, 2000, parts->member_cuts);
+                    ASSERT_TRUE(apart.has_value()) << text.substr(0, 40);
+                    EXPECT_EQ(*apart, whole->output);
+                } else {
+                    auto apart = format_flow_root_items_apart(
+                        parts->yaml, parts->item_ends, format_yaml, 2000, parts->member_cuts);
+                    ASSERT_TRUE(apart.has_value());
+                    ASSERT_TRUE(apart->has_value()) << text.substr(0, 40);
+                    EXPECT_EQ(**apart, whole->output) << text.substr(0, 40);
+                }
             }
         }
     }
