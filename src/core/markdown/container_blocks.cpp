@@ -248,12 +248,18 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
 // Whether a line, its indentation removed, goes on with the paragraph text
 // above it rather than opening a block: neither a block start nor a line
 // holding only a template tag, which stands on its own line.
+// Whether trimmed text holds only a template tag, which stands on its own
+// line.
+bool is_template_tag_text(std::string_view text) {
+    return text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}");
+}
+
 bool continues_item_text(std::string_view line) {
     const std::string_view text = trim_unicode_white_space(line);
     if (text.empty() || continuation_starts_block(text)) {
         return false;
     }
-    return !(text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}"));
+    return !is_template_tag_text(text);
 }
 
 // Whether an item's text, past the markers of items nested on its line,
@@ -292,8 +298,13 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
 // Whether an item line opens a paragraph with its text (not a block, not an
 // empty item), which the lines below may continue.
 bool opens_item_text(std::string_view line, const ListItem& item) {
-    return item.has_content && item.content_column < line.size() &&
-           continues_item_text(line.substr(item.content_column));
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    // No text stands above it in the item: a delimiter row or an underline
+    // there ("- -|-") is the paragraph's first line.
+    const std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
+    return !text.empty() && !text_start_opens_block(text) && !is_template_tag_text(text);
 }
 
 // The end of the lazy lines that start at `at`: lines that continue the
