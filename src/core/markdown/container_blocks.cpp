@@ -797,10 +797,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 i = *lazy_end;
                 continue;
             }
+            // The first text line under an empty item ("-" over "  a")
+            // opens its paragraph, which a lazy line may continue; deeper
+            // in, it is code.
+            const bool opens_empty_item = top_empty && r >= empty_column && r < empty_column + 4;
             empty_column = 0;
             item_empty = false;
             top_empty = false;
-            open_text = open_text && continues_item_text(line);
+            open_text = (open_text || opens_empty_item) && continues_item_text(line);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.
