@@ -731,6 +731,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // The current item of the list's own level, not nested in another.
     ListItem top = item;
     bool top_empty = item_empty;
+    // Where the text of an empty item starts: one column past its marker.
+    const auto empty_text_column = [](std::string_view line) {
+        return trim_unicode_white_space_end(line).size() + 1;
+    };
+    std::size_t top_text_column = empty_text_column(block_line_text(source, a));
     std::size_t i = a;
     std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
     // Whether the line before holds text of a paragraph that opens on a
@@ -755,6 +760,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             const bool top_level = !top.has_content || indentation(line) < top.content_column;
             item_empty = is_empty_item_line(line);
             top_empty = top_level && item_empty;
+            if (top_empty) {
+                top_text_column = empty_text_column(line);
+            }
             if (top_level) {
                 top = item;
             }
@@ -800,7 +808,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // The first text line under an empty item ("-" over "  a")
             // opens its paragraph, which a lazy line may continue; deeper
             // in, it is code.
-            const bool opens_empty_item = top_empty && r >= empty_column && r < empty_column + 4;
+            const bool opens_empty_item =
+                top_empty && r >= top_text_column && r < top_text_column + 4;
             empty_column = 0;
             item_empty = false;
             top_empty = false;
