@@ -388,6 +388,8 @@ const YamlGoldenRow kCases[] = {
     {"tags_of_uri_characters", "a: !x-y%21 1\nb: !!str   c\nd: !<tag:a,2000:x> e\n",
      "a: !x-y%21 1\nb: !!str c\nd: !<tag:a,2000:x> e\n"},
     {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
+    // An empty explicit key keeps the blank after its "?"
+    {"empty_explicit_key_in_a_flow_sequence", "[ ?  ,   a, ?   ]\n", "[? , a, ? ]\n"},
     // A quoted document marker keeps its quotes as a root, indented too,
     // where a line " ---" would be a marker; as a value it needs none
     {"quoted_marker_text_as_an_indented_root", " \"---\"\n", "", compact},
