@@ -429,6 +429,33 @@ bool holds_tag_before_flow_indicator(std::string_view text) {
     return false;
 }
 
+// libyaml refuses an explicit key with nothing after its "?" and blank
+// inside a flow sequence ("[? ]", "[ ? , a]"); YAML 1.2 reads a pair of an
+// empty key and an empty value there.
+bool holds_empty_explicit_key_in_flow_sequence(std::string_view text) {
+    const std::size_t bracket = text.find('[');
+    if (bracket == std::string_view::npos) {
+        return false;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (std::size_t at = text.find('?', bracket); at != std::string_view::npos;
+         at = text.find('?', at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && blank(text[before - 1])) {
+            --before;
+        }
+        std::size_t after = at + 1;
+        while (after < text.size() && blank(text[after])) {
+            ++after;
+        }
+        if (before > 0 && (text[before - 1] == '[' || text[before - 1] == ',') && after > at + 1 &&
+            after < text.size() && (text[after] == ']' || text[after] == ',')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool holds_flow_node_starting_with_colon(std::string_view text) {
     const std::size_t first_bracket = text.find_first_of("[{");
     for (std::size_t at = text.find(':'); at != std::string_view::npos;
@@ -521,12 +548,13 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // item -1), a document without "---" after a "..." line ("a\n...\nb" and
 // "...\n n" are two documents; libyaml wants "---" before every document
 // but the first), a tag holding "#" or an escape of a byte from 0x80, a tag followed by a flow
-// indicator, a node inside a flow collection that begins with ":", and a ":" followed by a flow
-// character or "?" there.
+// indicator, a node inside a flow collection that begins with ":", a ":" followed by a flow
+// character or "?" there, and an empty explicit key in a flow sequence.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
         holds_colon_before_flow_character(text) || holds_tag_before_flow_indicator(text) ||
-        holds_root_block_scalar_at_column_0(text)) {
+        holds_root_block_scalar_at_column_0(text) ||
+        holds_empty_explicit_key_in_flow_sequence(text)) {
         return true;
     }
     bool after_end_marker = false;

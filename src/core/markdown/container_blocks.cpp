@@ -248,12 +248,18 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
 // Whether a line, its indentation removed, goes on with the paragraph text
 // above it rather than opening a block: neither a block start nor a line
 // holding only a template tag, which stands on its own line.
+// Whether trimmed text holds only a template tag, which stands on its own
+// line.
+bool is_template_tag_text(std::string_view text) {
+    return text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}");
+}
+
 bool continues_item_text(std::string_view line) {
     const std::string_view text = trim_unicode_white_space(line);
     if (text.empty() || continuation_starts_block(text)) {
         return false;
     }
-    return !(text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}"));
+    return !is_template_tag_text(text);
 }
 
 // Whether an item's text, past the markers of items nested on its line,
@@ -292,8 +298,13 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
 // Whether an item line opens a paragraph with its text (not a block, not an
 // empty item), which the lines below may continue.
 bool opens_item_text(std::string_view line, const ListItem& item) {
-    return item.has_content && item.content_column < line.size() &&
-           continues_item_text(line.substr(item.content_column));
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    // No text stands above it in the item: a delimiter row or an underline
+    // there ("- -|-") is the paragraph's first line.
+    const std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
+    return !text.empty() && !text_start_opens_block(text) && !is_template_tag_text(text);
 }
 
 // The end of the lazy lines that start at `at`: lines that continue the
@@ -763,6 +774,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // The current item of the list's own level, not nested in another.
     ListItem top = item;
     bool top_empty = item_empty;
+    // Where the text of an empty item starts: one column past its marker.
+    const auto empty_text_column = [](std::string_view line) {
+        return trim_unicode_white_space_end(line).size() + 1;
+    };
+    std::size_t top_text_column = empty_text_column(block_line_text(source, a));
     std::size_t i = a;
     std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
     // Whether the line before holds text of a paragraph that opens on a
@@ -787,6 +803,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             const bool top_level = !top.has_content || indentation(line) < top.content_column;
             item_empty = is_empty_item_line(line);
             top_empty = top_level && item_empty;
+            if (top_empty) {
+                top_text_column = empty_text_column(line);
+            }
             if (top_level) {
                 top = item;
             }
@@ -832,10 +851,15 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 i = *lazy_end;
                 continue;
             }
+            // The first text line under an empty item ("-" over "  a")
+            // opens its paragraph, which a lazy line may continue; deeper
+            // in, it is code.
+            const bool opens_empty_item =
+                top_empty && r >= top_text_column && r < top_text_column + 4;
             empty_column = 0;
             item_empty = false;
             top_empty = false;
-            open_text = open_text && continues_item_text(line);
+            open_text = (open_text || opens_empty_item) && continues_item_text(line);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.

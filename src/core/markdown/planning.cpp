@@ -1011,6 +1011,16 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     !is_blank_block(blocks[after - 1]) && block.start == blocks[after - 1].end;
                 if (is_blank_block(block) || (is_paragraph_block(block) &&
                                               (right_under || leading_blanks(source, block) > 0))) {
+                    // A lazy line that starts with a definition marker or a
+                    // dash line would, once the item's text is joined onto
+                    // one line, make a term or a table head of that line;
+                    // escaped, it would join the item on the next run. Both
+                    // stay as read.
+                    if (right_under && (starts_with_definition_marker(source, block) ||
+                                        starts_with_dash_line(source, block))) {
+                        any_read = true;
+                        write_as_read(document, after);
+                    }
                     ++after;
                 } else if (written_apart_from_div_above(document, after)) {
                     break;

@@ -934,7 +934,12 @@ bool starts_with_star_run_before_text(std::string_view text) {
     return after > 0x20 && after < 0x80 && after != '-' && after != '_';
 }
 
-bool continuation_starts_block(std::string_view text) {
+namespace {
+
+// continuation_starts_block, where `under_text` says whether a paragraph
+// line stands right above the text: an underline or a delimiter row heads
+// only such a line.
+bool starts_block_after(std::string_view text, bool under_text) {
     // Most lines start with a letter or a digit. Such a line starts a block
     // only as "Table:" or as a list marker, which needs a "." or ")" right
     // after its run of letters or digits; the tests below all need some
@@ -987,7 +992,7 @@ bool continuation_starts_block(std::string_view text) {
             rest = after;
         }
         // The text left starts with neither, so this goes one call deep.
-        if (rest.size() != text.size() && continuation_starts_block(rest)) {
+        if (rest.size() != text.size() && starts_block_after(rest, under_text)) {
             return true;
         }
     }
@@ -1012,7 +1017,17 @@ bool continuation_starts_block(std::string_view text) {
     // A setext underline or a delimiter row makes a heading or a table head
     // of the line before; a rule line of three bytes or more ends the
     // paragraph.
-    return heads_line_above(trimmed) || is_rule_line(trimmed);
+    return (under_text && heads_line_above(trimmed)) || is_rule_line(trimmed);
+}
+
+} // namespace
+
+bool continuation_starts_block(std::string_view text) {
+    return starts_block_after(text, true);
+}
+
+bool text_start_opens_block(std::string_view text) {
+    return starts_block_after(text, false);
 }
 
 bool heads_line_above(std::string_view text) {

@@ -220,6 +220,11 @@ bool starts_with_star_run_before_text(std::string_view text);
 // leaves open).
 bool continuation_starts_block(std::string_view text);
 
+// continuation_starts_block of text with no paragraph line above it (an
+// item's text on its marker line): an underline or a delimiter row there
+// heads nothing and is paragraph text.
+bool text_start_opens_block(std::string_view text);
+
 // continuation_starts_block of the words joined by single spaces. The buffer
 // is scratch space that the caller reuses over a whole paragraph; it receives
 // as much of the joined line as the answer needs. Line filling asks this only

@@ -355,6 +355,12 @@ const YamlGoldenRow kCases[] = {
      "foo: &foo\n  o\n   e: 2\nb: &q\n     <<: *q\n", ""},
     {"alias_below_a_lone_anchor_written_as_read", "a: &x\n  *y\nb:    c\n", ""},
     {"item_after_a_directive_below_a_scalar_written_as_read", "o\n# fmt: skip\n-\nc:    d\n", ""},
+    {"text_under_a_directive_after_a_plain_item_written_as_read",
+     "- !md a\tb\n\n# fmt: skip\n  A\n", ""},
+    {"scalar_after_a_sequence_a_directive_split_written_as_read", "-    a\n# fmt: skip\n- c\nOb\n",
+     ""},
+    {"scalar_under_a_directive_then_a_second_root_written_as_read",
+     "- !md a\tb\n\n# fmt: skip\n  A !md .o\n\n# fmt: skip\n  A\nOb\n", ""},
     {"yaml_directive_without_a_document_marker_written_as_read",
      "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
@@ -382,6 +388,8 @@ const YamlGoldenRow kCases[] = {
     {"tags_of_uri_characters", "a: !x-y%21 1\nb: !!str   c\nd: !<tag:a,2000:x> e\n",
      "a: !x-y%21 1\nb: !!str c\nd: !<tag:a,2000:x> e\n"},
     {"dash_key_in_a_flow_mapping", "{-: 1}\n", "{'-': 1}\n"},
+    // An empty explicit key keeps the blank after its "?"
+    {"empty_explicit_key_in_a_flow_sequence", "[ ?  ,   a, ?   ]\n", "[? , a, ? ]\n"},
     // A quoted document marker keeps its quotes as a root, indented too,
     // where a line " ---" would be a marker; as a value it needs none
     {"quoted_marker_text_as_an_indented_root", " \"---\"\n", "", compact},

@@ -148,10 +148,31 @@ bool continues_split_collection(const YamlModel& model, std::uint32_t first, std
     return false;
 }
 
+// Whether a root goes on with a block collection of the document whose
+// nodes are those of indexes `first` to `root`: one of the same kind at the
+// same column ("a:" over "- 1" over "# fmt: skip" over "- 2" over "b: 3").
+bool continues_document_collection(const YamlModel& model, std::uint32_t first, std::uint32_t root,
+                                   const YamlNode& node) {
+    const std::optional<std::uint64_t> column = yaml_block_collection_column(node);
+    if (!column) {
+        return false;
+    }
+    for (std::uint32_t index = first; index <= root; ++index) {
+        const YamlNode& candidate = model.nodes[index - 1];
+        if (yaml_node_kind(candidate) == yaml_node_kind(node) &&
+            yaml_block_collection_column(candidate) == column) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool document_holds_two_roots(const YamlModel& model) {
     // Once a directive has split a document's collection, the roots after it
     // are the rest of that document as the parser reads it.
     bool split_by_directive = false;
+    // The first node index of the roots of the document a directive split.
+    std::uint32_t split_first = 1;
     // The first node index of the previous record's root.
     std::uint32_t first = 1;
     for (std::size_t i = 1; i < model.documents.size(); ++i) {
@@ -168,9 +189,17 @@ bool document_holds_two_roots(const YamlModel& model) {
         }
         const YamlNode& node = model.nodes[record.root - 1];
         const std::span<const YamlTriviaSpan> leading = yaml_trivia(model, node.leading_trivia);
+        const bool split_here = holds_trivia(leading, YamlTriviaKind::Directive) &&
+                                continues_split_collection(model, first, previous.root, node);
+        if (split_here && !split_by_directive) {
+            split_first = first;
+        }
+        // After the split, a root goes on with one of the document's block
+        // collections; anything else ("- a" over "# fmt: skip" over "- b"
+        // over "c") is a second root.
         split_by_directive =
-            split_by_directive || (holds_trivia(leading, YamlTriviaKind::Directive) &&
-                                   continues_split_collection(model, first, previous.root, node));
+            split_here || (split_by_directive &&
+                           continues_document_collection(model, split_first, previous.root, node));
         const bool records =
             yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
             yaml_node_kind(node) == YamlNodeKind::FlowMapping;
@@ -194,7 +223,8 @@ bool document_holds_two_roots(const YamlModel& model) {
             scalar != nullptr && scalar->style == YamlScalarStyle::Plain &&
             !scalar_extras(*scalar).header && node.span.present() && scalar->value.present() &&
             text_start > node.span.begin_offset() &&
-            !holds_trivia(leading, YamlTriviaKind::Comment) && first <= previous.root &&
+            !holds_trivia(leading, YamlTriviaKind::Comment) &&
+            !holds_trivia(leading, YamlTriviaKind::Directive) && first <= previous.root &&
             continues_previous_root(model, first, previous.root,
                                     text_start - node.span.begin_offset());
         if (!records && !continuation && !split_by_directive) {

@@ -79,7 +79,14 @@ bool render_sequence_inline(std::string& output, const YamlEmitContext& context,
 bool render_mapping_inline(std::string& output, const YamlEmitContext& context,
                            const YamlFlowMapping& mapping, bool inside_flow) {
     if (!mapping.braces) {
-        output.append(trim_ascii_whitespace(text_of(context, mapping.text)));
+        const std::string_view pair = trim_ascii_whitespace(text_of(context, mapping.text));
+        output.append(pair);
+        // A pair that ends in a "?" with nothing after it ("[? ]", an empty
+        // key and value) keeps a blank after that "?": "?" glued to "]" or
+        // "," is no key indicator to YAML 1.2.
+        if (pair == "?" || (pair.ends_with('?') && is_ascii_whitespace(pair[pair.size() - 2]))) {
+            output.push_back(' ');
+        }
         return true;
     }
     const YamlMeasureContext measure = measure_context_for_emit(*context.source, *context.model);
