@@ -9,6 +9,7 @@
 // in text order.
 #include "core/markdown/container_blocks.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/unicode.h"
@@ -415,12 +416,16 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         // (an empty one only after a blank line: under text it is text),
         // which this walk, judging spaces, does not place: rewritten around
         // it, the list would keep that item's bullet and split there.
-        const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
-        if (line.substr(0, blanks).find('\t') != std::string_view::npos &&
-            parse_list_marker(line.substr(blanks)).has_value() &&
-            (!is_empty_item_line(line.substr(blanks)) ||
-             is_blank_line(block_line_text(source, i - 1)))) {
-            return false;
+        // Only a TAB right after the leading spaces makes such a line: the
+        // spaces are stepped over in blocks, as deep lines have thousands.
+        const std::size_t spaces = leading_spaces(line);
+        if (spaces < line.size() && line[spaces] == '\t') {
+            const std::size_t blanks = std::min(line.find_first_not_of(" \t", spaces), line.size());
+            if (parse_list_marker(line.substr(blanks)).has_value() &&
+                (!is_empty_item_line(line.substr(blanks)) ||
+                 is_blank_line(block_line_text(source, i - 1)))) {
+                return false;
+            }
         }
         if (is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
