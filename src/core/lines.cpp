@@ -228,8 +228,10 @@ bool is_blank_line(std::string_view content) {
 }
 
 std::size_t indent_columns(std::string_view line) {
-    std::size_t column = 0;
-    for (const char c : line) {
+    // The run of spaces that opens the line, its columns one each, goes in
+    // one step: a line nested deep in a list has thousands of them.
+    std::size_t column = leading_spaces(line);
+    for (const char c : line.substr(column)) {
         if (c == ' ') {
             ++column;
         } else if (c == '\t') {

@@ -206,6 +206,35 @@ TEST(BlankLine, IsSpacesAndTabsOnly) {
     }
 }
 
+// A TAB reaches the next multiple of four columns, counted from the spaces
+// before it however many there are; the count stops at the first byte that
+// is neither.
+TEST(IndentColumns, CountsSpacesAndTabStops) {
+    const std::string deep(1001, ' ');
+    struct Case {
+        std::string content;
+        std::size_t columns;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"x", 0},
+        {"   x", 3},
+        {"\t", 4},
+        {" \tx", 4},
+        {"   \t", 4},
+        {"    \t", 8},
+        {"\t \t- item", 8},
+        {"  \xC2\xA0", 2}, // no-break space is no indentation
+        {std::string(17, ' ') + "- item", 17},
+        {deep + "\t", 1004},
+        {deep + "   \t \tx", 1012},
+        {deep + "\n ", 1001},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(indent_columns(c.content), c.columns) << ::testing::PrintToString(c.content);
+    }
+}
+
 // The final break is the last line's own terminator, CR LF taken whole; a
 // text that stops mid-line gives an empty view at its very end, so a caller
 // may cut the body off by the break's size or point at where a break goes.

@@ -9,6 +9,7 @@
 // in text order.
 #include "core/markdown/container_blocks.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/unicode.h"
@@ -327,11 +328,16 @@ std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, st
     return i;
 }
 
-// A list marker after white space that holds a TAB.
+// A list marker after white space that holds a TAB. Only a TAB right after
+// the leading spaces makes such a line: the spaces are stepped over in
+// blocks, as lines nested deep have thousands.
 bool starts_with_tab_item(std::string_view line) {
-    const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
-    return line.substr(0, blanks).find('\t') != std::string_view::npos &&
-           parse_list_marker(line.substr(blanks)).has_value();
+    const std::size_t spaces = leading_spaces(line);
+    if (spaces >= line.size() || line[spaces] != '\t') {
+        return false;
+    }
+    const std::size_t blanks = std::min(line.find_first_not_of(" \t", spaces), line.size());
+    return parse_list_marker(line.substr(blanks)).has_value();
 }
 
 // Text right under a nested item's text goes on with it for a CommonMark
@@ -461,14 +467,17 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         // (an empty one only after a blank line: under text it is text),
         // which this walk, judging spaces, does not place: rewritten around
         // it, the list would keep that item's bullet and split there.
-        const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
         // Under text, an empty one is text only where its indentation
         // reaches the item that text belongs to; short of that item's
         // content it is a sibling item there.
-        if (starts_with_tab_item(line) && (!is_empty_item_line(line.substr(blanks)) ||
-                                           is_blank_line(block_line_text(source, i - 1)) ||
-                                           indent_columns(line) < item.content_column)) {
-            return false;
+        if (starts_with_tab_item(line)) {
+            const std::size_t blanks =
+                std::min(line.find_first_not_of(" \t", leading_spaces(line)), line.size());
+            if (!is_empty_item_line(line.substr(blanks)) ||
+                is_blank_line(block_line_text(source, i - 1)) ||
+                indent_columns(line) < item.content_column) {
+                return false;
+            }
         }
         if (is_item_line(line)) {
             if (item_line_blocks_planning(line)) {

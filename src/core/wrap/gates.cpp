@@ -8,6 +8,7 @@
 // text full of unclosed openers is still walked in linear time.
 #include "core/wrap/gates.h"
 
+#include "core/ascii.h"
 #include "core/byte_search.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
@@ -378,7 +379,9 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
             ++i;
             while (i < limit && (static_cast<unsigned char>(text[i]) & 0x80) == 0 &&
                    !is_gate_one_trigger(text[i])) {
-                ++i;
+                // A run of spaces, thousands long on the lines of a list
+                // nested deep, goes in blocks.
+                i += text[i] == ' ' ? leading_spaces(text.substr(i, limit - i)) : 1;
             }
             continue;
         }

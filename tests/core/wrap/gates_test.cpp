@@ -78,6 +78,19 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"an unclosed tag after a long plain stretch",
          "caf\u00E9 and then a long run of plain words before {{ open", true},
         {"a no-break space right after an opener that opens no tag", "caf\u00E9 {x\u00A0 y", true},
+        // Runs of spaces, as deep in a nested list, are stepped over in
+        // blocks: what ends them is still seen, at any length.
+        {"an unclosed tag after a long run of spaces", "a \\* b" + std::string(37, ' ') + "{{ open",
+         true},
+        {"a complete tag after a long run of spaces",
+         "a \\* b" + std::string(37, ' ') + "{{ x }} ok", false},
+        {"a brace-less command after a long run of spaces",
+         "a \\* b\n" + std::string(45, ' ') + "\\alpha", true},
+        {"a no-break space after a long run of spaces",
+         "a \\* b" + std::string(33, ' ') + "\u00A0c", true},
+        {"an unclosed code span after spaces holds no escape",
+         "a \\* b" + std::string(20, ' ') + "`x \u00A0y", true},
+        {"only spaces and text after a backslash", "a \\* b" + std::string(50, ' ') + "c", false},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;
