@@ -60,7 +60,14 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFirstSpanRoom = 8;
+
     void add(std::uint64_t start, std::uint64_t end, ProtectedSpanKind kind) {
+        // A paragraph with spans mostly has a few: one reservation instead
+        // of regrowing from one.
+        if (result_.spans.empty()) {
+            result_.spans.reserve(kFirstSpanRoom);
+        }
         result_.spans.push_back(ProtectedSpan{new_span(start, end), kind});
     }
 
