@@ -284,6 +284,11 @@ const YamlGoldenRow kCases[] = {
     {"key_of_a_tag_alone_before_a_flow_value", "t:\n !m : [x]\n", "t:\n  !m : [x]\n"},
     {"key_of_an_anchor_alone_before_a_flow_value", "&a : [x]\n", ""},
     {"tag_glued_to_a_colon_kept", "k:\n    !m: [x]\n", "k:\n  !m: [x]\n"},
+    // On a sequence item's line the same node is the item's to a YAML
+    // reader: rewritten as a key's value, a quoted scalar became a literal
+    // block at a key's indentation that the next run moved.
+    {"tag_glued_to_a_colon_on_an_item_line_written_as_read", "-  !m: \"qu;0ed\\n\"\n", ""},
+    {"tag_glued_to_a_colon_in_a_nested_item_written_as_read", "- - !m: \"a\\nb\"\n", ""},
 
     // ": ? x" after an explicit key holds a mapping, not the text "? x".
     {"explicit_key_mapping_on_a_colon_line", "? k\n: ? x\n", ""},

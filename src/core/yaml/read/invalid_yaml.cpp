@@ -435,11 +435,30 @@ bool properties_of_the_entries_below(const YamlModel& model, const YamlMappingEn
            !scalar_extras(*scalar).tag.present() && !scalar_extras(*scalar).anchor.present();
 }
 
+// Whether the entry's key stands after other text on its line: a mapping
+// written on a sequence item's line ("- !m: x").
+bool key_after_text_on_its_line(const Source& source, const YamlMappingEntry& entry) {
+    const std::string_view before =
+        std::string_view(source.text)
+            .substr(entry.key_line.begin_offset(),
+                    entry.key_span.begin_offset() - entry.key_line.begin_offset());
+    return before.find_first_not_of(' ') != std::string_view::npos;
+}
+
 bool mapping_holds_property_taken_colon_beside_entries(const Source& source, const YamlModel& model,
                                                        const YamlNode& node) {
     const auto* mapping = yaml_block_mapping_if(node);
-    if (mapping == nullptr || mapping->entries.size() < 2) {
+    if (mapping == nullptr || mapping->entries.empty()) {
         return false;
+    }
+    if (mapping->entries.size() == 1) {
+        // Alone on a sequence item's line, the node is the item's to a YAML
+        // reader, with no key: rewritten as a key's value, its scalar would
+        // stand at a key's indentation that the next reading moves.
+        const YamlMappingEntry& entry = mapping->entries.front();
+        return key_colon_taken_by_property(source, entry) &&
+               key_after_text_on_its_line(source, entry) &&
+               !properties_of_the_entries_below(model, entry);
     }
     for (std::size_t i = 0; i < mapping->entries.size(); ++i) {
         const YamlMappingEntry& entry = mapping->entries[i];
