@@ -43,7 +43,8 @@ struct RootMemberCut {
 // The result of a read that handed every root item over and dropped it, and
 // where the opening bracket of each collection worth reading in parts
 // stands, ascending: a member's value, of the root or of such a member,
-// whose items hold at least min_bytes.
+// whose items hold at least min_bytes, and with elements, an object
+// element of a root array that does.
 struct JsonMembersInParts {
     JsonReadResult read;
     std::vector<std::size_t> starts;
@@ -52,7 +53,9 @@ struct JsonMembersInParts {
     bool contains(std::size_t start) const;
 };
 
-Expected<JsonMembersInParts, JsonReadError>
-find_json_members_in_parts(std::string_view text, JsonDialect dialect, std::size_t min_bytes);
+Expected<JsonMembersInParts, JsonReadError> find_json_members_in_parts(std::string_view text,
+                                                                       JsonDialect dialect,
+                                                                       std::size_t min_bytes,
+                                                                       bool elements = false);
 
 } // namespace tovrin

@@ -95,14 +95,14 @@ public:
     bool laid_out_in_blocks = true;
 
     bool root_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         append_item(tree, property, value);
         return root_item_written();
     }
 
     // A root item (or a member's items) already in flow form.
     bool root_item(std::string_view flow) {
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         current_.text += flow;
         return root_item_written();
     }
@@ -118,10 +118,17 @@ public:
     }
 
     // A member read in parts begins: the full run kept is formatted, and the
-    // part being gathered goes on with the key, the bracket and the mark.
-    bool enter(const JsonProperty& property, bool array) {
+    // part being gathered goes on with the key, the bracket and the mark. An
+    // object element of the root array (no property) opens with its brace
+    // alone: a mark there would take the element's "-" line with it, so
+    // its first item follows the brace, and only the parts after the first
+    // open with a mark member, whose "- " line is cut.
+    bool enter(const JsonProperty* property, bool array) {
+        if (property == nullptr) {
+            return enter(array ? "[" : "{", array ? "]" : "}", true);
+        }
         std::string opening;
-        write_double_quoted_scalar(opening, property.name);
+        write_double_quoted_scalar(opening, property->name);
         opening += ':';
         opening += array ? '[' : '{';
         return enter(std::move(opening), array ? "]" : "}");
@@ -129,7 +136,7 @@ public:
 
     // The same, what opens the member written as the whole's text has it, up
     // to its bracket, and what closes it.
-    bool enter(std::string opening, std::string closing_text) {
+    bool enter(std::string opening, std::string closing_text, bool element = false) {
         if (pending_ && !format_run(std::move(*pending_), closing())) {
             return false;
         }
@@ -142,11 +149,15 @@ public:
             }
             current_ = Run{};
         }
-        std::string added = opening + mark_item(opening.back() == '[');
+        std::string added = element ? opening : opening + mark_item(opening.back() == '[');
         levels_.push_back({std::move(opening), std::move(closing_text)});
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         current_.text += added;
-        ++current_.marks;
+        if (element) {
+            bare_open_ = true;
+        } else {
+            ++current_.marks;
+        }
         // The items before the member count for nothing: a part must hold
         // enough of the member to show its layout.
         part_base_ = current_.text.size() - added.size() - 1;
@@ -155,13 +166,13 @@ public:
     }
 
     bool member_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
-        current_.text += ',';
+        open_item();
         append_item(tree, property, value);
         return member_item_written();
     }
 
     bool member_item(std::string_view flow) {
-        current_.text += ',';
+        open_item();
         current_.text += flow;
         return member_item_written();
     }
@@ -192,6 +203,7 @@ public:
         }
         current_.text += levels_.back().closing;
         levels_.pop_back();
+        bare_open_ = false;
         if (levels_.empty()) {
             return true;
         }
@@ -235,6 +247,18 @@ private:
     std::vector<MemberLevel> levels_; // the members read in parts, outermost first
     std::string part_head_;           // the opening of every part after the first
     std::size_t part_base_ = 0;       // bytes of the part before the member's own
+    bool bare_open_ = false;          // an element's brace ends the text: no comma next
+
+    // What stands before an item: the root's bracket, a comma, or nothing
+    // right after an element's brace.
+    void open_item() {
+        if (current_.text.empty()) {
+            current_.text += root_open_;
+        } else if (!bare_open_) {
+            current_.text += ',';
+        }
+        bare_open_ = false;
+    }
 
     // The mark as an item: an element, or a member of an object.
     std::string mark_item(bool array) const { return array ? mark_ : mark_ + ": 0"; }
@@ -310,13 +334,14 @@ private:
         return true;
     }
 
-    // The mark alone on its line, as a block item or key.
+    // The mark alone on its line, as a block item or key, or as the key of
+    // an element's first line.
     bool is_mark_line(std::string_view piece, std::size_t start, std::size_t end) const {
         std::string_view line = piece.substr(start, end - start);
         while (!line.empty() && line.front() == ' ') {
             line.remove_prefix(1);
         }
-        return line == "- " + mark_ || line == mark_ + ": 0";
+        return line == "- " + mark_ || line == mark_ + ": 0" || line == "- " + mark_ + ": 0";
     }
 };
 
@@ -602,7 +627,7 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         prescan_json_nesting(text, label, 0)) {
         return whole;
     }
-    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes);
+    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes, true);
     if (!checked) {
         // The fault the whole conversion reports, found without building
         // the tree up to it: JSONC here holds no comment whose line breaks
@@ -617,8 +642,8 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         return whole;
     }
 
-    RunWriter runs(format_yaml, run_bytes, root_kind == JsonValueKind::Object,
-                   mark_absent_from(text));
+    const bool object = root_kind == JsonValueKind::Object;
+    RunWriter runs(format_yaml, run_bytes, object, mark_absent_from(text));
     // The output is about as long as the input: reserved, its pages are
     // taken only as it is written, and it never holds two copies while it
     // grows.
@@ -629,12 +654,16 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         return runs.inside() ? runs.member_item(tree, property, value)
                              : runs.root_item(tree, property, value);
     };
-    if (root_kind == JsonValueKind::Object) {
-        convert.descend = [&](std::size_t start) { return checked->contains(start); };
-        convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty& property,
-                            bool array) { return runs.enter(property, array); };
-        convert.leave = [&](std::size_t) { return runs.leave(); };
-    }
+    // The object elements of a root array are read in parts too (a wrapper
+    // around a long list as the array's only item); an array element is not,
+    // its items' "- " lines standing on the element's.
+    convert.descend_elements = !object;
+    convert.descend = [&](std::size_t start) {
+        return checked->contains(start) && (object || runs.inside() || text[start] == '{');
+    };
+    convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty* property,
+                        bool array) { return runs.enter(property, array); };
+    convert.leave = [&](std::size_t) { return runs.leave(); };
     auto converted = read_json(text, dialect, &convert);
     const bool finished = !runs.error && runs.laid_out_in_blocks && converted && runs.finish();
     if (runs.error) {
