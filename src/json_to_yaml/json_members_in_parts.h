@@ -21,23 +21,12 @@ namespace tovrin {
 // its key as written, up to and with its bracket (closing closes it), in a
 // block text the lines of its key and of the keys it is inside, its items
 // at indent, elements when array is set, members otherwise.
-//
-// In a flow text, the first cut of a member may also say where each member
-// on the way to it stands, outermost first, so that members before and after
-// it inside the same wrappers are read as items around it.
-struct FlowMemberLevel {
-    std::size_t key = 0;   // where its key starts
-    std::size_t items = 0; // just after its opening bracket
-    std::size_t close = 0; // its closing bracket
-};
-
 struct RootMemberCut {
     std::size_t at = 0;
     std::string head;
     std::string closing = "]";
     std::size_t indent = 2;
     bool array = true;
-    std::vector<FlowMemberLevel> levels;
 };
 
 // The result of a read that handed every root item over and dropped it, and

@@ -33,11 +33,6 @@ bool is_block_layout(std::string_view piece) {
     return !piece.empty() && piece.front() != '[' && piece.front() != '{';
 }
 
-// The opening bracket a closing one closes.
-char flow_opening(char closing) {
-    return closing == ']' ? '[' : '{';
-}
-
 // The first byte of the first line of a YAML text that is neither empty nor
 // a comment line at column 0.
 std::optional<char> first_entry_byte(std::string_view text) {
@@ -355,66 +350,141 @@ std::string mark_absent_from(std::string_view text) {
     return mark;
 }
 
-// Feeds a root item holding the member cut at cuts[c] (and the cuts after
-// it in the same member) to the run writer as the JSON reader feeds it: each
-// member on the way to the cut entered with the members before it as its
-// items, the runs of the member's items between the cuts, and each member
-// left with the members after it. Moves c past the item's cuts; false when
-// the item is not laid out so (the whole then formats it).
+// Past the double-quoted scalar whose quote stands at i. The flow text
+// holds no other kind of quoted scalar.
+std::size_t past_quoted(std::string_view flow, std::size_t i) {
+    for (++i; i < flow.size(); ++i) {
+        if (flow[i] == '\\') {
+            ++i;
+        } else if (flow[i] == '"') {
+            return i + 1;
+        }
+    }
+    return flow.size();
+}
+
+bool is_flow_opening(char c) {
+    return c == '[' || c == '{';
+}
+
+bool is_flow_closing(char c) {
+    return c == ']' || c == '}';
+}
+
+// Past the collection whose bracket stands at i.
+std::size_t past_collection(std::string_view flow, std::size_t i) {
+    std::size_t depth = 0;
+    while (i < flow.size()) {
+        const char c = flow[i];
+        if (c == '"') {
+            i = past_quoted(flow, i);
+            continue;
+        }
+        if (is_flow_opening(c)) {
+            ++depth;
+        }
+        if (is_flow_closing(c) && --depth == 0) {
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// The brackets, ascending, of the collections in flow[start, end) that hold
+// one of the cuts from cuts[c] on that lie there, each a comma; c moves past
+// them. Nothing when a cut is no comma there.
+std::optional<std::vector<std::size_t>>
+collections_holding_cuts(std::string_view flow, std::size_t start, std::size_t end,
+                         const std::vector<RootMemberCut>& cuts, std::size_t& c) {
+    std::vector<std::size_t> open; // brackets of the collections open at i
+    std::size_t marked = 0;        // how many of them, outermost first, hold a cut
+    std::vector<std::size_t> holders;
+    for (std::size_t i = start; i < end; ++i) {
+        const char c_i = flow[i];
+        if (c_i == '"') {
+            i = past_quoted(flow, i) - 1;
+        } else if (is_flow_opening(c_i)) {
+            open.push_back(i);
+        } else if (is_flow_closing(c_i) && !open.empty()) {
+            open.pop_back();
+            marked = std::min(marked, open.size());
+        } else if (c_i == ',' && c < cuts.size() && cuts[c].at == i) {
+            holders.insert(holders.end(), open.begin() + static_cast<std::ptrdiff_t>(marked),
+                           open.end());
+            marked = open.size();
+            ++c;
+        }
+    }
+    if (c < cuts.size() && cuts[c].at < end) {
+        return std::nullopt;
+    }
+    std::sort(holders.begin(), holders.end());
+    return holders;
+}
+
+// Feeds a root item holding cuts to the run writer as the JSON reader feeds
+// it: each member whose collection holds a cut is entered with its key, its
+// items fed one by one (those holding cuts entered in turn), and left. The
+// item is `key: {...}`, its value the first collection holding a cut.
+// Moves c past the item's cuts; false when the item is not laid out so (the
+// whole then formats it).
 bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start, std::size_t end,
                       const std::vector<RootMemberCut>& cuts, std::size_t& c, bool& fed) {
-    const RootMemberCut& first = cuts[c];
-    const std::vector<FlowMemberLevel>& levels = first.levels;
-    if (levels.empty() || levels.size() != first.closing.size() || levels.front().key != start ||
-        levels.front().close + 1 != end) {
+    const std::optional<std::vector<std::size_t>> holders =
+        collections_holding_cuts(flow, start, end, cuts, c);
+    if (!holders || holders->empty() || flow[holders->front() - 1] != ' ') {
         return false;
     }
-    // The closing brackets are the innermost member's first.
-    const auto closing = [&](std::size_t j) { return first.closing[levels.size() - 1 - j]; };
-    // Each member stands inside the one before it, its key after a comma.
-    for (std::size_t j = 0; j < levels.size(); ++j) {
-        const FlowMemberLevel& level = levels[j];
-        const bool inside =
-            j == 0 || (level.key >= levels[j - 1].items && level.close < levels[j - 1].close &&
-                       (level.key == levels[j - 1].items || flow[level.key - 1] == ','));
-        if (!inside || level.items <= level.key || level.close >= end ||
-            level.close < level.items || flow[level.items - 1] != flow_opening(closing(j)) ||
-            flow[level.close] != closing(j)) {
-            return false;
+    // The items of each collection entered, innermost last: where the
+    // next one starts, and whether they are members.
+    struct Entered {
+        std::size_t from = 0;
+        bool object = false;
+    };
+    std::vector<Entered> entered;
+    const auto enter = [&](std::size_t key, std::size_t bracket) {
+        const bool object = flow[bracket] == '{';
+        fed =
+            fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)), object ? "}" : "]");
+        entered.push_back({bracket + 1, object});
+    };
+    const auto feed_items = [&](std::size_t to) {
+        if (to > entered.back().from) {
+            fed =
+                fed && runs.member_item(flow.substr(entered.back().from, to - entered.back().from));
         }
-    }
-    std::size_t from = start;
-    for (std::size_t j = 0; j < levels.size(); ++j) {
-        const FlowMemberLevel& level = levels[j];
-        if (j > 0 && level.key > from) {
-            fed = fed && runs.member_item(flow.substr(from, level.key - 1 - from));
-        }
-        fed = fed && runs.enter(std::string(flow.substr(level.key, level.items - level.key)),
-                                std::string(1, closing(j)));
-        from = level.items;
-    }
-    const std::size_t inner_close = levels.back().close;
-    for (; fed && c < cuts.size() && cuts[c].at < end; ++c) {
-        // Cuts in two members of one root item: the text between them
-        // is no run of items of either.
-        if (cuts[c].head != first.head || cuts[c].at >= inner_close) {
-            return false;
-        }
-        fed = runs.member_item(flow.substr(from, cuts[c].at - from));
-        from = cuts[c].at + 1;
-    }
-    fed = fed && runs.member_item(flow.substr(from, inner_close - from)) && runs.leave();
-    for (std::size_t j = levels.size() - 1; fed && j > 0; --j) {
-        from = levels[j].close + 1;
-        if (from < levels[j - 1].close) {
-            if (flow[from] != ',') {
-                return false;
+    };
+    enter(start, holders->front());
+    std::size_t i = holders->front() + 1;
+    while (fed && !entered.empty() && i < end) {
+        const char c_i = flow[i];
+        if (c_i == '"') {
+            i = past_quoted(flow, i);
+        } else if (c_i == ',') {
+            feed_items(i);
+            entered.back().from = ++i;
+        } else if (is_flow_opening(c_i)) {
+            if (!std::binary_search(holders->begin(), holders->end(), i)) {
+                i = past_collection(flow, i);
+            } else if (!entered.back().object || flow[i - 1] != ' ') {
+                return false; // an element holding a cut: its items stand on its "-" line
+            } else {
+                enter(entered.back().from, i++);
             }
-            fed = runs.member_item(flow.substr(from + 1, levels[j - 1].close - from - 1));
+        } else if (is_flow_closing(c_i)) {
+            feed_items(i);
+            fed = fed && runs.leave();
+            entered.pop_back();
+            if (!entered.empty()) {
+                entered.back().from = i + 1;
+            }
+            ++i;
+        } else {
+            ++i;
         }
-        fed = fed && runs.leave();
     }
-    return true;
+    return !fed || (entered.empty() && i == end);
 }
 
 // A flow text whose root members' collections were cut at member_cuts, fed

@@ -264,6 +264,9 @@ TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
              "{p: 1, a: {x: 1, b: {y: 2, c: " + list + ", t: 9}, u: 8}, v: 7}\n",
              "{'a b': {\"x:y\": 1, 'c{d': " + list + ", '}': 2}}\n",
              "{a: {x: 1, b: " + list + "}, c: {y: 2, d: " + members + "}}\n",
+             // Two long members in one wrapper, at one level or two.
+             "{w: {a: " + list + ", q: 1, b: " + members + ", r: [2]}}\n",
+             "{w: {v: {a: " + list + "}, 'b]': " + list + "}, z: 1}\n",
          }) {
         for (const bool commented : {false, true}) {
             // A comment also ends the outermost wrapper.
