@@ -33,7 +33,6 @@ struct CutLevel {
     std::size_t key_start = 0;
     std::size_t key_end = 0;
     bool object = false;
-    std::size_t bracket = 0; // where its value's bracket stands
 };
 
 // A place where a part ends: just after a comma between root items, or
@@ -105,7 +104,6 @@ struct RootCuts {
             const bool object = token.kind == Json5TokenKind::LeftBrace;
             CutLevel level = next_member;
             level.object = object;
-            level.bracket = token.start;
             collections.push_back(
                 {token.start, level, object, current.chain && current.object, object, {}});
             return;
@@ -144,16 +142,11 @@ struct RootCuts {
 
 // The opening of a part that goes on inside a member: each key and
 // bracket, in the text the tokenizer read; and its closing.
-// When brackets is given, where each bracket stands in the opening is added.
-std::string member_opening(std::string_view text, const std::vector<CutLevel>& levels,
-                           std::vector<std::size_t>* brackets = nullptr) {
+std::string member_opening(std::string_view text, const std::vector<CutLevel>& levels) {
     std::string opening;
     for (const CutLevel& level : levels) {
         opening.append(text, level.key_start, level.key_end - level.key_start);
         opening += level.object ? ":{" : ":[";
-        if (brackets != nullptr) {
-            brackets->push_back(opening.size() - 1);
-        }
     }
     return opening;
 }
@@ -209,38 +202,6 @@ bool add_part_keys(std::unordered_set<std::string>& root_keys,
     return known <= 1;
 }
 
-// Whether two cuts lie in the same member.
-bool same_member(const std::vector<CutLevel>& a, const std::vector<CutLevel>& b) {
-    return !a.empty() && !b.empty() && a.back().bracket == b.back().bracket;
-}
-
-// Where the members on the way to a cut stand in a part's flow text, whose
-// brackets were watched from watch_from on; each key's text is checked
-// against its head. Nothing when one was not found.
-std::vector<FlowMemberLevel> flow_levels(std::string_view text, const std::vector<CutLevel>& levels,
-                                         const Json5WatchedContainers& watched,
-                                         std::size_t watch_from, std::string_view yaml) {
-    std::vector<FlowMemberLevel> found;
-    std::size_t head_size = 0;
-    for (std::size_t j = 0; j < levels.size(); ++j) {
-        const std::vector<CutLevel> outer(levels.begin(),
-                                          levels.begin() + static_cast<std::ptrdiff_t>(j + 1));
-        const std::optional<std::string> head = member_head(text, outer, false);
-        const std::size_t open = watched.opens[watch_from + j];
-        if (!head || head->size() <= head_size || open == std::string::npos ||
-            open + 1 < head->size() - head_size) {
-            return {};
-        }
-        const std::size_t key = open + 1 - (head->size() - head_size);
-        if (yaml.substr(key, open + 1 - key) != std::string_view(*head).substr(head_size)) {
-            return {};
-        }
-        found.push_back({key, open + 1, std::string::npos});
-        head_size = head->size();
-    }
-    return found;
-}
-
 } // namespace
 
 std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
@@ -269,10 +230,6 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         result.yaml += open;
     }
     std::unordered_set<std::string> root_keys;
-    // The places of the members a part starts, kept for the cut after it,
-    // and that cut, until the member ends.
-    std::vector<FlowMemberLevel> member_levels;
-    std::size_t member_start_cut = std::string::npos;
     std::size_t from = 0;
     for (std::size_t k = 0; k <= root.cuts.size(); ++k) {
         const std::size_t to = k < root.cuts.size() ? root.cuts[k].at : text.size();
@@ -282,36 +239,15 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         const bool member_cut = k < root.cuts.size() && root.cuts[k].in_member();
         std::string part;
         std::optional<std::string> head;
-        // In flow form, the brackets of the member a part goes on with, and
-        // of one it starts, are watched: where they stand in the flow text
-        // lets the members around them be read as items.
-        Json5WatchedContainers watched;
         if (after != nullptr) {
             head = member_head(text, after->levels, root.comments);
             if (!head) {
                 return std::nullopt;
             }
             part += '{';
-            std::vector<std::size_t> brackets;
-            part += member_opening(text, after->levels, &brackets);
-            for (const std::size_t bracket : brackets) {
-                watched.starts.push_back(1 + bracket);
-            }
+            part += member_opening(text, after->levels);
         } else if (k > 0) {
             part += open;
-        }
-        const std::size_t after_levels = watched.starts.size();
-        const bool member_start =
-            member_cut && (after == nullptr || !same_member(after->levels, root.cuts[k].levels));
-        if (member_start && !root.comments) {
-            for (const CutLevel& level : root.cuts[k].levels) {
-                // A member opened in an earlier part is not read so.
-                if (level.bracket < from) {
-                    watched.starts.resize(after_levels);
-                    break;
-                }
-                watched.starts.push_back(part.size() + level.bracket - from);
-            }
         }
         part.append(text, from, to - from);
         const std::string closing = member_cut ? member_closing(root.cuts[k].levels) : "";
@@ -327,9 +263,8 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         // A part that goes on with a member holds its key again: its keys
         // are checked against the others' apart from that one.
         std::unordered_set<std::string> part_keys;
-        std::optional<std::string> yaml =
-            read_json5_part(part, root.comments, after != nullptr ? part_keys : root_keys, &ends,
-                            &starts, root.comments ? nullptr : &watched);
+        std::optional<std::string> yaml = read_json5_part(
+            part, root.comments, after != nullptr ? part_keys : root_keys, &ends, &starts);
         if (!yaml || (after != nullptr && !add_part_keys(root_keys, part_keys))) {
             return std::nullopt;
         }
@@ -344,12 +279,9 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
             if (after != nullptr) {
                 // The member's start is the earlier part's.
                 strip = head->size();
-                result.member_cuts.push_back({result.yaml.size(),
-                                              *head,
-                                              "]",
+                result.member_cuts.push_back({result.yaml.size(), *head, "]",
                                               2 * after->levels.size(),
-                                              !after->levels.back().object,
-                                              {}});
+                                              !after->levels.back().object});
                 starts.erase(starts.begin());
             }
             for (const std::size_t start : starts) {
@@ -371,40 +303,13 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         }
         if (after != nullptr) {
             result.member_cuts.push_back(
-                {result.yaml.size(), *head, member_closing(after->levels), 2, true, {}});
-            if (!member_levels.empty() && member_start_cut == std::string::npos) {
-                member_start_cut = result.member_cuts.size() - 1;
-                result.member_cuts.back().levels = std::move(member_levels);
-                member_levels.clear();
-            }
+                {result.yaml.size(), *head, member_closing(after->levels), 2, true});
         }
         if (k > 0) {
             result.yaml += ',';
         }
         const std::size_t base = result.yaml.size();
         const std::size_t kept = yaml->size() - strip_front - strip_back;
-        // The flow text's place of a byte of the part's.
-        const auto place = [&](std::size_t at) {
-            return at >= strip_front && at - strip_front < kept ? base + at - strip_front
-                                                                : std::string::npos;
-        };
-        // The member this part ends: its brackets close here.
-        if (after != nullptr && !(member_cut && same_member(after->levels, root.cuts[k].levels)) &&
-            member_start_cut != std::string::npos) {
-            std::vector<FlowMemberLevel>& levels = result.member_cuts[member_start_cut].levels;
-            for (std::size_t j = 0; j < levels.size(); ++j) {
-                const std::size_t closed = watched.closes[j];
-                levels[j].close = closed == std::string::npos ? closed : place(closed - 1);
-            }
-            member_start_cut = std::string::npos;
-        }
-        if (member_start && watched.starts.size() > after_levels) {
-            member_levels = flow_levels(text, root.cuts[k].levels, watched, after_levels, *yaml);
-            for (FlowMemberLevel& level : member_levels) {
-                level.key = place(level.key);
-                level.items = place(level.items);
-            }
-        }
         result.yaml.append(*yaml, strip_front, kept);
         for (const std::size_t end : ends) {
             result.item_ends.push_back(base + end - strip_front);

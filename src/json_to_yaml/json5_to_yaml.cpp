@@ -90,31 +90,17 @@ public:
     // The root object's keys are also added to root_keys when it is given,
     // and one already there fails the write as a repeated key does.
     Json5YamlWriter(Json5NodeReader& reader, std::string& out,
-                    std::unordered_set<std::string>* root_keys,
-                    const std::vector<Json5Token>* tokens = nullptr,
-                    Json5WatchedContainers* watched = nullptr)
-        : reader_(reader), out_(out), root_keys_(root_keys), tokens_(tokens), watched_(watched) {}
+                    std::unordered_set<std::string>* root_keys)
+        : reader_(reader), out_(out), root_keys_(root_keys) {}
 
     // A node in flow form; for a container, the end of each of its items in
     // the output is added to item_ends when given.
     bool flow(std::size_t index, std::vector<std::size_t>* item_ends = nullptr) {
         const Json5AstNode& node = reader_.ast().nodes[index];
-        const bool container =
-            node.kind == Json5AstKind::Array || node.kind == Json5AstKind::Object;
-        const std::size_t watch = container ? watched(node) : kNotWatched;
-        if (watch != kNotWatched) {
-            watched_->opens[watch] = out_.size();
-        }
-        if (!container) {
+        if (!is_container(node)) {
             return flow_scalar(index);
         }
-        if (!flow_container(node, index, item_ends)) {
-            return false;
-        }
-        if (watch != kNotWatched) {
-            watched_->closes[watch] = out_.size();
-        }
-        return true;
+        return flow_container(node, index, item_ends);
     }
 
     bool flow_container(const Json5AstNode& node, std::size_t index,
@@ -240,25 +226,7 @@ private:
     Json5NodeReader& reader_;
     std::string& out_;
     std::unordered_set<std::string>* root_keys_;
-    const std::vector<Json5Token>* tokens_;
-    Json5WatchedContainers* watched_;
     std::vector<std::string> lines_; // scratch
-
-    static constexpr std::size_t kNotWatched = static_cast<std::size_t>(-1);
-
-    // Which of the watched containers a node is, if any.
-    std::size_t watched(const Json5AstNode& node) const {
-        if (watched_ == nullptr || tokens_ == nullptr) {
-            return kNotWatched;
-        }
-        const std::size_t start = (*tokens_)[node.token].start;
-        for (std::size_t w = 0; w < watched_->starts.size(); ++w) {
-            if (watched_->starts[w] == start) {
-                return w;
-            }
-        }
-        return kNotWatched;
-    }
 
     const Json5AstItem& item(const Json5AstNode& container, std::size_t i) const {
         return reader_.ast().items[container.first_item + i];
@@ -323,9 +291,8 @@ namespace {
 bool write_json5_yaml(Json5NodeReader& reader, const Json5Syntax& syntax, bool block,
                       std::string& out, std::vector<std::size_t>* root_item_ends,
                       std::vector<std::size_t>* root_item_starts,
-                      std::unordered_set<std::string>* root_keys,
-                      Json5WatchedContainers* watched = nullptr) {
-    Json5YamlWriter writer(reader, out, root_keys, &syntax.tokens, watched);
+                      std::unordered_set<std::string>* root_keys) {
+    Json5YamlWriter writer(reader, out, root_keys);
     bool written = true;
     if (block) {
         writer.write_run(syntax.ast.before);
@@ -362,20 +329,15 @@ Expected<std::string, Diagnostic> read_json5_text(std::string_view text,
 std::optional<std::string> read_json5_part(std::string_view text, bool block,
                                            std::unordered_set<std::string>& root_keys,
                                            std::vector<std::size_t>* root_item_ends,
-                                           std::vector<std::size_t>* root_item_starts,
-                                           Json5WatchedContainers* watched) {
+                                           std::vector<std::size_t>* root_item_starts) {
     Expected<Json5Syntax, Diagnostic> syntax = read_json5_syntax(text);
     if (!syntax) {
         return std::nullopt;
     }
-    if (watched != nullptr) {
-        watched->opens.assign(watched->starts.size(), std::string::npos);
-        watched->closes.assign(watched->starts.size(), std::string::npos);
-    }
     Json5NodeReader reader(text, *syntax);
     std::string out;
-    if (!write_json5_yaml(reader, *syntax, block, out, root_item_ends, root_item_starts, &root_keys,
-                          watched)) {
+    if (!write_json5_yaml(reader, *syntax, block, out, root_item_ends, root_item_starts,
+                          &root_keys)) {
         return std::nullopt;
     }
     return out;

@@ -25,25 +25,14 @@ Expected<std::string, Diagnostic>
 read_json5_text(std::string_view text, std::vector<std::size_t>* root_item_ends = nullptr,
                 std::vector<std::size_t>* root_item_starts = nullptr);
 
-// Containers of a part whose place in its flow text is wanted: the offsets
-// of their opening brackets in the part, and once written, where each one's
-// opening bracket stands in the output and where its closing bracket ends
-// (npos when it was not written).
-struct Json5WatchedContainers {
-    std::vector<std::size_t> starts;
-    std::vector<std::size_t> opens;
-    std::vector<std::size_t> closes;
-};
-
 // The YAML text read_json5_text writes for a part of a longer text, in block
 // form when block is set and in flow form otherwise, whatever comments the
 // part holds; the decoded keys of a root object are added to root_keys, and
 // one already there fails the read. Nothing on any fault: the whole text
-// then reports it. In flow form, the containers in watched are found.
+// then reports it.
 std::optional<std::string> read_json5_part(std::string_view text, bool block,
                                            std::unordered_set<std::string>& root_keys,
                                            std::vector<std::size_t>* root_item_ends,
-                                           std::vector<std::size_t>* root_item_starts,
-                                           Json5WatchedContainers* watched = nullptr);
+                                           std::vector<std::size_t>* root_item_starts);
 
 } // namespace tovrin

@@ -12,8 +12,10 @@ bool JsonMembersInParts::contains(std::size_t start) const {
     return std::binary_search(starts.begin(), starts.end(), start);
 }
 
-Expected<JsonMembersInParts, JsonReadError>
-find_json_members_in_parts(std::string_view text, JsonDialect dialect, std::size_t min_bytes) {
+Expected<JsonMembersInParts, JsonReadError> find_json_members_in_parts(std::string_view text,
+                                                                       JsonDialect dialect,
+                                                                       std::size_t min_bytes,
+                                                                       bool elements) {
     std::vector<std::size_t> bytes;        // of each member kept, as starts
     std::vector<std::size_t> open_members; // indices of the members being read
     JsonMembersInParts found;
@@ -32,7 +34,8 @@ find_json_members_in_parts(std::string_view text, JsonDialect dialect, std::size
         bytes.push_back(0);
         return true;
     };
-    measure.enter = [](const JsonTree&, const JsonCommentMap&, const JsonProperty&, bool) {
+    measure.descend_elements = elements;
+    measure.enter = [](const JsonTree&, const JsonCommentMap&, const JsonProperty*, bool) {
         return true;
     };
     measure.leave = [&](std::size_t) {

@@ -21,29 +21,19 @@ namespace tovrin {
 // its key as written, up to and with its bracket (closing closes it), in a
 // block text the lines of its key and of the keys it is inside, its items
 // at indent, elements when array is set, members otherwise.
-//
-// In a flow text, the first cut of a member may also say where each member
-// on the way to it stands, outermost first, so that members before and after
-// it inside the same wrappers are read as items around it.
-struct FlowMemberLevel {
-    std::size_t key = 0;   // where its key starts
-    std::size_t items = 0; // just after its opening bracket
-    std::size_t close = 0; // its closing bracket
-};
-
 struct RootMemberCut {
     std::size_t at = 0;
     std::string head;
     std::string closing = "]";
     std::size_t indent = 2;
     bool array = true;
-    std::vector<FlowMemberLevel> levels;
 };
 
 // The result of a read that handed every root item over and dropped it, and
 // where the opening bracket of each collection worth reading in parts
 // stands, ascending: a member's value, of the root or of such a member,
-// whose items hold at least min_bytes.
+// whose items hold at least min_bytes, and with elements, an object
+// element of a root array that does.
 struct JsonMembersInParts {
     JsonReadResult read;
     std::vector<std::size_t> starts;
@@ -52,7 +42,9 @@ struct JsonMembersInParts {
     bool contains(std::size_t start) const;
 };
 
-Expected<JsonMembersInParts, JsonReadError>
-find_json_members_in_parts(std::string_view text, JsonDialect dialect, std::size_t min_bytes);
+Expected<JsonMembersInParts, JsonReadError> find_json_members_in_parts(std::string_view text,
+                                                                       JsonDialect dialect,
+                                                                       std::size_t min_bytes,
+                                                                       bool elements = false);
 
 } // namespace tovrin

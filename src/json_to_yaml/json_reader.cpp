@@ -515,21 +515,22 @@ private:
 
     // Reads a member's value, a collection the visitor asked for in parts,
     // then drops the collection's own value.
-    bool parse_value_in_parts(std::size_t depth, JsonProperty& property) {
+    // The same for an element of the root array (property null).
+    bool parse_value_in_parts(std::size_t depth, const JsonProperty* property, std::size_t& value) {
         if (!visit_->enter(result_.tree, result_.comments, property,
                            token_.kind == TokenKind::OpenBracket)) {
             return fail("Read stopped", token_.start);
         }
         ++parts_depth_;
-        const bool read = parse_value(depth, property.value);
+        const bool read = parse_value(depth, value);
         --parts_depth_;
         if (!read) {
             return false;
         }
-        if (!visit_->leave(result_.tree.at(property.value).end)) {
+        if (!visit_->leave(result_.tree.at(value).end)) {
             return fail("Read stopped", token_.start);
         }
-        result_.tree.values.resize(property.value);
+        result_.tree.values.resize(value);
         return true;
     }
 
@@ -597,7 +598,7 @@ private:
                 return fail("Expected value after colon in object property", token_.start);
             }
             if (read_in_parts(depth)) {
-                if (!parse_value_in_parts(depth, property)) {
+                if (!parse_value_in_parts(depth, &property, property.value)) {
                     return false;
                 }
             } else if (!parse_value(depth, property.value)) {
@@ -655,10 +656,15 @@ private:
                 break;
             }
             std::size_t element = 0;
-            if (!parse_value(depth, element)) {
+            // Only the root array's elements may be read in parts.
+            if (depth == 1 && visit_ != nullptr && visit_->descend_elements &&
+                read_in_parts(depth)) {
+                if (!parse_value_in_parts(depth, nullptr, element)) {
+                    return false;
+                }
+            } else if (!parse_value(depth, element)) {
                 return false;
-            }
-            if (hands_over(depth)) {
+            } else if (hands_over(depth)) {
                 if (!hand_over(nullptr, element)) {
                     return false;
                 }

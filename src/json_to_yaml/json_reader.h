@@ -112,16 +112,19 @@ struct JsonReadResult {
 // with its property (and the comments read so far) once its value's bracket
 // is read, then `item` for each
 // item of that value (dropped in turn, and read in parts again where
-// `descend` says so), then `leave`. Any hook returning false stops the read;
-// the result is then of no use.
+// `descend` says so), then `leave`. With descend_elements, an element of a
+// root array is asked for and read in parts the same way, `enter` then
+// given no property. Any hook returning false stops the read; the result is
+// then of no use.
 struct JsonItemVisitor {
     std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
                        const JsonProperty* property, std::size_t value)>
         item;
     bool drop_comments = false;
     std::function<bool(std::size_t start)> descend; // may be empty: never
+    bool descend_elements = false;
     std::function<bool(const JsonTree& tree, const JsonCommentMap& comments,
-                       const JsonProperty& property, bool array)>
+                       const JsonProperty* property, bool array)>
         enter;
     std::function<bool(std::size_t end)> leave; // end: past the value's closing bracket
 };

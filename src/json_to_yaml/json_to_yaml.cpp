@@ -285,7 +285,7 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
         // A comment line that ends a run is laid out as the last line of
         // a document, not beside the item after it: no run starts there.
         if (out.size() - last_cut >= part_bytes && !ends_with_comment_line(out)) {
-            member_cuts->push_back({out.size(), level.head, "]", level.indent, level.array, {}});
+            member_cuts->push_back({out.size(), level.head, "]", level.indent, level.array});
             last_cut = out.size();
         }
         return level.indent;
@@ -311,15 +311,15 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
         return in_parts && in_parts->contains(start);
     };
     write_item.enter = [&](const JsonTree& tree, const JsonCommentMap& comments,
-                           const JsonProperty& property, bool array) {
+                           const JsonProperty* property, bool array) {
         const std::size_t indent = begin_item(tree, comments);
-        write_jsonc_comments(cursor, out, property.name_start, indent);
-        write_jsonc_comments(cursor, out, property.name_end, indent);
+        write_jsonc_comments(cursor, out, property->name_start, indent);
+        write_jsonc_comments(cursor, out, property->name_end, indent);
         write_jsonc_comments(cursor, out, entered_start, indent);
         const std::size_t line_start = out.size();
         out.append(indent, ' ');
         const std::size_t key_start = out.size();
-        write_key(out, property.name);
+        write_key(out, property->name);
         close_block_key(out, key_start, indent);
         out += '\n';
         std::string head = levels.empty() ? std::string() : levels.back().head;

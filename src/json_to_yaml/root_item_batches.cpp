@@ -33,11 +33,6 @@ bool is_block_layout(std::string_view piece) {
     return !piece.empty() && piece.front() != '[' && piece.front() != '{';
 }
 
-// The opening bracket a closing one closes.
-char flow_opening(char closing) {
-    return closing == ']' ? '[' : '{';
-}
-
 // The first byte of the first line of a YAML text that is neither empty nor
 // a comment line at column 0.
 std::optional<char> first_entry_byte(std::string_view text) {
@@ -95,14 +90,14 @@ public:
     bool laid_out_in_blocks = true;
 
     bool root_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         append_item(tree, property, value);
         return root_item_written();
     }
 
     // A root item (or a member's items) already in flow form.
     bool root_item(std::string_view flow) {
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         current_.text += flow;
         return root_item_written();
     }
@@ -118,10 +113,17 @@ public:
     }
 
     // A member read in parts begins: the full run kept is formatted, and the
-    // part being gathered goes on with the key, the bracket and the mark.
-    bool enter(const JsonProperty& property, bool array) {
+    // part being gathered goes on with the key, the bracket and the mark. An
+    // object element of the root array (no property) opens with its brace
+    // alone: a mark there would take the element's "-" line with it, so
+    // its first item follows the brace, and only the parts after the first
+    // open with a mark member, whose "- " line is cut.
+    bool enter(const JsonProperty* property, bool array) {
+        if (property == nullptr) {
+            return enter(array ? "[" : "{", array ? "]" : "}", true);
+        }
         std::string opening;
-        write_double_quoted_scalar(opening, property.name);
+        write_double_quoted_scalar(opening, property->name);
         opening += ':';
         opening += array ? '[' : '{';
         return enter(std::move(opening), array ? "]" : "}");
@@ -129,7 +131,7 @@ public:
 
     // The same, what opens the member written as the whole's text has it, up
     // to its bracket, and what closes it.
-    bool enter(std::string opening, std::string closing_text) {
+    bool enter(std::string opening, std::string closing_text, bool element = false) {
         if (pending_ && !format_run(std::move(*pending_), closing())) {
             return false;
         }
@@ -142,11 +144,15 @@ public:
             }
             current_ = Run{};
         }
-        std::string added = opening + mark_item(opening.back() == '[');
+        std::string added = element ? opening : opening + mark_item(opening.back() == '[');
         levels_.push_back({std::move(opening), std::move(closing_text)});
-        current_.text += current_.text.empty() ? root_open_ : ',';
+        open_item();
         current_.text += added;
-        ++current_.marks;
+        if (element) {
+            bare_open_ = true;
+        } else {
+            ++current_.marks;
+        }
         // The items before the member count for nothing: a part must hold
         // enough of the member to show its layout.
         part_base_ = current_.text.size() - added.size() - 1;
@@ -155,13 +161,13 @@ public:
     }
 
     bool member_item(const JsonTree& tree, const JsonProperty* property, std::size_t value) {
-        current_.text += ',';
+        open_item();
         append_item(tree, property, value);
         return member_item_written();
     }
 
     bool member_item(std::string_view flow) {
-        current_.text += ',';
+        open_item();
         current_.text += flow;
         return member_item_written();
     }
@@ -192,6 +198,7 @@ public:
         }
         current_.text += levels_.back().closing;
         levels_.pop_back();
+        bare_open_ = false;
         if (levels_.empty()) {
             return true;
         }
@@ -235,6 +242,18 @@ private:
     std::vector<MemberLevel> levels_; // the members read in parts, outermost first
     std::string part_head_;           // the opening of every part after the first
     std::size_t part_base_ = 0;       // bytes of the part before the member's own
+    bool bare_open_ = false;          // an element's brace ends the text: no comma next
+
+    // What stands before an item: the root's bracket, a comma, or nothing
+    // right after an element's brace.
+    void open_item() {
+        if (current_.text.empty()) {
+            current_.text += root_open_;
+        } else if (!bare_open_) {
+            current_.text += ',';
+        }
+        bare_open_ = false;
+    }
 
     // The mark as an item: an element, or a member of an object.
     std::string mark_item(bool array) const { return array ? mark_ : mark_ + ": 0"; }
@@ -310,13 +329,14 @@ private:
         return true;
     }
 
-    // The mark alone on its line, as a block item or key.
+    // The mark alone on its line, as a block item or key, or as the key of
+    // an element's first line.
     bool is_mark_line(std::string_view piece, std::size_t start, std::size_t end) const {
         std::string_view line = piece.substr(start, end - start);
         while (!line.empty() && line.front() == ' ') {
             line.remove_prefix(1);
         }
-        return line == "- " + mark_ || line == mark_ + ": 0";
+        return line == "- " + mark_ || line == mark_ + ": 0" || line == "- " + mark_ + ": 0";
     }
 };
 
@@ -330,66 +350,141 @@ std::string mark_absent_from(std::string_view text) {
     return mark;
 }
 
-// Feeds a root item holding the member cut at cuts[c] (and the cuts after
-// it in the same member) to the run writer as the JSON reader feeds it: each
-// member on the way to the cut entered with the members before it as its
-// items, the runs of the member's items between the cuts, and each member
-// left with the members after it. Moves c past the item's cuts; false when
-// the item is not laid out so (the whole then formats it).
+// Past the double-quoted scalar whose quote stands at i. The flow text
+// holds no other kind of quoted scalar.
+std::size_t past_quoted(std::string_view flow, std::size_t i) {
+    for (++i; i < flow.size(); ++i) {
+        if (flow[i] == '\\') {
+            ++i;
+        } else if (flow[i] == '"') {
+            return i + 1;
+        }
+    }
+    return flow.size();
+}
+
+bool is_flow_opening(char c) {
+    return c == '[' || c == '{';
+}
+
+bool is_flow_closing(char c) {
+    return c == ']' || c == '}';
+}
+
+// Past the collection whose bracket stands at i.
+std::size_t past_collection(std::string_view flow, std::size_t i) {
+    std::size_t depth = 0;
+    while (i < flow.size()) {
+        const char c = flow[i];
+        if (c == '"') {
+            i = past_quoted(flow, i);
+            continue;
+        }
+        if (is_flow_opening(c)) {
+            ++depth;
+        }
+        if (is_flow_closing(c) && --depth == 0) {
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// The brackets, ascending, of the collections in flow[start, end) that hold
+// one of the cuts from cuts[c] on that lie there, each a comma; c moves past
+// them. Nothing when a cut is no comma there.
+std::optional<std::vector<std::size_t>>
+collections_holding_cuts(std::string_view flow, std::size_t start, std::size_t end,
+                         const std::vector<RootMemberCut>& cuts, std::size_t& c) {
+    std::vector<std::size_t> open; // brackets of the collections open at i
+    std::size_t marked = 0;        // how many of them, outermost first, hold a cut
+    std::vector<std::size_t> holders;
+    for (std::size_t i = start; i < end; ++i) {
+        const char c_i = flow[i];
+        if (c_i == '"') {
+            i = past_quoted(flow, i) - 1;
+        } else if (is_flow_opening(c_i)) {
+            open.push_back(i);
+        } else if (is_flow_closing(c_i) && !open.empty()) {
+            open.pop_back();
+            marked = std::min(marked, open.size());
+        } else if (c_i == ',' && c < cuts.size() && cuts[c].at == i) {
+            holders.insert(holders.end(), open.begin() + static_cast<std::ptrdiff_t>(marked),
+                           open.end());
+            marked = open.size();
+            ++c;
+        }
+    }
+    if (c < cuts.size() && cuts[c].at < end) {
+        return std::nullopt;
+    }
+    std::sort(holders.begin(), holders.end());
+    return holders;
+}
+
+// Feeds a root item holding cuts to the run writer as the JSON reader feeds
+// it: each member whose collection holds a cut is entered with its key, its
+// items fed one by one (those holding cuts entered in turn), and left. The
+// item is `key: {...}`, its value the first collection holding a cut.
+// Moves c past the item's cuts; false when the item is not laid out so (the
+// whole then formats it).
 bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start, std::size_t end,
                       const std::vector<RootMemberCut>& cuts, std::size_t& c, bool& fed) {
-    const RootMemberCut& first = cuts[c];
-    const std::vector<FlowMemberLevel>& levels = first.levels;
-    if (levels.empty() || levels.size() != first.closing.size() || levels.front().key != start ||
-        levels.front().close + 1 != end) {
+    const std::optional<std::vector<std::size_t>> holders =
+        collections_holding_cuts(flow, start, end, cuts, c);
+    if (!holders || holders->empty() || flow[holders->front() - 1] != ' ') {
         return false;
     }
-    // The closing brackets are the innermost member's first.
-    const auto closing = [&](std::size_t j) { return first.closing[levels.size() - 1 - j]; };
-    // Each member stands inside the one before it, its key after a comma.
-    for (std::size_t j = 0; j < levels.size(); ++j) {
-        const FlowMemberLevel& level = levels[j];
-        const bool inside =
-            j == 0 || (level.key >= levels[j - 1].items && level.close < levels[j - 1].close &&
-                       (level.key == levels[j - 1].items || flow[level.key - 1] == ','));
-        if (!inside || level.items <= level.key || level.close >= end ||
-            level.close < level.items || flow[level.items - 1] != flow_opening(closing(j)) ||
-            flow[level.close] != closing(j)) {
-            return false;
+    // The items of each collection entered, innermost last: where the
+    // next one starts, and whether they are members.
+    struct Entered {
+        std::size_t from = 0;
+        bool object = false;
+    };
+    std::vector<Entered> entered;
+    const auto enter = [&](std::size_t key, std::size_t bracket) {
+        const bool object = flow[bracket] == '{';
+        fed =
+            fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)), object ? "}" : "]");
+        entered.push_back({bracket + 1, object});
+    };
+    const auto feed_items = [&](std::size_t to) {
+        if (to > entered.back().from) {
+            fed =
+                fed && runs.member_item(flow.substr(entered.back().from, to - entered.back().from));
         }
-    }
-    std::size_t from = start;
-    for (std::size_t j = 0; j < levels.size(); ++j) {
-        const FlowMemberLevel& level = levels[j];
-        if (j > 0 && level.key > from) {
-            fed = fed && runs.member_item(flow.substr(from, level.key - 1 - from));
-        }
-        fed = fed && runs.enter(std::string(flow.substr(level.key, level.items - level.key)),
-                                std::string(1, closing(j)));
-        from = level.items;
-    }
-    const std::size_t inner_close = levels.back().close;
-    for (; fed && c < cuts.size() && cuts[c].at < end; ++c) {
-        // Cuts in two members of one root item: the text between them
-        // is no run of items of either.
-        if (cuts[c].head != first.head || cuts[c].at >= inner_close) {
-            return false;
-        }
-        fed = runs.member_item(flow.substr(from, cuts[c].at - from));
-        from = cuts[c].at + 1;
-    }
-    fed = fed && runs.member_item(flow.substr(from, inner_close - from)) && runs.leave();
-    for (std::size_t j = levels.size() - 1; fed && j > 0; --j) {
-        from = levels[j].close + 1;
-        if (from < levels[j - 1].close) {
-            if (flow[from] != ',') {
-                return false;
+    };
+    enter(start, holders->front());
+    std::size_t i = holders->front() + 1;
+    while (fed && !entered.empty() && i < end) {
+        const char c_i = flow[i];
+        if (c_i == '"') {
+            i = past_quoted(flow, i);
+        } else if (c_i == ',') {
+            feed_items(i);
+            entered.back().from = ++i;
+        } else if (is_flow_opening(c_i)) {
+            if (!std::binary_search(holders->begin(), holders->end(), i)) {
+                i = past_collection(flow, i);
+            } else if (!entered.back().object || flow[i - 1] != ' ') {
+                return false; // an element holding a cut: its items stand on its "-" line
+            } else {
+                enter(entered.back().from, i++);
             }
-            fed = runs.member_item(flow.substr(from + 1, levels[j - 1].close - from - 1));
+        } else if (is_flow_closing(c_i)) {
+            feed_items(i);
+            fed = fed && runs.leave();
+            entered.pop_back();
+            if (!entered.empty()) {
+                entered.back().from = i + 1;
+            }
+            ++i;
+        } else {
+            ++i;
         }
-        fed = fed && runs.leave();
     }
-    return true;
+    return !fed || (entered.empty() && i == end);
 }
 
 // A flow text whose root members' collections were cut at member_cuts, fed
@@ -602,7 +697,7 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         prescan_json_nesting(text, label, 0)) {
         return whole;
     }
-    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes);
+    auto checked = find_json_members_in_parts(text, dialect, 2 * run_bytes, true);
     if (!checked) {
         // The fault the whole conversion reports, found without building
         // the tree up to it: JSONC here holds no comment whose line breaks
@@ -617,8 +712,8 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         return whole;
     }
 
-    RunWriter runs(format_yaml, run_bytes, root_kind == JsonValueKind::Object,
-                   mark_absent_from(text));
+    const bool object = root_kind == JsonValueKind::Object;
+    RunWriter runs(format_yaml, run_bytes, object, mark_absent_from(text));
     // The output is about as long as the input: reserved, its pages are
     // taken only as it is written, and it never holds two copies while it
     // grows.
@@ -629,12 +724,16 @@ format_json_root_items_apart(const std::filesystem::path& path, std::string_view
         return runs.inside() ? runs.member_item(tree, property, value)
                              : runs.root_item(tree, property, value);
     };
-    if (root_kind == JsonValueKind::Object) {
-        convert.descend = [&](std::size_t start) { return checked->contains(start); };
-        convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty& property,
-                            bool array) { return runs.enter(property, array); };
-        convert.leave = [&](std::size_t) { return runs.leave(); };
-    }
+    // The object elements of a root array are read in parts too (a wrapper
+    // around a long list as the array's only item); an array element is not,
+    // its items' "- " lines standing on the element's.
+    convert.descend_elements = !object;
+    convert.descend = [&](std::size_t start) {
+        return checked->contains(start) && (object || runs.inside() || text[start] == '{');
+    };
+    convert.enter = [&](const JsonTree&, const JsonCommentMap&, const JsonProperty* property,
+                        bool array) { return runs.enter(property, array); };
+    convert.leave = [&](std::size_t) { return runs.leave(); };
     auto converted = read_json(text, dialect, &convert);
     const bool finished = !runs.error && runs.laid_out_in_blocks && converted && runs.finish();
     if (runs.error) {

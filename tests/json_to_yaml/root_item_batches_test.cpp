@@ -127,7 +127,11 @@ TEST(RootItemsApart, RunsOfItemsFormatAsTheWholeDocument) {
         const YamlTextFormatter format_yaml = yaml_formatter(options);
         for (const std::string& text :
              {root_array(200), root_object(200), wrapper_object(120), wrapper_object(4),
-              nested_wrappers(120), nested_wrappers(4)}) {
+              nested_wrappers(120), nested_wrappers(4),
+              // Wrappers as elements of a root array, among other items.
+              "[" + wrapper_object(120) + "]",
+              "[1, " + wrapper_object(120) + ", [" + wrapper_object(30) +
+                  "], {\"layer\": " + wrapper_object(60) + ", \"n\": 2}, {\"z\": 3}]"}) {
             for (const std::size_t run_bytes : {std::size_t{300}, text.size() / 5}) {
                 auto apart = format_json_root_items_apart(kPath, text, JsonDialect::Strict,
                                                           format_yaml, run_bytes);
@@ -260,6 +264,9 @@ TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
              "{p: 1, a: {x: 1, b: {y: 2, c: " + list + ", t: 9}, u: 8}, v: 7}\n",
              "{'a b': {\"x:y\": 1, 'c{d': " + list + ", '}': 2}}\n",
              "{a: {x: 1, b: " + list + "}, c: {y: 2, d: " + members + "}}\n",
+             // Two long members in one wrapper, at one level or two.
+             "{w: {a: " + list + ", q: 1, b: " + members + ", r: [2]}}\n",
+             "{w: {v: {a: " + list + "}, 'b]': " + list + "}, z: 1}\n",
          }) {
         for (const bool commented : {false, true}) {
             // A comment also ends the outermost wrapper.
