@@ -83,6 +83,10 @@ const YamlGoldenRow kCases[] = {
      "---\na:    1\n...\n---\n---\n# only a comment\n---\nb:    2\n...\n",
      "---\na: 1\n...\n---\n---\n# only a comment\n---\nb: 2\n...\n"},
     {"yaml_directive_file_is_written_as_read", "%YAML 1.2\n---\nb:    2\n", ""},
+    // A directive whose arguments hold a flow collection is a directive
+    // still, and no valid one.
+    {"directive_holding_a_flow_mapping_written_as_read", "%TAG =O: &x {k: v}\n\n---\na: 0 (;-\n",
+     "", line_width(1)},
     {"one_flow_mapping_per_line", "{a: 1}\n{b: 2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
     {"single_flow_mapping_line_gets_no_marker", "{a:   1}\n", "{a: 1}\n"},
     // Flow collections by width

@@ -369,15 +369,16 @@ private:
         if (first >= content.size() || content[first] == '#') {
             return PrescanLineOutcome::Pass;
         }
+        // 2: a directive line, whatever follows its name ("%TAG x: {k: v}"
+        // holds no mapping).
+        if (content[first] == '%') {
+            return hit(2);
+        }
         // Tests 3, 4 and 7 to 10 need a bracket, a quote or a colon on the
         // line: most lines lack one of them, and are spared those scans.
         const std::size_t bracket = find_either_byte(content, '[', '{', bom);
         if (bracket != std::string_view::npos && passes_as_one_line_flow(content, bom, bracket)) {
             return PrescanLineOutcome::Pass;
-        }
-        // 2: a directive line.
-        if (content[first] == '%') {
-            return hit(2);
         }
         // 3: a flow collection over several lines with unsupported syntax.
         const PrescanLineOutcome flow = bracket == std::string_view::npos
