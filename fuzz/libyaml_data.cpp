@@ -541,6 +541,29 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
     return false;
 }
 
+// A line of blanks holding a TAB, alone or before a comment (" \t# c"):
+// YAML 1.2 reads a comment line or an empty line, where libyaml refuses a
+// TAB wherever a block key could start ("a:" over "\t# c"; after a plain
+// scalar it reads one).
+bool holds_tab_in_blank_or_comment_line(std::string_view text) {
+    for (std::size_t at = text.find('\t'); at != std::string_view::npos;
+         at = text.find('\t', at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
+            --start;
+        }
+        if (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') {
+            continue;
+        }
+        const std::size_t end = text.find_first_not_of(" \t", at);
+        if (end == std::string_view::npos || text[end] == '\n' || text[end] == '\r' ||
+            text[end] == '#') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // YAML 1.2 texts that libyaml refuses: a line that begins, after its
 // spaces and the "-" or "?" indicators of compact collections, with a ":"
 // and a blank (a key written as nothing, in block context: "- : x"), a
@@ -549,12 +572,14 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
 // "...\n n" are two documents; libyaml wants "---" before every document
 // but the first), a tag holding "#" or an escape of a byte from 0x80, a tag followed by a flow
 // indicator, a node inside a flow collection that begins with ":", a ":" followed by a flow
-// character or "?" there, and an empty explicit key in a flow sequence.
+// character or "?" there, an empty explicit key in a flow sequence, and a
+// TAB in a line of blanks or before a comment.
 bool holds_text_only_libyaml_refuses(std::string_view text) {
     if (holds_tag_with_hash(text) || holds_flow_node_starting_with_colon(text) ||
         holds_colon_before_flow_character(text) || holds_tag_before_flow_indicator(text) ||
         holds_root_block_scalar_at_column_0(text) ||
-        holds_empty_explicit_key_in_flow_sequence(text)) {
+        holds_empty_explicit_key_in_flow_sequence(text) ||
+        holds_tab_in_blank_or_comment_line(text)) {
         return true;
     }
     bool after_end_marker = false;

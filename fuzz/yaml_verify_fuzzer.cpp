@@ -58,8 +58,8 @@ tovrin::FormatOptions options_from(std::uint8_t selector) {
 }
 
 // Whether every line of the text holds one flow mapping ("{a: 1}" over
-// "&x {b: 2}"), two lines at least: the records the formatter writes as a
-// stream, a "---" line before each.
+// "&x {b: 2}  # c"), two lines at least: the records the formatter writes as
+// a stream, a "---" line before each.
 bool is_flow_mapping_records(std::string_view text) {
     std::size_t lines = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -81,6 +81,15 @@ bool is_flow_mapping_records(std::string_view text) {
             line.remove_prefix(line.find(' ') + 1);
             while (!line.empty() && line.front() == ' ') {
                 line.remove_prefix(1);
+            }
+        }
+        // A comment may follow the closing brace ("{a: 1}  # c").
+        for (std::size_t brace = line.find('}'); brace != std::string_view::npos;
+             brace = line.find('}', brace + 1)) {
+            const std::size_t next = line.find_first_not_of(" \t", brace + 1);
+            if (next != std::string_view::npos && next > brace + 1 && line[next] == '#') {
+                line = line.substr(0, brace + 1);
+                break;
             }
         }
         if (!line.starts_with('{') || !line.ends_with('}')) {

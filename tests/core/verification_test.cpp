@@ -170,6 +170,11 @@ TEST(VerifyFormattedOutput, AcceptsTheFormattersOwnOutput) {
          nullptr},
         {"item_value_continued_left_of_its_first_line", "-\n      aa\n  bb\n", "- aa\n  bb\n",
          nullptr},
+        // A quote starting a line inside a plain scalar over lines is text of
+        // that scalar: the flow sequence written without the quotes of its
+        // last item was taken for one whose bracket never closes.
+        {"quote_starting_a_plain_continuation_line_in_flow", "a: [e: 5 r\n 'oo, 'x']\n",
+         "a: [e: 5 r\n 'oo, x]\n", compact},
     };
     for (const VerifiedRow& row : rows) {
         FormatOptions options;

@@ -83,8 +83,21 @@ const YamlGoldenRow kCases[] = {
      "---\na:    1\n...\n---\n---\n# only a comment\n---\nb:    2\n...\n",
      "---\na: 1\n...\n---\n---\n# only a comment\n---\nb: 2\n...\n"},
     {"yaml_directive_file_is_written_as_read", "%YAML 1.2\n---\nb:    2\n", ""},
+    // A directive whose arguments hold a flow collection is a directive
+    // still, and no valid one.
+    {"directive_holding_a_flow_mapping_written_as_read", "%TAG =O: &x {k: v}\n\n---\na: 0 (;-\n",
+     "", line_width(1)},
     {"one_flow_mapping_per_line", "{a: 1}\n{b: 2}\n", "---\n{a: 1}\n---\n{b: 2}\n"},
     {"single_flow_mapping_line_gets_no_marker", "{a:   1}\n", "{a: 1}\n"},
+    {"flow_mapping_records_keep_their_comments", "{a: b}\n{a:   b} # c\n",
+     "---\n{a: b}\n---\n{a: b} # c\n"},
+    // Flow mappings that are not one a line throughout are two roots of one
+    // document, which YAML readers refuse: written as read, never made
+    // block mappings that read as one with a key twice.
+    {"flow_mappings_after_a_blank_line_written_as_read", "\n{a: b} \n{a: b}   # c\n", "",
+     line_width(1)},
+    {"flow_mappings_below_a_comment_written_as_read", "# c\n{a:   b}\n{a: b}\n", ""},
+    {"flow_mappings_after_a_marker_written_as_read", "---\n{a: b}\n{a:   b}\n", ""},
     // Flow collections by width
     {"flow_sequence_normalised", "a: [ 1 ,2,   3 ]\nb: {x:  1,y: 2}\n",
      "a: [1, 2, 3]\nb: {x: 1, y: 2}\n"},

@@ -204,6 +204,7 @@ struct BracketScan {
             // flow parser reads "[x (#5)]" as one item, and the emitter
             // writes such items into flow collections.
             if (c == '#' && (i == from || is_ascii_whitespace(content[i - 1]))) {
+                state.end_line(content, i, from);
                 return false;
             }
             const std::size_t before = state.depth;
@@ -212,6 +213,7 @@ struct BracketScan {
                 return true;
             }
         }
+        state.end_line(content, content.size(), from);
         return false;
     }
 };

@@ -19,8 +19,9 @@ struct YamlBracketMemo {
     bool built = false;
     std::size_t first_line = 0; // the first line with entries
     std::size_t limit = 0;      // one past the last line with entries
-    // Three entries per line from first_line on, one per quote state at the
-    // line's start (none, inside "'", inside "\""): the lowest bracket depth,
+    // Four entries per line from first_line on, one per state at the line's
+    // start (outside quotes, inside "'", inside "\"", inside a plain scalar
+    // the line before ended in): the lowest bracket depth,
     // relative to the depth at the line's start, that the flow-collection
     // scan reaches on that line and on the following ones up to the limit.
     std::vector<std::int64_t> lowest;

@@ -52,10 +52,10 @@ bool holds_trivia(std::span<const YamlTriviaSpan> trivia, YamlTriviaKind kind) {
 }
 
 // Two roots in one document, without a "---" or "..." between them: the
-// parser reads them line by line, a YAML reader refuses the text. Lines of
-// one flow mapping each are records written as a stream and are formatted
-// as such, and a root that starts after a directive comment is the rest of
-// a collection the directive split.
+// parser reads them line by line, a YAML reader refuses the text. A file of
+// one flow mapping a line is records written as a stream and formatted as
+// such, and a root that starts after a directive comment is the rest of a
+// collection the directive split.
 // Whether a plain scalar root standing `indent` columns right continues the
 // last node of the root before it: that node is a plain scalar value (not a
 // key, not written as nothing, no comment after it) and the line stands
@@ -167,7 +167,7 @@ bool continues_document_collection(const YamlModel& model, std::uint32_t first, 
     return false;
 }
 
-bool document_holds_two_roots(const YamlModel& model) {
+bool document_holds_two_roots(const YamlModel& model, bool records) {
     // Once a directive has split a document's collection, the roots after it
     // are the rest of that document as the parser reads it.
     bool split_by_directive = false;
@@ -200,9 +200,6 @@ bool document_holds_two_roots(const YamlModel& model) {
         split_by_directive =
             split_here || (split_by_directive &&
                            continues_document_collection(model, split_first, previous.root, node));
-        const bool records =
-            yaml_node_kind(model.nodes[previous.root - 1]) == YamlNodeKind::FlowMapping &&
-            yaml_node_kind(node) == YamlNodeKind::FlowMapping;
         // A plain scalar right of column 0 continues the scalar that ends
         // the root before it ("k:" over "      aa" over "   bb"); no comment
         // line comes between.
@@ -518,6 +515,19 @@ bool holds_byte_order_mark_root_among_documents(const Source& source, const Yaml
 
 } // namespace
 
+bool yaml_model_is_flow_mapping_records(const Source& source, const YamlModel& model) {
+    if (model.documents.size() < 2 || model.documents.size() != source.lines.size()) {
+        return false;
+    }
+    for (const YamlDocumentRecord& record : model.documents) {
+        if (record.start_marker.present() || record.end_marker.present() || record.root == 0 ||
+            yaml_node_kind(model.nodes[record.root - 1]) != YamlNodeKind::FlowMapping) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
     if (holds_refused_marker(source, model.trailing_trivia) ||
         holds_non_printable_character(optional_span_text(source.text, model.region)) ||
@@ -534,7 +544,8 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
             return true;
         }
     }
-    if (document_holds_two_roots(model) || yaml_model_holds_refused_construct(source, model)) {
+    if (document_holds_two_roots(model, yaml_model_is_flow_mapping_records(source, model)) ||
+        yaml_model_holds_refused_construct(source, model)) {
         return true;
     }
     std::set<std::string> anchors;

@@ -22,6 +22,12 @@ namespace tovrin {
 // it, which a caller that formats a file in stretches checks across them.
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases = true);
 
+// Two lines or more, each one document of one flow mapping, without
+// markers: the shape of a file of JSON-like records, which the emitter
+// writes as a stream, a "---" before every record. Anywhere else two roots
+// without a marker between them are no YAML.
+bool yaml_model_is_flow_mapping_records(const Source& source, const YamlModel& model);
+
 // Whether a scalar or an alias that stands below a tag or an anchor alone on
 // the line above ("- !t" over " @x", "k: &a" over a key on two lines) is no
 // YAML as it stands. The parser keeps such a node as read, which hides it

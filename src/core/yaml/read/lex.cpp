@@ -662,7 +662,9 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
          ++current) {
         const std::string_view line = line_content_text(source, current);
         const std::size_t base = content_start_of(source, current);
-        for (std::size_t i = current == line_index ? offset : 0; i < line.size(); ++i) {
+        const std::size_t from = current == line_index ? offset : 0;
+        std::size_t scanned = line.size();
+        for (std::size_t i = from; i < line.size(); ++i) {
             if (scan.quote != 0) {
                 i = scan.step_in_quote(line, i);
                 continue;
@@ -670,9 +672,10 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
             const char c = line[i];
             // A comment ends the line's scan; a line start counts as white space.
             if (c == '#' && (i == 0 || is_ascii_whitespace(line[i - 1]))) {
+                scanned = i;
                 break;
             }
-            scan.step_outside(line, i, current == line_index ? offset : 0);
+            scan.step_outside(line, i, from);
             if (!is_closing_bracket(c) || scan.depth != 0) {
                 continue;
             }
@@ -689,6 +692,7 @@ FlowCollectionExtent match_flow_brackets(const Source& source, std::size_t line_
             extent.collection_end = base + i + 1;
             return extent;
         }
+        scan.end_line(line, scanned, from);
     }
     extent.kind = FlowExtentKind::Unclosed;
     return extent;

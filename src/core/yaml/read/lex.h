@@ -45,23 +45,26 @@ inline bool is_closing_bracket(char c) {
 inline constexpr std::size_t kNoClosedQuote = std::string_view::npos;
 
 // Inside a flow collection, whether a node may begin at the index: at the
-// scan's start (blanks before it allowed), after a flow indicator, after a
-// ":" or "?" indicator and a blank, after a tag or anchor and a blank that
-// stand where a node may begin themselves (at most `properties` of them
-// looked through), or right after the ":" of a quoted key ("{"a":"b"}"):
-// `closed_quote` is the index of the quote the scan last saw close a quoted
-// scalar (kNoClosedQuote when none), since a quote before the ":" may as well
-// stand inside a plain key ("{a':'b: 1}").
-inline bool flow_node_may_start_at(std::string_view text, std::size_t index, std::size_t start,
-                                   std::size_t closed_quote, int properties) {
+// scan's start (blanks before it allowed) when `start_begins` says a node may
+// begin there, after a flow indicator, after a ":" or "?" indicator and a
+// blank, after a tag or anchor and a blank that stand where a node may begin
+// themselves (at most `properties` of them looked through), or right after
+// the ":" of a quoted key ("{"a":"b"}"): `closed_quote` is the index of the
+// quote the scan last saw close a quoted scalar (kNoClosedQuote when none),
+// since a quote before the ":" may as well stand inside a plain key
+// ("{a':'b: 1}"). `blank_at_index` says a blank stands at the index itself
+// (a line break after the text scanned).
+inline bool flow_node_may_begin(std::string_view text, std::size_t index, std::size_t start,
+                                std::size_t closed_quote, int properties, bool start_begins,
+                                bool blank_at_index) {
     std::size_t at = index;
     while (at > start && is_ascii_whitespace(text[at - 1])) {
         --at;
     }
     if (at == start) {
-        return true;
+        return start_begins;
     }
-    const bool blank_between = at < index;
+    const bool blank_between = at < index || blank_at_index;
     const char before = text[at - 1];
     if (before == '[' || before == '{' || before == ',') {
         return true;
@@ -82,7 +85,14 @@ inline bool flow_node_may_start_at(std::string_view text, std::size_t index, std
         return true;
     }
     return properties > 0 && (text[token] == '!' || text[token] == '&') &&
-           flow_node_may_start_at(text, token, start, closed_quote, properties - 1);
+           flow_node_may_begin(text, token, start, closed_quote, properties - 1, start_begins,
+                               false);
+}
+
+inline bool flow_node_may_start_at(std::string_view text, std::size_t index, std::size_t start,
+                                   std::size_t closed_quote, int properties,
+                                   bool start_begins = true) {
+    return flow_node_may_begin(text, index, start, closed_quote, properties, start_begins, false);
 }
 
 // Inside a flow collection, whether the quote at the index opens a quoted
@@ -90,8 +100,30 @@ inline bool flow_node_may_start_at(std::string_view text, std::size_t index, std
 // Elsewhere it is a character of a plain scalar: "[it's]", "[a "b]" whose
 // one item is a "b, and "[a ! "b]", where the "!" is text of the scalar too.
 inline bool flow_quote_opens_at(std::string_view text, std::size_t index, std::size_t start,
-                                std::size_t closed_quote) {
-    return flow_node_may_start_at(text, index, start, closed_quote, 2);
+                                std::size_t closed_quote, bool start_begins = true) {
+    return flow_node_may_start_at(text, index, start, closed_quote, 2, start_begins);
+}
+
+// Inside a flow collection, after the scan of a line from `start` ended
+// outside quotes at `end` (the line's end, or the "#" of its comment):
+// whether a node may begin at the next line's start. Not when the line ended
+// inside a plain scalar, which goes on there: "[a b\n 'c']" holds the one
+// scalar "a b 'c'", whose quote opens nothing. A line with nothing scanned
+// passes `start_begins` on.
+inline bool flow_next_line_may_begin_node(std::string_view text, std::size_t end, std::size_t start,
+                                          std::size_t closed_quote, bool start_begins) {
+    std::size_t at = end;
+    while (at > start && is_ascii_whitespace(text[at - 1])) {
+        --at;
+    }
+    if (at == start) {
+        return start_begins;
+    }
+    // After a quoted scalar or a collection no plain scalar goes on.
+    if (is_closing_bracket(text[at - 1]) || at - 1 == closed_quote) {
+        return true;
+    }
+    return flow_node_may_begin(text, end, start, closed_quote, 2, start_begins, true);
 }
 
 // The quote and bracket rules shared by the scans of this module and the flow
@@ -111,6 +143,9 @@ struct QuoteScan {
     std::size_t depth = 0;
     bool in_plain = false;    // outside brackets: inside a plain scalar
     bool in_property = false; // outside brackets: inside a tag or anchor token
+    // Inside brackets: whether a node may begin at the start of the line
+    // scanned next (see end_line).
+    bool line_start_begins_node = true;
 
     // Consumes the byte at index inside a quote and returns the index of the
     // last byte consumed, which may be the text's length after a backslash
@@ -137,13 +172,26 @@ struct QuoteScan {
         return index;
     }
 
+    // Ends the scan of a line at `end` (its end, or its comment), so that
+    // the next line's scan, from its start, knows whether a node may begin
+    // there: not inside brackets when this line ended inside a plain scalar.
+    void end_line(std::string_view text, std::size_t end, std::size_t start) {
+        if (quote == 0 && depth > 0) {
+            line_start_begins_node =
+                flow_next_line_may_begin_node(text, end, start, closed_at, line_start_begins_node);
+        }
+        closed_at = kNoClosedQuote; // an index into this line only
+    }
+
     // Follows quotes and brackets for the byte at index outside quotes; the
     // start is where the scan of this line began, which counts as a place
-    // where a node can begin.
+    // where a node can begin on the scan's first line, and on a later one as
+    // end_line left it.
     void step_outside(std::string_view text, std::size_t index, std::size_t start) {
         const char c = text[index];
         if (depth > 0) {
-            if (is_quote(c) && flow_quote_opens_at(text, index, start, closed_at)) {
+            if (is_quote(c) &&
+                flow_quote_opens_at(text, index, start, closed_at, line_start_begins_node)) {
                 quote = c;
             } else if (is_opening_bracket(c)) {
                 ++depth;

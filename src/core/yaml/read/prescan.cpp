@@ -184,6 +184,7 @@ private:
         std::vector<Open> open{{source_.lines[first].start + bracket, 0}};
         std::uint64_t breaks = 0;
         char quote = 0;
+        bool line_start_begins_node = true;
         for (std::size_t line = first; line < limit_; ++line) {
             const std::string_view content = line_content_text(source_, line);
             const std::uint64_t base = source_.lines[line].start;
@@ -194,6 +195,7 @@ private:
             work_left_ -= content.size() - std::min(from, content.size()) + 1;
             bool escaped_break = false;
             std::size_t closed_quote = kNoClosedQuote;
+            std::size_t scanned = content.size();
             for (std::size_t i = from; i < content.size(); ++i) {
                 const char c = content[i];
                 if (quote == '"') {
@@ -218,9 +220,11 @@ private:
                     continue;
                 }
                 if (c == '#' && (i == 0 || is_ascii_whitespace(content[i - 1]))) {
+                    scanned = i;
                     break; // a comment ends the line's scan
                 }
-                if (is_quote(c) && flow_quote_opens_at(content, i, from, closed_quote)) {
+                if (is_quote(c) &&
+                    flow_quote_opens_at(content, i, from, closed_quote, line_start_begins_node)) {
                     quote = c;
                 } else if (is_opening(c)) {
                     open.push_back(Open{base + i, breaks});
@@ -232,6 +236,10 @@ private:
                         return true;
                     }
                 }
+            }
+            if (quote == 0) {
+                line_start_begins_node = flow_next_line_may_begin_node(
+                    content, scanned, from, closed_quote, line_start_begins_node);
             }
             if (quote != 0 && !escaped_break) {
                 ++breaks;
@@ -361,15 +369,16 @@ private:
         if (first >= content.size() || content[first] == '#') {
             return PrescanLineOutcome::Pass;
         }
+        // 2: a directive line, whatever follows its name ("%TAG x: {k: v}"
+        // holds no mapping).
+        if (content[first] == '%') {
+            return hit(2);
+        }
         // Tests 3, 4 and 7 to 10 need a bracket, a quote or a colon on the
         // line: most lines lack one of them, and are spared those scans.
         const std::size_t bracket = find_either_byte(content, '[', '{', bom);
         if (bracket != std::string_view::npos && passes_as_one_line_flow(content, bom, bracket)) {
             return PrescanLineOutcome::Pass;
-        }
-        // 2: a directive line.
-        if (content[first] == '%') {
-            return hit(2);
         }
         // 3: a flow collection over several lines with unsupported syntax.
         const PrescanLineOutcome flow = bracket == std::string_view::npos

@@ -8,6 +8,7 @@
 #include "core/utf8.h"
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/plan/widths.h"
+#include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/write/emit_entries.h"
 #include "core/yaml/write/flow_render.h"
@@ -404,22 +405,6 @@ YamlEmitStatus emit_yaml_node(std::string& output, const YamlEmitContext& outer_
 
 namespace {
 
-// One flow mapping per line and one document per line, without markers: the
-// shape of a file of JSON-like records, which gets a "---" before every
-// record.
-bool one_flow_mapping_per_line(const Source& source, const YamlModel& model) {
-    if (model.documents.size() < 2 || model.documents.size() != source.lines.size()) {
-        return false;
-    }
-    for (const YamlDocumentRecord& record : model.documents) {
-        if (record.start_marker.present() || record.end_marker.present() || record.root == 0 ||
-            yaml_node_kind(model.nodes[record.root - 1]) != YamlNodeKind::FlowMapping) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void restore_byte_order_mark(std::string& output) {
     if (output.starts_with(kByteOrderMark)) {
         return;
@@ -450,7 +435,7 @@ Expected<YamlEmitResult, Diagnostic> emit_yaml_document(const Source& source, Do
     const YamlEmitContext context{options, &source, &document, &model, registry, write_document};
     std::string& output = result.text;
     output.reserve(model.region.present() ? model.region.length() : 0);
-    const bool record_per_line = one_flow_mapping_per_line(source, model);
+    const bool record_per_line = yaml_model_is_flow_mapping_records(source, model);
     for (const YamlDocumentRecord& record : model.documents) {
         if (record_per_line) {
             output += "---";

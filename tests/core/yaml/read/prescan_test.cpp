@@ -41,6 +41,7 @@ TEST(YamlPrescan, TableOfCases) {
         // 2: directive lines; block scalar bodies are never tested.
         {"%YAML line", "%YAML 1.2\n---\na: 1\n", 2},
         {"%TAG line later", "a: 1\n%TAG ! tag:x,2000:\n", 2, 1},
+        {"directive line holding a flow mapping", "%TAG =O: &x {k: v}\n---\na: 1\n", 2},
         {"percent inside a block scalar body", "key: |\n  %not a directive\n  - ? x\n", 0},
         {"body of an item's key never tested", "- key: >-\n    o\n    &c\n    %d\n", 0},
         {"body of a nested item's key never tested", "- - key: |\n      *c\n", 0},
