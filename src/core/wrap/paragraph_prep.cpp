@@ -172,6 +172,25 @@ bool may_extend_blank_stretch(char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\\' || is_line_break_byte(c);
 }
 
+// Whether Writer::copy_plain passes each of the eight bytes at `bytes`
+// (and so may read the ninth): none is a control byte (TAB, line breaks and
+// form feed among them) or a backslash, and no space among them is followed
+// by a byte that may extend a blank stretch (a space, a control byte or a
+// backslash). Each test marks every byte it matches and may mark more, which
+// only sends the bytes to the byte-wise loop.
+bool passes_eight_plain_bytes(const char* bytes) {
+    const auto controls = [](std::uint64_t word) {
+        return (word - kEveryByteOne * 0x20) & ~word & kEveryByteHighBit;
+    };
+    const auto extending = [&controls](std::uint64_t word) {
+        return controls(word) | word_holds_byte(word, ' ') | word_holds_byte(word, '\\');
+    };
+    const std::uint64_t word = word_at(bytes);
+    const std::uint64_t next = word_at(bytes + 1);
+    const std::uint64_t spaces = word_holds_byte(word, ' ');
+    return (controls(word) | word_holds_byte(word, '\\') | (spaces & extending(next))) == 0;
+}
+
 // A Markup span that runs across lines, rebuilt line by line.
 std::string rebuild_markup_lines(std::string_view span, bool join_markup_lines) {
     std::string rebuilt;
@@ -468,6 +487,12 @@ struct Writer {
         std::size_t stop = p + 1;
         const std::size_t limit = std::min(next_span_start, input.size());
         while (stop < limit) {
+            // Eight bytes that the loop below would all pass (the byte after
+            // them read too, for a space among them) are passed at once.
+            if (stop + 9 <= limit && passes_eight_plain_bytes(input.data() + stop)) {
+                stop += 8;
+                continue;
+            }
             const char c = input[stop];
             if (c == ' ' && stop + 1 < limit && !may_extend_blank_stretch(input[stop + 1])) {
                 stop += 2;

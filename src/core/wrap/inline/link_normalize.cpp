@@ -96,6 +96,24 @@ bool spend_plain_link_text_budget(std::string_view text, std::string_view trimme
     return true;
 }
 
+// Whether a link of this text and this part between its parentheses is
+// written exactly as it stands (before any attribute block): every byte of
+// the part belongs to the destination (no separator, so no title, and none
+// that parsing refuses), and the text is plain (see is_plain_link_text) with
+// nothing to trim or collapse, so that it normalises to itself.
+bool written_as_it_stands(std::string_view link_text, std::string_view part) {
+    if (!std::all_of(part.begin(), part.end(), [](char c) {
+            return kDestinationBytes[static_cast<unsigned char>(c)] == DestinationByte::Plain;
+        })) {
+        return false;
+    }
+    if (!link_text.empty() &&
+        (is_ascii_whitespace(link_text.front()) || is_ascii_whitespace(link_text.back()))) {
+        return false;
+    }
+    return is_plain_link_text(link_text) && !needs_inline_whitespace_collapse(link_text);
+}
+
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
                                                std::uint32_t depth,
                                                const std::shared_ptr<std::uint64_t>& budget) {
@@ -345,13 +363,28 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     const std::string_view part = text.substr(part_start, *part_end - part_start);
+    const std::string_view text_part = text.substr(text_start, *close - text_start);
+    if (written_as_it_stands(text_part, part) &&
+        (*part_end + 1 >= text.size() || text[*part_end + 1] != '{')) {
+        // The destination parses to itself with no title, the text
+        // normalises to itself and no attribute block follows: the link is
+        // its own normal form. Only the budget that normalising the text
+        // spends is spent, as the walk below would.
+        if (depth + 1 > kMaxInlineNesting ||
+            !spend_work_budget(*work_budget_of(scanner, depth), text_part.size() + 1)) {
+            return std::nullopt;
+        }
+        NormalizedLink link;
+        link.end = *part_end + 1;
+        link.text = text.substr(position, link.end - position);
+        return link;
+    }
     const auto parsed = parse_link_destination(part);
     if (!parsed) {
         return std::nullopt;
     }
     const auto link_text =
-        normalize_link_text_within(text.substr(text_start, *close - text_start), !image, depth + 1,
-                                   work_budget_of(scanner, depth));
+        normalize_link_text_within(text_part, !image, depth + 1, work_budget_of(scanner, depth));
     if (!link_text) {
         return std::nullopt;
     }
