@@ -21,6 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrin {
 
@@ -54,6 +59,38 @@ constexpr std::array<DestinationByte, 256> kDestinationBytes = [] {
     }
     return bytes;
 }();
+
+// The first byte at or after i that is no plain destination byte (see
+// kDestinationBytes), or the text's size. Every link's destination is read
+// so by each pass over its paragraph, and URLs are long: where the target
+// has SSE2, sixteen bytes are tested at once against the nine that are not
+// plain.
+std::size_t plain_destination_end(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+    const auto equal = [](__m128i bytes, char byte) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+    };
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i refused = _mm_or_si128(
+            _mm_or_si128(equal(bytes, '\\'), equal(bytes, '"')),
+            _mm_or_si128(equal(bytes, '\''), _mm_or_si128(equal(bytes, '\v'), equal(bytes, '\f'))));
+        const __m128i separators =
+            _mm_or_si128(_mm_or_si128(equal(bytes, ' '), equal(bytes, '\t')),
+                         _mm_or_si128(equal(bytes, '\n'), equal(bytes, '\r')));
+        const auto marks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(refused, separators)));
+        if (marks != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (i < text.size() &&
+           kDestinationBytes[static_cast<unsigned char>(text[i])] == DestinationByte::Plain) {
+        ++i;
+    }
+    return i;
+}
 
 bool matters_in_link_text(char c) {
     switch (c) {
@@ -102,9 +139,7 @@ bool spend_plain_link_text_budget(std::string_view text, std::string_view trimme
 // that parsing refuses), and the text is plain (see is_plain_link_text) with
 // nothing to trim or collapse, so that it normalises to itself.
 bool written_as_it_stands(std::string_view link_text, std::string_view part) {
-    if (!std::all_of(part.begin(), part.end(), [](char c) {
-            return kDestinationBytes[static_cast<unsigned char>(c)] == DestinationByte::Plain;
-        })) {
+    if (plain_destination_end(part, 0) != part.size()) {
         return false;
     }
     if (!link_text.empty() &&
@@ -269,12 +304,7 @@ std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
     // The destination runs to the first separator. The walk that finds it
     // stops at a byte that is_plain_link_destination refuses too, which
     // makes the destination no plain one.
-    std::uint64_t destination_end = 0;
-    while (destination_end < trimmed.size() &&
-           kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
-               DestinationByte::Plain) {
-        ++destination_end;
-    }
+    const std::uint64_t destination_end = plain_destination_end(trimmed, 0);
     if (destination_end < trimmed.size() &&
         kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
             DestinationByte::Refused) {

@@ -212,6 +212,22 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
             EXPECT_EQ(parsed->title, c.expected->second) << c.text;
         }
     }
+    // A long destination ends at a separator, or is refused at a refused
+    // byte, at any offset.
+    const std::string url(40, 'u');
+    for (std::size_t at = 1; at < url.size(); ++at) {
+        for (const char separator : std::string_view(" \t\n\r")) {
+            const std::string text = url.substr(0, at) + separator + "'t'";
+            const auto parsed = parse_link_destination(text);
+            ASSERT_TRUE(parsed.has_value()) << at;
+            EXPECT_EQ(parsed->destination, url.substr(0, at)) << at;
+        }
+        for (const char refused : std::string_view("\\\"'\v\f")) {
+            std::string text = url;
+            text[at] = refused;
+            EXPECT_FALSE(parse_link_destination(text).has_value()) << at << refused;
+        }
+    }
 }
 
 } // namespace
