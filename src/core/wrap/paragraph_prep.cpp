@@ -35,6 +35,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 
 namespace {
@@ -881,6 +885,18 @@ std::uint64_t word_width(std::string_view word) {
 // at a time, instead of counting characters word by word.
 bool widths_are_lengths(std::string_view text) {
     std::size_t index = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2: the high bits and
+    // the carriage returns.
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i carriage_returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, carriage_returns)) != 0) {
+            return false;
+        }
+    }
+#endif
     for (; index + 8 <= text.size(); index += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + index, sizeof word);
@@ -1134,6 +1150,26 @@ bool holds_kept_blank(std::string_view text) {
     };
     bool space_before = false; // the byte before the current word is a space
     std::size_t index = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2, the same tests.
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i controls =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\v')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
+        if (_mm_movemask_epi8(controls) != 0) {
+            return true;
+        }
+        const auto spaces =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+        if ((spaces & (spaces >> 1)) != 0 || (space_before && (spaces & 1U) != 0)) {
+            return true;
+        }
+        space_before = (spaces >> 15) != 0;
+    }
+#endif
     for (; index + 8 <= text.size(); index += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + index, sizeof word);

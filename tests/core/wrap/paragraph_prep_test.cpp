@@ -300,6 +300,10 @@ TEST(PrepareParagraphText, WordWidthsCountCharacters) {
         {"a_b_c (x) [l](u) `c d`", {5, 3, 6, 5}},
         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", {9}},
         {"averyveryveryveryveryverylongwordindeed\xc3\xa9", {40}},
+        {"ab\xc3\xa9"
+         "cdefghijklmnopqrstuvw x",
+         {24, 1}},
+        {"abcdefghijklmnopqrstuvwxyz0123\r\nx", {30, 1}},
     };
     for (const auto& [text, widths] : cases) {
         const std::optional<PreparedParagraph> words = prepare(text, kJoin);
