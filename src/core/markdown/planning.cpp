@@ -652,7 +652,9 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     if (text.empty() || (text.front() != '*' && text.front() != '+' && text.front() != '-')) {
         return false;
     }
-    const std::string_view first_line = text.substr(1, text.find_first_of("\r\n") - 1);
+    // Asked of every list block: the first line break is searched for many
+    // bytes at a time, not byte by byte against a set.
+    const std::string_view first_line = text.substr(1, find_line_break(text, 0) - 1);
     if (first_line.find_first_not_of(" \t") != std::string_view::npos) {
         return false;
     }

@@ -35,6 +35,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 
 namespace {
@@ -170,6 +174,25 @@ bool breaks_hard_inside(std::string_view text) {
 // hard break, or a line break.
 bool may_extend_blank_stretch(char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\\' || is_line_break_byte(c);
+}
+
+// Whether Writer::copy_plain passes each of the eight bytes at `bytes`
+// (and so may read the ninth): none is a control byte (TAB, line breaks and
+// form feed among them) or a backslash, and no space among them is followed
+// by a byte that may extend a blank stretch (a space, a control byte or a
+// backslash). Each test marks every byte it matches and may mark more, which
+// only sends the bytes to the byte-wise loop.
+bool passes_eight_plain_bytes(const char* bytes) {
+    const auto controls = [](std::uint64_t word) {
+        return (word - kEveryByteOne * 0x20) & ~word & kEveryByteHighBit;
+    };
+    const auto extending = [&controls](std::uint64_t word) {
+        return controls(word) | word_holds_byte(word, ' ') | word_holds_byte(word, '\\');
+    };
+    const std::uint64_t word = word_at(bytes);
+    const std::uint64_t next = word_at(bytes + 1);
+    const std::uint64_t spaces = word_holds_byte(word, ' ');
+    return (controls(word) | word_holds_byte(word, '\\') | (spaces & extending(next))) == 0;
 }
 
 // A Markup span that runs across lines, rebuilt line by line.
@@ -468,6 +491,12 @@ struct Writer {
         std::size_t stop = p + 1;
         const std::size_t limit = std::min(next_span_start, input.size());
         while (stop < limit) {
+            // Eight bytes that the loop below would all pass (the byte after
+            // them read too, for a space among them) are passed at once.
+            if (stop + 9 <= limit && passes_eight_plain_bytes(input.data() + stop)) {
+                stop += 8;
+                continue;
+            }
             const char c = input[stop];
             if (c == ' ' && stop + 1 < limit && !may_extend_blank_stretch(input[stop + 1])) {
                 stop += 2;
@@ -856,6 +885,18 @@ std::uint64_t word_width(std::string_view word) {
 // at a time, instead of counting characters word by word.
 bool widths_are_lengths(std::string_view text) {
     std::size_t index = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2: the high bits and
+    // the carriage returns.
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i carriage_returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, carriage_returns)) != 0) {
+            return false;
+        }
+    }
+#endif
     for (; index + 8 <= text.size(); index += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + index, sizeof word);
@@ -1109,6 +1150,26 @@ bool holds_kept_blank(std::string_view text) {
     };
     bool space_before = false; // the byte before the current word is a space
     std::size_t index = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2, the same tests.
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i controls =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\v')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
+        if (_mm_movemask_epi8(controls) != 0) {
+            return true;
+        }
+        const auto spaces =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+        if ((spaces & (spaces >> 1)) != 0 || (space_before && (spaces & 1U) != 0)) {
+            return true;
+        }
+        space_before = (spaces >> 15) != 0;
+    }
+#endif
     for (; index + 8 <= text.size(); index += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + index, sizeof word);

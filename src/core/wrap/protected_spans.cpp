@@ -13,11 +13,47 @@
 #include "core/wrap/inline/strikethrough.h"
 #include "core/wrap/inline/template_tags.h"
 
+#include <bit>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrin {
 
 namespace {
+
+constexpr ByteSet kInlineMarkupStarts("!$*<[\\_`{~");
+
+// The first position at or after i whose byte may start inline markup, or
+// the text's size. Every paragraph is searched so, most of it prose that
+// starts nothing: where the target has SSE2, sixteen bytes are tested at
+// once against the ten bytes of kInlineMarkupStarts.
+std::size_t next_markup_start(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+    const auto equal = [](__m128i bytes, char byte) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+    };
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i first = _mm_or_si128(_mm_or_si128(equal(bytes, '!'), equal(bytes, '$')),
+                                           _mm_or_si128(equal(bytes, '*'), equal(bytes, '<')));
+        const __m128i second = _mm_or_si128(_mm_or_si128(equal(bytes, '['), equal(bytes, '\\')),
+                                            _mm_or_si128(equal(bytes, '_'), equal(bytes, '`')));
+        const __m128i third = _mm_or_si128(equal(bytes, '{'), equal(bytes, '~'));
+        const auto marks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(first, second), third)));
+        if (marks != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (i < text.size() && !may_start_inline_markup(text[i])) {
+        ++i;
+    }
+    return i;
+}
 
 bool any_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
     for (const DelimiterPair& pair : pairs) {
@@ -41,9 +77,7 @@ public:
             if (!templates_matter_) {
                 // Without template tags, a byte that starts no markup is
                 // passed with nothing asked of it.
-                while (i < size && !may_start_inline_markup(text_[i])) {
-                    ++i;
-                }
+                i = next_markup_start(text_, i);
                 if (i == size) {
                     break;
                 }
@@ -227,22 +261,14 @@ private:
 
 } // namespace
 
-namespace {
-constexpr ByteSet kInlineMarkupStarts("!$*<[\\_`{~");
-} // namespace
-
 bool may_start_inline_markup(char c) {
     return kInlineMarkupStarts.contains(c);
 }
 
 bool has_no_inline_markup(std::string_view text) {
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (!kInlineMarkupStarts.contains(c)) {
-            continue;
-        }
-        if (c != '!' || (i + 1 < size && text[i + 1] == '[')) {
+    for (std::size_t i = next_markup_start(text, 0); i < size; i = next_markup_start(text, i + 1)) {
+        if (text[i] != '!' || (i + 1 < size && text[i + 1] == '[')) {
             return false;
         }
     }

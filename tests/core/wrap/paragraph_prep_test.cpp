@@ -172,6 +172,30 @@ TEST(PrepareParagraphText, RewritesLineEndsByBehaviour) {
     }
 }
 
+// Blanks that joining rewrites are found at every offset of a line, whether
+// the copy passes several bytes at once there or one at a time.
+TEST(PrepareParagraphText, RewritesBlanksAtEveryOffsetOfALine) {
+    const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg";
+    const std::pair<std::string_view, std::string_view> stretches[] = {
+        {"  ", " "}, {"\t", " "}, {"\n", " "}, {"\f", " "}, {"\t\n  ", " "},
+    };
+    for (std::size_t at = 1; at < words.size(); ++at) {
+        for (const auto& [stretch, written] : stretches) {
+            const std::string text = words.substr(0, at) + std::string(stretch) + words.substr(at);
+            const std::string expected =
+                words.substr(0, at) + std::string(written) + words.substr(at);
+            const std::optional<PreparedParagraph> prepared = prepare(text, kJoin, false);
+            ASSERT_TRUE(prepared.has_value()) << text;
+            std::string collapsed = expected;
+            for (std::size_t p = collapsed.find("  "); p != std::string::npos;
+                 p = collapsed.find("  ")) {
+                collapsed.erase(p, 1);
+            }
+            EXPECT_EQ(prepared->text, collapsed) << at << " " << stretch;
+        }
+    }
+}
+
 TEST(PrepareParagraphText, CopiesProtectedConstructsWhole) {
     struct Case {
         std::string_view text;
@@ -276,6 +300,10 @@ TEST(PrepareParagraphText, WordWidthsCountCharacters) {
         {"a_b_c (x) [l](u) `c d`", {5, 3, 6, 5}},
         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", {9}},
         {"averyveryveryveryveryverylongwordindeed\xc3\xa9", {40}},
+        {"ab\xc3\xa9"
+         "cdefghijklmnopqrstuvw x",
+         {24, 1}},
+        {"abcdefghijklmnopqrstuvwxyz0123\r\nx", {30, 1}},
     };
     for (const auto& [text, widths] : cases) {
         const std::optional<PreparedParagraph> words = prepare(text, kJoin);

@@ -148,6 +148,18 @@ TEST(HasNoInlineMarkup, EveryMarkupByteCountsButALoneBang) {
     for (const char* plain : {"", "plain text", "Hi! there", "end!", "a (b) c > d } e ] f"}) {
         EXPECT_TRUE(has_no_inline_markup(plain)) << plain;
     }
+    // Found at every offset of a long text, whether the search passes
+    // several bytes at once there or one at a time.
+    const std::string prose(40, 'a');
+    for (std::size_t at = 0; at < prose.size(); ++at) {
+        for (const char markup : std::string_view("$*<[\\_`{~")) {
+            std::string text = prose;
+            text[at] = markup;
+            EXPECT_FALSE(has_no_inline_markup(text)) << at << markup;
+            EXPECT_NE(find_protected_spans(text, {}).status, ProtectedSpansStatus::NoInlineMarkup)
+                << at << markup;
+        }
+    }
 }
 
 TEST(HasRawAngleBracket, ConstructsHideTheirBrackets) {

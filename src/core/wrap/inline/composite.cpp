@@ -14,6 +14,10 @@
 #include <queue>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrin {
 
 namespace {
@@ -91,8 +95,31 @@ bool needs_inline_whitespace_collapse(std::string_view text) {
         return true;
     }
     // One pass over the bytes: a search for a set of bytes searches the set
-    // again for every byte of the text.
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    // again for every byte of the text. Where the target has SSE2, sixteen
+    // bytes are tested at once, a space that ends one block paired with one
+    // that starts the next.
+    std::size_t from = 0;
+#if defined(__SSE2__)
+    bool space_before = false;
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        const auto spaces =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+        if (_mm_movemask_epi8(breaks) != 0 || (spaces & (spaces >> 1)) != 0 ||
+            (space_before && (spaces & 1U) != 0)) {
+            return true;
+        }
+        space_before = (spaces >> 15) != 0;
+    }
+    if (space_before && from < text.size() && text[from] == ' ') {
+        return true;
+    }
+#endif
+    for (std::size_t at = from; at < text.size(); ++at) {
         const char c = text[at];
         if (c == '\t' || c == '\n' || c == '\r' ||
             (c == ' ' && at + 1 < text.size() && text[at + 1] == ' ')) {

@@ -10,6 +10,7 @@
 // over; a later search that reaches such a position takes the answer found.
 #include "core/wrap/inline/emphasis.h"
 
+#include "core/byte_search.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/html.h"
@@ -44,13 +45,11 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
 
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
-    std::uint64_t i = 0;
-    while (i < text.size()) {
+    // The runs are searched for many bytes at a time: this reads the whole
+    // text of every paragraph that holds emphasis.
+    for (std::uint64_t i = find_either_byte(text, '*', '_'); i < text.size();
+         i = find_either_byte(text, '*', '_', i)) {
         const char c = text[i];
-        if (c != '*' && c != '_') {
-            ++i;
-            continue;
-        }
         const std::uint64_t length = byte_run_length(text, i, c);
         if (closes_emphasis(scanner, i, c, length)) {
             cache.closer_runs.push_back(EmphasisCloserRun{closer_key(c, length), i});

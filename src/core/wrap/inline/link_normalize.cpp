@@ -21,6 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrin {
 
@@ -54,6 +59,38 @@ constexpr std::array<DestinationByte, 256> kDestinationBytes = [] {
     }
     return bytes;
 }();
+
+// The first byte at or after i that is no plain destination byte (see
+// kDestinationBytes), or the text's size. Every link's destination is read
+// so by each pass over its paragraph, and URLs are long: where the target
+// has SSE2, sixteen bytes are tested at once against the nine that are not
+// plain.
+std::size_t plain_destination_end(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+    const auto equal = [](__m128i bytes, char byte) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+    };
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i refused = _mm_or_si128(
+            _mm_or_si128(equal(bytes, '\\'), equal(bytes, '"')),
+            _mm_or_si128(equal(bytes, '\''), _mm_or_si128(equal(bytes, '\v'), equal(bytes, '\f'))));
+        const __m128i separators =
+            _mm_or_si128(_mm_or_si128(equal(bytes, ' '), equal(bytes, '\t')),
+                         _mm_or_si128(equal(bytes, '\n'), equal(bytes, '\r')));
+        const auto marks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(refused, separators)));
+        if (marks != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (i < text.size() &&
+           kDestinationBytes[static_cast<unsigned char>(text[i])] == DestinationByte::Plain) {
+        ++i;
+    }
+    return i;
+}
 
 bool matters_in_link_text(char c) {
     switch (c) {
@@ -94,6 +131,22 @@ bool spend_plain_link_text_budget(std::string_view text, std::string_view trimme
         spend_work_budget(budget, trimmed.size());
     }
     return true;
+}
+
+// Whether a link of this text and this part between its parentheses is
+// written exactly as it stands (before any attribute block): every byte of
+// the part belongs to the destination (no separator, so no title, and none
+// that parsing refuses), and the text is plain (see is_plain_link_text) with
+// nothing to trim or collapse, so that it normalises to itself.
+bool written_as_it_stands(std::string_view link_text, std::string_view part) {
+    if (plain_destination_end(part, 0) != part.size()) {
+        return false;
+    }
+    if (!link_text.empty() &&
+        (is_ascii_whitespace(link_text.front()) || is_ascii_whitespace(link_text.back()))) {
+        return false;
+    }
+    return is_plain_link_text(link_text) && !needs_inline_whitespace_collapse(link_text);
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
@@ -251,12 +304,7 @@ std::optional<ParsedDestination> parse_link_destination(std::string_view text) {
     // The destination runs to the first separator. The walk that finds it
     // stops at a byte that is_plain_link_destination refuses too, which
     // makes the destination no plain one.
-    std::uint64_t destination_end = 0;
-    while (destination_end < trimmed.size() &&
-           kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
-               DestinationByte::Plain) {
-        ++destination_end;
-    }
+    const std::uint64_t destination_end = plain_destination_end(trimmed, 0);
     if (destination_end < trimmed.size() &&
         kDestinationBytes[static_cast<unsigned char>(trimmed[destination_end])] ==
             DestinationByte::Refused) {
@@ -345,13 +393,28 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     const std::string_view part = text.substr(part_start, *part_end - part_start);
+    const std::string_view text_part = text.substr(text_start, *close - text_start);
+    if (written_as_it_stands(text_part, part) &&
+        (*part_end + 1 >= text.size() || text[*part_end + 1] != '{')) {
+        // The destination parses to itself with no title, the text
+        // normalises to itself and no attribute block follows: the link is
+        // its own normal form. Only the budget that normalising the text
+        // spends is spent, as the walk below would.
+        if (depth + 1 > kMaxInlineNesting ||
+            !spend_work_budget(*work_budget_of(scanner, depth), text_part.size() + 1)) {
+            return std::nullopt;
+        }
+        NormalizedLink link;
+        link.end = *part_end + 1;
+        link.text = text.substr(position, link.end - position);
+        return link;
+    }
     const auto parsed = parse_link_destination(part);
     if (!parsed) {
         return std::nullopt;
     }
     const auto link_text =
-        normalize_link_text_within(text.substr(text_start, *close - text_start), !image, depth + 1,
-                                   work_budget_of(scanner, depth));
+        normalize_link_text_within(text_part, !image, depth + 1, work_budget_of(scanner, depth));
     if (!link_text) {
         return std::nullopt;
     }

@@ -80,6 +80,19 @@ TEST(CollapseInlineWhitespace, LeavesCollapsedTextAsItIs) {
     for (const std::string text : {" a", "a ", "a  b", "a\tb", "a\nb", "a\rb", "\n"}) {
         EXPECT_TRUE(needs_inline_whitespace_collapse(text)) << text;
     }
+    // At every offset of a longer text, two spaces and a TAB ask for it,
+    // single spaces do not.
+    const std::string words = "aa bb cc dd ee ff gg hh ii jj kk ll";
+    EXPECT_FALSE(needs_inline_whitespace_collapse(words));
+    for (std::size_t at = 1; at + 1 < words.size(); ++at) {
+        std::string doubled = words;
+        doubled.insert(at, 1, words[at] == ' ' ? ' ' : '\t');
+        EXPECT_TRUE(needs_inline_whitespace_collapse(doubled)) << at;
+        std::string spaced(words.size(), 'a');
+        spaced[at] = ' ';
+        spaced[at + 1] = ' ';
+        EXPECT_TRUE(needs_inline_whitespace_collapse(spaced)) << at;
+    }
 }
 
 } // namespace

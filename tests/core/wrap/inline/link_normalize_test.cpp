@@ -90,6 +90,41 @@ TEST(NormalizeLink, ReportsTheEndInTheScannedText) {
     EXPECT_FALSE(normalize_link(scanner, 3).has_value());
 }
 
+// A link already in its normal form comes back byte for byte, and one that
+// looks so but is not (a form feed at the end of its text, blanks to
+// collapse, an attribute block, a title) is still rewritten.
+TEST(NormalizeLink, KeepsALinkInItsNormalFormAndRewritesTheRest) {
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"[a b](u), x", "[a b](u)"},
+        {"![a b](s/t.png) x", "![a b](s/t.png)"},
+        {"[](u)", "[](u)"},
+        {"[a](u(v))", "[a](u(v))"},
+        {"[a](<u>)", "[a](<u>)"},
+        {"[a\u00e9 b](u)", "[a\u00e9 b](u)"},
+        {"[a\f](u)", "[a](u)"},
+        {"[\fa](u)", "[a](u)"},
+        {"[a  b](u)", "[a b](u)"},
+        {"[a](u){ .c }", "[a](u){.c}"},
+        {"[a](u \"t\")", "[a](u \"t\")"},
+        {"[a](u  \"t\")", "[a](u \"t\")"},
+    };
+    for (const auto& [text, written] : cases) {
+        InlineScanner scanner(text);
+        const auto link = normalize_link(scanner, 0);
+        ASSERT_TRUE(link.has_value()) << text;
+        EXPECT_EQ(link->text, written) << text;
+        EXPECT_EQ(text.substr(0, link->end).find_last_of(")}") + 1, link->end) << text;
+    }
+    // Refused as before: a destination with a backslash, unquoted words.
+    for (const std::string text : {"[a](u\\v)", "[a](u v)"}) {
+        InlineScanner scanner(text);
+        EXPECT_FALSE(normalize_link(scanner, 0).has_value()) << text;
+    }
+}
+
 TEST(NormalizeLinkText, CollapsesOrRefuses) {
     const struct {
         std::string text;
@@ -175,6 +210,22 @@ TEST(ParseLinkDestination, SplitsDestinationAndTitle) {
         if (parsed) {
             EXPECT_EQ(parsed->destination, c.expected->first) << c.text;
             EXPECT_EQ(parsed->title, c.expected->second) << c.text;
+        }
+    }
+    // A long destination ends at a separator, or is refused at a refused
+    // byte, at any offset.
+    const std::string url(40, 'u');
+    for (std::size_t at = 1; at < url.size(); ++at) {
+        for (const char separator : std::string_view(" \t\n\r")) {
+            const std::string text = url.substr(0, at) + separator + "'t'";
+            const auto parsed = parse_link_destination(text);
+            ASSERT_TRUE(parsed.has_value()) << at;
+            EXPECT_EQ(parsed->destination, url.substr(0, at)) << at;
+        }
+        for (const char refused : std::string_view("\\\"'\v\f")) {
+            std::string text = url;
+            text[at] = refused;
+            EXPECT_FALSE(parse_link_destination(text).has_value()) << at << refused;
         }
     }
 }
