@@ -117,11 +117,26 @@ struct LineRecord {
 
 static_assert(sizeof(LineRecord) == 12);
 
+// What a text is known not to hold, so that the checks that look for it
+// need not read the text again. Nothing is known of a text read whole. A
+// fragment cut out of another text's lines, each of its lines the end of one
+// of those with the same line break, holds nothing that text did not: it is
+// given what was learned of that text, and a list nested a hundred levels
+// deep is not searched again at every level.
+struct TextAbsences {
+    bool form_feeds = false; // true: neither a form feed nor a vertical tab
+    // true: no backslash but one before blanks that end a line or the text
+    bool inner_backslashes = false;
+    bool non_ascii = false;             // true: ASCII only
+    std::vector<std::string> openers{}; // template openers that stand nowhere in it
+};
+
 struct Source {
     std::optional<ByteRange> bom; // always 0 to 3 when present
     std::string text;             // the whole input; a byte-order mark stays in it
     std::vector<LineRecord> lines;
     NewlineStyle newline = NewlineStyle::None;
+    TextAbsences absent{}; // nothing known unless it was cut out of a text
 };
 
 // The source of text, its line table reserved once from a count of the line

@@ -196,22 +196,28 @@ std::optional<std::vector<SourceLine>> block_lines(const Source& source,
 // The wrap plan of the type's planner; nothing for tables, which are
 // formatted whole, and for a planner that gives up.
 std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const MarkdownBlock& block,
-                                    std::uint64_t region_end, const FormatOptions& scope) {
+                                    std::uint64_t region_end, const FormatOptions& scope,
+                                    const DirectiveState& state) {
     const std::string_view text = block_text(source, block);
     WrapPlan plan;
     switch (type) {
     case PlanType::Paragraph:
         plan = plan_paragraph(text);
         break;
-    case PlanType::List:
+    case PlanType::List: {
+        // Learned once here, what the block does not hold is not looked for
+        // again in the fragments nested in its items, nor in theirs.
+        const TextAbsences absent = learn_absences(text, state.delimiters, source.absent);
         if (std::optional<std::vector<SourceLine>> lines = block_lines(source, block)) {
-            plan = plan_list_block(text, std::move(*lines),
-                                   list_follower(source, block, region_end), list_reader(scope));
-        } else {
             plan =
-                plan_list_block(text, list_follower(source, block, region_end), list_reader(scope));
+                plan_list_block(text, std::move(*lines), list_follower(source, block, region_end),
+                                list_reader(scope), absent);
+        } else {
+            plan = plan_list_block(text, list_follower(source, block, region_end),
+                                   list_reader(scope), absent);
         }
         break;
+    }
     case PlanType::DefinitionList:
         plan = plan_definition_list(text, definition_follower_indent(source, block, region_end));
         break;
@@ -257,7 +263,7 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
             return;
         }
     }
-    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope);
+    std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope, state);
     slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
     slot.written.reset();
 }
@@ -302,10 +308,10 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
     if (recompute) {
         std::optional<TemplateScan> template_cache;
-        record.first_gate = block_must_stay_verbatim(text, state.delimiters);
+        record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
         slot.verbatim = record.first_gate ||
                         has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                                   state.delimiters);
+                                                   state.delimiters, source.absent);
         if (slot.verbatim) {
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
@@ -444,14 +450,14 @@ PlannedBlock plan_block(const Source& source, const MarkdownBlock& block, std::u
 
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
-    record.first_gate = block_must_stay_verbatim(text, state.delimiters);
+    record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
     std::optional<TemplateScan> template_cache;
     slot.verbatim =
-        record.first_gate ||
-        has_unsafe_template_markup(template_cache, text, planned_variant(type), state.delimiters);
+        record.first_gate || has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                                        state.delimiters, source.absent);
     // The plan is made only to render at once, and let go right after: a
     // block planned at the end of the parse gets its plan on its turn in the
     // final pass, so that the plans of a whole document are never held

@@ -132,11 +132,23 @@ bool holds_backslash_besides_line_ends(std::string_view text) {
     return false;
 }
 
+// Whether the opener is known to stand nowhere in the text.
+bool opener_known_absent(const TextAbsences& known, std::string_view open) {
+    return std::find(known.openers.begin(), known.openers.end(), open) != known.openers.end();
+}
+
 // Whether the text holds the opener of one of the pairs anywhere.
-bool holds_template_opener(std::string_view text, std::span<const DelimiterPair> pairs) {
-    return std::any_of(pairs.begin(), pairs.end(), [text](const DelimiterPair& pair) {
-        return !pair.open.empty() && text.find(pair.open) != std::string_view::npos;
+bool holds_template_opener(std::string_view text, std::span<const DelimiterPair> pairs,
+                           const TextAbsences& known) {
+    return std::any_of(pairs.begin(), pairs.end(), [&](const DelimiterPair& pair) {
+        return !pair.open.empty() && !opener_known_absent(known, pair.open) &&
+               text.find(pair.open) != std::string_view::npos;
     });
+}
+
+// Whether the text holds a form feed or a vertical tab.
+bool holds_form_feed(std::string_view text) {
+    return text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos;
 }
 
 // Whether the text (valid UTF-8) holds a White_Space character beyond ASCII;
@@ -299,8 +311,9 @@ std::optional<std::uint64_t> skip_inline_construct(InlineScanner& scanner, std::
     return skip_construct(scanner, position, memo);
 }
 
-bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs) {
-    if (text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos) {
+bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs,
+                              const TextAbsences& known) {
+    if (!known.form_feeds && holds_form_feed(text)) {
         // Form feed and vertical tab are white space to the formatter, which
         // trims them from the ends of lines and items, but not to every
         // reader: cmark takes "2)" and a form feed for a list item with
@@ -312,9 +325,9 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     // whether it was read as trailing spaces or as a backslash: it must not
     // decide whether the block is walked, or a block formatted once would be
     // kept as read on the next run.
-    if (!holds_backslash_besides_line_ends(text) &&
-        (all_ascii(text) ||
-         (!holds_template_opener(text, pairs) && !holds_non_ascii_white_space(text)))) {
+    if ((known.inner_backslashes || !holds_backslash_besides_line_ends(text)) &&
+        (known.non_ascii || all_ascii(text) ||
+         (!holds_template_opener(text, pairs, known) && !holds_non_ascii_white_space(text)))) {
         // The walk below keeps a block only for an unclosed template tag, a
         // White_Space character beyond ASCII, or a LaTeX command without
         // braces: with no opener, no such character and no backslash it
@@ -508,13 +521,15 @@ TemplateScan scan_template_markup(std::string_view text, std::span<const Delimit
 }
 
 bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text,
-                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs) {
+                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs,
+                                const TextAbsences& known) {
     if (planned_kind == BlockVariant::PipeTable || planned_kind == BlockVariant::Table) {
         return false;
     }
     const bool any_expression =
         std::any_of(pairs.begin(), pairs.end(), [&](const DelimiterPair& pair) {
-            return contains_template_expression(text, pair);
+            return !opener_known_absent(known, pair.open) &&
+                   contains_template_expression(text, pair);
         });
     if (!any_expression) {
         return false;
@@ -630,6 +645,26 @@ std::optional<OffsetPair> multiline_inline_spans_next(MultilineInlineSpans& span
     }
     spans.phase = 2;
     return std::nullopt;
+}
+
+TextAbsences learn_absences(std::string_view text, std::span<const DelimiterPair> pairs,
+                            TextAbsences known) {
+    if (!known.form_feeds) {
+        known.form_feeds = !holds_form_feed(text);
+    }
+    if (!known.inner_backslashes) {
+        known.inner_backslashes = !holds_backslash_besides_line_ends(text);
+    }
+    if (!known.non_ascii) {
+        known.non_ascii = all_ascii(text);
+    }
+    for (const DelimiterPair& pair : pairs) {
+        if (!pair.open.empty() && !opener_known_absent(known, pair.open) &&
+            text.find(pair.open) == std::string_view::npos) {
+            known.openers.push_back(pair.open);
+        }
+    }
+    return known;
 }
 
 } // namespace tovrin

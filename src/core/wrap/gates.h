@@ -32,13 +32,22 @@ namespace tovrin {
 using TemplateScanSlot = std::optional<TemplateScan>;
 
 // Gate 1: true when the block must keep its source text.
-bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs);
+// What `known` says the text does not hold is not looked for again.
+bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPair> pairs,
+                              const TextAbsences& known = {});
 
 // Gate 2: true when the block must keep its source text. `planned_kind` is
 // one of the planned block variants (Paragraph to BlockQuote); tables always
 // pass. The scan is stored in `cache` on the first call that needs it.
 bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text,
-                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs);
+                                BlockVariant planned_kind, std::span<const DelimiterPair> pairs,
+                                const TextAbsences& known = {});
+
+// What the gates look for and the text does not hold, added to what was
+// known of it already (which is not looked for again): handed to the
+// fragments cut out of the text's lines.
+TextAbsences learn_absences(std::string_view text, std::span<const DelimiterPair> pairs,
+                            TextAbsences known);
 
 // Gate 2's scan itself (what the cache holds), exposed for tests.
 TemplateScan scan_template_markup(std::string_view text, std::span<const DelimiterPair> pairs);

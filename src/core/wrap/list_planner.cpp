@@ -841,8 +841,12 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         }
         // The nested text is formatted as a document of its own when the plan
         // is run; each of its lines comes back behind the item's indentation.
+        // Its lines are ends of the block's lines: it holds nothing the block
+        // does not.
+        Source nested_source = nested.take();
+        nested_source.absent = shape.block->absent;
         plan_push_nested_document(
-            walk.plan, std::make_shared<const Source>(nested.take()),
+            walk.plan, std::make_shared<const Source>(std::move(nested_source)),
             NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
             first_line, first_line > 0 && is_blank_line(lines[first_line - 1].content));
     }
@@ -1019,15 +1023,18 @@ ListReader list_reader(const FormatOptions& options) {
     return options.pandoc_abbreviations ? ListReader::Pandoc : ListReader::CommonMark;
 }
 
-WrapPlan plan_list_block(std::string_view text, const ListFollower& follower, ListReader reader) {
-    return plan_list_block(text, split_source_lines(text), follower, reader);
+WrapPlan plan_list_block(std::string_view text, const ListFollower& follower, ListReader reader,
+                         const TextAbsences& absent) {
+    return plan_list_block(text, split_source_lines(text), follower, reader, absent);
 }
 
 WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
-                         const ListFollower& follower, ListReader reader) {
+                         const ListFollower& follower, ListReader reader,
+                         const TextAbsences& absent) {
     ListStretches block;
     block.text = text;
     block.reader = reader;
+    block.absent = absent;
     return plan_list_text(text, lines, follower, block, 0);
 }
 

@@ -46,13 +46,15 @@ enum class ListReader : std::uint8_t { Pandoc, CommonMark };
 // The reader of a document formatted under these options.
 ListReader list_reader(const FormatOptions& options);
 
-// The plan of a whole list block; every fragment refers to text.
+// The plan of a whole list block; every fragment refers to text. What the
+// text is known not to hold goes to the fragments nested in its items.
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {},
-                         ListReader reader = ListReader::Pandoc);
+                         ListReader reader = ListReader::Pandoc, const TextAbsences& absent = {});
 // The same for a block whose lines are already split: what
 // split_source_lines(text) gives, read from a line table kept elsewhere.
 WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
-                         const ListFollower& follower, ListReader reader);
+                         const ListFollower& follower, ListReader reader,
+                         const TextAbsences& absent = {});
 
 // A long list block planned a stretch of items at a time, so that the plan
 // of the whole block is never held at once. A stretch starts at an item line
@@ -68,6 +70,7 @@ struct ListStretches {
     // once when an item opening with display math first asks.
     std::optional<std::size_t> last_math_close;
     std::optional<std::size_t> last_dollars;
+    TextAbsences absent{}; // what the block is known not to hold
 };
 
 // The block read for planning in stretches; nothing when its first line is

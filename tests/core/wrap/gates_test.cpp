@@ -228,6 +228,65 @@ TEST(HasUnsafeTemplateMarkup, TheScanIsFilledOnceAndReused) {
     EXPECT_FALSE(untouched.has_value());
 }
 
+// A fragment cut out of a text's lines (each line an end of one of its
+// lines) is given what was learned of that text; the gates answer on it as
+// they would with nothing known.
+TEST(LearnAbsences, WhatATextLacksCarriesToTheEndsOfItsLines) {
+    struct CarryCase {
+        const char* why;
+        std::string parent;
+        std::string child;
+    };
+    const std::vector<CarryCase> cases = {
+        {"plain text", "- a\n  - b c\n", "- b c\n"},
+        {"a form feed in the child", "- a\n  - b\fc\n", "- b\fc\n"},
+        {"a vertical tab in the child", "- a\n  - b\vc\n", "- b\vc\n"},
+        {"a backslash ending a line", "- a\\\n  - b\\  \n", "- b\\  \n"},
+        {"a backslash inside a line", "- a\n  - b\\*c\n", "- b\\*c\n"},
+        {"an unclosed tag", "- a\n  - b {{ c\n", "- b {{ c\n"},
+        {"a closed tag", "- a\n  - b {{ c }}\n", "- b {{ c }}\n"},
+        // The parent reads "{{% ... %}}" as a shortcode; its child keeps the
+        // opener but not the shortcode mark after it.
+        {"an opener read another way above", "{{%\n- {{ x %}}\n", "{{ x %}}\n"},
+        {"a no-break space after a blank", "- a\n  - b \u00A0c\n", "- b \u00A0c\n"},
+        {"a command without braces", "- a\n  - \\alpha b\n", "\\alpha b\n"},
+    };
+    for (const CarryCase& c : cases) {
+        for (const std::vector<DelimiterPair>* pairs : {&default_pairs(), &braces_only()}) {
+            const TextAbsences learned = learn_absences(c.parent, *pairs, TextAbsences{});
+            EXPECT_EQ(block_must_stay_verbatim(c.child, *pairs, learned),
+                      block_must_stay_verbatim(c.child, *pairs))
+                << c.why;
+            TemplateScanSlot known_cache;
+            TemplateScanSlot fresh_cache;
+            EXPECT_EQ(has_unsafe_template_markup(known_cache, c.child, BlockVariant::List, *pairs,
+                                                 learned),
+                      has_unsafe_template_markup(fresh_cache, c.child, BlockVariant::List, *pairs))
+                << c.why;
+        }
+    }
+}
+
+TEST(LearnAbsences, RecordsOnlyWhatTheTextLacksAndKeepsWhatWasKnown) {
+    const TextAbsences plain = learn_absences("a b\\\n", braces_only(), TextAbsences{});
+    EXPECT_TRUE(plain.form_feeds);
+    EXPECT_TRUE(plain.inner_backslashes);
+    EXPECT_TRUE(plain.non_ascii);
+    EXPECT_EQ(plain.openers, std::vector<std::string>{"{{"});
+
+    const TextAbsences marked = learn_absences("a\f \\* {{ \u00E9", braces_only(), TextAbsences{});
+    EXPECT_FALSE(marked.form_feeds);
+    EXPECT_FALSE(marked.inner_backslashes);
+    EXPECT_FALSE(marked.non_ascii);
+    EXPECT_TRUE(marked.openers.empty());
+
+    // What is known is believed, not looked for again, and not recorded twice.
+    const TextAbsences kept = learn_absences("a\f {{", braces_only(), plain);
+    EXPECT_TRUE(kept.form_feeds);
+    EXPECT_EQ(kept.openers, std::vector<std::string>{"{{"});
+    EXPECT_FALSE(block_must_stay_verbatim("a\fb", braces_only(), kept));
+}
+
 struct SkipCase {
     std::string text;
     std::optional<std::uint64_t> end;
