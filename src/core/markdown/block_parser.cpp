@@ -750,7 +750,7 @@ BlockResult parse_list(MarkdownParse& parse) {
     }
     parse.list_group.clear();
     parse.list_group_next = 0;
-    const char kind = list_marker_kind(region_line_text(parse, line));
+    char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
     bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse);
@@ -782,14 +782,22 @@ BlockResult parse_list(MarkdownParse& parse) {
             is_thematic_break(parse_line_text(parse, next)) ||
             is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
                 is_bullet_marker(kind)) {
-            // A numbered list whose last items have another bullet than
-            // the "-" list after the blank lines ("1. a\n+ b\n\n- c"):
-            // written as "-", those items would join that list.
+            // A numbered list whose last items have a bullet other than "-"
+            // before a bullet list after the blank lines: written as "-",
+            // those items would join a "-" list ("1. a\n+ b\n\n- c") or a
+            // list rewritten so ("1. a\n* b\n\n+ c"), and they are one list
+            // with a list of their own bullet ("1. a\n* b\n\n* c"), which
+            // then joins the group, all of it kept as read.
             if (next != extent.end && next < limit && bullets.last != 0 && bullets.last != '-' &&
                 list_marker_after_indent(parse_line_text(parse, next)) &&
                 !is_thematic_break(parse_line_text(parse, next)) &&
-                list_marker_kind(parse_line_text(parse, next)) == '-') {
+                is_bullet_marker(list_marker_kind(parse_line_text(parse, next)))) {
                 can_plan = false;
+                if (list_marker_kind(parse_line_text(parse, next)) == bullets.last) {
+                    kind = bullets.last;
+                    start = next;
+                    continue;
+                }
             }
             break; // a bullet list and a numbered one are never one list
         }
@@ -1515,7 +1523,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        const std::size_t end = footnote_definition_end(source, line, limit);
+        const std::size_t end =
+            footnote_definition_end(source, line, limit, !parse.options.pandoc_abbreviations);
         // A note's text that opens with a marker only pandoc reads ("(x)",
         // "b.") is a list item to pandoc, whose lines below it counts from
         // the column of its text, which a blank after the label moves.

@@ -644,7 +644,23 @@ bool is_empty_item_line(std::string_view line) {
     return marker && is_blank_line(line.substr(start + static_cast<std::size_t>(*marker)));
 }
 
-std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
+// Whether a line left of a note's text column opens a block there that
+// cmark-gfm takes out of the note: an item (a bullet or one to nine digits,
+// empty or not) or HTML. The note's paragraph does not go on with it, as it
+// would at the margin: the note itself does not go on there, and a block
+// that starts after it is not read as interrupting a paragraph. The item's
+// list goes on with items after blank lines, and the HTML may run on past
+// them to its closer.
+bool leaves_footnote_for_commonmark(std::string_view line) {
+    const std::string_view rest = line.substr(indentation(line));
+    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    const bool common_item = (marker && (is_bullet_marker(rest[0]) || is_ascii_digit(rest[0]))) ||
+                             is_bare_ordered_marker_line(line);
+    return common_item || opens_block_past_item(rest) || starts_html_block(rest);
+}
+
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit,
+                                    bool commonmark) {
     check_block_start(source, a, 1, limit, "footnote definition");
     std::size_t i = a + 1;
     while (i < limit) {
@@ -652,7 +668,9 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
         if (!is_blank_line(line)) {
             // A fence left of the definition's text column (four) opens
             // code outside it: it interrupts the text.
-            if (indentation(line) < 2 || (indentation(line) < 4 && fence_opener(line))) {
+            if (indentation(line) < 2 ||
+                (indentation(line) < 4 &&
+                 (fence_opener(line) || (commonmark && leaves_footnote_for_commonmark(line))))) {
                 return i;
             }
             ++i;
