@@ -854,11 +854,16 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 end = i;
                 break;
             }
-            // Judged on spaces only: a TAB's columns depend on where it
-            // stands. Past the list's margin, the line would fall into an
-            // item whose marker is written narrower, so the list is kept.
+            // A block that runs on past its line, or any tag alone on its
+            // line, left of the item's text ends the list: to CommonMark the
+            // item does not go on at that line, so no paragraph is open for
+            // it to continue, and the tag opens an HTML block that holds the
+            // lines up to a blank one. Judged on spaces only: a TAB's
+            // columns depend on where it stands. Past the list's margin, the
+            // line would fall into an item whose marker is written narrower,
+            // so the list is kept.
             if (top.has_content && r < top.content_column && line.find('\t') >= r &&
-                opens_block_past_item(line.substr(r))) {
+                (opens_block_past_item(line.substr(r)) || starts_html_block(line.substr(r)))) {
                 end = i;
                 ends_left_of_item = r > base_indent;
                 break;

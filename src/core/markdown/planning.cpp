@@ -24,6 +24,7 @@
 #include "core/wrap/list_planner.h"
 #include "core/wrap/long_list.h"
 #include "core/wrap/paragraph_planner.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
@@ -693,6 +694,41 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     return above < index || (index == 0 && !document.after_blank_line);
 }
 
+// A list right under a line of paragraph text whose first item cannot
+// interrupt a paragraph ("2. b", or an empty item): to a CommonMark reader
+// its lines are text of that paragraph up to a line that can interrupt it
+// (an item with text, numbered 1 if numbered). Rewritten as items, a "*" or
+// "+" alone among them would become a "-" that underlines the text into a
+// heading, and a hard break at an item's end would be dropped: such a list
+// is written as read.
+bool list_read_as_paragraph_text(const Source& source, const Document& document,
+                                 std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
+        blocks[index - 1].end != blocks[index].start) {
+        return false;
+    }
+    const auto interrupts = [](std::string_view text) {
+        const std::string_view rest = trim_unicode_white_space_start(text);
+        return list_marker_after_indent(text) && !is_empty_item_line(text) &&
+               (is_bullet_marker(rest[0]) || rest.starts_with("1.") || rest.starts_with("1)"));
+    };
+    const std::size_t first = line_starting_at(source, blocks[index].start);
+    for (std::size_t line = first;
+         line < source.lines.size() && source.lines[line].start < blocks[index].end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        if (is_blank_line(text) || interrupts(text)) {
+            return false;
+        }
+        const std::string_view trimmed = trim_unicode_white_space(text);
+        if (trimmed == "*" || trimmed == "+" ||
+            detect_hard_break(text).kind != HardBreakKind::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a table right under a line of paragraph text, redrawn, would start
 // with a setext underline of that line ("-===" redrawn as "=====" over a
 // table's columns): the next reading would make the line a heading and the
@@ -989,7 +1025,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index, read_by_pandoc) ||
-               empty_star_item_under_text(source, document, index);
+               empty_star_item_under_text(source, document, index) ||
+               list_read_as_paragraph_text(source, document, index);
     };
     std::size_t i = begin;
     while (i < end) {
