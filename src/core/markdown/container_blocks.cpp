@@ -929,12 +929,28 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             (following_indent < item.content_column || item_empty) && top.has_content ? top : item;
         // A blank line at the item's text column or further in goes on
         // with it even when it is empty; only a shorter one ends it.
+        // A TAB in it reaches the next multiple of four.
         bool short_blank = false;
         for (std::size_t k = i; k < next; ++k) {
-            short_blank =
-                short_blank || indentation(block_line_text(source, k)) < owner.content_column;
+            const std::string_view blank = block_line_text(source, k);
+            short_blank = short_blank || std::max(indentation(blank), indent_columns(blank)) <
+                                             owner.content_column;
         }
         const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
+        // An empty numbered item ("1)" alone) stays open over blank lines
+        // that all reach its text column, one past its marker, for a line
+        // there: CommonMark reads such a line as the item's first.
+        if (!owner.has_content && top_empty && following_indent >= top_text_column) {
+            bool reach = true;
+            for (std::size_t k = i; k < next && reach; ++k) {
+                const std::string_view blank = block_line_text(source, k);
+                reach = std::max(indentation(blank), indent_columns(blank)) >= top_text_column;
+            }
+            if (reach) {
+                i = next;
+                continue;
+            }
+        }
         if (!owner.has_content || following_indent < owner.content_column || owner_empty) {
             end = i;
             break;

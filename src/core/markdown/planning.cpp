@@ -647,7 +647,8 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 // such a line as a paragraph (under a quote), it would take a "-" right
 // under it for an underline, and read what follows the item otherwise on the
 // next run: the item is written as read there too.
-bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
+bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index,
+                                bool read_by_pandoc) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
     if (text.empty() || (text.front() != '*' && text.front() != '+' && text.front() != '-')) {
@@ -677,6 +678,10 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         if (is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
             return ends_in_open_text(source, block);
         }
+        // A fenced div's lines, its closing fence last, are text there.
+        if (!read_by_pandoc && is_markdown_category(block, MarkdownBlockCategory::FencedDiv)) {
+            return true;
+        }
         if (is_list_block(block) ||
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote)) {
             return above < index &&
@@ -699,13 +704,32 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
 // its lines are text of that paragraph up to a line that can interrupt it
 // (an item with text, numbered 1 if numbered). Rewritten as items, a "*" or
 // "+" alone among them would become a "-" that underlines the text into a
-// heading, and a hard break at an item's end would be dropped: such a list
-// is written as read.
-bool list_read_as_paragraph_text(const Source& source, const Document& document,
-                                 std::size_t index) {
+// heading, a hard break at an item's end would be dropped, and a line moved
+// as a nested block of an item could open one: such a list is written as
+// read. So is one under text that this parser keeps as read ("|" alone) or
+// under a fenced div, text to CommonMark too.
+bool list_read_as_paragraph_text(const Source& source, const Document& document, std::size_t index,
+                                 bool read_by_pandoc) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    if (index == 0 || !is_paragraph_block(blocks[index - 1]) ||
-        blocks[index - 1].end != blocks[index].start) {
+    // Text right above, read as such or kept as read ("|" alone), or a
+    // fenced div, whose lines are text to CommonMark; not lazy text of a
+    // list, quote or note, under which a list starts anew.
+    std::size_t above = index;
+    while (above > 0 && blocks[above - 1].end == blocks[above].start) {
+        const MarkdownBlock& block = blocks[above - 1];
+        if (is_list_block(block) ||
+            is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
+            is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
+            return false;
+        }
+        if (!is_paragraph_block(block) &&
+            !is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            !(!read_by_pandoc && is_markdown_category(block, MarkdownBlockCategory::FencedDiv))) {
+            break;
+        }
+        --above;
+    }
+    if (above == index) {
         return false;
     }
     const auto interrupts = [](std::string_view text) {
@@ -720,9 +744,11 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
         if (is_blank_line(text) || interrupts(text)) {
             return false;
         }
+        // A line that would open a nested block of an item is text too.
         const std::string_view trimmed = trim_unicode_white_space(text);
         if (trimmed == "*" || trimmed == "+" ||
-            detect_hard_break(text).kind != HardBreakKind::None) {
+            detect_hard_break(text).kind != HardBreakKind::None ||
+            (line > first && indented_nested_block(text).opens)) {
             return true;
         }
     }
@@ -1025,8 +1051,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index, read_by_pandoc) ||
-               empty_star_item_under_text(source, document, index) ||
-               list_read_as_paragraph_text(source, document, index);
+               empty_star_item_under_text(source, document, index, read_by_pandoc) ||
+               list_read_as_paragraph_text(source, document, index, read_by_pandoc);
     };
     std::size_t i = begin;
     while (i < end) {

@@ -702,6 +702,7 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         {"dashes under item text", repeated("+ a\n  -\n    b\n", count / 3), {}},
         {"tags alone left of item text", repeated("1. o\n <m>\ny\n", count / 3), {}},
         {"items under text read as its text", repeated("a\n2. b\n+\n\n", count / 4), {}},
+        {"empty numbered items over TAB blanks", repeated("1)\n\t\n\t.\n", count / 3), {}},
         {"fmt: off to the end",
          "<!-- fmt: off -->\n" + repeated("# a\n", count),
          {"DirectiveComment/DirectiveComment 0-1",
