@@ -28,6 +28,7 @@
 #include "core/wrap/block_start.h"
 #include "core/wrap/fences.h"
 #include "core/wrap/multiline_start.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/table/text_table.h"
 
 #include <algorithm>
@@ -385,6 +386,32 @@ bool footnote_text_opens_block(std::string_view line) {
 
 // --- Fenced divs ----------------------------------------------------------
 
+bool directly_after_list_or_quote(const MarkdownParse& parse);
+
+// Whether a fenced div in a document CommonMark reads, where its fences
+// are text, is written as read: its opener right under a list or quote is
+// a lazy line of that container's text, and an indented line of the div
+// after a blank line is then an item's, which the div's own document would
+// move to the margin; and a hard break right above its closer breaks a line
+// of the paragraph that the closer goes on with, where the div's own text
+// would end and drop it.
+bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
+    if (parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (directly_after_list_or_quote(parse)) {
+        for (std::size_t line = parse.line + 2; line < closing; ++line) {
+            const std::string_view text = parse_line_text(parse, line);
+            if (!is_blank_line(text) && (text[0] == ' ' || text[0] == '\t') &&
+                is_blank_line(parse_line_text(parse, line - 1))) {
+                return true;
+            }
+        }
+    }
+    return closing > parse.line + 1 &&
+           detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None;
+}
+
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     // Pandoc closes a div at the first line of three or more colons that
     // no nested div takes, whatever the opener's count ("::::" over
@@ -396,6 +423,10 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     if (!closing) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   parse.end_line);
+    }
+    if (div_lines_are_commonmark_text(parse, *closing)) {
+        return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
+                                  *closing + 1);
     }
     const std::uint64_t opener_start = parse_line_start(parse, parse.line);
     const std::uint64_t opener_end = parse_line_span_end(parse, parse.line);

@@ -23,6 +23,7 @@
 #include "core/wrap/gates.h"
 #include "core/wrap/list_planner.h"
 #include "core/wrap/long_list.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/paragraph_planner.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/quote_planner.h"
@@ -720,7 +721,12 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
         if (is_list_block(block) ||
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
             is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
-            return false;
+            // Under one whose last line leaves no text open (">" alone),
+            // the text is a paragraph of its own.
+            if (ends_in_open_text(source, block)) {
+                return false;
+            }
+            break;
         }
         if (!is_paragraph_block(block) &&
             !is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
@@ -986,8 +992,10 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
     }
     // An HTML block to CommonMark: a block tag or raw HTML that runs to its
     // closer, or a tag alone on its line.
+    // An end tag of a raw-text element before text ("</pre>a") opens none.
     const std::string_view rest = trim_spaces_and_tabs(first_line);
-    if (!math && (opens_block_past_item(rest) || rest.ends_with('>'))) {
+    if (!math && !is_raw_text_end_tag_before_text(rest) &&
+        (opens_block_past_item(rest) || rest.ends_with('>'))) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
@@ -997,7 +1005,9 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
         if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
             return true;
         }
-        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
+        // Raw HTML closed on its own line ("<?>") holds nothing after it.
+        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3))) &&
+            past_raw_html_opened_within(source, line, line + 1, source.lines.size()) > line + 1) {
             return false;
         }
     }
@@ -1099,8 +1109,13 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     }
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
+                    // A div written as read right under the list may hold
+                    // lines of its last item, which stay at its column only
+                    // where the list does too.
                     any_read = any_read || starts_with_definition_marker(source, block) ||
-                               starts_with_dash_line(source, block);
+                               starts_with_dash_line(source, block) ||
+                               (block.kind.variant == BlockVariant::Verbatim &&
+                                is_markdown_category(block, MarkdownBlockCategory::FencedDiv));
                     if (holds_item_line(source, block)) {
                         // Its item lines keep the group as read only while
                         // they are written as read themselves: a table

@@ -260,6 +260,12 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
                 is_bare_marker_line(rest, reading)) {
                 return std::nullopt;
             }
+            // A delimiter row there makes a table of the text line above:
+            // joined to the item's other lines, that line would change.
+            if (start.opens && follows_item_text(lines, shape, index) &&
+                table_delimiter_cells(trimmed)) {
+                return std::nullopt;
+            }
             continue;
         }
         // A tab or other white space before the marker moves it by more
