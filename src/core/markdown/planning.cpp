@@ -618,7 +618,9 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
 
 // Whether the last line of a list or quote block holds text that a lazy line
 // under it would continue: not an item or quote line with nothing after its
-// markers, which leaves no paragraph open.
+// markers ("- >" included), which leaves no paragraph open, nor one whose
+// markers stand before a tag alone on its line, which opens an HTML block
+// there.
 bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     std::string_view text = block_text(source, block);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -627,14 +629,20 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     const std::size_t start = text.find_last_of("\r\n");
     std::string_view rest = trim_unicode_white_space_start(
         start == std::string_view::npos ? text : text.substr(start + 1));
-    while (rest.starts_with('>')) {
-        rest = trim_unicode_white_space_start(rest.substr(1));
-    }
-    if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
-        rest = trim_unicode_white_space_start(rest.substr(*marker));
+    bool after_markers = false;
+    while (true) {
+        if (rest.starts_with('>')) {
+            rest = trim_unicode_white_space_start(rest.substr(1));
+        } else if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
+            rest = trim_unicode_white_space_start(rest.substr(*marker));
+        } else {
+            break;
+        }
+        after_markers = true;
     }
     // An empty ordered item ("2." alone) opens no text either.
-    return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest);
+    return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest) &&
+           !(after_markers && starts_html_block(rest));
 }
 
 // A list whose first item is a "*" or "+" with nothing after it, right under
