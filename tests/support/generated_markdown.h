@@ -165,12 +165,13 @@ inline std::uint32_t generated_seed() {
     return configured ? static_cast<std::uint32_t>(std::strtoul(configured, nullptr, 10)) : kSeed;
 }
 
-// Reports the first few failures in full and counts them all.
+// Reports the first few failures in full (every one when
+// TOVRIN_GENERATED_ALL is set, for a run by hand) and counts them all.
 struct FailureLog {
     std::size_t count = 0;
     void add(const Mode& mode, const std::string& input, std::string_view what,
              std::string_view detail) {
-        if (++count <= 20) {
+        if (++count <= (std::getenv("TOVRIN_GENERATED_ALL") ? 100000U : 20U)) {
             ADD_FAILURE() << mode.name << ": " << what << "\n  input:  " << escaped(input) << "\n  "
                           << detail;
         }

@@ -28,6 +28,7 @@
 #include "core/wrap/block_start.h"
 #include "core/wrap/fences.h"
 #include "core/wrap/multiline_start.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/table/text_table.h"
 
 #include <algorithm>
@@ -372,6 +373,32 @@ bool footnote_text_opens_block(std::string_view line) {
 
 // --- Fenced divs ----------------------------------------------------------
 
+bool directly_after_list_or_quote(const MarkdownParse& parse);
+
+// Whether a fenced div in a document CommonMark reads, where its fences
+// are text, is written as read: its opener right under a list or quote is
+// a lazy line of that container's text, and an indented line of the div
+// after a blank line is then an item's, which the div's own document would
+// move to the margin; and a hard break right above its closer breaks a line
+// of the paragraph that the closer goes on with, where the div's own text
+// would end and drop it.
+bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
+    if (parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (directly_after_list_or_quote(parse)) {
+        for (std::size_t line = parse.line + 2; line < closing; ++line) {
+            const std::string_view text = parse_line_text(parse, line);
+            if (!is_blank_line(text) && (text[0] == ' ' || text[0] == '\t') &&
+                is_blank_line(parse_line_text(parse, line - 1))) {
+                return true;
+            }
+        }
+    }
+    return closing > parse.line + 1 &&
+           detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None;
+}
+
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     // Pandoc closes a div at the first line of three or more colons that
     // no nested div takes, whatever the opener's count ("::::" over
@@ -383,6 +410,10 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     if (!closing) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   parse.end_line);
+    }
+    if (div_lines_are_commonmark_text(parse, *closing)) {
+        return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
+                                  *closing + 1);
     }
     const std::uint64_t opener_start = parse_line_start(parse, parse.line);
     const std::uint64_t opener_end = parse_line_span_end(parse, parse.line);
@@ -509,7 +540,7 @@ BlockResult parse_list(MarkdownParse& parse) {
     }
     parse.list_group.clear();
     parse.list_group_next = 0;
-    const char kind = list_marker_kind(region_line_text(parse, line));
+    char kind = list_marker_kind(region_line_text(parse, line));
     // Right under a pipe table the list stays as read: re-filled, its first
     // line could take a "|" from the lines below and become a row to pandoc.
     bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse);
@@ -541,14 +572,22 @@ BlockResult parse_list(MarkdownParse& parse) {
             is_thematic_break(parse_line_text(parse, next)) ||
             is_bullet_marker(list_marker_kind(parse_line_text(parse, next))) !=
                 is_bullet_marker(kind)) {
-            // A numbered list whose last items have another bullet than
-            // the "-" list after the blank lines ("1. a\n+ b\n\n- c"):
-            // written as "-", those items would join that list.
+            // A numbered list whose last items have a bullet other than "-"
+            // before a bullet list after the blank lines: written as "-",
+            // those items would join a "-" list ("1. a\n+ b\n\n- c") or a
+            // list rewritten so ("1. a\n* b\n\n+ c"), and they are one list
+            // with a list of their own bullet ("1. a\n* b\n\n* c"), which
+            // then joins the group, all of it kept as read.
             if (next != extent.end && next < limit && bullets.last != 0 && bullets.last != '-' &&
                 list_marker_after_indent(parse_line_text(parse, next)) &&
                 !is_thematic_break(parse_line_text(parse, next)) &&
-                list_marker_kind(parse_line_text(parse, next)) == '-') {
+                is_bullet_marker(list_marker_kind(parse_line_text(parse, next)))) {
                 can_plan = false;
+                if (list_marker_kind(parse_line_text(parse, next)) == bullets.last) {
+                    kind = bullets.last;
+                    start = next;
+                    continue;
+                }
             }
             break; // a bullet list and a numbered one are never one list
         }
@@ -889,7 +928,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     if (is_footnote_definition(text)) {
-        const std::size_t end = footnote_definition_end(source, line, limit);
+        const std::size_t end =
+            footnote_definition_end(source, line, limit, !parse.options.pandoc_abbreviations);
         // A note's text that opens with a marker only pandoc reads ("(x)",
         // "b.") is a list item to pandoc, whose lines below it counts from
         // the column of its text, which a blank after the label moves.

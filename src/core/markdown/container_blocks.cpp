@@ -644,7 +644,23 @@ bool is_empty_item_line(std::string_view line) {
     return marker && is_blank_line(line.substr(start + static_cast<std::size_t>(*marker)));
 }
 
-std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit) {
+// Whether a line left of a note's text column opens a block there that
+// cmark-gfm takes out of the note: an item (a bullet or one to nine digits,
+// empty or not) or HTML. The note's paragraph does not go on with it, as it
+// would at the margin: the note itself does not go on there, and a block
+// that starts after it is not read as interrupting a paragraph. The item's
+// list goes on with items after blank lines, and the HTML may run on past
+// them to its closer.
+bool leaves_footnote_for_commonmark(std::string_view line) {
+    const std::string_view rest = line.substr(indentation(line));
+    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    const bool common_item = (marker && (is_bullet_marker(rest[0]) || is_ascii_digit(rest[0]))) ||
+                             is_bare_ordered_marker_line(line);
+    return common_item || opens_block_past_item(rest) || starts_html_block(rest);
+}
+
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit,
+                                    bool commonmark) {
     check_block_start(source, a, 1, limit, "footnote definition");
     std::size_t i = a + 1;
     while (i < limit) {
@@ -652,7 +668,9 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
         if (!is_blank_line(line)) {
             // A fence left of the definition's text column (four) opens
             // code outside it: it interrupts the text.
-            if (indentation(line) < 2 || (indentation(line) < 4 && fence_opener(line))) {
+            if (indentation(line) < 2 ||
+                (indentation(line) < 4 &&
+                 (fence_opener(line) || (commonmark && leaves_footnote_for_commonmark(line))))) {
                 return i;
             }
             ++i;
@@ -836,11 +854,16 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 end = i;
                 break;
             }
-            // Judged on spaces only: a TAB's columns depend on where it
-            // stands. Past the list's margin, the line would fall into an
-            // item whose marker is written narrower, so the list is kept.
+            // A block that runs on past its line, or any tag alone on its
+            // line, left of the item's text ends the list: to CommonMark the
+            // item does not go on at that line, so no paragraph is open for
+            // it to continue, and the tag opens an HTML block that holds the
+            // lines up to a blank one. Judged on spaces only: a TAB's
+            // columns depend on where it stands. Past the list's margin, the
+            // line would fall into an item whose marker is written narrower,
+            // so the list is kept.
             if (top.has_content && r < top.content_column && line.find('\t') >= r &&
-                opens_block_past_item(line.substr(r))) {
+                (opens_block_past_item(line.substr(r)) || starts_html_block(line.substr(r)))) {
                 end = i;
                 ends_left_of_item = r > base_indent;
                 break;
@@ -906,12 +929,28 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             (following_indent < item.content_column || item_empty) && top.has_content ? top : item;
         // A blank line at the item's text column or further in goes on
         // with it even when it is empty; only a shorter one ends it.
+        // A TAB in it reaches the next multiple of four.
         bool short_blank = false;
         for (std::size_t k = i; k < next; ++k) {
-            short_blank =
-                short_blank || indentation(block_line_text(source, k)) < owner.content_column;
+            const std::string_view blank = block_line_text(source, k);
+            short_blank = short_blank || std::max(indentation(blank), indent_columns(blank)) <
+                                             owner.content_column;
         }
         const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
+        // An empty numbered item ("1)" alone) stays open over blank lines
+        // that all reach its text column, one past its marker, for a line
+        // there: CommonMark reads such a line as the item's first.
+        if (!owner.has_content && top_empty && following_indent >= top_text_column) {
+            bool reach = true;
+            for (std::size_t k = i; k < next && reach; ++k) {
+                const std::string_view blank = block_line_text(source, k);
+                reach = std::max(indentation(blank), indent_columns(blank)) >= top_text_column;
+            }
+            if (reach) {
+                i = next;
+                continue;
+            }
+        }
         if (!owner.has_content || following_indent < owner.content_column || owner_empty) {
             end = i;
             break;

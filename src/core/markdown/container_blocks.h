@@ -44,8 +44,10 @@ std::size_t pipe_table_end(const Source& source, std::size_t a, std::size_t limi
 bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t end);
 
 // A footnote definition "[^" ... "]:" at line a with its indented
-// continuation lines.
-std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit);
+// continuation lines. Where CommonMark reads the document, a line left of
+// the note's text column that opens a list or HTML ends it.
+std::size_t footnote_definition_end(const Source& source, std::size_t a, std::size_t limit,
+                                    bool commonmark);
 
 // A block quote: line a and the directly following quote lines.
 ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::size_t limit);

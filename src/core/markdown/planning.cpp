@@ -23,7 +23,9 @@
 #include "core/wrap/gates.h"
 #include "core/wrap/list_planner.h"
 #include "core/wrap/long_list.h"
+#include "core/wrap/multiline_start.h"
 #include "core/wrap/paragraph_planner.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/quote_planner.h"
 #include "core/wrap/render.h"
 #include "core/wrap/table/pipe_table.h"
@@ -622,7 +624,9 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
 
 // Whether the last line of a list or quote block holds text that a lazy line
 // under it would continue: not an item or quote line with nothing after its
-// markers, which leaves no paragraph open.
+// markers ("- >" included), which leaves no paragraph open, nor one whose
+// markers stand before a tag alone on its line, which opens an HTML block
+// there.
 bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     std::string_view text = block_text(source, block);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -631,14 +635,20 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     const std::size_t start = text.find_last_of("\r\n");
     std::string_view rest = trim_unicode_white_space_start(
         start == std::string_view::npos ? text : text.substr(start + 1));
-    while (rest.starts_with('>')) {
-        rest = trim_unicode_white_space_start(rest.substr(1));
-    }
-    if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
-        rest = trim_unicode_white_space_start(rest.substr(*marker));
+    bool after_markers = false;
+    while (true) {
+        if (rest.starts_with('>')) {
+            rest = trim_unicode_white_space_start(rest.substr(1));
+        } else if (const std::optional<std::uint64_t> marker = parse_list_marker(rest)) {
+            rest = trim_unicode_white_space_start(rest.substr(*marker));
+        } else {
+            break;
+        }
+        after_markers = true;
     }
     // An empty ordered item ("2." alone) opens no text either.
-    return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest);
+    return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest) &&
+           !(after_markers && starts_html_block(rest));
 }
 
 // A list whose first item is a "*" or "+" with nothing after it, right under
@@ -652,7 +662,8 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
 // such a line as a paragraph (under a quote), it would take a "-" right
 // under it for an underline, and read what follows the item otherwise on the
 // next run: the item is written as read there too.
-bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index) {
+bool empty_star_item_under_text(const Source& source, const Document& document, std::size_t index,
+                                bool read_by_pandoc) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
     const std::string_view text = trim_unicode_white_space_start(block_text(source, blocks[index]));
     if (text.empty() || (text.front() != '*' && text.front() != '+' && text.front() != '-')) {
@@ -684,6 +695,10 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
         if (is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
             return ends_in_open_text(source, block);
         }
+        // A fenced div's lines, its closing fence last, are text there.
+        if (!read_by_pandoc && is_markdown_category(block, MarkdownBlockCategory::FencedDiv)) {
+            return true;
+        }
         if (is_list_block(block) ||
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote)) {
             return above < index &&
@@ -699,6 +714,67 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     // it. A blank line or a block that no underline can follow (a heading,
     // a rule, a fence) leaves the item a list of its own.
     return above < index || (index == 0 && !document.after_blank_line);
+}
+
+// A list right under a line of paragraph text whose first item cannot
+// interrupt a paragraph ("2. b", or an empty item): to a CommonMark reader
+// its lines are text of that paragraph up to a line that can interrupt it
+// (an item with text, numbered 1 if numbered). Rewritten as items, a "*" or
+// "+" alone among them would become a "-" that underlines the text into a
+// heading, a hard break at an item's end would be dropped, and a line moved
+// as a nested block of an item could open one: such a list is written as
+// read. So is one under text that this parser keeps as read ("|" alone) or
+// under a fenced div, text to CommonMark too.
+bool list_read_as_paragraph_text(const Source& source, const Document& document, std::size_t index,
+                                 bool read_by_pandoc) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    // Text right above, read as such or kept as read ("|" alone), or a
+    // fenced div, whose lines are text to CommonMark; not lazy text of a
+    // list, quote or note, under which a list starts anew.
+    std::size_t above = index;
+    while (above > 0 && blocks[above - 1].end == blocks[above].start) {
+        const MarkdownBlock& block = blocks[above - 1];
+        if (is_list_block(block) ||
+            is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
+            is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
+            // Under one whose last line leaves no text open (">" alone),
+            // the text is a paragraph of its own.
+            if (ends_in_open_text(source, block)) {
+                return false;
+            }
+            break;
+        }
+        if (!is_paragraph_block(block) &&
+            !is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            !(!read_by_pandoc && is_markdown_category(block, MarkdownBlockCategory::FencedDiv))) {
+            break;
+        }
+        --above;
+    }
+    if (above == index) {
+        return false;
+    }
+    const auto interrupts = [](std::string_view text) {
+        const std::string_view rest = trim_unicode_white_space_start(text);
+        return list_marker_after_indent(text) && !is_empty_item_line(text) &&
+               (is_bullet_marker(rest[0]) || rest.starts_with("1.") || rest.starts_with("1)"));
+    };
+    const std::size_t first = line_starting_at(source, blocks[index].start);
+    for (std::size_t line = first;
+         line < source.lines.size() && source.lines[line].start < blocks[index].end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        if (is_blank_line(text) || interrupts(text)) {
+            return false;
+        }
+        // A line that would open a nested block of an item is text too.
+        const std::string_view trimmed = trim_unicode_white_space(text);
+        if (trimmed == "*" || trimmed == "+" ||
+            detect_hard_break(text).kind != HardBreakKind::None ||
+            (line > first && indented_nested_block(text).opens)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether a table right under a line of paragraph text, redrawn, would start
@@ -932,8 +1008,10 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
     }
     // An HTML block to CommonMark: a block tag or raw HTML that runs to its
     // closer, or a tag alone on its line.
+    // An end tag of a raw-text element before text ("</pre>a") opens none.
     const std::string_view rest = trim_spaces_and_tabs(first_line);
-    if (!math && (opens_block_past_item(rest) || rest.ends_with('>'))) {
+    if (!math && !is_raw_text_end_tag_before_text(rest) &&
+        (opens_block_past_item(rest) || rest.ends_with('>'))) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
@@ -943,7 +1021,9 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
         if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
             return true;
         }
-        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
+        // Raw HTML closed on its own line ("<?>") holds nothing after it.
+        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3))) &&
+            past_raw_html_opened_within(source, line, line + 1, source.lines.size()) > line + 1) {
             return false;
         }
     }
@@ -997,7 +1077,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
     const auto kept_as_read = [&](std::size_t index) {
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index, read_by_pandoc) ||
-               empty_star_item_under_text(source, document, index);
+               empty_star_item_under_text(source, document, index, read_by_pandoc) ||
+               list_read_as_paragraph_text(source, document, index, read_by_pandoc);
     };
     std::size_t i = begin;
     while (i < end) {
@@ -1044,8 +1125,13 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     }
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
+                    // A div written as read right under the list may hold
+                    // lines of its last item, which stay at its column only
+                    // where the list does too.
                     any_read = any_read || starts_with_definition_marker(source, block) ||
-                               starts_with_dash_line(source, block);
+                               starts_with_dash_line(source, block) ||
+                               (block.kind.variant == BlockVariant::Verbatim &&
+                                is_markdown_category(block, MarkdownBlockCategory::FencedDiv));
                     if (holds_item_line(source, block)) {
                         // Its item lines keep the group as read only while
                         // they are written as read themselves: a table

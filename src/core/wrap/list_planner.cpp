@@ -191,6 +191,30 @@ bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, 
     return is_grid_table_start(*source, index, lines.size());
 }
 
+// Whether the line, after its spaces, is a list marker with only blanks
+// after it.
+bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
+    const std::string_view trimmed = trim_unicode_white_space_start(rest);
+    const std::optional<std::uint64_t> marker = reading.marker(trimmed);
+    return marker && is_blank_line(trimmed.substr(static_cast<std::size_t>(*marker)));
+}
+
+// Whether the line before lines[index] may hold paragraph text of an item:
+// an item line with text after its marker, or a line that opens no nested
+// block (it may also be text of a nested block, which only makes the
+// caller more cautious).
+bool follows_item_text(std::span<const SourceLine> lines, const ListShape& shape,
+                       std::size_t index) {
+    if (index == 0 || is_blank_line(lines[index - 1].content)) {
+        return false;
+    }
+    const std::string_view above = lines[index - 1].content;
+    if (shape.item_of[index - 1] != ListShape::kNoItem) {
+        return !is_bare_marker_line(above.substr(shape.spaces[index - 1]), shape.reading);
+    }
+    return !shape.starts[index - 1].opens;
+}
+
 // An item line left of the content of the item before it is a sibling item,
 // never a nested block, even when it is indented (" * b" after "* a", or a
 // first item indented by a space): cut out as a nested document it would keep
@@ -226,6 +250,22 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
                                            reading.text_behind_pandoc_marker(content));
             start.opens =
                 start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
+            // A marker with nothing after it cannot interrupt a paragraph:
+            // right under the item's text a "-" alone underlines that text
+            // into a heading. Cut out as a nested list it would take the
+            // lines under it in as its item. (Another marker alone goes on
+            // with the text, and written as read in a nested document it
+            // still does.)
+            if (start.opens && trimmed[0] == '-' && follows_item_text(lines, shape, index) &&
+                is_bare_marker_line(rest, reading)) {
+                return std::nullopt;
+            }
+            // A delimiter row there makes a table of the text line above:
+            // joined to the item's other lines, that line would change.
+            if (start.opens && follows_item_text(lines, shape, index) &&
+                table_delimiter_cells(trimmed)) {
+                return std::nullopt;
+            }
             continue;
         }
         // A tab or other white space before the marker moves it by more

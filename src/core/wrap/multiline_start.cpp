@@ -200,23 +200,6 @@ bool is_raw_text_tag(std::string_view name) {
     return false;
 }
 
-// "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
-// on the line. Only the opening tags of these elements open an HTML block to
-// CommonMark; such a line is paragraph text there, which pandoc reads
-// otherwise, so it is kept as read all the same.
-bool is_raw_text_end_tag_before_text(std::string_view rest) {
-    if (!rest.starts_with("</")) {
-        return false;
-    }
-    const std::size_t close = rest.find('>');
-    std::size_t end = 2;
-    while (end < rest.size() && is_ascii_letter(rest[end])) {
-        ++end;
-    }
-    return close != std::string_view::npos && is_raw_text_tag(rest.substr(2, end - 2)) &&
-           rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos;
-}
-
 // A processing instruction, CDATA section or declaration (after at most three
 // spaces) runs to the first line holding its closer, blank lines included.
 std::optional<std::string_view> special_html_block_closer(std::string_view line) {
@@ -264,6 +247,23 @@ std::size_t with_setext_underline(const Source& source, std::size_t end, std::si
 }
 
 } // namespace
+
+// "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
+// on the line. Only the opening tags of these elements open an HTML block to
+// CommonMark; such a line is paragraph text there, which pandoc reads
+// otherwise, so it is kept as read all the same.
+bool is_raw_text_end_tag_before_text(std::string_view rest) {
+    if (!rest.starts_with("</")) {
+        return false;
+    }
+    const std::size_t close = rest.find('>');
+    std::size_t end = 2;
+    while (end < rest.size() && is_ascii_letter(rest[end])) {
+        ++end;
+    }
+    return close != std::string_view::npos && is_raw_text_tag(rest.substr(2, end - 2)) &&
+           rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos;
+}
 
 std::string_view block_line_text(const Source& source, std::size_t index) {
     std::string_view text = line_content_text(source, index);
@@ -571,6 +571,11 @@ std::size_t first_line_raw_block_end(const Source& source, std::size_t a, std::s
         return least;
     }
     const std::string_view first = block_line_text(source, a);
+    // Four columns in (a TAB reaches them), a line is indented code whatever
+    // it holds: a tag there opens no HTML block.
+    if (indent_columns(first) >= 4) {
+        return generic_raw_block_end(source, a, limit);
+    }
     if (is_simple_table_start(source, a, limit)) {
         std::size_t g = least;
         while (g < limit && !is_blank_line(block_line_text(source, g))) {

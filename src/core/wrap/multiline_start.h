@@ -75,6 +75,11 @@ std::size_t find_line_containing(const Source& source, std::size_t from, std::si
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit);
 
+// "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
+// on the line (given without its indentation): paragraph text to CommonMark,
+// where only the opening tags of these elements open an HTML block.
+bool is_raw_text_end_tag_before_text(std::string_view rest);
+
 // The exclusive end line of the raw block that starts at line a; at least
 // a + 1.
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);

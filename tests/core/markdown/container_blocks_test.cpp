@@ -84,8 +84,34 @@ TEST(FootnoteDefinitionEnd, TakesIndentedLinesAndCodeIndentedLinesAfterBlanks) {
             {"[^1]: a\n\n\tb\n", 3},
             {"[^1]: a\n\n  \tb\n", 3},
             {"[^1]: a\n\n \t\n   b\n", 1},
+            // Pandoc keeps an item or HTML two columns in with the note.
+            {"[^1]: a\n  * b\n", 2},
+            {"[^1]:\n  <!A\n", 2},
         },
-        footnote_definition_end);
+        [](const Source& source, std::size_t a, std::size_t limit) {
+            return footnote_definition_end(source, a, limit, false);
+        });
+}
+
+TEST(FootnoteDefinitionEnd, CommonMarkTakesItemsAndHtmlLeftOfTheTextColumnOut) {
+    expect_ends(
+        {
+            {"[^1]: a\n  * b\n\n* c\n", 1},
+            {"[^1]: a\n   1) b\n", 1},
+            {"[^1]:\n  <!A\n\n*\n", 1},
+            {"[^1]: a\n  <div>\n", 1},
+            {"[^1]: a\n  <pre>\n", 1},
+            // Not read as interrupting the note's text.
+            {"[^1]: a\n  2. b\n", 1},
+            {"[^1]: a\n  -\n", 1},
+            {"[^1]: a\n  <b>\n", 1},
+            // Text, and lines four columns in: the note's.
+            {"[^1]: a\n  b. c\n  =\n  2.5 b\n", 4},
+            {"[^1]: a\n\n    * b\n    <!A\n", 4},
+        },
+        [](const Source& source, std::size_t a, std::size_t limit) {
+            return footnote_definition_end(source, a, limit, true);
+        });
 }
 
 TEST(BlockQuoteExtent, DirectlyFollowingQuoteLinesAndWhetherEveryOneStrips) {
@@ -320,7 +346,7 @@ TEST(ContainerExtents, ReadNothingAtOrAfterTheRegionsEnd) {
     const Source trailing = source_from_text("- a\n\n\n  b\n");
     EXPECT_EQ(list_extent(trailing, 0, 3).end, 3U);
     const Source footnote = source_from_text("[^1]: a\n\n    b\n");
-    EXPECT_EQ(footnote_definition_end(footnote, 0, 2), 1U);
+    EXPECT_EQ(footnote_definition_end(footnote, 0, 2, true), 1U);
     const Source quote = source_from_text("> a\n> b\n> c\n");
     EXPECT_EQ(block_quote_extent(quote, 0, 2).end, 2U);
     const Source definitions = source_from_text("Term\n: def\n\n: more\n");
@@ -349,7 +375,7 @@ TEST(ContainerExtents, LongInputsWithBlankRuns) {
         // One long blank run, then a line that ends the list before the run.
         const Source source = source_from_text("- a\n" + std::string(kLines, '\n') + "after\n");
         EXPECT_EQ(list_extent(source, 0, source.lines.size()).end, 1U);
-        EXPECT_EQ(footnote_definition_end(source, 0, source.lines.size()), 1U);
+        EXPECT_EQ(footnote_definition_end(source, 0, source.lines.size(), true), 1U);
     }
     {
         std::string text = "[^1]: a\n";
@@ -359,7 +385,7 @@ TEST(ContainerExtents, LongInputsWithBlankRuns) {
             definitions += "\n: b\n";
         }
         const Source footnote = source_from_text(text);
-        EXPECT_EQ(footnote_definition_end(footnote, 0, footnote.lines.size()),
+        EXPECT_EQ(footnote_definition_end(footnote, 0, footnote.lines.size(), true),
                   footnote.lines.size());
         const Source list = source_from_text(definitions);
         const ContainerExtent extent = definition_list_extent(list, 0, list.lines.size());
