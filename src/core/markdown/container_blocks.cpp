@@ -257,7 +257,11 @@ bool is_template_tag_text(std::string_view text) {
 
 bool continues_item_text(std::string_view line) {
     const std::string_view text = trim_unicode_white_space(line);
-    if (text.empty() || continuation_starts_block(text)) {
+    // A lone marker that only pandoc reads ("d.") is text to CommonMark,
+    // which joins it to the item: left out of the list, the paragraph it
+    // closes would be filled onto fewer lines and join the item on the next
+    // run. Where pandoc reads the file, the list planner keeps it as read.
+    if (text.empty() || (!is_lone_pandoc_only_marker(text) && continuation_starts_block(text))) {
         return false;
     }
     return !is_template_tag_text(text);
