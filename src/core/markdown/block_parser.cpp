@@ -1674,10 +1674,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
 // "#."), which the indented lines after it may go on with. So does a list
 // marker after the "?>" that ends a processing instruction: pandoc reads
 // the instruction as raw HTML and the rest of its line as a block of its
-// own.
+// own. A rule of dashes ("- - -") opens none: pandoc takes it for a rule
+// before an item, and under text for more of that text.
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
     if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
-        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
+        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank) ||
+        block.category.category ==
+            static_cast<std::uint8_t>(MarkdownBlockCategory::ThematicBreak)) {
         return false;
     }
     const std::string_view text = std::string_view(parse.source.text).substr(block.start);
