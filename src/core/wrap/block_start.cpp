@@ -922,9 +922,9 @@ bool is_lone_list_marker(std::string_view trimmed) {
     return length.has_value() && *length >= trimmed.size();
 }
 
-bool is_lone_pandoc_only_marker(std::string_view trimmed) {
+bool starts_with_pandoc_only_marker(std::string_view trimmed) {
     return !trimmed.empty() && !is_bullet_marker(trimmed[0]) && !is_ascii_digit(trimmed[0]) &&
-           is_lone_list_marker(trimmed);
+           (parse_list_marker(trimmed).has_value() || is_lone_list_marker(trimmed));
 }
 
 bool starts_with_star_run_before_text(std::string_view text) {

@@ -99,7 +99,7 @@ struct MarkerReading {
         const std::string_view text = text_after_indent(content);
         const std::optional<std::uint64_t> length = parse_list_marker(text);
         if (!length) {
-            return is_lone_pandoc_only_marker(trim_unicode_white_space_end(text));
+            return starts_with_pandoc_only_marker(trim_unicode_white_space_end(text));
         }
         return !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
                !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
