@@ -250,8 +250,8 @@ struct YamlOpaque {
     // refused (text glued after its closing bracket, an unclosed quote, an
     // item that ends in other text), a bracket that never closes, a block
     // scalar header of other characters on a "---" line, or a scalar or alias
-    // refused under a tag or anchor alone on the line above: no YAML, so the
-    // region is written as read.
+    // refused under a tag or anchor alone on the line above, or lines
+    // indented with a TAB: no YAML, so the region is written as read.
     bool refused_flow = false;
 };
 

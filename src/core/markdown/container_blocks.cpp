@@ -257,7 +257,13 @@ bool is_template_tag_text(std::string_view text) {
 
 bool continues_item_text(std::string_view line) {
     const std::string_view text = trim_unicode_white_space(line);
-    if (text.empty() || continuation_starts_block(text)) {
+    // A marker that only pandoc reads ("d.", "T. x") is text to CommonMark,
+    // which goes on with the item's paragraph through it: ended there, the
+    // lazy lines after it would be left out of the list, and filled into it
+    // only on the next run. Where pandoc reads the file, the list planner
+    // keeps such lines as read.
+    if (text.empty() ||
+        (!starts_with_pandoc_only_marker(text) && continuation_starts_block(text))) {
         return false;
     }
     return !is_template_tag_text(text);
@@ -836,7 +842,13 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             if (top_level) {
                 top = item;
             }
-            open_text = top_level && opens_item_text(line, item);
+            // A marker only pandoc reads, right under the item's text, is
+            // more of that text to CommonMark; to pandoc it opens a nested
+            // item, whose text a lazy line goes on with just as well.
+            const bool pandoc_only_under_text =
+                open_text && !top_level &&
+                starts_with_pandoc_only_marker(trim_unicode_white_space(line));
+            open_text = (top_level || pandoc_only_under_text) && opens_item_text(line, item);
             under_textless_item = item_text_opens_no_paragraph(line, item);
             empty_column = empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {

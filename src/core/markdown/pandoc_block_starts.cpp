@@ -461,7 +461,9 @@ bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t lin
 
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
     if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
-        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank)) {
+        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank) ||
+        block.category.category ==
+            static_cast<std::uint8_t>(MarkdownBlockCategory::ThematicBreak)) {
         return false;
     }
     const std::string_view text = std::string_view(parse.source.text).substr(block.start);

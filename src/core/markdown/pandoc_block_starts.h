@@ -176,7 +176,8 @@ bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t lin
 // "#."), which the indented lines after it may go on with. So does a list
 // marker after the "?>" that ends a processing instruction: pandoc reads
 // the instruction as raw HTML and the rest of its line as a block of its
-// own.
+// own. A rule of dashes ("- - -") opens none: pandoc takes it for a rule
+// before an item, and under text for more of that text.
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block);
 
 // Whether pandoc reads a block of this kind, right under paragraph text, as

@@ -933,6 +933,11 @@ bool is_lone_list_marker(std::string_view trimmed) {
     return length.has_value() && *length >= trimmed.size();
 }
 
+bool starts_with_pandoc_only_marker(std::string_view trimmed) {
+    return !trimmed.empty() && !is_bullet_marker(trimmed[0]) && !is_ascii_digit(trimmed[0]) &&
+           (parse_list_marker(trimmed).has_value() || is_lone_list_marker(trimmed));
+}
+
 bool starts_with_star_run_before_text(std::string_view text) {
     std::size_t run = 0;
     while (run < text.size() && text[run] == '*') {

@@ -208,6 +208,11 @@ bool starts_block_marker(std::string_view text);
 // list-marker grammar.
 bool is_lone_list_marker(std::string_view trimmed);
 
+// Whether text trimmed of White_Space starts with a list marker that only
+// pandoc reads, alone or before text ("d.", "iv) x", "(a)", "(@)"): text to
+// CommonMark, which knows only bullets and digits.
+bool starts_with_pandoc_only_marker(std::string_view trimmed);
+
 // Whether text starts with a run of "*" followed by a printable ASCII byte
 // other than "-" and "_" ("**bold**", "*a"). Such a line opens no block, and
 // whatever follows its first word cannot change that: a bullet needs white

@@ -519,12 +519,15 @@ bool avoid_marker_line_start(FillState& state) {
     std::size_t moved = 0;
     while (moved < current_words.size() &&
            words_start_block(std::span<const FillWord>(current_words).subspan(moved))) {
+        // The line above grows by each word and a space: measured whole, a
+        // line of many words that all start a block ("d. d. d.") would be
+        // measured again for every word.
+        state.pending->width += (pending.empty() ? 0 : 1) + current_words[moved].width;
         pending.push_back(current_words[moved]);
         ++moved;
     }
     current_words.erase(current_words.begin(),
                         current_words.begin() + static_cast<std::ptrdiff_t>(moved));
-    state.pending->width = words_width(pending);
     state.current.width = words_width(current_words);
     return true;
 }

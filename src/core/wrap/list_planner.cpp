@@ -89,15 +89,19 @@ struct MarkerReading {
     }
 
     // Whether the line, after its indentation, is text that opens with a
-    // marker that only pandoc reads, read as text here: no block starts on
-    // it, as no other block starts with a letter, a digit, "(" or "@".
+    // marker that only pandoc reads, or is such a marker alone ("d."), read
+    // as text here: no block starts on it, as no other block starts with a
+    // letter, a digit, "(" or "@".
     bool text_behind_pandoc_marker(std::string_view content) const {
         if (!common_only) {
             return false;
         }
         const std::string_view text = text_after_indent(content);
         const std::optional<std::uint64_t> length = parse_list_marker(text);
-        return length && !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
+        if (!length) {
+            return starts_with_pandoc_only_marker(trim_unicode_white_space_end(text));
+        }
+        return !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
                !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
     }
 };

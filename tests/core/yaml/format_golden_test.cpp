@@ -374,6 +374,11 @@ const YamlGoldenRow kCases[] = {
      ""},
     {"scalar_under_a_directive_then_a_second_root_written_as_read",
      "- !md a\tb\n\n# fmt: skip\n  A !md .o\n\n# fmt: skip\n  A\nOb\n", ""},
+    // TAB indentation keeps the region as read with a directive comment in
+    // it too, the TAB on the directive's own line included
+    {"tab_indented_lines_beside_a_directive_written_as_read",
+     "l:\n\tb: 1\nc:    d\n# fmt: skip\ne: 1\n", ""},
+    {"tab_before_a_directive_comment_written_as_read", "list:\n \t # fmt: off\nlost:\n-   a\n", ""},
     {"yaml_directive_without_a_document_marker_written_as_read",
      "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},

@@ -318,8 +318,11 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
                                                    "tabs in YAML indentation are unsupported"));
     }
     context.cursor = last + 1;
+    // The region is written as read, as it is without a directive comment
+    // in it: a reader refuses TAB indentation (and libyaml a comment after
+    // one), so the lines around it must not be rewritten either.
     return push_yaml_node(context,
-                          new_yaml_node(YamlOpaque{true}, start, yaml_line_end(context, last),
+                          new_yaml_node(YamlOpaque{true, true}, start, yaml_line_end(context, last),
                                         store_yaml_trivia(context.model, pending), state));
 }
 
