@@ -373,8 +373,6 @@ bool footnote_text_opens_block(std::string_view line) {
 
 // --- Fenced divs ----------------------------------------------------------
 
-bool directly_after_list_or_quote(const MarkdownParse& parse);
-
 // Whether a fenced div in a document CommonMark reads, where its fences
 // are text, is written as read: its opener right under a list or quote is
 // a lazy line of that container's text, and an indented line of the div
