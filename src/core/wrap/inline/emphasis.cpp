@@ -43,8 +43,15 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
     return character != '_' || !is_intraword_underscore(text, position, run_length);
 }
 
+// The room the cache's lists of closer runs and of search stops take at
+// their first entry.
+constexpr std::size_t kFirstRoom = 16;
+
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
+    // A paragraph with emphasis mostly has a few runs: one reservation
+    // instead of regrowing from one.
+    cache.closer_runs.reserve(kFirstRoom);
     // The runs are searched for many bytes at a time: this reads the whole
     // text of every paragraph that holds emphasis.
     for (std::uint64_t i = find_either_byte(text, '*', '_'); i < text.size();
@@ -204,6 +211,9 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
             if (const OptionalEnd* known = cache->memo.find(closer_memo_table(key), p)) {
                 closer = *known;
                 break;
+            }
+            if (cache->closer_search_stops.empty()) {
+                cache->closer_search_stops.reserve(kFirstRoom);
             }
             cache->closer_search_stops.push_back(p);
         }
