@@ -351,6 +351,14 @@ const YamlGoldenRow kCases[] = {
      "- e: o and lines\n-   \"double \\V \"\n", ""},
     {"short_hex_escape_written_as_read", "a: \"\\x4\"\nb:    c\n", ""},
     {"two_tags_alone_after_a_key_written_as_read", "c: !a !b\n  x\nd:    e\n", ""},
+    // A flow collection below properties alone may carry its own: a tag
+    // and an anchor make one node, two tags or two anchors no YAML.
+    {"two_tags_over_two_lines_before_a_flow_mapping_written_as_read",
+     "bc:   x\nd: !t\n  !u {f: g}\n", ""},
+    {"two_anchors_over_two_lines_before_a_flow_sequence_written_as_read", "- &a\n  &b [f]\n-   x\n",
+     ""},
+    {"anchor_above_a_tagged_flow_sequence_formatted", "- &a\n  !t [f,   g]\n-   *a\n",
+     "- &a\n  !t [f,   g]\n- *a\n"},
     {"comment_inside_a_plain_scalar_over_lines_written_as_read", "- a\n \n - #c\n - b   \n", ""},
     {"block_scalar_line_left_of_its_text_written_as_read", "k: |\n    oo\n  x\nj:   y\n", ""},
     {"percent_without_two_hex_digits_in_a_tag_written_as_read", "- !:%TAG  m\\ F: \n-    c\n", ""},

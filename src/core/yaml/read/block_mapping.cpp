@@ -382,7 +382,9 @@ void keep_value_properties(YamlPlanContext& context, std::uint32_t value,
     case YamlNodeKind::BlockMapping:
     case YamlNodeKind::FlowSequence:
     case YamlNodeKind::FlowMapping:
-        set_collection_properties(context.model.nodes, value, tag, anchor);
+        if (!set_collection_properties(context.model.nodes, value, tag, anchor)) {
+            node.payload = YamlOpaque{false, true};
+        }
         break;
     case YamlNodeKind::Opaque:
         break;

@@ -343,25 +343,35 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
     return root;
 }
 
-void set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
+bool set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
                                std::optional<ByteRange> tag, std::optional<ByteRange> anchor) {
     internal_check(index != 0 && index <= nodes.size(), "YAML node index out of range");
-    const Span tag_span = tag ? new_span(tag->start, tag->end) : Span{};
-    const Span anchor_span = anchor ? new_span(anchor->start, anchor->end) : Span{};
+    bool one_each = true;
+    // A flow collection may carry its own tag or anchor before its bracket
+    // ("k: &a" over "  !t {f: g}"): it keeps them beside those from above,
+    // and a second tag or a second anchor makes the node no YAML.
+    const auto keep = [&](Span& own, std::optional<ByteRange> above) {
+        if (!above) {
+            return;
+        }
+        one_each = one_each && !own.present();
+        own = new_span(above->start, above->end);
+    };
     YamlNode& node = nodes[index - 1];
     if (auto* sequence = yaml_block_sequence_if(node)) {
-        sequence->tag = tag_span;
-        sequence->anchor = anchor_span;
+        keep(sequence->tag, tag);
+        keep(sequence->anchor, anchor);
     } else if (auto* mapping = yaml_block_mapping_if(node)) {
-        mapping->tag = tag_span;
-        mapping->anchor = anchor_span;
+        keep(mapping->tag, tag);
+        keep(mapping->anchor, anchor);
     } else if (auto* flow_sequence = yaml_flow_sequence_if(node)) {
-        flow_sequence->tag = tag_span;
-        flow_sequence->anchor = anchor_span;
+        keep(flow_sequence->tag, tag);
+        keep(flow_sequence->anchor, anchor);
     } else if (auto* flow_mapping = yaml_flow_mapping_if(node)) {
-        flow_mapping->tag = tag_span;
-        flow_mapping->anchor = anchor_span;
+        keep(flow_mapping->tag, tag);
+        keep(flow_mapping->anchor, anchor);
     }
+    return one_each;
 }
 
 } // namespace tovrin

@@ -64,7 +64,9 @@ std::uint32_t parse_inline_flow_collection(YamlPlanContext& context, std::uint64
 
 // Records the tag and anchor written before a collection that starts on a
 // following line (zero-based ranges); other node kinds are left unchanged.
-void set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
+// False when the collection already held a tag, or an anchor, of its own
+// where one came from above: two of a kind on one node.
+bool set_collection_properties(YamlNodeList& nodes, std::uint32_t index,
                                std::optional<ByteRange> tag, std::optional<ByteRange> anchor);
 
 } // namespace tovrin
