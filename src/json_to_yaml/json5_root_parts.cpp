@@ -28,11 +28,13 @@ bool is_closing(Json5TokenKind kind) {
 }
 
 // A member on the way from the root to a place where a part ends: its key
-// token and whether its value is an object.
+// token and whether its value is an object; or an object element of the
+// root array, which has no key.
 struct CutLevel {
     std::size_t key_start = 0;
     std::size_t key_end = 0;
     bool object = false;
+    bool element = false;
 };
 
 // A place where a part ends: just after a comma between root items, or
@@ -102,10 +104,15 @@ struct RootCuts {
         }
         if (is_opening(token.kind)) {
             const bool object = token.kind == Json5TokenKind::LeftBrace;
-            CutLevel level = next_member;
+            const bool element = !current.object && collections.size() == 1;
+            CutLevel level = element ? CutLevel{0, 0, object, true} : next_member;
             level.object = object;
-            collections.push_back(
-                {token.start, level, object, current.chain && current.object, object, {}});
+            collections.push_back({token.start,
+                                   level,
+                                   object,
+                                   current.chain && (current.object || (element && object)),
+                                   object,
+                                   {}});
             return;
         }
         if (is_closing(token.kind)) {
@@ -145,8 +152,11 @@ struct RootCuts {
 std::string member_opening(std::string_view text, const std::vector<CutLevel>& levels) {
     std::string opening;
     for (const CutLevel& level : levels) {
-        opening.append(text, level.key_start, level.key_end - level.key_start);
-        opening += level.object ? ":{" : ":[";
+        if (!level.element) {
+            opening.append(text, level.key_start, level.key_end - level.key_start);
+            opening += ':';
+        }
+        opening += level.object ? '{' : '[';
     }
     return opening;
 }
@@ -160,26 +170,27 @@ std::string member_closing(const std::vector<CutLevel>& levels) {
 }
 
 // What a part opened by a member's keys and brackets writes before the
-// member's items: in flow form its keys, ": " and brackets (the root's "{"
-// left out), in block form its keys' lines. Nothing when a key does not
-// read.
-std::optional<std::string> member_head(std::string_view text, const std::vector<CutLevel>& levels,
-                                       bool block) {
+// member's items: in flow form its keys, ": " and brackets (the root's
+// bracket left out), in block form its keys' lines. Nothing when a key does
+// not read.
+std::optional<std::string> member_head(std::string_view text, char root,
+                                       const std::vector<CutLevel>& levels, bool block) {
     if (levels.empty()) {
         return std::string();
     }
     std::unordered_set<std::string> keys;
     const bool object = levels.back().object;
     const std::string closing = member_closing(levels);
-    std::string part = "{" + member_opening(text, levels);
+    const char root_close = root == '[' ? ']' : '}';
+    std::string part = root + member_opening(text, levels);
     if (block) {
         part += object ? "m:0" : "0";
     }
-    part += closing + "}";
+    part += closing + root_close;
     std::optional<std::string> yaml = read_json5_part(part, block, keys, nullptr, nullptr);
     const std::string tail =
         block ? std::string(2 * levels.size(), ' ') + (object ? "m: 0\n" : "- 0\n")
-              : closing + "}\n";
+              : closing + root_close + '\n';
     if (!yaml || !yaml->ends_with(tail)) {
         return std::nullopt;
     }
@@ -218,7 +229,13 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
     const Json5TokenVisitor take = [&](const Json5Token& token) {
         root.take(text, token, part_bytes);
     };
-    if (tokenize_json5_each(text, take) || root.broken || !root.closed || root.cuts.empty()) {
+    const bool read = !tokenize_json5_each(text, take) && !root.broken && root.closed;
+    // An element's items in block form stand on its "-" line: with
+    // comments, a root array is read in parts of whole items only.
+    if (read && root.comments && root.open == '[') {
+        std::erase_if(root.cuts, [](const RootCut& cut) { return cut.in_member(); });
+    }
+    if (!read || root.cuts.empty()) {
         return std::nullopt;
     }
     const char open = root.open;
@@ -240,11 +257,11 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         std::string part;
         std::optional<std::string> head;
         if (after != nullptr) {
-            head = member_head(text, after->levels, root.comments);
+            head = member_head(text, open, after->levels, root.comments);
             if (!head) {
                 return std::nullopt;
             }
-            part += '{';
+            part += open;
             part += member_opening(text, after->levels);
         } else if (k > 0) {
             part += open;
@@ -253,7 +270,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         const std::string closing = member_cut ? member_closing(root.cuts[k].levels) : "";
         if (member_cut) {
             part += closing;
-            part += '}';
+            part += close;
         } else if (k < root.cuts.size()) {
             part += close;
         }

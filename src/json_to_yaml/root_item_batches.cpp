@@ -426,14 +426,17 @@ collections_holding_cuts(std::string_view flow, std::size_t start, std::size_t e
 // Feeds a root item holding cuts to the run writer as the JSON reader feeds
 // it: each member whose collection holds a cut is entered with its key, its
 // items fed one by one (those holding cuts entered in turn), and left. The
-// item is `key: {...}`, its value the first collection holding a cut.
+// item is `key: {...}`, its value the first collection holding a cut, or an
+// object element of the root array that holds one.
 // Moves c past the item's cuts; false when the item is not laid out so (the
 // whole then formats it).
 bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start, std::size_t end,
                       const std::vector<RootMemberCut>& cuts, std::size_t& c, bool& fed) {
     const std::optional<std::vector<std::size_t>> holders =
         collections_holding_cuts(flow, start, end, cuts, c);
-    if (!holders || holders->empty() || flow[holders->front() - 1] != ' ') {
+    if (!holders || holders->empty() ||
+        (holders->front() == start ? flow.front() != '[' || flow[start] != '{'
+                                   : flow[holders->front() - 1] != ' ')) {
         return false;
     }
     // The items of each collection entered, innermost last: where the
@@ -445,8 +448,8 @@ bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start,
     std::vector<Entered> entered;
     const auto enter = [&](std::size_t key, std::size_t bracket) {
         const bool object = flow[bracket] == '{';
-        fed =
-            fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)), object ? "}" : "]");
+        fed = fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)),
+                                object ? "}" : "]", key == bracket);
         entered.push_back({bracket + 1, object});
     };
     const auto feed_items = [&](std::size_t to) {
