@@ -549,11 +549,17 @@ std::optional<std::string_view> after_member_head(std::string_view piece, const 
             head.substr(0, feed == std::string_view::npos ? feed : feed + 1);
         const std::string_view key =
             line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        // An element's "-" line may come back with the element's first
+        // line after the "-".
         const std::size_t margin = piece.find_first_not_of(' ');
-        if (margin == std::string_view::npos || piece.substr(margin, key.size()) != key) {
+        const std::string_view expected =
+            key == "-\n" && margin != std::string_view::npos && piece.substr(margin, 2) == "- "
+                ? key.substr(0, 1)
+                : key;
+        if (margin == std::string_view::npos || piece.substr(margin, expected.size()) != expected) {
             return std::nullopt;
         }
-        piece.remove_prefix(margin + key.size());
+        piece.remove_prefix(margin + expected.size());
         head.remove_prefix(line.size());
     }
     const std::size_t feed = piece.find('\n');

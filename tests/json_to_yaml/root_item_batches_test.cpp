@@ -397,6 +397,36 @@ TEST(RootItemsApart, MembersOfCommentedWrappersFormatInRunsAsTheWhole) {
     }
 }
 
+// The same inside an object element of a root array, whose "-" line opens
+// the head of every run that goes on inside it, the element alone or among
+// other items.
+TEST(RootItemsApart, CommentedWrappersInARootArrayFormatInRunsAsTheWhole) {
+    const std::string wrapper =
+        "{\"x\": 1, /* list */ \"inner\": " + commented_root(false, 150, false) +
+        ", \"y\": 2} // after it\n";
+    for (const std::string& text :
+         {"// head\n[" + wrapper + "]\n", "[1, /* el */ " + wrapper + ", {\"z\": 3}, {\"m\": " +
+                                              commented_root(true, 80, false) + "}]\n"}) {
+        std::vector<std::size_t> whole_starts;
+        const std::string whole_block = block_text(text, false, whole_starts);
+        for (const FormatOptions& options : option_sets()) {
+            const YamlTextFormatter format_yaml = yaml_formatter(options);
+            auto whole = format_yaml(whole_block);
+            ASSERT_TRUE(whole.has_value());
+            std::vector<std::size_t> starts;
+            std::vector<RootMemberCut> cuts;
+            auto block = read_jsonc_text(text, &starts, &cuts, 300);
+            ASSERT_TRUE(block.has_value());
+            EXPECT_EQ(*block, whole_block);
+            ASSERT_GT(cuts.size(), 4U);
+            EXPECT_EQ(cuts.front().head, "-\n  inner:\n");
+            auto apart = format_block_root_items_apart(*block, starts, format_yaml, 300, cuts);
+            ASSERT_TRUE(apart.has_value()) << text.substr(0, 20);
+            EXPECT_EQ(*apart, whole->output);
+        }
+    }
+}
+
 TEST(RootItemsApart, LeavesBlockTextToTheWholeWhereARunCannotShowIt) {
     const YamlTextFormatter format_yaml = yaml_formatter(FormatOptions{});
     std::vector<std::size_t> starts;
