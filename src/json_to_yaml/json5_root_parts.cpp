@@ -229,13 +229,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
     const Json5TokenVisitor take = [&](const Json5Token& token) {
         root.take(text, token, part_bytes);
     };
-    const bool read = !tokenize_json5_each(text, take) && !root.broken && root.closed;
-    // An element's items in block form stand on its "-" line: with
-    // comments, a root array is read in parts of whole items only.
-    if (read && root.comments && root.open == '[') {
-        std::erase_if(root.cuts, [](const RootCut& cut) { return cut.in_member(); });
-    }
-    if (!read || root.cuts.empty()) {
+    if (tokenize_json5_each(text, take) || root.broken || !root.closed || root.cuts.empty()) {
         return std::nullopt;
     }
     const char open = root.open;

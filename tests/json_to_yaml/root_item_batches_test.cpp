@@ -267,15 +267,11 @@ TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
              // Two long members in one wrapper, at one level or two.
              "{w: {a: " + list + ", q: 1, b: " + members + ", r: [2]}}\n",
              "{w: {v: {a: " + list + "}, 'b]': " + list + "}, z: 1}\n",
-             // Wrappers as elements of a root array, read in parts without
-             // comments only.
+             // Wrappers as elements of a root array.
              "[{features: " + list + "}]\n",
              "[1, {x: 1, f: {g: " + list + ", h: 2}, y: " + members + "}, [3], {z: 4}]\n",
          }) {
         for (const bool commented : {false, true}) {
-            if (commented && wrappers.front() == '[') {
-                continue;
-            }
             // A comment also ends the outermost wrapper.
             std::string text = wrappers;
             if (commented) {
