@@ -38,9 +38,10 @@ struct CutLevel {
 };
 
 // A place where a part ends: just after a comma between root items, or
-// between the items of a collection that is a root object's member or a
-// member of such a member (wrappers around one long list or object), whose
-// keys are kept to open the next part.
+// between the items of a collection that is a root object's member, an
+// object element of a root array, or a member of such a collection
+// (wrappers around one long list or object), whose keys are kept to open
+// the next part.
 struct RootCut {
     std::size_t at = 0;
     std::vector<CutLevel> levels; // outermost first; none at the root
@@ -53,7 +54,8 @@ struct OpenCollection {
     std::size_t start = 0; // its bracket
     CutLevel level;        // the member whose value it is, below the root
     bool object = false;
-    bool chain = false; // the root, or a member's value in an object that is one
+    bool chain = false; // the root, a root array's object element, or a member's value
+                        // in an object that is one
     bool expect_key = false;
     std::unordered_set<std::string> keys; // chain objects below the root: their keys
 };
