@@ -175,7 +175,12 @@ std::string commented_records(std::size_t bytes, bool json5) {
 // which is refused, without comments (range(0) = 12) and with them
 // (range(0) = 13); and, as JSON5 without comments, that wrapper's list
 // after other members of its wrapper, which hold it under a key of the root
-// (range(0) = 14); the child's peak resident set size is also given per MB
+// (range(0) = 14); that wrapper around the records as the one element of a
+// root array, in JSON (range(0) = 15) and JSON5 (range(0) = 16), and
+// around commented records in JSONC (range(0) = 18) and JSON5 (range(0) =
+// 19); and, as
+// JSON5 without comments, the records as two long lists in one wrapper
+// (range(0) = 17). The child's peak resident set size is also given per MB
 // of input. range(2) = 0 runs the
 // built program; 1 runs the program named by TOVRIN_BASE_PROGRAM (a build of
 // the base to pair the figures with), and is skipped when that is not set.
@@ -196,10 +201,14 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     const bool nested = form >= 8 && form <= 11;
     const bool faulty = form == 12 || form == 13;
-    const bool commented = (form >= 4 && form <= 7) || form == 10 || form == 11 || form == 13;
-    const bool jsonc = form == 4 || form == 6 || form == 10;
-    const bool json5 = form == 2 || form == 5 || form == 7 || form == 9 || form == 11 || form >= 12;
+    const bool commented =
+        (form >= 4 && form <= 7) || form == 10 || form == 11 || form == 13 || form >= 18;
+    const bool jsonc = form == 4 || form == 6 || form == 10 || form == 18;
+    const bool json5 = form == 2 || form == 5 || form == 7 || form == 9 || form == 11 ||
+                       (form >= 12 && form != 15 && form != 18);
     const bool after_others = form == 14;
+    const bool in_root_array = form == 15 || form == 16 || form >= 18;
+    const bool two_lists = form == 17;
     const std::string name = as_lines ? "records.jsonl"
                              : jsonc  ? "records.jsonc"
                              : json5  ? "records.json5"
@@ -212,7 +221,14 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
             text.insert(text.rfind('{', text.size() - 100), "[1,, 2], ");
         }
         std::ofstream out(file, std::ios::binary);
-        if (after_others) {
+        if (in_root_array) {
+            out << "[{\"type\": \"FeatureCollection\", \"features\": " << text
+                << ", \"count\": 1}]\n";
+        } else if (two_lists) {
+            const std::size_t half = text.find("},{", text.size() / 2) + 1;
+            out << "{\"layer\": {\"a\": " << text.substr(0, half) << "], \"b\": ["
+                << text.substr(half + 1) << "}}\n";
+        } else if (after_others) {
             out << "{\"layer\": {\"name\": \"points\", \"count\": 1, \"features\": " << text
                 << "}}\n";
         } else if (nested) {
@@ -232,7 +248,9 @@ void BM_ToYamlPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ToYamlPeakMemory)
     ->ArgNames({"form", "MB", "base"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {20}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+                   {20},
+                   {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -28,17 +28,20 @@ bool is_closing(Json5TokenKind kind) {
 }
 
 // A member on the way from the root to a place where a part ends: its key
-// token and whether its value is an object.
+// token and whether its value is an object; or an object element of the
+// root array, which has no key.
 struct CutLevel {
     std::size_t key_start = 0;
     std::size_t key_end = 0;
     bool object = false;
+    bool element = false;
 };
 
 // A place where a part ends: just after a comma between root items, or
-// between the items of a collection that is a root object's member or a
-// member of such a member (wrappers around one long list or object), whose
-// keys are kept to open the next part.
+// between the items of a collection that is a root object's member, an
+// object element of a root array, or a member of such a collection
+// (wrappers around one long list or object), whose keys are kept to open
+// the next part.
 struct RootCut {
     std::size_t at = 0;
     std::vector<CutLevel> levels; // outermost first; none at the root
@@ -51,7 +54,8 @@ struct OpenCollection {
     std::size_t start = 0; // its bracket
     CutLevel level;        // the member whose value it is, below the root
     bool object = false;
-    bool chain = false; // the root, or a member's value in an object that is one
+    bool chain = false; // the root, a root array's object element, or a member's value
+                        // in an object that is one
     bool expect_key = false;
     std::unordered_set<std::string> keys; // chain objects below the root: their keys
 };
@@ -102,10 +106,15 @@ struct RootCuts {
         }
         if (is_opening(token.kind)) {
             const bool object = token.kind == Json5TokenKind::LeftBrace;
-            CutLevel level = next_member;
+            const bool element = !current.object && collections.size() == 1;
+            CutLevel level = element ? CutLevel{0, 0, object, true} : next_member;
             level.object = object;
-            collections.push_back(
-                {token.start, level, object, current.chain && current.object, object, {}});
+            collections.push_back({token.start,
+                                   level,
+                                   object,
+                                   current.chain && (current.object || (element && object)),
+                                   object,
+                                   {}});
             return;
         }
         if (is_closing(token.kind)) {
@@ -145,8 +154,11 @@ struct RootCuts {
 std::string member_opening(std::string_view text, const std::vector<CutLevel>& levels) {
     std::string opening;
     for (const CutLevel& level : levels) {
-        opening.append(text, level.key_start, level.key_end - level.key_start);
-        opening += level.object ? ":{" : ":[";
+        if (!level.element) {
+            opening.append(text, level.key_start, level.key_end - level.key_start);
+            opening += ':';
+        }
+        opening += level.object ? '{' : '[';
     }
     return opening;
 }
@@ -160,26 +172,27 @@ std::string member_closing(const std::vector<CutLevel>& levels) {
 }
 
 // What a part opened by a member's keys and brackets writes before the
-// member's items: in flow form its keys, ": " and brackets (the root's "{"
-// left out), in block form its keys' lines. Nothing when a key does not
-// read.
-std::optional<std::string> member_head(std::string_view text, const std::vector<CutLevel>& levels,
-                                       bool block) {
+// member's items: in flow form its keys, ": " and brackets (the root's
+// bracket left out), in block form its keys' lines. Nothing when a key does
+// not read.
+std::optional<std::string> member_head(std::string_view text, char root,
+                                       const std::vector<CutLevel>& levels, bool block) {
     if (levels.empty()) {
         return std::string();
     }
     std::unordered_set<std::string> keys;
     const bool object = levels.back().object;
     const std::string closing = member_closing(levels);
-    std::string part = "{" + member_opening(text, levels);
+    const char root_close = root == '[' ? ']' : '}';
+    std::string part = root + member_opening(text, levels);
     if (block) {
         part += object ? "m:0" : "0";
     }
-    part += closing + "}";
+    part += closing + root_close;
     std::optional<std::string> yaml = read_json5_part(part, block, keys, nullptr, nullptr);
     const std::string tail =
         block ? std::string(2 * levels.size(), ' ') + (object ? "m: 0\n" : "- 0\n")
-              : closing + "}\n";
+              : closing + root_close + '\n';
     if (!yaml || !yaml->ends_with(tail)) {
         return std::nullopt;
     }
@@ -240,11 +253,11 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         std::string part;
         std::optional<std::string> head;
         if (after != nullptr) {
-            head = member_head(text, after->levels, root.comments);
+            head = member_head(text, open, after->levels, root.comments);
             if (!head) {
                 return std::nullopt;
             }
-            part += '{';
+            part += open;
             part += member_opening(text, after->levels);
         } else if (k > 0) {
             part += open;
@@ -253,7 +266,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
         const std::string closing = member_cut ? member_closing(root.cuts[k].levels) : "";
         if (member_cut) {
             part += closing;
-            part += '}';
+            part += close;
         } else if (k < root.cuts.size()) {
             part += close;
         }

@@ -247,7 +247,7 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
     std::optional<JsonMembersInParts> in_parts;
     if (commented && root_item_starts != nullptr && member_cuts != nullptr && part_bytes > 0 &&
         text.size() / 2 >= part_bytes) {
-        auto found = find_json_members_in_parts(text, JsonDialect::Jsonc, 2 * part_bytes);
+        auto found = find_json_members_in_parts(text, JsonDialect::Jsonc, 2 * part_bytes, true);
         if (found && !found->starts.empty()) {
             found->read = JsonReadResult{};
             in_parts = std::move(*found);
@@ -305,22 +305,31 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
     // A member read in parts is written as write_jsonc_member writes it:
     // its comments and key line on entering, its items as they come, the
     // comments before and after its closing bracket on leaving.
+    // So is an object element of a root array, as write_jsonc_element
+    // writes it: its comments and "-" line on entering.
     std::size_t entered_start = 0;
+    write_item.descend_elements = true;
     write_item.descend = [&](std::size_t start) {
         entered_start = start;
-        return in_parts && in_parts->contains(start);
+        return in_parts && in_parts->contains(start) && (!levels.empty() || text[start] == '{');
     };
     write_item.enter = [&](const JsonTree& tree, const JsonCommentMap& comments,
                            const JsonProperty* property, bool array) {
         const std::size_t indent = begin_item(tree, comments);
-        write_jsonc_comments(cursor, out, property->name_start, indent);
-        write_jsonc_comments(cursor, out, property->name_end, indent);
+        if (property != nullptr) {
+            write_jsonc_comments(cursor, out, property->name_start, indent);
+            write_jsonc_comments(cursor, out, property->name_end, indent);
+        }
         write_jsonc_comments(cursor, out, entered_start, indent);
         const std::size_t line_start = out.size();
         out.append(indent, ' ');
-        const std::size_t key_start = out.size();
-        write_key(out, property->name);
-        close_block_key(out, key_start, indent);
+        if (property != nullptr) {
+            const std::size_t key_start = out.size();
+            write_key(out, property->name);
+            close_block_key(out, key_start, indent);
+        } else {
+            out += '-';
+        }
         out += '\n';
         std::string head = levels.empty() ? std::string() : levels.back().head;
         head.append(out, line_start);

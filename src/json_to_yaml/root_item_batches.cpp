@@ -426,14 +426,17 @@ collections_holding_cuts(std::string_view flow, std::size_t start, std::size_t e
 // Feeds a root item holding cuts to the run writer as the JSON reader feeds
 // it: each member whose collection holds a cut is entered with its key, its
 // items fed one by one (those holding cuts entered in turn), and left. The
-// item is `key: {...}`, its value the first collection holding a cut.
+// item is `key: {...}`, its value the first collection holding a cut, or an
+// object element of the root array that holds one.
 // Moves c past the item's cuts; false when the item is not laid out so (the
 // whole then formats it).
 bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start, std::size_t end,
                       const std::vector<RootMemberCut>& cuts, std::size_t& c, bool& fed) {
     const std::optional<std::vector<std::size_t>> holders =
         collections_holding_cuts(flow, start, end, cuts, c);
-    if (!holders || holders->empty() || flow[holders->front() - 1] != ' ') {
+    if (!holders || holders->empty() ||
+        (holders->front() == start ? flow.front() != '[' || flow[start] != '{'
+                                   : flow[holders->front() - 1] != ' ')) {
         return false;
     }
     // The items of each collection entered, innermost last: where the
@@ -445,8 +448,8 @@ bool feed_member_item(RunWriter& runs, std::string_view flow, std::size_t start,
     std::vector<Entered> entered;
     const auto enter = [&](std::size_t key, std::size_t bracket) {
         const bool object = flow[bracket] == '{';
-        fed =
-            fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)), object ? "}" : "]");
+        fed = fed && runs.enter(std::string(flow.substr(key, bracket + 1 - key)),
+                                object ? "}" : "]", key == bracket);
         entered.push_back({bracket + 1, object});
     };
     const auto feed_items = [&](std::size_t to) {
@@ -546,11 +549,17 @@ std::optional<std::string_view> after_member_head(std::string_view piece, const 
             head.substr(0, feed == std::string_view::npos ? feed : feed + 1);
         const std::string_view key =
             line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        // An element's "-" line may come back with the element's first
+        // line after the "-".
         const std::size_t margin = piece.find_first_not_of(' ');
-        if (margin == std::string_view::npos || piece.substr(margin, key.size()) != key) {
+        const std::string_view expected =
+            key == "-\n" && margin != std::string_view::npos && piece.substr(margin, 2) == "- "
+                ? key.substr(0, 1)
+                : key;
+        if (margin == std::string_view::npos || piece.substr(margin, expected.size()) != expected) {
             return std::nullopt;
         }
-        piece.remove_prefix(margin + key.size());
+        piece.remove_prefix(margin + expected.size());
         head.remove_prefix(line.size());
     }
     const std::size_t feed = piece.find('\n');

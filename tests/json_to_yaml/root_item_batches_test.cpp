@@ -267,6 +267,9 @@ TEST(RootItemsApart, RunsOfJson5NestedMembersFormatAsTheWhole) {
              // Two long members in one wrapper, at one level or two.
              "{w: {a: " + list + ", q: 1, b: " + members + ", r: [2]}}\n",
              "{w: {v: {a: " + list + "}, 'b]': " + list + "}, z: 1}\n",
+             // Wrappers as elements of a root array.
+             "[{features: " + list + "}]\n",
+             "[1, {x: 1, f: {g: " + list + ", h: 2}, y: " + members + "}, [3], {z: 4}]\n",
          }) {
         for (const bool commented : {false, true}) {
             // A comment also ends the outermost wrapper.
@@ -385,6 +388,36 @@ TEST(RootItemsApart, MembersOfCommentedWrappersFormatInRunsAsTheWhole) {
             auto apart =
                 format_block_root_items_apart(*block, starts, format_yaml, part_bytes, cuts);
             ASSERT_TRUE(apart.has_value()) << "option set " << o << ", parts of " << part_bytes;
+            EXPECT_EQ(*apart, whole->output);
+        }
+    }
+}
+
+// The same inside an object element of a root array, whose "-" line opens
+// the head of every run that goes on inside it, the element alone or among
+// other items.
+TEST(RootItemsApart, CommentedWrappersInARootArrayFormatInRunsAsTheWhole) {
+    const std::string wrapper =
+        "{\"x\": 1, /* list */ \"inner\": " + commented_root(false, 150, false) +
+        ", \"y\": 2} // after it\n";
+    for (const std::string& text :
+         {"// head\n[" + wrapper + "]\n", "[1, /* el */ " + wrapper + ", {\"z\": 3}, {\"m\": " +
+                                              commented_root(true, 80, false) + "}]\n"}) {
+        std::vector<std::size_t> whole_starts;
+        const std::string whole_block = block_text(text, false, whole_starts);
+        for (const FormatOptions& options : option_sets()) {
+            const YamlTextFormatter format_yaml = yaml_formatter(options);
+            auto whole = format_yaml(whole_block);
+            ASSERT_TRUE(whole.has_value());
+            std::vector<std::size_t> starts;
+            std::vector<RootMemberCut> cuts;
+            auto block = read_jsonc_text(text, &starts, &cuts, 300);
+            ASSERT_TRUE(block.has_value());
+            EXPECT_EQ(*block, whole_block);
+            ASSERT_GT(cuts.size(), 4U);
+            EXPECT_EQ(cuts.front().head, "-\n  inner:\n");
+            auto apart = format_block_root_items_apart(*block, starts, format_yaml, 300, cuts);
+            ASSERT_TRUE(apart.has_value()) << text.substr(0, 20);
             EXPECT_EQ(*apart, whole->output);
         }
     }
