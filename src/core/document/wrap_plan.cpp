@@ -214,4 +214,11 @@ void plan_push_segment(WrapPlan& plan, std::string_view source_text,
     plan_push_line_ending(plan, line_ending);
 }
 
+void mark_last_paragraph_as_read_alone(WrapPlan& plan) {
+    require_sequence(plan);
+    if (!plan.segments.empty() && plan.segments.back().kind == PlanSegmentKind::Paragraph) {
+        plan.segments.back().lines_as_read_alone = true;
+    }
+}
+
 } // namespace tovrin

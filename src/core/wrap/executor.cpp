@@ -22,6 +22,7 @@
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
+#include "core/wrap/inline/template_tags.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
@@ -536,6 +537,81 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     return true;
 }
 
+// Whether every template delimiter in the text belongs to a complete tag on
+// its line: a tag the text leaves open, or closes from before, runs on into
+// its neighbours.
+bool template_tags_complete(std::string_view text, std::span<const DelimiterPair> pairs) {
+    if (pairs.empty()) {
+        return true;
+    }
+    InlineScanner scanner(text);
+    std::uint64_t position = 0;
+    while (position < text.size()) {
+        const TemplateTagMatch tag = template_tag_at(scanner, position, pairs);
+        if (tag.kind == TemplateTagKind::Complete) {
+            position = tag.end;
+            continue;
+        }
+        if (tag.kind == TemplateTagKind::Unclosed) {
+            return false;
+        }
+        const std::string_view rest = text.substr(position);
+        // A shortcode ("{{<" or "{{%" up to "}}") is no template tag, and
+        // its closing braces close nothing of one.
+        if (rest.starts_with("{{<") || rest.starts_with("{{%")) {
+            const std::size_t close = rest.find("}}");
+            if (close == std::string_view::npos ||
+                find_line_break(rest.substr(0, close), 0) != std::string_view::npos) {
+                return false;
+            }
+            position += close + 2;
+            continue;
+        }
+        for (const DelimiterPair& pair : pairs) {
+            if (!pair.close.empty() && rest.starts_with(pair.close)) {
+                return false;
+            }
+        }
+        ++position;
+        while (position < text.size() &&
+               is_utf8_continuation(static_cast<unsigned char>(text[position]))) {
+            ++position;
+        }
+    }
+    return true;
+}
+
+// Whether a paragraph (of a list item) that cannot be wrapped may keep its
+// own lines while the rest of its block is formatted. Its text and its line
+// breaks stay as read; only the prefixes before its lines are the ones
+// written for its neighbours, and a paragraph's continuation line reads the
+// same at any indentation inside its container. Template tags are the
+// exception: a tag the paragraph leaves open may close in a later item,
+// whose text must then stay as read too, so the whole block does.
+bool may_write_paragraph_as_read(const PlanSegment& segment, std::string_view block_text,
+                                 const ExecutionContext& context) {
+    return segment.lines_as_read_alone &&
+           template_tags_complete(segment.text.text(block_text), context.pairs);
+}
+
+// The paragraph's text as read behind the prefixes of its segment, every
+// byte protected (blanks at a line's end inside a code span are code).
+void push_paragraph_as_read(const PlanSegment& segment, std::string_view block_text,
+                            const FormatOptions& options, std::vector<WrapPiece>& pieces) {
+    WrapPiece& piece = pieces.emplace_back();
+    piece.kind = WrapPieceKind::UnwrappedParagraph;
+    piece.text = segment.text;
+    const std::string_view text = segment.text.text(block_text);
+    if (!text.empty()) {
+        piece.no_split.push_back(ByteRange{0, text.size()});
+    }
+    piece.first_prefix = segment.first_prefix;
+    piece.continuation_prefix = segment.continuation_prefix;
+    piece.line_ending = segment.force_line_ending
+                            ? normalised_line_ending(segment.line_ending, options)
+                            : segment.line_ending;
+}
+
 // Appends the piece that one segment gives, if any, to pieces; false when
 // the segment fails the whole plan. Pieces are made where they stay: a piece
 // is large, and moving each one twice on its way cost as much as the other
@@ -593,7 +669,10 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
     case PlanSegmentKind::Paragraph:
         if (!execute_paragraph(segment, block_text, context, pieces.emplace_back())) {
             pieces.pop_back();
-            return false;
+            if (!may_write_paragraph_as_read(segment, block_text, context)) {
+                return false;
+            }
+            push_paragraph_as_read(segment, block_text, context.options, pieces);
         }
         return true;
     }

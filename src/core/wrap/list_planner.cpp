@@ -610,6 +610,9 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         plan_push_segment(plan, text, item.pieces, item.paragraph_prefix, item.continuation_prefix,
                           false);
+        // One item that cannot be wrapped (a lone backtick, a template tag
+        // in a link) keeps its own lines; its neighbours are still formatted.
+        mark_last_paragraph_as_read_alone(plan);
         item.pieces.clear();
         if (quote_start) {
             const std::size_t quote_begin = lines[*quote_start].start;
