@@ -90,15 +90,20 @@ struct MarkerReading {
 
     // Whether the line, after its indentation, is text that opens with a
     // marker that only pandoc reads, read as text here: no block starts on
-    // it, as no other block starts with a letter, a digit, "(" or "@".
+    // it, as no other block starts with a letter, a digit, "(" or "@". So is
+    // such a marker alone (a credit "@name)" that a changelog line left on a
+    // line of its own): filled lines never start with one, so it cannot come
+    // back at a line's start as a marker.
     bool text_behind_pandoc_marker(std::string_view content) const {
         if (!common_only) {
             return false;
         }
         const std::string_view text = text_after_indent(content);
-        const std::optional<std::uint64_t> length = parse_list_marker(text);
-        return length && !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
-               !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
+        if (const std::optional<std::uint64_t> length = parse_list_marker(text)) {
+            return !is_common_marker(text.substr(0, static_cast<std::size_t>(*length)));
+        }
+        const std::string_view alone = trim_unicode_white_space(text);
+        return is_lone_list_marker(alone) && !is_common_marker(alone);
     }
 };
 
