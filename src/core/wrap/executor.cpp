@@ -18,11 +18,11 @@
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/gates.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
-#include "core/wrap/inline/template_tags.h"
 #include "core/wrap/line_fill.h"
 #include "core/wrap/paragraph_prep.h"
 #include "core/wrap/protected_spans.h"
@@ -444,6 +444,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
                        const ExecutionContext& context, WrapPiece& piece) {
     const FormatOptions& options = context.options;
     const std::string_view segment_text = segment.text.text(block_text);
+    if (segment.gate_text && block_must_stay_verbatim(segment_text, context.pairs)) {
+        return false;
+    }
     std::optional<PreparedSegment> prepared =
         prepare_paragraph_segment(segment, segment_text, block_text, options, context.pairs);
     if (!prepared) {
@@ -534,50 +537,6 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     piece.final_line_ending = segment.plain_paragraph ? segment.line_ending : std::string_view();
     piece.ending_after_every_line = segment.force_line_ending;
     piece.escape_first_line = false;
-    return true;
-}
-
-// Whether every template delimiter in the text belongs to a complete tag on
-// its line: a tag the text leaves open, or closes from before, runs on into
-// its neighbours.
-bool template_tags_complete(std::string_view text, std::span<const DelimiterPair> pairs) {
-    if (pairs.empty()) {
-        return true;
-    }
-    InlineScanner scanner(text);
-    std::uint64_t position = 0;
-    while (position < text.size()) {
-        const TemplateTagMatch tag = template_tag_at(scanner, position, pairs);
-        if (tag.kind == TemplateTagKind::Complete) {
-            position = tag.end;
-            continue;
-        }
-        if (tag.kind == TemplateTagKind::Unclosed) {
-            return false;
-        }
-        const std::string_view rest = text.substr(position);
-        // A shortcode ("{{<" or "{{%" up to "}}") is no template tag, and
-        // its closing braces close nothing of one.
-        if (rest.starts_with("{{<") || rest.starts_with("{{%")) {
-            const std::size_t close = rest.find("}}");
-            if (close == std::string_view::npos ||
-                find_line_break(rest.substr(0, close), 0) != std::string_view::npos) {
-                return false;
-            }
-            position += close + 2;
-            continue;
-        }
-        for (const DelimiterPair& pair : pairs) {
-            if (!pair.close.empty() && rest.starts_with(pair.close)) {
-                return false;
-            }
-        }
-        ++position;
-        while (position < text.size() &&
-               is_utf8_continuation(static_cast<unsigned char>(text[position]))) {
-            ++position;
-        }
-    }
     return true;
 }
 
