@@ -221,4 +221,27 @@ void mark_last_paragraph_as_read_alone(WrapPlan& plan) {
     }
 }
 
+bool plan_gate_each_paragraph(WrapPlan& plan) {
+    if (plan.form != WrapPlanForm::SegmentSequence) {
+        return false;
+    }
+    for (PlanSegment& segment : plan.segments) {
+        switch (segment.kind) {
+        case PlanSegmentKind::LineEnding:
+        case PlanSegmentKind::VerbatimText:
+        case PlanSegmentKind::NestedDocument:
+            break;
+        case PlanSegmentKind::Paragraph:
+            if (!segment.lines_as_read_alone) {
+                return false;
+            }
+            segment.gate_text = true;
+            break;
+        case PlanSegmentKind::NestedPlan:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tovrin

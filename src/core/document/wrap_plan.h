@@ -287,4 +287,11 @@ void plan_push_segment(WrapPlan& plan, std::string_view source_text,
 // alone when it cannot be wrapped (see PlanSegment::lines_as_read_alone).
 void mark_last_paragraph_as_read_alone(WrapPlan& plan);
 
+// Sets every paragraph of a SegmentSequence to be gated on its own text
+// (PlanSegment::gate_text); false, and the plan is to be written as read,
+// when the plan holds anything else that the gate would have to judge: a
+// nested plan, or a paragraph that may not keep its lines alone. Nested
+// documents are gated block by block as documents of their own.
+bool plan_gate_each_paragraph(WrapPlan& plan);
+
 } // namespace tovrin

@@ -273,31 +273,6 @@ bool may_gate_by_paragraph(std::string_view text, const DirectiveState& state) {
            template_tags_complete(text, state.delimiters);
 }
 
-// Sets the plan's paragraphs to be gated one by one; false when the plan
-// holds anything else that gate 1 would have to judge.
-bool gate_each_paragraph(WrapPlan& plan) {
-    if (plan.form != WrapPlanForm::SegmentSequence) {
-        return false;
-    }
-    for (PlanSegment& segment : plan.segments) {
-        switch (segment.kind) {
-        case PlanSegmentKind::LineEnding:
-        case PlanSegmentKind::VerbatimText:
-        case PlanSegmentKind::NestedDocument:
-            break;
-        case PlanSegmentKind::Paragraph:
-            if (!segment.lines_as_read_alone) {
-                return false;
-            }
-            segment.gate_text = true;
-            break;
-        case PlanSegmentKind::NestedPlan:
-            return false;
-        }
-    }
-    return true;
-}
-
 // Renders the block into its slot. With `write_ahead` set a long list is
 // planned, run and written out a stretch of items at a time, so that its
 // whole plan and pieces are never held; any other block is planned whole and
@@ -307,11 +282,10 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
                       const FormatOptions& scope, const DirectiveState& state,
                       std::uint64_t opening_cut, bool write_ahead, bool gate_by_paragraph) {
     const std::string_view text = block_text(source, block);
-    if (write_ahead && !gate_by_paragraph && type == PlanType::List &&
-        long_enough_for_stretches(text)) {
+    if (write_ahead && type == PlanType::List && long_enough_for_stretches(text)) {
         std::optional<std::unique_ptr<RenderedText>> written =
             write_list_in_stretches(text, list_follower(source, block, region_end), scope,
-                                    state.delimiters, &format_embedded_markdown);
+                                    state.delimiters, &format_embedded_markdown, gate_by_paragraph);
         if (written) {
             slot.rendered.reset();
             slot.written = std::move(*written);
@@ -319,7 +293,7 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
         }
     }
     std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope);
-    if (plan && gate_by_paragraph && !gate_each_paragraph(*plan)) {
+    if (plan && gate_by_paragraph && !plan_gate_each_paragraph(*plan)) {
         plan.reset();
     }
     slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));

@@ -76,7 +76,7 @@ TEST(LongList, StretchesWriteWhatTheWholeListWrites) {
             FormatOptions options;
             options.wrap = mode;
             const auto stretched = write_list_in_stretches(c.text, c.follower, options, {},
-                                                           &format_embedded_markdown, 1);
+                                                           &format_embedded_markdown, false, 1);
             EXPECT_EQ(whole.has_value(), c.formatted);
             ASSERT_EQ(stretched.has_value(), !c.assembled);
             if (c.assembled) {
@@ -103,9 +103,9 @@ TEST(LongList, ListsThatDoNotSplitAreLeftToTheWholePlan) {
         {" - a\n- b\n- c\n", 1},
     };
     for (const auto& [text, stretch] : cases) {
-        EXPECT_FALSE(
-            write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown, stretch)
-                .has_value())
+        EXPECT_FALSE(write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown,
+                                             false, stretch)
+                         .has_value())
             << text;
     }
 }
