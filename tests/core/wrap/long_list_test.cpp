@@ -110,6 +110,31 @@ TEST(LongList, ListsThatDoNotSplitAreLeftToTheWholePlan) {
     }
 }
 
+// A list gated item by item (a LaTeX command without braces in one item)
+// keeps that item's lines as read in stretches as it does planned whole; a
+// quote inside an item leaves the whole list as read either way.
+TEST(LongList, ListGatedItemByItemInStretches) {
+    FormatOptions options;
+    options.wrap = WrapMode{WrapKind::Column, 12};
+    const std::string_view text = "* a b c d e f g h\n* \\alpha x y z w v\n* c d e f g h i j\n";
+    WrapPlan plan = plan_list_block(text, {});
+    ASSERT_TRUE(plan_gate_each_paragraph(plan));
+    const std::optional<std::string> whole = testing::planned_text(plan, text, options.wrap);
+    EXPECT_EQ(whole, "- a b c d e\n  f g h\n- \\alpha x y z w v\n- c d e f g\n  h i j\n");
+    const auto stretched =
+        write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown, true, 1);
+    ASSERT_TRUE(stretched.has_value() && *stretched != nullptr);
+    EXPECT_EQ((*stretched)->text, whole);
+
+    const std::string_view quoted = "- \\alpha b\n- c\n  > q\n- d\n";
+    WrapPlan quoted_plan = plan_list_block(quoted, {});
+    EXPECT_FALSE(plan_gate_each_paragraph(quoted_plan));
+    const auto quoted_stretched =
+        write_list_in_stretches(quoted, {}, options, {}, &format_embedded_markdown, true, 1);
+    ASSERT_TRUE(quoted_stretched.has_value());
+    EXPECT_EQ(*quoted_stretched, nullptr);
+}
+
 } // namespace
 } // namespace core_wrap_long_list_test
 } // namespace tovrin
