@@ -214,4 +214,34 @@ void plan_push_segment(WrapPlan& plan, std::string_view source_text,
     plan_push_line_ending(plan, line_ending);
 }
 
+void mark_last_paragraph_as_read_alone(WrapPlan& plan) {
+    require_sequence(plan);
+    if (!plan.segments.empty() && plan.segments.back().kind == PlanSegmentKind::Paragraph) {
+        plan.segments.back().lines_as_read_alone = true;
+    }
+}
+
+bool plan_gate_each_paragraph(WrapPlan& plan) {
+    if (plan.form != WrapPlanForm::SegmentSequence) {
+        return false;
+    }
+    for (PlanSegment& segment : plan.segments) {
+        switch (segment.kind) {
+        case PlanSegmentKind::LineEnding:
+        case PlanSegmentKind::VerbatimText:
+        case PlanSegmentKind::NestedDocument:
+            break;
+        case PlanSegmentKind::Paragraph:
+            if (!segment.lines_as_read_alone) {
+                return false;
+            }
+            segment.gate_text = true;
+            break;
+        case PlanSegmentKind::NestedPlan:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tovrin

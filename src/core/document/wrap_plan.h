@@ -125,6 +125,12 @@ struct PlanSegment {
     bool force_line_ending = false; // Paragraph
     bool keep_line_breaks = false;  // Paragraph
     bool plain_paragraph = false;   // Paragraph
+    // Paragraph: a paragraph that cannot be wrapped keeps its lines as read
+    // behind its prefixes, instead of keeping the whole block as read.
+    bool lines_as_read_alone = false;
+    // Paragraph: gate 1 is asked of the paragraph's own text (its block,
+    // a list, was let through for its other paragraphs).
+    bool gate_text = false;
     // Paragraph: the paragraph text; VerbatimText: the text; NestedPlan: the
     // slice of the block text that `plan` was built from.
     TextFragment text;
@@ -276,5 +282,16 @@ WrapPlan build_segment(std::string_view source_text, std::span<const LinePiece> 
 void plan_push_segment(WrapPlan& plan, std::string_view source_text,
                        std::span<const LinePiece> pieces, std::string_view first_prefix,
                        std::string_view continuation_prefix, bool keep_line_breaks);
+
+// Lets the plan's last segment, when it is a paragraph, keep its lines as read
+// alone when it cannot be wrapped (see PlanSegment::lines_as_read_alone).
+void mark_last_paragraph_as_read_alone(WrapPlan& plan);
+
+// Sets every paragraph of a SegmentSequence to be gated on its own text
+// (PlanSegment::gate_text); false, and the plan is to be written as read,
+// when the plan holds anything else that the gate would have to judge: a
+// nested plan, or a paragraph that may not keep its lines alone. Nested
+// documents are gated block by block as documents of their own.
+bool plan_gate_each_paragraph(WrapPlan& plan);
 
 } // namespace tovrin

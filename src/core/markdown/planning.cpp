@@ -17,6 +17,7 @@
 #include "core/markdown/embedded_markdown.h"
 #include "core/markdown/heading_line.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/wrap/block_start.h"
 #include "core/wrap/definition_planner.h"
 #include "core/wrap/executor.h"
@@ -246,6 +247,40 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
                                    &format_nested_markdown);
 }
 
+// Whether the text holds a blank other than a space, a TAB or a line break
+// (a form feed, a no-break space): an item of only such blanks is written
+// as an empty one, so only a list without them is gated item by item.
+bool holds_blank_gate_one_keeps(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte == '\f' || byte == '\v') {
+                return true;
+            }
+            ++i;
+            continue;
+        }
+        const DecodedChar decoded = decode_utf8_char(text, i);
+        if (is_unicode_white_space(decoded.code_point)) {
+            return true;
+        }
+        i += decoded.length;
+    }
+    return false;
+}
+
+// Whether gate 1, which holds for a list as a whole, may be asked of each of
+// its paragraphs instead: a LaTeX command without braces or a Unicode space
+// in one item then keeps that item's lines as read, not the whole list. The
+// list's text must hold no template tag left open (what such a tag takes in
+// may run over items), and its plan nothing but item paragraphs that may
+// keep their lines alone and nested documents, which are gated block by
+// block as documents of their own.
+bool may_gate_by_paragraph(std::string_view text, const DirectiveState& state) {
+    return !holds_blank_gate_one_keeps(text) && block_must_stay_verbatim(text, {}) &&
+           template_tags_complete(text, state.delimiters);
+}
+
 // Renders the block into its slot. With `write_ahead` set a long list is
 // planned, run and written out a stretch of items at a time, so that its
 // whole plan and pieces are never held; any other block is planned whole and
@@ -253,12 +288,12 @@ std::optional<WrapResult> render(std::optional<WrapPlan>& plan, std::string_view
 void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
                       const MarkdownBlock& block, std::uint64_t region_end,
                       const FormatOptions& scope, const DirectiveState& state,
-                      std::uint64_t opening_cut, bool write_ahead) {
+                      std::uint64_t opening_cut, bool write_ahead, bool gate_by_paragraph) {
     const std::string_view text = block_text(source, block);
     if (write_ahead && type == PlanType::List && long_enough_for_stretches(text)) {
         std::optional<std::unique_ptr<RenderedText>> written =
             write_list_in_stretches(text, list_follower(source, block, region_end), scope,
-                                    state.delimiters, &format_embedded_markdown);
+                                    state.delimiters, &format_embedded_markdown, gate_by_paragraph);
         if (written) {
             slot.rendered.reset();
             slot.written = std::move(*written);
@@ -266,6 +301,9 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
         }
     }
     std::optional<WrapPlan> plan = run_planner(type, source, block, region_end, scope, state);
+    if (plan && gate_by_paragraph && !plan_gate_each_paragraph(*plan)) {
+        plan.reset();
+    }
     slot.rendered = held_rendering(render(plan, text, scope, state, opening_cut));
     slot.written.reset();
 }
@@ -311,7 +349,9 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
     if (recompute) {
         std::optional<TemplateScan> template_cache;
         record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
-        slot.verbatim = record.first_gate ||
+        record.gate_by_paragraph =
+            record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
+        slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
                         has_unsafe_template_markup(template_cache, text, planned_variant(type),
                                                    state.delimiters, source.absent);
         if (slot.verbatim) {
@@ -327,7 +367,8 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         record.options == 0 || document.plan_options[record.options - 1] != scope || recompute;
     if (!slot.verbatim && render_again) {
         render_into_slot(slot, type, source, block, document.end, scope, state,
-                         opening_cut_of(document, block, type), write_ahead);
+                         opening_cut_of(document, block, type), write_ahead,
+                         record.gate_by_paragraph);
         record.options = plan_options_number(document, scope);
     }
     record.state = block.state;
@@ -453,20 +494,22 @@ PlannedBlock plan_block(const Source& source, const MarkdownBlock& block, std::u
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
     record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
+    record.gate_by_paragraph =
+        record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
     record.state = block.state;
 
     BlockPlanSlot& slot = planned.slot;
     std::optional<TemplateScan> template_cache;
-    slot.verbatim =
-        record.first_gate || has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                                        state.delimiters, source.absent);
+    slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
+                    has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                               state.delimiters, source.absent);
     // The plan is made only to render at once, and let go right after: a
     // block planned at the end of the parse gets its plan on its turn in the
     // final pass, so that the plans of a whole document are never held
     // together.
     if (!slot.verbatim && render_now) {
         render_into_slot(slot, type, source, block, region_end, scope, state, opening_cut,
-                         write_ahead);
+                         write_ahead, record.gate_by_paragraph);
     }
     return planned;
 }

@@ -18,6 +18,7 @@
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/gates.h"
 #include "core/wrap/inline/composite.h"
 #include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
@@ -443,6 +444,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
                        const ExecutionContext& context, WrapPiece& piece) {
     const FormatOptions& options = context.options;
     const std::string_view segment_text = segment.text.text(block_text);
+    if (segment.gate_text && block_must_stay_verbatim(segment_text, context.pairs)) {
+        return false;
+    }
     std::optional<PreparedSegment> prepared =
         prepare_paragraph_segment(segment, segment_text, block_text, options, context.pairs);
     if (!prepared) {
@@ -536,6 +540,37 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     return true;
 }
 
+// Whether a paragraph (of a list item) that cannot be wrapped may keep its
+// own lines while the rest of its block is formatted. Its text and its line
+// breaks stay as read; only the prefixes before its lines are the ones
+// written for its neighbours, and a paragraph's continuation line reads the
+// same at any indentation inside its container. Template tags are the
+// exception: a tag the paragraph leaves open may close in a later item,
+// whose text must then stay as read too, so the whole block does.
+bool may_write_paragraph_as_read(const PlanSegment& segment, std::string_view block_text,
+                                 const ExecutionContext& context) {
+    return segment.lines_as_read_alone &&
+           template_tags_complete(segment.text.text(block_text), context.pairs);
+}
+
+// The paragraph's text as read behind the prefixes of its segment, every
+// byte protected (blanks at a line's end inside a code span are code).
+void push_paragraph_as_read(const PlanSegment& segment, std::string_view block_text,
+                            const FormatOptions& options, std::vector<WrapPiece>& pieces) {
+    WrapPiece& piece = pieces.emplace_back();
+    piece.kind = WrapPieceKind::UnwrappedParagraph;
+    piece.text = segment.text;
+    const std::string_view text = segment.text.text(block_text);
+    if (!text.empty()) {
+        piece.no_split.push_back(ByteRange{0, text.size()});
+    }
+    piece.first_prefix = segment.first_prefix;
+    piece.continuation_prefix = segment.continuation_prefix;
+    piece.line_ending = segment.force_line_ending
+                            ? normalised_line_ending(segment.line_ending, options)
+                            : segment.line_ending;
+}
+
 // Appends the piece that one segment gives, if any, to pieces; false when
 // the segment fails the whole plan. Pieces are made where they stay: a piece
 // is large, and moving each one twice on its way cost as much as the other
@@ -593,7 +628,10 @@ bool execute_segment(PlanSegment& segment, std::string_view block_text,
     case PlanSegmentKind::Paragraph:
         if (!execute_paragraph(segment, block_text, context, pieces.emplace_back())) {
             pieces.pop_back();
-            return false;
+            if (!may_write_paragraph_as_read(segment, block_text, context)) {
+                return false;
+            }
+            push_paragraph_as_read(segment, block_text, context.options, pieces);
         }
         return true;
     }

@@ -12,6 +12,8 @@
 #include "core/byte_search.h"
 #include "core/directives/tokens.h"
 #include "core/internal_error.h"
+#include "core/lines.h"
+#include "core/utf8.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
@@ -665,6 +667,47 @@ TextAbsences learn_absences(std::string_view text, std::span<const DelimiterPair
         }
     }
     return known;
+}
+
+bool template_tags_complete(std::string_view text, std::span<const DelimiterPair> pairs) {
+    if (pairs.empty()) {
+        return true;
+    }
+    InlineScanner scanner(text);
+    std::uint64_t position = 0;
+    while (position < text.size()) {
+        const TemplateTagMatch tag = template_tag_at(scanner, position, pairs);
+        if (tag.kind == TemplateTagKind::Complete) {
+            position = tag.end;
+            continue;
+        }
+        if (tag.kind == TemplateTagKind::Unclosed) {
+            return false;
+        }
+        const std::string_view rest = text.substr(position);
+        // A shortcode ("{{<" or "{{%" up to "}}") is no template tag, and
+        // its closing braces close nothing of one.
+        if (rest.starts_with("{{<") || rest.starts_with("{{%")) {
+            const std::size_t close = rest.find("}}");
+            if (close == std::string_view::npos ||
+                find_line_break(rest.substr(0, close), 0) != std::string_view::npos) {
+                return false;
+            }
+            position += close + 2;
+            continue;
+        }
+        for (const DelimiterPair& pair : pairs) {
+            if (!pair.close.empty() && rest.starts_with(pair.close)) {
+                return false;
+            }
+        }
+        ++position;
+        while (position < text.size() &&
+               is_utf8_continuation(static_cast<unsigned char>(text[position]))) {
+            ++position;
+        }
+    }
+    return true;
 }
 
 } // namespace tovrin

@@ -49,6 +49,11 @@ bool has_unsafe_template_markup(TemplateScanSlot& cache, std::string_view text,
 TextAbsences learn_absences(std::string_view text, std::span<const DelimiterPair> pairs,
                             TextAbsences known);
 
+// Whether every template delimiter in the text belongs to a complete tag on
+// its line (a shortcode, "{{<" or "{{%" up to "}}", counts as one): a tag the
+// text leaves open, or closes from before, runs on into the text around it.
+bool template_tags_complete(std::string_view text, std::span<const DelimiterPair> pairs);
+
 // Gate 2's scan itself (what the cache holds), exposed for tests.
 TemplateScan scan_template_markup(std::string_view text, std::span<const DelimiterPair> pairs);
 

@@ -89,9 +89,11 @@ struct MarkerReading {
     }
 
     // Whether the line, after its indentation, is text that opens with a
-    // marker that only pandoc reads, or is such a marker alone ("d."), read
-    // as text here: no block starts on it, as no other block starts with a
-    // letter, a digit, "(" or "@".
+    // marker that only pandoc reads, or is such a marker alone ("d.", a
+    // credit "@name)" that a changelog left on a line of its own), read as
+    // text here: no block starts on it, as no other block starts with a
+    // letter, a digit, "(" or "@". Filled lines never start with one, so it
+    // cannot come back at a line's start as a marker.
     bool text_behind_pandoc_marker(std::string_view content) const {
         if (!common_only) {
             return false;
@@ -654,6 +656,9 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         plan_push_segment(plan, text, item.pieces, item.paragraph_prefix, item.continuation_prefix,
                           false);
+        // One item that cannot be wrapped (a lone backtick, a template tag
+        // in a link) keeps its own lines; its neighbours are still formatted.
+        mark_last_paragraph_as_read_alone(plan);
         item.pieces.clear();
         if (quote_start) {
             const std::size_t quote_begin = lines[*quote_start].start;

@@ -12,7 +12,8 @@ namespace tovrin {
 std::optional<std::unique_ptr<RenderedText>>
 write_list_in_stretches(std::string_view text, const ListFollower& follower,
                         const FormatOptions& options, std::span<const DelimiterPair> pairs,
-                        ChildMarkdownFormatter format_child, std::size_t stretch_bytes) {
+                        ChildMarkdownFormatter format_child, bool gate_by_paragraph,
+                        std::size_t stretch_bytes) {
     if (!long_enough_for_stretches(text, stretch_bytes)) {
         return std::nullopt;
     }
@@ -30,7 +31,8 @@ write_list_in_stretches(std::string_view text, const ListFollower& follower,
             return std::nullopt;
         }
         WrapPlan plan = plan_list_stretch(*stretches, begin, end, follower);
-        if (plan.form == WrapPlanForm::NoPlan) {
+        if (plan.form == WrapPlanForm::NoPlan ||
+            (gate_by_paragraph && !plan_gate_each_paragraph(plan))) {
             return std::unique_ptr<RenderedText>();
         }
         // Every fragment of the stretch's plan refers to the stretch.

@@ -37,7 +37,7 @@ inline bool long_enough_for_stretches(std::string_view text,
 std::optional<std::unique_ptr<RenderedText>>
 write_list_in_stretches(std::string_view text, const ListFollower& follower,
                         const FormatOptions& options, std::span<const DelimiterPair> pairs,
-                        ChildMarkdownFormatter format_child,
+                        ChildMarkdownFormatter format_child, bool gate_by_paragraph = false,
                         std::size_t stretch_bytes = kListStretchBytes);
 
 } // namespace tovrin

@@ -543,6 +543,40 @@ TEST(ExecutorPlans, NestedPlansAndDocuments) {
     EXPECT_EQ(result->pieces[0].nested_document->line_prefix.line_ending, "\r\n");
 }
 
+// A list item's paragraph that cannot be wrapped keeps its own lines, as
+// read, behind the prefixes written for its neighbours; every other item is
+// still wrapped. A template tag it leaves open keeps the whole block.
+TEST(ExecutorPlans, ParagraphThatCannotBeWrappedKeepsItsLinesAlone) {
+    const std::string_view block = "a ` b\n  c [ d `e \nf`\none two three four";
+    const std::size_t cut = block.rfind('\n');
+    WrapPlan plan = new_segment_sequence();
+    for (const std::string_view text : {block.substr(0, cut), block.substr(cut + 1)}) {
+        PlanSegment segment = std::move(prefixed_plan(text, "- ", "  ").segments.front());
+        segment.text = text_fragment_of(block, text);
+        segment.first_prefix = TextFragment::owned("- ");
+        segment.continuation_prefix = TextFragment::owned("  ");
+        plan.segments.push_back(std::move(segment));
+    }
+    // Unmarked, the lone backtick and the bracket keep the whole block.
+    EXPECT_FALSE(wrapped(plan, block, column(12)).has_value());
+    plan.segments[0].lines_as_read_alone = true;
+    plan.segments[1].lines_as_read_alone = true;
+    for (const WrapMode mode : {column(12), kSentence, kNone}) {
+        const std::optional<std::string> out = wrapped(plan, block, mode);
+        ASSERT_TRUE(out.has_value());
+        // The blank that ends a line inside the code span is kept.
+        EXPECT_TRUE(out->starts_with("- a ` b\n    c [ d `e \n  f`\n- ")) << *out;
+    }
+    EXPECT_EQ(wrapped(plan, block, column(12)),
+              "- a ` b\n    c [ d `e \n  f`\n- one two\n  three four\n");
+
+    const std::string_view open_tag = "a {{ b [";
+    WrapPlan tagged = prefixed_plan(open_tag, "- ", "  ");
+    tagged.segments[0].lines_as_read_alone = true;
+    const std::vector<DelimiterPair> pairs = {{"{{", "}}"}};
+    EXPECT_FALSE(wrap_markdown_paragraph(tagged, open_tag, options_for(column(12)), pairs));
+}
+
 TEST(ExecutorPlans, TrimFinalNewlineAndCacheReuse) {
     const std::string_view text = "a b c";
     WrapPlan plan = prefixed_plan(text, "", "");

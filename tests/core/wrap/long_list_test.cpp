@@ -76,7 +76,7 @@ TEST(LongList, StretchesWriteWhatTheWholeListWrites) {
             FormatOptions options;
             options.wrap = mode;
             const auto stretched = write_list_in_stretches(c.text, c.follower, options, {},
-                                                           &format_embedded_markdown, 1);
+                                                           &format_embedded_markdown, false, 1);
             EXPECT_EQ(whole.has_value(), c.formatted);
             ASSERT_EQ(stretched.has_value(), !c.assembled);
             if (c.assembled) {
@@ -103,11 +103,36 @@ TEST(LongList, ListsThatDoNotSplitAreLeftToTheWholePlan) {
         {" - a\n- b\n- c\n", 1},
     };
     for (const auto& [text, stretch] : cases) {
-        EXPECT_FALSE(
-            write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown, stretch)
-                .has_value())
+        EXPECT_FALSE(write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown,
+                                             false, stretch)
+                         .has_value())
             << text;
     }
+}
+
+// A list gated item by item (a LaTeX command without braces in one item)
+// keeps that item's lines as read in stretches as it does planned whole; a
+// quote inside an item leaves the whole list as read either way.
+TEST(LongList, ListGatedItemByItemInStretches) {
+    FormatOptions options;
+    options.wrap = WrapMode{WrapKind::Column, 12};
+    const std::string_view text = "* a b c d e f g h\n* \\alpha x y z w v\n* c d e f g h i j\n";
+    WrapPlan plan = plan_list_block(text, {});
+    ASSERT_TRUE(plan_gate_each_paragraph(plan));
+    const std::optional<std::string> whole = testing::planned_text(plan, text, options.wrap);
+    EXPECT_EQ(whole, "- a b c d e\n  f g h\n- \\alpha x y z w v\n- c d e f g\n  h i j\n");
+    const auto stretched =
+        write_list_in_stretches(text, {}, options, {}, &format_embedded_markdown, true, 1);
+    ASSERT_TRUE(stretched.has_value() && *stretched != nullptr);
+    EXPECT_EQ((*stretched)->text, whole);
+
+    const std::string_view quoted = "- \\alpha b\n- c\n  > q\n- d\n";
+    WrapPlan quoted_plan = plan_list_block(quoted, {});
+    EXPECT_FALSE(plan_gate_each_paragraph(quoted_plan));
+    const auto quoted_stretched =
+        write_list_in_stretches(quoted, {}, options, {}, &format_embedded_markdown, true, 1);
+    ASSERT_TRUE(quoted_stretched.has_value());
+    EXPECT_EQ(*quoted_stretched, nullptr);
 }
 
 } // namespace
