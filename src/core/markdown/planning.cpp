@@ -640,7 +640,18 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
         }
         after_markers = true;
     }
-    // An empty ordered item ("2." alone) opens no text either.
+    // An empty ordered item ("2." alone) opens no text either. A tag alone
+    // right under a blank line or an empty item is no text either.
+    if (!after_markers && start != std::string_view::npos && starts_html_block(rest)) {
+        std::string_view above = text.substr(0, start);
+        if (above.ends_with('\r')) {
+            above.remove_suffix(1); // the first half of a CRLF pair
+        }
+        const std::size_t above_start = above.find_last_of("\r\n");
+        const std::string_view line =
+            above_start == std::string_view::npos ? above : above.substr(above_start + 1);
+        after_markers = is_blank_line(line) || is_empty_item_line(line);
+    }
     return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest) &&
            !(after_markers && starts_html_block(rest));
 }
