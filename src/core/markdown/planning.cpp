@@ -642,7 +642,8 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     }
     // An empty ordered item ("2." alone) opens no text either. A tag alone
     // right under a blank line or an empty item is no text either.
-    if (!after_markers && start != std::string_view::npos && starts_html_block(rest)) {
+    const bool opens_html = starts_html_block(rest) || opens_block_past_item(rest);
+    if (!after_markers && start != std::string_view::npos && opens_html) {
         std::string_view above = text.substr(0, start);
         if (above.ends_with('\r')) {
             above.remove_suffix(1); // the first half of a CRLF pair
@@ -653,7 +654,7 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
         after_markers = is_blank_line(line) || is_empty_item_line(line);
     }
     return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest) &&
-           !(after_markers && starts_html_block(rest));
+           !(after_markers && opens_html);
 }
 
 // A list whose first item is a "*" or "+" with nothing after it, right under
