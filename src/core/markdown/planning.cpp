@@ -642,7 +642,9 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
     }
     // An empty ordered item ("2." alone) opens no text either. A tag alone
     // right under a blank line or an empty item is no text either.
+    // A block tag, raw HTML or a fence interrupts text above it as well.
     const bool opens_html = starts_html_block(rest) || opens_block_past_item(rest);
+    after_markers = after_markers || opens_block_past_item(rest);
     if (!after_markers && start != std::string_view::npos && opens_html) {
         std::string_view above = text.substr(0, start);
         if (above.ends_with('\r')) {
