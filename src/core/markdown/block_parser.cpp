@@ -1199,7 +1199,10 @@ std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first
     const std::string_view rest = trim_unicode_white_space_start(text);
     const bool verbatim = first.kind.variant == BlockVariant::Verbatim &&
                           is_markdown_category(first, MarkdownBlockCategory::Verbatim);
-    const bool empty_item = first.kind.variant == BlockVariant::List && is_empty_item_line(text);
+    // A list kept as read is such a list too.
+    const bool empty_item = (first.kind.variant == BlockVariant::List ||
+                             is_markdown_category(first, MarkdownBlockCategory::List)) &&
+                            is_empty_item_line(text);
     if ((!verbatim && !empty_item) || rest.starts_with('<') || text.size() - rest.size() > 3 ||
         text.substr(0, text.size() - rest.size()).find('\t') != std::string_view::npos) {
         return parse.line;

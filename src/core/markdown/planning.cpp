@@ -689,9 +689,23 @@ bool ends_in_open_text(const Source& source, const MarkdownBlock& block) {
         }
         after_markers = true;
     }
-    // An empty ordered item ("2." alone) opens no text either.
+    // An empty ordered item ("2." alone) opens no text either. A tag alone
+    // right under a blank line or an empty item is no text either.
+    // A block tag, raw HTML or a fence interrupts text above it as well.
+    const bool opens_html = starts_html_block(rest) || opens_block_past_item(rest);
+    after_markers = after_markers || opens_block_past_item(rest);
+    if (!after_markers && start != std::string_view::npos && opens_html) {
+        std::string_view above = text.substr(0, start);
+        if (above.ends_with('\r')) {
+            above.remove_suffix(1); // the first half of a CRLF pair
+        }
+        const std::size_t above_start = above.find_last_of("\r\n");
+        const std::string_view line =
+            above_start == std::string_view::npos ? above : above.substr(above_start + 1);
+        after_markers = is_blank_line(line) || is_empty_item_line(line);
+    }
     return !trim_unicode_white_space_end(rest).empty() && !is_bare_ordered_marker_line(rest) &&
-           !(after_markers && starts_html_block(rest));
+           !(after_markers && opens_html);
 }
 
 // A list whose first item is a "*" or "+" with nothing after it, right under
