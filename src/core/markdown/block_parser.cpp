@@ -1292,8 +1292,16 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
         }
-        const std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
+        std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
         if (raw_end > parse.line) {
+            // Those lines may leave a <pre> element open themselves: the
+            // rest of the region is then written as read too.
+            if (leaves_pre_open(std::string_view(parse.source.text)
+                                    .substr(parse_line_start(parse, parse.line),
+                                            parse_line_start(parse, raw_end) -
+                                                parse_line_start(parse, parse.line)))) {
+                raw_end = parse.end_line;
+            }
             // Written like raw HTML that runs through blank lines: the
             // blanks that end its lines are content (in a <pre> element,
             // they show).
