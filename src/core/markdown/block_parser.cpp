@@ -532,6 +532,7 @@ BlockResult parse_list(MarkdownParse& parse) {
                    // a heading of that line inside the item to pandoc.
                    !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
+                   !list_holds_pandoc_dash_line(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
@@ -731,8 +732,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
         if (div_is_pandoc_text(parse, text)) {
-            if (const std::optional<std::size_t> closing =
-                    fenced_div_closing_line(source, line, limit, fence.colon_count, false)) {
+            // Closed here or as pandoc closes divs: the lines up to where
+            // the div would end are written as read either way.
+            std::optional<std::size_t> closing =
+                fenced_div_closing_line(source, line, limit, fence.colon_count, false);
+            if (!closing) {
+                closing = fenced_div_closing_line(source, line, limit, kFewestDivFenceColons, true);
+            }
+            if (closing) {
                 result = push_unformattable(parse, BlockVariant::Verbatim,
                                             MarkdownBlockCategory::Verbatim, *closing + 1);
                 return done();

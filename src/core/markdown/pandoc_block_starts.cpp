@@ -137,9 +137,15 @@ bool under_processing_instruction(const MarkdownParse& parse) {
 }
 
 bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
-    if (!parse.options.pandoc_abbreviations || !directly_after_list_or_quote(parse) ||
-        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
-            MarkdownBlockCategory::List) {
+    if (!parse.options.pandoc_abbreviations || !directly_after_block(parse) ||
+        parse.document.blocks.empty()) {
+        return false;
+    }
+    // Lines kept as read after a list (indented code here) may be an
+    // item's text to pandoc, its dash line included.
+    const MarkdownBlock& above_block = parse.document.blocks.back();
+    if (!is_markdown_category(above_block, MarkdownBlockCategory::List) &&
+        !(parse.after_list && is_markdown_category(above_block, MarkdownBlockCategory::Verbatim))) {
         return false;
     }
     const std::string_view above =
@@ -209,6 +215,21 @@ bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, 
         const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
         if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next)) ||
             next.starts_with('>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space(region_line_text(parse, i));
+        if (text.starts_with('-') && text.find_first_of(" \t") != std::string_view::npos &&
+            text.find_first_not_of("- \t") == std::string_view::npos &&
+            !is_blank_line(region_line_text(parse, i - 1))) {
             return true;
         }
     }

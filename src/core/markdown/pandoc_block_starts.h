@@ -31,7 +31,8 @@ bool under_line_block_line(const MarkdownParse& parse);
 bool under_processing_instruction(const MarkdownParse& parse);
 
 // Whether, in a document pandoc reads, the current line stands right under
-// a list whose last line holds only dashes: under a line of an item's text
+// a list (or lines kept as read after a list) whose last line holds only
+// dashes: under a line of an item's text
 // pandoc reads them as a simple table's dash line, and the lines below as
 // its rows, lazy lines of the item that a rewrite would join.
 bool under_pandoc_dash_line_in_list(const MarkdownParse& parse);
@@ -56,6 +57,12 @@ bool list_under_pandoc_text(const MarkdownParse& parse);
 // the block included. Pandoc keeps such a break at the end of an item's
 // text, where the rewritten item drops it.
 bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, std::size_t end);
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds a line of dash runs with blanks between them ("- -") right
+// under a line with text: pandoc reads the two as a simple table's header
+// and dash line in the item, where this parser reads nested empty items.
+bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, std::size_t end);
 
 // Whether, in a document pandoc reads, the list block over lines [begin,
 // end) holds an empty bullet item that a rewrite would not write as read:
