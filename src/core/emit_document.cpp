@@ -293,9 +293,11 @@ bool emphasis_blank_ends_line(std::string_view text) {
     return false;
 }
 
-// Whether a line of the text is an empty item's marker ("10)", "*") and
-// then a space or TAB, with a line of text under it: pandoc counts that
-// blank when it decides whether that line is the item's.
+// Whether a line of the text is an empty item's marker ("10)", "*"), maybe
+// after the markers of items that hold it ("1. -"), and then a space or
+// TAB, with a line of text under it, past blank lines too, or the text's
+// end: pandoc counts that blank when it decides whether that line is the
+// item's.
 bool empty_item_blank_ends_line(std::string_view text) {
     LineIterator lines{text, 0};
     bool marker_above = false;
@@ -304,10 +306,22 @@ bool empty_item_blank_ends_line(std::string_view text) {
         if (marker_above && !is_blank_line(content)) {
             return true;
         }
-        marker_above = !content.empty() && is_space_or_tab(content.back()) &&
-                       is_lone_list_marker(trim_unicode_white_space(content));
+        if (marker_above) {
+            continue; // a blank line under the marker
+        }
+        std::string_view innermost = trim_unicode_white_space(content);
+        while (const std::optional<std::uint64_t> marker = parse_list_marker(innermost)) {
+            const std::string_view rest = trim_unicode_white_space_start(
+                innermost.substr(std::min<std::size_t>(*marker, innermost.size())));
+            if (rest.empty()) {
+                break;
+            }
+            innermost = rest;
+        }
+        marker_above =
+            !content.empty() && is_space_or_tab(content.back()) && is_lone_list_marker(innermost);
     }
-    return false;
+    return marker_above; // the lines below the text may be the item's
 }
 
 // Whether, where pandoc reads them, a line of the text ends in a blank that
@@ -341,8 +355,10 @@ bool blanks_under_processing_instruction(const Assembly& assembly, const Markdow
 // code, text holding a code fence and paragraphs (or text kept as read,
 // such as a line opening with an HTML tag) whose code spans end lines in
 // blanks, or, where pandoc reads them, paragraphs and headings whose lines
-// end in a blank that pandoc reads (see pandoc_blank_ends_line) and a line
-// of blanks under a processing instruction keep their trailing blanks.
+// end in a blank that pandoc reads (see pandoc_blank_ends_line), a line
+// of blanks under a processing instruction, and a line block or the lines
+// that go on with one under another block (they open with a line of
+// blanks) keep their trailing blanks.
 void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
     const std::string_view text = block_text(assembly, block);
     if (is_code_container(block) || is_verbatim_code(block, text) ||
@@ -354,7 +370,7 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
         (block.category.family == BlockFamily::Markdown && holds_fence_line(text)) ||
         (assembly.options.pandoc_abbreviations &&
          is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
-         opens_line_block(first_line_of(text))) ||
+         (opens_line_block(first_line_of(text)) || is_blank_line(first_line_of(text)))) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim)) &&
          holds_blank_ending_a_line_in_code(text)) ||

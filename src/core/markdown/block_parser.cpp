@@ -78,7 +78,7 @@ void setup_newline(FormatOptions& options, const Source& source) {
 // The end of indented code starting at line a. Blank lines followed by
 // more indented code belong to the code, and so does their white space past
 // the first four columns: written as one block, they keep it.
-std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
+std::size_t indented_code_end(MarkdownParse& parse, std::size_t a) {
     // A fence, a break or an item on the first line with text left of the
     // fourth column starts a block of its own, whatever the block's first
     // line holds (display math that would run on, say).
@@ -106,6 +106,7 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
         }
         return end;
     };
+    const bool under_pandoc_text = follows_pandoc_text(parse);
     std::size_t end = code_run_end(a);
     while (end < parse.end_line && is_blank_line(parse_line_text(parse, end))) {
         std::size_t next = end + 1;
@@ -113,6 +114,12 @@ std::size_t indented_code_end(const MarkdownParse& parse, std::size_t a) {
             ++next;
         }
         if (next == parse.end_line || !is_indented_code_line(parse_line_text(parse, next))) {
+            break;
+        }
+        // Right under text pandoc goes on with, the first line is more of
+        // that text there, not code: after the blank lines a block starts,
+        // and a simple table that opens there ends the code.
+        if (under_pandoc_text && pandoc_simple_table_end(parse, next) > next) {
             break;
         }
         end = code_run_end(next);
@@ -401,10 +408,11 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     // Pandoc closes a div at the first line of three or more colons that
     // no nested div takes, whatever the opener's count ("::::" over
     // ":::"), and nests every opener: read so where pandoc reads the text.
-    const std::size_t closer_colons =
-        parse.options.pandoc_abbreviations ? kFewestDivFenceColons : colon_count;
+    // Its fences stand at the margin: an indented one is text there.
+    const bool pandoc = parse.options.pandoc_abbreviations;
+    const std::size_t closer_colons = pandoc ? kFewestDivFenceColons : colon_count;
     const std::optional<std::size_t> closing =
-        fenced_div_closing_line(parse.source, parse.line, parse.end_line, closer_colons);
+        fenced_div_closing_line(parse.source, parse.line, parse.end_line, closer_colons, pandoc);
     if (!closing) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   parse.end_line);
@@ -553,6 +561,7 @@ BlockResult parse_list(MarkdownParse& parse) {
                    // a heading of that line inside the item to pandoc.
                    !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
+                   !list_holds_pandoc_dash_line(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
@@ -695,6 +704,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A blank line is no target: pending directives keep waiting.
     if (is_blank_line(text)) {
+        // Under a line block's line, a line of blanks goes on with it to
+        // pandoc, and so may the lines below (see continued_line_block_end).
+        if (const std::size_t end = continued_line_block_end(parse); end > line) {
+            push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end,
+                            DirectiveTargetKind::None);
+            return MarkdownLineOutcome::Next;
+        }
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
         return MarkdownLineOutcome::Next;
@@ -726,7 +742,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         return done();
     }
     // A simple table to pandoc that is no table here.
-    if (const std::size_t end = pandoc_simple_table_end(parse); end > line) {
+    if (const std::size_t end = pandoc_simple_table_end(parse, line); end > line) {
         result =
             push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
@@ -753,8 +769,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // A fenced div.
     if (const FencedDivFence fence = fenced_div_fence(text); fence.is_opener) {
         if (div_is_pandoc_text(parse, text)) {
-            if (const std::optional<std::size_t> closing =
-                    fenced_div_closing_line(source, line, limit, fence.colon_count)) {
+            // Closed here or as pandoc closes divs: the lines up to where
+            // the div would end are written as read either way.
+            std::optional<std::size_t> closing =
+                fenced_div_closing_line(source, line, limit, fence.colon_count, false);
+            if (!closing) {
+                closing = fenced_div_closing_line(source, line, limit, kFewestDivFenceColons, true);
+            }
+            if (closing) {
                 result = push_unformattable(parse, BlockVariant::Verbatim,
                                             MarkdownBlockCategory::Verbatim, *closing + 1);
                 return done();
@@ -882,12 +904,15 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // Right under a list or quote, whose text it may continue as lazy
         // lines, it is no table to cmark-gfm: written as read too.
         // A delimiter row four columns in or more is text to cmark-gfm: no
-        // table, written as read.
+        // table, written as read. So is one right under text pandoc goes on
+        // with: a table cannot interrupt a paragraph there, and its padded
+        // cells would change that text.
         const std::size_t end = pipe_table_end(source, line, limit);
-        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
-                              !pipe_table_row_opens_block(source, line, end) &&
-                                  !directly_after_list_or_quote(parse) &&
-                                  !is_indented_code_line(parse_line_text(parse, line + 1)));
+        result =
+            push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
+                         !pipe_table_row_opens_block(source, line, end) &&
+                             !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
+                             !is_indented_code_line(parse_line_text(parse, line + 1)));
         return done();
     }
     // A pandoc line block whose lines go on over lines that open with a
@@ -918,11 +943,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const bool pandoc_table_header =
             parse.options.pandoc_abbreviations && line + 1 < limit &&
             table_delimiter_cells(parse_line_text(parse, line + 1)).has_value();
-        result =
-            push_planned(parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
-                         extent.can_plan && !directly_after_pipe_table(parse) && !over_session &&
-                             !follows_pandoc_text(parse) &&
-                             !underlined_for_pandoc(parse, extent.end - 1) && !pandoc_table_header);
+        result = push_planned(
+            parse, MarkdownBlockCategory::BlockQuote, PlanType::BlockQuote, extent.end,
+            extent.can_plan && !directly_after_pipe_table(parse) && !over_session &&
+                !follows_pandoc_text(parse) &&
+                !quote_underlined_for_pandoc(parse, extent.end - 1) && !pandoc_table_header);
         return done();
     }
     if (is_footnote_definition(text)) {
@@ -1058,8 +1083,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         directly_after_pipe_table(parse) ||
         (directly_after_block(parse) && table_delimiter_cells(text).has_value());
     const bool over_table = paragraph_over_delimiter_row(source, line, end_line, limit);
-    const bool line_block =
-        indented && parse.options.pandoc_abbreviations && under_line_block_line(parse);
+    // Indentation pandoc reads otherwise stays: under a line block's line,
+    // and under the end of a processing instruction (see
+    // under_processing_instruction).
+    const bool line_block = indented && parse.options.pandoc_abbreviations &&
+                            (under_line_block_line(parse) || under_processing_instruction(parse));
     // A paragraph that opens with a marker only pandoc reads ("(x)", "b.")
     // is a list item there, whose lines and indentation pandoc reads as an
     // item's: written as read.
@@ -1312,8 +1340,16 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
         if (*outcome == MarkdownLineOutcome::SkipFile) {
             return std::move(parse.document);
         }
-        const std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
+        std::size_t raw_end = raw_html_left_open_end(parse, blocks_before, line_before);
         if (raw_end > parse.line) {
+            // Those lines may leave a <pre> element open themselves: the
+            // rest of the region is then written as read too.
+            if (leaves_pre_open(std::string_view(parse.source.text)
+                                    .substr(parse_line_start(parse, parse.line),
+                                            parse_line_start(parse, raw_end) -
+                                                parse_line_start(parse, parse.line)))) {
+                raw_end = parse.end_line;
+            }
             // Written like raw HTML that runs through blank lines: the
             // blanks that end its lines are content (in a <pre> element,
             // they show).

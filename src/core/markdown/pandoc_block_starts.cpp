@@ -78,6 +78,50 @@ bool opens_block_before_pandoc_table(std::string_view text) {
     return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
 }
 
+// The text after a block element's tag that opens the line, white space
+// aside, trimmed; or after a comment closed on the line, which pandoc reads
+// the same way. Nothing when the line opens with neither.
+std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
+    text = trim_unicode_white_space_start(text);
+    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
+    if (comment_end != 0 && comment_end != std::string_view::npos) {
+        return trim_unicode_white_space(text.substr(comment_end + 3));
+    }
+    if (!starts_with_block_element_tag(text)) {
+        return std::nullopt;
+    }
+    return trim_unicode_white_space(text.substr(text.find('>') + 1));
+}
+
+// Whether the lines right above, inside the block just read, are a line
+// block's: a line that opens one, and under it only lines that open with a
+// blank, which go on with it. Only that block's lines are looked at, so
+// every line is looked at once.
+bool under_line_block_lines(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line || !directly_after_block(parse) ||
+        parse.document.blocks.empty()) {
+        return false;
+    }
+    const std::uint64_t block_start = parse.document.blocks.back().start;
+    for (std::size_t g = parse.line;
+         g > parse.first_line && parse_line_start(parse, g - 1) >= block_start; --g) {
+        const std::string_view text = region_line_text(parse, g - 1);
+        if (opens_line_block(text)) {
+            return true;
+        }
+        if (text.empty() || (text[0] != ' ' && text[0] != '\t')) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether the text is one run of "=" or of "-".
+bool is_underline_run(std::string_view text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '-') &&
+           text.find_first_not_of(text[0]) == std::string_view::npos;
+}
+
 } // namespace
 
 bool under_line_block_line(const MarkdownParse& parse) {
@@ -87,10 +131,21 @@ bool under_line_block_line(const MarkdownParse& parse) {
     return opens_line_block(region_line_text(parse, parse.line - 1));
 }
 
+bool under_processing_instruction(const MarkdownParse& parse) {
+    return parse.line > parse.first_line && directly_after_block(parse) &&
+           trim_unicode_white_space_end(region_line_text(parse, parse.line - 1)).ends_with("?>");
+}
+
 bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
-    if (!parse.options.pandoc_abbreviations || !directly_after_list_or_quote(parse) ||
-        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
-            MarkdownBlockCategory::List) {
+    if (!parse.options.pandoc_abbreviations || !directly_after_block(parse) ||
+        parse.document.blocks.empty()) {
+        return false;
+    }
+    // Lines kept as read after a list (indented code here) may be an
+    // item's text to pandoc, its dash line included.
+    const MarkdownBlock& above_block = parse.document.blocks.back();
+    if (!is_markdown_category(above_block, MarkdownBlockCategory::List) &&
+        !(parse.after_list && is_markdown_category(above_block, MarkdownBlockCategory::Verbatim))) {
         return false;
     }
     const std::string_view above =
@@ -160,6 +215,21 @@ bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, 
         const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
         if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next)) ||
             next.starts_with('>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space(region_line_text(parse, i));
+        if (text.starts_with('-') && text.find_first_of(" \t") != std::string_view::npos &&
+            text.find_first_not_of("- \t") == std::string_view::npos &&
+            !is_blank_line(region_line_text(parse, i - 1))) {
             return true;
         }
     }
@@ -258,21 +328,28 @@ bool pandoc_simple_table_under_text(const MarkdownParse& parse, std::size_t line
 }
 
 bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
-    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
-        return false;
-    }
-    const std::string_view next = trim_spaces_and_tabs_end(parse_line_text(parse, line + 1));
-    return !next.empty() && (next[0] == '=' || next[0] == '-') &&
-           next.find_first_not_of(next[0]) == std::string_view::npos;
+    return parse.options.pandoc_abbreviations && line + 1 < parse.end_line &&
+           is_underline_run(trim_spaces_and_tabs_end(parse_line_text(parse, line + 1)));
+}
+
+bool quote_underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
+    return parse.options.pandoc_abbreviations && line + 1 < parse.end_line &&
+           is_underline_run(trim_unicode_white_space(parse_line_text(parse, line + 1)));
 }
 
 std::size_t continued_line_block_end(const MarkdownParse& parse) {
     const std::size_t line = parse.line;
-    if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
+    if (!parse.options.pandoc_abbreviations) {
+        return line;
+    }
+    const std::string_view first = region_line_text(parse, line);
+    const bool goes_on =
+        !first.empty() && (first[0] == ' ' || first[0] == '\t') && under_line_block_lines(parse);
+    if (!goes_on && !opens_line_block(first)) {
         return line;
     }
     std::size_t end = line + 1;
-    bool continued = false;
+    bool continued = goes_on;
     while (end < parse.end_line) {
         const std::string_view text = parse_line_text(parse, end);
         const bool blank_first = !text.empty() && (text[0] == ' ' || text[0] == '\t');
@@ -291,18 +368,12 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
         return line;
     }
     const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, line));
-    // A comment closed on its line, text after it, is read the same way.
-    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
-    if (comment_end != 0 && comment_end != std::string_view::npos) {
-        if (trim_unicode_white_space(text.substr(comment_end + 3)).empty()) {
-            return line;
-        }
-    } else if (!starts_with_block_element_tag(text)) {
+    const std::optional<std::string_view> after = after_pandoc_block_tag(text);
+    if (!after) {
         return line;
     }
-    const std::size_t tag_end = comment_end != 0 ? comment_end + 3 : text.find('>') + 1;
-    const std::string_view after = trim_unicode_white_space(text.substr(tag_end));
-    if (after.empty()) {
+    if (after->empty()) {
+        // A closed comment alone is no such line ("<!" is no "</").
         return text[1] == '/' ? line + 1 : line;
     }
     std::size_t end = line + 1;
@@ -349,6 +420,9 @@ bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
         return true;
     }
     const std::string_view fence = trim_unicode_white_space_start(text);
+    if (fence.size() != text.size()) {
+        return true; // pandoc opens no div after indentation
+    }
     return !pandoc_div_name(fence.substr(std::min(fence.find_first_not_of(':'), fence.size())));
 }
 
@@ -373,8 +447,7 @@ bool holds_block_element_tag(std::string_view text) {
     return false;
 }
 
-std::size_t pandoc_simple_table_end(MarkdownParse& parse) {
-    const std::size_t line = parse.line;
+std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line) {
     if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
         return line;
     }
@@ -467,8 +540,48 @@ bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
         return false;
     }
     const std::string_view text = std::string_view(parse.source.text).substr(block.start);
-    if (parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))) {
+    // A marker alone counts too: a "-" read here as an underline under a
+    // line block is an empty item to pandoc.
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (parse_list_marker(trim_unicode_white_space_start(first)) ||
+        is_lone_list_marker(trim_unicode_white_space(first))) {
         return true;
+    }
+    // Lines kept with indented code or raw HTML, left of the code's column,
+    // are blocks of their own to pandoc where the line above is no text it
+    // goes on with (a "-" under a line block): a marker there may open a
+    // list as well.
+    const std::string_view body = text.substr(0, block.end - block.start);
+    if (is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
+        for (std::size_t at = body.find('\n'); at != std::string_view::npos && at + 1 < body.size();
+             at = body.find('\n', at + 1)) {
+            const std::string_view line = body.substr(at + 1, body.find('\n', at + 1) - at - 1);
+            const std::size_t spaces = leading_spaces_up_to(line, 4);
+            if (spaces < 4 && (spaces == line.size() || line[spaces] != '\t') &&
+                (parse_list_marker(trim_unicode_white_space_start(line)) ||
+                 is_lone_list_marker(trim_unicode_white_space(line)))) {
+                return true;
+            }
+        }
+    }
+    // A line of the block that opens with a block element's tag ends any
+    // text above it to pandoc, and a marker after the tag opens a list
+    // ("$$\n</div>(x)"). Only the "<" bytes are visited, and the blanks
+    // right before each, once: a "<" after other text opens no tag line.
+    for (std::size_t at = body.find('<'); at != std::string_view::npos;
+         at = body.find('<', at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && (body[before - 1] == ' ' || body[before - 1] == '\t')) {
+            --before;
+        }
+        if (before > 0 && body[before - 1] != '\n') {
+            continue;
+        }
+        const std::optional<std::string_view> after =
+            after_pandoc_block_tag(body.substr(at, body.find('\n', at) - at));
+        if (after && (parse_list_marker(*after) || is_lone_list_marker(*after))) {
+            return true;
+        }
     }
     const std::string_view last =
         trim_unicode_white_space_end(text.substr(0, block.end - block.start));

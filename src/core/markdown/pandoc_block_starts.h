@@ -23,8 +23,16 @@ namespace tovrin {
 // and be read on its own ("(x)" then opens a list).
 bool under_line_block_line(const MarkdownParse& parse);
 
+// Whether the line above ends with the "?>" that closes a processing
+// instruction. Pandoc skips the indentation of the line under it in a way
+// that changes how it reads later lines (a comment opening a line after the
+// next blank line becomes a block of its own, not inline HTML in a
+// paragraph), so that indentation must stay.
+bool under_processing_instruction(const MarkdownParse& parse);
+
 // Whether, in a document pandoc reads, the current line stands right under
-// a list whose last line holds only dashes: under a line of an item's text
+// a list (or lines kept as read after a list) whose last line holds only
+// dashes: under a line of an item's text
 // pandoc reads them as a simple table's dash line, and the lines below as
 // its rows, lazy lines of the item that a rewrite would join.
 bool under_pandoc_dash_line_in_list(const MarkdownParse& parse);
@@ -49,6 +57,12 @@ bool list_under_pandoc_text(const MarkdownParse& parse);
 // the block included. Pandoc keeps such a break at the end of an item's
 // text, where the rewritten item drops it.
 bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, std::size_t end);
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds a line of dash runs with blanks between them ("- -") right
+// under a line with text: pandoc reads the two as a simple table's header
+// and dash line in the item, where this parser reads nested empty items.
+bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, std::size_t end);
 
 // Whether, in a document pandoc reads, the list block over lines [begin,
 // end) holds an empty bullet item that a rewrite would not write as read:
@@ -86,12 +100,18 @@ bool pandoc_simple_table_under_text(const MarkdownParse& parse, std::size_t line
 // line may start, a footnote included.
 bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
 
+// Whether, in a document pandoc reads, a quote's last line (`line`) is
+// underlined there: the next line holds only "=" or only "-", at any
+// indentation, which pandoc takes into the quote as a lazy line.
+bool quote_underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
+
 // In a document pandoc reads, the end of a line block that opens on the
-// current line and goes on over a line that opens with a blank; the current
-// line when there is no such block. Every such line, a line of blanks too,
-// is more of the line above to pandoc, whatever block it would start here
-// (a quote, a rule, a list item): written without its indentation, it
-// would end the line block. So the block is written as read.
+// current line and goes on over a line that opens with a blank, or that goes
+// on over the current line, right under a line block's line that another
+// block holds here; the current line when there is no such block. Every such line, a line of blanks
+// too, is more of the line above to pandoc, whatever block it would start here (a quote, a rule, a
+// list item): written without its indentation, it would end the line block. So the block is written
+// as read.
 std::size_t continued_line_block_end(const MarkdownParse& parse);
 
 // In a document pandoc reads, the end of the lines written as read from a
@@ -113,9 +133,10 @@ bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
                           const FenceOpener& opener);
 
 // Whether, in a document pandoc reads, a fenced div opener is text there:
-// what follows its colons is no div name ("::: a b"), or it stands right
-// under text it cannot interrupt. Its lines, to the closer, are then more
-// text to pandoc, which a rewrite of the blocks inside would change.
+// what follows its colons is no div name ("::: a b"), it is indented (pandoc
+// opens divs at the margin only), or it stands right under text it cannot
+// interrupt. Its lines, to the closer, are then more text to pandoc, which a
+// rewrite of the blocks inside would change.
 bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text);
 
 // The end of the lines written as read for a fence that pandoc reads as
@@ -129,19 +150,19 @@ std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closin
 // heading's text there.
 bool holds_block_element_tag(std::string_view text);
 
-// In a document pandoc reads, the end of a simple table that opens on the
-// current line: a header line, a dash line under it (see
-// is_pandoc_dash_line) and rows from the line under the dashes to the next
+// In a document pandoc reads, the end of a simple table that opens on line
+// `line`: a header line, a dash line under it (up to three spaces, then runs
+// of "-" with blanks between and after them) and rows from the line under the dashes to the next
 // blank line. Pandoc tries tables before indented code and rules, so the
 // header may be indented code here, or any text line; it reads a heading
 // instead where the dashes are one run at the margin, unless the header
 // holds a block tag, at which pandoc ends a heading's text (see
 // holds_block_element_tag). Its rows, cut at the dash runs' columns, would
-// change with any rewrite. The current line when there is no such table.
-std::size_t pandoc_simple_table_end(MarkdownParse& parse);
+// change with any rewrite. `line` when there is no such table.
+std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line);
 
 // In a document pandoc reads, the end of a multiline table without a header
-// that opens on the current line: a dash line (see is_pandoc_dash_line)
+// that opens on the current line: a dash line (as a simple table's)
 // that no bullet item opens, a line of text right under it and rows down
 // to the next dash line, which closes the table. Pandoc cuts the rows at
 // the dash runs' columns and aligns each column by where its text stands,
@@ -173,11 +194,12 @@ bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t lin
 
 // Whether, in a document pandoc reads, a block read here as other text
 // opens with a list marker that pandoc reads as an item ("(x)", "b.",
-// "#."), which the indented lines after it may go on with. So does a list
-// marker after the "?>" that ends a processing instruction: pandoc reads
-// the instruction as raw HTML and the rest of its line as a block of its
-// own. A rule of dashes ("- - -") opens none: pandoc takes it for a rule
-// before an item, and under text for more of that text.
+// "#.", a marker alone), which the indented lines after it may go on with.
+// So does a list marker after the "?>" that ends a processing instruction,
+// or after a block element's tag that opens a line of the block: pandoc
+// reads the instruction or the tag as raw HTML and the rest of its line as
+// a block of its own. A rule of dashes ("- - -") opens none: pandoc takes
+// it for a rule before an item, and under text for more of that text.
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block);
 
 // Whether pandoc reads a block of this kind, right under paragraph text, as

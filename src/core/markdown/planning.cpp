@@ -91,7 +91,7 @@ std::size_t follower_indent_of(std::string_view line) {
 // that item's last line, unless it starts an item of its own; after that
 // text, blank lines and the next line with text.
 ListFollower list_follower(const Source& source, const MarkdownBlock& block,
-                           std::uint64_t region_end) {
+                           std::uint64_t region_end, ListReader reader) {
     const auto content = [&](std::size_t line) { return line_content_text(source, line); };
     const auto in_region = [&](std::size_t line) {
         return line < source.lines.size() && source.lines[line].start < region_end;
@@ -109,7 +109,10 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
             if (is_item_line_before_blanks(content(index))) {
                 return follower;
             }
-            if (fenced_div_fence(content(index)).colon_count > 0) {
+            // Pandoc reads a div's fence there as more of the item's text,
+            // whatever follows it.
+            if (reader == ListReader::CommonMark &&
+                fenced_div_fence(content(index)).colon_count > 0) {
                 // To CommonMark the fence and the lines under it are text
                 // the item goes on with.
                 for (std::size_t k = index + 1;
@@ -212,12 +215,13 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         // again in the fragments nested in its items, nor in theirs.
         const TextAbsences absent = learn_absences(text, state.delimiters, source.absent);
         if (std::optional<std::vector<SourceLine>> lines = block_lines(source, block)) {
-            plan =
-                plan_list_block(text, std::move(*lines), list_follower(source, block, region_end),
-                                list_reader(scope), absent);
-        } else {
-            plan = plan_list_block(text, list_follower(source, block, region_end),
+            plan = plan_list_block(text, std::move(*lines),
+                                   list_follower(source, block, region_end, list_reader(scope)),
                                    list_reader(scope), absent);
+        } else {
+            plan =
+                plan_list_block(text, list_follower(source, block, region_end, list_reader(scope)),
+                                list_reader(scope), absent);
         }
         break;
     }
@@ -291,9 +295,9 @@ void render_into_slot(BlockPlanSlot& slot, PlanType type, const Source& source,
                       std::uint64_t opening_cut, bool write_ahead, bool gate_by_paragraph) {
     const std::string_view text = block_text(source, block);
     if (write_ahead && type == PlanType::List && long_enough_for_stretches(text)) {
-        std::optional<std::unique_ptr<RenderedText>> written =
-            write_list_in_stretches(text, list_follower(source, block, region_end), scope,
-                                    state.delimiters, &format_embedded_markdown, gate_by_paragraph);
+        std::optional<std::unique_ptr<RenderedText>> written = write_list_in_stretches(
+            text, list_follower(source, block, region_end, list_reader(scope)), scope,
+            state.delimiters, &format_embedded_markdown, gate_by_paragraph);
         if (written) {
             slot.rendered.reset();
             slot.written = std::move(*written);

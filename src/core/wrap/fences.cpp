@@ -40,7 +40,8 @@ CloserRun closer_run(std::string_view line) {
 } // namespace
 
 std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::size_t a,
-                                                   std::size_t limit, std::size_t colon_count) {
+                                                   std::size_t limit, std::size_t colon_count,
+                                                   bool at_margin) {
     if (a >= limit || limit > source.lines.size()) {
         internal_error("fenced div opener outside its region");
     }
@@ -82,6 +83,9 @@ std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::si
                     continue;
                 }
             }
+        }
+        if (at_margin && !line.starts_with(':')) {
+            continue;
         }
         const FencedDivFence fence = fenced_div_fence(line);
         if (fence.is_opener && fence.colon_count >= colon_count) {

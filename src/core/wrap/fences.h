@@ -16,10 +16,12 @@ namespace tovrin {
 // colon_count colons. Opening fences of at least colon_count colons nest;
 // a line of at least colon_count colons and nothing else (whitespace
 // trimmed) closes one level.
-// Pandoc's reading is this one with a count of three: every opener nests
-// and every line of three or more colons closes one level.
+// Pandoc's reading is this one with a count of three, at_margin set: every
+// opener nests and every line of three or more colons closes one level, and
+// only fences at the margin count (an indented one is text there).
 std::optional<std::size_t> fenced_div_closing_line(const Source& source, std::size_t a,
-                                                   std::size_t limit, std::size_t colon_count);
+                                                   std::size_t limit, std::size_t colon_count,
+                                                   bool at_margin);
 
 // The fewest colons of a div fence.
 inline constexpr std::size_t kFewestDivFenceColons = 3;

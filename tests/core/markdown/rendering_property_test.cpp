@@ -250,6 +250,8 @@ bool pandoc_installed() {
 // that cannot hold each other open. A footnote is rendered where it is
 // referenced: left to pandoc, notes would be numbered and gathered across
 // all the documents, and one document's notes would shift every later one.
+// A document pandoc refuses (metadata between "---" lines that is no YAML)
+// renders as a marker, so that the other documents of the run still count.
 constexpr std::string_view kPandocCaseFilter = R"(local function note(n)
   local html = pandoc.write(pandoc.Pandoc(n.content), "html")
   return pandoc.RawInline("html", "<span class=\"note\">" .. html .. "</span>")
@@ -257,7 +259,12 @@ end
 function CodeBlock(block)
   if block.classes[1] == "case" then
     local blocks = {pandoc.RawBlock("html", "<!-- tovrin-generated-case -->")}
-    local read = pandoc.Div(pandoc.read(block.text, "markdown").blocks)
+    local ok, doc = pcall(pandoc.read, block.text, "markdown")
+    if not ok then
+      table.insert(blocks, pandoc.RawBlock("html", "<p>(refused by pandoc)</p>"))
+      return blocks
+    end
+    local read = pandoc.Div(doc.blocks)
     for _, b in ipairs(pandoc.walk_block(read, {Note = note}).content) do
       table.insert(blocks, b)
     end

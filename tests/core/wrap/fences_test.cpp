@@ -41,16 +41,34 @@ TEST(FencedDivClosingLine, FollowsTheDepthOfFencesWithAtLeastTheOpenersColons) {
         const Source source = source_from_text(c.text);
         const FencedDivFence opener = fenced_div_fence(line_content_text(source, 0));
         ASSERT_TRUE(opener.is_opener) << c.text;
-        EXPECT_EQ(fenced_div_closing_line(source, 0, source.lines.size(), opener.colon_count),
-                  c.closing)
+        EXPECT_EQ(
+            fenced_div_closing_line(source, 0, source.lines.size(), opener.colon_count, false),
+            c.closing)
             << c.text;
     }
 }
 
+TEST(FencedDivClosingLine, AtTheMarginIndentedFencesNeitherCloseNorNest) {
+    const ClosingCase cases[] = {
+        {"::: a\ntext\n  :::\n:::\n", 3},
+        {"::: a\n  ::: b\n:::\n:::\n", 2},
+        {"::: a\ntext\n   :::\n", std::nullopt},
+        {"::: a\n\t:::\n", std::nullopt},
+    };
+    for (const ClosingCase& c : cases) {
+        const Source source = source_from_text(c.text);
+        EXPECT_EQ(fenced_div_closing_line(source, 0, source.lines.size(), 3, true), c.closing)
+            << c.text;
+    }
+    // Read at any indentation, the first indented fence closes.
+    const Source source = source_from_text("::: a\ntext\n  :::\n:::\n");
+    EXPECT_EQ(fenced_div_closing_line(source, 0, source.lines.size(), 3, false), 2U);
+}
+
 TEST(FencedDivClosingLine, ReadsNothingAtOrAfterTheRegionsEnd) {
     const Source source = source_from_text("::: a\ntext\n:::\n");
-    EXPECT_EQ(fenced_div_closing_line(source, 0, 2, 3), std::nullopt);
-    EXPECT_EQ(fenced_div_closing_line(source, 0, 3, 3), 2U);
+    EXPECT_EQ(fenced_div_closing_line(source, 0, 2, 3, false), std::nullopt);
+    EXPECT_EQ(fenced_div_closing_line(source, 0, 3, 3, false), 2U);
 }
 
 TEST(FencedDivClosingLine, ManyNestedOpenersThenTheirClosers) {
@@ -63,10 +81,10 @@ TEST(FencedDivClosingLine, ManyNestedOpenersThenTheirClosers) {
         text += ":::\n";
     }
     const Source source = source_from_text(std::move(text));
-    EXPECT_EQ(fenced_div_closing_line(source, 0, 2 * n, 3), 2 * n - 1);
-    EXPECT_EQ(fenced_div_closing_line(source, n - 1, 2 * n, 3), n);
+    EXPECT_EQ(fenced_div_closing_line(source, 0, 2 * n, 3, false), 2 * n - 1);
+    EXPECT_EQ(fenced_div_closing_line(source, n - 1, 2 * n, 3, false), n);
     // One closer short: unclosed.
-    EXPECT_EQ(fenced_div_closing_line(source, 0, 2 * n - 1, 3), std::nullopt);
+    EXPECT_EQ(fenced_div_closing_line(source, 0, 2 * n - 1, 3, false), std::nullopt);
 }
 
 TEST(FencedDivClosingLine, ManyUnclosedCodeFencesInsideADiv) {
@@ -79,7 +97,7 @@ TEST(FencedDivClosingLine, ManyUnclosedCodeFencesInsideADiv) {
     }
     text += ":::\n";
     const Source source = source_from_text(std::move(text));
-    EXPECT_EQ(fenced_div_closing_line(source, 0, n + 2, 3), n + 1);
+    EXPECT_EQ(fenced_div_closing_line(source, 0, n + 2, 3, false), n + 1);
 }
 
 TEST(CodeFenceClosingLine, NeedsTheSameCharacterAtLeastAsOftenAndNothingAfter) {
