@@ -6,6 +6,7 @@
 #include "core/wrap_mode.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +35,26 @@ std::shared_ptr<const Source> source_of(std::string_view text) {
 }
 
 // What the wrap renderer writes for the result, as the nested document of a
-// piece with no line prefix.
-std::string written(EmbeddedMarkdownResult result) {
+// piece behind an indentation of `indent` spaces.
+RenderedText rendered(EmbeddedMarkdownResult result, std::uint64_t indent) {
     WrapResult outer;
     WrapPiece piece;
     piece.kind = WrapPieceKind::NestedDocumentResult;
     piece.nested_document = std::make_unique<NestedDocumentPiece>();
-    piece.nested_document->line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 0, {}, {}};
+    piece.nested_document->line_prefix =
+        NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}};
     piece.nested_document->document = std::make_unique<EmbeddedMarkdownResult>(std::move(result));
     outer.pieces.push_back(std::move(piece));
     RenderedText out;
-    emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});
-    return out.text;
+    const std::optional<Diagnostic> error =
+        emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});
+    EXPECT_FALSE(error.has_value());
+    return out;
+}
+
+// The same with no line prefix, its text only.
+std::string written(EmbeddedMarkdownResult result) {
+    return rendered(std::move(result), 0).text;
 }
 
 std::vector<WrapPieceKind> piece_kinds(const WrapResult& result) {
@@ -210,18 +219,8 @@ TEST(EmbeddedMarkdown, NestedListsWrittenBehindTheirLevels) {
          "  - a b\n    - c d\n      > e f g\n      > h i j\n      > k\n", ""},
     };
     for (const Case& c : cases) {
-        WrapResult outer;
-        WrapPiece piece;
-        piece.kind = WrapPieceKind::NestedDocumentResult;
-        piece.nested_document = std::make_unique<NestedDocumentPiece>();
-        piece.nested_document->line_prefix =
-            NestedLinePrefix{NestedLinePrefixKind::Indent, 2, {}, {}};
-        piece.nested_document->document = std::make_unique<EmbeddedMarkdownResult>(
-            format_embedded_markdown(source_of(c.input), column_options(12), kPairs));
-        outer.pieces.push_back(std::move(piece));
-        RenderedText out;
-        ASSERT_FALSE(
-            emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document}).has_value());
+        const RenderedText out =
+            rendered(format_embedded_markdown(source_of(c.input), column_options(12), kPairs), 2);
         EXPECT_EQ(out.text, c.output) << c.name;
         std::string protected_text;
         for (const ByteRange& range : out.protected_ranges) {
