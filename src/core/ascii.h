@@ -86,9 +86,9 @@ constexpr std::size_t leading_spaces_up_to(std::string_view text, std::size_t li
 }
 
 // The number of space characters at the start of text. Runs of spaces are
-// stepped over sixteen bytes at a time where the target has SSE2 (every
-// x86-64 does), else eight: a list nested hundreds of levels deep has lines
-// of thousands of spaces, read again at every level.
+// stepped over sixty-four and then sixteen bytes at a time where the target
+// has SSE2 (every x86-64 does), else eight: a list nested hundreds of levels
+// deep has lines of thousands of spaces, read again at every level.
 constexpr std::size_t leading_spaces(std::string_view text) {
     const std::size_t size = text.size();
     std::size_t end = 0;
@@ -96,6 +96,30 @@ constexpr std::size_t leading_spaces(std::string_view text) {
         const char* data = text.data();
 #if defined(__SSE2__)
         const __m128i spaces = _mm_set1_epi8(' ');
+        // Most runs end in their first sixteen bytes, which are asked alone.
+        if (size >= 16) {
+            const auto same = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), spaces)));
+            if (same != 0xFFFFU) {
+                return static_cast<std::size_t>(std::countr_one(same));
+            }
+            end = 16;
+        }
+        // Past them, four blocks are compared and their answers joined: one
+        // test and one branch for sixty-four bytes. The block that ends the
+        // run is found by the loop after.
+        for (; end + 64 <= size; end += 64) {
+            const auto* blocks = reinterpret_cast<const __m128i*>(data + end);
+            const __m128i first =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(blocks), spaces),
+                              _mm_cmpeq_epi8(_mm_loadu_si128(blocks + 1), spaces));
+            const __m128i second =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(blocks + 2), spaces),
+                              _mm_cmpeq_epi8(_mm_loadu_si128(blocks + 3), spaces));
+            if (_mm_movemask_epi8(_mm_and_si128(first, second)) != 0xFFFF) {
+                break;
+            }
+        }
         for (; end + 16 <= size; end += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
             const auto same =

@@ -96,7 +96,9 @@ TEST(AsciiTrim, KeepsPointingIntoTheText) {
 // around those steps, ended by text, a TAB or the end, counts exactly.
 TEST(AsciiLeadingSpaces, CountsRunsOfEveryLength) {
     static_assert(leading_spaces("  a") == 2);
-    for (std::size_t run = 0; run <= 40; ++run) {
+    // Past the first sixteen, by sixty-four and sixteen: runs up to 200
+    // end in every block of both steps.
+    for (std::size_t run = 0; run <= 200; ++run) {
         for (const std::string_view after : {"", "x", "\t", " \t", "\xC2\xA0"}) {
             const std::string text = std::string(run, ' ') + std::string(after) + "    ";
             const std::size_t expected = after.starts_with(' ') ? run + 1 : run;

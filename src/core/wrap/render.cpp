@@ -224,9 +224,140 @@ std::optional<Diagnostic> emit_leaving_holes(const EmbeddedMarkdownResult& docum
     return emit_wrap_plan(document.pieces, source_text, nested, collecting);
 }
 
+// Appends text[start, end) to writer behind an indentation of `width`
+// spaces, as write_prefixed_lines writes the whole text behind an Indent
+// prefix: the spaces go before every line that starts in the stretch and
+// holds content. `line_start` tells whether the stretch starts a line of the
+// whole text (its start, or after a line break); the answer for its end is
+// returned. Sets no end mark.
+bool write_indented_stretch(RenderedText& writer, std::size_t width, std::string_view text,
+                            const std::vector<ByteRange>& ranges, std::size_t start,
+                            std::size_t end, bool line_start) {
+    std::size_t at = start;
+    while (at < end) {
+        const std::size_t brk = find_line_break(text, at);
+        std::size_t line_end = end;
+        if (brk < end) {
+            const bool crlf = text[brk] == '\r' && brk + 1 < end && text[brk + 1] == '\n';
+            line_end = brk + (crlf ? 2 : 1);
+        }
+        // A line with no content opens with its line break; the byte after a
+        // "\r" is a "\n" when the two make one break.
+        if (line_start && text[at] != '\n' && text[at] != '\r') {
+            writer.text.append(width, ' ');
+        }
+        copy_source_with_ranges(writer, text, ranges, at, line_end);
+        line_start = text[line_end - 1] == '\n' || text[line_end - 1] == '\r';
+        at = line_end;
+    }
+    return line_start;
+}
+
+// Where a document behind an indentation is written straight into the
+// writer, the documents it put off with it: what write_prefixed_lines
+// would have made of the document with its holes filled, tracked as it is
+// written so that the writer's end mark comes out the same.
+struct IndentedWrite {
+    std::size_t width = 0;
+    bool line_start = true;    // the text so far ends a line, or is empty
+    bool empty = true;         // nothing written yet
+    bool mark_at_end = true;   // the text's end mark stands at its end
+    std::size_t mark_seen = 0; // the document's own end mark as last seen
+};
+
+constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);
+
+// Writes the document's own text up to `end` behind the indentation, its end
+// mark when that was set since the last hole.
+void write_own_text(IndentedWrite& state, const RenderedText& nested, std::size_t position,
+                    std::size_t end, std::size_t end_mark, RenderedText& writer) {
+    if (end > position) {
+        state.line_start =
+            write_indented_stretch(writer, state.width, nested.text, nested.protected_ranges,
+                                   position, end, state.line_start);
+        state.empty = false;
+        state.mark_at_end = false;
+    }
+    if (end_mark != state.mark_seen) {
+        state.mark_at_end = end_mark == end;
+        state.mark_seen = end_mark;
+    }
+}
+
+// Writes a put-off document in its hole behind the indentation. Behind an
+// indentation of its own and starting a line, it is written straight into
+// the writer behind both; otherwise into a buffer first.
+std::optional<Diagnostic> write_indented_hole(IndentedWrite& state, NestedHole hole,
+                                              RenderedText& writer) {
+    if (hole.prefix.kind == NestedLinePrefixKind::Indent && state.line_start) {
+        const std::size_t mark_before = writer.end_mark;
+        const std::size_t size_before = writer.text.size();
+        writer.end_mark = kNoMark;
+        hole.prefix.width += state.width;
+        if (auto error = write_deferred_document(std::move(hole), writer)) {
+            return error;
+        }
+        const bool marked = writer.end_mark != kNoMark;
+        writer.end_mark = mark_before;
+        if (writer.text.size() > size_before) {
+            state.empty = false;
+            state.line_start = writer.text.back() == '\n' || writer.text.back() == '\r';
+            state.mark_at_end = false;
+        }
+        // Written behind an indentation, the document marks its end if at all.
+        state.mark_at_end = state.mark_at_end || marked;
+        return std::nullopt;
+    }
+    RenderedText buffer;
+    buffer.end_mark = kNoMark;
+    if (auto error = write_deferred_document(std::move(hole), buffer)) {
+        return error;
+    }
+    if (!buffer.text.empty()) {
+        state.line_start =
+            write_indented_stretch(writer, state.width, buffer.text, buffer.protected_ranges, 0,
+                                   buffer.text.size(), state.line_start);
+        state.empty = false;
+        state.mark_at_end = false;
+    }
+    if (buffer.end_mark != kNoMark) {
+        state.mark_at_end = buffer.end_mark == buffer.text.size();
+    }
+    return std::nullopt;
+}
+
+// Writes a document with its holes behind an indentation of `width` spaces,
+// as filling its holes and writing it behind an Indent prefix would, without
+// the copy of everything nested in it that this takes at every level: a
+// list nested hundreds of levels deep is written once.
+std::optional<Diagnostic> write_indented_with_holes(const RenderedText& nested,
+                                                    std::vector<NestedHole>& holes,
+                                                    std::size_t width, RenderedText& writer) {
+    std::vector<NestedHole> pending = std::move(holes);
+    holes.clear();
+    IndentedWrite state;
+    state.width = width;
+    std::size_t position = 0;
+    for (NestedHole& hole : pending) {
+        write_own_text(state, nested, position, hole.at, hole.mark_before, writer);
+        position = hole.at;
+        if (auto error = write_indented_hole(state, std::move(hole), writer)) {
+            return error;
+        }
+    }
+    write_own_text(state, nested, position, nested.text.size(), nested.end_mark, writer);
+    if (!state.empty && state.mark_at_end) {
+        writer.end_mark = writer.text.size();
+    }
+    return std::nullopt;
+}
+
 // Fills the holes of a written document and writes it behind its prefix.
 std::optional<Diagnostic> write_with_holes(RenderedText& nested, std::vector<NestedHole>& holes,
                                            const NestedLinePrefix& prefix, RenderedText& writer) {
+    if (prefix.kind == NestedLinePrefixKind::Indent && !holes.empty()) {
+        return write_indented_with_holes(nested, holes, prefix.width, writer);
+    }
     if (auto error = fill_holes(nested, holes)) {
         return error;
     }

@@ -6,6 +6,7 @@
 #include "core/wrap_mode.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +35,26 @@ std::shared_ptr<const Source> source_of(std::string_view text) {
 }
 
 // What the wrap renderer writes for the result, as the nested document of a
-// piece with no line prefix.
-std::string written(EmbeddedMarkdownResult result) {
+// piece behind an indentation of `indent` spaces.
+RenderedText rendered(EmbeddedMarkdownResult result, std::uint64_t indent) {
     WrapResult outer;
     WrapPiece piece;
     piece.kind = WrapPieceKind::NestedDocumentResult;
     piece.nested_document = std::make_unique<NestedDocumentPiece>();
-    piece.nested_document->line_prefix = NestedLinePrefix{NestedLinePrefixKind::Indent, 0, {}, {}};
+    piece.nested_document->line_prefix =
+        NestedLinePrefix{NestedLinePrefixKind::Indent, indent, {}, {}};
     piece.nested_document->document = std::make_unique<EmbeddedMarkdownResult>(std::move(result));
     outer.pieces.push_back(std::move(piece));
     RenderedText out;
-    emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});
-    return out.text;
+    const std::optional<Diagnostic> error =
+        emit_wrap_plan(outer, "", out, NestedEmission{nullptr, 1, &emit_document});
+    EXPECT_FALSE(error.has_value());
+    return out;
+}
+
+// The same with no line prefix, its text only.
+std::string written(EmbeddedMarkdownResult result) {
+    return rendered(std::move(result), 0).text;
 }
 
 std::vector<WrapPieceKind> piece_kinds(const WrapResult& result) {
@@ -173,6 +182,52 @@ TEST(EmbeddedMarkdown, TemplatePairsProtectTheirTags) {
     EmbeddedMarkdownResult result =
         format_embedded_markdown(source_of("aa <% x y z %> bb\n"), column_options(6), pairs);
     EXPECT_EQ(written(std::move(result)), "aa\n<% x y z %>\nbb\n");
+}
+
+// Lists nested in items are formatted when their level is written and
+// written behind the indentation of every level above them at once; what
+// comes out is what writing each level behind its own indentation gives:
+// blank lines bare, text after a nested list, quotes and code in items,
+// CRLF, and a last line without a line break. Code keeps its trailing
+// blanks protected.
+TEST(EmbeddedMarkdown, NestedListsWrittenBehindTheirLevels) {
+    struct Case {
+        const char* name;
+        std::string_view input;
+        std::string_view output;
+        std::string_view protected_text; // the protected ranges, each in brackets
+    };
+    const Case cases[] = {
+        {"three levels and text after each",
+         "* a b c d\n  * e f g h\n    * i j k l\n\n    m n o p\n\n  q r s t\n* u\n",
+         "  - a b c d\n    - e f g h\n      - i j k\n        l\n\n      m n o p\n\n    q r s "
+         "t\n  - u\n",
+         ""},
+        {"code with trailing blanks three levels in",
+         "* a\n  * b\n    * c\n\n      ```\n      x  \n      ```\n\n  d e f g h\n",
+         "  - a\n    - b\n      - c\n\n        ```\n        x  \n        ```\n\n    d e f g h\n",
+         "[x  \n]"},
+        {"CRLF", "* a b c d\r\n  * e f g h\r\n\r\n    i j k l\r\n",
+         "  - a b c d\r\n    - e f g h\r\n\r\n      i j k l\r\n", ""},
+        {"no line break at the end", "* a b c d\n  * e f g h\n    * i j k l",
+         "  - a b c d\n    - e f g h\n      - i j k\n        l\n", ""},
+        {"a quote under an item's text", "* a b\n  * c d\n    > e f g h i j k\n\n  l\n",
+         "  - a b\n    - c d\n      > e f g\n      > h i j\n      > k\n\n    l\n", ""},
+        {"a paragraph without a line break at the end", "* a b\n  * c d\n\n    e f g h i j k",
+         "  - a b\n    - c d\n\n      e f g h\n      i j k\n", ""},
+        {"a quote without a line break at the end", "* a b\n  * c d\n    > e f g h i j k",
+         "  - a b\n    - c d\n      > e f g\n      > h i j\n      > k\n", ""},
+    };
+    for (const Case& c : cases) {
+        const RenderedText out =
+            rendered(format_embedded_markdown(source_of(c.input), column_options(12), kPairs), 2);
+        EXPECT_EQ(out.text, c.output) << c.name;
+        std::string protected_text;
+        for (const ByteRange& range : out.protected_ranges) {
+            protected_text += "[" + out.text.substr(range.start, range.end - range.start) + "]";
+        }
+        EXPECT_EQ(protected_text, c.protected_text) << c.name;
+    }
 }
 
 TEST(EmbeddedMarkdown, DeepNestingStopsAtTheBound) {
