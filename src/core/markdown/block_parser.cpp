@@ -511,6 +511,16 @@ bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
     return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
 }
 
+// Whether, in a document pandoc reads, a paragraph on the current line opens
+// the file with "%", after indentation or not: at the file's first byte
+// pandoc reads such lines as a title block (title, authors, date), which
+// filling would merge, and written without the indentation they would
+// become one.
+bool opens_pandoc_title_block(const MarkdownParse& parse, std::string_view text) {
+    return parse.options.pandoc_abbreviations && parse_line_start(parse, parse.line) == 0 &&
+           trim_unicode_white_space_start(text).starts_with('%');
+}
+
 bool follows_open_text(const MarkdownParse& parse);
 bool follows_pandoc_text(const MarkdownParse& parse);
 bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line);
@@ -1661,6 +1671,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                      !(indented && parse.after_list) && !under_table && !over_table &&
                          !line_block && !pandoc_item && !under_pandoc_dash_line_in_list(parse) &&
+                         !opens_pandoc_title_block(parse, text) &&
                          !holds_template_tag_line(source, line, end_line) &&
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
                          !note_marker_in_pandoc_note_text(parse, line, end_line));
