@@ -1,9 +1,11 @@
 #include "core/markdown/parse_state.h"
 
 #include "core/internal_error.h"
+#include "core/lines.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tovrin {
 
@@ -51,6 +53,55 @@ std::uint32_t take_block_state(MarkdownParse& parse, DirectiveTargetKind target)
 
 Diagnostic parse_error_at(const MarkdownParse& parse, std::uint64_t offset, std::string message) {
     return diagnostic_at_offset(parse.source, offset, std::move(message));
+}
+
+bool directly_after_block(const MarkdownParse& parse) {
+    return parse.line > parse.first_line && !is_blank_line(parse_line_text(parse, parse.line - 1));
+}
+
+bool directly_after_list_or_quote(const MarkdownParse& parse) {
+    if (!directly_after_block(parse) || parse.document.blocks.empty() ||
+        parse.document.blocks.back().category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    const auto category =
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
+    return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
+}
+
+std::size_t text_run_end(MarkdownParse& parse, std::size_t line) {
+    // The last run found is kept: lists one line apart ask for the same run.
+    auto& [first, end] = parse.last_text_run;
+    if (line < first || line > end) {
+        first = line;
+        end = line;
+        while (end < parse.end_line && !is_blank_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+    }
+    return end;
+}
+
+bool follows_open_text(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line)) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(blocks.back().category.category)) {
+    case MarkdownBlockCategory::SetextHeading:
+        return blocks.back().end == parse.open_heading_end;
+    case MarkdownBlockCategory::Blank:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::ThematicBreak:
+    case MarkdownBlockCategory::CodeFence:
+    case MarkdownBlockCategory::FencedDiv:
+    case MarkdownBlockCategory::FrontMatter:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::DirectiveComment:
+        return false;
+    default:
+        return true;
+    }
 }
 
 } // namespace tovrin

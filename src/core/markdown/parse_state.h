@@ -1,6 +1,7 @@
 // The working state of one Markdown block parse, shared by the modules that
 // read its lines: the document being built, the directive tracker of the
-// region, and where the parse stands in the line table.
+// region, where the parse stands in the line table and what the blocks read
+// so far leave right above the current line.
 #pragma once
 
 #include "core/diagnostic.h"
@@ -87,5 +88,24 @@ std::uint32_t take_block_state(MarkdownParse& parse, DirectiveTargetKind target)
 
 // An error of the parse at a byte offset of the source.
 Diagnostic parse_error_at(const MarkdownParse& parse, std::uint64_t offset, std::string message);
+
+// Whether the line above the current one, inside the region, holds text:
+// whatever block it ends (a shortcode may stop before its line does), the
+// current line sits directly under it.
+bool directly_after_block(const MarkdownParse& parse);
+
+// Whether the current line stands directly under a list or a block quote.
+bool directly_after_list_or_quote(const MarkdownParse& parse);
+
+// Whether the block right before the current line (no blank line between)
+// is one whose last line a following text line could continue: anything
+// but a blank line, a heading, a break, a closed fence or div, front matter
+// or a comment. A setext heading written as read for continuing such text
+// may leave it open (see open_heading_end).
+bool follows_open_text(const MarkdownParse& parse);
+
+// The end of the lines with text from `line` on (a blank line or the
+// region's end): pandoc goes on with a list item's text over them.
+std::size_t text_run_end(MarkdownParse& parse, std::size_t line);
 
 } // namespace tovrin

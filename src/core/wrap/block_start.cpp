@@ -259,6 +259,17 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
     return heading;
 }
 
+bool is_indented_code_line(std::string_view text) {
+    std::size_t spaces = 0;
+    while (spaces < text.size() && spaces < 3 && text[spaces] == ' ') {
+        ++spaces;
+    }
+    if (spaces < text.size() && text[spaces] == '\t') {
+        return true;
+    }
+    return spaces == 3 && text.size() > 3 && text[3] == ' ';
+}
+
 bool is_thematic_break(std::string_view line) {
     while (line.substr(0, 3) == "\xEF\xBB\xBF") {
         line.remove_prefix(3);

@@ -77,6 +77,10 @@ std::optional<AtxHeading> parse_atx_heading(const Source& source, std::size_t li
 // between them, after any leading U+FEFF characters; no indentation limit.
 bool is_thematic_break(std::string_view line);
 
+// Indented code: a TAB first, 1 to 3 spaces and a TAB, or three spaces and
+// a fourth space or TAB.
+bool is_indented_code_line(std::string_view text);
+
 struct FencedDivFence {
     bool is_opener = false;      // ":::" followed by something other than colons
     std::size_t colon_count = 0; // 0 when the line is no fence at all

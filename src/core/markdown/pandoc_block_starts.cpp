@@ -1,0 +1,505 @@
+#include "core/markdown/pandoc_block_starts.h"
+
+#include "core/ascii.h"
+#include "core/lines.h"
+#include "core/markdown/fence_info.h"
+#include "core/unicode.h"
+#include "core/wrap/fences.h"
+#include "core/wrap/multiline_start.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tovrin {
+
+namespace {
+
+// Whether the line above holds a block element's tag alone ("<div
+// class=x>", "</div>") or a div's closing fence (":::"), whose opener may
+// stand in lines read here as raw HTML: pandoc ends a block with such a
+// line, so the current line starts a block there, not more text.
+bool under_block_tag_line(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line) {
+        return false;
+    }
+    const std::string_view above =
+        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    const FencedDivFence fence = fenced_div_fence(above);
+    return (fence.colon_count > 0 && !fence.is_opener) ||
+           (starts_with_block_element_tag(above) && above.find('>') + 1 == above.size());
+}
+
+// Whether what follows a fenced div opener's colons is a div's name to
+// pandoc: an attribute list or one word, then only blanks and colons.
+bool pandoc_div_name(std::string_view rest) {
+    const auto only_closing_colons = [](std::string_view after) {
+        after = trim_spaces_and_tabs(after);
+        after.remove_prefix(std::min(after.find_first_not_of(':'), after.size()));
+        return trim_spaces_and_tabs(after).empty();
+    };
+    rest = trim_spaces_and_tabs(rest);
+    if (rest.starts_with('{')) {
+        // Read as attributes, the list must end the name ("{.a} b" is text).
+        const std::size_t close = rest.find('}');
+        if (close != std::string_view::npos) {
+            return only_closing_colons(rest.substr(close + 1));
+        }
+    }
+    const std::size_t word_end = std::min(rest.find_first_of(" \t"), rest.size());
+    return word_end > 0 && only_closing_colons(rest.substr(word_end));
+}
+
+// Whether a line is a simple table's dash line to pandoc: up to three
+// spaces, then runs of "-" with blanks between and after them ("- -",
+// " ---", "--- --").
+bool is_pandoc_dash_line(std::string_view text) {
+    const std::size_t spaces = leading_spaces(text);
+    if (spaces > 3 || spaces == text.size() || text[spaces] != '-') {
+        return false;
+    }
+    return text.find_first_not_of("- \t", spaces) == std::string_view::npos;
+}
+
+// Whether pandoc reads the line as the start of a block that it tries
+// before a table: a bullet item, an ATX heading, a code fence or a div.
+bool opens_block_before_pandoc_table(std::string_view text) {
+    if (leading_spaces(text) > 3) {
+        return false;
+    }
+    const std::string_view rest = trim_unicode_white_space_start(text);
+    const bool bullet = !rest.empty() && is_bullet_marker(rest[0]) &&
+                        (rest.size() == 1 || rest[1] == ' ' || rest[1] == '\t') &&
+                        !is_thematic_break(text);
+    const std::size_t hashes = std::min(rest.find_first_not_of('#'), rest.size());
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
+    return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
+}
+
+} // namespace
+
+bool under_line_block_line(const MarkdownParse& parse) {
+    if (parse.line == parse.first_line || !directly_after_block(parse)) {
+        return false;
+    }
+    return opens_line_block(region_line_text(parse, parse.line - 1));
+}
+
+bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
+    if (!parse.options.pandoc_abbreviations || !directly_after_list_or_quote(parse) ||
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
+            MarkdownBlockCategory::List) {
+        return false;
+    }
+    const std::string_view above =
+        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
+}
+
+bool opens_pandoc_title_block(const MarkdownParse& parse, std::string_view text) {
+    return parse.options.pandoc_abbreviations && parse_line_start(parse, parse.line) == 0 &&
+           trim_unicode_white_space_start(text).starts_with('%');
+}
+
+bool follows_pandoc_text(const MarkdownParse& parse) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_open_text(parse)) {
+        return true;
+    }
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (!blocks.empty() && blocks.back().end == parse.pandoc_text_end &&
+        blocks.back().end == parse_line_start(parse, parse.line)) {
+        return true;
+    }
+    if (blocks.empty() || blocks.back().end != parse_line_start(parse, parse.line) ||
+        blocks.back().category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    const MarkdownBlock& above = blocks.back();
+    switch (static_cast<MarkdownBlockCategory>(above.category.category)) {
+    case MarkdownBlockCategory::HtmlComment:
+        return !trim_unicode_white_space(std::string_view(parse.source.text)
+                                             .substr(above.start, above.end - above.start))
+                    .ends_with("-->");
+    case MarkdownBlockCategory::AtxHeading: {
+        if (blocks.size() < 2) {
+            return false;
+        }
+        const MarkdownBlock& before = blocks[blocks.size() - 2];
+        return before.end == above.start &&
+               !(before.category.family == BlockFamily::Markdown &&
+                 before.category.category ==
+                     static_cast<std::uint8_t>(MarkdownBlockCategory::Blank));
+    }
+    default:
+        return false;
+    }
+}
+
+bool list_under_pandoc_text(const MarkdownParse& parse) {
+    if (!follows_pandoc_text(parse)) {
+        return false;
+    }
+    const MarkdownBlock& above = parse.document.blocks.back();
+    return above.end == parse.pandoc_text_end ||
+           static_cast<MarkdownBlockCategory>(above.category.category) !=
+               MarkdownBlockCategory::List;
+}
+
+bool hard_break_over_pandoc_item(const MarkdownParse& parse, std::size_t begin, std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const std::size_t last = std::min(end + 1, parse.end_line);
+    for (std::size_t i = begin; i + 1 < last; ++i) {
+        const std::string_view text = parse_line_text(parse, i);
+        if (!text.ends_with("  ") || is_blank_line(text)) {
+            continue;
+        }
+        // A ">" line there is no quote to pandoc but more of the item's
+        // text, which the break goes on into.
+        const std::string_view next = trim_unicode_white_space_start(parse_line_text(parse, i + 1));
+        if (parse_list_marker(next) || is_lone_list_marker(trim_unicode_white_space(next)) ||
+            next.starts_with('>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t begin,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, i));
+        const std::string_view marker = trim_spaces_and_tabs_end(text);
+        if (marker.size() == 1 && is_bullet_marker(marker[0]) &&
+            (marker[0] != '-' || text.size() != 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_t block_end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const std::size_t end = text_run_end(parse, block_end);
+    // After a marker line the walk goes on the same way whatever came
+    // before it, so its answer from there is kept for the next list of the
+    // same run of lines: lists one line apart would each walk the whole
+    // run otherwise.
+    std::vector<std::uint64_t>& known = parse.pandoc_moves_after_marker;
+    std::vector<std::size_t> markers;
+    const auto answer = [&](bool moves) {
+        for (const std::size_t marker : markers) {
+            known[marker] = (static_cast<std::uint64_t>(end) << 1 | (moves ? 1 : 0)) + 1;
+        }
+        return moves;
+    };
+    std::size_t narrowed = 0; // the column one blank after the last marker
+    std::size_t read = 0;     // the column of that item's text as read
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        if (is_blank_line(line)) {
+            continue;
+        }
+        const std::string_view trimmed = trim_unicode_white_space(line);
+        if (i > begin && !is_blank_line(region_line_text(parse, i - 1)) &&
+            is_lone_list_marker(trimmed)) {
+            return answer(true);
+        }
+        const std::size_t column = indent_columns(line);
+        if (column >= narrowed && column < read) {
+            return answer(true);
+        }
+        const std::string_view text = trim_unicode_white_space_start(line);
+        if (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            if (known.size() <= i) {
+                known.resize(parse.end_line, 0);
+            }
+            if (known[i] != 0 && (known[i] - 1) >> 1 == end) {
+                return answer(((known[i] - 1) & 1) != 0);
+            }
+            markers.push_back(i);
+            narrowed = column + *marker + 1;
+            read = narrowed;
+            const std::string_view after = text.substr(*marker);
+            const std::size_t blanks = after.find_first_not_of(" \t");
+            if (blanks != std::string_view::npos && blanks > 1) {
+                read = column + *marker + indent_columns(after);
+            }
+        }
+    }
+    return answer(false);
+}
+
+bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    const auto indented = [&](std::size_t index) {
+        const std::string_view text = region_line_text(parse, index);
+        return trim_unicode_white_space_start(text).size() != text.size();
+    };
+    return indented(line) || indented(line + 1);
+}
+
+bool pandoc_simple_table_under_text(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view underline = region_line_text(parse, line + 1);
+    const std::string_view dashes = trim_unicode_white_space(underline);
+    return trim_unicode_white_space_start(underline).size() != underline.size() &&
+           !dashes.empty() && dashes.find_first_not_of('-') == std::string_view::npos;
+}
+
+bool underlined_for_pandoc(const MarkdownParse& parse, std::size_t line) {
+    if (!parse.options.pandoc_abbreviations || line + 1 >= parse.end_line) {
+        return false;
+    }
+    const std::string_view next = trim_spaces_and_tabs_end(parse_line_text(parse, line + 1));
+    return !next.empty() && (next[0] == '=' || next[0] == '-') &&
+           next.find_first_not_of(next[0]) == std::string_view::npos;
+}
+
+std::size_t continued_line_block_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || !opens_line_block(region_line_text(parse, line))) {
+        return line;
+    }
+    std::size_t end = line + 1;
+    bool continued = false;
+    while (end < parse.end_line) {
+        const std::string_view text = parse_line_text(parse, end);
+        const bool blank_first = !text.empty() && (text[0] == ' ' || text[0] == '\t');
+        if (!blank_first && !opens_line_block(text)) {
+            break;
+        }
+        continued = continued || blank_first;
+        ++end;
+    }
+    return continued ? end : line;
+}
+
+std::size_t pandoc_block_tag_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations) {
+        return line;
+    }
+    const std::string_view text = trim_unicode_white_space_start(region_line_text(parse, line));
+    // A comment closed on its line, text after it, is read the same way.
+    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
+    if (comment_end != 0 && comment_end != std::string_view::npos) {
+        if (trim_unicode_white_space(text.substr(comment_end + 3)).empty()) {
+            return line;
+        }
+    } else if (!starts_with_block_element_tag(text)) {
+        return line;
+    }
+    const std::size_t tag_end = comment_end != 0 ? comment_end + 3 : text.find('>') + 1;
+    const std::string_view after = trim_unicode_white_space(text.substr(tag_end));
+    if (after.empty()) {
+        return text[1] == '/' ? line + 1 : line;
+    }
+    std::size_t end = line + 1;
+    bool after_blank = false;
+    for (; end < parse.end_line; ++end) {
+        const std::string_view next = parse_line_text(parse, end);
+        if (is_blank_line(next)) {
+            after_blank = true;
+            continue;
+        }
+        if (after_blank && indent_columns(next) == 0) {
+            break;
+        }
+        after_blank = false;
+    }
+    // Blank lines at the end are no part of the block.
+    while (end > line + 1 && is_blank_line(parse_line_text(parse, end - 1))) {
+        --end;
+    }
+    return end;
+}
+
+bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
+                          const FenceOpener& opener) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (opener.fence_char == '~' && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+        return true;
+    }
+    const std::optional<std::string_view> info = fence_info(text);
+    if (!info) {
+        return false;
+    }
+    const std::string_view words = trim_unicode_white_space(*info);
+    return !words.starts_with('{') && words.find_first_of(" \t") != std::string_view::npos;
+}
+
+bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    if (follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+        return true;
+    }
+    const std::string_view fence = trim_unicode_white_space_start(text);
+    return !pandoc_div_name(fence.substr(std::min(fence.find_first_not_of(':'), fence.size())));
+}
+
+std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closing) {
+    const std::optional<FenceOpener> closer = fence_opener(parse_line_text(parse, closing));
+    if (closer && closer->fence_char == '`') {
+        if (const std::optional<std::size_t> next =
+                code_fence_closing_line(parse.source, closing, parse.end_line, *closer)) {
+            return *next + 1;
+        }
+    }
+    return closing + 1;
+}
+
+bool holds_block_element_tag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (opens_block_element(text.substr(at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t pandoc_simple_table_end(MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view header = region_line_text(parse, line);
+    const std::string_view dashes = parse_line_text(parse, line + 1);
+    if (!is_pandoc_dash_line(dashes) || is_blank_line(parse_line_text(parse, line + 2))) {
+        return line;
+    }
+    // A table read here as well is formatted as one.
+    if (is_simple_table_start(parse.source, line, parse.end_line) &&
+        !is_indented_code_line(header)) {
+        return line;
+    }
+    if (!holds_block_element_tag(header)) {
+        const bool underline =
+            !dashes.starts_with(' ') &&
+            trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
+            trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
+        if (underline || opens_block_before_pandoc_table(header)) {
+            return line;
+        }
+    }
+    return text_run_end(parse, line + 2);
+}
+
+std::size_t pandoc_multiline_table_end(const MarkdownParse& parse) {
+    const std::size_t line = parse.line;
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view opener = region_line_text(parse, line);
+    if (!is_pandoc_dash_line(opener) || opens_block_before_pandoc_table(opener) ||
+        is_blank_line(parse_line_text(parse, line + 1))) {
+        return line;
+    }
+    for (std::size_t row = line + 1; row < parse.end_line; ++row) {
+        const std::string_view text = parse_line_text(parse, row);
+        if (fence_opener(text)) {
+            return line;
+        }
+        if (is_pandoc_dash_line(text)) {
+            return row == line + 1 ? line : row + 1;
+        }
+    }
+    return line;
+}
+
+bool paragraph_over_quoted_underline(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    if (!parse.options.pandoc_abbreviations || end >= parse.end_line ||
+        !directly_after_list_or_quote(parse) ||
+        !trim_unicode_white_space(region_line_text(parse, line - 1)).ends_with('>')) {
+        return false;
+    }
+    const std::string_view below = trim_unicode_white_space(parse_line_text(parse, end));
+    if (!below.starts_with('>')) {
+        return false;
+    }
+    const std::string_view content = trim_unicode_white_space(below.substr(1));
+    return !content.empty() && (content[0] == '-' || content[0] == '=') &&
+           content.find_first_not_of(content[0]) == std::string_view::npos;
+}
+
+bool holds_note_marker(const MarkdownParse& parse, std::size_t begin, std::size_t end,
+                       std::size_t skip) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view text = region_line_text(parse, i);
+        if (text.find("[^", i == begin ? std::min(skip, text.size()) : 0) !=
+            std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line,
+                                     std::size_t end) {
+    return parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+           !parse.document.blocks.empty() &&
+           is_markdown_category(parse.document.blocks.back(),
+                                MarkdownBlockCategory::FootnoteDefinition) &&
+           holds_note_marker(parse, line, end, 0);
+}
+
+bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
+    if (!parse.options.pandoc_abbreviations || block.category.family != BlockFamily::Markdown ||
+        block.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::Blank) ||
+        block.category.category ==
+            static_cast<std::uint8_t>(MarkdownBlockCategory::ThematicBreak)) {
+        return false;
+    }
+    const std::string_view text = std::string_view(parse.source.text).substr(block.start);
+    if (parse_list_marker(trim_unicode_white_space_start(text.substr(0, text.find('\n'))))) {
+        return true;
+    }
+    const std::string_view last =
+        trim_unicode_white_space_end(text.substr(0, block.end - block.start));
+    const std::size_t closer = last.rfind("?>");
+    if (closer == std::string_view::npos || last.find('\n', closer) != std::string_view::npos) {
+        return false;
+    }
+    const std::string_view after = trim_unicode_white_space_start(last.substr(closer + 2));
+    return parse_list_marker(after).has_value() || is_lone_list_marker(after);
+}
+
+bool continues_pandoc_text(const MarkdownBlock& block) {
+    if (block.category.family != BlockFamily::Markdown) {
+        return false;
+    }
+    switch (static_cast<MarkdownBlockCategory>(block.category.category)) {
+    case MarkdownBlockCategory::List:
+    case MarkdownBlockCategory::BlockQuote:
+    case MarkdownBlockCategory::HtmlComment:
+    case MarkdownBlockCategory::AtxHeading:
+    case MarkdownBlockCategory::FootnoteDefinition:
+    case MarkdownBlockCategory::ThematicBreak:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tovrin
