@@ -669,8 +669,11 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
+            // A bracket closed only past a document marker ("[" over "---"
+            // over "a]") makes no node either.
             if (opaque->refused_flow ||
-                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span)))) {
+                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span))) ||
+                flow_text_holds_marker_line(span_text(text, node.span))) {
                 return true;
             }
         }
