@@ -643,7 +643,10 @@ bool holds_text_only_libyaml_refuses(std::string_view text) {
 } // namespace
 
 std::optional<DataStream> read_with_libyaml(std::string_view text) {
-    if (holds_version_dependent_text(text)) {
+    // A flow node that begins with ":" after its properties is read by
+    // libyaml as a pair with an empty key ("[!!str :9]" as "[{'': 9}]"),
+    // where YAML 1.2 reads the plain scalar ":9": its data says nothing.
+    if (holds_version_dependent_text(text) || holds_flow_node_starting_with_colon(text)) {
         return std::nullopt;
     }
     return parse_with_libyaml(text);

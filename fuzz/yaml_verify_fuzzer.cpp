@@ -18,7 +18,9 @@
 // "#" glued to a block scalar header (a comment to libyaml only); anchor
 // or alias names with characters other than letters, digits, "-" and "_"
 // (libyaml ends the name there); a "?" glued to what follows after a
-// bracket (a key indicator to libyaml inside flow collections);
+// bracket (a key indicator to libyaml inside flow collections); a node
+// inside a flow collection that begins with ":" (a pair with an empty key to
+// libyaml, a plain scalar to YAML 1.2);
 // streams whose comparison would visit more than a fixed number of nodes
 // (alias bombs and cycles); inputs with a "fmt: markdown" directive; the text
 // of scalars tagged "!md" or "!markdown" (Markdown, whose text may change);

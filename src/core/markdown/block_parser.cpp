@@ -1101,6 +1101,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         push_planned(parse, MarkdownBlockCategory::Paragraph, PlanType::Paragraph, end_line,
                      !(indented && parse.after_list) && !under_table && !over_table &&
                          !line_block && !pandoc_item && !under_pandoc_dash_line_in_list(parse) &&
+                         !opens_pandoc_title_block(parse, text) &&
                          !holds_template_tag_line(source, line, end_line) &&
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
                          !note_marker_in_pandoc_note_text(parse, line, end_line));

@@ -153,6 +153,11 @@ bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
     return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
 }
 
+bool opens_pandoc_title_block(const MarkdownParse& parse, std::string_view text) {
+    return parse.options.pandoc_abbreviations && parse_line_start(parse, parse.line) == 0 &&
+           trim_unicode_white_space_start(text).starts_with('%');
+}
+
 bool follows_pandoc_text(const MarkdownParse& parse) {
     if (!parse.options.pandoc_abbreviations) {
         return false;

@@ -37,6 +37,13 @@ bool under_processing_instruction(const MarkdownParse& parse);
 // its rows, lazy lines of the item that a rewrite would join.
 bool under_pandoc_dash_line_in_list(const MarkdownParse& parse);
 
+// Whether, in a document pandoc reads, a paragraph on the current line opens
+// the file with "%", after indentation or not: at the file's first byte
+// pandoc reads such lines as a title block (title, authors, date), which
+// filling would merge, and written without the indentation they would
+// become one.
+bool opens_pandoc_title_block(const MarkdownParse& parse, std::string_view text);
+
 // Whether, in a document pandoc reads, the line stands right under text
 // that pandoc continues with it: open text (see follows_open_text), a
 // comment line with text after it, or a heading line right under other

@@ -654,6 +654,10 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             ++index;
         }
+        // An item with nothing after its marker and no line under it: only
+        // the white space of a blank line below, at the item's column, keeps
+        // the item open for cmark-gfm, and blank lines are written empty.
+        const bool empty_item = !holds_text(item.pieces);
         plan_push_segment(plan, text, item.pieces, item.paragraph_prefix, item.continuation_prefix,
                           false);
         // One item that cannot be wrapped (a lone backtick, a template tag
@@ -694,7 +698,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             return ItemOutcome::NextItem;
         }
-        if (item_has_quote ||
+        if (item_has_quote || empty_item ||
             !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
             return ItemOutcome::NoPlan;
         }

@@ -387,6 +387,13 @@ const YamlGoldenRow kCases[] = {
     {"tab_indented_lines_beside_a_directive_written_as_read",
      "l:\n\tb: 1\nc:    d\n# fmt: skip\ne: 1\n", ""},
     {"tab_before_a_directive_comment_written_as_read", "list:\n \t # fmt: off\nlost:\n-   a\n", ""},
+    // A second tag or anchor above a node's own is found past comment lines
+    {"two_tags_apart_by_a_comment_line_written_as_read", "a:    x\nHa: !a\n  #\n   !b z\n", ""},
+    {"two_anchors_apart_by_comments_written_as_read", "a:    x\nHa: &a # c\n  # d\n\n   &b z\n",
+     ""},
+    // A bracket closed only past a document marker makes no node
+    {"bracket_closed_past_a_document_marker_written_as_read", "- ec: [\n---\nY]\n---\nk:    v\n",
+     ""},
     {"yaml_directive_without_a_document_marker_written_as_read",
      "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},

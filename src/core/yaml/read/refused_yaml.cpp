@@ -408,14 +408,24 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         return false;
     }
     // The token before, on an earlier line too ("- & &x" over " k: v"),
-    // unless it stands in a comment.
+    // past comments ("!a" over "  #" over "  !b x").
     std::size_t at = begin;
-    while (at > 0 && is_ascii_whitespace(text[at - 1])) {
-        --at;
-    }
-    const std::size_t token_end = at;
-    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
-        --at;
+    std::size_t token_end = at;
+    for (;;) {
+        while (at > 0 && is_ascii_whitespace(text[at - 1])) {
+            --at;
+        }
+        token_end = at;
+        while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+            --at;
+        }
+        const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
+        const std::optional<std::size_t> comment =
+            find_comment_start(text.substr(line_start, token_end - line_start), 0);
+        if (!comment || line_start + *comment >= token_end) {
+            break;
+        }
+        at = line_start + *comment;
     }
     // A tag or anchor holding a bracket ("- !a[]c !b x") is one token before
     // the node's own, though the scan above stopped at its bracket.
@@ -659,8 +669,11 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
+            // A bracket closed only past a document marker ("[" over "---"
+            // over "a]") makes no node either.
             if (opaque->refused_flow ||
-                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span)))) {
+                (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span))) ||
+                flow_text_holds_marker_line(span_text(text, node.span))) {
                 return true;
             }
         }
