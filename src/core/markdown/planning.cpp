@@ -669,6 +669,18 @@ bool star_list_under_paragraph(const Source& source, const Document& document, s
     return !text.empty() && (text.front() == '*' || text.front() == '+');
 }
 
+// Display math (or a LaTeX environment) is paragraph text to a CommonMark
+// reader, which a list item that cannot interrupt a paragraph continues, as
+// it would any other text; unless the block ends in a setext underline (or
+// a delimiter row), which closes that text as a heading (or a table head).
+bool display_math_left_open(const Source& source, const MarkdownBlock& block) {
+    if (!is_markdown_category(block, MarkdownBlockCategory::DisplayMath)) {
+        return false;
+    }
+    const std::size_t end = line_starting_at(source, block.end);
+    return end > 0 && !heads_line_above(line_content_text(source, end - 1));
+}
+
 // Whether the last line of a list or quote block holds text that a lazy line
 // under it would continue: not an item or quote line with nothing after its
 // markers ("- >" included), which leaves no paragraph open, nor one whose
@@ -766,7 +778,8 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
                    (!ends_in_open_text(source, block) || is_paragraph_block(blocks[index - 1]));
         }
         if (!is_paragraph_block(block) &&
-            !is_markdown_category(block, MarkdownBlockCategory::Verbatim)) {
+            !is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            !display_math_left_open(source, block)) {
             break;
         }
         --above;
@@ -807,6 +820,7 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
         }
         if (!is_paragraph_block(block) &&
             !is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            !display_math_left_open(source, block) &&
             !(!read_by_pandoc && is_markdown_category(block, MarkdownBlockCategory::FencedDiv))) {
             break;
         }
