@@ -98,6 +98,22 @@ ListItem list_item_at(std::string_view line) {
     return item;
 }
 
+// The column a reader starts the item's text at: a TAB among the blanks
+// before it reaches the next multiple of four ("-\tx" has its text at column
+// 4, where its byte offset is 2). Lines left of that column are not nested
+// in the item.
+std::size_t reader_content_column(std::string_view line, const ListItem& item) {
+    const std::string_view before = line.substr(0, std::min(item.content_column, line.size()));
+    if (before.find('\t') == std::string_view::npos) {
+        return item.content_column;
+    }
+    std::size_t column = 0;
+    for (const char c : before) {
+        column = c == '\t' ? column + 4 - column % 4 : column + 1;
+    }
+    return column + (item.content_column - before.size());
+}
+
 // Whether an item's text stands five or more columns after its marker (tabs
 // stopping every four columns). Markdown readers take such an item as one
 // that starts with indented code; writing the marker with one space would
@@ -806,6 +822,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     bool item_empty = is_empty_item_line(block_line_text(source, a));
     // The current item of the list's own level, not nested in another.
     ListItem top = item;
+    std::size_t top_column = reader_content_column(block_line_text(source, a), top);
     bool top_empty = item_empty;
     // Where the text of an empty item starts: one column past its marker.
     const auto empty_text_column = [](std::string_view line) {
@@ -833,7 +850,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const std::string_view line = block_line_text(source, i);
         if (is_item_line(line)) {
             item = list_item_at(line);
-            const bool top_level = !top.has_content || indentation(line) < top.content_column;
+            const bool top_level = !top.has_content || indentation(line) < top_column;
             item_empty = is_empty_item_line(line);
             top_empty = top_level && item_empty;
             if (top_empty) {
@@ -841,6 +858,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             if (top_level) {
                 top = item;
+                top_column = reader_content_column(line, top);
             }
             // A marker only pandoc reads, right under the item's text, is
             // more of that text to CommonMark; to pandoc it opens a nested
