@@ -417,6 +417,17 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   parse.end_line);
     }
+    if (!pandoc) {
+        // The fences are text to CommonMark: raw HTML or a code fence opened
+        // between them that runs on to its closer holds the closing fence
+        // (and what follows, up to that closer), every byte kept there.
+        const std::size_t raw_end =
+            past_raw_html_opened_within(parse.source, parse.line + 1, *closing + 1, parse.end_line);
+        if (raw_end > *closing + 1) {
+            return push_unformattable(parse, BlockVariant::Verbatim,
+                                      MarkdownBlockCategory::FencedDiv, raw_end);
+        }
+    }
     if (div_lines_are_commonmark_text(parse, *closing)) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   *closing + 1);

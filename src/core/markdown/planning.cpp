@@ -838,7 +838,20 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
     for (std::size_t line = first;
          line < source.lines.size() && source.lines[line].start < blocks[index].end; ++line) {
         const std::string_view text = line_content_text(source, line);
-        if (is_blank_line(text) || interrupts(text)) {
+        if (interrupts(text)) {
+            return false;
+        }
+        if (is_blank_line(text)) {
+            // The blank line ends that paragraph; what the list holds under
+            // it (an item's indented block, a sibling) CommonMark reads
+            // outside any list: indented code, a paragraph, a new list.
+            for (std::size_t next = line + 1;
+                 next < source.lines.size() && source.lines[next].start < blocks[index].end;
+                 ++next) {
+                if (!is_blank_line(line_content_text(source, next))) {
+                    return true;
+                }
+            }
             return false;
         }
         // A line that would open a nested block of an item is text too.
