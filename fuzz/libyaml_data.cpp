@@ -478,6 +478,13 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
             first_bracket < before) {
             return true;
         }
+        // Likewise after an explicit key's "?" ("[? :x]", "{? :x}"), which
+        // YAML 1.2 reads as the key ":x" and PyYAML as an empty key with
+        // the value "x".
+        if (plain_follows && before > 0 && before < at && text[before - 1] == '?' &&
+            first_bracket < before - 1) {
+            return true;
+        }
         // Likewise after a node's properties ("[!t :x]", "{? &a :x}").
         std::size_t token = before;
         while (token > 0 && text[token - 1] != ' ' && text[token - 1] != '\t' &&
