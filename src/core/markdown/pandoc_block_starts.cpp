@@ -511,9 +511,7 @@ bool paragraph_over_quoted_underline(const MarkdownParse& parse, std::size_t lin
     if (!below.starts_with('>')) {
         return false;
     }
-    const std::string_view content = trim_unicode_white_space(below.substr(1));
-    return !content.empty() && (content[0] == '-' || content[0] == '=') &&
-           content.find_first_not_of(content[0]) == std::string_view::npos;
+    return is_underline_run(trim_unicode_white_space(below.substr(1)));
 }
 
 bool holds_note_marker(const MarkdownParse& parse, std::size_t begin, std::size_t end,

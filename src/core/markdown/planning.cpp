@@ -1047,7 +1047,6 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
     return read != written && std::max(read, written) >= 2;
 }
 
-// Marks the block's plan to be written as read.
 // Whether block `index`, a "*" or "+" list, follows (past blank lines) a
 // block written as read that its parser left unread (text a reader may take
 // for a list) and that holds a "-" item near the list's column: written "-",
@@ -1071,6 +1070,7 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
+// Marks the block's plan to be written as read.
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
         BlockPlanSlot& slot = document.plans[number - 1];

@@ -575,15 +575,6 @@ struct CloserMemo {
     std::size_t found = std::string_view::npos;
 };
 
-// The bytes at which WordWalk::piece_end may find a construct: the first
-// bytes of strikethrough, autolinks, HTML, inline math, LaTeX commands, code
-// spans, emphasis, links, images, template tags and brace groups.
-constexpr ByteSet kPieceConstructStarts("~<$\\`*_[!{");
-
-bool may_open_piece_construct(char c) {
-    return kPieceConstructStarts.contains(c);
-}
-
 // The bytes at which a plain run of WordWalk::plain_run_end may end: ASCII
 // white space and the first bytes of what it stops before.
 constexpr ByteSet kPlainRunStops(" \t\n\f\r$`<[!{~");
@@ -817,7 +808,9 @@ struct WordWalk {
         // Most pieces start with a byte that opens none of the constructs
         // below, each of which asks for its own first byte: such a piece is
         // plain text.
-        if (!may_open_piece_construct(text[q])) {
+        // WordWalk::piece_end finds constructs only at the bytes that may
+        // start inline markup.
+        if (!may_start_inline_markup(text[q])) {
             check_inline_position(text, q);
             return plain_run_end(q);
         }
