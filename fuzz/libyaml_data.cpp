@@ -486,6 +486,9 @@ bool holds_flow_node_starting_with_colon(std::string_view text) {
             return true;
         }
         // Likewise after a node's properties ("[!t :x]", "{? &a :x}").
+        if (!plain_follows || before == at) {
+            continue;
+        }
         std::size_t token = before;
         while (token > 0 && text[token - 1] != ' ' && text[token - 1] != '\t' &&
                text[token - 1] != '\n' && text[token - 1] != '\r' &&
@@ -559,14 +562,18 @@ bool holds_tab_in_blank_or_comment_line(std::string_view text) {
         while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
             --start;
         }
-        if (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') {
-            continue;
-        }
         const std::size_t end = text.find_first_not_of(" \t", at);
-        if (end == std::string_view::npos || text[end] == '\n' || text[end] == '\r' ||
-            text[end] == '#') {
+        const bool line_start = start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r';
+        if (line_start && (end == std::string_view::npos || text[end] == '\n' ||
+                           text[end] == '\r' || text[end] == '#')) {
             return true;
         }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        // The rest of this run of blanks was judged with it: go on past it,
+        // so that a long run is read once.
+        at = end - 1;
     }
     return false;
 }

@@ -106,6 +106,9 @@ bool label_closes_before_colon(std::string_view text, bool skip_code) {
             while (j < text.size()) {
                 const std::size_t open = text.find('`', j);
                 if (open == std::string_view::npos) {
+                    // The search read the rest of the text: it counts
+                    // against the budget like a search that found runs.
+                    j = text.size();
                     break;
                 }
                 std::size_t close = open;
