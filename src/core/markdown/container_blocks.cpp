@@ -297,11 +297,7 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
     // a paragraph to CommonMark.
     while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
         const std::string_view mark = text.substr(0, static_cast<std::size_t>(*marker));
-        const bool common = mark.size() == 1
-                                ? is_bullet_marker(mark[0])
-                                : mark.size() <= 10 && (mark.back() == '.' || mark.back() == ')') &&
-                                      std::all_of(mark.begin(), mark.end() - 1, is_ascii_digit);
-        if (!common) {
+        if (!is_common_list_marker(mark)) {
             return false;
         }
         text = trim_spaces_and_tabs(text.substr(mark.size()));

@@ -829,16 +829,11 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
     if (above == index) {
         return false;
     }
-    const auto interrupts = [](std::string_view text) {
-        const std::string_view rest = trim_unicode_white_space_start(text);
-        return list_marker_after_indent(text) && !is_empty_item_line(text) &&
-               (is_bullet_marker(rest[0]) || rest.starts_with("1.") || rest.starts_with("1)"));
-    };
     const std::size_t first = line_starting_at(source, blocks[index].start);
     for (std::size_t line = first;
          line < source.lines.size() && source.lines[line].start < blocks[index].end; ++line) {
         const std::string_view text = line_content_text(source, line);
-        if (interrupts(text)) {
+        if (item_interrupts_paragraph(text)) {
             return false;
         }
         if (is_blank_line(text)) {

@@ -5,6 +5,7 @@
 
 #include "core/ascii.h"
 #include "core/directives/comments.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
@@ -762,6 +763,28 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
         return letters + 1;
     }
     return std::nullopt;
+}
+
+bool is_common_list_marker(std::string_view marker) {
+    if (marker.size() == 1) {
+        return is_bullet_marker(marker[0]);
+    }
+    const std::size_t digits = marker.size() - 1;
+    return digits >= 1 && digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
+           std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
+}
+
+bool item_interrupts_paragraph(std::string_view line) {
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
+    if (spaces > 3 || spaces == line.size()) {
+        return false;
+    }
+    const std::string_view rest = line.substr(spaces);
+    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    if (!marker || is_blank_line(rest.substr(static_cast<std::size_t>(*marker)))) {
+        return false;
+    }
+    return is_bullet_marker(rest[0]) || rest.starts_with("1.") || rest.starts_with("1)");
 }
 
 bool starts_with_example_marker(std::string_view text) {

@@ -171,6 +171,17 @@ constexpr bool is_bullet_marker(char c) {
     return c == '-' || c == '*' || c == '+';
 }
 
+// Whether every Markdown reader takes the marker (as parse_list_marker cut
+// it) for one: a bullet, or one to nine digits before "." or ")". The wider
+// forms (letters, roman numerals, parentheses, examples) mark items for
+// pandoc only; CommonMark reads them as text.
+bool is_common_list_marker(std::string_view marker);
+
+// Whether the line, after at most three spaces, opens a list item that
+// CommonMark lets interrupt paragraph text: a bullet, or the number 1 before
+// "." or ")", with text after the marker.
+bool item_interrupts_paragraph(std::string_view line);
+
 // Whether text starts with one of pandoc's example-list markers ("(@)",
 // "(@label)", "@label." or "@label)") followed by ASCII whitespace.
 bool starts_with_example_marker(std::string_view text);

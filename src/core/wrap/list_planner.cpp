@@ -57,19 +57,6 @@ void copy_blank_line(WrapPlan& plan, std::string_view text, const SourceLine& li
     }
 }
 
-// Whether every Markdown reader takes the marker for one: a bullet, or one
-// to nine digits before "." or ")". The wider forms (letters, roman numerals,
-// parentheses, examples) mark items for pandoc only; to the other readers the
-// item is a paragraph, and a line four columns in after a blank line is code.
-bool is_common_marker(std::string_view marker) {
-    if (marker.size() == 1) {
-        return marker[0] == '-' || marker[0] == '*' || marker[0] == '+';
-    }
-    const std::size_t digits = marker.size() - 1;
-    return digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
-           std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
-}
-
 // The list-marker grammar the lines of one list are read with. Where
 // CommonMark reads the document and the list opens with a marker it reads,
 // pandoc's other markers ("a.", "(iv)", "(@)") are text: a line of the list
@@ -82,7 +69,7 @@ struct MarkerReading {
     std::optional<std::uint64_t> marker(std::string_view text) const {
         const std::optional<std::uint64_t> length = parse_list_marker(text);
         if (length && common_only &&
-            !is_common_marker(text.substr(0, static_cast<std::size_t>(*length)))) {
+            !is_common_list_marker(text.substr(0, static_cast<std::size_t>(*length)))) {
             return std::nullopt;
         }
         return length;
@@ -103,7 +90,7 @@ struct MarkerReading {
         if (!length) {
             return starts_with_pandoc_only_marker(trim_unicode_white_space_end(text));
         }
-        return !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
+        return !is_common_list_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
                !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
     }
 };
@@ -141,7 +128,7 @@ std::optional<ItemLine> read_item_line(std::string_view content, std::size_t spa
     ItemLine item;
     item.spaces = spaces;
     item.marker_length = marker_length;
-    item.common_marker = is_common_marker(content.substr(spaces, marker_length));
+    item.common_marker = is_common_list_marker(content.substr(spaces, marker_length));
     const std::size_t marker_end = spaces + marker_length;
     std::size_t column = marker_end;
     std::size_t pos = marker_end;
@@ -965,7 +952,7 @@ bool opens_with_pandoc_only_marker(std::string_view block_text) {
     }
     const std::string_view opening = first ? text_after_indent(first->content) : std::string_view{};
     const std::optional<std::uint64_t> length = parse_list_marker(opening);
-    return length && !is_common_marker(opening.substr(0, static_cast<std::size_t>(*length)));
+    return length && !is_common_list_marker(opening.substr(0, static_cast<std::size_t>(*length)));
 }
 
 // How the lines of a list block are read, `lines` being those planned now

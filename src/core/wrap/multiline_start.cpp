@@ -453,15 +453,7 @@ bool opens_block_element_html_block(std::string_view line) {
 // CommonMark, starts a list inside paragraph text: a bullet or "1." / "1)"
 // with text after it.
 std::optional<std::size_t> item_interrupting_text(std::string_view line) {
-    const std::size_t spaces = leading_spaces_up_to(line, 4);
-    if (spaces > 3 || spaces == line.size()) {
-        return std::nullopt;
-    }
-    const char first = line[spaces];
-    const bool bullet = first == '*' || first == '+' || first == '-';
-    const bool one = first == '1' && spaces + 1 < line.size() &&
-                     (line[spaces + 1] == '.' || line[spaces + 1] == ')');
-    if ((!bullet && !one) || is_lone_list_marker(trim_unicode_white_space(line))) {
+    if (!item_interrupts_paragraph(line)) {
         return std::nullopt;
     }
     return list_item_content(line);
