@@ -909,33 +909,17 @@ bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
     return !last_region_indent || indent < *last_region_indent + 2;
 }
 
-// A marker that CommonMark reads too: a bullet, or digits and "." or ")".
-// Pandoc's other markers ("(x)", "b)", "#.", "(@)") are text to CommonMark,
-// which goes on with the paragraph above.
-bool starts_with_commonmark_marker(std::string_view content) {
-    const std::string_view text = text_after_indent(content);
-    const std::optional<std::uint64_t> marker = parse_list_marker(text);
-    if (!marker || text.empty()) {
-        return false;
-    }
-    if (text[0] == '-' || text[0] == '+' || text[0] == '*') {
-        return true;
-    }
-    std::size_t digits = 0;
-    while (digits < text.size() && is_ascii_digit(text[digits])) {
-        ++digits;
-    }
-    return digits > 0 && *marker == digits + 1;
-}
-
 // Whether a line ends in a hard break right over an item line that only
 // pandoc reads as an item: to CommonMark that line goes on with the text
 // and the break stays, where the item's text written anew ends the break.
 bool hard_break_over_pandoc_item(std::span<const SourceLine> lines) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (ends_with_hard_break(lines[i].content) &&
-            starts_with_marker(lines[i + 1].content, MarkerReading{}) &&
-            !starts_with_commonmark_marker(lines[i + 1].content)) {
+        if (!ends_with_hard_break(lines[i].content)) {
+            continue;
+        }
+        const std::string_view below = text_after_indent(lines[i + 1].content);
+        const std::optional<std::uint64_t> marker = parse_list_marker(below);
+        if (marker && !is_common_list_marker(below.substr(0, static_cast<std::size_t>(*marker)))) {
             return true;
         }
     }
