@@ -158,6 +158,9 @@ struct ListShape {
     // block has thousands of them, and the block is read again at every
     // level of its nesting.
     std::vector<std::size_t> spaces;
+    // Per line: whether it is blank (only spaces and TABs), judged once
+    // from its text after those spaces.
+    std::vector<unsigned char> blank;
     // The whole block, whose searches for display math closers the lines
     // planned here share, and where these lines stand in it.
     ListStretches* block = nullptr;
@@ -166,6 +169,12 @@ struct ListShape {
     // left open here runs on over the next item line, which a reader then
     // takes for code, so the list is written as read.
     bool more_follows = false;
+
+    bool is_blank(std::size_t index) const { return blank[index] != 0; }
+    // The line's text after its indentation, leading White_Space removed.
+    std::string_view after_indent(std::span<const SourceLine> lines, std::size_t index) const {
+        return trim_unicode_white_space_start(lines[index].content.substr(spaces[index]));
+    }
 };
 
 // Whether lines[index] is the top border of a grid table, found as the block
@@ -198,7 +207,7 @@ bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
 // caller more cautious).
 bool follows_item_text(std::span<const SourceLine> lines, const ListShape& shape,
                        std::size_t index) {
-    if (index == 0 || is_blank_line(lines[index - 1].content)) {
+    if (index == 0 || shape.is_blank(index - 1)) {
         return false;
     }
     const std::string_view above = lines[index - 1].content;
@@ -217,10 +226,12 @@ bool follows_item_text(std::span<const SourceLine> lines, const ListShape& shape
 // Nothing when an item line cannot be written at a known column.
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines,
                                          const MarkerReading& reading,
-                                         std::vector<std::size_t> line_spaces) {
+                                         std::vector<std::size_t> line_spaces,
+                                         std::vector<unsigned char> line_blank) {
     ListShape shape;
     shape.reading = reading;
     shape.spaces = std::move(line_spaces);
+    shape.blank = std::move(line_blank);
     std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
@@ -239,8 +250,8 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
             // with that text where CommonMark reads the list; after a blank
             // line it opens a paragraph, which formatted as a nested block
             // (a list to pandoc) keeps its text.
-            start.opens = start.opens && !(index > 0 && !is_blank_line(lines[index - 1].content) &&
-                                           reading.text_behind_pandoc_marker(content));
+            start.opens = start.opens && !(index > 0 && !shape.is_blank(index - 1) &&
+                                           reading.text_behind_pandoc_marker(trimmed));
             start.opens =
                 start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
             // A marker with nothing after it cannot interrupt a paragraph:
@@ -385,17 +396,18 @@ bool strictly_closes_fence(std::string_view content, std::size_t indent, char fe
 
 // The fenced region opened by a run of `fence_length` `fence` bytes at
 // indentation `indent`: up to its closing line, or to the end.
-NestedRegion fenced_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                           char fence, std::size_t fence_length) {
+NestedRegion fenced_region(std::span<const SourceLine> lines, const ListShape& shape,
+                           std::size_t start, std::size_t indent, char fence,
+                           std::size_t fence_length) {
     for (std::size_t index = start + 1; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
-        if (leading_spaces(content) < indent) {
+        if (shape.spaces[index] < indent) {
             continue;
         }
         const std::string_view trimmed = trim_unicode_white_space(content.substr(indent));
         if (trimmed.size() >= fence_length &&
             trimmed.find_first_not_of(fence) == std::string_view::npos) {
-            const bool strict = fence_opener(text_after_indent(lines[start].content)).has_value() &&
+            const bool strict = fence_opener(shape.after_indent(lines, start)).has_value() &&
                                 strictly_closes_fence(content, indent, fence, fence_length);
             return NestedRegion{index + 1, strict};
         }
@@ -419,15 +431,16 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 
 // The nested region that starts at lines[start], an indented nested-block
 // start with `indent` spaces.
-NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                           const MarkerReading& reading) {
-    const std::string_view opener = text_after_indent(lines[start].content);
+NestedRegion nested_region(std::span<const SourceLine> lines, const ListShape& shape,
+                           std::size_t start, std::size_t indent) {
+    const MarkerReading& reading = shape.reading;
+    const std::string_view opener = shape.after_indent(lines, start);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
         const std::size_t run = opener.find_first_not_of(first);
         const std::size_t length = run == std::string_view::npos ? opener.size() : run;
         if (length >= 3) {
-            return fenced_region(lines, start, indent, first, length);
+            return fenced_region(lines, shape, start, indent, first, length);
         }
     }
     // A nested list goes on past blank lines to the lines at its last
@@ -437,26 +450,26 @@ NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
     std::size_t end = start;
     while (end < lines.size()) {
         const std::string_view content = lines[end].content;
-        if (!is_blank_line(content)) {
-            if (leading_spaces(content) < indent) {
+        if (!shape.is_blank(end)) {
+            if (shape.spaces[end] < indent) {
                 break;
             }
-            if (leading_spaces(content) == indent) {
+            if (shape.spaces[end] == indent) {
                 item_column = nested_item_column(content, indent, reading);
             }
             ++end;
             continue;
         }
         std::size_t next = end;
-        while (next < lines.size() && is_blank_line(lines[next].content)) {
+        while (next < lines.size() && shape.is_blank(next)) {
             ++next;
         }
         // A sibling item of the nested list after blank lines is more of
         // that list too: cut out apart, the two halves could be written
         // differently.
         if (!item_column || next == lines.size() ||
-            (leading_spaces(lines[next].content) < *item_column &&
-             !(leading_spaces(lines[next].content) == indent &&
+            (shape.spaces[next] < *item_column &&
+             !(shape.spaces[next] == indent &&
                nested_item_column(lines[next].content, indent, reading)))) {
             break;
         }
@@ -483,7 +496,8 @@ char marker_kind(std::string_view marker) {
 // of other code may be taken for items, which only makes the answer more
 // cautious.
 bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading,
-                           const std::vector<std::size_t>& line_spaces) {
+                           const std::vector<std::size_t>& line_spaces,
+                           const std::vector<unsigned char>& line_blank) {
     struct Open {
         std::size_t content_column;
         char kind;
@@ -494,7 +508,7 @@ bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReadin
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const SourceLine& line = lines[index];
         const std::size_t spaces = line_spaces[index];
-        if (fence && (is_blank_line(line.content) || spaces >= fence_indent)) {
+        if (fence && (line_blank[index] != 0 || spaces >= fence_indent)) {
             const std::string_view run = trim_spaces_and_tabs(line.content);
             if (run.size() >= fence->run_length &&
                 run.find_first_not_of(fence->fence_char) == std::string_view::npos) {
@@ -592,7 +606,8 @@ bool holds_text(std::span<const LinePiece> pieces) {
 // further paragraphs after blank lines, up to the next item line or `end`.
 ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLine> lines,
                                  std::size_t end, const ItemLine& columns, ItemParagraphs item,
-                                 const MarkerReading& reading, std::size_t& index, WrapPlan& plan) {
+                                 const ListShape& shape, std::size_t& index, WrapPlan& plan) {
+    const MarkerReading& reading = shape.reading;
     const std::size_t content_column = columns.content_column();
     const std::size_t written_column = columns.written_content_column();
     // A quote ends its item: nothing of the item may follow it.
@@ -603,11 +618,15 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         std::optional<std::size_t> quote_start;
         while (index < end) {
             const SourceLine& line = lines[index];
-            if (is_blank_line(line.content) || starts_with_marker(line.content, reading)) {
+            if (shape.is_blank(index)) {
                 break;
             }
-            const std::size_t spaces = leading_spaces(line.content);
-            const bool quote_line = text_after_indent(line.content).starts_with('>');
+            const std::string_view after_indent = shape.after_indent(lines, index);
+            if (reading.marker(after_indent)) {
+                break;
+            }
+            const std::size_t spaces = shape.spaces[index];
+            const bool quote_line = after_indent.starts_with('>');
             if (quote_line) {
                 // A quote stays where it stands, which must be the item's
                 // content column both as read and as written.
@@ -620,7 +639,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             } else if (spaces < content_column) {
                 // A lazy line: left of the item's content, it only goes on
                 // with the paragraph above, and is written inside the item.
-                const std::string_view lazy = text_after_indent(line.content);
+                const std::string_view lazy = after_indent;
                 if (quote_start || !holds_text(item.pieces) ||
                     (!reading.text_behind_pandoc_marker(lazy) && continuation_starts_block(lazy))) {
                     return ItemOutcome::NoPlan;
@@ -630,7 +649,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 return ItemOutcome::NoPlan;
             } else if (quote_start) {
                 return ItemOutcome::NoPlan;
-            } else if (!reading.text_behind_pandoc_marker(line.content) &&
+            } else if (!reading.text_behind_pandoc_marker(after_indent) &&
                        continuation_starts_block(line.content.substr(item.width))) {
                 // A heading, rule, HTML block or setext underline inside the
                 // item would be joined into its text.
@@ -665,11 +684,11 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         // What follows the item: its end, blank lines and then the next item,
         // a further paragraph, or a line that fits nowhere.
-        if (index == end || !is_blank_line(lines[index].content)) {
+        if (index == end || !shape.is_blank(index)) {
             return ItemOutcome::NextItem;
         }
         std::size_t next = index;
-        while (next < end && is_blank_line(lines[next].content)) {
+        while (next < end && shape.is_blank(next)) {
             ++next;
         }
         if (next == end) {
@@ -679,14 +698,13 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             return ItemOutcome::EndOfRun;
         }
-        if (starts_with_marker(lines[next].content, reading)) {
+        if (reading.marker(shape.after_indent(lines, next))) {
             for (; index < next; ++index) {
                 copy_blank_line(plan, text, lines[index]);
             }
             return ItemOutcome::NextItem;
         }
-        if (item_has_quote || empty_item ||
-            !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
+        if (item_has_quote || empty_item || !further_paragraph_fits(columns, shape.spaces[next])) {
             return ItemOutcome::NoPlan;
         }
         for (; index < next; ++index) {
@@ -694,7 +712,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         // A further paragraph of the same item, written at its content
         // column on every line.
-        const std::string_view further = text_after_indent(lines[index].content);
+        const std::string_view further = shape.after_indent(lines, index);
         if (!reading.text_behind_pandoc_marker(further) && starts_block_marker(further)) {
             return ItemOutcome::NoPlan;
         }
@@ -728,7 +746,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
     plan.segments.reserve(end - begin);
     std::size_t index = begin;
     // Blank lines before the first item are copied.
-    while (index < end && is_blank_line(lines[index].content)) {
+    while (index < end && shape.is_blank(index)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
     }
@@ -738,14 +756,13 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Only right after the blank lines that open the run, or right
             // at its start after closed fenced code, below a nested block of
             // the current item.
-            const bool opens_run =
-                index == begin ? after_closed_fence : is_blank_line(lines[index - 1].content);
+            const bool opens_run = index == begin ? after_closed_fence : shape.is_blank(index - 1);
             if (!current || !region_indent || !opens_run) {
                 return no_plan();
             }
             const ItemLine& columns = shape.items[*current];
-            const std::size_t spaces = leading_spaces(lines[index].content);
-            const std::string_view further = text_after_indent(lines[index].content);
+            const std::size_t spaces = shape.spaces[index];
+            const std::string_view further = shape.after_indent(lines, index);
             if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
                 (!shape.reading.text_behind_pandoc_marker(further) &&
                  starts_block_marker(further))) {
@@ -778,7 +795,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
         }
         ++index;
         switch (plan_item_paragraphs(text, lines, end, shape.items[*current], std::move(item),
-                                     shape.reading, index, plan)) {
+                                     shape, index, plan)) {
         case ItemOutcome::NoPlan:
             return no_plan();
         case ItemOutcome::EndOfRun:
@@ -825,7 +842,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             }
             plan_append_draft(walk.plan, std::move(run));
             for (; index < end; ++index) {
-                if (!is_blank_line(lines[index].content)) {
+                if (!shape.is_blank(index)) {
                     walk.last_region_indent.reset();
                 }
             }
@@ -851,7 +868,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         }
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const NestedRegion region = nested_region(lines, index, indent, shape.reading);
+        const NestedRegion region = nested_region(lines, shape, index, indent);
         if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
@@ -868,7 +885,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             const SourceLine& line = lines[index];
             const std::size_t spaces = shape.spaces[index];
             std::size_t cut = indent;
-            if (is_blank_line(line.content.substr(spaces))) {
+            if (shape.is_blank(index)) {
                 // Keep the whitespace past the indentation: inside a code
                 // fence it is code.
                 cut = std::min(indent, spaces);
@@ -888,7 +905,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         plan_push_nested_document(
             walk.plan, std::make_shared<const Source>(std::move(nested_source)),
             NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
-            first_line, first_line > 0 && is_blank_line(lines[first_line - 1].content));
+            first_line, first_line > 0 && shape.is_blank(first_line - 1));
     }
     return walk;
 }
@@ -970,12 +987,21 @@ WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& li
     if (!reading) {
         return no_plan();
     }
+    // Each line's spaces and blankness, counted once: a line nested deep in
+    // the block has thousands of spaces, and the walks below ask again and
+    // again.
     std::vector<std::size_t> line_spaces(lines.size());
+    std::vector<unsigned char> line_blank(lines.size());
+    bool white_space_text_line = false;
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        line_spaces[index] = leading_spaces(lines[index].content);
+        const std::string_view content = lines[index].content;
+        line_spaces[index] = leading_spaces(content);
+        const std::string_view rest = content.substr(line_spaces[index]);
+        line_blank[index] = is_blank_line(rest) ? 1 : 0;
+        white_space_text_line =
+            white_space_text_line || (line_blank[index] == 0 && is_only_unicode_white_space(rest));
     }
-    if (!sibling_markers_agree(lines, *reading, line_spaces) ||
-        holds_white_space_text_line(lines)) {
+    if (white_space_text_line || !sibling_markers_agree(lines, *reading, line_spaces, line_blank)) {
         return no_plan();
     }
     // A line that continues the last item's text right after the block
@@ -985,7 +1011,8 @@ WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& li
         hard_break_over_pandoc_item(lines)) {
         return no_plan();
     }
-    std::optional<ListShape> shape = read_list_shape(text, lines, *reading, std::move(line_spaces));
+    std::optional<ListShape> shape =
+        read_list_shape(text, lines, *reading, std::move(line_spaces), std::move(line_blank));
     if (!shape || shape->items.empty()) {
         return no_plan();
     }
