@@ -673,9 +673,34 @@ bool template_tags_complete(std::string_view text, std::span<const DelimiterPair
     if (pairs.empty()) {
         return true;
     }
+    // Only a byte that can begin an opener, a closer or a shortcode can hold
+    // a tag or end the walk early; the walk leaps over every other byte. A
+    // pair whose first byte could fall inside a character keeps the walk
+    // char by char, as every position is then a character start.
+    std::array<bool, 256> may_begin{};
+    may_begin[static_cast<unsigned char>('{')] = true;
+    bool leaps = true;
+    for (const DelimiterPair& pair : pairs) {
+        for (const std::string* delimiter : {&pair.open, &pair.close}) {
+            if (delimiter->empty()) {
+                continue;
+            }
+            const auto first = static_cast<unsigned char>(delimiter->front());
+            leaps = leaps && !is_utf8_continuation(first);
+            may_begin[first] = true;
+        }
+    }
     InlineScanner scanner(text);
     std::uint64_t position = 0;
     while (position < text.size()) {
+        if (leaps && !may_begin[static_cast<unsigned char>(text[position])]) {
+            ++position;
+            while (position < text.size() &&
+                   !may_begin[static_cast<unsigned char>(text[position])]) {
+                ++position;
+            }
+            continue;
+        }
         const TemplateTagMatch tag = template_tag_at(scanner, position, pairs);
         if (tag.kind == TemplateTagKind::Complete) {
             position = tag.end;

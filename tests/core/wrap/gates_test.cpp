@@ -117,6 +117,27 @@ TEST(BlockMustStayVerbatim, OnlyTheConfiguredPairsCount) {
     EXPECT_FALSE(block_must_stay_verbatim(far + "{{ open", {})) << far;
 }
 
+TEST(TemplateTagsComplete, OpenersAndStrayClosersAnywhereInTheText) {
+    // Tags and stray closers are found after any run of text, plain or not,
+    // and a pair whose ends begin with a non-ASCII character counts too.
+    const std::vector<DelimiterPair> guillemets = {{"\u00AB", "\u00BB"}};
+    const std::string far = "caf\u00E9 " + std::string(40, 'w') + " \u00E9t\u00E9 ";
+    for (const std::string& start : {std::string(), std::string("caf\u00E9 "), far}) {
+        EXPECT_TRUE(template_tags_complete(start + "{{ x }} and {% y %} ok", default_pairs()))
+            << start;
+        EXPECT_FALSE(template_tags_complete(start + "{{ open", default_pairs())) << start;
+        EXPECT_FALSE(template_tags_complete(start + "a stray }} closer", default_pairs())) << start;
+        EXPECT_FALSE(template_tags_complete(start + "a stray %> closer", default_pairs())) << start;
+        EXPECT_TRUE(template_tags_complete(start + "{{< ref x >}} shortcode", default_pairs()))
+            << start;
+        EXPECT_FALSE(template_tags_complete(start + "{{< ref x", default_pairs())) << start;
+        EXPECT_TRUE(template_tags_complete(start + "\u00AB x \u00BB ok", guillemets)) << start;
+        EXPECT_FALSE(template_tags_complete(start + "\u00AB open", guillemets)) << start;
+        EXPECT_FALSE(template_tags_complete(start + "stray \u00BB", guillemets)) << start;
+        EXPECT_TRUE(template_tags_complete(start + "{{ open", {})) << start;
+    }
+}
+
 struct UnsafeCase {
     const char* why;
     std::string text;
