@@ -91,6 +91,14 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"an unclosed code span after spaces holds no escape",
          "a \\* b" + std::string(20, ' ') + "`x \u00A0y", true},
         {"only spaces and text after a backslash", "a \\* b" + std::string(50, ' ') + "c", false},
+        // Escapes of punctuation, braced commands and spaces inside words
+        // alone keep nothing, whatever else the text holds.
+        {"escapes with a non-ASCII word", "caf\u00E9 \\* and \\_ only", false},
+        {"an escape and a no-break space inside a word", "a \\* 10\u00A0km", false},
+        {"an escape and a braced command", "a \\* \\textbf{x} y", false},
+        {"a command before a non-ASCII letter", "a \\* \\\u00E9t\u00E9 x", true},
+        {"a command name ended by a dash beyond ASCII", "a \\* \\alpha\u2014x", true},
+        {"a command name ending the text", "a \\* \\alpha", true},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;
