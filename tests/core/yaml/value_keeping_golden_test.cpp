@@ -265,6 +265,16 @@ const YamlGoldenRow kCases[] = {
     // A Markdown block of blanks alone keeps its line at the end of a file
     // without a final line break, as it does with one.
     {"markdown_block_of_blanks_at_the_end_without_a_line_break", "k: !md |\n  ", "k: !md |\n\n"},
+    // A Markdown block that ends the file without a line break gets its
+    // header's line ending, and its filled lines end with it too, as they
+    // do on the next run.
+    {"markdown_block_at_the_end_without_a_line_break_fills_with_its_header_ending",
+     "a: 1\nb: 2\nk: !md |\r\n  aaaa bbbb cccc",
+     "a: 1\nb: 2\nk: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
+    {"markdown_block_at_the_end_with_a_lone_cr_fills_with_its_header_ending",
+     "k: !md |\n  aaaa\r  bbbb cccc", "k: !md |\n  aaaa\n  bbbb\n  cccc\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
