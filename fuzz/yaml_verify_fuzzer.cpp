@@ -1,6 +1,8 @@
 // Fuzzes the YAML format path with --verify on, judged by an independent
 // reader (libyaml). The first byte chooses the options (line width, prose
-// width, indentation width, compact); the rest, when it is valid UTF-8 (the
+// width, indentation width, compact) and the configuration (the built-in one
+// a run without a configuration file has, or one without template
+// delimiters, where "{{" is Markdown text); the rest, when it is valid UTF-8 (the
 // only text the pipeline formats), is a YAML file. Each input must:
 //   - never end in an internal error, a crash or undefined behaviour;
 //   - when formatting changed it and libyaml reads both the input and the
@@ -104,11 +106,12 @@ bool is_flow_mapping_records(std::string_view text) {
 }
 
 tovrin::Expected<tovrin::FormattedDocument, tovrin::Diagnostic>
-format_yaml(const std::string& text, const tovrin::FormatOptions& options, bool verify) {
+format_yaml(const std::string& text, const tovrin::FormatOptions& options,
+            const tovrin::Config& config, bool verify) {
     tovrin::RunOptions run;
     run.verify = verify;
-    return tovrin::format_document("fuzz.yaml", text, tovrin::DocumentKind::Yaml, options,
-                                   tovrin::Config{}, run);
+    return tovrin::format_document("fuzz.yaml", text, tovrin::DocumentKind::Yaml, options, config,
+                                   run);
 }
 
 // How many changed outputs were judged against libyaml, and how many were
@@ -141,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const tovrin::FormatOptions options = options_from(data[0]);
+    const tovrin::Config config =
+        (data[0] & 0x40) != 0 ? tovrin::Config{} : tovrin::default_config();
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     // A "fmt: markdown" directive makes scalars Markdown without a tag,
     // whose text may then change; such inputs are not judged.
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An error on the input is a diagnostic and ends the case; internal
     // errors throw and end the run.
-    const auto formatted = format_yaml(input, options, false);
+    const auto formatted = format_yaml(input, options, config, false);
     if (!formatted || !formatted->changed) {
         return 0;
     }
@@ -160,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !(is_flow_mapping_records(input) && output.starts_with("---"))) {
         tovrin_fuzz::fail("text libyaml refuses was rewritten", input, output, "");
     }
-    const auto verified = format_yaml(input, options, true);
+    const auto verified = format_yaml(input, options, config, true);
     const bool accepted = verified.has_value();
     ++counts.changed;
     counts.refused_by_verify += accepted ? 0 : 1;
@@ -188,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Text that is not YAML is another matter (it should be written as
     // read); stability is asked of what libyaml reads.
     if (accepted && input_data) {
-        const auto again = format_yaml(output, options, false);
+        const auto again = format_yaml(output, options, config, false);
         if (!again) {
             tovrin_fuzz::fail("the output is refused when formatted again", input, output,
                               again.error().message);

@@ -831,6 +831,13 @@ struct WordWalk {
             return latex_command_span_at(scanner, q);
         }
         if (c == '`') {
+            // An escaped run opens no code span: it is text, as the scan of
+            // protected spans took it, and the walk goes on right after it
+            // (a span searched from there could swallow an emphasis pair or
+            // a blank that the scan saw).
+            if (is_escaped(scanner, q)) {
+                return q + byte_run_length(text, q, '`');
+            }
             return find_code_span_close(scanner, q);
         }
         if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {

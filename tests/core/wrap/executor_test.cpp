@@ -241,26 +241,28 @@ TEST(ExecutorModes, CanonicalRewriteReadsTheJoinedText) {
     const struct {
         std::string_view text;
         WrapMode mode;
-        std::string_view expected;
+        std::optional<std::string_view> expected;
     } cases[] = {
         {broken, column(1), broken},
         {joined, column(1), broken},
         {broken, kParagraph, joined},
         {joined, column(72), joined},
         {"a `x` _b_\nc", column(1), "a\n`x`\n*b*\nc"},
-        // With a space before "`b`", "*pts\`a`, `b`," reads as emphasis to
-        // that scan and the outline check refuses "*cear*"; with a line
-        // break there, it is no pair and the rewrite was taken.
-        {"*pts\\`a`, `b`,_cear_.", column(20), "*pts\\`a`,\n`b`,_cear_."},
-        {"*pts\\`a`,\n`b`,_cear_.", column(20), "*pts\\`a`,\n`b`,_cear_."},
+        // The escaped backtick is text, so "`, `" is a code span and the
+        // backtick after "b" opens none: with a space or a line break
+        // before "`b`", the paragraph is written as read.
+        {"*pts\\`a`, `b`,_cear_.", column(20), std::nullopt},
+        {"*pts\\`a`,\n`b`,_cear_.", column(20), std::nullopt},
     };
     for (const auto& c : cases) {
         FormatOptions options = options_for(c.mode);
         options.canonical = true;
         WrapPlan plan = plain_plan(c.text);
         const std::optional<WrapResult> result = wrap_markdown_paragraph(plan, c.text, options, {});
-        ASSERT_TRUE(result.has_value()) << c.text;
-        EXPECT_EQ(wrap_result_text(*result, c.text), c.expected) << c.text;
+        ASSERT_EQ(result.has_value(), c.expected.has_value()) << c.text;
+        if (result) {
+            EXPECT_EQ(wrap_result_text(*result, c.text), *c.expected) << c.text;
+        }
     }
 }
 

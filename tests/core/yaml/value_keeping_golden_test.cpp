@@ -256,9 +256,25 @@ const YamlGoldenRow kCases[] = {
     // Blank lines after a folded value, ended by lone CRs, stay as many.
     {"refolded_value_before_blank_lines_ended_by_lone_crs", ">-\n  a b\n\r\r", ">-\n  a\n  b\n\r\r",
      [](FormatOptions& options) { options.prose_width = 1; }},
+    // An escaped backtick before an emphasis pair that holds code spans:
+    // the pair is one word wherever the lines break.
+    {"markdown_value_with_an_escaped_backtick_before_an_emphasis_pair",
+     "- !md Text \\`_``a````b````\\`_ cc ``d````e````\\``_``\\`` text.\n",
+     "- !md |\n  Text\n  \\`_``a````b````\\`_ cc ``d````e````\\``_``\\``\n  text.\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("20"); }},
     // A Markdown block of blanks alone keeps its line at the end of a file
     // without a final line break, as it does with one.
     {"markdown_block_of_blanks_at_the_end_without_a_line_break", "k: !md |\n  ", "k: !md |\n\n"},
+    // A Markdown block that ends the file without a line break gets its
+    // header's line ending, and its filled lines end with it too, as they
+    // do on the next run.
+    {"markdown_block_at_the_end_without_a_line_break_fills_with_its_header_ending",
+     "a: 1\nb: 2\nk: !md |\r\n  aaaa bbbb cccc",
+     "a: 1\nb: 2\nk: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
+    {"markdown_block_at_the_end_with_a_lone_cr_fills_with_its_header_ending",
+     "k: !md |\n  aaaa\r  bbbb cccc", "k: !md |\n  aaaa\n  bbbb\n  cccc\n",
+     [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},
     {"wrapped_markdown_value_ends_its_lines_like_its_header", "k: !md aaaa\n  bbbb cccc\r\n",
      "k: !md |\r\n  aaaa\r\n  bbbb\r\n  cccc\r\n",
      [](FormatOptions& options) { options.wrap = *parse_wrap_mode("4"); }},

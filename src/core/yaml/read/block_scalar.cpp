@@ -1,6 +1,7 @@
 #include "core/yaml/read/block_scalar.h"
 
 #include "core/internal_error.h"
+#include "core/source.h"
 #include "core/yaml/plan/markdown_scalar.h"
 #include "core/yaml/plan/region_states.h"
 #include "core/yaml/read/properties.h"
@@ -66,6 +67,14 @@ YamlNodeResult parse_block_scalar(YamlPlanContext& context, const BlockScalarHea
     std::optional<std::string> markdown_text;
     if (markdown) {
         markdown_text = markdown_block_scalar_text(body_text, indicators);
+    }
+    if (markdown_text && !markdown_text->empty() && markdown_text->back() != '\n' &&
+        markdown_text->back() != '\r') {
+        // A body that ends the file without a line break is written with the
+        // header's line ending after it; read with that ending, its lines
+        // are filled with the line ending they get on the next run.
+        markdown_text->append(
+            line_terminator_of(text, new_span(header.header_line_start, header.header_line_end)));
     }
     if (markdown_text) {
         const FormatOptions options =
