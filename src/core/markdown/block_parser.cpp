@@ -386,10 +386,18 @@ bool footnote_text_opens_block(std::string_view line) {
 // after a blank line is then an item's, which the div's own document would
 // move to the margin; and a hard break right above its closer breaks a line
 // of the paragraph that the closer goes on with, where the div's own text
-// would end and drop it.
+// would end and drop it. An opener right under open text (a paragraph, a
+// list's or a quote's lazy line) goes on with that text, and so do the lines
+// after it up to what interrupts it, where the div's own document would start
+// them anew: an underline there heads the text above the opener, or nothing
+// in an item or a quote, not the div's first line.
 bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
     if (parse.options.pandoc_abbreviations) {
         return false;
+    }
+    if (closing > parse.line + 1 && directly_after_block(parse) && follows_open_text(parse) &&
+        !is_blank_line(parse_line_text(parse, parse.line + 1))) {
+        return true;
     }
     if (directly_after_list_or_quote(parse)) {
         for (std::size_t line = parse.line + 2; line < closing; ++line) {
