@@ -1065,8 +1065,12 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     if (above == 0) {
         return false;
     }
+    // A heading kept as read may be lazy text of an item or quote above,
+    // which no underline follows: its "-" line is an item there.
     const MarkdownBlock& raw = blocks[above - 1];
-    return is_markdown_category(raw, MarkdownBlockCategory::Verbatim) &&
+    const bool heading_as_read = is_markdown_category(raw, MarkdownBlockCategory::SetextHeading) &&
+                                 raw.kind.variant == BlockVariant::Verbatim;
+    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) || heading_as_read) &&
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
