@@ -380,6 +380,9 @@ struct NestedRegion {
     std::size_t end = 0;
     bool closed_fence = false;
     bool unclosed_fence = false;
+    // The spaces cut from each of its lines: fewer than its first line's
+    // when a sibling item of a nested list stands left of that line.
+    std::optional<std::size_t> cut;
 };
 
 // Whether the line closes a fence of `fence_length` `fence` bytes opened at
@@ -410,10 +413,10 @@ NestedRegion fenced_region(std::span<const SourceLine> lines, std::size_t start,
             trimmed.find_first_not_of(fence) == std::string_view::npos) {
             const bool strict = fence_opener(text_after_indent(lines[start].content)).has_value() &&
                                 strictly_closes_fence(content, indent, fence, fence_length);
-            return NestedRegion{index + 1, strict};
+            return NestedRegion{index + 1, strict, false, std::nullopt};
         }
     }
-    return NestedRegion{lines.size(), false, true};
+    return NestedRegion{lines.size(), false, true, std::nullopt};
 }
 
 // The content column of a nested item whose marker stands `indent` spaces
@@ -431,9 +434,10 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 }
 
 // The nested region that starts at lines[start], an indented nested-block
-// start with `indent` spaces.
+// start with `indent` spaces, in an item whose text starts `item_text`
+// columns in.
 NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                           const MarkerReading& reading) {
+                           std::size_t item_text, const MarkerReading& reading) {
     const std::string_view opener = text_after_indent(lines[start].content);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
@@ -445,17 +449,29 @@ NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
     }
     // A nested list goes on past blank lines to the lines at its last
     // item's content column or further in (that item's further paragraphs,
-    // code and blocks, not the outer item's) and to its next items.
+    // code and blocks, not the outer item's) and to its next items. An item
+    // left of the list's first one, yet in the outer item's text, is one of
+    // its next items too ("    * a" over "   * b"): the region takes it and
+    // is cut at its column, so that the list is written whole.
     std::optional<std::size_t> item_column;
+    std::size_t cut = indent;
+    // Whether an item line `spaces` in, left of the region's cut, is a
+    // sibling of the nested list's last item.
+    const auto sibling_left = [&](std::string_view content, std::size_t spaces) {
+        return item_column && spaces >= item_text && spaces < cut &&
+               nested_item_column(content, spaces, reading).has_value();
+    };
     std::size_t end = start;
     while (end < lines.size()) {
         const std::string_view content = lines[end].content;
         if (!is_blank_line(content)) {
-            if (leading_spaces(content) < indent) {
+            const std::size_t spaces = leading_spaces(content);
+            if (spaces < cut && !sibling_left(content, spaces)) {
                 break;
             }
-            if (leading_spaces(content) == indent) {
-                item_column = nested_item_column(content, indent, reading);
+            cut = std::min(cut, spaces);
+            if (spaces == cut) {
+                item_column = nested_item_column(content, spaces, reading);
             }
             ++end;
             continue;
@@ -469,13 +485,13 @@ NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start,
         // differently.
         if (!item_column || next == lines.size() ||
             (leading_spaces(lines[next].content) < *item_column &&
-             !(leading_spaces(lines[next].content) == indent &&
-               nested_item_column(lines[next].content, indent, reading)))) {
+             !(leading_spaces(lines[next].content) == cut &&
+               nested_item_column(lines[next].content, cut, reading)))) {
             break;
         }
         end = next;
     }
-    return NestedRegion{end, false};
+    return NestedRegion{end, false, false, cut};
 }
 
 // The character that ends an item's marker: the bullet, or the "." or ")"
@@ -847,7 +863,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         // A nested block belongs to the item before it: it stands at the
         // item's content column or up to three columns further (further in
         // it is code or text of the item), and moves with that column.
-        const std::size_t indent = start.spaces;
+        std::size_t indent = start.spaces;
         if (!current) {
             return ListWalk{};
         }
@@ -862,9 +878,11 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             (!owner.common_marker && indent >= 4)) {
             return ListWalk{};
         }
+        const NestedRegion region =
+            nested_region(lines, index, indent, owner.content_column(), shape.reading);
+        indent = region.cut.value_or(indent);
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const NestedRegion region = nested_region(lines, index, indent, shape.reading);
         if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
