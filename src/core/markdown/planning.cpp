@@ -1035,7 +1035,14 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
     if (above == index || above == 0 || blocks[above - 1].end != blocks[above].start) {
         return false;
     }
-    const MarkdownBlock& list = blocks[above - 1];
+    // Lazy lines right under the list, read as paragraphs, go on with its
+    // last item, which the blank lines then leave open.
+    std::size_t owner = above - 1;
+    while (owner > 0 && is_paragraph_block(blocks[owner]) &&
+           blocks[owner - 1].end == blocks[owner].start && !is_blank_block(blocks[owner - 1])) {
+        --owner;
+    }
+    const MarkdownBlock& list = blocks[owner];
     const bool definition_list =
         list.category.family == BlockFamily::Markdown &&
         list.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList);
