@@ -790,6 +790,45 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     return above < index || (index == 0 && !document.after_blank_line);
 }
 
+// The content columns of the items a list block leaves open at its end,
+// outermost first: each item line closes the items whose text it stands
+// left of. Lines other than item lines are not looked at.
+std::vector<std::size_t> open_item_columns(const Source& source, const MarkdownBlock& list) {
+    std::vector<std::size_t> columns;
+    for (std::size_t line = line_starting_at(source, list.start);
+         line < source.lines.size() && source.lines[line].start < list.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::optional<std::size_t> content = list_item_content(text);
+        if (!content || !list_marker_after_indent(text.substr(leading_spaces(text)))) {
+            continue;
+        }
+        const std::size_t marker = indent_columns(text);
+        while (!columns.empty() && columns.back() > marker) {
+            columns.pop_back();
+        }
+        columns.push_back(std::max(*content, marker + 1));
+    }
+    return columns;
+}
+
+// Whether a block kept as read between a list and the text under it opens,
+// on its first line, a block that closes the paragraph of the list's last
+// item (raw HTML or a fence where the deepest item the line reaches, or the
+// margin, starts a block): the text under it is then no lazy line of that
+// item but a paragraph of its own.
+bool closes_item_text(const Source& source, const MarkdownBlock& block,
+                      const std::vector<std::size_t>& item_columns) {
+    const std::string_view line = first_line_of(block_text(source, block));
+    const std::size_t columns = indent_columns(line);
+    std::size_t container = 0;
+    for (const std::size_t column : item_columns) {
+        if (column <= columns) {
+            container = column;
+        }
+    }
+    return columns - container < 4 && opens_block_past_item(trim_unicode_white_space_start(line));
+}
+
 // A list right under a line of paragraph text whose first item cannot
 // interrupt a paragraph ("2. b", or an empty item): to a CommonMark reader
 // its lines are text of that paragraph up to a line that can interrupt it
@@ -812,9 +851,22 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
             is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
             // Under one whose last line leaves no text open (">" alone),
-            // the text is a paragraph of its own.
+            // the text is a paragraph of its own; so is text under a block
+            // kept as read that opens raw HTML in the last item.
             if (ends_in_open_text(source, block)) {
-                return false;
+                if (!is_list_block(block)) {
+                    return false;
+                }
+                const std::vector<std::size_t> columns = open_item_columns(source, block);
+                std::size_t closer = above;
+                while (closer < index && !closes_item_text(source, blocks[closer], columns)) {
+                    ++closer;
+                }
+                if (closer == index ||
+                    !is_markdown_category(blocks[closer], MarkdownBlockCategory::Verbatim)) {
+                    return false;
+                }
+                above = closer + 1;
             }
             break;
         }
