@@ -820,12 +820,10 @@ bool closes_item_text(const Source& source, const MarkdownBlock& block,
                       const std::vector<std::size_t>& item_columns) {
     const std::string_view line = first_line_of(block_text(source, block));
     const std::size_t columns = indent_columns(line);
-    std::size_t container = 0;
-    for (const std::size_t column : item_columns) {
-        if (column <= columns) {
-            container = column;
-        }
-    }
+    // The columns rise from the outermost item in: the deepest item the
+    // line reaches is the last at or left of it.
+    const auto past = std::upper_bound(item_columns.begin(), item_columns.end(), columns);
+    const std::size_t container = past == item_columns.begin() ? 0 : *(past - 1);
     return columns - container < 4 && opens_block_past_item(trim_unicode_white_space_start(line));
 }
 
