@@ -205,6 +205,20 @@ bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
     return marker && is_blank_line(trimmed.substr(static_cast<std::size_t>(*marker)));
 }
 
+// Whether the blank lines right above lines[index] follow an item line with
+// nothing after its marker. Only the white space of such blank lines, up to
+// the item's text, keeps that item open for cmark-gfm, and blank lines are
+// written empty: a block under them would leave the item.
+bool under_empty_item_and_blanks(std::span<const SourceLine> lines, const ListShape& shape,
+                                 std::size_t index) {
+    std::size_t above = index;
+    while (above > 0 && is_blank_line(lines[above - 1].content)) {
+        --above;
+    }
+    return above < index && above > 0 && shape.item_of[above - 1] != ListShape::kNoItem &&
+           is_bare_marker_line(lines[above - 1].content, shape.reading);
+}
+
 // Whether the line before lines[index] may hold paragraph text of an item:
 // an item line with text after its marker, or a line that opens no nested
 // block (it may also be text of a nested block, which only makes the
@@ -870,7 +884,8 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         // A hard break right before the line: a reader that takes the line
         // for text of the paragraph above ("|b" with no table under it)
         // keeps the break, which ends a paragraph once written apart.
-        if (index > 0 && ends_with_hard_break(lines[index - 1].content)) {
+        if ((index > 0 && ends_with_hard_break(lines[index - 1].content)) ||
+            under_empty_item_and_blanks(lines, shape, index)) {
             return ListWalk{};
         }
         const ItemLine& owner = shape.items[*current];
