@@ -955,14 +955,16 @@ bool written_apart_from_div_above(const Document& document, std::size_t index) {
 }
 
 // Whether some line of the block reads as a list item, also one with text
-// after a TAB (code at the margin, an item of a nested list under a list).
+// after a TAB or four spaces or more (code at the margin, an item of a
+// nested list under a list, which a line the block holds as text or math
+// goes on in).
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
         const std::string_view text = line_content_text(source, line);
         const std::size_t blanks = std::min(text.find_first_not_of(" \t"), text.size());
         if (is_item_line_before_blanks(text) ||
-            (text.substr(0, blanks).find('\t') != std::string_view::npos &&
+            ((blanks > 3 || text.substr(0, blanks).find('\t') != std::string_view::npos) &&
              parse_list_marker(text.substr(blanks)).has_value() &&
              !is_empty_item_line(text.substr(blanks)))) {
             return true;
