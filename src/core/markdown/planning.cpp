@@ -955,16 +955,14 @@ bool written_apart_from_div_above(const Document& document, std::size_t index) {
 }
 
 // Whether some line of the block reads as a list item, also one with text
-// after a TAB or four spaces or more (code at the margin, an item of a
-// nested list under a list, which a line the block holds as text or math
-// goes on in).
+// after a TAB (code at the margin, an item of a nested list under a list).
 bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
         const std::string_view text = line_content_text(source, line);
         const std::size_t blanks = std::min(text.find_first_not_of(" \t"), text.size());
         if (is_item_line_before_blanks(text) ||
-            ((blanks > 3 || text.substr(0, blanks).find('\t') != std::string_view::npos) &&
+            (text.substr(0, blanks).find('\t') != std::string_view::npos &&
              parse_list_marker(text.substr(blanks)).has_value() &&
              !is_empty_item_line(text.substr(blanks)))) {
             return true;
@@ -973,16 +971,41 @@ bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     return false;
 }
 
+// The bullet ("*", "+" or "-") and indentation of the list block's last item
+// line, or a bullet of 0 when that item is numbered.
+struct LastItem {
+    char bullet = 0;
+    std::size_t indent = 0;
+};
+
+LastItem last_item_of(const Source& source, const MarkdownBlock& list) {
+    LastItem last;
+    for (std::size_t line = line_starting_at(source, list.start);
+         line < source.lines.size() && source.lines[line].start < list.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = leading_spaces(text);
+        if (blanks < text.size() && parse_list_marker(text.substr(blanks))) {
+            last.bullet = is_bullet_marker(text[blanks]) ? text[blanks] : 0;
+            last.indent = blanks;
+        }
+    }
+    return last;
+}
+
 // Whether some line of the block is a "-" item within three columns of the
-// given indentation, where a reader may take it for a sibling.
-bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std::size_t indent) {
+// given indentation, where a reader may take it for a sibling; with
+// `needs_text`, only one with text after its marker, which unlike an empty
+// item interrupts paragraph text it stands under.
+bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std::size_t indent,
+                          bool needs_text = false) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
         const std::string_view text = line_content_text(source, line);
         const std::size_t blanks = text.find_first_not_of(" \t");
         if (blanks != std::string_view::npos && blanks + 3 >= indent && blanks <= indent + 3 &&
             text[blanks] == '-' &&
-            (blanks + 1 == text.size() || text[blanks + 1] == ' ' || text[blanks + 1] == '\t')) {
+            (blanks + 1 == text.size() || text[blanks + 1] == ' ' || text[blanks + 1] == '\t') &&
+            (!needs_text || !is_blank_line(text.substr(blanks + 1)))) {
             return true;
         }
     }
@@ -1240,6 +1263,14 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
         const bool bullets = starts_with_bullet(source, blocks[i]);
         std::vector<std::size_t> members{i};
         bool any_read = kept_as_read(i) || star_list_under_raw_dash_item(source, document, i);
+        // A "-" item in a block right under the group, near a "*" or "+"
+        // item that ends its last list (nested, say), is that item's sibling
+        // in another list to a reader: written "-", the two would join.
+        LastItem last = last_item_of(source, blocks[i]);
+        const auto joins_last_item = [&](const MarkdownBlock& block) {
+            return (last.bullet == '*' || last.bullet == '+') &&
+                   holds_dash_item_near(source, block, last.indent, true);
+        };
         std::size_t next = i + 1;
         while (true) {
             std::size_t after = next;
@@ -1274,13 +1305,14 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                         any_read = true;
                         write_as_read(document, after);
                     }
+                    any_read = any_read || (right_under && joins_last_item(block));
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     // A div written as read right under the list may hold
                     // lines of its last item, which stay at its column only
                     // where the list does too.
                     any_read = any_read || starts_with_definition_marker(source, block) ||
-                               starts_with_dash_line(source, block) ||
+                               starts_with_dash_line(source, block) || joins_last_item(block) ||
                                (block.kind.variant == BlockVariant::Verbatim &&
                                 is_markdown_category(block, MarkdownBlockCategory::FencedDiv));
                     if (holds_item_line(source, block)) {
@@ -1300,6 +1332,16 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 break;
             }
             if (starts_with_bullet(source, blocks[after]) != bullets) {
+                // Right under the lines above with no blank line between, a
+                // list of the other kind that opens with a marker only
+                // pandoc reads ("(x)") is lazy text to CommonMark, and the
+                // items it holds may go on with this group's last list.
+                if (!is_blank_block(blocks[after - 1]) &&
+                    blocks[after].start == blocks[after - 1].end &&
+                    starts_with_pandoc_only_marker(trim_unicode_white_space(
+                        first_line_of(block_text(source, blocks[after]))))) {
+                    any_read = true;
+                }
                 // A bullet list under a numbered one that holds "-" items
                 // near its column would continue those once written "-".
                 if (first_bullet(source, blocks[after]) != 0 &&
@@ -1311,6 +1353,7 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 break;
             }
             members.push_back(after);
+            last = last_item_of(source, blocks[after]);
             // A first item indented past the group's first list may be a
             // nested item of the list before, whose other items that list
             // keeps as read. Lists of other bullets are apart, and writing
