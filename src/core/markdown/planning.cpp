@@ -105,8 +105,12 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         follower.lazy_line = true;
         while (in_region(index) && !blank(index)) {
             // A new item, or a div's fence, which no item's text runs on
-            // into: the block's last item is over.
+            // into: the block's last item is over. Its marker must stay left
+            // of that item's text as written, or it would start a list
+            // nested in the item.
             if (is_item_line_before_blanks(content(index))) {
+                follower.lazy_indent =
+                    std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
                 return follower;
             }
             // Pandoc reads a div's fence there as more of the item's text,
