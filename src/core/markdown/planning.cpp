@@ -1160,6 +1160,32 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
+// Whether block `index`, a "*" or "+" list, stands under lines that run on,
+// with no blank line between, from a "-" list near its column: blocks this
+// parser read apart (lazy text, a numbered list, raw lines) may all be in
+// that list's last item to a reader, so the "-" list is still open there
+// and the list, written "-", would join it. The walk stops at the first
+// bullet list above, so each block is looked at for one list only.
+bool star_list_under_open_dash_list(const Source& source, const Document& document,
+                                    std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const char bullet = first_bullet(source, blocks[index]);
+    if (bullet == 0 || bullet == '-') {
+        return false;
+    }
+    for (std::size_t above = index; above > 0; --above) {
+        const MarkdownBlock& block = blocks[above - 1];
+        if (is_blank_block(block) || block.end != blocks[above].start) {
+            return false;
+        }
+        if (is_list_block(block) && first_bullet(source, block) != 0) {
+            return above < index && first_bullet(source, block) == '-' &&
+                   leading_blanks(source, block) + 3 >= leading_blanks(source, blocks[index]);
+        }
+    }
+    return false;
+}
+
 // Marks the block's plan to be written as read.
 void write_as_read(Document& document, std::size_t index) {
     if (const std::uint64_t number = plan_number(document, index)) {
@@ -1256,7 +1282,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index, read_by_pandoc) ||
                empty_star_item_under_text(source, document, index, read_by_pandoc) ||
-               list_read_as_paragraph_text(source, document, index, read_by_pandoc);
+               list_read_as_paragraph_text(source, document, index, read_by_pandoc) ||
+               star_list_under_open_dash_list(source, document, index);
     };
     std::size_t i = begin;
     while (i < end) {
