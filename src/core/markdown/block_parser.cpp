@@ -1069,8 +1069,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // Lazy text right under a list or quote goes on a paragraph that
     // stands in the list or quote, which the line does not reach: an empty
     // item there starts a list of its own, as it could not under a
-    // paragraph at the line's own level.
-    if (directly_after_list_or_quote(parse)) {
+    // paragraph at the line's own level. So does lazy text of a footnote
+    // to CommonMark.
+    const bool under_note = !parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+                            !parse.document.blocks.empty() &&
+                            is_markdown_category(parse.document.blocks.back(),
+                                                 MarkdownBlockCategory::FootnoteDefinition);
+    if (directly_after_list_or_quote(parse) || under_note) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
                 end_line = g;

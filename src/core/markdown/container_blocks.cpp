@@ -894,7 +894,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 ends_left_of_item = r > base_indent;
                 break;
             }
-            if (r <= base_indent || std::max(r, indent_columns(line)) < empty_column) {
+            // Left of an empty nested item's text, a line at the text of the
+            // item that holds it stays in that item, as a block of its own.
+            const std::size_t columns = std::max(r, indent_columns(line));
+            const bool in_top_item = top.has_content && columns >= top_column;
+            if (r <= base_indent || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
                 const std::optional<std::size_t> lazy_end =

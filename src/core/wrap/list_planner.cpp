@@ -201,6 +201,20 @@ bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
     return marker && is_blank_line(trimmed.substr(static_cast<std::size_t>(*marker)));
 }
 
+// Whether the blank lines right above lines[index] follow an item line with
+// nothing after its marker. Only the white space of such blank lines, up to
+// the item's text, keeps that item open for cmark-gfm, and blank lines are
+// written empty: a block under them would leave the item.
+bool under_empty_item_and_blanks(std::span<const SourceLine> lines, const ListShape& shape,
+                                 std::size_t index) {
+    std::size_t above = index;
+    while (above > 0 && is_blank_line(lines[above - 1].content)) {
+        --above;
+    }
+    return above < index && above > 0 && shape.item_of[above - 1] != ListShape::kNoItem &&
+           is_bare_marker_line(lines[above - 1].content, shape.reading);
+}
+
 // Whether the line before lines[index] may hold paragraph text of an item:
 // an item line with text after its marker, or a line that opens no nested
 // block (it may also be text of a nested block, which only makes the
@@ -378,6 +392,9 @@ struct NestedRegion {
     std::size_t end = 0;
     bool closed_fence = false;
     bool unclosed_fence = false;
+    // The spaces cut from each of its lines: fewer than its first line's
+    // when a sibling item of a nested list stands left of that line.
+    std::optional<std::size_t> cut;
 };
 
 // Whether the line closes a fence of `fence_length` `fence` bytes opened at
@@ -409,10 +426,10 @@ NestedRegion fenced_region(std::span<const SourceLine> lines, const ListShape& s
             trimmed.find_first_not_of(fence) == std::string_view::npos) {
             const bool strict = fence_opener(shape.after_indent(lines, start)).has_value() &&
                                 strictly_closes_fence(content, indent, fence, fence_length);
-            return NestedRegion{index + 1, strict};
+            return NestedRegion{index + 1, strict, false, std::nullopt};
         }
     }
-    return NestedRegion{lines.size(), false, true};
+    return NestedRegion{lines.size(), false, true, std::nullopt};
 }
 
 // The content column of a nested item whose marker stands `indent` spaces
@@ -430,9 +447,10 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 }
 
 // The nested region that starts at lines[start], an indented nested-block
-// start with `indent` spaces.
+// start with `indent` spaces, in an item whose text starts `item_text`
+// columns in.
 NestedRegion nested_region(std::span<const SourceLine> lines, const ListShape& shape,
-                           std::size_t start, std::size_t indent) {
+                           std::size_t start, std::size_t indent, std::size_t item_text) {
     const MarkerReading& reading = shape.reading;
     const std::string_view opener = shape.after_indent(lines, start);
     const char first = opener.empty() ? '\0' : opener.front();
@@ -445,17 +463,29 @@ NestedRegion nested_region(std::span<const SourceLine> lines, const ListShape& s
     }
     // A nested list goes on past blank lines to the lines at its last
     // item's content column or further in (that item's further paragraphs,
-    // code and blocks, not the outer item's) and to its next items.
+    // code and blocks, not the outer item's) and to its next items. An item
+    // left of the list's first one, yet in the outer item's text, is one of
+    // its next items too ("    * a" over "   * b"): the region takes it and
+    // is cut at its column, so that the list is written whole.
     std::optional<std::size_t> item_column;
+    std::size_t cut = indent;
+    // Whether an item line `spaces` in, left of the region's cut, is a
+    // sibling of the nested list's last item.
+    const auto sibling_left = [&](std::string_view content, std::size_t spaces) {
+        return item_column && spaces >= item_text && spaces < cut &&
+               nested_item_column(content, spaces, reading).has_value();
+    };
     std::size_t end = start;
     while (end < lines.size()) {
         const std::string_view content = lines[end].content;
         if (!shape.is_blank(end)) {
-            if (shape.spaces[end] < indent) {
+            const std::size_t spaces = shape.spaces[end];
+            if (spaces < cut && !sibling_left(content, spaces)) {
                 break;
             }
-            if (shape.spaces[end] == indent) {
-                item_column = nested_item_column(content, indent, reading);
+            cut = std::min(cut, spaces);
+            if (spaces == cut) {
+                item_column = nested_item_column(content, spaces, reading);
             }
             ++end;
             continue;
@@ -469,13 +499,13 @@ NestedRegion nested_region(std::span<const SourceLine> lines, const ListShape& s
         // differently.
         if (!item_column || next == lines.size() ||
             (shape.spaces[next] < *item_column &&
-             !(shape.spaces[next] == indent &&
-               nested_item_column(lines[next].content, indent, reading)))) {
+             !(shape.spaces[next] == cut &&
+               nested_item_column(lines[next].content, cut, reading)))) {
             break;
         }
         end = next;
     }
-    return NestedRegion{end, false};
+    return NestedRegion{end, false, false, cut};
 }
 
 // The character that ends an item's marker: the bullet, or the "." or ")"
@@ -851,14 +881,15 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         // A nested block belongs to the item before it: it stands at the
         // item's content column or up to three columns further (further in
         // it is code or text of the item), and moves with that column.
-        const std::size_t indent = start.spaces;
+        std::size_t indent = start.spaces;
         if (!current) {
             return ListWalk{};
         }
         // A hard break right before the line: a reader that takes the line
         // for text of the paragraph above ("|b" with no table under it)
         // keeps the break, which ends a paragraph once written apart.
-        if (index > 0 && ends_with_hard_break(lines[index - 1].content)) {
+        if ((index > 0 && ends_with_hard_break(lines[index - 1].content)) ||
+            under_empty_item_and_blanks(lines, shape, index)) {
             return ListWalk{};
         }
         const ItemLine& owner = shape.items[*current];
@@ -866,9 +897,11 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             (!owner.common_marker && indent >= 4)) {
             return ListWalk{};
         }
+        const NestedRegion region =
+            nested_region(lines, shape, index, indent, owner.content_column());
+        indent = region.cut.value_or(indent);
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const NestedRegion region = nested_region(lines, shape, index, indent);
         if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
