@@ -429,9 +429,11 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
         // The fences are text to CommonMark: raw HTML or a code fence opened
         // between them that runs on to its closer holds the closing fence
         // (and what follows, up to that closer), every byte kept there.
+        // Raw HTML that takes in the closing fence's line alone holds it
+        // too, blanks at its end included.
         const std::size_t raw_end =
-            past_raw_html_opened_within(parse.source, parse.line + 1, *closing + 1, parse.end_line);
-        if (raw_end > *closing + 1) {
+            past_raw_html_opened_within(parse.source, parse.line + 1, *closing, parse.end_line);
+        if (raw_end > *closing) {
             return push_unformattable(parse, BlockVariant::Verbatim,
                                       MarkdownBlockCategory::FencedDiv, raw_end);
         }
@@ -831,6 +833,21 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (html_block_tag(text)) {
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
+        return done();
+    }
+    // To CommonMark a block element's tag opens an HTML block whatever
+    // follows it on the line ("<div>x</div>", "<hr/>"), and the block runs
+    // to the next blank line: the lines up to there are raw HTML. A
+    // raw-text element's block ends at its end tag instead.
+    if (const std::optional<std::string_view> tag_line = after_short_indent(text);
+        !parse.options.pandoc_abbreviations && tag_line && opens_block_element(*tag_line) &&
+        !is_raw_text_end_tag_before_text(*tag_line) && !opens_raw_text_element(*tag_line)) {
+        std::size_t end = line + 1;
+        while (end < limit && !is_blank_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
     }
     // Headings: a setext text line before an ATX line. An empty ordered

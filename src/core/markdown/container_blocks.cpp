@@ -321,9 +321,12 @@ bool opens_item_text(std::string_view line, const ListItem& item) {
         return false;
     }
     // No text stands above it in the item: a delimiter row or an underline
-    // there ("- -|-") is the paragraph's first line.
+    // there ("- -|-") is the paragraph's first line. So is an inline tag
+    // with text after it ("<b> x"), which opens no HTML block there.
     const std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
-    return !text.empty() && !text_start_opens_block(text) && !is_template_tag_text(text);
+    return !text.empty() &&
+           (!text_start_opens_block(text) || starts_with_inline_tag_before_text(text)) &&
+           !is_template_tag_text(text);
 }
 
 // The end of the lazy lines that start at `at`: lines that continue the
@@ -643,9 +646,16 @@ bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t
     for (std::size_t i = a + 2; i < end; ++i) {
         const std::string_view line = block_line_text(source, i);
         // A row indented as code is code to cmark-gfm, which ends the table.
+        // So is a row that opens an HTML block ("<div>a|b", "<!-- a | b"):
+        // raw HTML from there to its end.
         if (list_marker_after_indent(line) || is_blockquote_marker(line) ||
             fence_opener(line).has_value() || parse_atx_heading(source, i).has_value() ||
             indented_as_code(line)) {
+            return true;
+        }
+        const std::string_view rest =
+            line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (opens_block_past_item(rest) || starts_html_block(rest)) {
             return true;
         }
     }

@@ -1152,6 +1152,15 @@ bool starts_html_block(std::string_view text) {
     return run_length(after, 0, is_ascii_whitespace) == after.size();
 }
 
+bool starts_with_inline_tag_before_text(std::string_view text) {
+    if (!html_tag_at(text, 0) || tag_names_block_element(text)) {
+        return false;
+    }
+    const std::size_t close = text.find('>');
+    return close != std::string_view::npos &&
+           run_length(text, close + 1, is_ascii_whitespace) < text.size() - close - 1;
+}
+
 bool starts_with_block_element_tag(std::string_view text) {
     return html_tag_at(text, 0) && tag_names_block_element(text);
 }

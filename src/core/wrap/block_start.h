@@ -269,6 +269,11 @@ bool opens_block_element(std::string_view text);
 // block element, or any tag alone on its line.
 bool starts_html_block(std::string_view text);
 
+// Whether text starts with a complete tag of an element that is no block
+// element, with more text after it on the line ("<b> bold", "<img/> x"):
+// paragraph text to CommonMark and pandoc, where it opens no HTML block.
+bool starts_with_inline_tag_before_text(std::string_view text);
+
 // Whether a line with its indentation removed opens a block that a list item
 // or quote keeps as nested structure.
 bool starts_nested_block(std::string_view text);

@@ -353,6 +353,25 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
     return item;
 }
 
+// Whether text, the first line of an item's paragraph (lines[index]),
+// opens an HTML block with a block element's tag, even one whose ">" is on a
+// later line ("<pre", "<div class=a"), over a line under it: up to a blank
+// line or the next item, that line is raw HTML, not text to join.
+bool tag_opens_html_over_next_line(std::string_view text, std::span<const SourceLine> lines,
+                                   std::size_t index, std::size_t end,
+                                   const MarkerReading& reading) {
+    return opens_block_element(text) && index + 1 < end &&
+           !is_blank_line(lines[index + 1].content) &&
+           !starts_with_marker(lines[index + 1].content, reading);
+}
+
+// Whether a further paragraph of an item, from lines[index], opens a block.
+bool paragraph_start_opens_block(std::string_view text, std::span<const SourceLine> lines,
+                                 std::size_t index, std::size_t end, const MarkerReading& reading) {
+    return starts_block_marker(text) ||
+           tag_opens_html_over_next_line(text, lines, index, end, reading);
+}
+
 // Whether the item's text opens a block of its own. A colon right before a
 // letter or digit (":warning:", an emoji shortcode) is text: no reader takes
 // it for a definition marker, which wants a blank after the colon, nor for a
@@ -743,7 +762,8 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         // A further paragraph of the same item, written at its content
         // column on every line.
         const std::string_view further = shape.after_indent(lines, index);
-        if (!reading.text_behind_pandoc_marker(further) && starts_block_marker(further)) {
+        if (!reading.text_behind_pandoc_marker(further) &&
+            paragraph_start_opens_block(further, lines, index, end, reading)) {
             return ItemOutcome::NoPlan;
         }
         item.pieces.push_back({further, lines[index].terminator});
@@ -795,7 +815,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             const std::string_view further = shape.after_indent(lines, index);
             if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
                 (!shape.reading.text_behind_pandoc_marker(further) &&
-                 starts_block_marker(further))) {
+                 paragraph_start_opens_block(further, lines, index, end, shape.reading))) {
                 return no_plan();
             }
             item.further_prefix = std::string(columns.written_content_column(), ' ');
@@ -813,7 +833,10 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             if ((item_text_opens_block(start.item_text, shape.reading) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
-                may_read_as_rule(start) || start.box_needs_trailing_blank) {
+                may_read_as_rule(start) || start.box_needs_trailing_blank ||
+                (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
+                 tag_opens_html_over_next_line(start.item_text, lines, index, end,
+                                               shape.reading))) {
                 return no_plan();
             }
             item.further_prefix = start.further_prefix;

@@ -493,6 +493,10 @@ std::size_t past_item_continuations(const Source& source, std::size_t from, std:
 
 } // namespace
 
+bool opens_raw_text_element(std::string_view line) {
+    return raw_text_opener(line).has_value();
+}
+
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit) {
     for (std::size_t k = from; k < end; ++k) {
