@@ -574,7 +574,7 @@ BlockResult parse_list(MarkdownParse& parse) {
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_holds_pandoc_dash_line(parse, start, extent.end) &&
                    !list_moves_pandoc_lines(parse, start, extent.end) &&
-                   !bare_marker_takes_pandoc_line_below(parse, start, extent.end);
+                   !bare_marker_item_shifts_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =

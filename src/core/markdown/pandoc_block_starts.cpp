@@ -346,25 +346,50 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
     return answer(false);
 }
 
-bool bare_marker_takes_pandoc_line_below(const MarkdownParse& parse, std::size_t begin,
-                                         std::size_t end) {
+bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
+                                          std::size_t end) {
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    std::size_t below = end;
-    while (below < parse.end_line && is_blank_line(region_line_text(parse, below))) {
-        ++below;
+    // The first line with text after the blank lines under the block may
+    // be such an item's too.
+    std::size_t last = end;
+    while (last < parse.end_line && is_blank_line(region_line_text(parse, last))) {
+        ++last;
     }
-    if (below == end || below == parse.end_line) {
-        return false;
-    }
-    const std::size_t column = indent_columns(region_line_text(parse, below));
-    for (std::size_t i = begin; i < end; ++i) {
+    last = std::min(last + 1, parse.end_line);
+    std::size_t bare = 0; // the column pandoc's open item counts from, 0 for none
+    bool after_blank = false;
+    for (std::size_t i = begin; i < last; ++i) {
         const std::string_view line = region_line_text(parse, i);
-        const std::string_view text = trim_unicode_white_space_start(line);
-        const std::optional<std::uint64_t> marker = parse_list_marker(text);
-        if (marker && *marker == text.size() && indent_columns(line) + *marker == column) {
-            return true;
+        if (is_blank_line(line)) {
+            after_blank = true;
+            continue;
+        }
+        std::size_t column = indent_columns(line);
+        if (bare != 0 && column >= bare) {
+            if (after_blank) {
+                return true;
+            }
+        } else {
+            bare = 0;
+        }
+        after_blank = false;
+        // Markers before the text of items that hold each other ("- 1."),
+        // down to one that ends the line.
+        std::string_view text = trim_unicode_white_space_start(line);
+        while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            if (*marker >= text.size()) {
+                break;
+            }
+            const std::string_view rest = text.substr(*marker);
+            const std::size_t blanks = std::min(rest.find_first_not_of(" \t"), rest.size());
+            column += *marker + blanks;
+            text = rest.substr(blanks);
+        }
+        if (!text.empty() && is_lone_list_marker(text) &&
+            (bare == 0 || column + text.size() < bare)) {
+            bare = column + text.size();
         }
     }
     return false;

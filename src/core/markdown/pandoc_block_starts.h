@@ -96,14 +96,15 @@ bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t beg
 bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_t block_end);
 
 // Whether, in a document pandoc reads, the list block over lines [begin,
-// end) holds a marker that ends its line, not even a blank after it ("-"),
-// and the first line after the blank lines under the block starts right
-// after that marker's column. Pandoc goes on with such an item from that
-// column, past blank lines; the rewrite puts a blank after the marker and
-// the text of the item's first line after that, and pandoc then ends the
-// item before that line.
-bool bare_marker_takes_pandoc_line_below(const MarkdownParse& parse, std::size_t begin,
-                                         std::size_t end);
+// end) holds an item whose marker ends its line, not even a blank after it
+// ("-", "1."), with a line after a blank line at or past the column right
+// after the marker (the first line after the blank lines under the block
+// included). Pandoc counts such an item's lines from that column; the
+// rewrite puts a blank after the marker and counts one column further, so
+// each such line would start one column further left in the item, or
+// leave it: a "|" would open a line block, a line would stop being code.
+bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
+                                          std::size_t end);
 
 // Whether, in a document pandoc reads, a setext heading's text line or its
 // underline is indented. Pandoc reads no underline after indentation (the
