@@ -583,7 +583,8 @@ BlockResult parse_list(MarkdownParse& parse) {
                    !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_holds_pandoc_dash_line(parse, start, extent.end) &&
-                   !list_moves_pandoc_lines(parse, start, extent.end);
+                   !list_moves_pandoc_lines(parse, start, extent.end) &&
+                   !bare_marker_item_shifts_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -875,7 +876,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // Pandoc also goes on with text it reads as such (see
         // follows_pandoc_text), and ends a heading's text at a block tag
         // (see holds_block_element_tag): rebuilt, the heading would change.
-        const bool continues_pandoc_text = continues_text || follows_pandoc_text(parse);
+        // Where the text line leaves a bracket or a code span open, pandoc
+        // reads no heading but text that goes on over the underline.
+        const bool open_inline =
+            parse.options.pandoc_abbreviations && opens_pandoc_inline_past_line(text);
+        const bool continues_pandoc_text =
+            continues_text || follows_pandoc_text(parse) || open_inline;
         const bool as_read = continues_pandoc_text || underline_under_rule_line(parse, line + 1) ||
                              indented_pandoc_setext_heading(parse, line) ||
                              (parse.options.pandoc_abbreviations && holds_block_element_tag(text));
@@ -942,13 +948,17 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // A delimiter row four columns in or more is text to cmark-gfm: no
         // table, written as read. So is one right under text pandoc goes on
         // with: a table cannot interrupt a paragraph there, and its padded
-        // cells would change that text.
+        // cells would change that text. An indented table after a list may
+        // stand in one of its items to pandoc, which counts an item's lines
+        // from other columns: written as read, it keeps its place there.
         const std::size_t end = pipe_table_end(source, line, limit);
-        result =
-            push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
-                         !pipe_table_row_opens_block(source, line, end) &&
-                             !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
-                             !is_indented_code_line(parse_line_text(parse, line + 1)));
+        const bool indented_after_list = parse.options.pandoc_abbreviations && parse.after_list &&
+                                         trim_unicode_white_space_start(text).size() != text.size();
+        result = push_planned(
+            parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
+            !pipe_table_row_opens_block(source, line, end) &&
+                !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
+                !is_indented_code_line(parse_line_text(parse, line + 1)) && !indented_after_list);
         return done();
     }
     // A pandoc line block whose lines go on over lines that open with a
@@ -1001,7 +1011,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result =
             push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph, end,
                          !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
-                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note);
+                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note &&
+                             !under_pandoc_dash_line_in_list(parse));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1145,7 +1156,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !opens_pandoc_title_block(parse, text) &&
                          !holds_template_tag_line(source, line, end_line) &&
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
-                         !note_marker_in_pandoc_note_text(parse, line, end_line));
+                         !note_marker_in_pandoc_note_text(parse, line, end_line) &&
+                         !emphasis_run_in_pandoc_continued_text(parse, line, end_line));
     return done();
 }
 

@@ -143,8 +143,19 @@ bool joins(JoinRule rule, std::string_view text) {
 }
 
 std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
-    const JoinRule rule = join_rule_for(block_line_text(source, a));
+    const std::string_view first = block_line_text(source, a);
+    const JoinRule rule = join_rule_for(first);
     std::size_t g = a + 1;
+    // A link definition whose line ends at the label's colon takes its
+    // destination from the next line, unless that line opens a block.
+    if (rule == JoinRule::LinkDefinition && trim_spaces_and_tabs_end(first).ends_with("]:") &&
+        g < limit) {
+        const std::string_view next = block_line_text(source, g);
+        if (!is_blank_line(next) && !line_interrupts_paragraph(next) && !fence_opener(next) &&
+            !list_marker_after_indent(next)) {
+            ++g;
+        }
+    }
     while (g < limit) {
         const std::string_view text = block_line_text(source, g);
         if (is_blank_line(text) || !joins(rule, text)) {
