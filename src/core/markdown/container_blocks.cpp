@@ -560,26 +560,6 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     return true;
 }
 
-// A quote whose first line opens with "[!TYPE]" is an alert or callout to
-// GitHub, GitLab and note tools, which read the marker only on a line of its
-// own (or with the callout's title after it): joined with the next line it
-// would be plain text. Such a quote is written as read.
-bool opens_with_alert_marker(std::string_view line) {
-    const std::size_t marker = line.find('>');
-    if (marker == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view rest = trim_unicode_white_space_start(line.substr(marker + 1));
-    if (!rest.starts_with("[!")) {
-        return false;
-    }
-    std::size_t at = 2;
-    while (at < rest.size() && is_ascii_letter(rest[at])) {
-        ++at;
-    }
-    return at > 2 && at < rest.size() && rest[at] == ']';
-}
-
 } // namespace
 
 std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit) {
@@ -733,9 +713,6 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
         ++i;
     } while (i < limit && is_blockquote_marker(block_line_text(source, i)));
     extent.end = i;
-    if (opens_with_alert_marker(block_line_text(source, a))) {
-        extent.can_plan = false;
-    }
     // Text four columns or more into a quote is code, or the continuation of
     // a nested item ("> - a" then ">     b" under "> - x"). A quote that
     // holds nested blocks is laid out as a document of its own, whose parse

@@ -289,6 +289,34 @@ bool may_gate_by_paragraph(std::string_view text, const DirectiveState& state) {
            template_tags_complete(text, state.delimiters);
 }
 
+// The same for gate 2: template markup that cannot be followed in one item
+// (a tag beside raw HTML, say) keeps that item's lines as read, not the
+// whole list, when every tag of the list closes where it opens.
+bool may_gate_templates_by_paragraph(std::string_view text, const DirectiveState& state) {
+    return !holds_blank_gate_one_keeps(text) && template_tags_complete(text, state.delimiters);
+}
+
+// Asks both gates of a block: whether it keeps its source text, and whether
+// a list that one of them holds for is gated paragraph by paragraph instead.
+void apply_gates(BlockPlanRecord& record, BlockPlanSlot& slot, std::string_view text, PlanType type,
+                 const DirectiveState& state, const TextAbsences& absent) {
+    record.first_gate = block_must_stay_verbatim(text, state.delimiters, absent);
+    const bool list = type == PlanType::List;
+    const bool first_by_paragraph = record.first_gate && list && may_gate_by_paragraph(text, state);
+    if (record.first_gate && !first_by_paragraph) {
+        record.gate_by_paragraph = false;
+        slot.verbatim = true;
+        return;
+    }
+    std::optional<TemplateScan> template_cache;
+    const bool second_gate = has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                                        state.delimiters, absent);
+    const bool second_by_paragraph =
+        second_gate && list && may_gate_templates_by_paragraph(text, state);
+    record.gate_by_paragraph = first_by_paragraph || second_by_paragraph;
+    slot.verbatim = second_gate && !second_by_paragraph;
+}
+
 // Renders the block into its slot. With `write_ahead` set a long list is
 // planned, run and written out a stretch of items at a time, so that its
 // whole plan and pieces are never held; any other block is planned whole and
@@ -355,13 +383,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         record.state != block.state &&
         !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
     if (recompute) {
-        std::optional<TemplateScan> template_cache;
-        record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
-        record.gate_by_paragraph =
-            record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
-        slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
-                        has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                                   state.delimiters, source.absent);
+        apply_gates(record, slot, text, type, state, source.absent);
         if (slot.verbatim) {
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
@@ -501,16 +523,9 @@ PlannedBlock plan_block(const Source& source, const MarkdownBlock& block, std::u
 
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
-    record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
-    record.gate_by_paragraph =
-        record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
     record.state = block.state;
-
     BlockPlanSlot& slot = planned.slot;
-    std::optional<TemplateScan> template_cache;
-    slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
-                    has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                               state.delimiters, source.absent);
+    apply_gates(record, slot, text, type, state, source.absent);
     // The plan is made only to render at once, and let go right after: a
     // block planned at the end of the parse gets its plan on its turn in the
     // final pass, so that the plans of a whole document are never held
