@@ -684,6 +684,12 @@ bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {
             static_cast<std::uint8_t>(MarkdownBlockCategory::ThematicBreak)) {
         return false;
     }
+    // Pandoc reads an underlined line as a heading before it looks for an
+    // item ("dl." or "(a)" over "-" is a heading): one rewritten as a heading
+    // opens no list, as the "#" line written for it opens none.
+    if (block.kind.variant == BlockVariant::SetextHeading) {
+        return false;
+    }
     const std::string_view text = std::string_view(parse.source.text).substr(block.start);
     // A marker alone counts too: a "-" read here as an underline under a
     // line block is an empty item to pandoc.

@@ -92,6 +92,16 @@ WrapPlan plan_definition_list(std::string_view text, std::optional<std::size_t> 
     if (!lines.empty() && is_definition_line(lines.front())) {
         return WrapPlan{};
     }
+    // A list marker alone over a definition line is an empty item to a
+    // reader, no term: the list is written as read. Copied as a term, its
+    // trailing blanks would go ("- " becomes "-"), and the lists above it,
+    // judged with it, would be read otherwise on the next run.
+    for (std::size_t index = 0; index + 1 < lines.size(); ++index) {
+        if (is_definition_line(lines[index + 1]) &&
+            is_lone_list_marker(trim_unicode_white_space(lines[index].content))) {
+            return WrapPlan{};
+        }
+    }
 
     WrapPlan plan = new_segment_sequence();
     // The narrowest text column of a definition written narrower than read.

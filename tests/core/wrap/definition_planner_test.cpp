@@ -127,6 +127,14 @@ TEST(DefinitionPlannerTest, EmptyDefinitionKeepsTheListAsRead) {
     EXPECT_EQ(rendered("Term\n:\n", kColumn72), "Term\n:\n");
 }
 
+// A list marker alone over a definition line is an empty item, no term.
+TEST(DefinitionPlannerTest, LoneListMarkerOverADefinitionKeepsTheListAsRead) {
+    for (const std::string_view text : {"- \n: a   b\n", "T\n: a\n\n1.\t\n: b\n", "*\n~ x\n"}) {
+        EXPECT_EQ(plan_definition_list(text).form, WrapPlanForm::NoPlan) << text;
+    }
+    EXPECT_NE(plan_definition_list("- x \n: a   b\n").form, WrapPlanForm::NoPlan);
+}
+
 } // namespace
 } // namespace core_wrap_definition_planner_test
 } // namespace tovrin
