@@ -175,23 +175,6 @@ bool holds_form_feed(std::string_view text) {
     return text.find('\f') != std::string_view::npos || text.find('\v') != std::string_view::npos;
 }
 
-// Whether the text (valid UTF-8) holds a White_Space character beyond ASCII;
-// only the characters that do not fit a byte are decoded.
-bool holds_non_ascii_white_space(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
-            ++i;
-            continue;
-        }
-        if (white_space_at(text, i)) {
-            return true;
-        }
-        i += char_length_at(text, i);
-    }
-    return false;
-}
-
 // Whether the White_Space character beyond ASCII at i may be moved or lost
 // by filling. Lines are filled by moving only the blanks and line breaks
 // between words: a no-break space between two characters that are neither
@@ -210,16 +193,18 @@ bool white_space_may_move(std::string_view text, std::size_t i) {
            is_c_locale_space(text[end]);
 }
 
-// Whether the text holds a White_Space character beyond ASCII that may be
-// moved or lost by filling (see white_space_may_move).
-bool holds_movable_white_space(std::string_view text) {
+// Whether the text (valid UTF-8) holds a White_Space character beyond ASCII,
+// with `only_movable` one that filling may move or lose (see
+// white_space_may_move); only the characters that do not fit a byte are
+// decoded.
+bool holds_white_space_beyond_ascii(std::string_view text, bool only_movable) {
     std::size_t i = 0;
     while (i < text.size()) {
         if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
             ++i;
             continue;
         }
-        if (white_space_at(text, i) && white_space_may_move(text, i)) {
+        if (white_space_at(text, i) && (!only_movable || white_space_may_move(text, i))) {
             return true;
         }
         i += char_length_at(text, i);
@@ -368,7 +353,8 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     // kept as read on the next run.
     if ((known.inner_backslashes || !holds_backslash_besides_line_ends(text)) &&
         (known.non_ascii || all_ascii(text) ||
-         (!holds_template_opener(text, pairs, known) && !holds_non_ascii_white_space(text)))) {
+         (!holds_template_opener(text, pairs, known) &&
+          !holds_white_space_beyond_ascii(text, false)))) {
         // The walk below keeps a block only for an unclosed template tag, a
         // White_Space character beyond ASCII, or a LaTeX command without
         // braces: with no opener, no such character and no backslash it
@@ -380,7 +366,7 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     // a text with none of them (a backslash that escapes punctuation, a
     // no-break space inside a word) is not walked.
     if (!holds_braceless_command(text) && !holds_template_opener(text, pairs, known) &&
-        (known.non_ascii || all_ascii(text) || !holds_movable_white_space(text))) {
+        (known.non_ascii || all_ascii(text) || !holds_white_space_beyond_ascii(text, true))) {
         return false;
     }
     InlineScanner scanner(text);
