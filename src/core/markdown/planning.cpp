@@ -118,13 +118,21 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
             if (reader == ListReader::CommonMark &&
                 fenced_div_fence(content(index)).colon_count > 0) {
                 // To CommonMark the fence and the lines under it are text
-                // the item goes on with.
-                for (std::size_t k = index + 1;
-                     in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
+                // the item goes on with, and the line after blank lines
+                // under them may still fall into the item.
+                std::size_t k = index + 1;
+                for (; in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
                     follower.lazy_indent =
                         std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
                 }
-                return follower;
+                if (in_region(k) && !blank(k)) {
+                    // An item line, which must stay left of the item's text.
+                    follower.lazy_indent =
+                        std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
+                    return follower;
+                }
+                index = k;
+                break;
             }
             follower.lazy_indent =
                 std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
