@@ -1141,6 +1141,12 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
     return read != written && std::max(read, written) >= 2;
 }
 
+// Whether the list's first bullet is one the writer rewrites ("*" or "+").
+bool rewrites_bullet(const Source& source, const MarkdownBlock& block) {
+    const char bullet = first_bullet(source, block);
+    return bullet == '*' || bullet == '+';
+}
+
 // Whether block `index`, a "*" or "+" list, follows (past blank lines) a
 // block written as read that its parser left unread (text a reader may take
 // for a list) and that holds a "-" item near the list's column: written "-",
@@ -1148,8 +1154,7 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
 bool star_list_under_raw_dash_item(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    const char bullet = first_bullet(source, blocks[index]);
-    if (bullet == 0 || bullet == '-') {
+    if (!rewrites_bullet(source, blocks[index])) {
         return false;
     }
     std::size_t above = index;
@@ -1177,8 +1182,7 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
 bool star_list_under_open_dash_list(const Source& source, const Document& document,
                                     std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    const char bullet = first_bullet(source, blocks[index]);
-    if (bullet == 0 || bullet == '-') {
+    if (!rewrites_bullet(source, blocks[index])) {
         return false;
     }
     for (std::size_t above = index; above > 0; --above) {
