@@ -118,13 +118,21 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
             if (reader == ListReader::CommonMark &&
                 fenced_div_fence(content(index)).colon_count > 0) {
                 // To CommonMark the fence and the lines under it are text
-                // the item goes on with.
-                for (std::size_t k = index + 1;
-                     in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
+                // the item goes on with, and the line after blank lines
+                // under them may still fall into the item.
+                std::size_t k = index + 1;
+                for (; in_region(k) && !blank(k) && !is_item_line_before_blanks(content(k)); ++k) {
                     follower.lazy_indent =
                         std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
                 }
-                return follower;
+                if (in_region(k) && !blank(k)) {
+                    // An item line, which must stay left of the item's text.
+                    follower.lazy_indent =
+                        std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(k)));
+                    return follower;
+                }
+                index = k;
+                break;
             }
             follower.lazy_indent =
                 std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
@@ -1143,6 +1151,12 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
     return read != written && std::max(read, written) >= 2;
 }
 
+// Whether the list's first bullet is one the writer rewrites ("*" or "+").
+bool rewrites_bullet(const Source& source, const MarkdownBlock& block) {
+    const char bullet = first_bullet(source, block);
+    return bullet == '*' || bullet == '+';
+}
+
 // Whether block `index`, a "*" or "+" list, follows (past blank lines) a
 // block written as read that its parser left unread (text a reader may take
 // for a list) and that holds a "-" item near the list's column: written "-",
@@ -1150,8 +1164,7 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
 bool star_list_under_raw_dash_item(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    const char bullet = first_bullet(source, blocks[index]);
-    if (bullet == 0 || bullet == '-') {
+    if (!rewrites_bullet(source, blocks[index])) {
         return false;
     }
     std::size_t above = index;
@@ -1179,8 +1192,7 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
 bool star_list_under_open_dash_list(const Source& source, const Document& document,
                                     std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
-    const char bullet = first_bullet(source, blocks[index]);
-    if (bullet == 0 || bullet == '-') {
+    if (!rewrites_bullet(source, blocks[index])) {
         return false;
     }
     for (std::size_t above = index; above > 0; --above) {
