@@ -272,6 +272,10 @@ const YamlGoldenRow kCases[] = {
     {"text_after_a_flow_value_over_lines_in_a_later_document_written_as_read",
      "e:   f\n---\nc: [b,\n  d]x\n", ""},
     {"flow_key_over_lines_in_a_later_document_written_as_read", "e:   f\n---\n[b,\n  d]: x\n", ""},
+    // A value that opens with a mapping indicator is no YAML, also where
+    // brackets run over lines after it: the whole file is written as read.
+    {"value_opening_with_a_mapping_indicator_before_brackets_over_lines_written_as_read",
+     "b:\n e\nc:\n n: : {\n }\n", ""},
     // A plain flow item that must be quoted and holds both quote kinds takes
     // the block form its single-quoted form would take on the next run.
     {"plain_item_with_both_quote_kinds_expanded_into_a_literal_block",

@@ -437,6 +437,30 @@ YamlNodeResult bom_root(YamlPlanContext& context, std::vector<YamlTriviaSpan> pe
                                         store_yaml_trivia(context.model, pending), state_index));
 }
 
+// Whether the plain value at `start` of the line, right after a mapping
+// colon, holds a ":" and a blank before its first bracket ("k: : {" or
+// "k: a: [" over lines): a mapping on the line of a key's value, which a
+// reader refuses.
+bool value_holds_mapping_indicator(std::string_view content, std::size_t start) {
+    if (start == 0 || start >= content.size() || content[start] == '\'' || content[start] == '"') {
+        return false;
+    }
+    const std::size_t before = content.find_last_not_of(" \t", start - 1);
+    if (before == std::string_view::npos || content[before] != ':') {
+        return false;
+    }
+    const std::size_t bracket =
+        std::min({content.find_first_of("[{", start),
+                  find_comment_start(content, start).value_or(content.size()), content.size()});
+    for (std::size_t colon = content.find(':', start); colon < bracket;
+         colon = content.find(':', colon + 1)) {
+        if (colon + 1 < content.size() && is_ascii_whitespace(content[colon + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The flow look-ahead of a node's first line: a flow value there is parsed
 // ahead into the cache; without one, brackets that open on the line and run
 // over several lines make the node opaque.
@@ -469,8 +493,11 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
         YamlNodeResult opaque = make_unsupported_flow_node(
             context, line_start, yaml_line_end(context, *last), std::move(pending));
         // A flow value whose closing bracket has text after it ("k: [a," over
-        // " b]x", or a key over lines "[a," over " b]: c") is no YAML.
-        if (opaque && flow.kind == FlowExtentKind::None && flow_value_bracket(content, start)) {
+        // " b]x", or a key over lines "[a," over " b]: c") is no YAML, nor is
+        // a value that holds a mapping indicator before it ("k: : {" over
+        // " }").
+        if (opaque && flow.kind == FlowExtentKind::None &&
+            (flow_value_bracket(content, start) || value_holds_mapping_indicator(content, start))) {
             std::get<YamlOpaque>(context.model.nodes[*opaque - 1].payload).refused_flow = true;
         }
         return opaque;
