@@ -230,7 +230,11 @@ bool is_blank_line(std::string_view content) {
 std::size_t indent_columns(std::string_view line) {
     // The run of spaces that opens the line, its columns one each, goes in
     // one step: a line nested deep in a list has thousands of them.
-    std::size_t column = leading_spaces(line);
+    return indent_columns(line, leading_spaces(line));
+}
+
+std::size_t indent_columns(std::string_view line, std::size_t spaces) {
+    std::size_t column = spaces;
     for (const char c : line.substr(column)) {
         if (c == ' ') {
             ++column;

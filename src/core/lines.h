@@ -63,6 +63,8 @@ bool is_blank_line(std::string_view content);
 // Columns of the line's leading spaces and TABs, a TAB reaching the next
 // multiple of four.
 std::size_t indent_columns(std::string_view line);
+// The same for a line known to open with `spaces` spaces.
+std::size_t indent_columns(std::string_view line, std::size_t spaces);
 
 // Whether the text ends in "\n" or "\r".
 bool ends_with_line_break(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/source.h"
 
+#include "core/ascii.h"
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -164,7 +165,26 @@ Source source_from_text(std::string text) {
     return source;
 }
 
+std::size_t line_leading_spaces(const Source& source, std::size_t line) {
+    if (line < source.line_spaces.size()) {
+        return source.line_spaces[line];
+    }
+    return leading_spaces(line_content(source, line));
+}
+
+void SourceLinesBuilder::append(std::string_view content, std::string_view terminator,
+                                std::size_t spaces) {
+    const std::size_t lines = lines_.size();
+    const bool known = spaces_known_;
+    append(content, terminator);
+    spaces_known_ = known;
+    if (lines_.size() > lines) {
+        spaces_.push_back(static_cast<std::uint32_t>(spaces));
+    }
+}
+
 void SourceLinesBuilder::append(std::string_view content, std::string_view terminator) {
+    spaces_known_ = false;
     // A lone CR before a line that starts with LF would read as one CRLF.
     if (!text_.empty() && text_.back() == '\r' &&
         (content.empty() ? terminator : content).starts_with('\n')) {
@@ -190,6 +210,9 @@ Source SourceLinesBuilder::take() {
         return source_from_text(std::move(text_));
     }
     Source source = source_without_lines(std::move(text_));
+    if (spaces_known_ && spaces_.size() == lines_.size()) {
+        source.line_spaces = std::move(spaces_);
+    }
     source.lines = std::move(lines_);
     source.newline = dominant_newline(counts_[0], counts_[1], counts_[2]);
     return source;

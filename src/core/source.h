@@ -137,7 +137,16 @@ struct Source {
     std::vector<LineRecord> lines;
     NewlineStyle newline = NewlineStyle::None;
     TextAbsences absent{}; // nothing known unless it was cut out of a text
+    // Per line, its leading spaces, when they were counted in the text the
+    // lines were cut from (a list's nested block); empty when unknown. A
+    // list nested deep is read again at every level of its nesting, and its
+    // lines have thousands of spaces.
+    std::vector<std::uint32_t> line_spaces{};
 };
+
+// The number of spaces that open a line: from the source's line_spaces
+// when known, otherwise counted. The index must be below source.lines.size().
+std::size_t line_leading_spaces(const Source& source, std::size_t line);
 
 // The source of text, its line table reserved once from a count of the line
 // breaks.
@@ -156,6 +165,9 @@ public:
     // One line: its content, then its terminator ("\n", "\r\n", "\r" or
     // none, for the last line only).
     void append(std::string_view content, std::string_view terminator);
+    // The same for a line whose content opens with `spaces` spaces, kept
+    // for the source's line_spaces when every line was appended so.
+    void append(std::string_view content, std::string_view terminator, std::size_t spaces);
     // The source of the text appended, as source_from_text would read it.
     Source take();
 
@@ -168,6 +180,8 @@ private:
     // terminator. The table is then read from the text.
     bool joined_ = false;
     bool ended_open_ = false;
+    std::vector<std::uint32_t> spaces_;
+    bool spaces_known_ = true;
 };
 
 std::string_view source_span_text(Span span, const Source& source);

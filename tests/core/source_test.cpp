@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/source.h"
 #include "support/internal_error_matchers.h"
 
@@ -135,16 +136,31 @@ TEST(SourceLinesBuilder, ReadsAsTheJoinedText) {
         {{"a", ""}, {"b", "\n"}},
         // Nothing at all appended between lines.
         {{"a", "\n"}, {"", ""}, {"b", "\n"}},
+        {{"    - a", "\n"}, {"  ", "\n"}, {"      b", "\n"}},
     };
     for (const std::vector<Piece>& pieces : cases) {
         SourceLinesBuilder builder;
+        // The same lines given with their leading spaces: the source keeps
+        // them per line, unless its lines are not the ones appended.
+        SourceLinesBuilder counted;
         std::string joined;
         for (const Piece& piece : pieces) {
             builder.append(piece.content, piece.terminator);
+            counted.append(piece.content, piece.terminator, leading_spaces(piece.content));
             joined += piece.content + piece.terminator;
         }
         const Source built = builder.take();
         const Source read = source_from_text(joined);
+        EXPECT_TRUE(built.line_spaces.empty());
+        const Source with_spaces = counted.take();
+        EXPECT_EQ(with_spaces.text, read.text);
+        EXPECT_TRUE(with_spaces.line_spaces.empty() ||
+                    with_spaces.line_spaces.size() == read.lines.size())
+            << joined;
+        for (std::size_t i = 0; i < read.lines.size(); ++i) {
+            EXPECT_EQ(line_leading_spaces(with_spaces, i), leading_spaces(line_content(read, i)))
+                << joined;
+        }
         EXPECT_EQ(built.text, read.text);
         ASSERT_EQ(built.lines.size(), read.lines.size()) << joined;
         for (std::size_t i = 0; i < read.lines.size(); ++i) {
@@ -155,6 +171,15 @@ TEST(SourceLinesBuilder, ReadsAsTheJoinedText) {
         EXPECT_EQ(built.newline, read.newline) << joined;
         EXPECT_EQ(built.bom, read.bom) << joined;
     }
+}
+
+TEST(SourceLinesBuilder, KeepsLeadingSpacesGivenForEveryLine) {
+    SourceLinesBuilder builder;
+    builder.append("  - a", "\n", 2);
+    builder.append("", "\n", 0);
+    builder.append("    b", "", 4);
+    const Source source = builder.take();
+    EXPECT_EQ(source.line_spaces, (std::vector<std::uint32_t>{2, 0, 4}));
 }
 
 TEST(SourceFromText, RefusesLineIndexesBeyondTheTable) {

@@ -36,6 +36,26 @@ std::size_t indentation(std::string_view line) {
     return leading_unicode_white_space_bytes(line);
 }
 
+// What the list walks ask of a line's indentation, its leading spaces
+// counted once (or known from the text a nested list was cut from): lines
+// nested deep have thousands of them, and a list is walked again at every
+// level of its nesting.
+struct LineIndent {
+    std::string_view line;
+    std::size_t spaces = 0;
+
+    bool blank() const { return is_blank_line(line.substr(spaces)); }
+    // Bytes of leading Unicode whitespace, as indentation() counts them.
+    std::size_t bytes() const {
+        return spaces + leading_unicode_white_space_bytes(line.substr(spaces));
+    }
+    std::size_t columns() const { return indent_columns(line, spaces); }
+};
+
+LineIndent line_indent(const Source& source, std::size_t index) {
+    return LineIndent{block_line_text(source, index), line_leading_spaces(source, index)};
+}
+
 // The first non-blank line in [from, limit), or limit when there is none.
 // Callers ask once per run of blank lines and then jump past the run or stop.
 std::size_t next_nonblank(const Source& source, std::size_t from, std::size_t limit) {
@@ -352,8 +372,7 @@ std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, st
 // A list marker after white space that holds a TAB. Only a TAB right after
 // the leading spaces makes such a line: the spaces are stepped over in
 // blocks, as lines nested deep have thousands.
-bool starts_with_tab_item(std::string_view line) {
-    const std::size_t spaces = leading_spaces(line);
+bool starts_with_tab_item(std::string_view line, std::size_t spaces) {
     if (spaces >= line.size() || line[spaces] != '\t') {
         return false;
     }
@@ -369,13 +388,14 @@ bool starts_with_tab_item(std::string_view line) {
 bool lazy_text_holds_tab_item(const Source& source, std::size_t at, std::size_t limit) {
     for (std::size_t i = at; i < limit; ++i) {
         const std::string_view line = block_line_text(source, i);
-        if (starts_with_tab_item(line)) {
+        if (starts_with_tab_item(line, line_leading_spaces(source, i))) {
             return true;
         }
         if (is_blank_line(line)) {
             // After the blank, such a marker still reaches the list.
             const std::size_t next = next_nonblank(source, i, limit);
-            return next < limit && starts_with_tab_item(block_line_text(source, next));
+            return next < limit && starts_with_tab_item(block_line_text(source, next),
+                                                        line_leading_spaces(source, next));
         }
         if (i > at && !continues_item_text(line)) {
             return false;
@@ -479,9 +499,10 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // indented code cannot interrupt a paragraph.
     bool paragraph_open = opens_item_text(first, item);
     for (std::size_t i = a + 1; i < end; ++i) {
-        const std::string_view line = block_line_text(source, i);
+        const LineIndent indent = line_indent(source, i);
+        const std::string_view line = indent.line;
         const bool after_text = std::exchange(paragraph_open, false);
-        if (is_blank_line(line)) {
+        if (indent.blank()) {
             continue;
         }
         // A marker after a TAB starts an item of some level to a reader
@@ -491,12 +512,11 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         // Under text, an empty one is text only where its indentation
         // reaches the item that text belongs to; short of that item's
         // content it is a sibling item there.
-        if (starts_with_tab_item(line)) {
+        if (starts_with_tab_item(line, indent.spaces)) {
             const std::size_t blanks =
-                std::min(line.find_first_not_of(" \t", leading_spaces(line)), line.size());
-            if (!is_empty_item_line(line.substr(blanks)) ||
-                is_blank_line(block_line_text(source, i - 1)) ||
-                indent_columns(line) < item.content_column) {
+                std::min(line.find_first_not_of(" \t", indent.spaces), line.size());
+            if (!is_empty_item_line(line.substr(blanks)) || line_indent(source, i - 1).blank() ||
+                indent.columns() < item.content_column) {
                 return false;
             }
         }
@@ -516,7 +536,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
             }
             continue;
         }
-        const std::size_t r = indentation(line);
+        const std::size_t r = indent.bytes();
         if (r >= nested_indent) {
             continue;
         }
@@ -528,7 +548,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
         // column itself is taken then.
         const bool within_paragraph_reach =
             r == item.content_column ||
-            (r > item.content_column && r < item.content_column + 4 && leading_spaces(line) == r);
+            (r > item.content_column && r < item.content_column + 4 && indent.spaces == r);
         if (item.has_content && within_paragraph_reach) {
             const std::string_view rest = line.substr(r);
             if (!parse_list_marker(rest) && !breaks_prose(rest)) {
@@ -830,10 +850,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     std::size_t end = limit;
     bool ends_left_of_item = false;
     while (i < limit) {
-        const std::string_view line = block_line_text(source, i);
+        const LineIndent indent = line_indent(source, i);
+        const std::string_view line = indent.line;
         if (is_item_line(line)) {
             item = list_item_at(line);
-            const bool top_level = !top.has_content || indentation(line) < top_column;
+            const bool top_level = !top.has_content || indent.bytes() < top_column;
             item_empty = is_empty_item_line(line);
             top_empty = top_level && item_empty;
             if (top_empty) {
@@ -861,8 +882,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             continue;
         }
         const bool textless_above = std::exchange(under_textless_item, false);
-        if (!is_blank_line(line)) {
-            const std::size_t r = indentation(line);
+        if (!indent.blank()) {
+            const std::size_t r = indent.bytes();
             if (textless_above && r < top.content_column) {
                 end = i;
                 break;
@@ -883,7 +904,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             // Left of an empty nested item's text, a line at the text of the
             // item that holds it stays in that item, as a block of its own.
-            const std::size_t columns = std::max(r, indent_columns(line));
+            const std::size_t columns = std::max(r, indent.columns());
             const bool in_top_item = top.has_content && columns >= top_column;
             if (r <= base_indent || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
@@ -937,11 +958,10 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         // nested in that item, which a reader keeps inside it. An item line
         // left of that text is the next item of the list, which the blank
         // line sets apart as a list block of its own.
-        const std::string_view following = block_line_text(source, next);
+        const LineIndent following = line_indent(source, next);
         // A TAB here reaches the next multiple of four, as a reader counts
         // it for a line of the list's own level.
-        const std::size_t following_indent =
-            std::max(indentation(following), indent_columns(following));
+        const std::size_t following_indent = std::max(following.bytes(), following.columns());
         const ListItem& owner =
             (following_indent < item.content_column || item_empty) && top.has_content ? top : item;
         // A blank line at the item's text column or further in goes on
@@ -949,9 +969,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         // A TAB in it reaches the next multiple of four.
         bool short_blank = false;
         for (std::size_t k = i; k < next; ++k) {
-            const std::string_view blank = block_line_text(source, k);
-            short_blank = short_blank || std::max(indentation(blank), indent_columns(blank)) <
-                                             owner.content_column;
+            const LineIndent blank = line_indent(source, k);
+            short_blank =
+                short_blank || std::max(blank.bytes(), blank.columns()) < owner.content_column;
         }
         const bool owner_empty = (&owner == &item ? item_empty : top_empty) && short_blank;
         // An empty numbered item ("1)" alone) stays open over blank lines
@@ -960,8 +980,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         if (!owner.has_content && top_empty && following_indent >= top_text_column) {
             bool reach = true;
             for (std::size_t k = i; k < next && reach; ++k) {
-                const std::string_view blank = block_line_text(source, k);
-                reach = std::max(indentation(blank), indent_columns(blank)) >= top_text_column;
+                const LineIndent blank = line_indent(source, k);
+                reach = std::max(blank.bytes(), blank.columns()) >= top_text_column;
             }
             if (reach) {
                 i = next;

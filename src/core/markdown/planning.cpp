@@ -181,8 +181,9 @@ std::optional<std::size_t> definition_follower_indent(const Source& source,
 // block does not start and end where lines of the table do. A list block
 // holds every line nested in it and is planned again at every level of its
 // nesting: its lines are not searched for again each time.
-std::optional<std::vector<SourceLine>> block_lines(const Source& source,
-                                                   const MarkdownBlock& block) {
+// Each line's leading spaces go to `spaces` when the source knows them.
+std::optional<std::vector<SourceLine>> block_lines(const Source& source, const MarkdownBlock& block,
+                                                   std::vector<std::size_t>& spaces) {
     const std::vector<LineRecord>& records = source.lines;
     auto record = std::partition_point(records.begin(), records.end(), [&](const LineRecord& line) {
         return line.start < block.start;
@@ -195,6 +196,10 @@ std::optional<std::vector<SourceLine>> block_lines(const Source& source,
         record, records.end(), [&](const LineRecord& line) { return line.start < block.end; });
     std::vector<SourceLine> lines;
     lines.reserve(static_cast<std::size_t>(end_record - record));
+    if (static_cast<std::size_t>(end_record - records.begin()) <= source.line_spaces.size()) {
+        spaces.assign(source.line_spaces.begin() + (record - records.begin()),
+                      source.line_spaces.begin() + (end_record - records.begin()));
+    }
     for (; record != end_record; ++record) {
         const std::size_t end = record->line().end_offset();
         if (end > block.end) {
@@ -226,10 +231,11 @@ std::optional<WrapPlan> run_planner(PlanType type, const Source& source, const M
         // Learned once here, what the block does not hold is not looked for
         // again in the fragments nested in its items, nor in theirs.
         const TextAbsences absent = learn_absences(text, state.delimiters, source.absent);
-        if (std::optional<std::vector<SourceLine>> lines = block_lines(source, block)) {
+        std::vector<std::size_t> spaces;
+        if (std::optional<std::vector<SourceLine>> lines = block_lines(source, block, spaces)) {
             plan = plan_list_block(text, std::move(*lines),
                                    list_follower(source, block, region_end, list_reader(scope)),
-                                   list_reader(scope), absent);
+                                   list_reader(scope), absent, std::move(spaces));
         } else {
             plan =
                 plan_list_block(text, list_follower(source, block, region_end, list_reader(scope)),

@@ -950,7 +950,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             } else {
                 return ListWalk{};
             }
-            nested.append(line.content.substr(cut), line.terminator);
+            nested.append(line.content.substr(cut), line.terminator, spaces - cut);
         }
         // The nested text is formatted as a document of its own when the plan
         // is run; each of its lines comes back behind the item's indentation.
@@ -1038,20 +1038,26 @@ std::optional<MarkerReading> marker_reading(const ListStretches& block,
 // (see list_stretch_end) that `block` holds; `text` is what they are read
 // from, and every fragment refers to it.
 WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& lines,
-                        const ListFollower& follower, ListStretches& block, std::size_t offset) {
+                        const ListFollower& follower, ListStretches& block, std::size_t offset,
+                        std::vector<std::size_t> known_spaces = {}) {
     const std::optional<MarkerReading> reading = marker_reading(block, lines);
     if (!reading) {
         return no_plan();
     }
-    // Each line's spaces and blankness, counted once: a line nested deep in
-    // the block has thousands of spaces, and the walks below ask again and
+    // Each line's spaces and blankness, counted once (the spaces may be
+    // known from the text the block was cut from): a line nested deep in the
+    // block has thousands of spaces, and the walks below ask again and
     // again.
-    std::vector<std::size_t> line_spaces(lines.size());
+    const bool spaces_known = known_spaces.size() == lines.size();
+    std::vector<std::size_t> line_spaces = std::move(known_spaces);
+    line_spaces.resize(lines.size());
     std::vector<unsigned char> line_blank(lines.size());
     bool white_space_text_line = false;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
-        line_spaces[index] = leading_spaces(content);
+        if (!spaces_known) {
+            line_spaces[index] = leading_spaces(content);
+        }
         const std::string_view rest = content.substr(line_spaces[index]);
         line_blank[index] = is_blank_line(rest) ? 1 : 0;
         white_space_text_line =
@@ -1137,12 +1143,12 @@ WrapPlan plan_list_block(std::string_view text, const ListFollower& follower, Li
 
 WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
                          const ListFollower& follower, ListReader reader,
-                         const TextAbsences& absent) {
+                         const TextAbsences& absent, std::vector<std::size_t> line_spaces) {
     ListStretches block;
     block.text = text;
     block.reader = reader;
     block.absent = absent;
-    return plan_list_text(text, lines, follower, block, 0);
+    return plan_list_text(text, lines, follower, block, 0, std::move(line_spaces));
 }
 
 std::optional<ListStretches> list_stretches(std::string_view text, ListReader reader) {

@@ -51,10 +51,12 @@ ListReader list_reader(const FormatOptions& options);
 WrapPlan plan_list_block(std::string_view text, const ListFollower& follower = {},
                          ListReader reader = ListReader::Pandoc, const TextAbsences& absent = {});
 // The same for a block whose lines are already split: what
-// split_source_lines(text) gives, read from a line table kept elsewhere.
+// split_source_lines(text) gives, read from a line table kept elsewhere,
+// with each line's leading spaces when they are known (empty: counted here).
 WrapPlan plan_list_block(std::string_view text, std::vector<SourceLine> lines,
                          const ListFollower& follower, ListReader reader,
-                         const TextAbsences& absent = {});
+                         const TextAbsences& absent = {},
+                         std::vector<std::size_t> line_spaces = {});
 
 // A long list block planned a stretch of items at a time, so that the plan
 // of the whole block is never held at once. A stretch starts at an item line
