@@ -1254,20 +1254,23 @@ bool leaves_pre_open(std::string_view text) {
 // raw HTML those blocks leave open; parse.line when they leave none.
 // Once raw HTML leaves a <pre> element open, every later line shows as
 // preformatted text in a browser, whatever Markdown reads there: the rest of
-// the region is written as read. Lines kept as read that CommonMark takes
-// for paragraph text (lines that open no HTML block or code themselves)
-// may hold a line that opens HTML running through blank lines to its closer;
-// so may a list that opens with an empty item, which this parser may read
-// where CommonMark reads text (an empty item under a paragraph), and whose
-// HTML, where it is in an item, is then kept as read a little further than
-// needed.
+// the region is written as read. Display math kept as read is text to
+// CommonMark, whose lines a block tag interrupts: it may hold such HTML
+// too. Lines kept as read that CommonMark takes for paragraph text (lines
+// that open no HTML block or code themselves) may hold a line that opens
+// HTML running through blank lines to its closer; so may a list that opens
+// with an empty item, which this parser may read where CommonMark reads
+// text (an empty item under a paragraph), and whose HTML, where it is in an
+// item, is then kept as read a little further than needed.
 std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first_new_block,
                                    std::size_t first_line) {
     const Document& document = parse.document;
     for (std::size_t index = first_new_block; index < document.blocks.size(); ++index) {
         const MarkdownBlock& block = document.blocks[index];
+        const bool commonmark_text =
+            block.kind.variant == BlockVariant::Raw && !parse.options.pandoc_abbreviations;
         if ((block.kind.variant == BlockVariant::Verbatim ||
-             block.kind.variant == BlockVariant::List) &&
+             block.kind.variant == BlockVariant::List || commonmark_text) &&
             leaves_pre_open(
                 std::string_view(parse.source.text).substr(block.start, block.end - block.start))) {
             return parse.end_line;

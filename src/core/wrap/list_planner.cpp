@@ -355,13 +355,19 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
 
 // Whether text, the first line of an item's paragraph (lines[index]),
 // opens an HTML block with a block element's tag, even one whose ">" is on a
-// later line ("<pre", "<div class=a"), over a line under it: up to a blank
-// line or the next item, that line is raw HTML, not text to join.
+// later line ("<pre", "<div class=a"), that filling would change: the
+// line's own blanks, or a line under it (up to a blank line or the next
+// item), are raw HTML, not text to break or join.
 bool tag_opens_html_over_next_line(std::string_view text, std::span<const SourceLine> lines,
                                    std::size_t index, std::size_t end,
                                    const MarkerReading& reading) {
-    return opens_block_element(text) && index + 1 < end &&
-           !is_blank_line(lines[index + 1].content) &&
+    if (!opens_block_element(text)) {
+        return false;
+    }
+    if (trim_spaces_and_tabs_end(text).find_first_of(" \t") != std::string_view::npos) {
+        return true;
+    }
+    return index + 1 < end && !is_blank_line(lines[index + 1].content) &&
            !starts_with_marker(lines[index + 1].content, reading);
 }
 
