@@ -132,6 +132,10 @@ std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
     if (comment_end != 0 && comment_end != std::string_view::npos) {
         return trim_unicode_white_space(text.substr(comment_end + 3));
     }
+    const std::size_t instruction_end = text.starts_with("<?") ? text.find("?>", 2) : 0;
+    if (instruction_end != 0 && instruction_end != std::string_view::npos) {
+        return trim_unicode_white_space(text.substr(instruction_end + 2));
+    }
     if (!starts_with_block_element_tag(text)) {
         return std::nullopt;
     }
@@ -434,7 +438,12 @@ std::size_t continued_line_block_end(const MarkdownParse& parse) {
     const std::string_view first = region_line_text(parse, line);
     const bool goes_on =
         !first.empty() && (first[0] == ' ' || first[0] == '\t') && under_line_block_lines(parse);
-    if (!goes_on && !opens_line_block(first)) {
+    // Under a processing instruction pandoc skips the line's indentation
+    // (see under_processing_instruction): a "|" after it opens a line block.
+    const bool opens =
+        opens_line_block(first) || (under_processing_instruction(parse) &&
+                                    opens_line_block(trim_unicode_white_space_start(first)));
+    if (!goes_on && !opens) {
         return line;
     }
     std::size_t end = line + 1;
