@@ -269,9 +269,19 @@ bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, 
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        const std::string_view text = trim_unicode_white_space(region_line_text(parse, i));
-        if (text.starts_with('-') && text.find_first_of(" \t") != std::string_view::npos &&
+    // The line right under the block counts too: a dash line there is no
+    // item's line here, yet a lazy line of the item to pandoc.
+    for (std::size_t i = begin + 1; i < std::min(end + 1, parse.end_line); ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        const std::string_view text = trim_unicode_white_space(line);
+        // One run of dashes after indentation right under the block is no
+        // underline to pandoc either, where the item's column leaves some of
+        // that indentation (a lazy line): a dash line of one column.
+        const bool indented_run = i == end && text.size() > 1 &&
+                                  text.find_first_not_of('-') == std::string_view::npos &&
+                                  trim_unicode_white_space_start(line).size() != line.size();
+        if (text.starts_with('-') &&
+            (text.find_first_of(" \t") != std::string_view::npos || indented_run) &&
             text.find_first_not_of("- \t") == std::string_view::npos &&
             !is_blank_line(region_line_text(parse, i - 1))) {
             return true;
