@@ -388,7 +388,9 @@ void write_as_read(Assembly& assembly, const MarkdownBlock& block) {
          holds_blank_ending_a_line_in_code(text)) ||
         ((is_markdown_category(block, MarkdownBlockCategory::Paragraph) ||
           is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
-          is_markdown_category(block, MarkdownBlockCategory::AtxHeading)) &&
+          is_markdown_category(block, MarkdownBlockCategory::AtxHeading) ||
+          is_markdown_category(block, MarkdownBlockCategory::SetextHeading) ||
+          is_markdown_category(block, MarkdownBlockCategory::List)) &&
          assembly.options.pandoc_abbreviations && pandoc_blank_ends_line(text))) {
         append_protected_code(assembly.writer, text);
     } else {

@@ -132,6 +132,10 @@ std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
     if (comment_end != 0 && comment_end != std::string_view::npos) {
         return trim_unicode_white_space(text.substr(comment_end + 3));
     }
+    const std::size_t instruction_end = text.starts_with("<?") ? text.find("?>", 2) : 0;
+    if (instruction_end != 0 && instruction_end != std::string_view::npos) {
+        return trim_unicode_white_space(text.substr(instruction_end + 2));
+    }
     if (!starts_with_block_element_tag(text)) {
         return std::nullopt;
     }
@@ -265,9 +269,19 @@ bool list_holds_pandoc_dash_line(const MarkdownParse& parse, std::size_t begin, 
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        const std::string_view text = trim_unicode_white_space(region_line_text(parse, i));
-        if (text.starts_with('-') && text.find_first_of(" \t") != std::string_view::npos &&
+    // The line right under the block counts too: a dash line there is no
+    // item's line here, yet a lazy line of the item to pandoc.
+    for (std::size_t i = begin + 1; i < std::min(end + 1, parse.end_line); ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        const std::string_view text = trim_unicode_white_space(line);
+        // One run of dashes after indentation right under the block is no
+        // underline to pandoc either, where the item's column leaves some of
+        // that indentation (a lazy line): a dash line of one column.
+        const bool indented_run = i == end && text.size() > 1 &&
+                                  text.find_first_not_of('-') == std::string_view::npos &&
+                                  trim_unicode_white_space_start(line).size() != line.size();
+        if (text.starts_with('-') &&
+            (text.find_first_of(" \t") != std::string_view::npos || indented_run) &&
             text.find_first_not_of("- \t") == std::string_view::npos &&
             !is_blank_line(region_line_text(parse, i - 1))) {
             return true;
@@ -434,7 +448,12 @@ std::size_t continued_line_block_end(const MarkdownParse& parse) {
     const std::string_view first = region_line_text(parse, line);
     const bool goes_on =
         !first.empty() && (first[0] == ' ' || first[0] == '\t') && under_line_block_lines(parse);
-    if (!goes_on && !opens_line_block(first)) {
+    // Under a processing instruction pandoc skips the line's indentation
+    // (see under_processing_instruction): a "|" after it opens a line block.
+    const bool opens =
+        opens_line_block(first) || (under_processing_instruction(parse) &&
+                                    opens_line_block(trim_unicode_white_space_start(first)));
+    if (!goes_on && !opens) {
         return line;
     }
     std::size_t end = line + 1;

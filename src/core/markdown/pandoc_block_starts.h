@@ -19,8 +19,9 @@
 namespace tovrin {
 
 // The text after a block element's tag that opens the line, white space
-// aside, trimmed; or after a comment closed on the line, which pandoc reads
-// the same way. Nothing when the line opens with neither.
+// aside, trimmed; or after a comment or a processing instruction closed on
+// the line, which pandoc reads the same way. Nothing when the line opens
+// with none of them.
 std::optional<std::string_view> after_pandoc_block_tag(std::string_view text);
 
 // Whether the line above is a pandoc line block's ("|" and a space at the
