@@ -865,14 +865,16 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 top_column = reader_content_column(line, top);
             }
             // A marker only pandoc reads, right under the item's text, is
-            // more of that text to CommonMark; to pandoc it opens a nested
-            // item, whose text a lazy line goes on with just as well.
+            // more of that text to CommonMark, at any column and whatever
+            // follows the marker ("i. 1.", "d. -"): the paragraph stays open
+            // for the lazy lines under it. To pandoc it opens an item, which
+            // the list planner judges on its own.
             const bool pandoc_only_under_text =
-                open_text && !top_level &&
-                starts_with_pandoc_only_marker(trim_unicode_white_space(line));
-            open_text = (top_level || pandoc_only_under_text) && opens_item_text(line, item);
-            under_textless_item = item_text_opens_no_paragraph(line, item);
-            empty_column = empty_item_column(line, item);
+                open_text && starts_with_pandoc_only_marker(trim_unicode_white_space(line));
+            open_text = pandoc_only_under_text || (top_level && opens_item_text(line, item));
+            under_textless_item =
+                !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
+            empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
                 open_text = false;
