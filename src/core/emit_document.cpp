@@ -14,6 +14,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/markdown/doctest_session.h"
+#include "core/markdown/pandoc_block_starts.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/abbreviations.h"
@@ -174,6 +175,13 @@ bool is_code_indented_text_line(std::string_view line) {
            line.find_first_not_of(" \t") != std::string_view::npos;
 }
 
+// A line indented as code whose text opens with ">". Pandoc ends a quote's
+// lazy text at such a line and reads it as indented code, whose trailing
+// blanks are content.
+bool is_code_indented_quote_line(std::string_view line) {
+    return is_code_indented_text_line(line) && trim_spaces_and_tabs(line).starts_with('>');
+}
+
 // A block kept as read whose text a Markdown reader passes on as it stands:
 // indented code (four columns of indentation), a code fence that never
 // closes, an interactive Python session (whose expected output is compared
@@ -294,7 +302,8 @@ bool emphasis_blank_ends_line(std::string_view text) {
 }
 
 // Whether a line of the text is an empty item's marker ("10)", "*"), maybe
-// after the markers of items that hold it ("1. -"), and then a space or
+// after the markers of items that hold it ("1. -") or after a block
+// element's tag that opens the line ("</div>2."), and then a space or
 // TAB, with a line of text under it, past blank lines too, or the text's
 // end: pandoc counts that blank when it decides whether that line is the
 // item's.
@@ -310,6 +319,9 @@ bool empty_item_blank_ends_line(std::string_view text) {
             continue; // a blank line under the marker
         }
         std::string_view innermost = trim_unicode_white_space(content);
+        if (const std::optional<std::string_view> after = after_pandoc_block_tag(innermost)) {
+            innermost = *after;
+        }
         while (const std::optional<std::uint64_t> marker = parse_list_marker(innermost)) {
             const std::string_view rest = trim_unicode_white_space_start(
                 innermost.substr(std::min<std::size_t>(*marker, innermost.size())));
@@ -764,13 +776,15 @@ EmitStatus write_block_by_kind(Assembly& assembly, const MarkdownBlock& block, s
         // has ended the paragraph that the math's first line opens; where
         // pandoc reads them, lines ending in an abbreviation or an emphasis
         // delimiter and a blank are text to pandoc where the math is never
-        // closed.
+        // closed; so is, to pandoc, a line indented as code that opens with
+        // ">" under math that a quote's lazy text holds.
         if (holds_fence_line(block_text(assembly, block)) ||
             holds_raw_html_line(block_text(assembly, block)) ||
             (!assembly.options.pandoc_abbreviations &&
              holds_line(block_text(assembly, block), is_code_indented_text_line)) ||
             (assembly.options.pandoc_abbreviations &&
-             pandoc_blank_ends_line(block_text(assembly, block)))) {
+             (pandoc_blank_ends_line(block_text(assembly, block)) ||
+              holds_line(block_text(assembly, block), is_code_indented_quote_line)))) {
             append_protected_code(assembly.writer, block_text(assembly, block));
         } else {
             write_output_text(assembly.writer, block_text(assembly, block));

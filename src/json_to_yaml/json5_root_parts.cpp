@@ -292,8 +292,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
             if (after != nullptr) {
                 // The member's start is the earlier part's.
                 strip = head->size();
-                result.member_cuts.push_back({result.yaml.size(), *head, "]",
-                                              2 * after->levels.size(),
+                result.member_cuts.push_back({result.yaml.size(), *head, 2 * after->levels.size(),
                                               !after->levels.back().object});
                 starts.erase(starts.begin());
             }
@@ -315,8 +314,7 @@ std::optional<Json5PartsYaml> read_json5_text_in_parts(std::string_view input,
             ends.pop_back();
         }
         if (after != nullptr) {
-            result.member_cuts.push_back(
-                {result.yaml.size(), *head, member_closing(after->levels), 2, true});
+            result.member_cuts.push_back({result.yaml.size(), *head, 2, true});
         }
         if (k > 0) {
             result.yaml += ',';

@@ -18,13 +18,12 @@ namespace tovrin {
 // long list, or such wrappers nested) where a run of its items may start:
 // in a flow text the comma before the run's first item, in a block text the
 // start of its lines. head is what opens the member there: in a flow text
-// its key as written, up to and with its bracket (closing closes it), in a
-// block text the lines of its key and of the keys it is inside, its items
-// at indent, elements when array is set, members otherwise.
+// its key as written, up to and with its bracket, in a block text the lines
+// of its key and of the keys it is inside, its items at indent, elements
+// when array is set, members otherwise.
 struct RootMemberCut {
     std::size_t at = 0;
     std::string head;
-    std::string closing = "]";
     std::size_t indent = 2;
     bool array = true;
 };

@@ -285,7 +285,7 @@ Expected<std::string, Diagnostic> read_jsonc_text(std::string_view input,
         // A comment line that ends a run is laid out as the last line of
         // a document, not beside the item after it: no run starts there.
         if (out.size() - last_cut >= part_bytes && !ends_with_comment_line(out)) {
-            member_cuts->push_back({out.size(), level.head, "]", level.indent, level.array});
+            member_cuts->push_back({out.size(), level.head, level.indent, level.array});
             last_cut = out.size();
         }
         return level.indent;

@@ -229,7 +229,8 @@ struct BlockPlanRecord {
     std::uint32_t options = 0;
     std::uint32_t state = 0; // the block's state index when it was planned
     bool first_gate = false; // the block must keep its source text
-    // A list that gate 1 holds for whose paragraphs are gated one by one.
+    // A list that gate 1 or gate 2 holds for whose paragraphs are gated one
+    // by one.
     bool gate_by_paragraph = false;
 };
 

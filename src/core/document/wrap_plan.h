@@ -128,8 +128,8 @@ struct PlanSegment {
     // Paragraph: a paragraph that cannot be wrapped keeps its lines as read
     // behind its prefixes, instead of keeping the whole block as read.
     bool lines_as_read_alone = false;
-    // Paragraph: gate 1 is asked of the paragraph's own text (its block,
-    // a list, was let through for its other paragraphs).
+    // Paragraph: both gates are asked of the paragraph's own text (its
+    // block, a list, was let through for its other paragraphs).
     bool gate_text = false;
     // Paragraph: the paragraph text; VerbatimText: the text; NestedPlan: the
     // slice of the block text that `plan` was built from.

@@ -386,10 +386,18 @@ bool footnote_text_opens_block(std::string_view line) {
 // after a blank line is then an item's, which the div's own document would
 // move to the margin; and a hard break right above its closer breaks a line
 // of the paragraph that the closer goes on with, where the div's own text
-// would end and drop it.
+// would end and drop it. An opener right under open text (a paragraph, a
+// list's or a quote's lazy line) goes on with that text, and so do the lines
+// after it up to what interrupts it, where the div's own document would start
+// them anew: an underline there heads the text above the opener, or nothing
+// in an item or a quote, not the div's first line.
 bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
     if (parse.options.pandoc_abbreviations) {
         return false;
+    }
+    if (closing > parse.line + 1 && directly_after_block(parse) && follows_open_text(parse) &&
+        !is_blank_line(parse_line_text(parse, parse.line + 1))) {
+        return true;
     }
     if (directly_after_list_or_quote(parse)) {
         for (std::size_t line = parse.line + 2; line < closing; ++line) {
@@ -421,9 +429,11 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
         // The fences are text to CommonMark: raw HTML or a code fence opened
         // between them that runs on to its closer holds the closing fence
         // (and what follows, up to that closer), every byte kept there.
+        // Raw HTML that takes in the closing fence's line alone holds it
+        // too, blanks at its end included.
         const std::size_t raw_end =
-            past_raw_html_opened_within(parse.source, parse.line + 1, *closing + 1, parse.end_line);
-        if (raw_end > *closing + 1) {
+            past_raw_html_opened_within(parse.source, parse.line + 1, *closing, parse.end_line);
+        if (raw_end > *closing) {
             return push_unformattable(parse, BlockVariant::Verbatim,
                                       MarkdownBlockCategory::FencedDiv, raw_end);
         }
@@ -573,7 +583,8 @@ BlockResult parse_list(MarkdownParse& parse) {
                    !underlined_for_pandoc(parse, extent.end - 1) &&
                    !empty_bullet_changes_for_pandoc(parse, start, extent.end) &&
                    !list_holds_pandoc_dash_line(parse, start, extent.end) &&
-                   !list_moves_pandoc_lines(parse, start, extent.end);
+                   !list_moves_pandoc_lines(parse, start, extent.end) &&
+                   !bare_marker_item_shifts_pandoc_lines(parse, start, extent.end);
         // Numbered markers are written as read, so only different bullets,
         // which would all become "-", join lists that were apart.
         can_plan =
@@ -825,6 +836,21 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                                     raw_block_end(source, line, limit));
         return done();
     }
+    // To CommonMark a block element's tag opens an HTML block whatever
+    // follows it on the line ("<div>x</div>", "<hr/>"), and the block runs
+    // to the next blank line: the lines up to there are raw HTML. A
+    // raw-text element's block ends at its end tag instead.
+    if (const std::optional<std::string_view> tag_line = after_short_indent(text);
+        !parse.options.pandoc_abbreviations && tag_line && opens_block_element(*tag_line) &&
+        !is_raw_text_end_tag_before_text(*tag_line) && !opens_raw_text_element(*tag_line)) {
+        std::size_t end = line + 1;
+        while (end < limit && !is_blank_line(parse_line_text(parse, end))) {
+            ++end;
+        }
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        return done();
+    }
     // Headings: a setext text line before an ATX line. An empty ordered
     // item ("1)" alone) starts a list where a block starts: only under
     // paragraph text is it text that an underline takes.
@@ -850,7 +876,12 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // Pandoc also goes on with text it reads as such (see
         // follows_pandoc_text), and ends a heading's text at a block tag
         // (see holds_block_element_tag): rebuilt, the heading would change.
-        const bool continues_pandoc_text = continues_text || follows_pandoc_text(parse);
+        // Where the text line leaves a bracket or a code span open, pandoc
+        // reads no heading but text that goes on over the underline.
+        const bool open_inline =
+            parse.options.pandoc_abbreviations && opens_pandoc_inline_past_line(text);
+        const bool continues_pandoc_text =
+            continues_text || follows_pandoc_text(parse) || open_inline;
         const bool as_read = continues_pandoc_text || underline_under_rule_line(parse, line + 1) ||
                              indented_pandoc_setext_heading(parse, line) ||
                              (parse.options.pandoc_abbreviations && holds_block_element_tag(text));
@@ -917,13 +948,17 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // A delimiter row four columns in or more is text to cmark-gfm: no
         // table, written as read. So is one right under text pandoc goes on
         // with: a table cannot interrupt a paragraph there, and its padded
-        // cells would change that text.
+        // cells would change that text. An indented table after a list may
+        // stand in one of its items to pandoc, which counts an item's lines
+        // from other columns: written as read, it keeps its place there.
         const std::size_t end = pipe_table_end(source, line, limit);
-        result =
-            push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
-                         !pipe_table_row_opens_block(source, line, end) &&
-                             !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
-                             !is_indented_code_line(parse_line_text(parse, line + 1)));
+        const bool indented_after_list = parse.options.pandoc_abbreviations && parse.after_list &&
+                                         trim_unicode_white_space_start(text).size() != text.size();
+        result = push_planned(
+            parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
+            !pipe_table_row_opens_block(source, line, end) &&
+                !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
+                !is_indented_code_line(parse_line_text(parse, line + 1)) && !indented_after_list);
         return done();
     }
     // A pandoc line block whose lines go on over lines that open with a
@@ -976,7 +1011,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         result =
             push_planned(parse, MarkdownBlockCategory::FootnoteDefinition, PlanType::Paragraph, end,
                          !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
-                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note);
+                             !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note &&
+                             !under_pandoc_dash_line_in_list(parse));
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1061,8 +1097,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // Lazy text right under a list or quote goes on a paragraph that
     // stands in the list or quote, which the line does not reach: an empty
     // item there starts a list of its own, as it could not under a
-    // paragraph at the line's own level.
-    if (directly_after_list_or_quote(parse)) {
+    // paragraph at the line's own level. So does lazy text of a footnote
+    // to CommonMark.
+    const bool under_note = !parse.options.pandoc_abbreviations && directly_after_block(parse) &&
+                            !parse.document.blocks.empty() &&
+                            is_markdown_category(parse.document.blocks.back(),
+                                                 MarkdownBlockCategory::FootnoteDefinition);
+    if (directly_after_list_or_quote(parse) || under_note) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
                 end_line = g;
@@ -1115,7 +1156,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !opens_pandoc_title_block(parse, text) &&
                          !holds_template_tag_line(source, line, end_line) &&
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
-                         !note_marker_in_pandoc_note_text(parse, line, end_line));
+                         !note_marker_in_pandoc_note_text(parse, line, end_line) &&
+                         !emphasis_run_in_pandoc_continued_text(parse, line, end_line));
     return done();
 }
 

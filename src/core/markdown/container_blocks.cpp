@@ -297,11 +297,7 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
     // a paragraph to CommonMark.
     while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
         const std::string_view mark = text.substr(0, static_cast<std::size_t>(*marker));
-        const bool common = mark.size() == 1
-                                ? is_bullet_marker(mark[0])
-                                : mark.size() <= 10 && (mark.back() == '.' || mark.back() == ')') &&
-                                      std::all_of(mark.begin(), mark.end() - 1, is_ascii_digit);
-        if (!common) {
+        if (!is_common_list_marker(mark)) {
             return false;
         }
         text = trim_spaces_and_tabs(text.substr(mark.size()));
@@ -325,9 +321,12 @@ bool opens_item_text(std::string_view line, const ListItem& item) {
         return false;
     }
     // No text stands above it in the item: a delimiter row or an underline
-    // there ("- -|-") is the paragraph's first line.
+    // there ("- -|-") is the paragraph's first line. So is an inline tag
+    // with text after it ("<b> x"), which opens no HTML block there.
     const std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
-    return !text.empty() && !text_start_opens_block(text) && !is_template_tag_text(text);
+    return !text.empty() &&
+           (!text_start_opens_block(text) || starts_with_inline_tag_before_text(text)) &&
+           !is_template_tag_text(text);
 }
 
 // The end of the lazy lines that start at `at`: lines that continue the
@@ -561,26 +560,6 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     return true;
 }
 
-// A quote whose first line opens with "[!TYPE]" is an alert or callout to
-// GitHub, GitLab and note tools, which read the marker only on a line of its
-// own (or with the callout's title after it): joined with the next line it
-// would be plain text. Such a quote is written as read.
-bool opens_with_alert_marker(std::string_view line) {
-    const std::size_t marker = line.find('>');
-    if (marker == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view rest = trim_unicode_white_space_start(line.substr(marker + 1));
-    if (!rest.starts_with("[!")) {
-        return false;
-    }
-    std::size_t at = 2;
-    while (at < rest.size() && is_ascii_letter(rest[at])) {
-        ++at;
-    }
-    return at > 2 && at < rest.size() && rest[at] == ']';
-}
-
 } // namespace
 
 std::size_t grid_table_end(const Source& source, std::size_t a, std::size_t limit) {
@@ -647,9 +626,16 @@ bool pipe_table_row_opens_block(const Source& source, std::size_t a, std::size_t
     for (std::size_t i = a + 2; i < end; ++i) {
         const std::string_view line = block_line_text(source, i);
         // A row indented as code is code to cmark-gfm, which ends the table.
+        // So is a row that opens an HTML block ("<div>a|b", "<!-- a | b"):
+        // raw HTML from there to its end.
         if (list_marker_after_indent(line) || is_blockquote_marker(line) ||
             fence_opener(line).has_value() || parse_atx_heading(source, i).has_value() ||
             indented_as_code(line)) {
+            return true;
+        }
+        const std::string_view rest =
+            line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (opens_block_past_item(rest) || starts_html_block(rest)) {
             return true;
         }
     }
@@ -727,9 +713,6 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
         ++i;
     } while (i < limit && is_blockquote_marker(block_line_text(source, i)));
     extent.end = i;
-    if (opens_with_alert_marker(block_line_text(source, a))) {
-        extent.can_plan = false;
-    }
     // Text four columns or more into a quote is code, or the continuation of
     // a nested item ("> - a" then ">     b" under "> - x"). A quote that
     // holds nested blocks is laid out as a document of its own, whose parse
@@ -898,7 +881,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 ends_left_of_item = r > base_indent;
                 break;
             }
-            if (r <= base_indent || std::max(r, indent_columns(line)) < empty_column) {
+            // Left of an empty nested item's text, a line at the text of the
+            // item that holds it stays in that item, as a block of its own.
+            const std::size_t columns = std::max(r, indent_columns(line));
+            const bool in_top_item = top.has_content && columns >= top_column;
+            if (r <= base_indent || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
                 const std::optional<std::size_t> lazy_end =

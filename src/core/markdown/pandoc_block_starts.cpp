@@ -5,6 +5,7 @@
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/wrap/fences.h"
+#include "core/wrap/inline/scanner.h"
 #include "core/wrap/multiline_start.h"
 
 #include <algorithm>
@@ -78,21 +79,6 @@ bool opens_block_before_pandoc_table(std::string_view text) {
     return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
 }
 
-// The text after a block element's tag that opens the line, white space
-// aside, trimmed; or after a comment closed on the line, which pandoc reads
-// the same way. Nothing when the line opens with neither.
-std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
-    text = trim_unicode_white_space_start(text);
-    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
-    if (comment_end != 0 && comment_end != std::string_view::npos) {
-        return trim_unicode_white_space(text.substr(comment_end + 3));
-    }
-    if (!starts_with_block_element_tag(text)) {
-        return std::nullopt;
-    }
-    return trim_unicode_white_space(text.substr(text.find('>') + 1));
-}
-
 // Whether the lines right above, inside the block just read, are a line
 // block's: a line that opens one, and under it only lines that open with a
 // blank, which go on with it. Only that block's lines are looked at, so
@@ -122,7 +108,35 @@ bool is_underline_run(std::string_view text) {
            text.find_first_not_of(text[0]) == std::string_view::npos;
 }
 
+// The end of the code span that the backtick run at `at` opens: past the
+// next run of as many backticks, nothing when none follows. A scan that goes
+// on after the span, or stops where there is none, looks at each byte a
+// bounded number of times.
+std::optional<std::size_t> code_span_end(std::string_view text, std::size_t at) {
+    const std::size_t run = byte_run_length(text, at, '`');
+    std::size_t close = text.find('`', at + run);
+    while (close != std::string_view::npos && byte_run_length(text, close, '`') != run) {
+        close = text.find('`', close + byte_run_length(text, close, '`'));
+    }
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return close + run;
+}
+
 } // namespace
+
+std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
+    text = trim_unicode_white_space_start(text);
+    const std::size_t comment_end = text.starts_with("<!--") ? text.find("-->", 4) : 0;
+    if (comment_end != 0 && comment_end != std::string_view::npos) {
+        return trim_unicode_white_space(text.substr(comment_end + 3));
+    }
+    if (!starts_with_block_element_tag(text)) {
+        return std::nullopt;
+    }
+    return trim_unicode_white_space(text.substr(text.find('>') + 1));
+}
 
 bool under_line_block_line(const MarkdownParse& parse) {
     if (parse.line == parse.first_line || !directly_after_block(parse)) {
@@ -136,20 +150,41 @@ bool under_processing_instruction(const MarkdownParse& parse) {
            trim_unicode_white_space_end(region_line_text(parse, parse.line - 1)).ends_with("?>");
 }
 
-bool under_pandoc_dash_line_in_list(const MarkdownParse& parse) {
+bool under_pandoc_dash_line_in_list(MarkdownParse& parse) {
     if (!parse.options.pandoc_abbreviations || !directly_after_block(parse) ||
         parse.document.blocks.empty()) {
         return false;
     }
     // Lines kept as read after a list (indented code here) may be an
-    // item's text to pandoc, its dash line included.
-    const MarkdownBlock& above_block = parse.document.blocks.back();
+    // item's text to pandoc, its dash line included. Link and note
+    // definitions right under the dash line are rows of that table there as
+    // well: the lines above them decide.
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    const std::size_t from = blocks.size() - 1;
+    std::size_t index = from;
+    auto& [walk_from, walk_to] = parse.last_definitions_walk;
+    while (index > 0 &&
+           (is_markdown_category(blocks[index], MarkdownBlockCategory::LinkReferenceDefinition) ||
+            is_markdown_category(blocks[index], MarkdownBlockCategory::FootnoteDefinition)) &&
+           blocks[index - 1].end == blocks[index].start) {
+        if (index == walk_from && walk_to < walk_from) {
+            index = walk_to;
+            break;
+        }
+        --index;
+    }
+    walk_from = from;
+    walk_to = index;
+    const MarkdownBlock& above_block = blocks[index];
     if (!is_markdown_category(above_block, MarkdownBlockCategory::List) &&
         !(parse.after_list && is_markdown_category(above_block, MarkdownBlockCategory::Verbatim))) {
         return false;
     }
-    const std::string_view above =
-        trim_unicode_white_space(region_line_text(parse, parse.line - 1));
+    std::string_view last = trim_unicode_white_space_end(
+        std::string_view(parse.source.text)
+            .substr(above_block.start, above_block.end - above_block.start));
+    last.remove_prefix(std::min(last.size(), last.find_last_of("\r\n") + 1));
+    const std::string_view above = trim_unicode_white_space(last);
     return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
 }
 
@@ -311,6 +346,55 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
     return answer(false);
 }
 
+bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
+                                          std::size_t end) {
+    if (!parse.options.pandoc_abbreviations) {
+        return false;
+    }
+    // The first line with text after the blank lines under the block may
+    // be such an item's too.
+    std::size_t last = end;
+    while (last < parse.end_line && is_blank_line(region_line_text(parse, last))) {
+        ++last;
+    }
+    last = std::min(last + 1, parse.end_line);
+    std::size_t bare = 0; // the column pandoc's open item counts from, 0 for none
+    bool after_blank = false;
+    for (std::size_t i = begin; i < last; ++i) {
+        const std::string_view line = region_line_text(parse, i);
+        if (is_blank_line(line)) {
+            after_blank = true;
+            continue;
+        }
+        std::size_t column = indent_columns(line);
+        if (bare != 0 && column >= bare) {
+            if (after_blank) {
+                return true;
+            }
+        } else {
+            bare = 0;
+        }
+        after_blank = false;
+        // Markers before the text of items that hold each other ("- 1."),
+        // down to one that ends the line.
+        std::string_view text = trim_unicode_white_space_start(line);
+        while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+            if (*marker >= text.size()) {
+                break;
+            }
+            const std::string_view rest = text.substr(*marker);
+            const std::size_t blanks = std::min(rest.find_first_not_of(" \t"), rest.size());
+            column += *marker + blanks;
+            text = rest.substr(blanks);
+        }
+        if (!text.empty() && is_lone_list_marker(text) &&
+            (bare == 0 || column + text.size() < bare)) {
+            bare = column + text.size();
+        }
+    }
+    return false;
+}
+
 bool indented_pandoc_setext_heading(const MarkdownParse& parse, std::size_t line) {
     if (!parse.options.pandoc_abbreviations) {
         return false;
@@ -452,6 +536,34 @@ bool holds_block_element_tag(std::string_view text) {
     return false;
 }
 
+bool opens_pandoc_inline_past_line(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '\\') {
+            at += 2;
+            continue;
+        }
+        if (c == '`') {
+            // The brackets inside a code span are text.
+            const std::optional<std::size_t> end = code_span_end(text, at);
+            if (!end) {
+                return true;
+            }
+            at = *end;
+            continue;
+        }
+        if (c == '[') {
+            ++depth;
+        } else if (c == ']' && depth > 0) {
+            --depth;
+        }
+        ++at;
+    }
+    return depth > 0;
+}
+
 std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line) {
     if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
         return line;
@@ -468,7 +580,7 @@ std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line) {
     }
     if (!holds_block_element_tag(header)) {
         const bool underline =
-            !dashes.starts_with(' ') &&
+            !opens_pandoc_inline_past_line(header) && !dashes.starts_with(' ') &&
             trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
             trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
         if (underline || opens_block_before_pandoc_table(header)) {
@@ -533,6 +645,36 @@ bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t lin
            is_markdown_category(parse.document.blocks.back(),
                                 MarkdownBlockCategory::FootnoteDefinition) &&
            holds_note_marker(parse, line, end, 0);
+}
+
+bool emphasis_run_in_pandoc_continued_text(const MarkdownParse& parse, std::size_t line,
+                                           std::size_t end) {
+    if (!follows_pandoc_text(parse) || line >= end) {
+        return false;
+    }
+    // The paragraph's lines stand together in the source. A run inside a
+    // code span is text, and so is a "_" right after a letter or digit
+    // (pandoc opens no emphasis inside a word); a backtick run that opens
+    // no span leaves the rest in doubt.
+    const std::uint64_t start = parse_line_start(parse, line);
+    const std::string_view text =
+        std::string_view(parse.source.text).substr(start, parse_line_start(parse, end) - start);
+    std::size_t at = text.find_first_of("*_`");
+    while (at != std::string_view::npos) {
+        if (text[at] == '`') {
+            const std::optional<std::size_t> span_end = code_span_end(text, at);
+            if (!span_end) {
+                return true;
+            }
+            at = text.find_first_of("*_`", *span_end);
+            continue;
+        }
+        if (text[at] == '*' || at == 0 || !is_ascii_alphanumeric(text[at - 1])) {
+            return true;
+        }
+        at = text.find_first_of("*_`", at + 1);
+    }
+    return false;
 }
 
 bool opens_pandoc_list(const MarkdownParse& parse, const MarkdownBlock& block) {

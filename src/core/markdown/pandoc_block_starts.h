@@ -13,9 +13,15 @@
 #include "core/wrap/block_start.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tovrin {
+
+// The text after a block element's tag that opens the line, white space
+// aside, trimmed; or after a comment closed on the line, which pandoc reads
+// the same way. Nothing when the line opens with neither.
+std::optional<std::string_view> after_pandoc_block_tag(std::string_view text);
 
 // Whether the line above is a pandoc line block's ("|" and a space at the
 // margin): pandoc joins a line under it that opens with white space to it,
@@ -32,10 +38,10 @@ bool under_processing_instruction(const MarkdownParse& parse);
 
 // Whether, in a document pandoc reads, the current line stands right under
 // a list (or lines kept as read after a list) whose last line holds only
-// dashes: under a line of an item's text
-// pandoc reads them as a simple table's dash line, and the lines below as
-// its rows, lazy lines of the item that a rewrite would join.
-bool under_pandoc_dash_line_in_list(const MarkdownParse& parse);
+// dashes, link or note definitions between aside: under a line of an item's
+// text pandoc reads them as a simple table's dash line, and the lines below
+// as its rows, lazy lines of the item that a rewrite would join.
+bool under_pandoc_dash_line_in_list(MarkdownParse& parse);
 
 // Whether, in a document pandoc reads, a paragraph on the current line opens
 // the file with "%", after indentation or not: at the file's first byte
@@ -88,6 +94,17 @@ bool empty_bullet_changes_for_pandoc(const MarkdownParse& parse, std::size_t beg
 // text ("1)" alone), which pandoc reads as an item even where the line
 // goes on with an item's text here.
 bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_t block_end);
+
+// Whether, in a document pandoc reads, the list block over lines [begin,
+// end) holds an item whose marker ends its line, not even a blank after it
+// ("-", "1."), with a line after a blank line at or past the column right
+// after the marker (the first line after the blank lines under the block
+// included). Pandoc counts such an item's lines from that column; the
+// rewrite puts a blank after the marker and counts one column further, so
+// each such line would start one column further left in the item, or
+// leave it: a "|" would open a line block, a line would stop being code.
+bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
+                                          std::size_t end);
 
 // Whether, in a document pandoc reads, a setext heading's text line or its
 // underline is indented. Pandoc reads no underline after indentation (the
@@ -157,6 +174,13 @@ std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closin
 // heading's text there.
 bool holds_block_element_tag(std::string_view text);
 
+// Whether a line leaves a bracket or a code span open at its end, which
+// pandoc reads on over the line break (a link's text, a span, code): a
+// heading's text line that does so is no heading there, since pandoc's
+// heading text ends at the line's end. Backslash escapes count; a
+// backtick run without a closer on the line counts as open.
+bool opens_pandoc_inline_past_line(std::string_view text);
+
 // In a document pandoc reads, the end of a simple table that opens on line
 // `line`: a header line, a dash line under it (up to three spaces, then runs
 // of "-" with blanks between and after them) and rows from the line under the dashes to the next
@@ -164,7 +188,8 @@ bool holds_block_element_tag(std::string_view text);
 // header may be indented code here, or any text line; it reads a heading
 // instead where the dashes are one run at the margin, unless the header
 // holds a block tag, at which pandoc ends a heading's text (see
-// holds_block_element_tag). Its rows, cut at the dash runs' columns, would
+// holds_block_element_tag) or leaves inline markup open past its end (see
+// opens_pandoc_inline_past_line). Its rows, cut at the dash runs' columns, would
 // change with any rewrite. `line` when there is no such table.
 std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line);
 
@@ -198,6 +223,16 @@ bool holds_note_marker(const MarkdownParse& parse, std::size_t begin, std::size_
 // a marker to or from a line start would move the note's end. So would a
 // note's own re-filled text holding a marker after its label.
 bool note_marker_in_pandoc_note_text(const MarkdownParse& parse, std::size_t line, std::size_t end);
+
+// Whether, in a document pandoc reads, the paragraph over lines [line, end)
+// goes on with text above it there (see follows_pandoc_text) and holds a
+// "*" or "_" outside code that may be emphasis (not a "_" inside a word).
+// Pandoc pairs emphasis runs across the whole text, so a run
+// this paragraph pairs on its own may open emphasis there, before a line
+// break that filling would turn into a space (or after a space that filling
+// would turn into a line break).
+bool emphasis_run_in_pandoc_continued_text(const MarkdownParse& parse, std::size_t line,
+                                           std::size_t end);
 
 // Whether, in a document pandoc reads, a block read here as other text
 // opens with a list marker that pandoc reads as an item ("(x)", "b.",

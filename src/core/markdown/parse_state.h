@@ -63,6 +63,11 @@ struct MarkdownParse {
     // by one with whether the lines after it to that end hold a line that a
     // rewritten list moves for pandoc in the lowest bit.
     std::vector<std::uint64_t> pandoc_moves_after_marker{};
+    // The last walk back over link and note definitions right under each
+    // other: the index of the block it started from and of the block above
+    // the definitions, where it stopped. A later walk that reaches the same
+    // start goes on from there, so each block is passed once.
+    std::pair<std::size_t, std::size_t> last_definitions_walk{0, 0};
     // The last run of lines with text looked for: its first line and its
     // end (a blank line or the region's end).
     std::pair<std::size_t, std::size_t> last_text_run{1, 0};

@@ -105,8 +105,12 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
         follower.lazy_line = true;
         while (in_region(index) && !blank(index)) {
             // A new item, or a div's fence, which no item's text runs on
-            // into: the block's last item is over.
+            // into: the block's last item is over. Its marker must stay left
+            // of that item's text as written, or it would start a list
+            // nested in the item.
             if (is_item_line_before_blanks(content(index))) {
+                follower.lazy_indent =
+                    std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
                 return follower;
             }
             // Pandoc reads a div's fence there as more of the item's text,
@@ -285,6 +289,34 @@ bool may_gate_by_paragraph(std::string_view text, const DirectiveState& state) {
            template_tags_complete(text, state.delimiters);
 }
 
+// The same for gate 2: template markup that cannot be followed in one item
+// (a tag beside raw HTML, say) keeps that item's lines as read, not the
+// whole list, when every tag of the list closes where it opens.
+bool may_gate_templates_by_paragraph(std::string_view text, const DirectiveState& state) {
+    return !holds_blank_gate_one_keeps(text) && template_tags_complete(text, state.delimiters);
+}
+
+// Asks both gates of a block: whether it keeps its source text, and whether
+// a list that one of them holds for is gated paragraph by paragraph instead.
+void apply_gates(BlockPlanRecord& record, BlockPlanSlot& slot, std::string_view text, PlanType type,
+                 const DirectiveState& state, const TextAbsences& absent) {
+    record.first_gate = block_must_stay_verbatim(text, state.delimiters, absent);
+    const bool list = type == PlanType::List;
+    const bool first_by_paragraph = record.first_gate && list && may_gate_by_paragraph(text, state);
+    if (record.first_gate && !first_by_paragraph) {
+        record.gate_by_paragraph = false;
+        slot.verbatim = true;
+        return;
+    }
+    std::optional<TemplateScan> template_cache;
+    const bool second_gate = has_unsafe_template_markup(template_cache, text, planned_variant(type),
+                                                        state.delimiters, absent);
+    const bool second_by_paragraph =
+        second_gate && list && may_gate_templates_by_paragraph(text, state);
+    record.gate_by_paragraph = first_by_paragraph || second_by_paragraph;
+    slot.verbatim = second_gate && !second_by_paragraph;
+}
+
 // Renders the block into its slot. With `write_ahead` set a long list is
 // planned, run and written out a stretch of items at a time, so that its
 // whole plan and pieces are never held; any other block is planned whole and
@@ -351,13 +383,7 @@ void refresh_planned_block(const Source& source, const MarkdownBlock& block, Pla
         record.state != block.state &&
         !delimiter_pairs_equal(state_at(document, record.state).delimiters, state.delimiters);
     if (recompute) {
-        std::optional<TemplateScan> template_cache;
-        record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
-        record.gate_by_paragraph =
-            record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
-        slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
-                        has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                                   state.delimiters, source.absent);
+        apply_gates(record, slot, text, type, state, source.absent);
         if (slot.verbatim) {
             // A value rendered under the old pairs must not outlive the gate
             // that now keeps the source text.
@@ -497,16 +523,9 @@ PlannedBlock plan_block(const Source& source, const MarkdownBlock& block, std::u
 
     PlannedBlock planned;
     BlockPlanRecord& record = planned.record;
-    record.first_gate = block_must_stay_verbatim(text, state.delimiters, source.absent);
-    record.gate_by_paragraph =
-        record.first_gate && type == PlanType::List && may_gate_by_paragraph(text, state);
     record.state = block.state;
-
     BlockPlanSlot& slot = planned.slot;
-    std::optional<TemplateScan> template_cache;
-    slot.verbatim = (record.first_gate && !record.gate_by_paragraph) ||
-                    has_unsafe_template_markup(template_cache, text, planned_variant(type),
-                                               state.delimiters, source.absent);
+    apply_gates(record, slot, text, type, state, source.absent);
     // The plan is made only to render at once, and let go right after: a
     // block planned at the end of the parse gets its plan on its turn in the
     // final pass, so that the plans of a whole document are never held
@@ -790,6 +809,43 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
     return above < index || (index == 0 && !document.after_blank_line);
 }
 
+// The content columns of the items a list block leaves open at its end,
+// outermost first: each item line closes the items whose text it stands
+// left of. Lines other than item lines are not looked at.
+std::vector<std::size_t> open_item_columns(const Source& source, const MarkdownBlock& list) {
+    std::vector<std::size_t> columns;
+    for (std::size_t line = line_starting_at(source, list.start);
+         line < source.lines.size() && source.lines[line].start < list.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::optional<std::size_t> content = list_item_content(text);
+        if (!content || !list_marker_after_indent(text.substr(leading_spaces(text)))) {
+            continue;
+        }
+        const std::size_t marker = indent_columns(text);
+        while (!columns.empty() && columns.back() > marker) {
+            columns.pop_back();
+        }
+        columns.push_back(std::max(*content, marker + 1));
+    }
+    return columns;
+}
+
+// Whether a block kept as read between a list and the text under it opens,
+// on its first line, a block that closes the paragraph of the list's last
+// item (raw HTML or a fence where the deepest item the line reaches, or the
+// margin, starts a block): the text under it is then no lazy line of that
+// item but a paragraph of its own.
+bool closes_item_text(const Source& source, const MarkdownBlock& block,
+                      const std::vector<std::size_t>& item_columns) {
+    const std::string_view line = first_line_of(block_text(source, block));
+    const std::size_t columns = indent_columns(line);
+    // The columns rise from the outermost item in: the deepest item the
+    // line reaches is the last at or left of it.
+    const auto past = std::upper_bound(item_columns.begin(), item_columns.end(), columns);
+    const std::size_t container = past == item_columns.begin() ? 0 : *(past - 1);
+    return columns - container < 4 && opens_block_past_item(trim_unicode_white_space_start(line));
+}
+
 // A list right under a line of paragraph text whose first item cannot
 // interrupt a paragraph ("2. b", or an empty item): to a CommonMark reader
 // its lines are text of that paragraph up to a line that can interrupt it
@@ -812,9 +868,22 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
             is_markdown_category(block, MarkdownBlockCategory::BlockQuote) ||
             is_markdown_category(block, MarkdownBlockCategory::FootnoteDefinition)) {
             // Under one whose last line leaves no text open (">" alone),
-            // the text is a paragraph of its own.
+            // the text is a paragraph of its own; so is text under a block
+            // kept as read that opens raw HTML in the last item.
             if (ends_in_open_text(source, block)) {
-                return false;
+                if (!is_list_block(block)) {
+                    return false;
+                }
+                const std::vector<std::size_t> columns = open_item_columns(source, block);
+                std::size_t closer = above;
+                while (closer < index && !closes_item_text(source, blocks[closer], columns)) {
+                    ++closer;
+                }
+                if (closer == index ||
+                    !is_markdown_category(blocks[closer], MarkdownBlockCategory::Verbatim)) {
+                    return false;
+                }
+                above = closer + 1;
             }
             break;
         }
@@ -829,16 +898,11 @@ bool list_read_as_paragraph_text(const Source& source, const Document& document,
     if (above == index) {
         return false;
     }
-    const auto interrupts = [](std::string_view text) {
-        const std::string_view rest = trim_unicode_white_space_start(text);
-        return list_marker_after_indent(text) && !is_empty_item_line(text) &&
-               (is_bullet_marker(rest[0]) || rest.starts_with("1.") || rest.starts_with("1)"));
-    };
     const std::size_t first = line_starting_at(source, blocks[index].start);
     for (std::size_t line = first;
          line < source.lines.size() && source.lines[line].start < blocks[index].end; ++line) {
         const std::string_view text = line_content_text(source, line);
-        if (interrupts(text)) {
+        if (item_interrupts_paragraph(text)) {
             return false;
         }
         if (is_blank_line(text)) {
@@ -921,16 +985,41 @@ bool holds_item_line(const Source& source, const MarkdownBlock& block) {
     return false;
 }
 
+// The bullet ("*", "+" or "-") and indentation of the list block's last item
+// line, or a bullet of 0 when that item is numbered.
+struct LastItem {
+    char bullet = 0;
+    std::size_t indent = 0;
+};
+
+LastItem last_item_of(const Source& source, const MarkdownBlock& list) {
+    LastItem last;
+    for (std::size_t line = line_starting_at(source, list.start);
+         line < source.lines.size() && source.lines[line].start < list.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = leading_spaces(text);
+        if (blanks < text.size() && parse_list_marker(text.substr(blanks))) {
+            last.bullet = is_bullet_marker(text[blanks]) ? text[blanks] : 0;
+            last.indent = blanks;
+        }
+    }
+    return last;
+}
+
 // Whether some line of the block is a "-" item within three columns of the
-// given indentation, where a reader may take it for a sibling.
-bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std::size_t indent) {
+// given indentation, where a reader may take it for a sibling; with
+// `needs_text`, only one with text after its marker, which unlike an empty
+// item interrupts paragraph text it stands under.
+bool holds_dash_item_near(const Source& source, const MarkdownBlock& block, std::size_t indent,
+                          bool needs_text = false) {
     for (std::size_t line = line_starting_at(source, block.start);
          line < source.lines.size() && source.lines[line].start < block.end; ++line) {
         const std::string_view text = line_content_text(source, line);
         const std::size_t blanks = text.find_first_not_of(" \t");
         if (blanks != std::string_view::npos && blanks + 3 >= indent && blanks <= indent + 3 &&
             text[blanks] == '-' &&
-            (blanks + 1 == text.size() || text[blanks + 1] == ' ' || text[blanks + 1] == '\t')) {
+            (blanks + 1 == text.size() || text[blanks + 1] == ' ' || text[blanks + 1] == '\t') &&
+            (!needs_text || !is_blank_line(text.substr(blanks + 1)))) {
             return true;
         }
     }
@@ -1035,7 +1124,14 @@ bool moved_line_after_list(const Source& source, const Document& document, std::
     if (above == index || above == 0 || blocks[above - 1].end != blocks[above].start) {
         return false;
     }
-    const MarkdownBlock& list = blocks[above - 1];
+    // Lazy lines right under the list, read as paragraphs, go on with its
+    // last item, which the blank lines then leave open.
+    std::size_t owner = above - 1;
+    while (owner > 0 && is_paragraph_block(blocks[owner]) &&
+           blocks[owner - 1].end == blocks[owner].start && !is_blank_block(blocks[owner - 1])) {
+        --owner;
+    }
+    const MarkdownBlock& list = blocks[owner];
     const bool definition_list =
         list.category.family == BlockFamily::Markdown &&
         list.category.category == static_cast<std::uint8_t>(MarkdownBlockCategory::DefinitionList);
@@ -1065,9 +1161,39 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     if (above == 0) {
         return false;
     }
+    // A heading kept as read may be lazy text of an item or quote above,
+    // which no underline follows: its "-" line is an item there.
     const MarkdownBlock& raw = blocks[above - 1];
-    return is_markdown_category(raw, MarkdownBlockCategory::Verbatim) &&
+    const bool heading_as_read = is_markdown_category(raw, MarkdownBlockCategory::SetextHeading) &&
+                                 raw.kind.variant == BlockVariant::Verbatim;
+    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) || heading_as_read) &&
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
+}
+
+// Whether block `index`, a "*" or "+" list, stands under lines that run on,
+// with no blank line between, from a "-" list near its column: blocks this
+// parser read apart (lazy text, a numbered list, raw lines) may all be in
+// that list's last item to a reader, so the "-" list is still open there
+// and the list, written "-", would join it. The walk stops at the first
+// bullet list above, so each block is looked at for one list only.
+bool star_list_under_open_dash_list(const Source& source, const Document& document,
+                                    std::size_t index) {
+    const std::vector<MarkdownBlock>& blocks = document.blocks;
+    const char bullet = first_bullet(source, blocks[index]);
+    if (bullet == 0 || bullet == '-') {
+        return false;
+    }
+    for (std::size_t above = index; above > 0; --above) {
+        const MarkdownBlock& block = blocks[above - 1];
+        if (is_blank_block(block) || block.end != blocks[above].start) {
+            return false;
+        }
+        if (is_list_block(block) && first_bullet(source, block) != 0) {
+            return above < index && first_bullet(source, block) == '-' &&
+                   leading_blanks(source, block) + 3 >= leading_blanks(source, blocks[index]);
+        }
+    }
+    return false;
 }
 
 // Marks the block's plan to be written as read.
@@ -1166,7 +1292,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
         return written_as_read(document, index) ||
                star_list_under_paragraph(source, document, index, read_by_pandoc) ||
                empty_star_item_under_text(source, document, index, read_by_pandoc) ||
-               list_read_as_paragraph_text(source, document, index, read_by_pandoc);
+               list_read_as_paragraph_text(source, document, index, read_by_pandoc) ||
+               star_list_under_open_dash_list(source, document, index);
     };
     std::size_t i = begin;
     while (i < end) {
@@ -1177,6 +1304,14 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
         const bool bullets = starts_with_bullet(source, blocks[i]);
         std::vector<std::size_t> members{i};
         bool any_read = kept_as_read(i) || star_list_under_raw_dash_item(source, document, i);
+        // A "-" item in a block right under the group, near a "*" or "+"
+        // item that ends its last list (nested, say), is that item's sibling
+        // in another list to a reader: written "-", the two would join.
+        LastItem last = last_item_of(source, blocks[i]);
+        const auto joins_last_item = [&](const MarkdownBlock& block) {
+            return (last.bullet == '*' || last.bullet == '+') &&
+                   holds_dash_item_near(source, block, last.indent, true);
+        };
         std::size_t next = i + 1;
         while (true) {
             std::size_t after = next;
@@ -1211,13 +1346,14 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                         any_read = true;
                         write_as_read(document, after);
                     }
+                    any_read = any_read || (right_under && joins_last_item(block));
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
                     // A div written as read right under the list may hold
                     // lines of its last item, which stay at its column only
                     // where the list does too.
                     any_read = any_read || starts_with_definition_marker(source, block) ||
-                               starts_with_dash_line(source, block) ||
+                               starts_with_dash_line(source, block) || joins_last_item(block) ||
                                (block.kind.variant == BlockVariant::Verbatim &&
                                 is_markdown_category(block, MarkdownBlockCategory::FencedDiv));
                     if (holds_item_line(source, block)) {
@@ -1237,6 +1373,16 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 break;
             }
             if (starts_with_bullet(source, blocks[after]) != bullets) {
+                // Right under the lines above with no blank line between, a
+                // list of the other kind that opens with a marker only
+                // pandoc reads ("(x)") is lazy text to CommonMark, and the
+                // items it holds may go on with this group's last list.
+                if (!is_blank_block(blocks[after - 1]) &&
+                    blocks[after].start == blocks[after - 1].end &&
+                    starts_with_pandoc_only_marker(trim_unicode_white_space(
+                        first_line_of(block_text(source, blocks[after]))))) {
+                    any_read = true;
+                }
                 // A bullet list under a numbered one that holds "-" items
                 // near its column would continue those once written "-".
                 if (first_bullet(source, blocks[after]) != 0 &&
@@ -1248,6 +1394,7 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                 break;
             }
             members.push_back(after);
+            last = last_item_of(source, blocks[after]);
             // A first item indented past the group's first list may be a
             // nested item of the list before, whose other items that list
             // keeps as read. Lists of other bullets are apart, and writing

@@ -5,6 +5,7 @@
 
 #include "core/ascii.h"
 #include "core/directives/comments.h"
+#include "core/lines.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/wrap/inline/html.h"
@@ -764,6 +765,35 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
     return std::nullopt;
 }
 
+bool is_common_list_marker(std::string_view marker) {
+    if (marker.size() == 1) {
+        return is_bullet_marker(marker[0]);
+    }
+    const std::size_t digits = marker.size() - 1;
+    return digits >= 1 && digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
+           std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
+}
+
+bool item_interrupts_paragraph(std::string_view line) {
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
+    if (spaces > 3 || spaces == line.size()) {
+        return false;
+    }
+    const std::string_view rest = line.substr(spaces);
+    const std::optional<std::uint64_t> marker = parse_list_marker(rest);
+    if (!marker || is_blank_line(rest.substr(static_cast<std::size_t>(*marker)))) {
+        return false;
+    }
+    if (is_bullet_marker(rest[0])) {
+        return true;
+    }
+    // A numbered item interrupts only when it starts a list at 1, which
+    // leading zeros do not change: "01." and "001)" count as "1.".
+    const std::size_t digits = static_cast<std::size_t>(*marker) - 1;
+    return digits >= 1 && digits <= 9 && (rest[digits] == '.' || rest[digits] == ')') &&
+           rest[digits - 1] == '1' && rest.find_first_not_of('0') == digits - 1;
+}
+
 bool starts_with_example_marker(std::string_view text) {
     return example_marker_length(text).has_value();
 }
@@ -1120,6 +1150,15 @@ bool starts_html_block(std::string_view text) {
     // Any other tag opens a block only when it stands alone on its line.
     const std::string_view after = text.substr(close + 1);
     return run_length(after, 0, is_ascii_whitespace) == after.size();
+}
+
+bool starts_with_inline_tag_before_text(std::string_view text) {
+    if (!html_tag_at(text, 0) || tag_names_block_element(text)) {
+        return false;
+    }
+    const std::size_t close = text.find('>');
+    return close != std::string_view::npos &&
+           run_length(text, close + 1, is_ascii_whitespace) < text.size() - close - 1;
 }
 
 bool starts_with_block_element_tag(std::string_view text) {

@@ -171,6 +171,17 @@ constexpr bool is_bullet_marker(char c) {
     return c == '-' || c == '*' || c == '+';
 }
 
+// Whether every Markdown reader takes the marker (as parse_list_marker cut
+// it) for one: a bullet, or one to nine digits before "." or ")". The wider
+// forms (letters, roman numerals, parentheses, examples) mark items for
+// pandoc only; CommonMark reads them as text.
+bool is_common_list_marker(std::string_view marker);
+
+// Whether the line, after at most three spaces, opens a list item that
+// CommonMark lets interrupt paragraph text: a bullet, or the number 1 before
+// "." or ")", with text after the marker.
+bool item_interrupts_paragraph(std::string_view line);
+
 // Whether text starts with one of pandoc's example-list markers ("(@)",
 // "(@label)", "@label." or "@label)") followed by ASCII whitespace.
 bool starts_with_example_marker(std::string_view text);
@@ -257,6 +268,11 @@ bool opens_block_element(std::string_view text);
 // Whether text at a line start opens an HTML block: "<!", "<?", a tag of a
 // block element, or any tag alone on its line.
 bool starts_html_block(std::string_view text);
+
+// Whether text starts with a complete tag of an element that is no block
+// element, with more text after it on the line ("<b> bold", "<img/> x"):
+// paragraph text to CommonMark and pandoc, where it opens no HTML block.
+bool starts_with_inline_tag_before_text(std::string_view text);
 
 // Whether a line with its indentation removed opens a block that a list item
 // or quote keeps as nested structure.

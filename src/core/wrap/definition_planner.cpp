@@ -67,13 +67,15 @@ void copy_line(WrapPlan& plan, std::string_view text, const std::vector<SourceLi
 // Whether line `index`, indented less than four columns, continues the
 // definition's paragraph as the writer writes it: behind blanks at least as
 // wide as the marker and its space, opening no block, and no term (a term
-// is the line right above a definition line).
+// is the line right above a definition line). Judged without trailing
+// blanks, which writing trims: a line copied as "1. " is "1." on the next
+// run, text that goes on with the definition.
 bool is_lazy_continuation(const std::vector<SourceLine>& lines, std::size_t index,
                           std::size_t continuation_width) {
     const std::string_view content = lines[index].content;
     const std::size_t spaces = leading_spaces(content);
     return spaces >= continuation_width && spaces == leading_unicode_white_space_bytes(content) &&
-           !starts_block_marker(content.substr(spaces)) &&
+           !starts_block_marker(trim_spaces_and_tabs_end(content.substr(spaces))) &&
            !(index + 1 < lines.size() && is_definition_line(lines[index + 1]));
 }
 

@@ -438,13 +438,21 @@ std::string filled_text(const WrapPiece& piece, std::string_view prepared, std::
     return filled;
 }
 
+// Both gates asked of one paragraph of a block that is gated paragraph by
+// paragraph (see PlanSegment::gate_text).
+bool gates_hold_for_paragraph(std::string_view text, std::span<const DelimiterPair> pairs) {
+    std::optional<TemplateScan> template_cache;
+    return block_must_stay_verbatim(text, pairs) ||
+           has_unsafe_template_markup(template_cache, text, BlockVariant::Paragraph, pairs);
+}
+
 // Lays out a Paragraph segment into piece, a fresh one. False when the
 // paragraph cannot be wrapped, which fails the whole plan.
 bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
                        const ExecutionContext& context, WrapPiece& piece) {
     const FormatOptions& options = context.options;
     const std::string_view segment_text = segment.text.text(block_text);
-    if (segment.gate_text && block_must_stay_verbatim(segment_text, context.pairs)) {
+    if (segment.gate_text && gates_hold_for_paragraph(segment_text, context.pairs)) {
         return false;
     }
     std::optional<PreparedSegment> prepared =

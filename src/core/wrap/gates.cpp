@@ -134,6 +134,28 @@ bool holds_backslash_besides_line_ends(std::string_view text) {
     return false;
 }
 
+// Whether a backslash in the text may start a LaTeX command written without
+// braces: one before a character beyond ASCII (which may be a letter), or
+// before a run of ASCII letters that no "{" follows.
+bool holds_braceless_command(std::string_view text) {
+    for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+        std::size_t after = i + 1;
+        if (after < text.size() && static_cast<unsigned char>(text[after]) >= 0x80) {
+            return true;
+        }
+        if (after >= text.size() || !is_ascii_letter(text[after])) {
+            continue;
+        }
+        while (after < text.size() && is_ascii_letter(text[after])) {
+            ++after;
+        }
+        if (after == text.size() || text[after] != '{') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the opener is known to stand nowhere in the text.
 bool opener_known_absent(const TextAbsences& known, std::string_view open) {
     return std::find(known.openers.begin(), known.openers.end(), open) != known.openers.end();
@@ -186,6 +208,23 @@ bool white_space_may_move(std::string_view text, std::size_t i) {
     }
     return i == 0 || end >= text.size() || is_c_locale_space(text[i - 1]) ||
            is_c_locale_space(text[end]);
+}
+
+// Whether the text holds a White_Space character beyond ASCII that may be
+// moved or lost by filling (see white_space_may_move).
+bool holds_movable_white_space(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        if (white_space_at(text, i) && white_space_may_move(text, i)) {
+            return true;
+        }
+        i += char_length_at(text, i);
+    }
+    return false;
 }
 
 // The bytes at which gate 1 looks closer: those that may start inline
@@ -334,6 +373,14 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
         // White_Space character beyond ASCII, or a LaTeX command without
         // braces: with no opener, no such character and no backslash it
         // finds none of them.
+        return false;
+    }
+    // The walk keeps a block only at a template opener, at a White_Space
+    // character beyond ASCII that may move, or at a command without braces:
+    // a text with none of them (a backslash that escapes punctuation, a
+    // no-break space inside a word) is not walked.
+    if (!holds_braceless_command(text) && !holds_template_opener(text, pairs, known) &&
+        (known.non_ascii || all_ascii(text) || !holds_movable_white_space(text))) {
         return false;
     }
     InlineScanner scanner(text);
@@ -673,9 +720,34 @@ bool template_tags_complete(std::string_view text, std::span<const DelimiterPair
     if (pairs.empty()) {
         return true;
     }
+    // Only a byte that can begin an opener, a closer or a shortcode can hold
+    // a tag or end the walk early; the walk leaps over every other byte. A
+    // pair whose first byte could fall inside a character keeps the walk
+    // char by char, as every position is then a character start.
+    std::array<bool, 256> may_begin{};
+    may_begin[static_cast<unsigned char>('{')] = true;
+    bool leaps = true;
+    for (const DelimiterPair& pair : pairs) {
+        for (const std::string* delimiter : {&pair.open, &pair.close}) {
+            if (delimiter->empty()) {
+                continue;
+            }
+            const auto first = static_cast<unsigned char>(delimiter->front());
+            leaps = leaps && !is_utf8_continuation(first);
+            may_begin[first] = true;
+        }
+    }
     InlineScanner scanner(text);
     std::uint64_t position = 0;
     while (position < text.size()) {
+        if (leaps && !may_begin[static_cast<unsigned char>(text[position])]) {
+            ++position;
+            while (position < text.size() &&
+                   !may_begin[static_cast<unsigned char>(text[position])]) {
+                ++position;
+            }
+            continue;
+        }
         const TemplateTagMatch tag = template_tag_at(scanner, position, pairs);
         if (tag.kind == TemplateTagKind::Complete) {
             position = tag.end;

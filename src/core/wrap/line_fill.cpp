@@ -141,6 +141,21 @@ bool words_start_block(std::span<const FillWord> words, std::string_view suffix 
     return continuation_starts_block(joined);
 }
 
+// Whether the words, ended by `suffix`, are known not to start a block: they
+// begin with the two words that the state last found to decide alone and to
+// open none, and no suffix is read (see words_start_block).
+bool known_clear(const FillState& state, std::span<const FillWord> words, std::string_view suffix) {
+    const auto same_view = [](std::string_view a, std::string_view b) {
+        return a.data() == b.data() && a.size() == b.size();
+    };
+    return suffix.empty() && words.size() >= 2 && state.clear_first.data() != nullptr &&
+           same_view(words[0].text(), state.clear_first) &&
+           same_view(words[1].text(), state.clear_second);
+}
+
+bool push_line_checked(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix,
+                       bool clear);
+
 // Whether the words of a paragraph's first line, joined by single spaces,
 // would underline the text above the paragraph, or be a table delimiter row
 // or a simple table's dash line ("=== ===") under it, or a rule ("====--")
@@ -234,7 +249,8 @@ bool flush_current_line(FillState& state, LineFiller& filler) {
         state.current.width = 0;
         return true;
     }
-    if (!push_line_guarded(filler, state.pending->words, {})) {
+    if (!push_line_checked(filler, state.pending->words, {},
+                           known_clear(state, state.pending->words, {}))) {
         state.pending.reset();
         state.current = FillLine{};
         return false;
@@ -364,13 +380,16 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
         }
     }
     if (!state.current.words.empty()) {
-        if (state.pending && !push_line_guarded(filler, state.pending->words, {})) {
+        if (state.pending && !push_line_checked(filler, state.pending->words, {},
+                                                known_clear(state, state.pending->words, {}))) {
             return false;
         }
-        return push_line_guarded(filler, state.current.words, suffix);
+        return push_line_checked(filler, state.current.words, suffix,
+                                 known_clear(state, state.current.words, suffix));
     }
     if (state.pending) {
-        return push_line_guarded(filler, state.pending->words, suffix);
+        return push_line_checked(filler, state.pending->words, suffix,
+                                 known_clear(state, state.pending->words, suffix));
     }
     return true;
 }
@@ -387,7 +406,16 @@ bool push_line(LineFiller& filler, const FillRun& run, std::string_view suffix) 
 
 bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
                        std::string_view suffix) {
-    if (filler.guard && ((filler.line_count > 0 && words_start_block(words, suffix)) ||
+    return push_line_checked(filler, words, suffix, false);
+}
+
+namespace {
+
+// push_line_guarded, told with `clear` that the words are known not to start
+// a block (see known_clear), which is then not tested again.
+bool push_line_checked(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix,
+                       bool clear) {
+    if (filler.guard && ((filler.line_count > 0 && !clear && words_start_block(words, suffix)) ||
                          later_sub_line_starts_block(filler, words, suffix))) {
         return false;
     }
@@ -457,8 +485,11 @@ bool push_line_guarded(LineFiller& filler, std::span<const FillWord> words,
     return true;
 }
 
+} // namespace
+
 bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line) {
-    if (state.pending && !push_line_guarded(filler, state.pending->words, {})) {
+    if (state.pending && !push_line_checked(filler, state.pending->words, {},
+                                            known_clear(state, state.pending->words, {}))) {
         state.pending.reset();
         state.current = FillLine{};
         return false;
@@ -472,14 +503,10 @@ bool avoid_marker_line_start(FillState& state) {
         return true;
     }
     const std::vector<FillWord>& current = state.current.words;
-    const auto same_view = [](std::string_view a, std::string_view b) {
-        return a.data() == b.data() && a.size() == b.size();
-    };
     // Asked after every word: a line that still starts with the two words
     // last found to decide alone is answered before anything is read. They
     // are kept only when they decided, and the same words decide again.
-    if (current.size() >= 2 && same_view(current[0].text(), state.clear_first) &&
-        same_view(current[1].text(), state.clear_second)) {
+    if (known_clear(state, current, {})) {
         return true;
     }
     const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());

@@ -57,19 +57,6 @@ void copy_blank_line(WrapPlan& plan, std::string_view text, const SourceLine& li
     }
 }
 
-// Whether every Markdown reader takes the marker for one: a bullet, or one
-// to nine digits before "." or ")". The wider forms (letters, roman numerals,
-// parentheses, examples) mark items for pandoc only; to the other readers the
-// item is a paragraph, and a line four columns in after a blank line is code.
-bool is_common_marker(std::string_view marker) {
-    if (marker.size() == 1) {
-        return marker[0] == '-' || marker[0] == '*' || marker[0] == '+';
-    }
-    const std::size_t digits = marker.size() - 1;
-    return digits <= 9 && (marker.back() == '.' || marker.back() == ')') &&
-           std::all_of(marker.begin(), marker.end() - 1, is_ascii_digit);
-}
-
 // The list-marker grammar the lines of one list are read with. Where
 // CommonMark reads the document and the list opens with a marker it reads,
 // pandoc's other markers ("a.", "(iv)", "(@)") are text: a line of the list
@@ -82,7 +69,7 @@ struct MarkerReading {
     std::optional<std::uint64_t> marker(std::string_view text) const {
         const std::optional<std::uint64_t> length = parse_list_marker(text);
         if (length && common_only &&
-            !is_common_marker(text.substr(0, static_cast<std::size_t>(*length)))) {
+            !is_common_list_marker(text.substr(0, static_cast<std::size_t>(*length)))) {
             return std::nullopt;
         }
         return length;
@@ -103,7 +90,7 @@ struct MarkerReading {
         if (!length) {
             return starts_with_pandoc_only_marker(trim_unicode_white_space_end(text));
         }
-        return !is_common_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
+        return !is_common_list_marker(text.substr(0, static_cast<std::size_t>(*length))) &&
                !is_blank_line(text.substr(static_cast<std::size_t>(*length)));
     }
 };
@@ -141,7 +128,7 @@ std::optional<ItemLine> read_item_line(std::string_view content, std::size_t spa
     ItemLine item;
     item.spaces = spaces;
     item.marker_length = marker_length;
-    item.common_marker = is_common_marker(content.substr(spaces, marker_length));
+    item.common_marker = is_common_list_marker(content.substr(spaces, marker_length));
     const std::size_t marker_end = spaces + marker_length;
     std::size_t column = marker_end;
     std::size_t pos = marker_end;
@@ -171,6 +158,9 @@ struct ListShape {
     // block has thousands of them, and the block is read again at every
     // level of its nesting.
     std::vector<std::size_t> spaces;
+    // Per line: whether it is blank (only spaces and TABs), judged once
+    // from its text after those spaces.
+    std::vector<unsigned char> blank;
     // The whole block, whose searches for display math closers the lines
     // planned here share, and where these lines stand in it.
     ListStretches* block = nullptr;
@@ -179,6 +169,12 @@ struct ListShape {
     // left open here runs on over the next item line, which a reader then
     // takes for code, so the list is written as read.
     bool more_follows = false;
+
+    bool is_blank(std::size_t index) const { return blank[index] != 0; }
+    // The line's text after its indentation, leading White_Space removed.
+    std::string_view after_indent(std::span<const SourceLine> lines, std::size_t index) const {
+        return trim_unicode_white_space_start(lines[index].content.substr(spaces[index]));
+    }
 };
 
 // Whether lines[index] is the top border of a grid table, found as the block
@@ -205,13 +201,27 @@ bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
     return marker && is_blank_line(trimmed.substr(static_cast<std::size_t>(*marker)));
 }
 
+// Whether the blank lines right above lines[index] follow an item line with
+// nothing after its marker. Only the white space of such blank lines, up to
+// the item's text, keeps that item open for cmark-gfm, and blank lines are
+// written empty: a block under them would leave the item.
+bool under_empty_item_and_blanks(std::span<const SourceLine> lines, const ListShape& shape,
+                                 std::size_t index) {
+    std::size_t above = index;
+    while (above > 0 && is_blank_line(lines[above - 1].content)) {
+        --above;
+    }
+    return above < index && above > 0 && shape.item_of[above - 1] != ListShape::kNoItem &&
+           is_bare_marker_line(lines[above - 1].content, shape.reading);
+}
+
 // Whether the line before lines[index] may hold paragraph text of an item:
 // an item line with text after its marker, or a line that opens no nested
 // block (it may also be text of a nested block, which only makes the
 // caller more cautious).
 bool follows_item_text(std::span<const SourceLine> lines, const ListShape& shape,
                        std::size_t index) {
-    if (index == 0 || is_blank_line(lines[index - 1].content)) {
+    if (index == 0 || shape.is_blank(index - 1)) {
         return false;
     }
     const std::string_view above = lines[index - 1].content;
@@ -230,10 +240,12 @@ bool follows_item_text(std::span<const SourceLine> lines, const ListShape& shape
 // Nothing when an item line cannot be written at a known column.
 std::optional<ListShape> read_list_shape(std::string_view text, std::span<const SourceLine> lines,
                                          const MarkerReading& reading,
-                                         std::vector<std::size_t> line_spaces) {
+                                         std::vector<std::size_t> line_spaces,
+                                         std::vector<unsigned char> line_blank) {
     ListShape shape;
     shape.reading = reading;
     shape.spaces = std::move(line_spaces);
+    shape.blank = std::move(line_blank);
     std::optional<Source> source; // the block as a source, for grid tables
     shape.item_of.assign(lines.size(), ListShape::kNoItem);
     shape.starts.resize(lines.size());
@@ -252,8 +264,8 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
             // with that text where CommonMark reads the list; after a blank
             // line it opens a paragraph, which formatted as a nested block
             // (a list to pandoc) keeps its text.
-            start.opens = start.opens && !(index > 0 && !is_blank_line(lines[index - 1].content) &&
-                                           reading.text_behind_pandoc_marker(content));
+            start.opens = start.opens && !(index > 0 && !shape.is_blank(index - 1) &&
+                                           reading.text_behind_pandoc_marker(trimmed));
             start.opens =
                 start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
             // A marker with nothing after it cannot interrupt a paragraph:
@@ -341,6 +353,25 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
     return item;
 }
 
+// Whether text, the first line of an item's paragraph (lines[index]),
+// opens an HTML block with a block element's tag, even one whose ">" is on a
+// later line ("<pre", "<div class=a"), over a line under it: up to a blank
+// line or the next item, that line is raw HTML, not text to join.
+bool tag_opens_html_over_next_line(std::string_view text, std::span<const SourceLine> lines,
+                                   std::size_t index, std::size_t end,
+                                   const MarkerReading& reading) {
+    return opens_block_element(text) && index + 1 < end &&
+           !is_blank_line(lines[index + 1].content) &&
+           !starts_with_marker(lines[index + 1].content, reading);
+}
+
+// Whether a further paragraph of an item, from lines[index], opens a block.
+bool paragraph_start_opens_block(std::string_view text, std::span<const SourceLine> lines,
+                                 std::size_t index, std::size_t end, const MarkerReading& reading) {
+    return starts_block_marker(text) ||
+           tag_opens_html_over_next_line(text, lines, index, end, reading);
+}
+
 // Whether the item's text opens a block of its own. A colon right before a
 // letter or digit (":warning:", an emoji shortcode) is text: no reader takes
 // it for a definition marker, which wants a blank after the colon, nor for a
@@ -380,6 +411,9 @@ struct NestedRegion {
     std::size_t end = 0;
     bool closed_fence = false;
     bool unclosed_fence = false;
+    // The spaces cut from each of its lines: fewer than its first line's
+    // when a sibling item of a nested list stands left of that line.
+    std::optional<std::size_t> cut;
 };
 
 // Whether the line closes a fence of `fence_length` `fence` bytes opened at
@@ -398,22 +432,23 @@ bool strictly_closes_fence(std::string_view content, std::size_t indent, char fe
 
 // The fenced region opened by a run of `fence_length` `fence` bytes at
 // indentation `indent`: up to its closing line, or to the end.
-NestedRegion fenced_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                           char fence, std::size_t fence_length) {
+NestedRegion fenced_region(std::span<const SourceLine> lines, const ListShape& shape,
+                           std::size_t start, std::size_t indent, char fence,
+                           std::size_t fence_length) {
     for (std::size_t index = start + 1; index < lines.size(); ++index) {
         const std::string_view content = lines[index].content;
-        if (leading_spaces(content) < indent) {
+        if (shape.spaces[index] < indent) {
             continue;
         }
         const std::string_view trimmed = trim_unicode_white_space(content.substr(indent));
         if (trimmed.size() >= fence_length &&
             trimmed.find_first_not_of(fence) == std::string_view::npos) {
-            const bool strict = fence_opener(text_after_indent(lines[start].content)).has_value() &&
+            const bool strict = fence_opener(shape.after_indent(lines, start)).has_value() &&
                                 strictly_closes_fence(content, indent, fence, fence_length);
-            return NestedRegion{index + 1, strict};
+            return NestedRegion{index + 1, strict, false, std::nullopt};
         }
     }
-    return NestedRegion{lines.size(), false, true};
+    return NestedRegion{lines.size(), false, true, std::nullopt};
 }
 
 // The content column of a nested item whose marker stands `indent` spaces
@@ -431,51 +466,65 @@ std::optional<std::size_t> nested_item_column(std::string_view content, std::siz
 }
 
 // The nested region that starts at lines[start], an indented nested-block
-// start with `indent` spaces.
-NestedRegion nested_region(std::span<const SourceLine> lines, std::size_t start, std::size_t indent,
-                           const MarkerReading& reading) {
-    const std::string_view opener = text_after_indent(lines[start].content);
+// start with `indent` spaces, in an item whose text starts `item_text`
+// columns in.
+NestedRegion nested_region(std::span<const SourceLine> lines, const ListShape& shape,
+                           std::size_t start, std::size_t indent, std::size_t item_text) {
+    const MarkerReading& reading = shape.reading;
+    const std::string_view opener = shape.after_indent(lines, start);
     const char first = opener.empty() ? '\0' : opener.front();
     if (first == '`' || first == '~') {
         const std::size_t run = opener.find_first_not_of(first);
         const std::size_t length = run == std::string_view::npos ? opener.size() : run;
         if (length >= 3) {
-            return fenced_region(lines, start, indent, first, length);
+            return fenced_region(lines, shape, start, indent, first, length);
         }
     }
     // A nested list goes on past blank lines to the lines at its last
     // item's content column or further in (that item's further paragraphs,
-    // code and blocks, not the outer item's) and to its next items.
+    // code and blocks, not the outer item's) and to its next items. An item
+    // left of the list's first one, yet in the outer item's text, is one of
+    // its next items too ("    * a" over "   * b"): the region takes it and
+    // is cut at its column, so that the list is written whole.
     std::optional<std::size_t> item_column;
+    std::size_t cut = indent;
+    // Whether an item line `spaces` in, left of the region's cut, is a
+    // sibling of the nested list's last item.
+    const auto sibling_left = [&](std::string_view content, std::size_t spaces) {
+        return item_column && spaces >= item_text && spaces < cut &&
+               nested_item_column(content, spaces, reading).has_value();
+    };
     std::size_t end = start;
     while (end < lines.size()) {
         const std::string_view content = lines[end].content;
-        if (!is_blank_line(content)) {
-            if (leading_spaces(content) < indent) {
+        if (!shape.is_blank(end)) {
+            const std::size_t spaces = shape.spaces[end];
+            if (spaces < cut && !sibling_left(content, spaces)) {
                 break;
             }
-            if (leading_spaces(content) == indent) {
-                item_column = nested_item_column(content, indent, reading);
+            cut = std::min(cut, spaces);
+            if (spaces == cut) {
+                item_column = nested_item_column(content, spaces, reading);
             }
             ++end;
             continue;
         }
         std::size_t next = end;
-        while (next < lines.size() && is_blank_line(lines[next].content)) {
+        while (next < lines.size() && shape.is_blank(next)) {
             ++next;
         }
         // A sibling item of the nested list after blank lines is more of
         // that list too: cut out apart, the two halves could be written
         // differently.
         if (!item_column || next == lines.size() ||
-            (leading_spaces(lines[next].content) < *item_column &&
-             !(leading_spaces(lines[next].content) == indent &&
-               nested_item_column(lines[next].content, indent, reading)))) {
+            (shape.spaces[next] < *item_column &&
+             !(shape.spaces[next] == cut &&
+               nested_item_column(lines[next].content, cut, reading)))) {
             break;
         }
         end = next;
     }
-    return NestedRegion{end, false};
+    return NestedRegion{end, false, false, cut};
 }
 
 // The character that ends an item's marker: the bullet, or the "." or ")"
@@ -496,7 +545,8 @@ char marker_kind(std::string_view marker) {
 // of other code may be taken for items, which only makes the answer more
 // cautious.
 bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReading& reading,
-                           const std::vector<std::size_t>& line_spaces) {
+                           const std::vector<std::size_t>& line_spaces,
+                           const std::vector<unsigned char>& line_blank) {
     struct Open {
         std::size_t content_column;
         char kind;
@@ -507,7 +557,7 @@ bool sibling_markers_agree(std::span<const SourceLine> lines, const MarkerReadin
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const SourceLine& line = lines[index];
         const std::size_t spaces = line_spaces[index];
-        if (fence && (is_blank_line(line.content) || spaces >= fence_indent)) {
+        if (fence && (line_blank[index] != 0 || spaces >= fence_indent)) {
             const std::string_view run = trim_spaces_and_tabs(line.content);
             if (run.size() >= fence->run_length &&
                 run.find_first_not_of(fence->fence_char) == std::string_view::npos) {
@@ -605,7 +655,8 @@ bool holds_text(std::span<const LinePiece> pieces) {
 // further paragraphs after blank lines, up to the next item line or `end`.
 ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLine> lines,
                                  std::size_t end, const ItemLine& columns, ItemParagraphs item,
-                                 const MarkerReading& reading, std::size_t& index, WrapPlan& plan) {
+                                 const ListShape& shape, std::size_t& index, WrapPlan& plan) {
+    const MarkerReading& reading = shape.reading;
     const std::size_t content_column = columns.content_column();
     const std::size_t written_column = columns.written_content_column();
     // A quote ends its item: nothing of the item may follow it.
@@ -616,11 +667,15 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         std::optional<std::size_t> quote_start;
         while (index < end) {
             const SourceLine& line = lines[index];
-            if (is_blank_line(line.content) || starts_with_marker(line.content, reading)) {
+            if (shape.is_blank(index)) {
                 break;
             }
-            const std::size_t spaces = leading_spaces(line.content);
-            const bool quote_line = text_after_indent(line.content).starts_with('>');
+            const std::string_view after_indent = shape.after_indent(lines, index);
+            if (reading.marker(after_indent)) {
+                break;
+            }
+            const std::size_t spaces = shape.spaces[index];
+            const bool quote_line = after_indent.starts_with('>');
             if (quote_line) {
                 // A quote stays where it stands, which must be the item's
                 // content column both as read and as written.
@@ -633,7 +688,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             } else if (spaces < content_column) {
                 // A lazy line: left of the item's content, it only goes on
                 // with the paragraph above, and is written inside the item.
-                const std::string_view lazy = text_after_indent(line.content);
+                const std::string_view lazy = after_indent;
                 if (quote_start || !holds_text(item.pieces) ||
                     (!reading.text_behind_pandoc_marker(lazy) && continuation_starts_block(lazy))) {
                     return ItemOutcome::NoPlan;
@@ -643,7 +698,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
                 return ItemOutcome::NoPlan;
             } else if (quote_start) {
                 return ItemOutcome::NoPlan;
-            } else if (!reading.text_behind_pandoc_marker(line.content) &&
+            } else if (!reading.text_behind_pandoc_marker(after_indent) &&
                        continuation_starts_block(line.content.substr(item.width))) {
                 // A heading, rule, HTML block or setext underline inside the
                 // item would be joined into its text.
@@ -678,11 +733,11 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         // What follows the item: its end, blank lines and then the next item,
         // a further paragraph, or a line that fits nowhere.
-        if (index == end || !is_blank_line(lines[index].content)) {
+        if (index == end || !shape.is_blank(index)) {
             return ItemOutcome::NextItem;
         }
         std::size_t next = index;
-        while (next < end && is_blank_line(lines[next].content)) {
+        while (next < end && shape.is_blank(next)) {
             ++next;
         }
         if (next == end) {
@@ -692,14 +747,13 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
             }
             return ItemOutcome::EndOfRun;
         }
-        if (starts_with_marker(lines[next].content, reading)) {
+        if (reading.marker(shape.after_indent(lines, next))) {
             for (; index < next; ++index) {
                 copy_blank_line(plan, text, lines[index]);
             }
             return ItemOutcome::NextItem;
         }
-        if (item_has_quote || empty_item ||
-            !further_paragraph_fits(columns, leading_spaces(lines[next].content))) {
+        if (item_has_quote || empty_item || !further_paragraph_fits(columns, shape.spaces[next])) {
             return ItemOutcome::NoPlan;
         }
         for (; index < next; ++index) {
@@ -707,8 +761,9 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         }
         // A further paragraph of the same item, written at its content
         // column on every line.
-        const std::string_view further = text_after_indent(lines[index].content);
-        if (!reading.text_behind_pandoc_marker(further) && starts_block_marker(further)) {
+        const std::string_view further = shape.after_indent(lines, index);
+        if (!reading.text_behind_pandoc_marker(further) &&
+            paragraph_start_opens_block(further, lines, index, end, reading)) {
             return ItemOutcome::NoPlan;
         }
         item.pieces.push_back({further, lines[index].terminator});
@@ -741,7 +796,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
     plan.segments.reserve(end - begin);
     std::size_t index = begin;
     // Blank lines before the first item are copied.
-    while (index < end && is_blank_line(lines[index].content)) {
+    while (index < end && shape.is_blank(index)) {
         copy_blank_line(plan, text, lines[index]);
         ++index;
     }
@@ -751,17 +806,16 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             // Only right after the blank lines that open the run, or right
             // at its start after closed fenced code, below a nested block of
             // the current item.
-            const bool opens_run =
-                index == begin ? after_closed_fence : is_blank_line(lines[index - 1].content);
+            const bool opens_run = index == begin ? after_closed_fence : shape.is_blank(index - 1);
             if (!current || !region_indent || !opens_run) {
                 return no_plan();
             }
             const ItemLine& columns = shape.items[*current];
-            const std::size_t spaces = leading_spaces(lines[index].content);
-            const std::string_view further = text_after_indent(lines[index].content);
+            const std::size_t spaces = shape.spaces[index];
+            const std::string_view further = shape.after_indent(lines, index);
             if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
                 (!shape.reading.text_behind_pandoc_marker(further) &&
-                 starts_block_marker(further))) {
+                 paragraph_start_opens_block(further, lines, index, end, shape.reading))) {
                 return no_plan();
             }
             item.further_prefix = std::string(columns.written_content_column(), ' ');
@@ -779,7 +833,10 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             if ((item_text_opens_block(start.item_text, shape.reading) &&
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
-                may_read_as_rule(start) || start.box_needs_trailing_blank) {
+                may_read_as_rule(start) || start.box_needs_trailing_blank ||
+                (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
+                 tag_opens_html_over_next_line(start.item_text, lines, index, end,
+                                               shape.reading))) {
                 return no_plan();
             }
             item.further_prefix = start.further_prefix;
@@ -791,7 +848,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
         }
         ++index;
         switch (plan_item_paragraphs(text, lines, end, shape.items[*current], std::move(item),
-                                     shape.reading, index, plan)) {
+                                     shape, index, plan)) {
         case ItemOutcome::NoPlan:
             return no_plan();
         case ItemOutcome::EndOfRun:
@@ -838,7 +895,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             }
             plan_append_draft(walk.plan, std::move(run));
             for (; index < end; ++index) {
-                if (!is_blank_line(lines[index].content)) {
+                if (!shape.is_blank(index)) {
                     walk.last_region_indent.reset();
                 }
             }
@@ -847,14 +904,15 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         // A nested block belongs to the item before it: it stands at the
         // item's content column or up to three columns further (further in
         // it is code or text of the item), and moves with that column.
-        const std::size_t indent = start.spaces;
+        std::size_t indent = start.spaces;
         if (!current) {
             return ListWalk{};
         }
         // A hard break right before the line: a reader that takes the line
         // for text of the paragraph above ("|b" with no table under it)
         // keeps the break, which ends a paragraph once written apart.
-        if (index > 0 && ends_with_hard_break(lines[index - 1].content)) {
+        if ((index > 0 && ends_with_hard_break(lines[index - 1].content)) ||
+            under_empty_item_and_blanks(lines, shape, index)) {
             return ListWalk{};
         }
         const ItemLine& owner = shape.items[*current];
@@ -862,9 +920,11 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             (!owner.common_marker && indent >= 4)) {
             return ListWalk{};
         }
+        const NestedRegion region =
+            nested_region(lines, shape, index, indent, owner.content_column());
+        indent = region.cut.value_or(indent);
         const std::size_t written_indent =
             indent - (owner.content_column() - owner.written_content_column());
-        const NestedRegion region = nested_region(lines, index, indent, shape.reading);
         if (region.unclosed_fence && shape.more_follows) {
             return ListWalk{};
         }
@@ -881,7 +941,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
             const SourceLine& line = lines[index];
             const std::size_t spaces = shape.spaces[index];
             std::size_t cut = indent;
-            if (is_blank_line(line.content.substr(spaces))) {
+            if (shape.is_blank(index)) {
                 // Keep the whitespace past the indentation: inside a code
                 // fence it is code.
                 cut = std::min(indent, spaces);
@@ -901,7 +961,7 @@ ListWalk plan_list_lines(std::string_view text, std::span<const SourceLine> line
         plan_push_nested_document(
             walk.plan, std::make_shared<const Source>(std::move(nested_source)),
             NestedLinePrefix{NestedLinePrefixKind::Indent, written_indent, {}, {}}, written_indent,
-            first_line, first_line > 0 && is_blank_line(lines[first_line - 1].content));
+            first_line, first_line > 0 && shape.is_blank(first_line - 1));
     }
     return walk;
 }
@@ -922,33 +982,17 @@ bool follower_keeps_its_reading(std::size_t indent, const ItemLine& last,
     return !last_region_indent || indent < *last_region_indent + 2;
 }
 
-// A marker that CommonMark reads too: a bullet, or digits and "." or ")".
-// Pandoc's other markers ("(x)", "b)", "#.", "(@)") are text to CommonMark,
-// which goes on with the paragraph above.
-bool starts_with_commonmark_marker(std::string_view content) {
-    const std::string_view text = text_after_indent(content);
-    const std::optional<std::uint64_t> marker = parse_list_marker(text);
-    if (!marker || text.empty()) {
-        return false;
-    }
-    if (text[0] == '-' || text[0] == '+' || text[0] == '*') {
-        return true;
-    }
-    std::size_t digits = 0;
-    while (digits < text.size() && is_ascii_digit(text[digits])) {
-        ++digits;
-    }
-    return digits > 0 && *marker == digits + 1;
-}
-
 // Whether a line ends in a hard break right over an item line that only
 // pandoc reads as an item: to CommonMark that line goes on with the text
 // and the break stays, where the item's text written anew ends the break.
 bool hard_break_over_pandoc_item(std::span<const SourceLine> lines) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (ends_with_hard_break(lines[i].content) &&
-            starts_with_marker(lines[i + 1].content, MarkerReading{}) &&
-            !starts_with_commonmark_marker(lines[i + 1].content)) {
+        if (!ends_with_hard_break(lines[i].content)) {
+            continue;
+        }
+        const std::string_view below = text_after_indent(lines[i + 1].content);
+        const std::optional<std::uint64_t> marker = parse_list_marker(below);
+        if (marker && !is_common_list_marker(below.substr(0, static_cast<std::size_t>(*marker)))) {
             return true;
         }
     }
@@ -965,7 +1009,7 @@ bool opens_with_pandoc_only_marker(std::string_view block_text) {
     }
     const std::string_view opening = first ? text_after_indent(first->content) : std::string_view{};
     const std::optional<std::uint64_t> length = parse_list_marker(opening);
-    return length && !is_common_marker(opening.substr(0, static_cast<std::size_t>(*length)));
+    return length && !is_common_list_marker(opening.substr(0, static_cast<std::size_t>(*length)));
 }
 
 // How the lines of a list block are read, `lines` being those planned now
@@ -999,12 +1043,21 @@ WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& li
     if (!reading) {
         return no_plan();
     }
+    // Each line's spaces and blankness, counted once: a line nested deep in
+    // the block has thousands of spaces, and the walks below ask again and
+    // again.
     std::vector<std::size_t> line_spaces(lines.size());
+    std::vector<unsigned char> line_blank(lines.size());
+    bool white_space_text_line = false;
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        line_spaces[index] = leading_spaces(lines[index].content);
+        const std::string_view content = lines[index].content;
+        line_spaces[index] = leading_spaces(content);
+        const std::string_view rest = content.substr(line_spaces[index]);
+        line_blank[index] = is_blank_line(rest) ? 1 : 0;
+        white_space_text_line =
+            white_space_text_line || (line_blank[index] == 0 && is_only_unicode_white_space(rest));
     }
-    if (!sibling_markers_agree(lines, *reading, line_spaces) ||
-        holds_white_space_text_line(lines)) {
+    if (white_space_text_line || !sibling_markers_agree(lines, *reading, line_spaces, line_blank)) {
         return no_plan();
     }
     // A line that continues the last item's text right after the block
@@ -1014,7 +1067,8 @@ WrapPlan plan_list_text(std::string_view text, const std::vector<SourceLine>& li
         hard_break_over_pandoc_item(lines)) {
         return no_plan();
     }
-    std::optional<ListShape> shape = read_list_shape(text, lines, *reading, std::move(line_spaces));
+    std::optional<ListShape> shape =
+        read_list_shape(text, lines, *reading, std::move(line_spaces), std::move(line_blank));
     if (!shape || shape->items.empty()) {
         return no_plan();
     }

@@ -143,8 +143,19 @@ bool joins(JoinRule rule, std::string_view text) {
 }
 
 std::size_t generic_raw_block_end(const Source& source, std::size_t a, std::size_t limit) {
-    const JoinRule rule = join_rule_for(block_line_text(source, a));
+    const std::string_view first = block_line_text(source, a);
+    const JoinRule rule = join_rule_for(first);
     std::size_t g = a + 1;
+    // A link definition whose line ends at the label's colon takes its
+    // destination from the next line, unless that line opens a block.
+    if (rule == JoinRule::LinkDefinition && trim_spaces_and_tabs_end(first).ends_with("]:") &&
+        g < limit) {
+        const std::string_view next = block_line_text(source, g);
+        if (!is_blank_line(next) && !line_interrupts_paragraph(next) && !fence_opener(next) &&
+            !list_marker_after_indent(next)) {
+            ++g;
+        }
+    }
     while (g < limit) {
         const std::string_view text = block_line_text(source, g);
         if (is_blank_line(text) || !joins(rule, text)) {
@@ -453,15 +464,7 @@ bool opens_block_element_html_block(std::string_view line) {
 // CommonMark, starts a list inside paragraph text: a bullet or "1." / "1)"
 // with text after it.
 std::optional<std::size_t> item_interrupting_text(std::string_view line) {
-    const std::size_t spaces = leading_spaces_up_to(line, 4);
-    if (spaces > 3 || spaces == line.size()) {
-        return std::nullopt;
-    }
-    const char first = line[spaces];
-    const bool bullet = first == '*' || first == '+' || first == '-';
-    const bool one = first == '1' && spaces + 1 < line.size() &&
-                     (line[spaces + 1] == '.' || line[spaces + 1] == ')');
-    if ((!bullet && !one) || is_lone_list_marker(trim_unicode_white_space(line))) {
+    if (!item_interrupts_paragraph(line)) {
         return std::nullopt;
     }
     return list_item_content(line);
@@ -500,6 +503,10 @@ std::size_t past_item_continuations(const Source& source, std::size_t from, std:
 }
 
 } // namespace
+
+bool opens_raw_text_element(std::string_view line) {
+    return raw_text_opener(line).has_value();
+}
 
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit) {

@@ -80,6 +80,11 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
 // where only the opening tags of these elements open an HTML block.
 bool is_raw_text_end_tag_before_text(std::string_view rest);
 
+// Whether the line opens a raw-text element ("<pre", "<script", "<style",
+// "<textarea") after at most three spaces: to CommonMark an HTML block that
+// runs to the element's end tag, on the same line or a later one.
+bool opens_raw_text_element(std::string_view line);
+
 // The exclusive end line of the raw block that starts at line a; at least
 // a + 1.
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);

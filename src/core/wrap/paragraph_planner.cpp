@@ -8,6 +8,7 @@
 #include "core/source.h"
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/paragraph_prep.h"
 #include "core/wrap/planner_lines.h"
 
 #include <algorithm>
@@ -85,6 +86,13 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
     bool body_valid = true;
     bool blank_seen = false;
     bool line_opens_block = false;
+    // Whether the line above ends in a hard break. A line under it that the
+    // body, formatted as a document, would read as a block of its own (a
+    // div fence, say) may be more of the paragraph to a reader of the note,
+    // the break with it; formatted, the break would end the paragraph and be
+    // dropped. Such a note is copied.
+    bool hard_break_above =
+        !first_text.empty() && detect_hard_break(content).kind != HardBreakKind::None;
     while (const std::optional<SourceLine> line = next_source_line(lines)) {
         // Whether the lines after a blank line are the note's body depends,
         // for cmark-gfm, on the blanks that line holds, which writing would
@@ -102,11 +110,15 @@ WrapPlan plan_footnote_definition(std::string_view text, std::string_view ending
             body.push_back({line->content.substr(std::min(n + 4, leading_spaces(line->content))),
                             line->terminator});
             blank_seen = true;
+            hard_break_above = false;
             continue;
         }
-        if (leading_spaces(line->content) < n + 2) {
+        if (leading_spaces(line->content) < n + 2 ||
+            (hard_break_above &&
+             starts_block_marker(line->content.substr(leading_spaces(line->content))))) {
             return WrapPlan{};
         }
+        hard_break_above = detect_hard_break(line->content).kind != HardBreakKind::None;
         single.push_back({line->content.substr(n + 2), line->terminator});
         line_opens_block = line_opens_block || continuation_opens_block(line->content, n);
         if (body_valid && line->content.starts_with(body_indent)) {

@@ -204,6 +204,96 @@ WrapPlan plan_quote_document(std::string_view text, const std::vector<SourceLine
     return plan;
 }
 
+// Whether the text behind a quote's innermost marker opens with "[!TYPE]":
+// the marker of an alert or callout to GitHub, GitLab and note tools, which
+// read it only at the start of the quote's first line (alone, or with the
+// callout's title after it). Joined to the line before or after it, it would
+// be plain text.
+bool opens_with_alert_marker(std::string_view line) {
+    if (marker_count(line) == 0) {
+        return false;
+    }
+    const std::string_view rest =
+        trim_unicode_white_space_start(innermost_rest(line, line.find('>')));
+    if (!rest.starts_with("[!")) {
+        return false;
+    }
+    std::size_t at = 2;
+    while (at < rest.size() && is_ascii_letter(rest[at])) {
+        ++at;
+    }
+    return at > 2 && at < rest.size() && rest[at] == ']';
+}
+
+// Whether a quote line holds nothing behind its innermost marker.
+bool is_blank_quote_line(std::string_view line) {
+    return is_blank_line(innermost_rest(line, line.find('>')));
+}
+
+// Whether the quote lines from `first` on, read on their own, start with the
+// paragraph that they continue behind an alert marker line: the first line
+// is plain text at the marker's depth (no block opens there, and nothing
+// would read it as code, a list or a link definition once it starts a
+// paragraph), and no line of that paragraph is an underline or a delimiter
+// row, which would make a heading or a table header of the marker with it.
+bool continues_as_own_paragraph(const std::vector<SourceLine>& lines, std::size_t first,
+                                std::uint64_t depth) {
+    const std::string_view opening = lines[first].content;
+    const std::string_view text = innermost_rest(opening, opening.find('>'));
+    if (marker_count(opening) != depth || text.empty() || is_ascii_whitespace(text.front()) ||
+        continuation_starts_block(text) || starts_nested_block(text) ||
+        starts_link_definition(text) || parse_list_marker(text)) {
+        return false;
+    }
+    for (std::size_t index = first + 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index].content;
+        if (is_blank_quote_line(line)) {
+            break;
+        }
+        if (heads_line_above(
+                trim_unicode_white_space_start(innermost_rest(line, line.find('>'))))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An alert or callout: its marker lines, and the blank quote lines after
+// them, are written as read; the quote from the next line on is planned as a
+// quote of its own, which it reads as when it is the paragraph (or the
+// blocks) that follows the marker. Written as read when that does not hold.
+// The marker lines are counted in a loop, so that a quote of many alerts
+// costs one pass.
+WrapPlan plan_alert_quote(std::string_view text, const std::vector<SourceLine>& lines) {
+    std::size_t head = 0;
+    std::uint64_t depth = 0;
+    bool after_marker_line = false;
+    while (head < lines.size()) {
+        const std::string_view line = lines[head].content;
+        if (opens_with_alert_marker(line)) {
+            depth = marker_count(line);
+            after_marker_line = true;
+        } else if (is_blank_quote_line(line)) {
+            after_marker_line = false;
+        } else {
+            break;
+        }
+        ++head;
+    }
+    WrapPlan plan = new_segment_sequence();
+    const std::size_t rest_start = head < lines.size() ? lines[head].start : text.size();
+    plan_push_verbatim_text(plan, text_fragment_of(text, text.substr(0, rest_start)));
+    if (head == lines.size()) {
+        return plan;
+    }
+    if (after_marker_line && !continues_as_own_paragraph(lines, head, depth)) {
+        return WrapPlan{};
+    }
+    const std::string_view rest = text.substr(rest_start);
+    plan_push_nested_plan(plan, plan_block_quote(rest), text_fragment_of(text, rest));
+    return plan;
+}
+
 } // namespace
 
 std::optional<QuoteDepth> quote_depth(std::string_view line) {
@@ -266,6 +356,9 @@ WrapPlan plan_block_quote(std::string_view text) {
         if (marker_count(line.content) > kMaxPlannedQuoteDepth) {
             return new_fallback_plan(WrapPlan{}, WrapPlan{});
         }
+    }
+    if (opens_with_alert_marker(lines.front().content)) {
+        return new_fallback_plan(plan_alert_quote(text, lines), WrapPlan{});
     }
     return new_fallback_plan(plan_refilled(text, lines), plan_quote_document(text, lines));
 }

@@ -44,7 +44,9 @@ bool quote_has_nested_block(std::string_view text);
 
 // The plan of one block quote: always a Fallback whose first alternative is
 // the re-filled quote and whose second is the quote as a nested document.
-// Every fragment refers to text.
+// An alert or callout (a first line opening with "[!TYPE]" behind its
+// markers) keeps its marker lines as read, and the rest of the quote is
+// planned so in the first alternative. Every fragment refers to text.
 WrapPlan plan_block_quote(std::string_view text);
 
 // The line-by-line plan of a quote whose lines are two or more levels deep

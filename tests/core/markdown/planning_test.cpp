@@ -845,6 +845,23 @@ TEST(ParsedThenPlanned, ListGroupIsWrittenAsReadWhenOneListIs) {
     expect_planned_writes(cases);
 }
 
+// A list right under text whose first item cannot interrupt it ("2. b") is
+// that text to CommonMark up to an item that can: a bullet with text, or a
+// number read as 1, leading zeros and all. Before such an item, a "*" alone
+// would be rewritten to a "-" that underlines the text, so the list is
+// written as read; after it, the list is the reader's and is formatted.
+TEST(ParsedThenPlanned, ListUnderTextIsFormattedOnlyPastAnItemThatInterruptsIt) {
+    const std::vector<PlannedCase> cases{
+        {"no item interrupts", "text\n2. b\n*\n", "text\n2. b\n*\n"},
+        {"an item numbered 1", "text\n2. b\n1. c\n*\n", "text\n2. b\n1. c\n-\n"},
+        {"an item numbered 01", "text\n2. b\n01. c\n*\n", "text\n2. b\n01. c\n-\n"},
+        {"an item numbered 0001)", "text\n2. b\n0001) c\n+\n", "text\n2. b\n0001) c\n-\n"},
+        {"an item numbered 0", "text\n2. b\n0. c\n*\n", "text\n2. b\n0. c\n*\n"},
+        {"an item numbered 010", "text\n2. b\n010. c\n*\n", "text\n2. b\n010. c\n*\n"},
+    };
+    expect_planned_writes(cases);
+}
+
 // A rewritten list keeps what every line is: the lines after the block stay
 // out of an item whose content column moved (or the item keeps its column),
 // a block that may still continue an item keeps the list whole, an ordered

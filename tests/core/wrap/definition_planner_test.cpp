@@ -49,6 +49,8 @@ TEST(DefinitionPlannerTest, RendersTermsAndDefinitions) {
         {"one-space line ends it", "Term\n: a\n b\n", kColumn72, "Term\n: a\n b\n"},
         {"term after a definition", "T\n: a\n  U\n: b\n", kColumn72, "T\n: a\n  U\n: b\n"},
         {"lazy line opening a list", "T\n: a\n  - b\n", kColumn72, "T\n: a\n  - b\n"},
+        {"lazy marker alone before blanks goes on with it", "T\n: a\n  1. \n", kColumn72,
+         "T\n: a 1.\n"},
         {"two definitions", "Term\n: a\n: b\n", kColumn72, "Term\n: a\n: b\n"},
         {"term trailing blanks", "Term \t\n: a\n", kColumn72, "Term\n: a\n"},
         {"marker without whitespace", "Term \n:x  \n", kColumn72, "Term\n:x\n"},

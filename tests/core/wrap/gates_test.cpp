@@ -91,6 +91,14 @@ TEST(BlockMustStayVerbatim, UnicodeSpacesBracelessCommandsAndUnclosedTags) {
         {"an unclosed code span after spaces holds no escape",
          "a \\* b" + std::string(20, ' ') + "`x \u00A0y", true},
         {"only spaces and text after a backslash", "a \\* b" + std::string(50, ' ') + "c", false},
+        // Escapes of punctuation, braced commands and spaces inside words
+        // alone keep nothing, whatever else the text holds.
+        {"escapes with a non-ASCII word", "caf\u00E9 \\* and \\_ only", false},
+        {"an escape and a no-break space inside a word", "a \\* 10\u00A0km", false},
+        {"an escape and a braced command", "a \\* \\textbf{x} y", false},
+        {"a command before a non-ASCII letter", "a \\* \\\u00E9t\u00E9 x", true},
+        {"a command name ended by a dash beyond ASCII", "a \\* \\alpha\u2014x", true},
+        {"a command name ending the text", "a \\* \\alpha", true},
     };
     for (const GateCase& c : cases) {
         EXPECT_EQ(block_must_stay_verbatim(c.text, default_pairs()), c.verbatim) << c.why;
@@ -115,6 +123,27 @@ TEST(BlockMustStayVerbatim, OnlyTheConfiguredPairsCount) {
         EXPECT_FALSE(block_must_stay_verbatim(start + "{{ x }} ok", braces_only())) << start;
     }
     EXPECT_FALSE(block_must_stay_verbatim(far + "{{ open", {})) << far;
+}
+
+TEST(TemplateTagsComplete, OpenersAndStrayClosersAnywhereInTheText) {
+    // Tags and stray closers are found after any run of text, plain or not,
+    // and a pair whose ends begin with a non-ASCII character counts too.
+    const std::vector<DelimiterPair> guillemets = {{"\u00AB", "\u00BB"}};
+    const std::string far = "caf\u00E9 " + std::string(40, 'w') + " \u00E9t\u00E9 ";
+    for (const std::string& start : {std::string(), std::string("caf\u00E9 "), far}) {
+        EXPECT_TRUE(template_tags_complete(start + "{{ x }} and {% y %} ok", default_pairs()))
+            << start;
+        EXPECT_FALSE(template_tags_complete(start + "{{ open", default_pairs())) << start;
+        EXPECT_FALSE(template_tags_complete(start + "a stray }} closer", default_pairs())) << start;
+        EXPECT_FALSE(template_tags_complete(start + "a stray %> closer", default_pairs())) << start;
+        EXPECT_TRUE(template_tags_complete(start + "{{< ref x >}} shortcode", default_pairs()))
+            << start;
+        EXPECT_FALSE(template_tags_complete(start + "{{< ref x", default_pairs())) << start;
+        EXPECT_TRUE(template_tags_complete(start + "\u00AB x \u00BB ok", guillemets)) << start;
+        EXPECT_FALSE(template_tags_complete(start + "\u00AB open", guillemets)) << start;
+        EXPECT_FALSE(template_tags_complete(start + "stray \u00BB", guillemets)) << start;
+        EXPECT_TRUE(template_tags_complete(start + "{{ open", {})) << start;
+    }
 }
 
 struct UnsafeCase {

@@ -296,6 +296,71 @@ TEST(PlanBlockQuote, DepthIsBoundedAndCountedWithoutRecursion) {
     }
 }
 
+// An alert's marker line is never joined to the text after it, in any mode;
+// that text is filled as the quote's own paragraph where it would read the
+// same on its own, and the quote is written as read where it would not.
+TEST(PlanBlockQuote, AlertMarkerLinesStayAsRead) {
+    const WrapMode sentence{WrapKind::Sentence, 0};
+    struct Case {
+        std::string_view input;
+        WrapMode mode;
+        std::optional<std::string_view> output;
+    };
+    const std::vector<Case> cases{
+        {"> [!NOTE]\n> one two\n> three\n", kParagraph, "> [!NOTE]\n> one two three\n"},
+        {"> [!NOTE]\n> one two\n> three\n", column(12), "> [!NOTE]\n> one two\n> three\n"},
+        {"> [!note]\n> One. Two.\n", sentence, "> [!note]\n> One.\n> Two.\n"},
+        {"> [!NOTE]\n> one\n> two\n", kNone, "> [!NOTE]\n> one two\n"},
+        {">[!TIP]+ A title\n>one\n>two\n", kParagraph, ">[!TIP]+ A title\n> one two\n"},
+        {"> [!NOTE]\n>\n>\n> one\n> two\n", kParagraph, "> [!NOTE]\n>\n>\n> one two\n"},
+        {"> [!NOTE]\n>\n> [!TIP]\n> one\n> two\n", kParagraph,
+         "> [!NOTE]\n>\n> [!TIP]\n> one two\n"},
+        {"> > [!NOTE]\n> > one\n> > two\n", kParagraph, "> > [!NOTE]\n> > one two\n"},
+        {"> [!NOTE]\n", kParagraph, "> [!NOTE]\n"},
+        {"> [!NOTE]\n>", kParagraph, "> [!NOTE]\n>"},
+        // Text that would read otherwise as a paragraph of its own: code, a
+        // list, a link definition, an underline that makes a heading of the
+        // marker and the line, a line of another depth (lazy text there).
+        {"> [!NOTE]\n>     one\n> two\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n> 2. one\n> two\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n> - one\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n> [a]: /b\n> two\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n> one\n> two\n> ---\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n> one\n> ===\n", kParagraph, std::nullopt},
+        {"> > [!NOTE]\n> one\n> two\n", kParagraph, std::nullopt},
+        // Not a marker: a quote like any other.
+        {"> [!] one\n> two\n", kParagraph, "> [!] one two\n"},
+        {"> [!1] one\n> two\n", kParagraph, "> [!1] one two\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        const std::optional<std::string> out = written(c.input, c.mode);
+        ASSERT_EQ(out.has_value(), c.output.has_value()) << out.value_or("(as read)");
+        if (out) {
+            EXPECT_EQ(*out, *c.output);
+            EXPECT_EQ(written(*out, c.mode), out);
+        }
+    }
+}
+
+// A quote of many alerts, each marker line over text or blank lines, is
+// planned in one pass over its lines: the marker lines are counted in a
+// loop, and the rest of the quote is planned once.
+TEST(PlanBlockQuote, ManyAlertsArePlannedInOnePass) {
+    std::string blanks;
+    std::string texts;
+    for (std::size_t index = 0; index < 50000; ++index) {
+        blanks += "> [!NOTE]\n>\n";
+        texts += "> [!NOTE]\n> text\n";
+    }
+    EXPECT_EQ(written(blanks, column(72)), blanks);
+    // The text after the first marker line is one paragraph: later marker
+    // lines are text inside it, as they are to every reader.
+    const std::optional<std::string> out = written(texts, kParagraph);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(out->starts_with("> [!NOTE]\n> text [!NOTE] text [!NOTE] text"));
+}
+
 TEST(PlanBlockQuote, EmptyQuoteHasNoPlan) {
     const WrapPlan plan = plan_block_quote("");
     ASSERT_EQ(plan.form, WrapPlanForm::Fallback);
