@@ -223,6 +223,11 @@ const YamlGoldenRow kCases[] = {
     {"unclosed_quote_in_a_flow_mapping_written_as_read", "a: {b: 'c}\n", ""},
     {"unclosed_quote_after_an_empty_key_written_as_read", ": {: '\n", "", compact},
     {"document_markers_in_a_flow_sequence_written_as_read", "[\n--- ,\n...\n]\n", ""},
+    // A marker line at column 0 ends the document inside a quoted scalar
+    // too; indented, it would become the scalar's text.
+    {"document_marker_in_a_quoted_item_of_an_item_written_as_read", "- - \"\n---\nt\"\n", ""},
+    {"document_end_marker_in_a_quoted_item_of_an_item_written_as_read",
+     "a:    b\nc:\n- - 'x\n...\n  y'\n", ""},
     {"control_character_written_as_read",
      "a: b\x01"
      "c\nd:    e\n",

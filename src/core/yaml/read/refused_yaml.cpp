@@ -192,9 +192,10 @@ bool bracket_left_open(std::string_view stretch) {
     return scan.depth > 0 || scan.quote != 0;
 }
 
-// A line inside a flow collection that begins with "---" or "...": a
-// document marker, which no flow collection may hold.
-bool flow_text_holds_marker_line(std::string_view text) {
+// A line inside a flow collection or a scalar over lines that begins with
+// "---" or "..." and a blank or its end: a document marker, which ends the
+// document wherever it stands, so no collection or scalar may hold one.
+bool text_holds_marker_line(std::string_view text) {
     for (std::size_t at = find_line_break(text, 0); at != std::string_view::npos;
          at = find_line_break(text, at + 1)) {
         const std::string_view rest = text.substr(at + 1);
@@ -591,9 +592,9 @@ bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flo
                 : static_cast<std::size_t>(content.data() - text.data()) + content.size();
         const char after = end < text.size() ? text[end] : '\0';
         return plain_start_refused(content, after, in_flow) ||
-               (in_flow && flow_plain_holds_bracket(content));
+               (in_flow && flow_plain_holds_bracket(content)) || text_holds_marker_line(content);
     }
-    return quoted_scalar_has_text_after(content) ||
+    return text_holds_marker_line(content) || quoted_scalar_has_text_after(content) ||
            (scalar.style == YamlScalarStyle::DoubleQuoted && double_quoted_escape_refused(content));
 }
 
@@ -657,7 +658,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 flow_collection_followed_by_text(text, node.span, flow_sequence->text,
                                                  flow_sequence->trailing_comment) ||
                 (outermost &&
-                 flow_text_holds_marker_line(optional_span_text(text, flow_sequence->text)))) {
+                 text_holds_marker_line(optional_span_text(text, flow_sequence->text)))) {
                 return true;
             }
         } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
@@ -665,7 +666,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 flow_collection_followed_by_text(text, node.span, flow_mapping->text,
                                                  flow_mapping->trailing_comment) ||
                 (outermost &&
-                 flow_text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
+                 text_holds_marker_line(optional_span_text(text, flow_mapping->text)))) {
                 return true;
             }
         } else if (const auto* opaque = std::get_if<YamlOpaque>(&node.payload)) {
@@ -673,7 +674,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             // over "a]") makes no node either.
             if (opaque->refused_flow ||
                 (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span))) ||
-                flow_text_holds_marker_line(span_text(text, node.span))) {
+                text_holds_marker_line(span_text(text, node.span))) {
                 return true;
             }
         }

@@ -6,12 +6,13 @@
 // a flow collection, holds a bracket, a quoted scalar with text after its
 // closing quote, a comment glued to a flow collection's closing bracket or to
 // a quoted scalar's closing quote, a document marker line inside a flow
-// collection, a tag of characters no tag holds ("!a<b") or a tag handle alone
-// ("!!"), two tags or two anchors on one node ("!a !b x"), an anchor without
-// a name ("&"), an anchor or tag on an alias, an alias glued to a ":"
-// ("*a: b"), a block mapping key off its mapping's column ("-   a: x" over
-// "  y: z"), and a collection begun on an item line after a TAB ("-\t-"); and,
-// apart, an alias of an anchor that does not come before it in its document.
+// collection or a scalar ("- - \"a" over "---"), a tag of characters no
+// tag holds ("!a<b") or a tag handle alone ("!!"), two tags or two anchors
+// on one node ("!a !b x"), an anchor without a name ("&"), an anchor or tag
+// on an alias, an alias glued to a ":" ("*a: b"), a block mapping key off
+// its mapping's column ("-   a: x" over "  y: z"), and a collection begun
+// on an item line after a TAB ("-\t-"); and, apart, an alias of an anchor
+// that does not come before it in its document.
 // A region holding one is written as read: a formatter that gave it a
 // structure of its own guess would turn text a reader refuses into YAML of
 // another meaning.
