@@ -1069,7 +1069,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                     code_fence_closing_line(source, line, limit, *opener)) {
                 result = push_unformattable(parse, BlockVariant::Verbatim,
                                             MarkdownBlockCategory::Verbatim,
-                                            pandoc_text_fence_end(parse, *closing));
+                                            pandoc_text_fence_end(parse, line, *closing));
                 return done();
             }
         }

@@ -124,6 +124,35 @@ std::optional<std::size_t> code_span_end(std::string_view text, std::size_t at) 
     return close + run;
 }
 
+// The end of a simple table to pandoc that opens on line `line` (see
+// pandoc_simple_table_end). A header that is text to pandoc though it opens
+// a block here (a fence with two words of info) heads one as any text does.
+std::size_t simple_table_end(MarkdownParse& parse, std::size_t line, bool header_is_text) {
+    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
+        return line;
+    }
+    const std::string_view header = region_line_text(parse, line);
+    const std::string_view dashes = parse_line_text(parse, line + 1);
+    if (!is_pandoc_dash_line(dashes) || is_blank_line(parse_line_text(parse, line + 2))) {
+        return line;
+    }
+    // A table read here as well is formatted as one.
+    if (is_simple_table_start(parse.source, line, parse.end_line) &&
+        !is_indented_code_line(header)) {
+        return line;
+    }
+    if (!holds_block_element_tag(header)) {
+        const bool underline =
+            !opens_pandoc_inline_past_line(header) && !dashes.starts_with(' ') &&
+            trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
+            trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
+        if (underline || (!header_is_text && opens_block_before_pandoc_table(header))) {
+            return line;
+        }
+    }
+    return text_run_end(parse, line + 2);
+}
+
 } // namespace
 
 std::optional<std::string_view> after_pandoc_block_tag(std::string_view text) {
@@ -534,15 +563,18 @@ bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text) {
     return !pandoc_div_name(fence.substr(std::min(fence.find_first_not_of(':'), fence.size())));
 }
 
-std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closing) {
+std::size_t pandoc_text_fence_end(MarkdownParse& parse, std::size_t line, std::size_t closing) {
+    std::size_t end = closing + 1;
     const std::optional<FenceOpener> closer = fence_opener(parse_line_text(parse, closing));
     if (closer && closer->fence_char == '`') {
         if (const std::optional<std::size_t> next =
                 code_fence_closing_line(parse.source, closing, parse.end_line, *closer)) {
-            return *next + 1;
+            end = *next + 1;
         }
     }
-    return closing + 1;
+    // Over a dash line the opener is a simple table's header to pandoc,
+    // whose rows may run on past the closer.
+    return std::max(end, simple_table_end(parse, line, true));
 }
 
 bool holds_block_element_tag(std::string_view text) {
@@ -584,29 +616,7 @@ bool opens_pandoc_inline_past_line(std::string_view text) {
 }
 
 std::size_t pandoc_simple_table_end(MarkdownParse& parse, std::size_t line) {
-    if (!parse.options.pandoc_abbreviations || line + 2 >= parse.end_line) {
-        return line;
-    }
-    const std::string_view header = region_line_text(parse, line);
-    const std::string_view dashes = parse_line_text(parse, line + 1);
-    if (!is_pandoc_dash_line(dashes) || is_blank_line(parse_line_text(parse, line + 2))) {
-        return line;
-    }
-    // A table read here as well is formatted as one.
-    if (is_simple_table_start(parse.source, line, parse.end_line) &&
-        !is_indented_code_line(header)) {
-        return line;
-    }
-    if (!holds_block_element_tag(header)) {
-        const bool underline =
-            !opens_pandoc_inline_past_line(header) && !dashes.starts_with(' ') &&
-            trim_spaces_and_tabs_end(dashes).find(' ') == std::string_view::npos &&
-            trim_spaces_and_tabs_end(dashes).find('\t') == std::string_view::npos;
-        if (underline || opens_block_before_pandoc_table(header)) {
-            return line;
-        }
-    }
-    return text_run_end(parse, line + 2);
+    return simple_table_end(parse, line, false);
 }
 
 std::size_t pandoc_multiline_table_end(const MarkdownParse& parse) {

@@ -165,10 +165,12 @@ bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
 bool div_is_pandoc_text(const MarkdownParse& parse, std::string_view text);
 
 // The end of the lines written as read for a fence that pandoc reads as
-// text, closed here at line `closing`. A "`" closer opens a fence to pandoc
-// (one that interrupts text), closed at the next fence line that could
-// close it: the lines run to that line, past which both readings agree.
-std::size_t pandoc_text_fence_end(const MarkdownParse& parse, std::size_t closing);
+// text, opened on line `line` and closed here at line `closing`. A "`"
+// closer opens a fence to pandoc (one that interrupts text), closed at the
+// next fence line that could close it: the lines run to that line, past
+// which both readings agree. Over a dash line the opener heads a simple
+// table to pandoc, and the lines run on to at least its last row.
+std::size_t pandoc_text_fence_end(MarkdownParse& parse, std::size_t line, std::size_t closing);
 
 // Whether a line holds the start or end tag of a block element anywhere:
 // pandoc ends inline text at such a tag, so a line holding one is no
