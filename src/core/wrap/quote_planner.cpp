@@ -280,12 +280,16 @@ WrapPlan plan_alert_quote(std::string_view text, const std::vector<SourceLine>& 
         }
         ++head;
     }
-    WrapPlan plan = new_segment_sequence();
-    const std::size_t rest_start = head < lines.size() ? lines[head].start : text.size();
-    plan_push_verbatim_text(plan, text_fragment_of(text, text.substr(0, rest_start)));
+    // A quote of marker lines only has nothing to fill: it is written as
+    // read, blanks that end its last line included (to pandoc the blank after
+    // an abbreviation there is a no-break space), which a plan's text would
+    // lose at its end.
     if (head == lines.size()) {
-        return plan;
+        return WrapPlan{};
     }
+    WrapPlan plan = new_segment_sequence();
+    const std::size_t rest_start = lines[head].start;
+    plan_push_verbatim_text(plan, text_fragment_of(text, text.substr(0, rest_start)));
     if (after_marker_line && !continues_as_own_paragraph(lines, head, depth)) {
         return WrapPlan{};
     }

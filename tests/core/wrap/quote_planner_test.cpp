@@ -316,8 +316,11 @@ TEST(PlanBlockQuote, AlertMarkerLinesStayAsRead) {
         {"> [!NOTE]\n>\n> [!TIP]\n> one\n> two\n", kParagraph,
          "> [!NOTE]\n>\n> [!TIP]\n> one two\n"},
         {"> > [!NOTE]\n> > one\n> > two\n", kParagraph, "> > [!NOTE]\n> > one two\n"},
-        {"> [!NOTE]\n", kParagraph, "> [!NOTE]\n"},
-        {"> [!NOTE]\n>", kParagraph, "> [!NOTE]\n>"},
+        // Marker lines only: nothing to fill, written as read (with the
+        // blanks that end them, which pandoc may read).
+        {"> [!NOTE]\n", kParagraph, std::nullopt},
+        {"> [!NOTE]\n>", kParagraph, std::nullopt},
+        {"> [!NOTE] e.g.  \n", kParagraph, std::nullopt},
         // Text that would read otherwise as a paragraph of its own: code, a
         // list, a link definition, an underline that makes a heading of the
         // marker and the line, a line of another depth (lazy text there).
@@ -353,7 +356,7 @@ TEST(PlanBlockQuote, ManyAlertsArePlannedInOnePass) {
         blanks += "> [!NOTE]\n>\n";
         texts += "> [!NOTE]\n> text\n";
     }
-    EXPECT_EQ(written(blanks, column(72)), blanks);
+    EXPECT_EQ(written(blanks, column(72)), std::nullopt); // as read
     // The text after the first marker line is one paragraph: later marker
     // lines are text inside it, as they are to every reader.
     const std::optional<std::string> out = written(texts, kParagraph);
