@@ -137,6 +137,22 @@ private:
         return false;
     }
 
+    // Whether an opening <pre> tag starts in [start, end), the inside of an
+    // emphasis, strikethrough or element, whose tags a reader passes on as
+    // raw HTML too. A tag inside a code span there is kept too: such a
+    // paragraph is rare, and keeping it as read is safe. Spans do not
+    // overlap, so each byte is looked at once.
+    bool holds_pre_tag(std::uint64_t start, std::uint64_t end) {
+        const std::string_view upto = text_.substr(0, end);
+        for (std::size_t q = upto.find('<', start); q != std::string_view::npos;
+             q = upto.find('<', q + 1)) {
+            if (pre_tag_at(scanner_, q)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Handles position i; gives the next position, or nothing when the
     // paragraph cannot be wrapped.
     std::optional<std::uint64_t> step(std::uint64_t i) {
@@ -192,6 +208,12 @@ private:
             return *verbatim;
         }
 
+        // After an opening <pre> tag, passed on as raw HTML, a browser shows
+        // the paragraph's line breaks and blanks as they stand: no line of
+        // it may move.
+        if (c == '<' && pre_tag_at(scanner_, i)) {
+            return std::nullopt;
+        }
         std::optional<std::uint64_t> markup = strikethrough_span_at(text_, i);
         // Emphasis and strikethrough pair only within a line: once a line
         // breaks inside one, its tags stand at the top level, where they are
@@ -219,6 +241,9 @@ private:
             if (inside.find('<') != std::string_view::npos &&
                 has_raw_angle_bracket(inside, tags_inside_are_markup)) {
                 result_.links_normalisable = false;
+            }
+            if (holds_pre_tag(i + 1, *markup)) {
+                return std::nullopt;
             }
             return *markup;
         }

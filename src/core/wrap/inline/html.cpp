@@ -228,6 +228,16 @@ bool html_tag_at(InlineScanner& scanner, std::uint64_t position) {
     return gt && html_tag_with_gt(text, position, *gt);
 }
 
+bool pre_tag_at(InlineScanner& scanner, std::uint64_t position) {
+    const std::string_view text = scanner.text();
+    // The name is read first: most "<" open some other tag, and the tag
+    // test is asked only of a "<pre".
+    const std::uint64_t name = position + 1;
+    return name < text.size() && html_tag_name_end(text, name) == name + 3 &&
+           equals_ignoring_ascii_case(text.substr(name, 3), "pre") &&
+           html_tag_at(scanner, position);
+}
+
 std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_t from,
                                              std::string_view name) {
     check_inline_position(text, from);

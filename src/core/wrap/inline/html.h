@@ -19,6 +19,11 @@ std::uint64_t html_tag_name_end(std::string_view text, std::uint64_t from);
 bool html_tag_at(std::string_view text, std::uint64_t position);
 bool html_tag_at(InlineScanner& scanner, std::uint64_t position);
 
+// An opening "<pre" tag (name compared ignoring ASCII case) at position. A
+// browser shows the line breaks and blanks after it as they stand, up to
+// its closing tag.
+bool pre_tag_at(InlineScanner& scanner, std::uint64_t position);
+
 // End just after the first "</name>" (name compared ignoring ASCII case,
 // White_Space allowed before ">") found from `from`.
 std::optional<std::uint64_t> closing_tag_end(std::string_view text, std::uint64_t from,

@@ -50,6 +50,24 @@ TEST(HtmlTag, Cases) {
     }
 }
 
+TEST(PreTag, Cases) {
+    const struct {
+        std::string text;
+        std::uint64_t position;
+        bool expected;
+    } cases[] = {
+        {"<pre>", 0, true},     {"a <PrE class=x>", 2, true}, {"<pre\nclass=x>", 0, true},
+        {"<pre/>", 0, true},    {"</pre>", 0, false},                             // a closing tag
+        {"<prefix>", 0, false}, {"<pr>", 0, false},           {"<pre", 0, false}, // no ">": text
+        {"\\<pre>", 1, false},                                                    // escaped
+        {"<pre:x>", 0, false},
+    };
+    for (const auto& c : cases) {
+        InlineScanner scanner(c.text);
+        EXPECT_EQ(pre_tag_at(scanner, c.position), c.expected) << c.text;
+    }
+}
+
 TEST(HtmlElement, Cases) {
     const struct {
         std::string text;
