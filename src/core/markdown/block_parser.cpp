@@ -777,8 +777,16 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Indented code.
     if (is_indented_code_line(text)) {
+        // Right under a note's lazy text these lines go on with it to
+        // CommonMark; after blank lines under it they reach the note's text
+        // column and stand in the note. Either way text below may go on
+        // lazily with a paragraph of the note.
+        const bool in_note = directly_under_note_text(parse) || under_note_text_past_blanks(parse);
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     indented_code_end(parse, line));
+        if (!result && in_note) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // A block element's tag at a line start is raw HTML to pandoc, even a
@@ -1013,6 +1021,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
                              !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note &&
                              !under_pandoc_dash_line_in_list(parse));
+        if (!result && !parse.options.pandoc_abbreviations) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1099,10 +1110,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // item there starts a list of its own, as it could not under a
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
-    const bool under_note = !parse.options.pandoc_abbreviations && directly_after_block(parse) &&
-                            !parse.document.blocks.empty() &&
-                            is_markdown_category(parse.document.blocks.back(),
-                                                 MarkdownBlockCategory::FootnoteDefinition);
+    const bool under_note = directly_under_note_text(parse);
     if (directly_after_list_or_quote(parse) || under_note) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
@@ -1158,6 +1166,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
                          !note_marker_in_pandoc_note_text(parse, line, end_line) &&
                          !emphasis_run_in_pandoc_continued_text(parse, line, end_line));
+    if (!result && under_note) {
+        parse.note_text_end = parse.document.blocks.back().end;
+    }
     return done();
 }
 
