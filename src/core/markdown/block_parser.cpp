@@ -733,6 +733,27 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                             DirectiveTargetKind::None);
             return MarkdownLineOutcome::Next;
         }
+        // Right under a note's lazy text, a line of one to three blanks ends
+        // the note to cmark-gfm, where an empty one would not: lines indented
+        // as code after it are code outside the note, not more of it. The
+        // blank lines are written as read with that code.
+        if (directly_under_note_text(parse)) {
+            bool short_blanks = false;
+            std::size_t next = line;
+            for (; next < parse.end_line && is_blank_line(parse_line_text(parse, next)); ++next) {
+                const std::string_view blanks = parse_line_text(parse, next);
+                short_blanks = short_blanks || (!blanks.empty() && indent_columns(blanks) < 4);
+            }
+            if (short_blanks && next < parse.end_line &&
+                is_indented_code_line(parse_line_text(parse, next))) {
+                if (BlockResult error = push_unformattable(parse, BlockVariant::Verbatim,
+                                                           MarkdownBlockCategory::Verbatim,
+                                                           indented_code_end(parse, next))) {
+                    return unexpected(std::move(*error));
+                }
+                return MarkdownLineOutcome::Next;
+            }
+        }
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
         return MarkdownLineOutcome::Next;
