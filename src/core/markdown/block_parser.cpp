@@ -733,6 +733,27 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                             DirectiveTargetKind::None);
             return MarkdownLineOutcome::Next;
         }
+        // Right under a note's lazy text, a line of one to three blanks ends
+        // the note to cmark-gfm, where an empty one would not: lines indented
+        // as code after it are code outside the note, not more of it. The
+        // blank lines are written as read with that code.
+        if (directly_under_note_text(parse)) {
+            bool short_blanks = false;
+            std::size_t next = line;
+            for (; next < parse.end_line && is_blank_line(parse_line_text(parse, next)); ++next) {
+                const std::string_view blanks = parse_line_text(parse, next);
+                short_blanks = short_blanks || (!blanks.empty() && indent_columns(blanks) < 4);
+            }
+            if (short_blanks && next < parse.end_line &&
+                is_indented_code_line(parse_line_text(parse, next))) {
+                if (BlockResult error = push_unformattable(parse, BlockVariant::Verbatim,
+                                                           MarkdownBlockCategory::Verbatim,
+                                                           indented_code_end(parse, next))) {
+                    return unexpected(std::move(*error));
+                }
+                return MarkdownLineOutcome::Next;
+            }
+        }
         push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Blank, line + 1,
                         DirectiveTargetKind::None);
         return MarkdownLineOutcome::Next;
@@ -777,8 +798,16 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Indented code.
     if (is_indented_code_line(text)) {
+        // Right under a note's lazy text these lines go on with it to
+        // CommonMark; after blank lines under it they reach the note's text
+        // column and stand in the note. Either way text below may go on
+        // lazily with a paragraph of the note.
+        const bool in_note = directly_under_note_text(parse) || under_note_text_past_blanks(parse);
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     indented_code_end(parse, line));
+        if (!result && in_note) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // A block element's tag at a line start is raw HTML to pandoc, even a
@@ -1013,6 +1042,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !footnote_text_opens_block(text) && !follows_pandoc_text(parse) &&
                              !underlined_for_pandoc(parse, line) && !marker_in_pandoc_note &&
                              !under_pandoc_dash_line_in_list(parse));
+        if (!result && !parse.options.pandoc_abbreviations) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     const std::string_view rest = trim_unicode_white_space_start(text);
@@ -1099,10 +1131,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // item there starts a list of its own, as it could not under a
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
-    const bool under_note = !parse.options.pandoc_abbreviations && directly_after_block(parse) &&
-                            !parse.document.blocks.empty() &&
-                            is_markdown_category(parse.document.blocks.back(),
-                                                 MarkdownBlockCategory::FootnoteDefinition);
+    const bool under_note = directly_under_note_text(parse);
     if (directly_after_list_or_quote(parse) || under_note) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
@@ -1158,6 +1187,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !paragraph_over_quoted_underline(parse, line, end_line) &&
                          !note_marker_in_pandoc_note_text(parse, line, end_line) &&
                          !emphasis_run_in_pandoc_continued_text(parse, line, end_line));
+    if (!result && under_note) {
+        parse.note_text_end = parse.document.blocks.back().end;
+    }
     return done();
 }
 

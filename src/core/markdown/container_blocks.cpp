@@ -695,9 +695,11 @@ std::size_t footnote_definition_end(const Source& source, std::size_t a, std::si
         const std::string_view line = block_line_text(source, i);
         if (!is_blank_line(line)) {
             // A fence left of the definition's text column (four) opens
-            // code outside it: it interrupts the text.
-            if (indentation(line) < 2 ||
-                (indentation(line) < 4 &&
+            // code outside it: it interrupts the text. A TAB counts to its
+            // stop: one that reaches column four keeps the line in the note.
+            const std::size_t indent = std::max(indentation(line), indent_columns(line));
+            if (indent < 2 ||
+                (indent < 4 &&
                  (fence_opener(line) || (commonmark && leaves_footnote_for_commonmark(line))))) {
                 return i;
             }

@@ -69,6 +69,23 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
 }
 
+bool directly_under_note_text(const MarkdownParse& parse) {
+    return parse.note_text_end && directly_after_block(parse) && !parse.document.blocks.empty() &&
+           parse.document.blocks.back().end == *parse.note_text_end;
+}
+
+bool under_note_text_past_blanks(const MarkdownParse& parse) {
+    if (!parse.note_text_end) {
+        return false;
+    }
+    std::size_t first_blank = parse.line;
+    while (first_blank > parse.first_line &&
+           is_blank_line(parse_line_text(parse, first_blank - 1))) {
+        --first_blank;
+    }
+    return first_blank < parse.line && parse_line_start(parse, first_blank) == *parse.note_text_end;
+}
+
 std::size_t text_run_end(MarkdownParse& parse, std::size_t line) {
     // The last run found is kept: lists one line apart ask for the same run.
     auto& [first, end] = parse.last_text_run;

@@ -58,6 +58,12 @@ struct MarkdownParse {
     // comment, a heading or a footnote): a line right under it goes on with
     // the same text.
     std::optional<std::uint64_t> pandoc_text_end{};
+    // In a document CommonMark reads, the end of the last footnote
+    // definition or of the last block after it that the note still holds
+    // or that goes on lazily with its text there (text right under it, and
+    // indented lines right under such text or after blank lines): text
+    // right under that block may go on with a paragraph of the note.
+    std::optional<std::uint64_t> note_text_end{};
     // In a document pandoc reads, per list marker line once a list has been
     // walked over it: 0, or one more than the end of the walk shifted left
     // by one with whether the lines after it to that end hold a line that a
@@ -101,6 +107,15 @@ bool directly_after_block(const MarkdownParse& parse);
 
 // Whether the current line stands directly under a list or a block quote.
 bool directly_after_list_or_quote(const MarkdownParse& parse);
+
+// Whether the current line stands directly under a footnote definition, or
+// under a block that CommonMark reads as part of it or as lazily going on
+// with its text (see MarkdownParse::note_text_end).
+bool directly_under_note_text(const MarkdownParse& parse);
+
+// Whether the current line stands after blank lines under such a block,
+// where a line indented like code reaches the note again.
+bool under_note_text_past_blanks(const MarkdownParse& parse);
 
 // Whether the block right before the current line (no blank line between)
 // is one whose last line a following text line could continue: anything
