@@ -379,6 +379,8 @@ const YamlGoldenRow kCases[] = {
     {"tag_alone_with_a_blank_after_a_root_written_as_read", "a:\n    b\n!t \n---\nc:    d\n", ""},
     {"refused_tag_alone_after_a_key_written_as_read", "a:    b\nc: !a{}\n   x\n", ""},
     {"tag_holding_brackets_before_a_second_tag_written_as_read", "- !a[]c !b e\n-    x\n", ""},
+    {"anchor_holding_a_comma_before_a_second_anchor_written_as_read",
+     "a: &u,A: &x {k: v}\nb:    *x\n", ""},
     {"bad_block_header_below_a_lone_tag_written_as_read", "- !t\n |--\n-    x\n", ""},
     {"indicator_below_a_lone_tag_written_as_read", "a: !t\n  @x\nb:    c\n", ""},
     {"key_over_two_lines_below_a_lone_anchor_written_as_read",

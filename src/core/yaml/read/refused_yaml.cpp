@@ -440,6 +440,18 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         whole.find(',') == std::string_view::npos) {
         at = word;
     }
+    // So is one holding a comma ("a: &u,A: &x {k: v}") where no bracket
+    // opens before it on its line: in a flow collection the comma would end
+    // a node ("[&a,b: &c x]"), but outside one it is part of the token, which
+    // a rewrite keeping the node's last anchor would drop.
+    if ((whole.starts_with('!') || whole.starts_with('&')) &&
+        whole.find(',') != std::string_view::npos) {
+        const std::size_t line_start = text.find_last_of("\r\n", word) + 1;
+        if (text.substr(line_start, word - line_start).find_first_of("[{") ==
+            std::string_view::npos) {
+            at = word;
+        }
+    }
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
         const std::string_view line = text.substr(line_start, token_end - line_start);
