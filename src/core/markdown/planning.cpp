@@ -1075,6 +1075,29 @@ bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
     return is_dash_line(trim_unicode_white_space(first_line_of(text)));
 }
 
+// Whether a line of the block after its first would end an item's lazy
+// text ("-|-", which may be a table's delimiter row; a marker only pandoc
+// reads goes on with that text to CommonMark): the list parse then
+// reads the whole run as a paragraph under the list. Filled, that paragraph
+// loses the line, and on the next run the joined text is lazy text of the
+// item; kept as read, both runs read it alike.
+bool holds_line_ending_lazy_text(const Source& source, const MarkdownBlock& block) {
+    const std::string_view text = block_text(source, block);
+    std::size_t at = text.find('\n');
+    while (at != std::string_view::npos && at + 1 < text.size()) {
+        const std::size_t next = text.find('\n', at + 1);
+        const std::string_view line =
+            text.substr(at + 1, (next == std::string_view::npos ? text.size() : next) - at - 1);
+        const std::string_view trimmed = trim_unicode_white_space(line);
+        if (!trimmed.empty() && !starts_with_pandoc_only_marker(trimmed) &&
+            continuation_starts_block(trimmed)) {
+            return true;
+        }
+        at = next;
+    }
+    return false;
+}
+
 // Whether the line holds two or more runs of "-" and nothing else but the
 // spaces between them: a simple table's dash line to pandoc, whose columns
 // may be one character wide.
@@ -1347,7 +1370,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     // escaped, it would join the item on the next run. Both
                     // stay as read.
                     if (right_under && (starts_with_definition_marker(source, block) ||
-                                        starts_with_dash_line(source, block))) {
+                                        starts_with_dash_line(source, block) ||
+                                        holds_line_ending_lazy_text(source, block))) {
                         any_read = true;
                         write_as_read(document, after);
                     }
