@@ -390,7 +390,7 @@ NodePropertySpans node_properties(const YamlNode& node) {
 // YAML. The node keeps the last of each, so a property token anywhere
 // between those two, or just before them, is a second one, which a rewrite
 // would drop.
-bool properties_repeated(std::string_view text, const NodePropertySpans& properties) {
+bool properties_repeated(std::string_view text, const NodePropertySpans& properties, bool in_flow) {
     std::size_t end = 0;
     for (const Span property : {properties.tag, properties.anchor}) {
         if (property.present()) {
@@ -440,17 +440,13 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         whole.find(',') == std::string_view::npos) {
         at = word;
     }
-    // So is one holding a comma ("a: &u,A: &x {k: v}") where no bracket
-    // opens before it on its line: in a flow collection the comma would end
-    // a node ("[&a,b: &c x]"), but outside one it is part of the token, which
-    // a rewrite keeping the node's last anchor would drop.
-    if ((whole.starts_with('!') || whole.starts_with('&')) &&
+    // So is one holding a comma ("a: &u,A: &x {k: v}") outside a flow
+    // collection: inside one the comma would end a node ("[&a,b: &c x]"),
+    // outside it is part of the token, which a rewrite keeping the node's
+    // last anchor would drop.
+    if (!in_flow && (whole.starts_with('!') || whole.starts_with('&')) &&
         whole.find(',') != std::string_view::npos) {
-        const std::size_t line_start = text.find_last_of("\r\n", word) + 1;
-        if (text.substr(line_start, word - line_start).find_first_of("[{") ==
-            std::string_view::npos) {
-            at = word;
-        }
+        at = word;
     }
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
@@ -610,12 +606,13 @@ bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flo
            (scalar.style == YamlScalarStyle::DoubleQuoted && double_quoted_escape_refused(content));
 }
 
-// A node's own tag or anchor refused, or a second one before it.
-bool node_properties_refused(std::string_view text, const YamlNode& node) {
+// A node's own tag or anchor refused, or a second one before it; `in_flow`
+// when the node stands inside a flow collection.
+bool node_properties_refused(std::string_view text, const YamlNode& node, bool in_flow) {
     const NodePropertySpans properties = node_properties(node);
     return (properties.tag.present() && tag_refused(span_text(text, properties.tag))) ||
            (properties.anchor.present() && anchor_refused(span_text(text, properties.anchor))) ||
-           properties_repeated(text, properties);
+           properties_repeated(text, properties, in_flow);
 }
 
 } // namespace
@@ -623,7 +620,7 @@ bool node_properties_refused(std::string_view text, const YamlNode& node) {
 bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node) {
     const auto* scalar = std::get_if<YamlScalar>(&node.payload);
     return scalar != nullptr &&
-           (node_properties_refused(text, node) || scalar_refused(text, *scalar, false));
+           (node_properties_refused(text, node, false) || scalar_refused(text, *scalar, false));
 }
 
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model) {
@@ -632,7 +629,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const YamlNode& node = model.nodes[i];
         const bool outermost = !in_flow[i + 1];
-        if (node_properties_refused(text, node)) {
+        if (node_properties_refused(text, node, in_flow[i + 1])) {
             return true;
         }
         if (const auto* scalar = std::get_if<YamlScalar>(&node.payload)) {
