@@ -282,14 +282,13 @@ std::optional<FenceOpener> item_text_fence(std::string_view line, const ListItem
     return fence_opener(line.substr(item.content_column));
 }
 
-// Whether a line, its indentation removed, goes on with the paragraph text
-// above it rather than opening a block: neither a block start nor a line
-// holding only a template tag, which stands on its own line.
 // Whether trimmed text holds only a template tag, which stands on its own
 // line.
 bool is_template_tag_text(std::string_view text) {
     return text.size() >= 4 && text.starts_with("{%") && text.ends_with("%}");
 }
+
+} // namespace
 
 bool continues_item_text(std::string_view line) {
     const std::string_view text = trim_unicode_white_space(line);
@@ -304,6 +303,8 @@ bool continues_item_text(std::string_view line) {
     }
     return !is_template_tag_text(text);
 }
+
+namespace {
 
 // Whether an item's text, past the markers of items nested on its line,
 // leaves no paragraph open for a lazy line to go on with: an empty item

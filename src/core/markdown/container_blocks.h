@@ -58,6 +58,12 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
 // A list whose first item line is a.
 ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit);
 
+// Whether a line, its indentation removed, goes on with an item's paragraph
+// text above it as a lazy line rather than opening a block: neither a block
+// start (a marker only pandoc reads is text to CommonMark) nor a line
+// holding only a template tag, which stands on its own line.
+bool continues_item_text(std::string_view line);
+
 // An item line with nothing but blanks after its marker ("-", "2." alone).
 bool is_empty_item_line(std::string_view line);
 

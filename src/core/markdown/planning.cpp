@@ -1076,8 +1076,7 @@ bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
 }
 
 // Whether a line of the block after its first would end an item's lazy
-// text ("-|-", which may be a table's delimiter row; a marker only pandoc
-// reads goes on with that text to CommonMark): the list parse then
+// text ("-|-", which may be a table's delimiter row): the list parse then
 // reads the whole run as a paragraph under the list. Filled, that paragraph
 // loses the line, and on the next run the joined text is lazy text of the
 // item; kept as read, both runs read it alike.
@@ -1088,9 +1087,7 @@ bool holds_line_ending_lazy_text(const Source& source, const MarkdownBlock& bloc
         const std::size_t next = text.find('\n', at + 1);
         const std::string_view line =
             text.substr(at + 1, (next == std::string_view::npos ? text.size() : next) - at - 1);
-        const std::string_view trimmed = trim_unicode_white_space(line);
-        if (!trimmed.empty() && !starts_with_pandoc_only_marker(trimmed) &&
-            continuation_starts_block(trimmed)) {
+        if (!is_blank_line(line) && !continues_item_text(line)) {
             return true;
         }
         at = next;
