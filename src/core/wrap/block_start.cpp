@@ -784,14 +784,17 @@ bool item_interrupts_paragraph(std::string_view line) {
     if (!marker || is_blank_line(rest.substr(static_cast<std::size_t>(*marker)))) {
         return false;
     }
-    if (is_bullet_marker(rest[0])) {
-        return true;
+    const std::string_view mark = rest.substr(0, static_cast<std::size_t>(*marker));
+    if (!is_common_list_marker(mark)) {
+        return false;
+    }
+    if (mark.size() == 1) {
+        return true; // a bullet
     }
     // A numbered item interrupts only when it starts a list at 1, which
     // leading zeros do not change: "01." and "001)" count as "1.".
-    const std::size_t digits = static_cast<std::size_t>(*marker) - 1;
-    return digits >= 1 && digits <= 9 && (rest[digits] == '.' || rest[digits] == ')') &&
-           rest[digits - 1] == '1' && rest.find_first_not_of('0') == digits - 1;
+    const std::size_t last_digit = mark.size() - 2;
+    return mark[last_digit] == '1' && mark.find_first_not_of('0') == last_digit;
 }
 
 bool starts_with_example_marker(std::string_view text) {
