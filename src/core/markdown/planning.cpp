@@ -1081,16 +1081,12 @@ bool starts_with_dash_line(const Source& source, const MarkdownBlock& block) {
 // loses the line, and on the next run the joined text is lazy text of the
 // item; kept as read, both runs read it alike.
 bool holds_line_ending_lazy_text(const Source& source, const MarkdownBlock& block) {
-    const std::string_view text = block_text(source, block);
-    std::size_t at = text.find('\n');
-    while (at != std::string_view::npos && at + 1 < text.size()) {
-        const std::size_t next = text.find('\n', at + 1);
-        const std::string_view line =
-            text.substr(at + 1, (next == std::string_view::npos ? text.size() : next) - at - 1);
-        if (!is_blank_line(line) && !continues_item_text(line)) {
+    for (std::size_t line = line_starting_at(source, block.start) + 1;
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        const std::string_view content = line_content_text(source, line);
+        if (!is_blank_line(content) && !continues_item_text(content)) {
             return true;
         }
-        at = next;
     }
     return false;
 }
