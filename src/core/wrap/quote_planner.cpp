@@ -218,8 +218,14 @@ bool opens_with_alert_marker(std::string_view line) {
     if (!rest.starts_with("[!")) {
         return false;
     }
-    std::size_t at = 2;
-    while (at < rest.size() && is_ascii_letter(rest[at])) {
+    // Note tools let users name callouts of their own ("[!my-note]"): a
+    // letter, then letters, digits, "-" or "_".
+    if (rest.size() < 3 || !is_ascii_letter(rest[2])) {
+        return false;
+    }
+    std::size_t at = 3;
+    while (at < rest.size() &&
+           (is_ascii_alphanumeric(rest[at]) || rest[at] == '-' || rest[at] == '_')) {
         ++at;
     }
     return at > 2 && at < rest.size() && rest[at] == ']';
@@ -287,12 +293,12 @@ WrapPlan plan_alert_quote(std::string_view text, const std::vector<SourceLine>& 
     if (head == lines.size()) {
         return WrapPlan{};
     }
-    WrapPlan plan = new_segment_sequence();
-    const std::size_t rest_start = lines[head].start;
-    plan_push_verbatim_text(plan, text_fragment_of(text, text.substr(0, rest_start)));
     if (after_marker_line && !continues_as_own_paragraph(lines, head, depth)) {
         return WrapPlan{};
     }
+    WrapPlan plan = new_segment_sequence();
+    const std::size_t rest_start = lines[head].start;
+    plan_push_verbatim_text(plan, text_fragment_of(text, text.substr(0, rest_start)));
     const std::string_view rest = text.substr(rest_start);
     plan_push_nested_plan(plan, plan_block_quote(rest), text_fragment_of(text, rest));
     return plan;

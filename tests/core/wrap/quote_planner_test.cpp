@@ -331,6 +331,9 @@ TEST(PlanBlockQuote, AlertMarkerLinesStayAsRead) {
         {"> [!NOTE]\n> one\n> two\n> ---\n", kParagraph, std::nullopt},
         {"> [!NOTE]\n> one\n> ===\n", kParagraph, std::nullopt},
         {"> > [!NOTE]\n> one\n> two\n", kParagraph, std::nullopt},
+        // Callout names of a note tool's own.
+        {"> [!my-note]\n> one\n> two\n", kParagraph, "> [!my-note]\n> one two\n"},
+        {"> [!Tip_2]\n> one\n> two\n", kParagraph, "> [!Tip_2]\n> one two\n"},
         // Not a marker: a quote like any other.
         {"> [!] one\n> two\n", kParagraph, "> [!] one two\n"},
         {"> [!1] one\n> two\n", kParagraph, "> [!1] one two\n"},
