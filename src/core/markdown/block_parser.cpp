@@ -872,12 +872,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     if (const std::optional<std::string_view> tag_line = after_short_indent(text);
         !parse.options.pandoc_abbreviations && tag_line && opens_block_element(*tag_line) &&
         !is_raw_text_end_tag_before_text(*tag_line) && !opens_raw_text_element(*tag_line)) {
-        std::size_t end = line + 1;
-        while (end < limit && !is_blank_line(parse_line_text(parse, end))) {
-            ++end;
-        }
-        result =
-            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
+        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
+                                    text_run_end(parse, line));
         return done();
     }
     // Headings: a setext text line before an ATX line. An empty ordered
