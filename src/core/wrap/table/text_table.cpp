@@ -242,6 +242,12 @@ bool is_dash_line(std::string_view line) {
             white = is_unicode_white_space(decoded.code_point);
             length = decoded.length;
         }
+        // Every word must be made of "-", "=" and ":": a word holding any
+        // other character fails here, without the rest of the line decoded.
+        if (!white &&
+            (length != 1 || (line[offset] != '-' && line[offset] != '=' && line[offset] != ':'))) {
+            return false;
+        }
         if (white && in_word) {
             if (!is_dash_segment(line.substr(word_start, offset - word_start))) {
                 return false;
