@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tovrin {
@@ -117,10 +118,41 @@ bool first_two_words_decide(std::string_view first) {
     }
 }
 
+// Whether the word is a slice of the text (words are slices of the prepared
+// text or pieces of a split link, which the filler keeps apart).
+bool slice_of(std::string_view text, std::string_view word) {
+    const std::less<const char*> before;
+    return text.data() != nullptr && !before(word.data(), text.data()) &&
+           !before(text.data() + text.size(), word.data() + word.size());
+}
+
+// The words as one slice of `text` when they stand in it one space apart
+// and nothing follows them: they then read as their joined copy would.
+std::optional<std::string_view> words_as_slice(std::span<const FillWord> words,
+                                               std::string_view text) {
+    if (words.empty() || !slice_of(text, words[0].text())) {
+        return std::nullopt;
+    }
+    const char* end = words[0].text().data() + words[0].text().size();
+    for (std::size_t index = 1; index < words.size(); ++index) {
+        const std::string_view word = words[index].text();
+        // The word is inside the text, so the byte before it is too.
+        if (!slice_of(text, word) || word.data() != end + 1 || *end != ' ') {
+            return std::nullopt;
+        }
+        end = word.data() + word.size();
+    }
+    const char* start = words[0].text().data();
+    return std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
 // Whether the words, joined by single spaces and followed by the hard-break
 // suffix, begin like a Markdown block. The suffix counts: "1." alone opens
-// no list, but "1." written with " \\" after it does.
-bool words_start_block(std::span<const FillWord> words, std::string_view suffix = {}) {
+// no list, but "1." written with " \\" after it does. `text` is the prepared
+// text most words are slices of: words that stand in it one space apart are
+// tested where they stand, without a copy.
+bool words_start_block(std::span<const FillWord> words, std::string_view suffix = {},
+                       std::string_view text = {}) {
     // This runs after every word placed, so copying the whole line would be
     // quadratic in its length. When the first two words decide, the suffix
     // belongs to a word that is not read.
@@ -128,6 +160,12 @@ bool words_start_block(std::span<const FillWord> words, std::string_view suffix 
     if (count > 2 && first_two_words_decide(words[0].text())) {
         count = 2;
         suffix = {};
+    }
+    if (suffix.empty()) {
+        if (const std::optional<std::string_view> slice =
+                words_as_slice(words.first(count), text)) {
+            return continuation_starts_block(*slice);
+        }
     }
     std::string& joined = scratch_store().joined;
     joined.clear();
@@ -183,14 +221,9 @@ bool later_sub_line_starts_block(const LineFiller& filler, std::span<const FillW
                                  std::string_view suffix) {
     // Words are slices of the prepared text or pieces of a split link; when
     // the prepared text holds no line break, only a piece can.
-    const std::less<const char*> before;
-    const char* text_begin = filler.text.data();
-    const char* text_end = text_begin + filler.text.size();
     const bool has_break = std::any_of(words.begin(), words.end(), [&](const FillWord& word) {
         const std::string_view text = word.text();
-        const bool in_text =
-            !before(text.data(), text_begin) && !before(text_end, text.data() + text.size());
-        if (in_text && !filler.text_has_line_break) {
+        if (slice_of(filler.text, text) && !filler.text_has_line_break) {
             return false;
         }
         return find_line_break(text, 0) != std::string_view::npos;
@@ -359,6 +392,7 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
     state.current_limit = first_limit;
     state.lift_block_starts = filler.lift_block_starts;
     state.continuation_limit = continuation_limit;
+    state.text = run.text;
     for (const WrapWord& word : run.words) {
         if (word.width > state.current_limit) {
             const std::string_view token = word_text(run.text, word);
@@ -415,8 +449,9 @@ namespace {
 // a block (see known_clear), which is then not tested again.
 bool push_line_checked(LineFiller& filler, std::span<const FillWord> words, std::string_view suffix,
                        bool clear) {
-    if (filler.guard && ((filler.line_count > 0 && !clear && words_start_block(words, suffix)) ||
-                         later_sub_line_starts_block(filler, words, suffix))) {
+    if (filler.guard &&
+        ((filler.line_count > 0 && !clear && words_start_block(words, suffix, filler.text)) ||
+         later_sub_line_starts_block(filler, words, suffix))) {
         return false;
     }
     // A first line cut down to an underline or a delimiter row would make a
@@ -436,14 +471,10 @@ bool push_line_checked(LineFiller& filler, std::span<const FillWord> words, std:
     const HardBreakKind hard_break = suffix_hard_break(suffix);
     std::vector<TextFragment>& fragments = *filler.fragments;
     const std::uint64_t first = fragments.size();
-    const std::less<const char*> before;
     const char* text_begin = filler.text.data();
-    const char* text_end = text_begin + filler.text.size();
     for (const FillWord& word : words) {
         const std::string_view slice = word.text();
-        const bool in_text = !slice.empty() && !before(slice.data(), text_begin) &&
-                             !before(text_end, slice.data() + slice.size());
-        if (in_text) {
+        if (!slice.empty() && slice_of(filler.text, slice)) {
             // A slice of the prepared text, as almost every word is: its
             // span, as text_fragment_of would make it, without a fragment
             // made only to be merged into the one before.
@@ -510,7 +541,7 @@ bool avoid_marker_line_start(FillState& state) {
         return true;
     }
     const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());
-    if (!words_start_block(current)) {
+    if (!words_start_block(current, {}, state.text)) {
         if (two_decide) {
             state.clear_first = current[0].text();
             state.clear_second = current[1].text();
@@ -527,7 +558,7 @@ bool avoid_marker_line_start(FillState& state) {
         FillLine candidate;
         push_words(candidate, std::span<const FillWord>(pending).last(k));
         push_words(candidate, state.current.words);
-        if (!words_start_block(candidate.words)) {
+        if (!words_start_block(candidate.words, {}, state.text)) {
             pending.resize(pending.size() - k);
             state.pending->width = words_width(pending);
             state.current = std::move(candidate);
@@ -545,7 +576,8 @@ bool avoid_marker_line_start(FillState& state) {
     std::vector<FillWord>& current_words = state.current.words;
     std::size_t moved = 0;
     while (moved < current_words.size() &&
-           words_start_block(std::span<const FillWord>(current_words).subspan(moved))) {
+           words_start_block(std::span<const FillWord>(current_words).subspan(moved), {},
+                             state.text)) {
         // The line above grows by each word and a space: measured whole, a
         // line of many words that all start a block ("d. d. d.") would be
         // measured again for every word.

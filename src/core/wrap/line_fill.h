@@ -81,6 +81,9 @@ struct FillState {
     std::string_view clear_first;
     std::string_view clear_second;
     bool lift_block_starts = false; // the filler's, for avoid_marker_line_start
+    // The text the run's words are slices of, where the block-start test
+    // reads words that stand one space apart without copying them.
+    std::string_view text;
 };
 
 // A run of words of the prepared text: the words of one hard-break chunk or
