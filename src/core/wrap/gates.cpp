@@ -14,6 +14,7 @@
 #include "core/internal_error.h"
 #include "core/lines.h"
 #include "core/utf8.h"
+#include "core/word_bits.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/braces.h"
 #include "core/wrap/inline/emphasis.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace tovrin {
@@ -101,22 +103,26 @@ std::optional<std::uint64_t> skip_construct(InlineScanner& scanner, std::uint64_
     }
 }
 
-// Whether the text is ASCII only, tested a word at a time.
-bool all_ascii(std::string_view text) {
-    std::size_t i = 0;
+// The position of the first byte beyond ASCII at or after `from`, tested a
+// word at a time; npos when there is none.
+std::size_t first_non_ascii(std::string_view text, std::size_t from = 0) {
+    std::size_t i = from;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) {
-            return false;
+        if ((word_at(text.data() + i) & kEveryByteHighBit) != 0) {
+            break;
         }
     }
     for (; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) {
-            return false;
+            return i;
         }
     }
-    return true;
+    return std::string_view::npos;
+}
+
+// Whether the text is ASCII only.
+bool all_ascii(std::string_view text) {
+    return first_non_ascii(text) == std::string_view::npos;
 }
 
 // Whether the text holds a backslash other than one that ends a line or the
@@ -195,19 +201,17 @@ bool white_space_may_move(std::string_view text, std::size_t i) {
 
 // Whether the text (valid UTF-8) holds a White_Space character beyond ASCII,
 // with `only_movable` one that filling may move or lose (see
-// white_space_may_move); only the characters that do not fit a byte are
-// decoded.
-bool holds_white_space_beyond_ascii(std::string_view text, bool only_movable) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
-            ++i;
-            continue;
-        }
+// white_space_may_move), at `from` or after it (where the first byte beyond
+// ASCII stands, or before it); only the characters that do not fit a byte
+// are decoded.
+bool holds_white_space_beyond_ascii(std::string_view text, bool only_movable,
+                                    std::size_t from = 0) {
+    // Runs of ASCII bytes are leapt over a word at a time.
+    for (std::size_t i = first_non_ascii(text, from); i != std::string_view::npos;
+         i = first_non_ascii(text, i + char_length_at(text, i))) {
         if (white_space_at(text, i) && (!only_movable || white_space_may_move(text, i))) {
             return true;
         }
-        i += char_length_at(text, i);
     }
     return false;
 }
@@ -347,14 +351,24 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
         // another block on the next run.
         return true;
     }
+    // Where the text's first byte beyond ASCII stands, found once for both
+    // tests below, whose scans for white space start there; and whether it
+    // holds a template opener, asked once of the two.
+    const std::size_t wide = known.non_ascii ? std::string_view::npos : first_non_ascii(text);
+    const bool ascii = wide == std::string_view::npos;
+    std::optional<bool> opener;
+    const auto holds_opener = [&] {
+        if (!opener) {
+            opener = holds_template_opener(text, pairs, known);
+        }
+        return *opener;
+    };
     // A backslash that ends a line is a hard break, which is written so
     // whether it was read as trailing spaces or as a backslash: it must not
     // decide whether the block is walked, or a block formatted once would be
     // kept as read on the next run.
     if ((known.inner_backslashes || !holds_backslash_besides_line_ends(text)) &&
-        (known.non_ascii || all_ascii(text) ||
-         (!holds_template_opener(text, pairs, known) &&
-          !holds_white_space_beyond_ascii(text, false)))) {
+        (ascii || (!holds_opener() && !holds_white_space_beyond_ascii(text, false, wide)))) {
         // The walk below keeps a block only for an unclosed template tag, a
         // White_Space character beyond ASCII, or a LaTeX command without
         // braces: with no opener, no such character and no backslash it
@@ -365,8 +379,8 @@ bool block_must_stay_verbatim(std::string_view text, std::span<const DelimiterPa
     // character beyond ASCII that may move, or at a command without braces:
     // a text with none of them (a backslash that escapes punctuation, a
     // no-break space inside a word) is not walked.
-    if (!holds_braceless_command(text) && !holds_template_opener(text, pairs, known) &&
-        (known.non_ascii || all_ascii(text) || !holds_white_space_beyond_ascii(text, true))) {
+    if (!holds_braceless_command(text) && !holds_opener() &&
+        (ascii || !holds_white_space_beyond_ascii(text, true, wide))) {
         return false;
     }
     InlineScanner scanner(text);
