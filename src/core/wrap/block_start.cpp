@@ -143,7 +143,9 @@ bool label_closes_before_colon(std::string_view text, bool skip_code) {
 } // namespace
 
 bool starts_link_definition(std::string_view text) {
-    return text.starts_with('[') &&
+    // Both readings need a "]" right before a colon: a text without one is
+    // answered by one search, not by two walks of its brackets.
+    return text.starts_with('[') && text.find("]:") != std::string_view::npos &&
            (label_closes_before_colon(text, false) || label_closes_before_colon(text, true));
 }
 
