@@ -816,10 +816,10 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // An item with nothing after its marker takes in the next line only at
     // its text column (the marker's end and one more); a line left of it
     // ends the list, as no paragraph is open there for it to continue.
-    const auto empty_item_column = [](std::string_view line, const ListItem& at) {
-        return at.has_content && !is_empty_item_line(line)
-                   ? 0
-                   : trim_unicode_white_space_end(line).size() + 1;
+    // Whether the line is an empty item line is known already where this is
+    // asked, and passed in.
+    const auto empty_item_column = [](std::string_view line, const ListItem& at, bool empty) {
+        return at.has_content && !empty ? 0 : trim_unicode_white_space_end(line).size() + 1;
     };
     // Whether the current item holds nothing yet: its marker line is blank
     // after the marker and no line has gone into it. A blank line ends such
@@ -836,7 +836,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     };
     std::size_t top_text_column = empty_text_column(block_line_text(source, a));
     std::size_t i = a;
-    std::size_t empty_column = empty_item_column(block_line_text(source, a), item);
+    std::size_t empty_column = empty_item_column(block_line_text(source, a), item, item_empty);
     // Whether the line before holds text of a paragraph that opens on a
     // top-level item's line, which a lazy line may continue.
     bool open_text = opens_item_text(block_line_text(source, a), item);
@@ -877,7 +877,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             open_text = pandoc_only_under_text || (top_level && opens_item_text(line, item));
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
-            empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item);
+            empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item, item_empty);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
                 open_text = false;
