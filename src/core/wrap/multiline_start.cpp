@@ -374,14 +374,16 @@ std::optional<SetextHeading> parse_setext_heading(const Source& source, std::siz
     if (a + 1 >= limit) {
         return std::nullopt;
     }
+    // Asked first: few lines have an underline under them, and the tests of
+    // the line itself cost more.
+    const int level = setext_underline_level(block_line_text(source, a + 1));
+    if (level == 0) {
+        return std::nullopt;
+    }
     const std::string_view text = block_line_text(source, a);
     if (is_blank_line(text) || peek_markdown_directive(text).has_value() ||
         parse_atx_heading(source, a).has_value() || fence_opener(text).has_value() ||
         list_marker_after_indent(text) || !is_paragraph_text_line(text)) {
-        return std::nullopt;
-    }
-    const int level = setext_underline_level(block_line_text(source, a + 1));
-    if (level == 0) {
         return std::nullopt;
     }
     std::string_view content = text;
