@@ -837,16 +837,22 @@ struct WordWalk {
             check_inline_position(text, q);
             return plain_run_end(q);
         }
-        if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
-            return *end;
-        }
-        if (const std::optional<std::uint64_t> end = autolink_span_at(scanner, q)) {
-            return trailing_punctuation_end(text, *end);
-        }
-        if (const std::optional<std::uint64_t> end = html_element_span_at(scanner, q)) {
-            return *end;
-        }
+        // Each recogniser is asked only at the bytes its construct may start
+        // with; at any other it finds nothing.
         const char c = text[q];
+        if (c == '~') {
+            if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
+                return *end;
+            }
+        }
+        if (c == '<') {
+            if (const std::optional<std::uint64_t> end = autolink_span_at(scanner, q)) {
+                return trailing_punctuation_end(text, *end);
+            }
+            if (const std::optional<std::uint64_t> end = html_element_span_at(scanner, q)) {
+                return *end;
+            }
+        }
         if (c == '$' && !is_escaped(scanner, q)) {
             return math_span_at(text, q);
         }
@@ -863,8 +869,10 @@ struct WordWalk {
             }
             return find_code_span_close(scanner, q);
         }
-        if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {
-            return emphasis->end;
+        if (c == '*' || c == '_') {
+            if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {
+                return emphasis->end;
+            }
         }
         // An escaped bracket is text, as it is to the protected-span scan.
         if ((c == '[' || at(q, "![")) && !is_escaped(scanner, c == '[' ? q : q + 1)) {
