@@ -583,6 +583,10 @@ bool may_end_plain_run(char c) {
     return kPlainRunStops.contains(c);
 }
 
+// The bytes at which WordWalk::plain_word_end stops: ASCII white space, the
+// bytes that may start inline markup and those a plain run may end at.
+constexpr ByteSet kPlainWordStops(" \t\n\f\r!$*<[\\_`{~");
+
 // The second pass: the words of the prepared text.
 struct WordWalk {
     std::string_view text;
@@ -672,6 +676,25 @@ struct WordWalk {
             return *note;
         }
         return stop;
+    }
+
+    // Where the word that starts at q (just after a blank, or at the text's
+    // start) ends when it is plain text through and through: no byte of it
+    // may start inline markup or end a plain run, and no no-split range
+    // starts inside it. Then piece_end would find one plain run reaching
+    // the blank (or the end) after it, and that run ends with neither "*"
+    // nor "_", so no loose run either; the word is cut here with no piece
+    // asked for. Otherwise q itself, and the word is cut piece by piece.
+    std::size_t plain_word_end(std::size_t q) {
+        std::size_t end = q;
+        while (end < text.size() && !kPlainWordStops.contains(text[end])) {
+            ++end;
+        }
+        if (end == q || (end < text.size() && !is_ascii_whitespace(text[end])) ||
+            next_range_start(q) < end) {
+            return q;
+        }
+        return end;
     }
 
     // Where the emphasis scan of closers() goes on from p: after a code span,
@@ -814,16 +837,22 @@ struct WordWalk {
             check_inline_position(text, q);
             return plain_run_end(q);
         }
-        if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
-            return *end;
-        }
-        if (const std::optional<std::uint64_t> end = autolink_span_at(scanner, q)) {
-            return trailing_punctuation_end(text, *end);
-        }
-        if (const std::optional<std::uint64_t> end = html_element_span_at(scanner, q)) {
-            return *end;
-        }
+        // Each recogniser is asked only at the bytes its construct may start
+        // with; at any other it finds nothing.
         const char c = text[q];
+        if (c == '~') {
+            if (const std::optional<std::uint64_t> end = strikethrough_span_at(text, q)) {
+                return *end;
+            }
+        }
+        if (c == '<') {
+            if (const std::optional<std::uint64_t> end = autolink_span_at(scanner, q)) {
+                return trailing_punctuation_end(text, *end);
+            }
+            if (const std::optional<std::uint64_t> end = html_element_span_at(scanner, q)) {
+                return *end;
+            }
+        }
         if (c == '$' && !is_escaped(scanner, q)) {
             return math_span_at(text, q);
         }
@@ -840,8 +869,10 @@ struct WordWalk {
             }
             return find_code_span_close(scanner, q);
         }
-        if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {
-            return emphasis->end;
+        if (c == '*' || c == '_') {
+            if (const std::optional<EmphasisSpan> emphasis = emphasis_span_at(scanner, q)) {
+                return emphasis->end;
+            }
         }
         // An escaped bracket is text, as it is to the protected-span scan.
         if ((c == '[' || at(q, "![")) && !is_escaped(scanner, c == '[' ? q : q + 1)) {
@@ -939,6 +970,9 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbr
         }
         const std::size_t start = p;
         while (true) {
+            if (walk != nullptr) {
+                p = walk->plain_word_end(p);
+            }
             while (p < text.size() && !is_ascii_whitespace(text[p])) {
                 if (walk == nullptr) {
                     ++p;

@@ -176,11 +176,16 @@ private:
             return i + 1;
         }
 
-        if (const auto end = code_or_math_span_at(scanner_, i)) {
-            add(i, *end, ProtectedSpanKind::Code);
-            // Backticks right after the closer open a span of their own: the
-            // closer may be the first backticks of a longer run.
-            return *end;
+        // Each recogniser below is asked only at the bytes its construct may
+        // start with (this scanner has no verbatim spans): at any other it
+        // finds nothing.
+        if (c == '`' || c == '$') {
+            if (const auto end = code_or_math_span_at(scanner_, i)) {
+                add(i, *end, ProtectedSpanKind::Code);
+                // Backticks right after the closer open a span of their own:
+                // the closer may be the first backticks of a longer run.
+                return *end;
+            }
         }
         if (c == '`') {
             const std::uint64_t end = i + byte_run_length(text_, i, '`');
@@ -196,11 +201,12 @@ private:
                 }
             }
         }
-        std::optional<std::uint64_t> verbatim = reference_link_span_at(scanner_, i);
-        if (!verbatim) {
+        std::optional<std::uint64_t> verbatim;
+        if (c == '[' || c == '!') {
+            verbatim = reference_link_span_at(scanner_, i);
+        } else if (c == '{') {
             verbatim = attribute_span_at(scanner_, i);
-        }
-        if (!verbatim) {
+        } else if (c == '\\') {
             verbatim = latex_command_span_at(scanner_, i);
         }
         if (verbatim) {
@@ -214,19 +220,22 @@ private:
         if (c == '<' && pre_tag_at(scanner_, i)) {
             return std::nullopt;
         }
-        std::optional<std::uint64_t> markup = strikethrough_span_at(text_, i);
+        std::optional<std::uint64_t> markup;
+        if (c == '~') {
+            markup = strikethrough_span_at(text_, i);
+        }
         // Emphasis and strikethrough pair only within a line: once a line
         // breaks inside one, its tags stand at the top level, where they are
         // not raw. So they are not raw inside the pair either.
         bool tags_inside_are_markup = markup.has_value();
-        if (!markup) {
+        if (c == '<') {
             markup = html_element_span_at(scanner_, i);
+            if (!markup && html_tag_at(scanner_, i)) {
+                // A tag ends just after the first ">" after its "<".
+                markup = text_.find('>', i + 1) + 1;
+            }
         }
-        if (!markup && html_tag_at(scanner_, i)) {
-            // A tag ends just after the first ">" after its "<".
-            markup = text_.find('>', i + 1) + 1;
-        }
-        if (!markup) {
+        if (!markup && (c == '*' || c == '_')) {
             const auto emphasis = emphasis_span_at(scanner_, i);
             if (emphasis && !closes_inside_inline_link(i, emphasis->end)) {
                 markup = emphasis->end;
@@ -248,7 +257,7 @@ private:
             return *markup;
         }
 
-        if (const auto end = autolink_span_at(scanner_, i)) {
+        if (const auto end = c == '<' ? autolink_span_at(scanner_, i) : std::nullopt) {
             add(i, *end, ProtectedSpanKind::Verbatim);
             result_.links_normalisable = false;
             return *end;

@@ -651,6 +651,10 @@ bool piece_holds_citation(std::string_view piece) {
 } // namespace
 
 bool is_citation_list(std::string_view text) {
+    // Every piece needs an "@": most bracketed text is refused by one search.
+    if (text.find('@') == std::string_view::npos) {
+        return false;
+    }
     std::uint64_t start = 0;
     while (true) {
         const std::uint64_t semicolon = text.find(';', start);
