@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/lines.h"
+#include "core/utf8.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -348,7 +350,108 @@ bool lone_properties_refused(std::string_view rest) {
     return refused || tags > 1 || anchors > 1;
 }
 
+// A tag prefix's escapes: "%" and two hex digits each, whose bytes, in the
+// text as read, form UTF-8 ("x%C3%A9"; "x%FF" and "x%G1" are no YAML).
+bool tag_prefix_escapes_refused(std::string_view prefix) {
+    if (tag_escape_refused(prefix)) {
+        return true;
+    }
+    std::string bytes;
+    for (std::size_t at = 0; at < prefix.size(); ++at) {
+        if (prefix[at] != '%') {
+            bytes += prefix[at];
+            continue;
+        }
+        const std::optional<char32_t> byte = decode_hex_escape(prefix.substr(at + 1), 2);
+        bytes += static_cast<char>(byte.value_or(0));
+        at += 2;
+    }
+    return !is_valid_utf8(bytes);
+}
+
+// What follows a directive's last parameter: nothing, or blanks and, after
+// one at least, a comment ("%YAML 1.2 x" and "%YAML 1.2#c" are no YAML).
+bool directive_end_refused(std::string_view rest) {
+    const std::size_t at = rest.find_first_not_of(" \t");
+    return at != std::string_view::npos && (at == 0 || rest[at] != '#');
+}
+
+// The word after a directive's name and its blanks, and the text after it;
+// an empty word when no blank follows the name or nothing the blanks.
+std::pair<std::string_view, std::string_view> directive_parameter(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == 0 || start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    return {text.substr(start, end - start), text.substr(end)};
+}
+
+// "1.2": digits, a dot, digits, a version YAML readers of the 1.x line read
+// (libyaml refuses all but 1.1 and 1.2, and numbers of ten digits).
+bool yaml_version_refused(std::string_view version) {
+    const std::size_t dot = version.find('.');
+    if (dot == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view major = version.substr(0, dot);
+    const std::string_view minor = version.substr(dot + 1);
+    const auto number = [](std::string_view digits) -> std::optional<unsigned> {
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), is_ascii_digit)) {
+            return std::nullopt;
+        }
+        unsigned value = 0;
+        for (const char digit : digits) {
+            value = value * 10 + static_cast<unsigned>(digit - '0');
+        }
+        return value;
+    };
+    const std::optional<unsigned> major_value = number(major);
+    const std::optional<unsigned> minor_value = number(minor);
+    return major_value != 1u || !minor_value || (*minor_value != 1 && *minor_value != 2);
+}
+
+// A %TAG handle: "!", "!!", or "!" word characters "!".
+bool tag_handle_refused(std::string_view handle) {
+    if (handle == "!" || handle == "!!") {
+        return false;
+    }
+    return handle.size() < 3 || handle.front() != '!' || handle.back() != '!' ||
+           !std::all_of(handle.begin() + 1, handle.end() - 1,
+                        [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
+}
+
+// A %TAG prefix: "!" or a URI character other than a flow indicator first,
+// URI characters after it.
+bool tag_prefix_refused(std::string_view prefix) {
+    const auto uri_character = [](char c) {
+        return is_ascii_alphanumeric(c) ||
+               std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
+    };
+    return prefix.empty() || (prefix.front() != '!' && is_flow_indicator(prefix.front())) ||
+           !std::all_of(prefix.begin(), prefix.end(), uri_character) ||
+           tag_prefix_escapes_refused(prefix);
+}
+
 } // namespace
+
+bool yaml_directive_line_refused(std::string_view line) {
+    while (!line.empty() && is_line_break_byte(line.back())) {
+        line.remove_suffix(1);
+    }
+    if (line.starts_with("%YAML")) {
+        const auto [version, rest] = directive_parameter(line.substr(5));
+        return yaml_version_refused(version) || directive_end_refused(rest);
+    }
+    if (line.starts_with("%TAG")) {
+        const auto [handle, after_handle] = directive_parameter(line.substr(4));
+        const auto [prefix, rest] = directive_parameter(after_handle);
+        return tag_handle_refused(handle) || tag_prefix_refused(prefix) ||
+               directive_end_refused(rest);
+    }
+    return true;
+}
 
 bool yaml_marker_properties_refused(std::string_view line) {
     const DocumentMarker found = document_marker_line(line);

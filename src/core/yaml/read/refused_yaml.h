@@ -39,6 +39,12 @@ bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node);
 // "--- !a !b").
 bool yaml_marker_properties_refused(std::string_view line);
 
+// Whether a %YAML or %TAG line, at column 0, is refused as it stands: a
+// %YAML line holds one version of the 1.x line ("1.2"), a %TAG line a handle
+// ("!", "!!", "!e!") and a prefix of URI characters; a comment after them
+// stands after a blank. "%YAML", "%YAML 2.0" and "%TAG !" are no YAML.
+bool yaml_directive_line_refused(std::string_view line);
+
 // Whether every alias of the model names an anchor that stands before it in
 // its document. `anchors` holds the names known where the model begins (the
 // anchors of the stretches before it, for a file formatted in stretches) and

@@ -66,6 +66,50 @@ TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
     }
 }
 
+// %YAML and %TAG lines as YAML readers take them: one version of the 1.x
+// line and one handle each per document, their own syntax, and only at the
+// stream's start or after a document a "..." ended.
+TEST(YamlInvalid, DirectiveLines) {
+    struct Case {
+        const char* text;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"%YAML 1.2\n---\na\n", false},
+        {"%YAML  1.1 # c\n---\na\n", false},
+        {"%YAML 01.02\n---\na\n", false},
+        {"%TAG ! tag:x,2000:\n%TAG !! tag:y\n%TAG !e-1! !local\t\n---\na\n", false},
+        {"%TAG !e! x%C3%A9[]\n---\na\n", false},
+        {"# c\n\n%YAML 1.2\n# d\n%TAG !e! x\n---\na\n", false},
+        {"a\n...\n%YAML 1.2\n---\nb\n", false},
+        {"%YAML 1.2\n%TAG !e! x\n---\na\n...\n%YAML 1.2\n%TAG !e! y\n---\nb\n", false},
+        {"%YAML \n---\na\n", true},
+        {"%YAML 1\n---\na\n", true},
+        {"%YAML 1.\n---\na\n", true},
+        {"%YAML 2.0\n---\na\n", true},
+        {"%YAML 1.3\n---\na\n", true},
+        {"%YAML 1.1234567890\n---\na\n", true},
+        {"%YAML 1.2 x\n---\na\n", true},
+        {"%YAML 1.2#c\n---\na\n", true},
+        {" %YAML 1.2\n---\na\n", true},
+        {"%YAML 1.2\n%YAML 1.2\n---\na\n", true},
+        {"%TAG !\n---\na\n", true},
+        {"%TAG !e x\n---\na\n", true},
+        {"%TAG !e_! x\n---\na\n", true},
+        {"%TAG !e! ,x\n---\na\n", true},
+        {"%TAG !e! x{y}\n---\na\n", true},
+        {"%TAG !e! x%G1\n---\na\n", true},
+        {"%TAG !e! x%FF\n---\na\n", true},
+        {"%TAG !e! x\n%TAG !e! y\n---\na\n", true},
+        {"a\n%YAML 1.2\n---\nb\n", true},
+        {"---\n%YAML 1.2\n---\nb\n", true},
+        {"a: |\n  x\n\n# c\n%YAML 1.2\n---\nb\n", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
+    }
+}
+
 // Roots split by directives, each one the rest of the indented sequence
 // before it: every root is judged against the nodes of the root before it
 // only.
