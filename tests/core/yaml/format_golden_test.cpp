@@ -424,6 +424,16 @@ const YamlGoldenRow kCases[] = {
     {"directive_after_an_ended_document_formatted",
      "a:   1\n...\n%YAML 1.2\n---\nb:   2\n# fmt: skip\nc:   d\n",
      "a: 1\n...\n%YAML 1.2\n---\nb: 2\n# fmt: skip\nc:   d\n"},
+    // A flow value over lines on an item's mapping line is kept as read: the
+    // nodes that begin in it are judged still
+    {"alias_without_a_name_in_a_value_kept_as_read_written_as_read", "t: \nt:\n- b: [b: *\n]", ""},
+    {"alias_of_no_anchor_in_a_value_kept_as_read_written_as_read", "t:\n- b: [b: *x\n]\nc:   d\n",
+     ""},
+    {"indicator_or_anchor_without_a_name_in_a_value_kept_as_read_written_as_read",
+     "t:\n- b: [b: @x,\n  &]\nc:   d\n", ""},
+    {"alias_of_an_anchor_in_a_value_kept_as_read",
+     "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",
+     "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc: d\n"},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},

@@ -603,6 +603,62 @@ void add_opaque_anchors(std::string_view text, Span span, std::vector<NamedPlace
     }
 }
 
+// The end of the token that begins at `at`: the next blank or flow
+// indicator.
+std::size_t token_end(std::string_view text, std::size_t at) {
+    while (at < text.size() && !is_ascii_whitespace(text[at]) && !is_flow_indicator(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Walks a stretch kept as read over the places where a node may begin: a
+// line's first text, after "[", "{" and ",", and after "-", "?" and ":"
+// followed by a blank, and after a node's tag or anchor. Quoted scalars that
+// begin there and comments are passed over. An alias or an anchor without a
+// name there, or a node beginning with "@" or "`", is no YAML: returns true.
+// Else the aliases met are added to `aliases` when given, at their offsets
+// in the text.
+bool opaque_node_starts_refused(std::string_view text, Span span,
+                                std::vector<NamedPlace>* aliases) {
+    const std::string_view stretch = optional_span_text(text, span);
+    bool begin = true;
+    for (std::size_t at = 0; at < stretch.size();) {
+        const char c = stretch[at];
+        const bool blank_after = at + 1 == stretch.size() || is_ascii_whitespace(stretch[at + 1]);
+        if (is_line_break_byte(c)) {
+            begin = true;
+            ++at;
+        } else if (c == ' ' || c == '\t') {
+            ++at;
+        } else if (c == '#' && (at == 0 || is_ascii_whitespace(stretch[at - 1]))) {
+            at = find_line_break(stretch, at);
+        } else if (begin && (c == '\'' || c == '"')) {
+            const QuoteEnd end = skip_quoted_scalar(stretch, at, c);
+            at = end.found ? end.offset + 1 : stretch.size();
+            begin = false;
+        } else if (begin && (c == '*' || c == '&' || c == '!')) {
+            const std::size_t end = token_end(stretch, at + 1);
+            if (end == at + 1 && c != '!') {
+                return true;
+            }
+            if (c == '*' && aliases != nullptr) {
+                aliases->push_back(NamedPlace{span.begin_offset() + at,
+                                              stretch.substr(at + 1, end - at - 1), true});
+            }
+            begin = c != '*';
+            at = end;
+        } else if (begin && (c == '@' || c == '`')) {
+            return true;
+        } else {
+            begin = c == '[' || c == '{' || c == ',' ||
+                    ((c == '-' || c == '?' || c == ':') && blank_after);
+            ++at;
+        }
+    }
+    return false;
+}
+
 // The anchors and aliases of the model in the order of the text.
 std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& model) {
     std::vector<NamedPlace> places;
@@ -622,6 +678,7 @@ std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& mod
             add_anchor(text, flow_mapping->anchor, places);
         } else if (std::holds_alternative<YamlOpaque>(node.payload)) {
             add_opaque_anchors(text, node.span, places);
+            opaque_node_starts_refused(text, node.span, &places);
         }
     }
     std::stable_sort(places.begin(), places.end(),
@@ -786,6 +843,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             // over "a]") makes no node either.
             if (opaque->refused_flow ||
                 (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span))) ||
+                (!opaque->tab_or_bom && opaque_node_starts_refused(text, node.span, nullptr)) ||
                 text_holds_marker_line(span_text(text, node.span))) {
                 return true;
             }

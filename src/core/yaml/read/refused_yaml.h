@@ -11,8 +11,11 @@
 // on one node ("!a !b x"), an anchor without a name ("&"), an anchor or tag
 // on an alias, an alias glued to a ":" ("*a: b"), a block mapping key off
 // its mapping's column ("-   a: x" over "  y: z"), and a collection begun
-// on an item line after a TAB ("-\t-"); and, apart, an alias of an anchor
-// that does not come before it in its document.
+// on an item line after a TAB ("-\t-"), and in a stretch kept as read (a
+// flow value over lines on an item's mapping line) a node that begins with
+// "@" or an alias or anchor without a name; and, apart, an alias of an
+// anchor that does not come before it in its document, in such a stretch
+// too.
 // A region holding one is written as read: a formatter that gave it a
 // structure of its own guess would turn text a reader refuses into YAML of
 // another meaning.

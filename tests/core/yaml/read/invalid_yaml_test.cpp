@@ -5,6 +5,7 @@
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/read/invalid_yaml.h"
 
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,12 +21,20 @@ bool invalid(const std::string& text) {
     return document && document->yaml && yaml_model_is_invalid(source, *document->yaml);
 }
 
+// A text and whether it is no YAML.
+struct TextCase {
+    const char* text;
+    bool invalid;
+};
+
+void expect_judged(std::span<const TextCase> cases) {
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
+    }
+}
+
 TEST(YamlInvalid, RootsContinuingAPlainScalar) {
-    struct Case {
-        const char* text;
-        bool invalid;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"k:\n      aa\n   bb\n", false},
         {"a:\n  b: x\n   c\n", false},
         // A plain scalar ends at a comment, after it or on a line of its own.
@@ -37,9 +46,7 @@ TEST(YamlInvalid, RootsContinuingAPlainScalar) {
         {"a:\n  b: x\n  c\n", true},
         {"  a:\n b\n", true},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
-    }
+    expect_judged(cases);
 }
 
 // A character YAML allows nowhere makes the text no YAML wherever it stands,
@@ -70,11 +77,7 @@ TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
 // line and one handle each per document, their own syntax, and only at the
 // stream's start or after a document a "..." ended.
 TEST(YamlInvalid, DirectiveLines) {
-    struct Case {
-        const char* text;
-        bool invalid;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"%YAML 1.2\n---\na\n", false},
         {"%YAML  1.1 # c\n---\na\n", false},
         {"%YAML 01.02\n---\na\n", false},
@@ -105,9 +108,7 @@ TEST(YamlInvalid, DirectiveLines) {
         {"---\n%YAML 1.2\n---\nb\n", true},
         {"a: |\n  x\n\n# c\n%YAML 1.2\n---\nb\n", true},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
-    }
+    expect_judged(cases);
 }
 
 // Roots split by directives, each one the rest of the indented sequence
