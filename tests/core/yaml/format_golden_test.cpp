@@ -434,6 +434,9 @@ const YamlGoldenRow kCases[] = {
     {"alias_of_an_anchor_in_a_value_kept_as_read",
      "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",
      "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc: d\n"},
+    // Outside a flow collection a brace is a character of the tag before an
+    // alias, which holds no properties
+    {"tag_holding_a_brace_before_an_alias_written_as_read", "a: &x\nc: !{ *x\nd:    e\n", ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},

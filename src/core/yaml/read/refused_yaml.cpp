@@ -117,14 +117,16 @@ bool double_quoted_escape_refused(std::string_view content) {
 }
 
 // An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
-// token before the alias on its line.
-bool alias_has_properties(std::string_view text, Span alias) {
+// token before the alias on its line, which outside a flow collection may
+// hold a flow indicator too ("!{ *a").
+bool alias_has_properties(std::string_view text, Span alias, bool in_flow) {
     std::size_t at = alias.begin_offset();
     while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
         --at;
     }
     const std::size_t token_end = at;
-    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+    while (at > 0 && !is_ascii_whitespace(text[at - 1]) &&
+           !(in_flow && is_flow_indicator(text[at - 1]))) {
         --at;
     }
     return at < token_end && (text[at] == '&' || text[at] == '!');
@@ -798,7 +800,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-            if (alias_has_properties(text, alias->alias) ||
+            if (alias_has_properties(text, alias->alias, !outermost) ||
                 alias_glued_to_colon(text, alias->alias)) {
                 return true;
             }
