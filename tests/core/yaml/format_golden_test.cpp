@@ -437,6 +437,10 @@ const YamlGoldenRow kCases[] = {
     // Outside a flow collection a brace is a character of the tag before an
     // alias, which holds no properties
     {"tag_holding_a_brace_before_an_alias_written_as_read", "a: &x\nc: !{ *x\nd:    e\n", ""},
+    // A key indicator glued to the flow indicator after it is no YAML
+    {"key_indicator_glued_to_a_comma_in_a_flow_sequence_written_as_read", "a:   b\nc: [F,?]\n", ""},
+    {"key_indicator_glued_to_a_brace_in_a_flow_mapping_written_as_read", "a:   b\nc: {a: 1,?}\n",
+     ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},
