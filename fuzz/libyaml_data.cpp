@@ -430,8 +430,8 @@ bool holds_tag_before_flow_indicator(std::string_view text) {
 }
 
 // libyaml refuses an explicit key with nothing after its "?" and blank
-// inside a flow sequence ("[? ]", "[ ? , a]"); YAML 1.2 reads a pair of an
-// empty key and an empty value there.
+// inside a flow sequence ("[? ]", "[ ? , a]", "[a,? : b]"); YAML 1.2 reads a
+// pair of an empty key and an empty value (or the value after the ":") there.
 bool holds_empty_explicit_key_in_flow_sequence(std::string_view text) {
     const std::size_t bracket = text.find('[');
     if (bracket == std::string_view::npos) {
@@ -449,7 +449,8 @@ bool holds_empty_explicit_key_in_flow_sequence(std::string_view text) {
             ++after;
         }
         if (before > 0 && (text[before - 1] == '[' || text[before - 1] == ',') && after > at + 1 &&
-            after < text.size() && (text[after] == ']' || text[after] == ',')) {
+            after < text.size() &&
+            (text[after] == ']' || text[after] == ',' || text[after] == ':')) {
             return true;
         }
     }

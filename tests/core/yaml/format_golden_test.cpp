@@ -407,6 +407,40 @@ const YamlGoldenRow kCases[] = {
      ""},
     {"yaml_directive_without_a_document_marker_written_as_read",
      "%YAML 1.2\n-    a\n# fmt: skip\n-    b\n", ""},
+    // A directive line YAML readers refuse keeps the file as read, whatever
+    // the directive comments in it; a valid one after a "..." does not
+    {"yaml_directive_without_a_version_beside_a_directive_comment_written_as_read",
+     "%YAML \n--- #fmt:\nt ", ""},
+    {"yaml_directive_without_a_version_above_fmt_off_written_as_read", "%YAML \n--- # fmt: off\nt ",
+     ""},
+    {"yaml_directive_of_another_major_version_written_as_read",
+     "%YAML 2.0\n---\n-    a\n# fmt: skip\n-    b \n", ""},
+    {"second_yaml_directive_written_as_read",
+     "%YAML 1.2\n%YAML 1.2\n---\n-    a\n# fmt: skip\n-    b\n", ""},
+    {"tag_directive_without_a_prefix_written_as_read",
+     "%TAG !e!\n---\n-    a\n# fmt: skip\n-    b\n", ""},
+    {"directive_after_a_document_left_open_written_as_read",
+     "a:   1\n%YAML 1.2\n---\nb:   2\n# fmt: skip\nc:   d\n", ""},
+    {"directive_after_an_ended_document_formatted",
+     "a:   1\n...\n%YAML 1.2\n---\nb:   2\n# fmt: skip\nc:   d\n",
+     "a: 1\n...\n%YAML 1.2\n---\nb: 2\n# fmt: skip\nc:   d\n"},
+    // A flow value over lines on an item's mapping line is kept as read: the
+    // nodes that begin in it are judged still
+    {"alias_without_a_name_in_a_value_kept_as_read_written_as_read", "t: \nt:\n- b: [b: *\n]", ""},
+    {"alias_of_no_anchor_in_a_value_kept_as_read_written_as_read", "t:\n- b: [b: *x\n]\nc:   d\n",
+     ""},
+    {"indicator_or_anchor_without_a_name_in_a_value_kept_as_read_written_as_read",
+     "t:\n- b: [b: @x,\n  &]\nc:   d\n", ""},
+    {"alias_of_an_anchor_in_a_value_kept_as_read",
+     "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",
+     "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc: d\n"},
+    // Outside a flow collection a brace is a character of the tag before an
+    // alias, which holds no properties
+    {"tag_holding_a_brace_before_an_alias_written_as_read", "a: &x\nc: !{ *x\nd:    e\n", ""},
+    // A key indicator glued to the flow indicator after it is no YAML
+    {"key_indicator_glued_to_a_comma_in_a_flow_sequence_written_as_read", "a:   b\nc: [F,?]\n", ""},
+    {"key_indicator_glued_to_a_brace_in_a_flow_mapping_written_as_read", "a:   b\nc: {a: 1,?}\n",
+     ""},
     {"no_break_space_after_a_block_header_written_as_read", "a: |\xC2\xA0\n  x\nb:    c\n", ""},
     {"document_after_a_byte_order_mark_root_written_as_read", "\xEF\xBB\xBF-\na\n---\nb:    c\n",
      ""},

@@ -123,6 +123,15 @@ private:
                is_flow_terminator(text_[next]);
     }
 
+    // A "?" glued to the "," or closing bracket after it ("[a,?]", "{?}"):
+    // YAML wants a blank after a key indicator, and a plain scalar inside
+    // brackets does not begin with "?" before a flow indicator, so the text
+    // is no YAML.
+    bool key_indicator_glued(std::size_t position) const {
+        return text_[position] == '?' && position + 1 < text_.size() &&
+               is_flow_terminator(text_[position + 1]);
+    }
+
     Span span_of(std::size_t start, std::size_t end) const {
         return new_span(base_ + start, base_ + end);
     }
@@ -553,6 +562,9 @@ private:
     std::uint32_t parse_sequence_item() {
         const std::size_t start = position_;
         const std::size_t trivia_from = trivia_.size();
+        if (key_indicator_glued(position_)) {
+            return 0;
+        }
         if (text_[position_] == '?' && followed_by_separator(position_)) {
             ++position_;
             const std::uint32_t key = parse_flow_key();
@@ -645,6 +657,9 @@ private:
                 return 0;
             }
             const std::size_t start = position_;
+            if (key_indicator_glued(position_)) {
+                return 0;
+            }
             const bool explicit_key = peek(position_) == '?' && followed_by_separator(position_);
             if (explicit_key) {
                 ++position_;

@@ -241,18 +241,82 @@ bool end_marker_holds_text(std::string_view line) {
     return !rest.empty() && rest.front() != '#';
 }
 
-// Whether a %YAML or %TAG directive has no "---" line after it, past
-// blank, comment and directive lines ("%YAML 1.2" over "- a" is no YAML).
-// Read backwards, so that a long run of directives is read once.
-bool directive_lacks_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
+// The index of the line that begins at the offset.
+std::size_t line_starting_at(const Source& source, std::size_t offset) {
+    const auto after = std::upper_bound(
+        source.lines.begin(), source.lines.end(), offset,
+        [](std::size_t value, const LineRecord& record) { return value < record.start; });
+    return static_cast<std::size_t>(after - source.lines.begin()) - 1;
+}
+
+// Whether a directive line stands after a document that no "..." line
+// ended: above it, past blank and comment lines, comes a line other than a
+// "..." marker at column 0 ("a" over "%YAML 1.2" over "---", or "---" over
+// it). Directives begin the stream or follow a "..." line. A directive line
+// above stops the walk, which judges it on its own, so that a run of
+// directives is read once.
+bool directive_follows_open_document(const Source& source, std::size_t region_start,
+                                     std::size_t offset) {
+    for (std::size_t line = line_starting_at(source, offset); line-- > 0;) {
+        if (source.lines[line].start < region_start) {
+            return false;
+        }
+        std::string_view content = line_content_text(source, line);
+        if (starts_with_bom(content)) {
+            content.remove_prefix(3);
+        }
+        const std::string_view text = trim_ascii_whitespace(content);
+        if (text.empty() || text.front() == '#') {
+            continue;
+        }
+        if (content.starts_with('%')) {
+            return false;
+        }
+        return !(content.starts_with("...") &&
+                 (content.size() == 3 || is_ascii_whitespace(content[3])));
+    }
+    return false;
+}
+
+// Whether a %YAML or %TAG directive of the trivia is no YAML: its line is
+// refused as it stands, or it has no "---" line after it past blank,
+// comment and directive lines ("%YAML 1.2" over "- a"), or a second %YAML,
+// or a second %TAG of one handle, comes before the same "---", or it stands
+// after a document no "..." ended. Read backwards, so that a long run of
+// directives is read once.
+bool directives_refused(const Source& source, std::size_t region_start,
+                        std::span<const YamlTriviaSpan> trivia) {
     bool marker_after = false;
+    // The %YAML line and the %TAG handles seen before the same "---".
+    bool version_seen = false;
+    std::set<std::string_view> handles;
     for (std::size_t i = trivia.size(); i-- > 0;) {
         const std::string_view text = optional_span_text(source.text, trivia[i].span);
         if (trivia[i].kind == YamlTriviaKind::DocumentMarker) {
             marker_after = text.starts_with("---");
-        } else if (trivia[i].kind == YamlTriviaKind::Directive && !marker_after &&
-                   is_yaml_directive_line(text)) {
+            version_seen = false;
+            handles.clear();
+            continue;
+        }
+        if (trivia[i].kind != YamlTriviaKind::Directive || !is_yaml_directive_line(text)) {
+            continue;
+        }
+        if (!marker_after || yaml_directive_line_refused(text) ||
+            directive_follows_open_document(source, region_start, trivia[i].span.begin_offset())) {
             return true;
+        }
+        if (text.starts_with("%YAML")) {
+            if (version_seen) {
+                return true;
+            }
+            version_seen = true;
+        } else {
+            const std::string_view after_name = text.substr(4);
+            const std::size_t start = after_name.find_first_not_of(" \t");
+            const std::size_t end = after_name.find_first_of(" \t", start);
+            if (!handles.insert(after_name.substr(start, end - start)).second) {
+                return true;
+            }
         }
     }
     return false;
@@ -262,8 +326,9 @@ bool directive_lacks_marker(const Source& source, std::span<const YamlTriviaSpan
 // takes it for a marker, a YAML reader for text ("..." placeholder lines in
 // an example); a "..." line with text after the marker; a "---" line
 // whose properties are refused; and a %-directive without a "---" after it.
-bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> trivia) {
-    if (directive_lacks_marker(source, trivia)) {
+bool holds_refused_marker(const Source& source, std::size_t region_start,
+                          std::span<const YamlTriviaSpan> trivia) {
+    if (directives_refused(source, region_start, trivia)) {
         return true;
     }
     for (const YamlTriviaSpan& item : trivia) {
@@ -279,19 +344,27 @@ bool holds_refused_marker(const Source& source, std::span<const YamlTriviaSpan> 
     return false;
 }
 
+// Where the model's region begins: its directives may stand at its start.
+std::size_t region_start_of(const YamlModel& model) {
+    return model.region.present() ? model.region.begin_offset() : 0;
+}
+
 bool node_holds_refused_marker(const Source& source, const YamlModel& model, const YamlNode& node) {
-    if (holds_refused_marker(source, yaml_trivia(model, node.leading_trivia))) {
+    const std::size_t region_start = region_start_of(model);
+    if (holds_refused_marker(source, region_start, yaml_trivia(model, node.leading_trivia))) {
         return true;
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_refused_marker(source, yaml_trivia(model, entry.leading_trivia))) {
+            if (holds_refused_marker(source, region_start,
+                                     yaml_trivia(model, entry.leading_trivia))) {
                 return true;
             }
         }
     } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_refused_marker(source, yaml_trivia(model, item.leading_trivia))) {
+            if (holds_refused_marker(source, region_start,
+                                     yaml_trivia(model, item.leading_trivia))) {
                 return true;
             }
         }
@@ -529,7 +602,7 @@ bool yaml_model_is_flow_mapping_records(const Source& source, const YamlModel& m
 }
 
 bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool check_aliases) {
-    if (holds_refused_marker(source, model.trailing_trivia) ||
+    if (holds_refused_marker(source, region_start_of(model), model.trailing_trivia) ||
         holds_non_printable_character(optional_span_text(source.text, model.region)) ||
         holds_byte_order_mark_root_among_documents(source, model)) {
         return true;

@@ -7,7 +7,9 @@
 // vertical tab or another character YAML allows nowhere, a document after a
 // root behind a byte-order mark (which is kept unjudged), a key of properties
 // whose last is glued to the ":" beside other entries ("!a: |", "&a: |",
-// which a reader takes for a node with properties), and the constructs of
+// which a reader takes for a node with properties), a %YAML or %TAG line
+// refused as it stands, repeated before one "---", with no "---" after it or
+// after a document no "..." ended, and the constructs of
 // refused_yaml.h. Such a region must not
 // be given a structure of the parser's guess, so the emitter writes it as
 // read.

@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/lines.h"
+#include "core/utf8.h"
 #include "core/yaml/read/lex.h"
 #include "core/yaml/read/properties.h"
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -115,14 +117,16 @@ bool double_quoted_escape_refused(std::string_view content) {
 }
 
 // An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
-// token before the alias on its line.
-bool alias_has_properties(std::string_view text, Span alias) {
+// token before the alias on its line, which outside a flow collection may
+// hold a flow indicator too ("!{ *a").
+bool alias_has_properties(std::string_view text, Span alias, bool in_flow) {
     std::size_t at = alias.begin_offset();
     while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
         --at;
     }
     const std::size_t token_end = at;
-    while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
+    while (at > 0 && !is_ascii_whitespace(text[at - 1]) &&
+           !(in_flow && is_flow_indicator(text[at - 1]))) {
         --at;
     }
     return at < token_end && (text[at] == '&' || text[at] == '!');
@@ -348,7 +352,108 @@ bool lone_properties_refused(std::string_view rest) {
     return refused || tags > 1 || anchors > 1;
 }
 
+// A tag prefix's escapes: "%" and two hex digits each, whose bytes, in the
+// text as read, form UTF-8 ("x%C3%A9"; "x%FF" and "x%G1" are no YAML).
+bool tag_prefix_escapes_refused(std::string_view prefix) {
+    if (tag_escape_refused(prefix)) {
+        return true;
+    }
+    std::string bytes;
+    for (std::size_t at = 0; at < prefix.size(); ++at) {
+        if (prefix[at] != '%') {
+            bytes += prefix[at];
+            continue;
+        }
+        const std::optional<char32_t> byte = decode_hex_escape(prefix.substr(at + 1), 2);
+        bytes += static_cast<char>(byte.value_or(0));
+        at += 2;
+    }
+    return !is_valid_utf8(bytes);
+}
+
+// What follows a directive's last parameter: nothing, or blanks and, after
+// one at least, a comment ("%YAML 1.2 x" and "%YAML 1.2#c" are no YAML).
+bool directive_end_refused(std::string_view rest) {
+    const std::size_t at = rest.find_first_not_of(" \t");
+    return at != std::string_view::npos && (at == 0 || rest[at] != '#');
+}
+
+// The word after a directive's name and its blanks, and the text after it;
+// an empty word when no blank follows the name or nothing the blanks.
+std::pair<std::string_view, std::string_view> directive_parameter(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == 0 || start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    return {text.substr(start, end - start), text.substr(end)};
+}
+
+// "1.2": digits, a dot, digits, a version YAML readers of the 1.x line read
+// (libyaml refuses all but 1.1 and 1.2, and numbers of ten digits).
+bool yaml_version_refused(std::string_view version) {
+    const std::size_t dot = version.find('.');
+    if (dot == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view major = version.substr(0, dot);
+    const std::string_view minor = version.substr(dot + 1);
+    const auto number = [](std::string_view digits) -> std::optional<unsigned> {
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), is_ascii_digit)) {
+            return std::nullopt;
+        }
+        unsigned value = 0;
+        for (const char digit : digits) {
+            value = value * 10 + static_cast<unsigned>(digit - '0');
+        }
+        return value;
+    };
+    const std::optional<unsigned> major_value = number(major);
+    const std::optional<unsigned> minor_value = number(minor);
+    return major_value != 1u || !minor_value || (*minor_value != 1 && *minor_value != 2);
+}
+
+// A %TAG handle: "!", "!!", or "!" word characters "!".
+bool tag_handle_refused(std::string_view handle) {
+    if (handle == "!" || handle == "!!") {
+        return false;
+    }
+    return handle.size() < 3 || handle.front() != '!' || handle.back() != '!' ||
+           !std::all_of(handle.begin() + 1, handle.end() - 1,
+                        [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
+}
+
+// A %TAG prefix: "!" or a URI character other than a flow indicator first,
+// URI characters after it.
+bool tag_prefix_refused(std::string_view prefix) {
+    const auto uri_character = [](char c) {
+        return is_ascii_alphanumeric(c) ||
+               std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
+    };
+    return prefix.empty() || (prefix.front() != '!' && is_flow_indicator(prefix.front())) ||
+           !std::all_of(prefix.begin(), prefix.end(), uri_character) ||
+           tag_prefix_escapes_refused(prefix);
+}
+
 } // namespace
+
+bool yaml_directive_line_refused(std::string_view line) {
+    while (!line.empty() && is_line_break_byte(line.back())) {
+        line.remove_suffix(1);
+    }
+    if (line.starts_with("%YAML")) {
+        const auto [version, rest] = directive_parameter(line.substr(5));
+        return yaml_version_refused(version) || directive_end_refused(rest);
+    }
+    if (line.starts_with("%TAG")) {
+        const auto [handle, after_handle] = directive_parameter(line.substr(4));
+        const auto [prefix, rest] = directive_parameter(after_handle);
+        return tag_handle_refused(handle) || tag_prefix_refused(prefix) ||
+               directive_end_refused(rest);
+    }
+    return true;
+}
 
 bool yaml_marker_properties_refused(std::string_view line) {
     const DocumentMarker found = document_marker_line(line);
@@ -500,6 +605,62 @@ void add_opaque_anchors(std::string_view text, Span span, std::vector<NamedPlace
     }
 }
 
+// The end of the token that begins at `at`: the next blank or flow
+// indicator.
+std::size_t token_end(std::string_view text, std::size_t at) {
+    while (at < text.size() && !is_ascii_whitespace(text[at]) && !is_flow_indicator(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Walks a stretch kept as read over the places where a node may begin: a
+// line's first text, after "[", "{" and ",", and after "-", "?" and ":"
+// followed by a blank, and after a node's tag or anchor. Quoted scalars that
+// begin there and comments are passed over. An alias or an anchor without a
+// name there, or a node beginning with "@" or "`", is no YAML: returns true.
+// Else the aliases met are added to `aliases` when given, at their offsets
+// in the text.
+bool opaque_node_starts_refused(std::string_view text, Span span,
+                                std::vector<NamedPlace>* aliases) {
+    const std::string_view stretch = optional_span_text(text, span);
+    bool begin = true;
+    for (std::size_t at = 0; at < stretch.size();) {
+        const char c = stretch[at];
+        const bool blank_after = at + 1 == stretch.size() || is_ascii_whitespace(stretch[at + 1]);
+        if (is_line_break_byte(c)) {
+            begin = true;
+            ++at;
+        } else if (c == ' ' || c == '\t') {
+            ++at;
+        } else if (c == '#' && (at == 0 || is_ascii_whitespace(stretch[at - 1]))) {
+            at = find_line_break(stretch, at);
+        } else if (begin && (c == '\'' || c == '"')) {
+            const QuoteEnd end = skip_quoted_scalar(stretch, at, c);
+            at = end.found ? end.offset + 1 : stretch.size();
+            begin = false;
+        } else if (begin && (c == '*' || c == '&' || c == '!')) {
+            const std::size_t end = token_end(stretch, at + 1);
+            if (end == at + 1 && c != '!') {
+                return true;
+            }
+            if (c == '*' && aliases != nullptr) {
+                aliases->push_back(NamedPlace{span.begin_offset() + at,
+                                              stretch.substr(at + 1, end - at - 1), true});
+            }
+            begin = c != '*';
+            at = end;
+        } else if (begin && (c == '@' || c == '`')) {
+            return true;
+        } else {
+            begin = c == '[' || c == '{' || c == ',' ||
+                    ((c == '-' || c == '?' || c == ':') && blank_after);
+            ++at;
+        }
+    }
+    return false;
+}
+
 // The anchors and aliases of the model in the order of the text.
 std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& model) {
     std::vector<NamedPlace> places;
@@ -519,6 +680,7 @@ std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& mod
             add_anchor(text, flow_mapping->anchor, places);
         } else if (std::holds_alternative<YamlOpaque>(node.payload)) {
             add_opaque_anchors(text, node.span, places);
+            opaque_node_starts_refused(text, node.span, &places);
         }
     }
     std::stable_sort(places.begin(), places.end(),
@@ -638,7 +800,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-            if (alias_has_properties(text, alias->alias) ||
+            if (alias_has_properties(text, alias->alias, !outermost) ||
                 alias_glued_to_colon(text, alias->alias)) {
                 return true;
             }
@@ -683,6 +845,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
             // over "a]") makes no node either.
             if (opaque->refused_flow ||
                 (!opaque->tab_or_bom && bracket_left_open(span_text(text, node.span))) ||
+                (!opaque->tab_or_bom && opaque_node_starts_refused(text, node.span, nullptr)) ||
                 text_holds_marker_line(span_text(text, node.span))) {
                 return true;
             }

@@ -11,8 +11,11 @@
 // on one node ("!a !b x"), an anchor without a name ("&"), an anchor or tag
 // on an alias, an alias glued to a ":" ("*a: b"), a block mapping key off
 // its mapping's column ("-   a: x" over "  y: z"), and a collection begun
-// on an item line after a TAB ("-\t-"); and, apart, an alias of an anchor
-// that does not come before it in its document.
+// on an item line after a TAB ("-\t-"), and in a stretch kept as read (a
+// flow value over lines on an item's mapping line) a node that begins with
+// "@" or an alias or anchor without a name; and, apart, an alias of an
+// anchor that does not come before it in its document, in such a stretch
+// too.
 // A region holding one is written as read: a formatter that gave it a
 // structure of its own guess would turn text a reader refuses into YAML of
 // another meaning.
@@ -38,6 +41,12 @@ bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node);
 // the document's empty root, are refused as they are on any node ("--- !a%G",
 // "--- !a !b").
 bool yaml_marker_properties_refused(std::string_view line);
+
+// Whether a %YAML or %TAG line, at column 0, is refused as it stands: a
+// %YAML line holds one version of the 1.x line ("1.2"), a %TAG line a handle
+// ("!", "!!", "!e!") and a prefix of URI characters; a comment after them
+// stands after a blank. "%YAML", "%YAML 2.0" and "%TAG !" are no YAML.
+bool yaml_directive_line_refused(std::string_view line);
 
 // Whether every alias of the model names an anchor that stands before it in
 // its document. `anchors` holds the names known where the model begins (the

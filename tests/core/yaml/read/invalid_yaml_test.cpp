@@ -5,6 +5,7 @@
 #include "core/yaml/parse_fixture.h"
 #include "core/yaml/read/invalid_yaml.h"
 
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,12 +21,20 @@ bool invalid(const std::string& text) {
     return document && document->yaml && yaml_model_is_invalid(source, *document->yaml);
 }
 
+// A text and whether it is no YAML.
+struct TextCase {
+    const char* text;
+    bool invalid;
+};
+
+void expect_judged(std::span<const TextCase> cases) {
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
+    }
+}
+
 TEST(YamlInvalid, RootsContinuingAPlainScalar) {
-    struct Case {
-        const char* text;
-        bool invalid;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"k:\n      aa\n   bb\n", false},
         {"a:\n  b: x\n   c\n", false},
         // A plain scalar ends at a comment, after it or on a line of its own.
@@ -37,9 +46,7 @@ TEST(YamlInvalid, RootsContinuingAPlainScalar) {
         {"a:\n  b: x\n  c\n", true},
         {"  a:\n b\n", true},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(invalid(c.text), c.invalid) << c.text;
-    }
+    expect_judged(cases);
 }
 
 // A character YAML allows nowhere makes the text no YAML wherever it stands,
@@ -64,6 +71,44 @@ TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
             EXPECT_EQ(invalid(text), c.invalid) << text;
         }
     }
+}
+
+// %YAML and %TAG lines as YAML readers take them: one version of the 1.x
+// line and one handle each per document, their own syntax, and only at the
+// stream's start or after a document a "..." ended.
+TEST(YamlInvalid, DirectiveLines) {
+    const TextCase cases[] = {
+        {"%YAML 1.2\n---\na\n", false},
+        {"%YAML  1.1 # c\n---\na\n", false},
+        {"%YAML 01.02\n---\na\n", false},
+        {"%TAG ! tag:x,2000:\n%TAG !! tag:y\n%TAG !e-1! !local\t\n---\na\n", false},
+        {"%TAG !e! x%C3%A9[]\n---\na\n", false},
+        {"# c\n\n%YAML 1.2\n# d\n%TAG !e! x\n---\na\n", false},
+        {"a\n...\n%YAML 1.2\n---\nb\n", false},
+        {"%YAML 1.2\n%TAG !e! x\n---\na\n...\n%YAML 1.2\n%TAG !e! y\n---\nb\n", false},
+        {"%YAML \n---\na\n", true},
+        {"%YAML 1\n---\na\n", true},
+        {"%YAML 1.\n---\na\n", true},
+        {"%YAML 2.0\n---\na\n", true},
+        {"%YAML 1.3\n---\na\n", true},
+        {"%YAML 1.1234567890\n---\na\n", true},
+        {"%YAML 1.2 x\n---\na\n", true},
+        {"%YAML 1.2#c\n---\na\n", true},
+        {" %YAML 1.2\n---\na\n", true},
+        {"%YAML 1.2\n%YAML 1.2\n---\na\n", true},
+        {"%TAG !\n---\na\n", true},
+        {"%TAG !e x\n---\na\n", true},
+        {"%TAG !e_! x\n---\na\n", true},
+        {"%TAG !e! ,x\n---\na\n", true},
+        {"%TAG !e! x{y}\n---\na\n", true},
+        {"%TAG !e! x%G1\n---\na\n", true},
+        {"%TAG !e! x%FF\n---\na\n", true},
+        {"%TAG !e! x\n%TAG !e! y\n---\na\n", true},
+        {"a\n%YAML 1.2\n---\nb\n", true},
+        {"---\n%YAML 1.2\n---\nb\n", true},
+        {"a: |\n  x\n\n# c\n%YAML 1.2\n---\nb\n", true},
+    };
+    expect_judged(cases);
 }
 
 // Roots split by directives, each one the rest of the indented sequence
