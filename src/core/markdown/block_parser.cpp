@@ -384,13 +384,12 @@ bool footnote_text_opens_block(std::string_view line) {
 // are text, is written as read: its opener right under a list or quote is
 // a lazy line of that container's text, and an indented line of the div
 // after a blank line is then an item's, which the div's own document would
-// move to the margin; and a hard break right above its closer breaks a line
-// of the paragraph that the closer goes on with, where the div's own text
-// would end and drop it. An opener right under open text (a paragraph, a
-// list's or a quote's lazy line) goes on with that text, and so do the lines
-// after it up to what interrupts it, where the div's own document would start
-// them anew: an underline there heads the text above the opener, or nothing
-// in an item or a quote, not the div's first line.
+// move to the margin; and a hard break right above its closer or above a
+// line indented as code breaks a line of the paragraph that that line goes
+// on with, where the div's own text would end and drop it. An opener right under open text (a
+// paragraph, a list's or a quote's lazy line) goes on with that text, and so do the lines after it
+// up to what interrupts it, where the div's own document would start them anew: an underline there
+// heads the text above the opener, or nothing in an item or a quote, not the div's first line.
 bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
     if (parse.options.pandoc_abbreviations) {
         return false;
@@ -408,8 +407,21 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
             }
         }
     }
-    return closing > parse.line + 1 &&
-           detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None;
+    if (closing > parse.line + 1 &&
+        detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None) {
+        return true;
+    }
+    // A hard break over a line indented as code breaks a line of text that
+    // goes on there to CommonMark; the div's own document may end its text
+    // at that line (under an empty item, say) and drop the break.
+    for (std::size_t line = parse.line + 2; line < closing; ++line) {
+        if (is_indented_code_line(parse_line_text(parse, line)) &&
+            !is_blank_line(parse_line_text(parse, line)) &&
+            detect_hard_break(parse_line_text(parse, line - 1)).kind != HardBreakKind::None) {
+            return true;
+        }
+    }
+    return false;
 }
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
@@ -861,8 +873,18 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // An HTML block.
     if (html_block_tag(text)) {
+        // Right under a note's lazy text, a tag with more text after it on
+        // its line opens no HTML block to CommonMark: the lines go on with
+        // the note's text, which a line of blanks below them then ends.
+        const std::optional<std::string_view> tag_line = after_short_indent(text);
+        const bool note_text = !parse.options.pandoc_abbreviations &&
+                               directly_under_note_text(parse) && tag_line &&
+                               starts_with_inline_tag_before_text(*tag_line);
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
+        if (!result && note_text) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // To CommonMark a block element's tag opens an HTML block whatever

@@ -1263,17 +1263,63 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
-    for (std::size_t line = first + 1;
-         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+    std::size_t end_line = first + 1;
+    while (end_line < source.lines.size() && source.lines[end_line].start < block.end) {
+        ++end_line;
+    }
+    // An empty item cannot interrupt paragraph text, yet it opens a list
+    // where no text is open: after a block that ended the text (a heading,
+    // a break, raw HTML or a fence closed within the block, a blank line),
+    // and under a quote's line, whose text its lazy lines go on without
+    // making the item one of them.
+    bool text_open = true;
+    bool under_quote = false;
+    for (std::size_t line = first + 1; line < end_line; ++line) {
         const std::string_view text = line_content_text(source, line);
-        if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
-            return true;
+        const std::string_view after_indent = text.substr(leading_spaces_up_to(text, 3));
+        if (is_blank_line(text)) {
+            text_open = false;
+            under_quote = false;
+            continue;
         }
-        // Raw HTML closed on its own line ("<?>") holds nothing after it.
-        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3))) &&
-            past_raw_html_opened_within(source, line, line + 1, source.lines.size()) > line + 1) {
-            return false;
+        if (is_thematic_break(text) && indent_columns(text) < 4) {
+            text_open = false;
+            under_quote = false;
+            continue;
         }
+        if (list_marker_after_indent(text) || is_bare_ordered_marker_line(text)) {
+            if (!is_empty_item_line(text) || !text_open || under_quote) {
+                return true;
+            }
+            continue;
+        }
+        if (opens_block_past_item(after_indent)) {
+            // Raw HTML or code that runs past the block holds the lines
+            // after it; closed within it ("<?>"), the text ends there.
+            const std::size_t closed =
+                past_raw_html_opened_within(source, line, line + 1, source.lines.size());
+            if (closed > end_line) {
+                return false;
+            }
+            line = closed - 1;
+            text_open = false;
+            under_quote = false;
+            continue;
+        }
+        if (is_blockquote_marker(text)) {
+            under_quote = true;
+            text_open = false;
+            continue;
+        }
+        if (parse_atx_heading(source, line)) {
+            text_open = false;
+            under_quote = false;
+            continue;
+        }
+        // A setext underline ends the text it heads; a delimiter row opens
+        // a table, whose rows take in an empty item's line.
+        text_open =
+            !(text_open && heads_line_above(text) && !table_delimiter_cells(text).has_value());
     }
     return false;
 }
