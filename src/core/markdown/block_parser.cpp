@@ -722,6 +722,38 @@ void keep_breaks_as_read(MarkdownParse& parse) {
 
 // --- The dispatch ---------------------------------------------------------
 
+// Whether the line is right under lines indented as code that stand right
+// under a quote's text: to CommonMark they go on with that text lazily, and
+// so does the line, under which an empty item then starts a list.
+bool directly_under_lazy_code_of_quote(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (parse.options.pandoc_abbreviations || !directly_after_block(parse) || blocks.size() < 2) {
+        return false;
+    }
+    const MarkdownBlock& code = blocks.back();
+    const MarkdownBlock& quote = blocks[blocks.size() - 2];
+    if (quote.end != code.start ||
+        !is_markdown_category(quote, MarkdownBlockCategory::BlockQuote) ||
+        !is_markdown_category(code, MarkdownBlockCategory::Verbatim)) {
+        return false;
+    }
+    std::size_t first = parse.line;
+    while (first > parse.first_line && parse_line_start(parse, first - 1) >= code.start) {
+        --first;
+        if (!is_indented_code_line(parse_line_text(parse, first)) ||
+            is_blank_line(parse_line_text(parse, first))) {
+            return false;
+        }
+    }
+    if (first == parse.first_line) {
+        return false;
+    }
+    const std::optional<std::string_view> last =
+        strip_quote_markers(parse_line_text(parse, first - 1));
+    return last && !is_blank_line(*last) && continues_item_text(*last) &&
+           !parse_list_marker(trim_unicode_white_space_start(*last));
+}
+
 enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
 
 // Tests the current line in the fixed order and reads the block it starts.
@@ -1150,7 +1182,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
     const bool under_note = directly_under_note_text(parse);
-    if (directly_after_list_or_quote(parse) || under_note) {
+    if (directly_after_list_or_quote(parse) || under_note ||
+        directly_under_lazy_code_of_quote(parse)) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
                 end_line = g;

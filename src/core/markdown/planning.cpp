@@ -815,6 +815,15 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
             !display_math_left_open(source, block)) {
             break;
         }
+        // Raw HTML ("<?>") or a fence kept as read ends the text above it:
+        // text kept as read under it ("{.c}") starts a paragraph anew,
+        // which the bullet goes on with.
+        const std::string_view first = first_line_of(block_text(source, block));
+        if (is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            indent_columns(first) < 4 &&
+            opens_block_past_item(trim_unicode_white_space_start(first))) {
+            return above < index;
+        }
         --above;
     }
     // Text right above, or the start of the region: the "-" could underline
@@ -1225,6 +1234,15 @@ bool star_list_under_open_dash_list(const Source& source, const Document& docume
         if (is_list_block(block) && first_bullet(source, block) != 0) {
             return above < index && first_bullet(source, block) == '-' &&
                    leading_blanks(source, block) + 3 >= leading_blanks(source, blocks[index]);
+        }
+        // Lines kept as read that a reader takes for text ("$$" over "- x")
+        // may hold such a "-" item themselves, with the text between them
+        // and the list its lazy lines.
+        if (above < index &&
+            (is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
+             is_markdown_category(block, MarkdownBlockCategory::DisplayMath)) &&
+            holds_dash_item_near(source, block, leading_blanks(source, blocks[index]))) {
+            return true;
         }
     }
     return false;
