@@ -1188,10 +1188,10 @@ bool rewrites_bullet(const Source& source, const MarkdownBlock& block) {
     return bullet == '*' || bullet == '+';
 }
 
-// Whether block `index`, a "*" or "+" list, follows (past blank lines) a
-// block written as read that its parser left unread (text a reader may take
-// for a list) and that holds a "-" item near the list's column: written "-",
-// the list would continue that item's list for a reader.
+// Whether block `index`, a "*" or "+" list, follows (past blank lines and
+// paragraph text right under it) a block written as read that its parser left unread (text a reader
+// may take for a list) and that holds a "-" item near the list's column: written "-", the list
+// would continue that item's list for a reader.
 bool star_list_under_raw_dash_item(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
@@ -1202,6 +1202,12 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     while (above > 0 && is_blank_block(blocks[above - 1])) {
         --above;
     }
+    // Paragraph text right under that block may be lazy text of its last
+    // item, which the blank lines end.
+    while (above > 1 && is_paragraph_block(blocks[above - 1]) &&
+           blocks[above - 2].end == blocks[above - 1].start) {
+        --above;
+    }
     if (above == 0) {
         return false;
     }
@@ -1210,7 +1216,8 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     const MarkdownBlock& raw = blocks[above - 1];
     const bool heading_as_read = is_markdown_category(raw, MarkdownBlockCategory::SetextHeading) &&
                                  raw.kind.variant == BlockVariant::Verbatim;
-    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) || heading_as_read) &&
+    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) ||
+            is_markdown_category(raw, MarkdownBlockCategory::DisplayMath) || heading_as_read) &&
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
@@ -1223,8 +1230,16 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
 bool star_list_under_open_dash_list(const Source& source, const Document& document,
                                     std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
+    // A numbered list block that ends in "*" or "+" items (read apart from
+    // the numbers by a reader) has those rewritten too.
+    std::size_t indent = leading_blanks(source, blocks[index]);
     if (!rewrites_bullet(source, blocks[index])) {
-        return false;
+        const LastItem last = last_item_of(source, blocks[index]);
+        if (first_bullet(source, blocks[index]) != 0 ||
+            (last.bullet != '*' && last.bullet != '+')) {
+            return false;
+        }
+        indent = last.indent;
     }
     for (std::size_t above = index; above > 0; --above) {
         const MarkdownBlock& block = blocks[above - 1];
@@ -1233,7 +1248,7 @@ bool star_list_under_open_dash_list(const Source& source, const Document& docume
         }
         if (is_list_block(block) && first_bullet(source, block) != 0) {
             return above < index && first_bullet(source, block) == '-' &&
-                   leading_blanks(source, block) + 3 >= leading_blanks(source, blocks[index]);
+                   leading_blanks(source, block) + 3 >= indent;
         }
         // Lines kept as read that a reader takes for text ("$$" over "- x")
         // may hold such a "-" item themselves, with the text between them
@@ -1241,7 +1256,7 @@ bool star_list_under_open_dash_list(const Source& source, const Document& docume
         if (above < index &&
             (is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
              is_markdown_category(block, MarkdownBlockCategory::DisplayMath)) &&
-            holds_dash_item_near(source, block, leading_blanks(source, blocks[index]))) {
+            holds_dash_item_near(source, block, indent)) {
             return true;
         }
     }
