@@ -924,8 +924,25 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             if ((r <= base_indent && !tab_in_item) || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
-                const std::optional<std::size_t> lazy_end =
+                std::optional<std::size_t> lazy_end =
                     open_text ? lazy_run_end(source, i, limit) : std::nullopt;
+                // The line that ends the lazy lines may stand in the item
+                // after all, where a TAB takes it to the item's text column
+                // ("\t~~~" opens code there): taken in, the list written as
+                // read.
+                if (open_text && !lazy_end && top.has_content) {
+                    std::size_t k = i;
+                    while (k < limit && continues_item_text(block_line_text(source, k))) {
+                        ++k;
+                    }
+                    const LineIndent stop = line_indent(source, std::min(k, limit - 1));
+                    if (k > i && k < limit &&
+                        stop.line.substr(0, stop.bytes()).find('\t') != std::string_view::npos &&
+                        stop.columns() >= top_column) {
+                        lazy_end = k;
+                        tab_reaches_item = true;
+                    }
+                }
                 if (!lazy_end) {
                     end = i;
                     ends_left_of_item = !open_text &&
