@@ -384,13 +384,12 @@ bool footnote_text_opens_block(std::string_view line) {
 // are text, is written as read: its opener right under a list or quote is
 // a lazy line of that container's text, and an indented line of the div
 // after a blank line is then an item's, which the div's own document would
-// move to the margin; and a hard break right above its closer breaks a line
-// of the paragraph that the closer goes on with, where the div's own text
-// would end and drop it. An opener right under open text (a paragraph, a
-// list's or a quote's lazy line) goes on with that text, and so do the lines
-// after it up to what interrupts it, where the div's own document would start
-// them anew: an underline there heads the text above the opener, or nothing
-// in an item or a quote, not the div's first line.
+// move to the margin; and a hard break right above its closer or above a
+// line indented as code breaks a line of the paragraph that that line goes
+// on with, where the div's own text would end and drop it. An opener right under open text (a
+// paragraph, a list's or a quote's lazy line) goes on with that text, and so do the lines after it
+// up to what interrupts it, where the div's own document would start them anew: an underline there
+// heads the text above the opener, or nothing in an item or a quote, not the div's first line.
 bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closing) {
     if (parse.options.pandoc_abbreviations) {
         return false;
@@ -408,8 +407,21 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
             }
         }
     }
-    return closing > parse.line + 1 &&
-           detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None;
+    if (closing > parse.line + 1 &&
+        detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None) {
+        return true;
+    }
+    // A hard break over a line indented as code breaks a line of text that
+    // goes on there to CommonMark; the div's own document may end its text
+    // at that line (under an empty item, say) and drop the break.
+    for (std::size_t line = parse.line + 2; line < closing; ++line) {
+        if (is_indented_code_line(parse_line_text(parse, line)) &&
+            !is_blank_line(parse_line_text(parse, line)) &&
+            detect_hard_break(parse_line_text(parse, line - 1)).kind != HardBreakKind::None) {
+            return true;
+        }
+    }
+    return false;
 }
 
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
@@ -710,6 +722,38 @@ void keep_breaks_as_read(MarkdownParse& parse) {
 
 // --- The dispatch ---------------------------------------------------------
 
+// Whether the line is right under lines indented as code that stand right
+// under a quote's text: to CommonMark they go on with that text lazily, and
+// so does the line, under which an empty item then starts a list.
+bool directly_under_lazy_code_of_quote(const MarkdownParse& parse) {
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (parse.options.pandoc_abbreviations || !directly_after_block(parse) || blocks.size() < 2) {
+        return false;
+    }
+    const MarkdownBlock& code = blocks.back();
+    const MarkdownBlock& quote = blocks[blocks.size() - 2];
+    if (quote.end != code.start ||
+        !is_markdown_category(quote, MarkdownBlockCategory::BlockQuote) ||
+        !is_markdown_category(code, MarkdownBlockCategory::Verbatim)) {
+        return false;
+    }
+    std::size_t first = parse.line;
+    while (first > parse.first_line && parse_line_start(parse, first - 1) >= code.start) {
+        --first;
+        if (!is_indented_code_line(parse_line_text(parse, first)) ||
+            is_blank_line(parse_line_text(parse, first))) {
+            return false;
+        }
+    }
+    if (first == parse.first_line) {
+        return false;
+    }
+    const std::optional<std::string_view> last =
+        strip_quote_markers(parse_line_text(parse, first - 1));
+    return last && !is_blank_line(*last) && continues_item_text(*last) &&
+           !parse_list_marker(trim_unicode_white_space_start(*last));
+}
+
 enum class MarkdownLineOutcome : std::uint8_t { Next, SkipFile };
 
 // Tests the current line in the fixed order and reads the block it starts.
@@ -861,8 +905,18 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // An HTML block.
     if (html_block_tag(text)) {
+        // Right under a note's lazy text, a tag with more text after it on
+        // its line opens no HTML block to CommonMark: the lines go on with
+        // the note's text, which a line of blanks below them then ends.
+        const std::optional<std::string_view> tag_line = after_short_indent(text);
+        const bool note_text = !parse.options.pandoc_abbreviations &&
+                               directly_under_note_text(parse) && tag_line &&
+                               starts_with_inline_tag_before_text(*tag_line);
         result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
                                     raw_block_end(source, line, limit));
+        if (!result && note_text) {
+            parse.note_text_end = parse.document.blocks.back().end;
+        }
         return done();
     }
     // To CommonMark a block element's tag opens an HTML block whatever
@@ -1128,7 +1182,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
     const bool under_note = directly_under_note_text(parse);
-    if (directly_after_list_or_quote(parse) || under_note) {
+    if (directly_after_list_or_quote(parse) || under_note ||
+        directly_under_lazy_code_of_quote(parse)) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
             if (is_empty_item_line(parse_line_text(parse, g))) {
                 end_line = g;

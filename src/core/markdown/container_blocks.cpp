@@ -852,6 +852,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     }
     std::size_t end = limit;
     bool ends_left_of_item = false;
+    bool tab_reaches_item = false;
     while (i < limit) {
         const LineIndent indent = line_indent(source, i);
         const std::string_view line = indent.line;
@@ -889,7 +890,20 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const bool textless_above = std::exchange(under_textless_item, false);
         if (!indent.blank()) {
             const std::size_t r = indent.bytes();
-            if (textless_above && r < top.content_column) {
+            // Left of an empty nested item's text, a line at the text of the
+            // item that holds it stays in that item, as a block of its own.
+            const std::size_t columns = std::max(r, indent.columns());
+            const bool in_top_item = top.has_content && columns >= top_column;
+            // A TAB that takes a line no further in than the list's margin in
+            // bytes to an item's text column puts it in that item ("-" over
+            // "\t~~~" opens code there). Its columns differ from its bytes,
+            // which the rest of this walk counts: the line is taken in and
+            // the list written as read.
+            const bool tab_in_item = r <= base_indent &&
+                                     line.substr(0, r).find('\t') != std::string_view::npos &&
+                                     (in_top_item || (empty_column > 0 && columns >= empty_column));
+            tab_reaches_item = tab_reaches_item || tab_in_item;
+            if (textless_above && r < top.content_column && !tab_in_item) {
                 end = i;
                 break;
             }
@@ -907,15 +921,28 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 ends_left_of_item = r > base_indent;
                 break;
             }
-            // Left of an empty nested item's text, a line at the text of the
-            // item that holds it stays in that item, as a block of its own.
-            const std::size_t columns = std::max(r, indent.columns());
-            const bool in_top_item = top.has_content && columns >= top_column;
-            if (r <= base_indent || (columns < empty_column && !in_top_item)) {
+            if ((r <= base_indent && !tab_in_item) || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
-                const std::optional<std::size_t> lazy_end =
+                std::optional<std::size_t> lazy_end =
                     open_text ? lazy_run_end(source, i, limit) : std::nullopt;
+                // The line that ends the lazy lines may stand in the item
+                // after all, where a TAB takes it to the item's text column
+                // ("\t~~~" opens code there): taken in, the list written as
+                // read.
+                if (open_text && !lazy_end && top.has_content) {
+                    std::size_t k = i;
+                    while (k < limit && continues_item_text(block_line_text(source, k))) {
+                        ++k;
+                    }
+                    const LineIndent stop = line_indent(source, std::min(k, limit - 1));
+                    if (k > i && k < limit &&
+                        stop.line.substr(0, stop.bytes()).find('\t') != std::string_view::npos &&
+                        stop.columns() >= top_column) {
+                        lazy_end = k;
+                        tab_reaches_item = true;
+                    }
+                }
                 if (!lazy_end) {
                     end = i;
                     ends_left_of_item = !open_text &&
@@ -999,8 +1026,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         i = next;
     }
-    return ContainerExtent{end,
-                           !code_left_open && !ends_left_of_item && list_can_plan(source, a, end)};
+    return ContainerExtent{end, !code_left_open && !ends_left_of_item && !tab_reaches_item &&
+                                    list_can_plan(source, a, end)};
 }
 
 } // namespace tovrin

@@ -815,6 +815,15 @@ bool empty_star_item_under_text(const Source& source, const Document& document, 
             !display_math_left_open(source, block)) {
             break;
         }
+        // Raw HTML ("<?>") or a fence kept as read ends the text above it:
+        // text kept as read under it ("{.c}") starts a paragraph anew,
+        // which the bullet goes on with.
+        const std::string_view first = first_line_of(block_text(source, block));
+        if (is_markdown_category(block, MarkdownBlockCategory::Verbatim) &&
+            indent_columns(first) < 4 &&
+            opens_block_past_item(trim_unicode_white_space_start(first))) {
+            return above < index;
+        }
         --above;
     }
     // Text right above, or the start of the region: the "-" could underline
@@ -1179,10 +1188,10 @@ bool rewrites_bullet(const Source& source, const MarkdownBlock& block) {
     return bullet == '*' || bullet == '+';
 }
 
-// Whether block `index`, a "*" or "+" list, follows (past blank lines) a
-// block written as read that its parser left unread (text a reader may take
-// for a list) and that holds a "-" item near the list's column: written "-",
-// the list would continue that item's list for a reader.
+// Whether block `index`, a "*" or "+" list, follows (past blank lines and
+// paragraph text right under it) a block written as read that its parser left unread (text a reader
+// may take for a list) and that holds a "-" item near the list's column: written "-", the list
+// would continue that item's list for a reader.
 bool star_list_under_raw_dash_item(const Source& source, const Document& document,
                                    std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
@@ -1193,6 +1202,12 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     while (above > 0 && is_blank_block(blocks[above - 1])) {
         --above;
     }
+    // Paragraph text right under that block may be lazy text of its last
+    // item, which the blank lines end.
+    while (above > 1 && is_paragraph_block(blocks[above - 1]) &&
+           blocks[above - 2].end == blocks[above - 1].start) {
+        --above;
+    }
     if (above == 0) {
         return false;
     }
@@ -1201,7 +1216,8 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
     const MarkdownBlock& raw = blocks[above - 1];
     const bool heading_as_read = is_markdown_category(raw, MarkdownBlockCategory::SetextHeading) &&
                                  raw.kind.variant == BlockVariant::Verbatim;
-    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) || heading_as_read) &&
+    return (is_markdown_category(raw, MarkdownBlockCategory::Verbatim) ||
+            is_markdown_category(raw, MarkdownBlockCategory::DisplayMath) || heading_as_read) &&
            holds_dash_item_near(source, raw, leading_blanks(source, blocks[index]));
 }
 
@@ -1214,8 +1230,16 @@ bool star_list_under_raw_dash_item(const Source& source, const Document& documen
 bool star_list_under_open_dash_list(const Source& source, const Document& document,
                                     std::size_t index) {
     const std::vector<MarkdownBlock>& blocks = document.blocks;
+    // A numbered list block that ends in "*" or "+" items (read apart from
+    // the numbers by a reader) has those rewritten too.
+    std::size_t indent = leading_blanks(source, blocks[index]);
     if (!rewrites_bullet(source, blocks[index])) {
-        return false;
+        const LastItem last = last_item_of(source, blocks[index]);
+        if (first_bullet(source, blocks[index]) != 0 ||
+            (last.bullet != '*' && last.bullet != '+')) {
+            return false;
+        }
+        indent = last.indent;
     }
     for (std::size_t above = index; above > 0; --above) {
         const MarkdownBlock& block = blocks[above - 1];
@@ -1224,7 +1248,16 @@ bool star_list_under_open_dash_list(const Source& source, const Document& docume
         }
         if (is_list_block(block) && first_bullet(source, block) != 0) {
             return above < index && first_bullet(source, block) == '-' &&
-                   leading_blanks(source, block) + 3 >= leading_blanks(source, blocks[index]);
+                   leading_blanks(source, block) + 3 >= indent;
+        }
+        // Lines kept as read that a reader takes for text ("$$" over "- x")
+        // may hold such a "-" item themselves, with the text between them
+        // and the list its lazy lines.
+        if (above < index &&
+            (is_markdown_category(block, MarkdownBlockCategory::Verbatim) ||
+             is_markdown_category(block, MarkdownBlockCategory::DisplayMath)) &&
+            holds_dash_item_near(source, block, indent)) {
+            return true;
         }
     }
     return false;
@@ -1263,17 +1296,63 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
-    for (std::size_t line = first + 1;
-         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+    std::size_t end_line = first + 1;
+    while (end_line < source.lines.size() && source.lines[end_line].start < block.end) {
+        ++end_line;
+    }
+    // An empty item cannot interrupt paragraph text, yet it opens a list
+    // where no text is open: after a block that ended the text (a heading,
+    // a break, raw HTML or a fence closed within the block, a blank line),
+    // and under a quote's line, whose text its lazy lines go on without
+    // making the item one of them.
+    bool text_open = true;
+    bool under_quote = false;
+    for (std::size_t line = first + 1; line < end_line; ++line) {
         const std::string_view text = line_content_text(source, line);
-        if (list_marker_after_indent(text) && !is_empty_item_line(text)) {
-            return true;
+        const std::string_view after_indent = text.substr(leading_spaces_up_to(text, 3));
+        if (is_blank_line(text)) {
+            text_open = false;
+            under_quote = false;
+            continue;
         }
-        // Raw HTML closed on its own line ("<?>") holds nothing after it.
-        if (opens_block_past_item(text.substr(leading_spaces_up_to(text, 3))) &&
-            past_raw_html_opened_within(source, line, line + 1, source.lines.size()) > line + 1) {
-            return false;
+        if (is_thematic_break(text) && indent_columns(text) < 4) {
+            text_open = false;
+            under_quote = false;
+            continue;
         }
+        if (list_marker_after_indent(text) || is_bare_ordered_marker_line(text)) {
+            if (!is_empty_item_line(text) || !text_open || under_quote) {
+                return true;
+            }
+            continue;
+        }
+        if (opens_block_past_item(after_indent)) {
+            // Raw HTML or code that runs past the block holds the lines
+            // after it; closed within it ("<?>"), the text ends there.
+            const std::size_t closed =
+                past_raw_html_opened_within(source, line, line + 1, source.lines.size());
+            if (closed > end_line) {
+                return false;
+            }
+            line = closed - 1;
+            text_open = false;
+            under_quote = false;
+            continue;
+        }
+        if (is_blockquote_marker(text)) {
+            under_quote = true;
+            text_open = false;
+            continue;
+        }
+        if (parse_atx_heading(source, line)) {
+            text_open = false;
+            under_quote = false;
+            continue;
+        }
+        // A setext underline ends the text it heads; a delimiter row opens
+        // a table, whose rows take in an empty item's line.
+        text_open =
+            !(text_open && heads_line_above(text) && !table_delimiter_cells(text).has_value());
     }
     return false;
 }

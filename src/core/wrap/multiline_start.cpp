@@ -267,12 +267,17 @@ bool is_raw_text_end_tag_before_text(std::string_view rest) {
     if (!rest.starts_with("</")) {
         return false;
     }
-    const std::size_t close = rest.find('>');
     std::size_t end = 2;
     while (end < rest.size() && is_ascii_letter(rest[end])) {
         ++end;
     }
-    return close != std::string_view::npos && is_raw_text_tag(rest.substr(2, end - 2)) &&
+    if (!is_raw_text_tag(rest.substr(2, end - 2))) {
+        return false;
+    }
+    // Only a complete end tag alone on its line opens an HTML block: blanks
+    // may stand before its ">", nothing else.
+    const std::size_t close = rest.find_first_not_of(" \t", end);
+    return close == std::string_view::npos || rest[close] != '>' ||
            rest.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos;
 }
 

@@ -76,8 +76,10 @@ std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, 
                                         std::size_t limit);
 
 // "</pre>", "</script>", "</style>" or "</textarea>" with more text after it
-// on the line (given without its indentation): paragraph text to CommonMark,
-// where only the opening tags of these elements open an HTML block.
+// on the line (given without its indentation), or such a tag left
+// incomplete ("</pre", "</pre x>"): paragraph text to CommonMark, where only
+// the opening tags of these elements open an HTML block, and the end tag
+// one only when it stands complete and alone on its line.
 bool is_raw_text_end_tag_before_text(std::string_view rest);
 
 // Whether the line opens a raw-text element ("<pre", "<script", "<style",
