@@ -354,7 +354,12 @@ bool blanks_under_processing_instruction(const Assembly& assembly, const Markdow
         return false;
     }
     std::string_view above = source_range(assembly, 0, block.start);
-    above.remove_suffix(above.ends_with("\r\n") ? 2 : std::min<std::size_t>(above.size(), 1));
+    // No line stands above a block at the document's start, which may
+    // follow a byte order mark: that is no line break to drop.
+    if (!above.ends_with('\n') && !above.ends_with('\r')) {
+        return false;
+    }
+    above.remove_suffix(above.ends_with("\r\n") ? 2 : 1);
     const std::size_t brk = find_last_line_break(above, 0, above.size());
     above.remove_prefix(brk == std::string_view::npos ? 0 : brk + 1);
     return trim_unicode_white_space_end(above).ends_with("?>");

@@ -70,16 +70,19 @@ std::optional<std::string> rebuild_heading_line(const Source& source, const Mark
         // Only spaces may stand before the "#" run of an ATX line; a setext
         // heading may also start after other white space (a form feed, say),
         // which is dropped rather than turn the new line into paragraph text.
-        // The file's byte order mark stays.
+        // The spaces before it stay: they decide, as read, whether the
+        // heading may stand in a list item above. The file's byte order mark
+        // stays.
         const std::string_view mark = kByteOrderMark;
         const std::size_t kept =
             block.start == 0 && source.bom && indent.starts_with(mark) ? mark.size() : 0;
-        if (indent.find_first_not_of(' ', kept) != std::string_view::npos) {
+        const std::size_t spaces = indent.find_first_not_of(' ', kept);
+        if (spaces != std::string_view::npos) {
             for (std::size_t at = indent.find(mark, kept); at != std::string_view::npos;
                  at = indent.find(mark, at + mark.size())) {
                 marks_in_text += mark;
             }
-            indent = indent.substr(0, kept);
+            indent = indent.substr(0, kept > 0 ? kept : spaces);
         }
         // The byte order mark counts as the three columns of indentation an
         // ATX line may have: a space after it would make the line paragraph

@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/lines.h"
+#include "core/markdown/container_blocks.h"
 #include "core/markdown/fence_info.h"
 #include "core/unicode.h"
 #include "core/wrap/fences.h"
@@ -354,9 +355,14 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
     };
     std::size_t narrowed = 0; // the column one blank after the last marker
     std::size_t read = 0;     // the column of that item's text as read
+    // Whether the line above is a line of plain paragraph text (no marker
+    // line): a plain line right under it goes on with that paragraph
+    // wherever its text starts, so the rewrite moves nothing of it.
+    bool under_plain_text = false;
     for (std::size_t i = begin; i < end; ++i) {
         const std::string_view line = region_line_text(parse, i);
         if (is_blank_line(line)) {
+            under_plain_text = false;
             continue;
         }
         const std::string_view trimmed = trim_unicode_white_space(line);
@@ -364,10 +370,14 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
             is_lone_list_marker(trimmed)) {
             return answer(true);
         }
+        const bool plain = continues_item_text(trimmed) &&
+                           !starts_with_pandoc_only_marker(trimmed) &&
+                           !parse_list_marker(trimmed).has_value();
         const std::size_t column = indent_columns(line);
-        if (column >= narrowed && column < read) {
+        if (column >= narrowed && column < read && !(under_plain_text && plain)) {
             return answer(true);
         }
+        under_plain_text = plain;
         const std::string_view text = trim_unicode_white_space_start(line);
         if (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
             if (known.size() <= i) {

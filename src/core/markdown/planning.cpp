@@ -103,6 +103,14 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
     ListFollower follower;
     if (in_region(index) && !blank(index)) {
         follower.lazy_line = true;
+        // Whether the line above in the run is plain paragraph text: it
+        // leaves a paragraph open (the item's, or one after the list), and a
+        // plain line under it goes on with that paragraph at any indentation,
+        // so its columns say nothing about the item's reach. Counted, the
+        // indentation of such a line kept the wide marker of the last item,
+        // and once the lazy lines were filled onto one line the next run
+        // narrowed it.
+        bool paragraph_open = false;
         while (in_region(index) && !blank(index)) {
             // A new item, or a div's fence, which no item's text runs on
             // into: the block's last item is over. Its marker must stay left
@@ -134,8 +142,13 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
                 index = k;
                 break;
             }
-            follower.lazy_indent =
-                std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
+            const std::string_view text = trim_unicode_white_space(content(index));
+            const bool plain = continues_item_text(text) && !starts_with_pandoc_only_marker(text);
+            if (!(paragraph_open && plain)) {
+                follower.lazy_indent =
+                    std::max(follower.lazy_indent.value_or(0), follower_indent_of(content(index)));
+            }
+            paragraph_open = plain;
             ++index;
         }
     }

@@ -392,6 +392,15 @@ bool item_text_opens_block(std::string_view text, const MarkerReading& reading) 
     return starts_block_marker(text);
 }
 
+// Whether the item's text opens with what reads as a tag whose ">" is on
+// its line ("<ps:/d x>."), no inline tag before more text: the list parse
+// then reads the item as opening no paragraph, so a lazy line under it ends
+// the list. Re-filled, the ">" may move to the next line, and the next run
+// would read a paragraph there that the lazy line goes on with.
+bool item_text_opens_with_tag_to_its_line(std::string_view text) {
+    return html_block_tag(text).has_value() && !starts_with_inline_tag_before_text(text);
+}
+
 // Whether the item line could read as a thematic break once written: a "-"
 // bullet before a word of hyphens ("- --"), after which re-filling may end
 // the line.
@@ -840,6 +849,8 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
                  !is_unclosed_math(start.item_text, lines[index].start + start.text_offset,
                                    shape)) ||
                 may_read_as_rule(start) || start.box_needs_trailing_blank ||
+                (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
+                 item_text_opens_with_tag_to_its_line(start.item_text)) ||
                 (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
                  tag_opens_html_over_next_line(start.item_text, lines, index, end,
                                                shape.reading))) {

@@ -399,9 +399,11 @@ TEST(HeadingPlans, LinesAreRebuilt) {
     const Case cases[] = {
         {"setext level 2", "  Title  words\n-----\n", true, false, "  ## Title words\n"},
         {"setext level 1, CRLF underline", "Title\r\n=====\r\n", true, false, "# Title\r\n"},
-        // Only spaces may indent an ATX line: other white space is dropped.
+        // Only spaces may indent an ATX line: other white space is dropped,
+        // the spaces before it stay (they decide whether the heading may
+        // stand in a list item above).
         {"setext after a form feed", "\fTitle\n---\n", true, false, "## Title\n"},
-        {"setext after spaces and a form feed", " \f Title\n---\n", true, false, "## Title\n"},
+        {"setext after spaces and a form feed", " \f Title\n---\n", true, false, " ## Title\n"},
         {"closing sequence and blanks", "##   Title   ##  \n", false, false, "## Title\n"},
         {"closing run glued to a word stays", "# C#\n", false, false, "# C#\n"},
         {"marker alone", "#\n", false, false, "#\n"},
