@@ -607,7 +607,7 @@ void add_opaque_anchors(std::string_view text, Span span, std::vector<NamedPlace
 
 // The end of the token that begins at `at`: the next blank or flow
 // indicator.
-std::size_t token_end(std::string_view text, std::size_t at) {
+std::size_t flow_token_end(std::string_view text, std::size_t at) {
     while (at < text.size() && !is_ascii_whitespace(text[at]) && !is_flow_indicator(text[at])) {
         ++at;
     }
@@ -640,7 +640,7 @@ bool opaque_node_starts_refused(std::string_view text, Span span,
             at = end.found ? end.offset + 1 : stretch.size();
             begin = false;
         } else if (begin && (c == '*' || c == '&' || c == '!')) {
-            const std::size_t end = token_end(stretch, at + 1);
+            const std::size_t end = flow_token_end(stretch, at + 1);
             if (end == at + 1 && c != '!') {
                 return true;
             }
