@@ -128,6 +128,7 @@ struct TextAbsences {
     // true: no backslash but one before blanks that end a line or the text
     bool inner_backslashes = false;
     bool non_ascii = false;             // true: ASCII only
+    bool tags = false;                  // true: no "<", so no HTML tag
     std::vector<std::string> openers{}; // template openers that stand nowhere in it
 };
 

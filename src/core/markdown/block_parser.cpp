@@ -1348,7 +1348,10 @@ bool leaves_pre_open(std::string_view text) {
 std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first_new_block,
                                    std::size_t first_line) {
     const Document& document = parse.document;
-    for (std::size_t index = first_new_block; index < document.blocks.size(); ++index) {
+    // A text known to hold no "<" (a list's nested block, at every level of
+    // its nesting) is not searched for a <pre> tag again.
+    const std::size_t blocks_to_search = parse.source.absent.tags ? 0 : document.blocks.size();
+    for (std::size_t index = first_new_block; index < blocks_to_search; ++index) {
         const MarkdownBlock& block = document.blocks[index];
         const bool commonmark_text =
             block.kind.variant == BlockVariant::Raw && !parse.options.pandoc_abbreviations;

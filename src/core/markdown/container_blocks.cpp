@@ -58,8 +58,13 @@ LineIndent line_indent(const Source& source, std::size_t index) {
 
 // The first non-blank line in [from, limit), or limit when there is none.
 // Callers ask once per run of blank lines and then jump past the run or stop.
+// The line found is judged past its known spaces, not read from its start.
 std::size_t next_nonblank(const Source& source, std::size_t from, std::size_t limit) {
-    return next_nonblank_line(source, from, limit).value_or(limit);
+    std::size_t line = from;
+    while (line < limit && line_indent(source, line).blank()) {
+        ++line;
+    }
+    return line;
 }
 
 bool is_code_fence_opener(std::string_view text) {

@@ -1028,18 +1028,20 @@ struct LastItem {
     std::size_t indent = 0;
 };
 
+// Found walking back from the block's end: a list nested deep is asked at
+// every level of its nesting, and its last item line stands near its end.
+// Each line's spaces are read from the source where it carries them.
 LastItem last_item_of(const Source& source, const MarkdownBlock& list) {
-    LastItem last;
-    for (std::size_t line = line_starting_at(source, list.start);
-         line < source.lines.size() && source.lines[line].start < list.end; ++line) {
+    const std::size_t first = line_starting_at(source, list.start);
+    for (std::size_t line = line_starting_at(source, list.end); line > first;) {
+        --line;
         const std::string_view text = line_content_text(source, line);
-        const std::size_t blanks = leading_spaces(text);
+        const std::size_t blanks = line_leading_spaces(source, line);
         if (blanks < text.size() && parse_list_marker(text.substr(blanks))) {
-            last.bullet = is_bullet_marker(text[blanks]) ? text[blanks] : 0;
-            last.indent = blanks;
+            return LastItem{is_bullet_marker(text[blanks]) ? text[blanks] : '\0', blanks};
         }
     }
-    return last;
+    return LastItem{};
 }
 
 // Whether some line of the block is a "-" item within three columns of the

@@ -707,6 +707,9 @@ TextAbsences learn_absences(std::string_view text, std::span<const DelimiterPair
     if (!known.non_ascii) {
         known.non_ascii = all_ascii(text);
     }
+    if (!known.tags) {
+        known.tags = text.find('<') == std::string_view::npos;
+    }
     for (const DelimiterPair& pair : pairs) {
         if (!pair.open.empty() && !opener_known_absent(known, pair.open) &&
             text.find(pair.open) == std::string_view::npos) {

@@ -181,10 +181,11 @@ struct ListShape {
 // parser finds one at the top level. Such a table is a nested block of its
 // item: left among the item's lines, its border and header row would be
 // taken for text and the table cut apart at its first "|" row. The block is
-// read as a source only once a border line asks.
+// read as a source only once a border line asks. `trimmed` is the line's
+// text after its leading white space, which the border test steps over.
 bool opens_grid_table(std::string_view text, std::span<const SourceLine> lines, std::size_t index,
-                      std::optional<Source>& source) {
-    if (!grid_border(lines[index].content).is_border) {
+                      std::string_view trimmed, std::optional<Source>& source) {
+    if (!grid_border(trimmed).is_border) {
         return false;
     }
     if (!source) {
@@ -208,11 +209,12 @@ bool is_bare_marker_line(std::string_view rest, const MarkerReading& reading) {
 bool under_empty_item_and_blanks(std::span<const SourceLine> lines, const ListShape& shape,
                                  std::size_t index) {
     std::size_t above = index;
-    while (above > 0 && is_blank_line(lines[above - 1].content)) {
+    while (above > 0 && shape.is_blank(above - 1)) {
         --above;
     }
     return above < index && above > 0 && shape.item_of[above - 1] != ListShape::kNoItem &&
-           is_bare_marker_line(lines[above - 1].content, shape.reading);
+           is_bare_marker_line(lines[above - 1].content.substr(shape.spaces[above - 1]),
+                               shape.reading);
 }
 
 // Whether the line before lines[index] may hold paragraph text of an item:
@@ -266,8 +268,8 @@ std::optional<ListShape> read_list_shape(std::string_view text, std::span<const 
             // (a list to pandoc) keeps its text.
             start.opens = start.opens && !(index > 0 && !shape.is_blank(index - 1) &&
                                            reading.text_behind_pandoc_marker(trimmed));
-            start.opens =
-                start.opens || (start.spaces > 0 && opens_grid_table(text, lines, index, source));
+            start.opens = start.opens || (start.spaces > 0 &&
+                                          opens_grid_table(text, lines, index, trimmed, source));
             // A marker with nothing after it cannot interrupt a paragraph:
             // right under the item's text a "-" alone underlines that text
             // into a heading. Cut out as a nested list it would take the
@@ -359,23 +361,22 @@ ItemStart item_start(const SourceLine& line, const ItemLine& shape) {
 // line's own blanks, or a line under it (up to a blank line or the next
 // item), are raw HTML, not text to break or join.
 bool tag_opens_html_over_next_line(std::string_view text, std::span<const SourceLine> lines,
-                                   std::size_t index, std::size_t end,
-                                   const MarkerReading& reading) {
+                                   std::size_t index, std::size_t end, const ListShape& shape) {
     if (!opens_block_element(text)) {
         return false;
     }
     if (trim_spaces_and_tabs_end(text).find_first_of(" \t") != std::string_view::npos) {
         return true;
     }
-    return index + 1 < end && !is_blank_line(lines[index + 1].content) &&
-           !starts_with_marker(lines[index + 1].content, reading);
+    return index + 1 < end && !shape.is_blank(index + 1) &&
+           !shape.reading.marker(shape.after_indent(lines, index + 1));
 }
 
 // Whether a further paragraph of an item, from lines[index], opens a block.
 bool paragraph_start_opens_block(std::string_view text, std::span<const SourceLine> lines,
-                                 std::size_t index, std::size_t end, const MarkerReading& reading) {
+                                 std::size_t index, std::size_t end, const ListShape& shape) {
     return starts_block_marker(text) ||
-           tag_opens_html_over_next_line(text, lines, index, end, reading);
+           tag_opens_html_over_next_line(text, lines, index, end, shape);
 }
 
 // Whether the item's text opens a block of its own. A colon right before a
@@ -778,7 +779,7 @@ ItemOutcome plan_item_paragraphs(std::string_view text, std::span<const SourceLi
         // column on every line.
         const std::string_view further = shape.after_indent(lines, index);
         if (!reading.text_behind_pandoc_marker(further) &&
-            paragraph_start_opens_block(further, lines, index, end, reading)) {
+            paragraph_start_opens_block(further, lines, index, end, shape)) {
             return ItemOutcome::NoPlan;
         }
         item.pieces.push_back({further, lines[index].terminator});
@@ -830,7 +831,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
             const std::string_view further = shape.after_indent(lines, index);
             if (spaces > *region_indent || !further_paragraph_fits(columns, spaces) ||
                 (!shape.reading.text_behind_pandoc_marker(further) &&
-                 paragraph_start_opens_block(further, lines, index, end, shape.reading))) {
+                 paragraph_start_opens_block(further, lines, index, end, shape))) {
                 return no_plan();
             }
             item.further_prefix = std::string(columns.written_content_column(), ' ');
@@ -852,8 +853,7 @@ WrapPlan plan_item_run(std::string_view text, std::span<const SourceLine> lines,
                 (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
                  item_text_opens_with_tag_to_its_line(start.item_text)) ||
                 (!shape.reading.text_behind_pandoc_marker(start.item_text) &&
-                 tag_opens_html_over_next_line(start.item_text, lines, index, end,
-                                               shape.reading))) {
+                 tag_opens_html_over_next_line(start.item_text, lines, index, end, shape))) {
                 return no_plan();
             }
             item.further_prefix = start.further_prefix;

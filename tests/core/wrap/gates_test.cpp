@@ -301,12 +301,15 @@ TEST(LearnAbsences, RecordsOnlyWhatTheTextLacksAndKeepsWhatWasKnown) {
     EXPECT_TRUE(plain.form_feeds);
     EXPECT_TRUE(plain.inner_backslashes);
     EXPECT_TRUE(plain.non_ascii);
+    EXPECT_TRUE(plain.tags);
     EXPECT_EQ(plain.openers, std::vector<std::string>{"{{"});
 
-    const TextAbsences marked = learn_absences("a\f \\* {{ \u00E9", braces_only(), TextAbsences{});
+    const TextAbsences marked =
+        learn_absences("a\f \\* {{ \u00E9 <b>", braces_only(), TextAbsences{});
     EXPECT_FALSE(marked.form_feeds);
     EXPECT_FALSE(marked.inner_backslashes);
     EXPECT_FALSE(marked.non_ascii);
+    EXPECT_FALSE(marked.tags);
     EXPECT_TRUE(marked.openers.empty());
 
     // What is known is believed, not looked for again, and not recorded twice.
