@@ -402,6 +402,11 @@ const YamlGoldenRow kCases[] = {
     {"two_tags_apart_by_a_comment_line_written_as_read", "a:    x\nHa: !a\n  #\n   !b z\n", ""},
     {"two_anchors_apart_by_comments_written_as_read", "a:    x\nHa: &a # c\n  # d\n\n   &b z\n",
      ""},
+    // ...also where the comment ends in a flow indicator
+    {"two_tags_apart_by_a_comment_ending_in_a_brace_written_as_read", "a:    x\ne: ! #{\n ! \n",
+     ""},
+    {"two_anchors_apart_by_comments_ending_in_brackets_written_as_read",
+     "- a:    x\n- &a #[\n  # ]\n  &b z\n", ""},
     // A bracket closed only past a document marker makes no node
     {"bracket_closed_past_a_document_marker_written_as_read", "- ec: [\n---\nY]\n---\nk:    v\n",
      ""},

@@ -420,7 +420,10 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
             --at;
         }
-        const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
+        // The line of the token's end: the token may be empty, its end at
+        // a line break, where a flow indicator ends a comment ("#{").
+        const std::size_t line_start =
+            token_end == 0 ? 0 : text.find_last_of("\r\n", token_end - 1) + 1;
         const std::optional<std::size_t> comment =
             find_comment_start(text.substr(line_start, token_end - line_start), 0);
         if (!comment || line_start + *comment >= token_end) {
