@@ -206,6 +206,11 @@ const YamlGoldenRow kCases[] = {
     {"unclosed_flow_sequence_over_items_written_as_read", "key: [\n  - a\n  - b\n", "", compact},
     {"anchor_on_an_alias_written_as_read", "key1: &a value\nkey2: &b *a\nc:    d\n", ""},
     {"tag_on_an_alias_written_as_read", "a: &x 1\nb: [!t *x]\n", ""},
+    // ...also one holding a bracket, or a comma outside brackets
+    {"tag_holding_a_bracket_on_an_alias_written_as_read", "a: &x 1\nd: ![\t*x\nc:    d\n", ""},
+    {"tag_holding_a_comma_on_an_alias_written_as_read", "a: &x 1\nd: !!c[a,. *x\nc:    d\n", ""},
+    {"anchor_before_an_alias_in_a_flow_sequence_formatted", "a: &x 1\nd: [&y,*x, *y]\nc:    d\n",
+     "a: &x 1\nd: [&y,*x, *y]\nc: d\n"},
     {"dash_alone_in_a_flow_sequence_written_as_read", "[-]\n", ""},
     {"dashes_in_a_flow_sequence_written_as_read", "---\n- [-, -]\n", ""},
     {"indicator_starting_a_plain_value_written_as_read", "key: @a\nb:    c\n", ""},

@@ -114,9 +114,37 @@ bool double_quoted_escape_refused(std::string_view content) {
     return false;
 }
 
-// An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
-// token before the alias on its line.
-bool alias_has_properties(std::string_view text, Span alias) {
+// Where the token that ends at `token_end` begins, given `at`, where a scan
+// back that stops at flow indicators stopped. A tag or anchor holding a
+// bracket ("!a[]c", "![") is one token though the scan stopped at its
+// bracket; so is one holding a comma ("&u,A") outside a flow collection:
+// inside one the comma would end a node ("[&a,b: &c x]"), outside it is part
+// of the token, which a rewrite would drop.
+std::size_t property_token_start(std::string_view text, std::size_t at, std::size_t token_end,
+                                 bool in_flow) {
+    std::size_t word = at;
+    bool comma = false;
+    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
+        --word;
+        if (text[word] == ',') {
+            // The walk ends at the first comma inside brackets, so that a
+            // long run of nodes between commas ("[*a,*a,*a]") is walked once.
+            if (in_flow) {
+                return at;
+            }
+            comma = true;
+        }
+    }
+    const std::string_view whole = text.substr(word, token_end - word);
+    if (!whole.starts_with('!') && !whole.starts_with('&')) {
+        return at;
+    }
+    return comma || whole.find_first_of("[]{}") != std::string_view::npos ? word : at;
+}
+
+// An alias has no properties: "&b *a", "!t *a" and "![ *a" are no YAML.
+// Looks at the token before the alias on its line.
+bool alias_has_properties(std::string_view text, Span alias, bool in_flow) {
     std::size_t at = alias.begin_offset();
     while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
         --at;
@@ -125,6 +153,7 @@ bool alias_has_properties(std::string_view text, Span alias) {
     while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
         --at;
     }
+    at = property_token_start(text, at, token_end, in_flow);
     return at < token_end && (text[at] == '&' || text[at] == '!');
 }
 
@@ -431,26 +460,8 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         }
         at = line_start + *comment;
     }
-    // A tag or anchor holding a bracket ("- !a[]c !b x") is one token before
-    // the node's own, though the scan above stopped at its bracket.
-    std::size_t word = at;
-    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
-        --word;
-    }
-    const std::string_view whole = text.substr(word, token_end - word);
-    if ((whole.starts_with('!') || whole.starts_with('&')) &&
-        whole.find_first_of("[]{}") != std::string_view::npos &&
-        whole.find(',') == std::string_view::npos) {
-        at = word;
-    }
-    // So is one holding a comma ("a: &u,A: &x {k: v}") outside a flow
-    // collection: inside one the comma would end a node ("[&a,b: &c x]"),
-    // outside it is part of the token, which a rewrite keeping the node's
-    // last anchor would drop.
-    if (!in_flow && (whole.starts_with('!') || whole.starts_with('&')) &&
-        whole.find(',') != std::string_view::npos) {
-        at = word;
-    }
+    // "- !a[]c !b x", "a: &u,A: &x {k: v}": a second property all the same.
+    at = property_token_start(text, at, token_end, in_flow);
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
         const std::string_view line = text.substr(line_start, token_end - line_start);
@@ -641,7 +652,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
         } else if (const auto* alias = std::get_if<YamlAlias>(&node.payload)) {
-            if (alias_has_properties(text, alias->alias) ||
+            if (alias_has_properties(text, alias->alias, !outermost) ||
                 alias_glued_to_colon(text, alias->alias)) {
                 return true;
             }
