@@ -442,12 +442,20 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
     std::size_t at = begin;
     std::size_t token_end = at;
     for (;;) {
+        bool line_break = false;
         while (at > 0 && is_ascii_whitespace(text[at - 1])) {
+            line_break = line_break || text[at - 1] == '\n' || text[at - 1] == '\r';
             --at;
         }
         token_end = at;
         while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
             --at;
+        }
+        // Only a line above can end in a comment: on the line the walk
+        // started from no comment comes before it, so a long line of nodes
+        // is not searched again for each one.
+        if (!line_break) {
+            break;
         }
         // The line of the token's end: the token may be empty, its end at
         // a line break, where a flow indicator ends a comment ("#{").
