@@ -209,6 +209,12 @@ const YamlGoldenRow kCases[] = {
     // ...also one holding a bracket, or a comma outside brackets
     {"tag_holding_a_bracket_on_an_alias_written_as_read", "a: &x 1\nd: ![\t*x\nc:    d\n", ""},
     {"tag_holding_a_comma_on_an_alias_written_as_read", "a: &x 1\nd: !!c[a,. *x\nc:    d\n", ""},
+    // A tag glued to the text after it inside brackets
+    {"tag_glued_to_a_backtick_in_a_flow_sequence_written_as_read", "w: {a: [e,!:` ]}\nq: [z,]\n",
+     ""},
+    {"tag_glued_to_its_colon_in_a_flow_sequence_written_as_read", "a: [!t:x]\nq: [z,]\n", ""},
+    {"tagged_and_anchored_flow_items_formatted", "a: [!t x, &b y]\nq: [z,]\n",
+     "a: [!t x, &b y]\nq: [z]\n"},
     {"anchor_before_an_alias_in_a_flow_sequence_formatted", "a: &x 1\nd: [&y,*x, *y]\nc:    d\n",
      "a: &x 1\nd: [&y,*x, *y]\nc: d\n"},
     {"dash_alone_in_a_flow_sequence_written_as_read", "[-]\n", ""},

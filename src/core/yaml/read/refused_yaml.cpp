@@ -610,7 +610,27 @@ bool block_scalar_line_refused(std::string_view text, const YamlScalarExtras& ex
     return false;
 }
 
+// A node's properties stand apart from its text: inside brackets the reader
+// ends a tag or an anchor at a ":" ("[!:` ]", "[!t:x]"), where YAML readers
+// take the colon and what follows into the tag, or refuse the text after it.
+bool property_glued_to_text(const YamlScalar& scalar) {
+    const std::size_t start = scalar.value.begin_offset();
+    if (!scalar.value.present() || scalar.value.end_offset() <= start) {
+        return false;
+    }
+    const YamlScalarExtras& extras = scalar_extras(scalar);
+    for (const Span property : {extras.tag, extras.anchor}) {
+        if (property.present() && property.end_offset() == start) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
+    if (property_glued_to_text(scalar)) {
+        return true;
+    }
     if (scalar_extras(scalar).header) {
         return block_scalar_line_refused(text, scalar_extras(scalar));
     }
