@@ -209,6 +209,11 @@ const YamlGoldenRow kCases[] = {
     // ...also one holding a bracket, or a comma outside brackets
     {"tag_holding_a_bracket_on_an_alias_written_as_read", "a: &x 1\nd: ![\t*x\nc:    d\n", ""},
     {"tag_holding_a_comma_on_an_alias_written_as_read", "a: &x 1\nd: !!c[a,. *x\nc:    d\n", ""},
+    // Text after the closing bracket of a flow value over lines kept as read
+    {"brace_after_a_flow_mapping_over_lines_written_as_read", "a: \nb:\n- s: {\n}}\n", ""},
+    {"word_after_a_flow_mapping_over_lines_written_as_read", "a: \nb:\n- s: {\n }x\n", ""},
+    {"comment_after_a_flow_mapping_over_lines_formatted", "a: \nb:\n- s: {\n } # c\n",
+     "a:\nb:\n- s: {\n } # c\n"},
     // A tag glued to the text after it inside brackets
     {"tag_glued_to_a_backtick_in_a_flow_sequence_written_as_read", "w: {a: [e,!:` ]}\nq: [z,]\n",
      ""},

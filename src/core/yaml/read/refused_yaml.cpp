@@ -189,11 +189,14 @@ bool flow_collection_followed_by_text(std::string_view text, Span node, Span col
 }
 
 // Flow text kept as read in which a bracket or a quote opens and never
-// closes ("-" over " {"), or a bracket closes one of the other kind ("{a"
-// over " b]"): no YAML.
+// closes ("-" over " {"), a bracket closes one of the other kind ("{a"
+// over " b]"), or text other than a comment or a key's ":" follows the
+// outermost closing bracket on its line ("- s: {" over "}}"): no YAML.
 bool bracket_left_open(std::string_view stretch) {
     QuoteScan scan;
     std::string open; // the opening brackets not closed yet, innermost last
+    // Between the outermost closing bracket and its line's end.
+    bool after_collection = false;
     for (std::size_t at = 0; at < stretch.size(); ++at) {
         if (scan.quote != 0) {
             at = scan.step_in_quote(stretch, at);
@@ -205,7 +208,18 @@ bool bracket_left_open(std::string_view stretch) {
                 break;
             }
             at = end;
+            after_collection = false;
             continue;
+        }
+        if (after_collection) {
+            const char c = stretch[at];
+            const bool blank_follows =
+                at + 1 == stretch.size() || is_ascii_whitespace(stretch[at + 1]);
+            if (c == '\n' || c == '\r' || (c == ':' && blank_follows)) {
+                after_collection = false;
+            } else if (c != ' ' && c != '\t') {
+                return true;
+            }
         }
         const std::size_t depth = scan.depth;
         scan.step_outside(stretch, at, 0);
@@ -216,6 +230,7 @@ bool bracket_left_open(std::string_view stretch) {
                 return true;
             }
             open.pop_back();
+            after_collection = open.empty();
         }
     }
     return scan.depth > 0 || scan.quote != 0;
