@@ -55,6 +55,23 @@ BENCHMARK(BM_YamlRegionGenerated)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond);
 
+// One line of a flow sequence of anchored items ("b: [&b0 q, &b1 q, ...]"):
+// every item's properties are checked against the tokens before them, which
+// must not walk the line again for each one. 1,000 and 40,000 items, whose
+// figures should match.
+void BM_YamlRegionAnchoredFlowItemsOnOneLine(benchmark::State& state) {
+    std::string text = "b: [";
+    for (std::int64_t item = 0; item < state.range(0); ++item) {
+        text += (item == 0 ? "&b" : ", &b") + std::to_string(item) + " q";
+    }
+    const tovrin::Source source = tovrin::source_from_text(text + "]\n");
+    format_region(state, source, tovrin::kYamlModeStandard);
+}
+BENCHMARK(BM_YamlRegionAnchoredFlowItemsOnOneLine)
+    ->Arg(1000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+
 // The same without the pre-scan: the parse alone.
 void BM_YamlRegionGenerated10MBParseOnly(benchmark::State& state) {
     static const tovrin::Source source =

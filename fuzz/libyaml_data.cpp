@@ -430,8 +430,9 @@ bool holds_tag_before_flow_indicator(std::string_view text) {
 }
 
 // libyaml refuses an explicit key with nothing after its "?" and blank
-// inside a flow sequence ("[? ]", "[ ? , a]", "[a,? : b]"); YAML 1.2 reads a
-// pair of an empty key and an empty value (or the value after the ":") there.
+// inside a flow sequence ("[? ]", "[ ? , a]"), or nothing but the value's
+// ":" ("[2,? : x]", where it reads the pair without "x" and stops there);
+// YAML 1.2 reads a pair of an empty key and an empty value, or "x", there.
 bool holds_empty_explicit_key_in_flow_sequence(std::string_view text) {
     const std::size_t bracket = text.find('[');
     if (bracket == std::string_view::npos) {
@@ -448,9 +449,10 @@ bool holds_empty_explicit_key_in_flow_sequence(std::string_view text) {
         while (after < text.size() && blank(text[after])) {
             ++after;
         }
+        const bool value_indicator = after < text.size() && text[after] == ':' &&
+                                     (after + 1 == text.size() || blank(text[after + 1]));
         if (before > 0 && (text[before - 1] == '[' || text[before - 1] == ',') && after > at + 1 &&
-            after < text.size() &&
-            (text[after] == ']' || text[after] == ',' || text[after] == ':')) {
+            after < text.size() && (text[after] == ']' || text[after] == ',' || value_indicator)) {
             return true;
         }
     }

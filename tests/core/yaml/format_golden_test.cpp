@@ -206,6 +206,22 @@ const YamlGoldenRow kCases[] = {
     {"unclosed_flow_sequence_over_items_written_as_read", "key: [\n  - a\n  - b\n", "", compact},
     {"anchor_on_an_alias_written_as_read", "key1: &a value\nkey2: &b *a\nc:    d\n", ""},
     {"tag_on_an_alias_written_as_read", "a: &x 1\nb: [!t *x]\n", ""},
+    // ...also one holding a bracket, or a comma outside brackets
+    {"tag_holding_a_bracket_on_an_alias_written_as_read", "a: &x 1\nd: ![\t*x\nc:    d\n", ""},
+    {"tag_holding_a_comma_on_an_alias_written_as_read", "a: &x 1\nd: !!c[a,. *x\nc:    d\n", ""},
+    // Text after the closing bracket of a flow value over lines kept as read
+    {"brace_after_a_flow_mapping_over_lines_written_as_read", "a: \nb:\n- s: {\n}}\n", ""},
+    {"word_after_a_flow_mapping_over_lines_written_as_read", "a: \nb:\n- s: {\n }x\n", ""},
+    {"comment_after_a_flow_mapping_over_lines_formatted", "a: \nb:\n- s: {\n } # c\n",
+     "a:\nb:\n- s: {\n } # c\n"},
+    // A tag glued to the text after it inside brackets
+    {"tag_glued_to_a_backtick_in_a_flow_sequence_written_as_read", "w: {a: [e,!:` ]}\nq: [z,]\n",
+     ""},
+    {"tag_glued_to_its_colon_in_a_flow_sequence_written_as_read", "a: [!t:x]\nq: [z,]\n", ""},
+    {"tagged_and_anchored_flow_items_formatted", "a: [!t x, &b y]\nq: [z,]\n",
+     "a: [!t x, &b y]\nq: [z]\n"},
+    {"anchor_before_an_alias_in_a_flow_sequence_formatted", "a: &x 1\nd: [&y,*x, *y]\nc:    d\n",
+     "a: &x 1\nd: [&y,*x, *y]\nc: d\n"},
     {"dash_alone_in_a_flow_sequence_written_as_read", "[-]\n", ""},
     {"dashes_in_a_flow_sequence_written_as_read", "---\n- [-, -]\n", ""},
     {"indicator_starting_a_plain_value_written_as_read", "key: @a\nb:    c\n", ""},
@@ -402,6 +418,11 @@ const YamlGoldenRow kCases[] = {
     {"two_tags_apart_by_a_comment_line_written_as_read", "a:    x\nHa: !a\n  #\n   !b z\n", ""},
     {"two_anchors_apart_by_comments_written_as_read", "a:    x\nHa: &a # c\n  # d\n\n   &b z\n",
      ""},
+    // ...also where the comment ends in a flow indicator
+    {"two_tags_apart_by_a_comment_ending_in_a_brace_written_as_read", "a:    x\ne: ! #{\n ! \n",
+     ""},
+    {"two_anchors_apart_by_comments_ending_in_brackets_written_as_read",
+     "- a:    x\n- &a #[\n  # ]\n  &b z\n", ""},
     // A bracket closed only past a document marker makes no node
     {"bracket_closed_past_a_document_marker_written_as_read", "- ec: [\n---\nY]\n---\nk:    v\n",
      ""},

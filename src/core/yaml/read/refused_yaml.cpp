@@ -116,9 +116,37 @@ bool double_quoted_escape_refused(std::string_view content) {
     return false;
 }
 
-// An alias has no properties: "&b *a" and "!t *a" are no YAML. Looks at the
-// token before the alias on its line, which outside a flow collection may
-// hold a flow indicator too ("!{ *a").
+// Where the token that ends at `token_end` begins, given `at`, where a scan
+// back that stops at flow indicators stopped. A tag or anchor holding a
+// bracket ("!a[]c", "![") is one token though the scan stopped at its
+// bracket; so is one holding a comma ("&u,A") outside a flow collection:
+// inside one the comma would end a node ("[&a,b: &c x]"), outside it is part
+// of the token, which a rewrite would drop.
+std::size_t property_token_start(std::string_view text, std::size_t at, std::size_t token_end,
+                                 bool in_flow) {
+    std::size_t word = at;
+    bool comma = false;
+    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
+        --word;
+        if (text[word] == ',') {
+            // The walk ends at the first comma inside brackets, so that a
+            // long run of nodes between commas ("[*a,*a,*a]") is walked once.
+            if (in_flow) {
+                return at;
+            }
+            comma = true;
+        }
+    }
+    const std::string_view whole = text.substr(word, token_end - word);
+    if (!whole.starts_with('!') && !whole.starts_with('&')) {
+        return at;
+    }
+    return comma || whole.find_first_of("[]{}") != std::string_view::npos ? word : at;
+}
+
+// An alias has no properties: "&b *a", "!t *a" and "![ *a" are no YAML.
+// Looks at the token before the alias on its line, which outside a flow
+// collection may hold a flow indicator too ("!{ *a").
 bool alias_has_properties(std::string_view text, Span alias, bool in_flow) {
     std::size_t at = alias.begin_offset();
     while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
@@ -129,6 +157,7 @@ bool alias_has_properties(std::string_view text, Span alias, bool in_flow) {
            !(in_flow && is_flow_indicator(text[at - 1]))) {
         --at;
     }
+    at = property_token_start(text, at, token_end, in_flow);
     return at < token_end && (text[at] == '&' || text[at] == '!');
 }
 
@@ -164,11 +193,14 @@ bool flow_collection_followed_by_text(std::string_view text, Span node, Span col
 }
 
 // Flow text kept as read in which a bracket or a quote opens and never
-// closes ("-" over " {"), or a bracket closes one of the other kind ("{a"
-// over " b]"): no YAML.
+// closes ("-" over " {"), a bracket closes one of the other kind ("{a"
+// over " b]"), or text other than a comment or a key's ":" follows the
+// outermost closing bracket on its line ("- s: {" over "}}"): no YAML.
 bool bracket_left_open(std::string_view stretch) {
     QuoteScan scan;
     std::string open; // the opening brackets not closed yet, innermost last
+    // Between the outermost closing bracket and its line's end.
+    bool after_collection = false;
     for (std::size_t at = 0; at < stretch.size(); ++at) {
         if (scan.quote != 0) {
             at = scan.step_in_quote(stretch, at);
@@ -180,7 +212,18 @@ bool bracket_left_open(std::string_view stretch) {
                 break;
             }
             at = end;
+            after_collection = false;
             continue;
+        }
+        if (after_collection) {
+            const char c = stretch[at];
+            const bool blank_follows =
+                at + 1 == stretch.size() || is_ascii_whitespace(stretch[at + 1]);
+            if (c == '\n' || c == '\r' || (c == ':' && blank_follows)) {
+                after_collection = false;
+            } else if (c != ' ' && c != '\t') {
+                return true;
+            }
         }
         const std::size_t depth = scan.depth;
         scan.step_outside(stretch, at, 0);
@@ -191,6 +234,7 @@ bool bracket_left_open(std::string_view stretch) {
                 return true;
             }
             open.pop_back();
+            after_collection = open.empty();
         }
     }
     return scan.depth > 0 || scan.quote != 0;
@@ -518,14 +562,25 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
     std::size_t at = begin;
     std::size_t token_end = at;
     for (;;) {
+        bool line_break = false;
         while (at > 0 && is_ascii_whitespace(text[at - 1])) {
+            line_break = line_break || text[at - 1] == '\n' || text[at - 1] == '\r';
             --at;
         }
         token_end = at;
         while (at > 0 && !is_ascii_whitespace(text[at - 1]) && !is_flow_indicator(text[at - 1])) {
             --at;
         }
-        const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
+        // Only a line above can end in a comment: on the line the walk
+        // started from no comment comes before it, so a long line of nodes
+        // is not searched again for each one.
+        if (!line_break) {
+            break;
+        }
+        // The line of the token's end: the token may be empty, its end at
+        // a line break, where a flow indicator ends a comment ("#{").
+        const std::size_t line_start =
+            token_end == 0 ? 0 : text.find_last_of("\r\n", token_end - 1) + 1;
         const std::optional<std::size_t> comment =
             find_comment_start(text.substr(line_start, token_end - line_start), 0);
         if (!comment || line_start + *comment >= token_end) {
@@ -533,26 +588,8 @@ bool properties_repeated(std::string_view text, const NodePropertySpans& propert
         }
         at = line_start + *comment;
     }
-    // A tag or anchor holding a bracket ("- !a[]c !b x") is one token before
-    // the node's own, though the scan above stopped at its bracket.
-    std::size_t word = at;
-    while (word > 0 && !is_ascii_whitespace(text[word - 1])) {
-        --word;
-    }
-    const std::string_view whole = text.substr(word, token_end - word);
-    if ((whole.starts_with('!') || whole.starts_with('&')) &&
-        whole.find_first_of("[]{}") != std::string_view::npos &&
-        whole.find(',') == std::string_view::npos) {
-        at = word;
-    }
-    // So is one holding a comma ("a: &u,A: &x {k: v}") outside a flow
-    // collection: inside one the comma would end a node ("[&a,b: &c x]"),
-    // outside it is part of the token, which a rewrite keeping the node's
-    // last anchor would drop.
-    if (!in_flow && (whole.starts_with('!') || whole.starts_with('&')) &&
-        whole.find(',') != std::string_view::npos) {
-        at = word;
-    }
+    // "- !a[]c !b x", "a: &u,A: &x {k: v}": a second property all the same.
+    at = property_token_start(text, at, token_end, in_flow);
     if (at < token_end && (text[at] == '!' || text[at] == '&')) {
         const std::size_t line_start = text.find_last_of("\r\n", at) + 1;
         const std::string_view line = text.substr(line_start, token_end - line_start);
@@ -750,7 +787,27 @@ bool block_scalar_line_refused(std::string_view text, const YamlScalarExtras& ex
     return false;
 }
 
+// A node's properties stand apart from its text: inside brackets the reader
+// ends a tag or an anchor at a ":" ("[!:` ]", "[!t:x]"), where YAML readers
+// take the colon and what follows into the tag, or refuse the text after it.
+bool property_glued_to_text(const YamlScalar& scalar) {
+    const std::size_t start = scalar.value.begin_offset();
+    if (!scalar.value.present() || scalar.value.end_offset() <= start) {
+        return false;
+    }
+    const YamlScalarExtras& extras = scalar_extras(scalar);
+    for (const Span property : {extras.tag, extras.anchor}) {
+        if (property.present() && property.end_offset() == start) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool scalar_refused(std::string_view text, const YamlScalar& scalar, bool in_flow) {
+    if (property_glued_to_text(scalar)) {
+        return true;
+    }
     if (scalar_extras(scalar).header) {
         return block_scalar_line_refused(text, scalar_extras(scalar));
     }
