@@ -123,6 +123,8 @@ TEST(YamlInvalid, FlowValueOverLinesOnAnItemLine) {
         {"- ? [a, b: c: d,\n  e]\n", true},
         {"- b: {a: [1: 2: 3],\n  c}\n", true},
         {"- b: [a, \"b\"c,\n  d]\n", true},
+        // The key before the value is judged too.
+        {"- @b: [a,\n  c]\n", true},
     };
     expect_judged(cases);
 }
