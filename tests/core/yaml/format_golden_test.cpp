@@ -433,6 +433,7 @@ const YamlGoldenRow kCases[] = {
      "t:\n- b: [b: @x,\n  &]\nc:   d\n", ""},
     {"mapping_indicator_in_a_value_kept_as_read_written_as_read", "t:\n- b: [a: 1: 2\n]\nc:   d\n",
      ""},
+    {"bracket_after_a_quoted_root_over_lines_written_as_read", "'x'{a\n}\n---\nfoo:   x\n", ""},
     {"pair_in_a_value_kept_as_read", "t:\n- b: [a: 1,\n]\nc:   d\n", "t:\n- b: [a: 1,\n]\nc: d\n"},
     {"alias_of_an_anchor_in_a_value_kept_as_read",
      "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",

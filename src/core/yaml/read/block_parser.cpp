@@ -463,8 +463,10 @@ bool value_holds_mapping_indicator(std::string_view content, std::size_t start) 
 
 // Whether the node's line, past its block indicators ("-", "?", ":" and
 // the colons of keys), ends in a flow value that does not close on a later
-// line with at most a comment after it, or that does not parse as YAML.
-// `opaque` is the stretch the line begins.
+// line with at most a comment after it, or that does not parse as YAML, or
+// holds a quoted scalar there: the bracket that opens on the line stands
+// after its closing quote ("'x' {a" over "}"). `opaque` is the stretch the
+// line begins.
 bool nested_flow_value_refused(YamlPlanContext& context, std::size_t line, std::size_t column,
                                std::uint32_t opaque) {
     const std::string_view content = yaml_line_content(context, line);
@@ -480,7 +482,14 @@ bool nested_flow_value_refused(YamlPlanContext& context, std::size_t line, std::
             break;
         }
     }
-    if (at >= content.size() || !flow_value_bracket(content, at)) {
+    if (at >= content.size()) {
+        return false;
+    }
+    const std::size_t value = split_node_properties(content, at, content.size()).content.start;
+    if (value < content.size() && (content[value] == '\'' || content[value] == '"')) {
+        return true;
+    }
+    if (!flow_value_bracket(content, at)) {
         return false;
     }
     const FlowCollectionExtent flow =

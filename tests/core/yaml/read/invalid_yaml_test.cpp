@@ -125,6 +125,10 @@ TEST(YamlInvalid, FlowValueOverLinesOnAnItemLine) {
         {"- b: [a, \"b\"c,\n  d]\n", true},
         // The key before the value is judged too.
         {"- @b: [a,\n  c]\n", true},
+        // A bracket over lines after a quoted scalar is text after it.
+        {"'x' {a\n}\n---\nb\n", true},
+        {"- k: !t \"x\"[a\n  ]\n", true},
+        {"- 'k' : {a: [b,\n  ]}\n", false},
     };
     expect_judged(cases);
 }
