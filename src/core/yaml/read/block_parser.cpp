@@ -461,6 +461,43 @@ bool value_holds_mapping_indicator(std::string_view content, std::size_t start) 
     return false;
 }
 
+// Whether the node's line, past its block indicators ("-", "?", ":" and
+// the colons of keys), ends in a flow value that does not close on a later
+// line with at most a comment after it, or that does not parse as YAML, or
+// holds a quoted scalar there: the bracket that opens on the line stands
+// after its closing quote ("'x' {a" over "}"). `opaque` is the stretch the
+// line begins.
+bool nested_flow_value_refused(YamlPlanContext& context, std::size_t line, std::size_t column,
+                               std::uint32_t opaque) {
+    const std::string_view content = yaml_line_content(context, line);
+    std::size_t at = column;
+    while (at < content.size()) {
+        if (indicator_at(content, at, '-') || indicator_at(content, at, '?') ||
+            indicator_at(content, at, ':')) {
+            at = skip_ascii_blanks(content, at + 1);
+        } else if (const std::optional<std::size_t> colon =
+                       scan_mapping_separator(content.substr(at))) {
+            at = skip_ascii_blanks(content, at + *colon + 1);
+        } else {
+            break;
+        }
+    }
+    if (at >= content.size()) {
+        return false;
+    }
+    const std::size_t value = split_node_properties(content, at, content.size()).content.start;
+    if (value < content.size() && (content[value] == '\'' || content[value] == '"')) {
+        return true;
+    }
+    if (!flow_value_bracket(content, at)) {
+        return false;
+    }
+    const FlowCollectionExtent flow =
+        find_flow_collection_end(*context.source, line, flow_scan_limit(context, line, at), at,
+                                 yaml_line_start(context, line) + at);
+    return !flow_value_parses(context, flow, context.model.nodes[opaque - 1].state);
+}
+
 // The flow look-ahead of a node's first line: a flow value there is parsed
 // ahead into the cache; without one, brackets that open on the line and run
 // over several lines make the node opaque.
@@ -496,8 +533,12 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
         // " b]x", or a key over lines "[a," over " b]: c") is no YAML, nor is
         // a value that holds a mapping indicator before it ("k: : {" over
         // " }").
-        if (opaque && flow.kind == FlowExtentKind::None &&
-            (flow_value_bracket(content, start) || value_holds_mapping_indicator(content, start))) {
+        // Nor is a flow value of a key or item on the line ("- b: [a: 1: 2"
+        // over "]") that does not parse as YAML.
+        if (opaque && ((flow.kind == FlowExtentKind::None &&
+                        (flow_value_bracket(content, start) ||
+                         value_holds_mapping_indicator(content, start))) ||
+                       nested_flow_value_refused(context, line, column, *opaque))) {
             std::get<YamlOpaque>(context.model.nodes[*opaque - 1].payload).refused_flow = true;
         }
         return opaque;

@@ -6,6 +6,7 @@
 #include "core/yaml/plan/render_plan.h"
 #include "core/yaml/read/block_sequence.h"
 #include "core/yaml/read/flow_parser.h"
+#include "core/yaml/read/invalid_yaml.h"
 #include "core/yaml/read/properties.h"
 #include "core/yaml/read/trivia.h"
 
@@ -138,6 +139,25 @@ void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent&
     } else {
         keep_trial_storage(context, entry);
     }
+}
+
+bool flow_value_parses(YamlPlanContext& context, const FlowCollectionExtent& extent,
+                       std::uint32_t state) {
+    if (extent.kind != FlowExtentKind::Closed && extent.kind != FlowExtentKind::ClosedWithComment) {
+        return false;
+    }
+    YamlFlowCacheEntry entry;
+    entry.nodes = std::move(context.spare_flow_nodes);
+    entry.flow_nodes = std::move(context.spare_flow_indices);
+    const bool templates = state_has_own_delimiters(context, state);
+    const std::uint32_t root =
+        parse_flow_text(context.source->text, entry.nodes, entry.flow_nodes, state,
+                        context.document.states[state].delimiters, templates, extent.node_start,
+                        extent.node_end, extent.value_start, extent.value_end,
+                        extent.collection_start, extent.collection_end, comment_of(extent));
+    const bool parses = root != 0 && !yaml_flow_nodes_invalid(*context.source, entry.nodes);
+    keep_trial_storage(context, entry);
+    return parses;
 }
 
 YamlNodeResult parse_flow_collection(YamlPlanContext& context, const FlowCollectionExtent& extent,

@@ -50,6 +50,13 @@ YamlNodeResult parse_tab_indented_lines(YamlPlanContext& context,
 // again. Keeps nothing when the text does not parse.
 void look_ahead_flow_value(YamlPlanContext& context, const FlowCollectionExtent& extent);
 
+// Whether the flow collection of the extent closes with nothing but a
+// comment after it on its line, passes the flow parser, tried on a node
+// list of its own with the state's template pairs, and holds nothing a
+// reader refuses; the region's nodes and the flow cache are left as they
+// are.
+bool flow_value_parses(YamlPlanContext& context, const FlowCollectionExtent& extent,
+                       std::uint32_t state);
 // Empties the flow cache, keeping the trial's storage for the next
 // look-ahead.
 void drop_flow_cache(YamlPlanContext& context);

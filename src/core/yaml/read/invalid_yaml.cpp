@@ -625,6 +625,15 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
     return check_aliases && !yaml_aliases_name_anchors(source, model, anchors);
 }
 
+bool yaml_flow_nodes_invalid(const Source& source, const YamlNodeList& nodes) {
+    for (const YamlNode& node : nodes) {
+        if (plain_scalar_refused(source, node)) {
+            return true;
+        }
+    }
+    return yaml_nodes_hold_refused_construct(source.text, nodes);
+}
+
 bool yaml_value_below_properties_invalid(const Source& source, const YamlNode& node) {
     // An alias holds no properties: "k: &a" over "  *b" is no YAML.
     return std::holds_alternative<YamlAlias>(node.payload) || plain_scalar_refused(source, node) ||

@@ -30,6 +30,10 @@ bool yaml_model_is_invalid(const Source& source, const YamlModel& model, bool ch
 // without a marker between them are no YAML.
 bool yaml_model_is_flow_mapping_records(const Source& source, const YamlModel& model);
 
+// Whether the nodes of a flow collection parsed on a list of their own,
+// its root standing in block context, hold text a reader refuses.
+bool yaml_flow_nodes_invalid(const Source& source, const YamlNodeList& nodes);
+
 // Whether a scalar or an alias that stands below a tag or an anchor alone on
 // the line above ("- !t" over " @x", "k: &a" over a key on two lines) is no
 // YAML as it stands. The parser keeps such a node as read, which hides it

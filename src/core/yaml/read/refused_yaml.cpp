@@ -257,12 +257,12 @@ bool text_holds_marker_line(std::string_view text) {
 
 // A sequence or mapping begun on an item line stands after spaces only:
 // "-\t-" and "-\tkey: x" are no YAML.
-bool item_collection_after_tab(std::string_view text, const YamlModel& model,
+bool item_collection_after_tab(std::string_view text, const YamlNodeList& nodes,
                                const YamlSequenceItem& item) {
-    if (item.value == 0 || item.value > model.nodes.size() || !item.item_line.present()) {
+    if (item.value == 0 || item.value > nodes.size() || !item.item_line.present()) {
         return false;
     }
-    const YamlNode& value = model.nodes[item.value - 1];
+    const YamlNode& value = nodes[item.value - 1];
     const std::optional<std::uint64_t> column = yaml_block_collection_column(value);
     if (!column) {
         return false;
@@ -726,14 +726,14 @@ std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& mod
 }
 
 // Marks the nodes that stand inside a flow collection.
-std::vector<bool> nodes_in_flow(const YamlModel& model) {
-    std::vector<bool> in_flow(model.nodes.size() + 1, false);
+std::vector<bool> nodes_in_flow(const YamlNodeList& nodes) {
+    std::vector<bool> in_flow(nodes.size() + 1, false);
     const auto mark = [&in_flow](std::uint32_t index) {
         if (index < in_flow.size()) {
             in_flow[index] = true;
         }
     };
-    for (const YamlNode& node : model.nodes) {
+    for (const YamlNode& node : nodes) {
         if (const auto* sequence = yaml_flow_sequence_if(node)) {
             for (const std::uint32_t item : sequence->items) {
                 mark(item);
@@ -843,10 +843,13 @@ bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node) {
 }
 
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model) {
-    const std::string_view text = source.text;
-    const std::vector<bool> in_flow = nodes_in_flow(model);
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        const YamlNode& node = model.nodes[i];
+    return yaml_nodes_hold_refused_construct(source.text, model.nodes);
+}
+
+bool yaml_nodes_hold_refused_construct(std::string_view text, const YamlNodeList& nodes) {
+    const std::vector<bool> in_flow = nodes_in_flow(nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const YamlNode& node = nodes[i];
         const bool outermost = !in_flow[i + 1];
         if (node_properties_refused(text, node, in_flow[i + 1])) {
             return true;
@@ -866,7 +869,7 @@ bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& m
                 return true;
             }
             for (const YamlSequenceItem& item : sequence->items) {
-                if (item_collection_after_tab(text, model, item) ||
+                if (item_collection_after_tab(text, nodes, item) ||
                     trailing_properties_refused(text, item.marker.end_offset(), item.item_line)) {
                     return true;
                 }

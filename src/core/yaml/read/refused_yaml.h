@@ -33,6 +33,10 @@ namespace tovrin {
 // Every construct above but the aliases.
 bool yaml_model_holds_refused_construct(const Source& source, const YamlModel& model);
 
+// The same over a node list of its own: the nodes of a flow collection
+// parsed apart from the model, say, its root standing in block context.
+bool yaml_nodes_hold_refused_construct(std::string_view text, const YamlNodeList& nodes);
+
 // Whether a scalar node is refused as it stands, outside any flow
 // collection: its own tag or anchor, a second one before it, or its text.
 bool yaml_scalar_node_refused(std::string_view text, const YamlNode& node);

@@ -111,6 +111,28 @@ TEST(YamlInvalid, DirectiveLines) {
     expect_judged(cases);
 }
 
+// A flow value over lines after a key or item on an item's line is kept as
+// read; it is judged as a flow value anywhere else is.
+TEST(YamlInvalid, FlowValueOverLinesOnAnItemLine) {
+    const TextCase cases[] = {
+        {"t:\n- b: [a,\n]\n", false},
+        {"- - b: !t &x [a: 1, {c: d},\n  e] # c\n", false},
+        {"- ? [a,\n  b]\n", false},
+        {"t:\n- b: [a: 1: 2\n]\n", true},
+        {"- - b: [a: 1: 2\n]\n", true},
+        {"- ? [a, b: c: d,\n  e]\n", true},
+        {"- b: {a: [1: 2: 3],\n  c}\n", true},
+        {"- b: [a, \"b\"c,\n  d]\n", true},
+        // The key before the value is judged too.
+        {"- @b: [a,\n  c]\n", true},
+        // A bracket over lines after a quoted scalar is text after it.
+        {"'x' {a\n}\n---\nb\n", true},
+        {"- k: !t \"x\"[a\n  ]\n", true},
+        {"- 'k' : {a: [b,\n  ]}\n", false},
+    };
+    expect_judged(cases);
+}
+
 // Roots split by directives, each one the rest of the indented sequence
 // before it: every root is judged against the nodes of the root before it
 // only.
