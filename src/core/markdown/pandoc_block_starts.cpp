@@ -538,7 +538,10 @@ bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    if (opener.fence_char == '~' && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+    // Pandoc lets a "`" fence interrupt text only from the text's own
+    // column; indented, it opens a code span there.
+    const bool interrupts = opener.fence_char == '`' && !text.starts_with(' ');
+    if (!interrupts && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
         return true;
     }
     const std::optional<std::string_view> info = fence_info(text);

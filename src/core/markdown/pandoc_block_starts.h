@@ -151,9 +151,10 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse);
 
 // Whether, in a document pandoc reads, a fence opener is text there: its
 // info string is more than one word and no attribute list ("```a b"), or
-// a "~" fence stands right under text it cannot interrupt. Its lines are
-// then paragraph text to pandoc, where the blanks that end the opener or
-// the closer are a hard break that a tidied fence line would drop.
+// a "~" fence, or an indented "`" one, stands right under text it cannot
+// interrupt. Its lines are then paragraph text to pandoc, where the blanks
+// that end the opener or the closer are a hard break that a tidied fence
+// line would drop.
 bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
                           const FenceOpener& opener);
 
