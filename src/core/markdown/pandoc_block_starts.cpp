@@ -411,7 +411,11 @@ bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_
         }
         std::size_t column = indent_columns(line);
         if (bare != 0 && column >= bare) {
-            if (after_blank) {
+            // A marker right at that column opens an item inside the open
+            // one to pandoc, a sibling to a reader that counts one column
+            // further, as pandoc then does too.
+            if (after_blank ||
+                (column == bare && parse_list_marker(trim_unicode_white_space_start(line)))) {
                 return true;
             }
         } else {

@@ -104,6 +104,9 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
 // rewrite puts a blank after the marker and counts one column further, so
 // each such line would start one column further left in the item, or
 // leave it: a "|" would open a line block, a line would stop being code.
+// A marker line right at the column after the marker, blank lines above it
+// or not, opens an item inside that item to pandoc and a sibling item once
+// rewritten.
 bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
                                           std::size_t end);
 
