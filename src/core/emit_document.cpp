@@ -897,7 +897,7 @@ std::string_view final_line_blanks(std::string_view text) {
 // `start`, before its line break, protected so that no writer trims them: a
 // plan ends its last paragraph without them, and the writer drops blanks at
 // the end of what it is given. Output that already ends its last line in
-// blanks (text kept as read, protected) is left as it is.
+// blanks (text kept as read) keeps them, protected.
 void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_view blanks) {
     std::string& out = writer.text;
     const std::size_t at = out.size() - final_line_break(out).size();
@@ -905,8 +905,19 @@ void keep_final_hard_break(OutputWriter& writer, std::size_t start, std::string_
         return;
     }
     const char last = out[at - 1];
-    if (last == ' ' || last == '\t' || last == '\n' || last == '\r' ||
+    if (last == '\n' || last == '\r' ||
         (!writer.protected_ranges.empty() && writer.protected_ranges.back().end > at)) {
+        return;
+    }
+    // Blanks already there, unprotected, are the break written by a block
+    // that keeps its lines: protected too, or a parent that takes this
+    // output in as a nested document's would trim them.
+    if (last == ' ' || last == '\t') {
+        std::size_t from = out.find_last_not_of(" \t", at - 1) + 1;
+        if (!writer.protected_ranges.empty()) {
+            from = std::max(from, writer.protected_ranges.back().end);
+        }
+        add_protected_range(writer, ByteRange{from, at});
         return;
     }
     const bool mark_at_end = writer.end_mark == out.size();

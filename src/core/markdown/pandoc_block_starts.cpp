@@ -214,12 +214,36 @@ bool under_pandoc_dash_line_in_list(MarkdownParse& parse) {
         !(parse.after_list && is_markdown_category(above_block, MarkdownBlockCategory::Verbatim))) {
         return false;
     }
-    std::string_view last = trim_unicode_white_space_end(
+    auto& [cached_list, cached_found] = parse.last_dash_line_list;
+    if (cached_list == std::pair{above_block.start + 1, above_block.end}) {
+        return cached_found;
+    }
+    const auto dashes_only = [](std::string_view line) {
+        const std::string_view trimmed = trim_unicode_white_space(line);
+        return !trimmed.empty() && trimmed.find_first_not_of("- \t") == std::string_view::npos;
+    };
+    std::string_view rest = trim_unicode_white_space_end(
         std::string_view(parse.source.text)
             .substr(above_block.start, above_block.end - above_block.start));
-    last.remove_prefix(std::min(last.size(), last.find_last_of("\r\n") + 1));
-    const std::string_view above = trim_unicode_white_space(last);
-    return !above.empty() && above.find_first_not_of("- \t") == std::string_view::npos;
+    // The last line, or a line of the last lines with text that stands
+    // under another: the lines below it are the table's rows to pandoc,
+    // which run on into the text under the list.
+    bool found = false;
+    for (bool last = true; !rest.empty() && !found; last = false) {
+        const std::size_t cut = rest.find_last_of("\r\n");
+        const std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+        if (is_blank_line(line)) {
+            break;
+        }
+        rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(0, cut);
+        if (rest.ends_with('\r') && line.data()[-1] == '\n') {
+            rest.remove_suffix(1);
+        }
+        found = dashes_only(line) && (last || !rest.empty());
+    }
+    cached_list = {above_block.start + 1, above_block.end};
+    cached_found = found;
+    return found;
 }
 
 bool opens_pandoc_title_block(const MarkdownParse& parse, std::string_view text) {
@@ -421,7 +445,11 @@ bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_
         }
         std::size_t column = indent_columns(line);
         if (bare != 0 && column >= bare) {
-            if (after_blank) {
+            // A marker right at that column opens an item inside the open
+            // one to pandoc, a sibling to a reader that counts one column
+            // further, as pandoc then does too.
+            if (after_blank ||
+                (column == bare && parse_list_marker(trim_unicode_white_space_start(line)))) {
                 return true;
             }
         } else {
@@ -548,7 +576,10 @@ bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
     if (!parse.options.pandoc_abbreviations) {
         return false;
     }
-    if (opener.fence_char == '~' && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
+    // Pandoc lets a "`" fence interrupt text only from the text's own
+    // column; indented, it opens a code span there.
+    const bool interrupts = opener.fence_char == '`' && !text.starts_with(' ');
+    if (!interrupts && follows_pandoc_text(parse) && !under_block_tag_line(parse)) {
         return true;
     }
     const std::optional<std::string_view> info = fence_info(text);

@@ -104,6 +104,9 @@ bool list_moves_pandoc_lines(MarkdownParse& parse, std::size_t begin, std::size_
 // rewrite puts a blank after the marker and counts one column further, so
 // each such line would start one column further left in the item, or
 // leave it: a "|" would open a line block, a line would stop being code.
+// A marker line right at the column after the marker, blank lines above it
+// or not, opens an item inside that item to pandoc and a sibling item once
+// rewritten.
 bool bare_marker_item_shifts_pandoc_lines(const MarkdownParse& parse, std::size_t begin,
                                           std::size_t end);
 
@@ -151,9 +154,10 @@ std::size_t pandoc_block_tag_end(const MarkdownParse& parse);
 
 // Whether, in a document pandoc reads, a fence opener is text there: its
 // info string is more than one word and no attribute list ("```a b"), or
-// a "~" fence stands right under text it cannot interrupt. Its lines are
-// then paragraph text to pandoc, where the blanks that end the opener or
-// the closer are a hard break that a tidied fence line would drop.
+// a "~" fence, or an indented "`" one, stands right under text it cannot
+// interrupt. Its lines are then paragraph text to pandoc, where the blanks
+// that end the opener or the closer are a hard break that a tidied fence
+// line would drop.
 bool fence_is_pandoc_text(const MarkdownParse& parse, std::string_view text,
                           const FenceOpener& opener);
 

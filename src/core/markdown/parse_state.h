@@ -74,6 +74,10 @@ struct MarkdownParse {
     // the definitions, where it stopped. A later walk that reaches the same
     // start goes on from there, so each block is passed once.
     std::pair<std::size_t, std::size_t> last_definitions_walk{0, 0};
+    // The last list looked into for a pandoc table's dash line in the lines
+    // that end it: its start, plus one (0 for none), its end, and what was
+    // found.
+    std::pair<std::pair<std::size_t, std::size_t>, bool> last_dash_line_list{{0, 0}, false};
     // The last run of lines with text looked for: its first line and its
     // end (a blank line or the region's end).
     std::pair<std::size_t, std::size_t> last_text_run{1, 0};

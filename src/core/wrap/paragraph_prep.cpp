@@ -957,8 +957,11 @@ bool blanks_break_line(std::string_view text, std::size_t p, std::size_t next) {
 // after it would make an opener to pandoc takes the next word in, blank and
 // all, so that no line ends after it; so does, with `abbreviations`, a word
 // that ends in one of pandoc's abbreviations before a blank within its line,
-// which pandoc reads as a non-breaking space. False when a construct that
-// must be whole is not.
+// which pandoc reads as a non-breaking space, or that stands before a note
+// reference ("[^a]") within its line: pandoc ends a note's text at a line
+// that opens with one, and where a note ends this parser cannot always tell
+// (an empty first line, lazy lines past blank ones). False when a construct
+// that must be whole is not.
 bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbreviations,
                std::vector<WrapWord>& words) {
     const bool plain_widths = make_words && widths_are_lengths(text);
@@ -988,13 +991,14 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbr
                 break;
             }
             const bool loose_run = walk != nullptr && walk->ends_with_loose_run(start, p);
-            if (!loose_run &&
-                !(abbreviations && ends_with_pandoc_abbreviation(text.substr(start, p - start)))) {
-                break;
-            }
             std::size_t next = p;
             while (next < text.size() && is_ascii_whitespace(text[next])) {
                 ++next;
+            }
+            if (!loose_run &&
+                !(abbreviations && (ends_with_pandoc_abbreviation(text.substr(start, p - start)) ||
+                                    text.substr(next).starts_with("[^")))) {
+                break;
             }
             if (next == text.size() || (!loose_run && blanks_break_line(text, p, next))) {
                 break;
