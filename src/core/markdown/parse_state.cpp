@@ -69,6 +69,12 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
 }
 
+bool directly_under_lazy_text(const MarkdownParse& parse) {
+    return directly_after_list_or_quote(parse) ||
+           (parse.lazy_text_end && directly_after_block(parse) && !parse.document.blocks.empty() &&
+            parse.document.blocks.back().end == *parse.lazy_text_end);
+}
+
 bool directly_under_note_text(const MarkdownParse& parse) {
     return parse.note_text_end && directly_after_block(parse) && !parse.document.blocks.empty() &&
            parse.document.blocks.back().end == *parse.note_text_end;
