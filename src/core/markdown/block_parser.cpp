@@ -1182,7 +1182,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // item there starts a list of its own, as it could not under a
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
-    const bool under_note = directly_under_note_text(parse);
+    const bool under_note = directly_under_note_text(parse) || directly_under_list_note_text(parse);
     const bool lazy = directly_under_lazy_text(parse);
     if (directly_after_list_or_quote(parse) || under_note ||
         directly_under_lazy_code_of_quote(parse)) {

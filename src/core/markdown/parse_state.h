@@ -117,6 +117,10 @@ bool directly_after_list_or_quote(const MarkdownParse& parse);
 // MarkdownParse::lazy_text_end).
 bool directly_under_lazy_text(const MarkdownParse& parse);
 
+// Whether the current line stands directly under a list whose last lines
+// are a footnote definition's text: it goes on lazily with that text.
+bool directly_under_list_note_text(const MarkdownParse& parse);
+
 // Whether the current line stands directly under a footnote definition, or
 // under a block that CommonMark reads as part of it or as lazily going on
 // with its text (see MarkdownParse::note_text_end).
