@@ -980,9 +980,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 item_as_read = item_as_read || (lazy_end && lazy_as_read);
                 // The line that ends the lazy lines may stand in the item
                 // after all, where a TAB takes it to the item's text column
-                // or it is a fence that spaces take there ("\t~~~" or
-                // "    ~~~" under a "* " item opens code there): taken in,
-                // the list written as read.
+                // or it is a fence or a quote that spaces take there
+                // ("\t~~~" or "    ~~~" under a "* " item opens code there):
+                // taken in, the list written as read.
                 if ((open_text || item_text) && !lazy_end && top.has_content) {
                     std::size_t k = i;
                     while (k < limit && !is_blank_line(block_line_text(source, k)) &&
@@ -993,7 +993,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                     const std::string_view blanks = stop.line.substr(0, stop.bytes());
                     if (k > i && k < limit && stop.columns() >= top_column &&
                         (blanks.find('\t') != std::string_view::npos ||
-                         fence_opener(stop.line.substr(stop.bytes())))) {
+                         fence_opener(stop.line.substr(stop.bytes())) ||
+                         starts_with(stop.line.substr(stop.bytes()), ">"))) {
                         lazy_end = k;
                         item_as_read = true;
                     }
