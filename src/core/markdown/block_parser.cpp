@@ -1027,8 +1027,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         // A row that opens another block is a row to pandoc and the start of
         // that block to cmark-gfm: the table is written as read, so that
         // neither reading changes.
-        // Right under a list or quote, whose text it may continue as lazy
-        // lines, it is no table to cmark-gfm: written as read too.
+        // Right under a list or quote, or under lazy text of theirs, whose
+        // text it may continue as lazy lines, it is no table to cmark-gfm:
+        // written as read too.
         // A delimiter row four columns in or more is text to cmark-gfm: no
         // table, written as read. So is one right under text pandoc goes on
         // with: a table cannot interrupt a paragraph there, and its padded
@@ -1038,11 +1039,11 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const std::size_t end = pipe_table_end(source, line, limit);
         const bool indented_after_list = parse.options.pandoc_abbreviations && parse.after_list &&
                                          trim_unicode_white_space_start(text).size() != text.size();
-        result = push_planned(
-            parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
-            !pipe_table_row_opens_block(source, line, end) &&
-                !directly_after_list_or_quote(parse) && !follows_pandoc_text(parse) &&
-                !is_indented_code_line(parse_line_text(parse, line + 1)) && !indented_after_list);
+        result = push_planned(parse, MarkdownBlockCategory::PipeTable, PlanType::PipeTable, end,
+                              !pipe_table_row_opens_block(source, line, end) &&
+                                  !directly_under_lazy_text(parse) && !follows_pandoc_text(parse) &&
+                                  !is_indented_code_line(parse_line_text(parse, line + 1)) &&
+                                  !indented_after_list);
         return done();
     }
     // A pandoc line block whose lines go on over lines that open with a
@@ -1186,7 +1187,8 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     // item there starts a list of its own, as it could not under a
     // paragraph at the line's own level. So does lazy text of a footnote
     // to CommonMark.
-    const bool under_note = directly_under_note_text(parse);
+    const bool under_note = directly_under_note_text(parse) || directly_under_list_note_text(parse);
+    const bool lazy = directly_under_lazy_text(parse);
     if (directly_after_list_or_quote(parse) || under_note ||
         directly_under_lazy_code_of_quote(parse)) {
         for (std::size_t g = line + 1; g < end_line; ++g) {
@@ -1245,6 +1247,9 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                          !emphasis_run_in_pandoc_continued_text(parse, line, end_line));
     if (!result && under_note) {
         parse.note_text_end = parse.document.blocks.back().end;
+    }
+    if (!result && lazy) {
+        parse.lazy_text_end = parse.document.blocks.back().end;
     }
     return done();
 }

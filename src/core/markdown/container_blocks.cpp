@@ -342,6 +342,22 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
 
 // Whether an item line opens a paragraph with its text (not a block, not an
 // empty item), which the lines below may continue.
+// Whether an item line's text opens a block quote whose text a lazy line
+// below may continue ("- > a" over "b").
+bool opens_item_quote(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
+    if (!starts_with(text, ">")) {
+        return false;
+    }
+    while (starts_with(text, ">")) {
+        text = trim_unicode_white_space(text.substr(1));
+    }
+    return continues_item_text(text);
+}
+
 bool opens_item_text(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column >= line.size()) {
         return false;
@@ -355,19 +371,35 @@ bool opens_item_text(std::string_view line, const ListItem& item) {
            !is_template_tag_text(text);
 }
 
+// Whether a line not blank goes on lazily with an item's text to CommonMark.
+// A line that is only a template tag does too, but a rewrite would join it
+// to the text: it sets `as_read`, so that the list is written as read.
+bool lazy_text_line(std::string_view line, bool& as_read) {
+    if (continues_item_text(line)) {
+        return true;
+    }
+    const std::string_view text = trim_unicode_white_space(line);
+    if (!is_template_tag_text(text) || continuation_starts_block(text)) {
+        return false;
+    }
+    as_read = true;
+    return true;
+}
+
 // The end of the lazy lines that start at `at`: lines that continue the
 // paragraph of the item above without reaching its column. They belong to
 // the item when they run to a blank line, the region's end or an item line;
 // before any other line (an underline, a table row, a block) they are left
 // out of the list, as that line may make something else of them.
-std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, std::size_t limit) {
+std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, std::size_t limit,
+                                        bool& as_read) {
     std::size_t i = at;
     while (i < limit) {
         const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line) || is_item_line(line)) {
             return i;
         }
-        if (!continues_item_text(line)) {
+        if (!lazy_text_line(line, as_read)) {
             return std::nullopt;
         }
         ++i;
@@ -845,6 +877,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // Whether the line before holds text of a paragraph that opens on a
     // top-level item's line, which a lazy line may continue.
     bool open_text = opens_item_text(block_line_text(source, a), item);
+    // Whether the line before holds text of any paragraph in an item, also
+    // one after a blank line, which a lazy line may continue too.
+    bool item_text = open_text;
+    // Whether the line before is an item line whose text is a quote's text.
+    bool quote_text = opens_item_quote(block_line_text(source, a), item);
     // Whether the line before is an item line whose text leaves no
     // paragraph open: a line under it left of the item's text is then no
     // lazy line and ends the list.
@@ -852,12 +889,15 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     if (const auto fence = item_text_fence(block_line_text(source, a), item)) {
         i = skip_code(a, item.content_column, *fence);
         open_text = false;
+        item_text = false;
     } else {
         ++i;
     }
     std::size_t end = limit;
     bool ends_left_of_item = false;
-    bool tab_reaches_item = false;
+    // Whether the walk took in a line whose place in the list this walk
+    // cannot reproduce in a rewrite: the list is then written as read.
+    bool item_as_read = false;
     while (i < limit) {
         const LineIndent indent = line_indent(source, i);
         const std::string_view line = indent.line;
@@ -881,18 +921,22 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             const bool pandoc_only_under_text =
                 open_text && starts_with_pandoc_only_marker(trim_unicode_white_space(line));
             open_text = pandoc_only_under_text || (top_level && opens_item_text(line, item));
+            item_text = pandoc_only_under_text || opens_item_text(line, item);
+            quote_text = opens_item_quote(line, item);
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
             empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item, item_empty);
             if (const auto fence = item_text_fence(line, item)) {
                 i = skip_code(i, item.content_column, *fence);
                 open_text = false;
+                item_text = false;
             } else {
                 ++i;
             }
             continue;
         }
         const bool textless_above = std::exchange(under_textless_item, false);
+        const bool under_quote_text = std::exchange(quote_text, false);
         if (!indent.blank()) {
             const std::size_t r = indent.bytes();
             // Left of an empty nested item's text, a line at the text of the
@@ -907,7 +951,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             const bool tab_in_item = r <= base_indent &&
                                      line.substr(0, r).find('\t') != std::string_view::npos &&
                                      (in_top_item || (empty_column > 0 && columns >= empty_column));
-            tab_reaches_item = tab_reaches_item || tab_in_item;
+            item_as_read = item_as_read || tab_in_item;
             if (textless_above && r < top.content_column && !tab_in_item) {
                 end = i;
                 break;
@@ -929,23 +973,35 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             if ((r <= base_indent && !tab_in_item) || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
                 // (lazy lines), up to a blank line or the next item.
+                bool lazy_as_read = false;
                 std::optional<std::size_t> lazy_end =
-                    open_text ? lazy_run_end(source, i, limit) : std::nullopt;
+                    open_text ? lazy_run_end(source, i, limit, lazy_as_read) : std::nullopt;
+                // Lazy lines of a quote that opens on an item's line stand in
+                // that quote: taken in, the list written as read.
+                if (!open_text && under_quote_text) {
+                    lazy_end = lazy_run_end(source, i, limit, lazy_as_read);
+                    lazy_as_read = true;
+                }
+                item_as_read = item_as_read || (lazy_end && lazy_as_read);
                 // The line that ends the lazy lines may stand in the item
                 // after all, where a TAB takes it to the item's text column
-                // ("\t~~~" opens code there): taken in, the list written as
-                // read.
-                if (open_text && !lazy_end && top.has_content) {
+                // or it is a fence or a quote that spaces take there
+                // ("\t~~~" or "    ~~~" under a "* " item opens code there):
+                // taken in, the list written as read.
+                if ((open_text || item_text) && !lazy_end && top.has_content) {
                     std::size_t k = i;
-                    while (k < limit && continues_item_text(block_line_text(source, k))) {
+                    while (k < limit && !is_blank_line(block_line_text(source, k)) &&
+                           lazy_text_line(block_line_text(source, k), lazy_as_read)) {
                         ++k;
                     }
                     const LineIndent stop = line_indent(source, std::min(k, limit - 1));
-                    if (k > i && k < limit &&
-                        stop.line.substr(0, stop.bytes()).find('\t') != std::string_view::npos &&
-                        stop.columns() >= top_column) {
+                    const std::string_view blanks = stop.line.substr(0, stop.bytes());
+                    if (k > i && k < limit && stop.columns() >= top_column &&
+                        (blanks.find('\t') != std::string_view::npos ||
+                         fence_opener(stop.line.substr(stop.bytes())) ||
+                         starts_with(stop.line.substr(stop.bytes()), ">"))) {
                         lazy_end = k;
-                        tab_reaches_item = true;
+                        item_as_read = true;
                     }
                 }
                 if (!lazy_end) {
@@ -967,6 +1023,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             item_empty = false;
             top_empty = false;
             open_text = (open_text || opens_empty_item) && continues_item_text(line);
+            item_text = continues_item_text(line) &&
+                        (item_text || !item.has_content || r < item.content_column + 4);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.
@@ -977,12 +1035,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             if (fence) {
                 i = skip_code(i, in_item ? item.content_column : r, *fence);
                 open_text = false;
+                item_text = false;
             } else {
                 ++i;
             }
             continue;
         }
         open_text = false;
+        item_text = false;
         const std::size_t next = next_nonblank(source, i, limit);
         if (next == limit) {
             // Trailing blank lines at the region's end belong to the list.
@@ -1031,7 +1091,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         i = next;
     }
-    return ContainerExtent{end, !code_left_open && !ends_left_of_item && !tab_reaches_item &&
+    return ContainerExtent{end, !code_left_open && !ends_left_of_item && !item_as_read &&
                                     list_can_plan(source, a, end)};
 }
 

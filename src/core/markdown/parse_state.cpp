@@ -2,6 +2,8 @@
 
 #include "core/internal_error.h"
 #include "core/lines.h"
+#include "core/unicode.h"
+#include "core/wrap/block_start.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +69,37 @@ bool directly_after_list_or_quote(const MarkdownParse& parse) {
     const auto category =
         static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category);
     return category == MarkdownBlockCategory::List || category == MarkdownBlockCategory::BlockQuote;
+}
+
+bool directly_under_lazy_text(const MarkdownParse& parse) {
+    return directly_after_list_or_quote(parse) ||
+           (parse.lazy_text_end && directly_after_block(parse) && !parse.document.blocks.empty() &&
+            parse.document.blocks.back().end == *parse.lazy_text_end);
+}
+
+bool directly_under_list_note_text(const MarkdownParse& parse) {
+    if (!directly_after_list_or_quote(parse) ||
+        static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
+            MarkdownBlockCategory::List) {
+        return false;
+    }
+    // Back over the list's last lines up to a blank one: a definition line
+    // there leaves the note's text open. The list was parsed over these
+    // lines, so the walk adds no more than its own length.
+    const std::uint64_t list_start = parse.document.blocks.back().start;
+    for (std::size_t k = parse.line; k > parse.first_line; --k) {
+        if (parse_line_start(parse, k - 1) < list_start) {
+            return false;
+        }
+        const std::string_view text = trim_unicode_white_space(parse_line_text(parse, k - 1));
+        if (text.empty()) {
+            return false;
+        }
+        if (is_footnote_definition(text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool directly_under_note_text(const MarkdownParse& parse) {

@@ -64,6 +64,10 @@ struct MarkdownParse {
     // indented lines right under such text or after blank lines): text
     // right under that block may go on with a paragraph of the note.
     std::optional<std::uint64_t> note_text_end{};
+    // The end of the last paragraph that stands right under a list or a
+    // quote, or right under such a paragraph: its lines go on lazily with
+    // the text in the list or quote, where no delimiter row heads a table.
+    std::optional<std::uint64_t> lazy_text_end{};
     // In a document pandoc reads, per list marker line once a list has been
     // walked over it: 0, or one more than the end of the walk shifted left
     // by one with whether the lines after it to that end hold a line that a
@@ -111,6 +115,15 @@ bool directly_after_block(const MarkdownParse& parse);
 
 // Whether the current line stands directly under a list or a block quote.
 bool directly_after_list_or_quote(const MarkdownParse& parse);
+
+// Whether the current line stands directly under a list or a block quote,
+// or under a paragraph that goes on lazily with their text (see
+// MarkdownParse::lazy_text_end).
+bool directly_under_lazy_text(const MarkdownParse& parse);
+
+// Whether the current line stands directly under a list whose last lines
+// are a footnote definition's text: it goes on lazily with that text.
+bool directly_under_list_note_text(const MarkdownParse& parse);
 
 // Whether the current line stands directly under a footnote definition, or
 // under a block that CommonMark reads as part of it or as lazily going on
