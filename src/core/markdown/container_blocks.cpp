@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +112,15 @@ struct ListItem {
     std::size_t content_column = 0;
     bool has_content = false;
     std::optional<TaskCheckboxSpan> checkbox;
+};
+
+// An item line met by the list's extent walk, its item parsed there once
+// and carried to the can-plan walk, which asks about the same lines.
+// Whether its text opens a paragraph is kept when the extent walk asked.
+struct ItemLineRecord {
+    std::size_t line = 0;
+    ListItem item;
+    std::optional<bool> opens_text;
 };
 
 ListItem list_item_at(std::string_view line) {
@@ -475,11 +485,31 @@ bool is_wide_quote_line(std::string_view line) {
            !is_ascii_whitespace(line[text]) && line[text] != '>';
 }
 
-bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
+// The walk meets the item lines of `records` (in line order, the first at
+// line a) again: their items are taken from there, not parsed again.
+bool list_can_plan(const Source& source, std::size_t a, std::size_t end,
+                   std::span<const ItemLineRecord> records) {
     const std::string_view first = block_line_text(source, a);
     const std::size_t base_indent = indentation(first);
     const std::size_t code_indent = base_indent + 4;
-    ListItem item = list_item_at(first);
+    std::size_t next_record = 0;
+    // The record of item line i, if the extent walk met it.
+    const auto record_at = [&](std::size_t i) -> const ItemLineRecord* {
+        while (next_record < records.size() && records[next_record].line < i) {
+            ++next_record;
+        }
+        return next_record < records.size() && records[next_record].line == i
+                   ? &records[next_record]
+                   : nullptr;
+    };
+    const auto opens_text = [](std::string_view line, const ItemLineRecord& record) {
+        return record.opens_text ? *record.opens_text : opens_item_text(line, record.item);
+    };
+    const ItemLineRecord* first_record = record_at(a);
+    if (first_record == nullptr) {
+        internal_error("list walked without its first item line");
+    }
+    ListItem item = first_record->item;
     const std::size_t list_start = source.lines[a].start;
     std::optional<SpanCursor> spans;
     const auto inside_span = [&](std::uint64_t position) {
@@ -503,7 +533,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // Whether the line before is text of the item's paragraph, which a line
     // left of the item's text continues (a lazy line) even four spaces in:
     // indented code cannot interrupt a paragraph.
-    bool paragraph_open = opens_item_text(first, item);
+    bool paragraph_open = opens_text(first, *first_record);
     for (std::size_t i = a + 1; i < end; ++i) {
         const LineIndent indent = line_indent(source, i);
         const std::string_view line = indent.line;
@@ -526,13 +556,19 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
                 return false;
             }
         }
-        if (is_item_line(line)) {
+        const ItemLineRecord* record = record_at(i);
+        if (record != nullptr || is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
                 return false;
             }
-            item = list_item_at(line);
+            if (record != nullptr) {
+                item = record->item;
+                paragraph_open = opens_text(line, *record);
+            } else {
+                item = list_item_at(line);
+                paragraph_open = opens_item_text(line, item);
+            }
             nested_indent = kNoNestedBlock;
-            paragraph_open = opens_item_text(line, item);
             continue;
         }
         if (is_blockquote_marker(line)) {
@@ -807,6 +843,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     check_block_start(source, a, 1, limit, "list");
     const std::size_t base_indent = indentation(block_line_text(source, a));
     ListItem item = list_item_at(block_line_text(source, a));
+    // The item lines met, carried to the can-plan walk.
+    std::vector<ItemLineRecord> records;
     // Code fenced in an item is skipped whole: its blank lines and the
     // marker-like lines after them are code, not the list's end. Code that
     // only the item's end closes goes on to the next line that the list is
@@ -845,6 +883,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // Whether the line before holds text of a paragraph that opens on a
     // top-level item's line, which a lazy line may continue.
     bool open_text = opens_item_text(block_line_text(source, a), item);
+    records.push_back(ItemLineRecord{a, item, open_text});
     // Whether the line before is an item line whose text leaves no
     // paragraph open: a line under it left of the item's text is then no
     // lazy line and ends the list.
@@ -880,7 +919,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // the list planner judges on its own.
             const bool pandoc_only_under_text =
                 open_text && starts_with_pandoc_only_marker(trim_unicode_white_space(line));
-            open_text = pandoc_only_under_text || (top_level && opens_item_text(line, item));
+            ItemLineRecord& record = records.emplace_back(ItemLineRecord{i, item, std::nullopt});
+            if (!pandoc_only_under_text && top_level) {
+                record.opens_text = opens_item_text(line, item);
+            }
+            open_text = pandoc_only_under_text || (top_level && record.opens_text.value_or(false));
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
             empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item, item_empty);
@@ -1032,7 +1075,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         i = next;
     }
     return ContainerExtent{end, !code_left_open && !ends_left_of_item && !tab_reaches_item &&
-                                    list_can_plan(source, a, end)};
+                                    list_can_plan(source, a, end, records)};
 }
 
 } // namespace tovrin
