@@ -125,11 +125,11 @@ struct ItemLineRecord {
 
 ListItem list_item_at(std::string_view line) {
     ListItem item;
-    if (const auto content = list_item_content(line)) {
-        item.content_column = *content;
+    if (const std::optional<ListItemLayout> layout = list_item_layout(line)) {
+        item.content_column = layout->content;
         item.has_content = true;
+        item.checkbox = layout->checkbox;
     }
-    item.checkbox = task_checkbox_span(line);
     return item;
 }
 
