@@ -153,9 +153,10 @@ std::size_t reader_content_column(std::string_view line, const ListItem& item) {
 // stopping every four columns). Markdown readers take such an item as one
 // that starts with indented code; writing the marker with one space would
 // turn that code into a paragraph, so the list is kept as read.
-bool item_starts_with_indented_code(std::string_view line) {
-    const std::size_t start = indentation(line);
-    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
+// `start` is the line's indentation and `marker` the length of the marker
+// after it.
+bool item_starts_with_indented_code(std::string_view line, std::size_t start,
+                                    std::optional<std::uint64_t> marker) {
     if (!marker) {
         return false;
     }
@@ -179,9 +180,9 @@ bool item_starts_with_indented_code(std::string_view line) {
 // the white space after it ("1. ", "a) "): written without its trailing
 // blanks the line is no longer an item, and the text below it would be read
 // differently the next time.
-bool empty_item_needs_trailing_blank(std::string_view line) {
-    const std::string_view text = line.substr(indentation(line));
-    const std::optional<std::uint64_t> marker = parse_list_marker(text);
+// `text` is the line past its indentation and `marker` the length of the
+// marker it starts with.
+bool empty_item_needs_trailing_blank(std::string_view text, std::optional<std::uint64_t> marker) {
     return marker && is_blank_line(text.substr(*marker)) &&
            !parse_list_marker(text.substr(0, *marker));
 }
@@ -189,10 +190,15 @@ bool empty_item_needs_trailing_blank(std::string_view line) {
 // An item line that the list cannot be rewritten around. An example list
 // ("(@)" items, numbered by pandoc across the document) is kept as read, and
 // a bare ordered marker ("1." alone) is no marker to the planner.
+// The marker is read once for all of these: an example marker is a list
+// marker too.
 bool item_line_blocks_planning(std::string_view line) {
-    return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line) ||
-           starts_with_example_marker(line.substr(indentation(line))) ||
-           is_bare_ordered_marker_line(line);
+    const std::size_t start = indentation(line);
+    const std::string_view text = line.substr(start);
+    const std::optional<std::uint64_t> marker = parse_list_marker(text);
+    return item_starts_with_indented_code(line, start, marker) ||
+           empty_item_needs_trailing_blank(text, marker) ||
+           (marker && starts_with_example_marker(text)) || is_bare_ordered_marker_line(line);
 }
 
 // A list item line, an empty ordered item ("2." alone) included.
