@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,13 +114,22 @@ struct ListItem {
     std::optional<TaskCheckboxSpan> checkbox;
 };
 
+// An item line met by the list's extent walk, its item parsed there once
+// and carried to the can-plan walk, which asks about the same lines.
+// Whether its text opens a paragraph is kept when the extent walk asked.
+struct ItemLineRecord {
+    std::size_t line = 0;
+    ListItem item;
+    std::optional<bool> opens_text;
+};
+
 ListItem list_item_at(std::string_view line) {
     ListItem item;
-    if (const auto content = list_item_content(line)) {
-        item.content_column = *content;
+    if (const std::optional<ListItemLayout> layout = list_item_layout(line)) {
+        item.content_column = layout->content;
         item.has_content = true;
+        item.checkbox = layout->checkbox;
     }
-    item.checkbox = task_checkbox_span(line);
     return item;
 }
 
@@ -143,9 +153,10 @@ std::size_t reader_content_column(std::string_view line, const ListItem& item) {
 // stopping every four columns). Markdown readers take such an item as one
 // that starts with indented code; writing the marker with one space would
 // turn that code into a paragraph, so the list is kept as read.
-bool item_starts_with_indented_code(std::string_view line) {
-    const std::size_t start = indentation(line);
-    const std::optional<std::uint64_t> marker = parse_list_marker(line.substr(start));
+// `start` is the line's indentation and `marker` the length of the marker
+// after it.
+bool item_starts_with_indented_code(std::string_view line, std::size_t start,
+                                    std::optional<std::uint64_t> marker) {
     if (!marker) {
         return false;
     }
@@ -169,9 +180,9 @@ bool item_starts_with_indented_code(std::string_view line) {
 // the white space after it ("1. ", "a) "): written without its trailing
 // blanks the line is no longer an item, and the text below it would be read
 // differently the next time.
-bool empty_item_needs_trailing_blank(std::string_view line) {
-    const std::string_view text = line.substr(indentation(line));
-    const std::optional<std::uint64_t> marker = parse_list_marker(text);
+// `text` is the line past its indentation and `marker` the length of the
+// marker it starts with.
+bool empty_item_needs_trailing_blank(std::string_view text, std::optional<std::uint64_t> marker) {
     return marker && is_blank_line(text.substr(*marker)) &&
            !parse_list_marker(text.substr(0, *marker));
 }
@@ -179,10 +190,15 @@ bool empty_item_needs_trailing_blank(std::string_view line) {
 // An item line that the list cannot be rewritten around. An example list
 // ("(@)" items, numbered by pandoc across the document) is kept as read, and
 // a bare ordered marker ("1." alone) is no marker to the planner.
+// The marker is read once for all of these: an example marker is a list
+// marker too.
 bool item_line_blocks_planning(std::string_view line) {
-    return item_starts_with_indented_code(line) || empty_item_needs_trailing_blank(line) ||
-           starts_with_example_marker(line.substr(indentation(line))) ||
-           is_bare_ordered_marker_line(line);
+    const std::size_t start = indentation(line);
+    const std::string_view text = line.substr(start);
+    const std::optional<std::uint64_t> marker = parse_list_marker(text);
+    return item_starts_with_indented_code(line, start, marker) ||
+           empty_item_needs_trailing_blank(text, marker) ||
+           (marker && starts_with_example_marker(text)) || is_bare_ordered_marker_line(line);
 }
 
 // A list item line, an empty ordered item ("2." alone) included.
@@ -507,11 +523,31 @@ bool is_wide_quote_line(std::string_view line) {
            !is_ascii_whitespace(line[text]) && line[text] != '>';
 }
 
-bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
+// The walk meets the item lines of `records` (in line order, the first at
+// line a) again: their items are taken from there, not parsed again.
+bool list_can_plan(const Source& source, std::size_t a, std::size_t end,
+                   std::span<const ItemLineRecord> records) {
     const std::string_view first = block_line_text(source, a);
     const std::size_t base_indent = indentation(first);
     const std::size_t code_indent = base_indent + 4;
-    ListItem item = list_item_at(first);
+    std::size_t next_record = 0;
+    // The record of item line i, if the extent walk met it.
+    const auto record_at = [&](std::size_t i) -> const ItemLineRecord* {
+        while (next_record < records.size() && records[next_record].line < i) {
+            ++next_record;
+        }
+        return next_record < records.size() && records[next_record].line == i
+                   ? &records[next_record]
+                   : nullptr;
+    };
+    const auto opens_text = [](std::string_view line, const ItemLineRecord& record) {
+        return record.opens_text ? *record.opens_text : opens_item_text(line, record.item);
+    };
+    const ItemLineRecord* first_record = record_at(a);
+    if (first_record == nullptr) {
+        internal_error("list walked without its first item line");
+    }
+    ListItem item = first_record->item;
     const std::size_t list_start = source.lines[a].start;
     std::optional<SpanCursor> spans;
     const auto inside_span = [&](std::uint64_t position) {
@@ -535,7 +571,7 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
     // Whether the line before is text of the item's paragraph, which a line
     // left of the item's text continues (a lazy line) even four spaces in:
     // indented code cannot interrupt a paragraph.
-    bool paragraph_open = opens_item_text(first, item);
+    bool paragraph_open = opens_text(first, *first_record);
     for (std::size_t i = a + 1; i < end; ++i) {
         const LineIndent indent = line_indent(source, i);
         const std::string_view line = indent.line;
@@ -558,13 +594,19 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end) {
                 return false;
             }
         }
-        if (is_item_line(line)) {
+        const ItemLineRecord* record = record_at(i);
+        if (record != nullptr || is_item_line(line)) {
             if (item_line_blocks_planning(line)) {
                 return false;
             }
-            item = list_item_at(line);
+            if (record != nullptr) {
+                item = record->item;
+                paragraph_open = opens_text(line, *record);
+            } else {
+                item = list_item_at(line);
+                paragraph_open = opens_item_text(line, item);
+            }
             nested_indent = kNoNestedBlock;
-            paragraph_open = opens_item_text(line, item);
             continue;
         }
         if (is_blockquote_marker(line)) {
@@ -839,6 +881,8 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     check_block_start(source, a, 1, limit, "list");
     const std::size_t base_indent = indentation(block_line_text(source, a));
     ListItem item = list_item_at(block_line_text(source, a));
+    // The item lines met, carried to the can-plan walk.
+    std::vector<ItemLineRecord> records;
     // Code fenced in an item is skipped whole: its blank lines and the
     // marker-like lines after them are code, not the list's end. Code that
     // only the item's end closes goes on to the next line that the list is
@@ -882,6 +926,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     bool item_text = open_text;
     // Whether the line before is an item line whose text is a quote's text.
     bool quote_text = opens_item_quote(block_line_text(source, a), item);
+    records.push_back(ItemLineRecord{a, item, open_text});
     // Whether the line before is an item line whose text leaves no
     // paragraph open: a line under it left of the item's text is then no
     // lazy line and ends the list.
@@ -920,8 +965,12 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // the list planner judges on its own.
             const bool pandoc_only_under_text =
                 open_text && starts_with_pandoc_only_marker(trim_unicode_white_space(line));
-            open_text = pandoc_only_under_text || (top_level && opens_item_text(line, item));
-            item_text = pandoc_only_under_text || opens_item_text(line, item);
+            ItemLineRecord& record = records.emplace_back(ItemLineRecord{i, item, std::nullopt});
+            if (!pandoc_only_under_text) {
+                record.opens_text = opens_item_text(line, item);
+            }
+            open_text = pandoc_only_under_text || (top_level && *record.opens_text);
+            item_text = pandoc_only_under_text || *record.opens_text;
             quote_text = opens_item_quote(line, item);
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
@@ -1092,7 +1141,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         i = next;
     }
     return ContainerExtent{end, !code_left_open && !ends_left_of_item && !item_as_read &&
-                                    list_can_plan(source, a, end)};
+                                    list_can_plan(source, a, end, records)};
 }
 
 } // namespace tovrin

@@ -375,36 +375,41 @@ bool is_footnote_definition(std::string_view line) {
            colon != std::string_view::npos && colon > 2;
 }
 
-std::optional<std::size_t> list_item_content(std::string_view line) {
+std::optional<ListItemLayout> list_item_layout(std::string_view line) {
     const std::string_view text = trim_unicode_white_space_start(line);
     const std::optional<std::uint64_t> marker = parse_list_marker(text);
     if (!marker) {
         return std::nullopt;
     }
+    const std::size_t marker_end = line.size() - text.size() + *marker;
     std::string_view after = trim_unicode_white_space_start(text.substr(*marker));
     if (after.empty()) {
         // An item that starts with a blank line has its content one column
         // after the marker, however many blanks end the line: the writer
         // drops them, and the next run must read the same item.
-        return line.size() - text.size() + *marker + 1;
+        return ListItemLayout{marker_end + 1, std::nullopt};
     }
+    ListItemLayout layout;
     if (starts_with_checkbox(after)) {
+        layout.checkbox = TaskCheckboxSpan{marker_end + 5, marker_end + 9};
         after = trim_unicode_white_space_start(after.substr(3));
     }
-    return line.size() - after.size();
+    layout.content = line.size() - after.size();
+    return layout;
+}
+
+std::optional<std::size_t> list_item_content(std::string_view line) {
+    if (const std::optional<ListItemLayout> layout = list_item_layout(line)) {
+        return layout->content;
+    }
+    return std::nullopt;
 }
 
 std::optional<TaskCheckboxSpan> task_checkbox_span(std::string_view line) {
-    const std::string_view text = trim_unicode_white_space_start(line);
-    const std::optional<std::uint64_t> marker = parse_list_marker(text);
-    if (!marker) {
-        return std::nullopt;
+    if (const std::optional<ListItemLayout> layout = list_item_layout(line)) {
+        return layout->checkbox;
     }
-    if (!starts_with_checkbox(trim_unicode_white_space_start(text.substr(*marker)))) {
-        return std::nullopt;
-    }
-    const std::size_t m = line.size() - text.size() + *marker;
-    return TaskCheckboxSpan{m + 5, m + 9};
+    return std::nullopt;
 }
 
 std::optional<std::string> html_block_tag(std::string_view line) {

@@ -130,6 +130,14 @@ struct TaskCheckboxSpan {
 // following line still continues the item's text.
 std::optional<TaskCheckboxSpan> task_checkbox_span(std::string_view line);
 
+// Both of the above from one reading of the marker, for walks that ask both
+// of every item line.
+struct ListItemLayout {
+    std::size_t content = 0; // list_item_content
+    std::optional<TaskCheckboxSpan> checkbox;
+};
+std::optional<ListItemLayout> list_item_layout(std::string_view line);
+
 // The tag name, as written, of a line that opens an HTML block: an opening
 // tag whose ">" is on the line, not self-closing, whose end tag is not on the
 // same line.

@@ -472,39 +472,51 @@ bool push_line_checked(LineFiller& filler, std::span<const FillWord> words, std:
     std::vector<TextFragment>& fragments = *filler.fragments;
     const std::uint64_t first = fragments.size();
     const char* text_begin = filler.text.data();
+    // The line's last fragment while it is a span, held here until a word
+    // that does not go on with it: words one space apart in the text grow
+    // it without a fragment rewritten for every word.
+    std::optional<Span> run;
+    const auto close_run = [&] {
+        if (run) {
+            fragments.push_back(TextFragment::from_span(*run));
+            run.reset();
+        }
+    };
+    // Whether a span that starts at `start` goes on with the run after one
+    // space of the text.
+    const auto extends_run = [&](std::size_t start) {
+        return run && start == run->end_offset() + 1 && filler.text[run->end_offset()] == ' ';
+    };
     for (const FillWord& word : words) {
         const std::string_view slice = word.text();
         if (!slice.empty() && slice_of(filler.text, slice)) {
             // A slice of the prepared text, as almost every word is: its
-            // span, as text_fragment_of would make it, without a fragment
-            // made only to be merged into the one before.
+            // span, as text_fragment_of would make it.
             const auto start = static_cast<std::size_t>(slice.data() - text_begin);
             const std::size_t end = start + slice.size();
-            if (fragments.size() > first && !fragments.back().is_owned()) {
-                const Span previous = fragments.back().span();
-                const std::size_t gap = previous.end_offset();
-                if (start == gap + 1 && filler.text[gap] == ' ') {
-                    fragments.back() =
-                        TextFragment::from_span(new_span(previous.begin_offset(), end));
-                    continue;
-                }
+            if (extends_run(start)) {
+                run = new_span(run->begin_offset(), end);
+            } else {
+                close_run();
+                run = new_span(start, end);
             }
-            fragments.push_back(TextFragment::from_span(new_span(start, end)));
             continue;
         }
         TextFragment fragment = text_fragment_of(filler.text, slice);
-        if (fragments.size() > first && !fragment.is_owned() && !fragments.back().is_owned()) {
-            const Span previous = fragments.back().span();
-            const Span next = fragment.span();
-            const std::size_t gap = previous.end_offset();
-            if (next.begin_offset() == gap + 1 && filler.text[gap] == ' ') {
-                fragments.back() =
-                    TextFragment::from_span(new_span(previous.begin_offset(), next.end_offset()));
-                continue;
-            }
+        if (fragment.is_owned()) {
+            close_run();
+            fragments.push_back(std::move(fragment));
+            continue;
         }
-        fragments.push_back(std::move(fragment));
+        const Span next = fragment.span();
+        if (extends_run(next.begin_offset())) {
+            run = new_span(run->begin_offset(), next.end_offset());
+        } else {
+            close_run();
+            run = next;
+        }
     }
+    close_run();
     WrappedLine line;
     line.first_fragment = first;
     line.end_fragment = fragments.size();
