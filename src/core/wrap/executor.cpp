@@ -335,15 +335,16 @@ bool escape_changes_text(std::string_view text, bool canonical,
 // Whether a nested paragraph's first written line opens a block that the
 // segment's first source line did not: joining "1." with the next line, or
 // cutting "--- x" after "---", would put a list or a rule inside the list item
-// or quote. A plain paragraph escapes such a line instead.
+// or quote. A plain paragraph escapes such a line instead. scratch holds the
+// written line when it has to be joined from fragments.
 bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view segment_text,
-                                   const WrapPiece& piece, std::string_view block_text) {
+                                   const WrapPiece& piece, std::string_view block_text,
+                                   std::string& scratch) {
     if (segment.plain_paragraph) {
         return false;
     }
-    FillLease lease;
     const std::string_view written =
-        first_written_line(piece, piece.text.text(block_text), lease.scratch().line);
+        first_written_line(piece, piece.text.text(block_text), scratch);
     const std::string_view source = first_source_line_content(segment_text);
     // A line written as it was read opens nothing it did not (most list
     // items are one line that fits).
@@ -478,7 +479,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             escape_changes_text(paragraph.text, options.canonical, context.pairs)) {
             return false;
         }
-        if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+        FillLease lease;
+        if (nested_first_line_opens_block(segment, segment_text, piece, block_text,
+                                          lease.scratch().line)) {
             return false;
         }
         return true;
@@ -538,7 +541,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             return false;
         }
     }
-    if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+    // The written line is tested in the scratch string this paragraph holds
+    // already: a second lease would find it in use and make a fresh one.
+    if (nested_first_line_opens_block(segment, segment_text, piece, block_text, scratch.line)) {
         return false;
     }
     piece.line_ending = normalised_line_ending(segment.line_ending, options);
