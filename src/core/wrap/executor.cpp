@@ -461,9 +461,10 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     if (!prepared) {
         return false;
     }
+    // The piece takes the code span ranges: the filler reads them there.
+    piece.no_split = std::move(prepared->paragraph.no_split);
     const PreparedParagraph& paragraph = prepared->paragraph;
     piece.text = prepared->text;
-    piece.no_split = paragraph.no_split;
     piece.first_prefix = segment.first_prefix;
     piece.continuation_prefix = segment.continuation_prefix;
     const WrapMode& mode = options.wrap;
@@ -504,7 +505,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     const auto fill = [&](std::uint64_t opening_limit) {
         scratch.lines.clear();
         scratch.fragments.clear();
-        LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, paragraph.no_split,
+        LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, piece.no_split,
                           first_prefix, continuation_prefix, /*guard=*/true);
         filler.split_long_links = paragraph.links_normalisable;
         filler.lift_block_starts = !segment.plain_paragraph;
