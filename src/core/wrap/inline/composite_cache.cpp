@@ -88,29 +88,30 @@ std::uint64_t memo_hash(std::uint64_t table, std::uint64_t position) {
 } // namespace
 
 std::size_t PositionMemo::slot_for(std::uint64_t table, std::uint64_t position) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::span<const Slot> all = slots();
+    const std::size_t mask = all.size() - 1;
     std::size_t index = static_cast<std::size_t>(memo_hash(table, position) >> 32) & mask;
-    while (slots_[index].table != 0 &&
-           (slots_[index].table != table || slots_[index].position != position)) {
+    while (all[index].table != 0 &&
+           (all[index].table != table || all[index].position != position)) {
         index = (index + 1) & mask;
     }
     return index;
 }
 
 const OptionalEnd* PositionMemo::find(std::uint64_t table, std::uint64_t position) const {
-    if (slots_.empty()) {
+    if (used_ == 0) {
         return nullptr;
     }
-    const Slot& slot = slots_[slot_for(table, position)];
+    const Slot& slot = slots()[slot_for(table, position)];
     return slot.table == 0 ? nullptr : &slot.answer;
 }
 
 void PositionMemo::remember(std::uint64_t table, std::uint64_t position, OptionalEnd answer) {
     // At most half full, so that a probe stays short.
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (2 * (used_ + 1) > slots().size()) {
         grow();
     }
-    Slot& slot = slots_[slot_for(table, position)];
+    Slot& slot = slots()[slot_for(table, position)];
     if (slot.table == 0) {
         slot.table = table;
         slot.position = position;
@@ -121,8 +122,9 @@ void PositionMemo::remember(std::uint64_t table, std::uint64_t position, Optiona
 
 void PositionMemo::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
-    for (const Slot& slot : old) {
+    const std::span<const Slot> kept = old.empty() ? std::span<const Slot>(inline_) : old;
+    slots_.assign(2 * kept.size(), Slot{});
+    for (const Slot& slot : kept) {
         if (slot.table != 0) {
             slots_[slot_for(slot.table, slot.position)] = slot;
         }

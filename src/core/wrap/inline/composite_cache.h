@@ -11,6 +11,7 @@
 // and the construct around it is left as written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,11 +46,20 @@ private:
         OptionalEnd answer;
     };
 
+    // Most paragraphs keep a handful of answers: they stay in a table held
+    // inline, and a grown one is allocated only for more.
+    static constexpr std::size_t kInlineSlots = 8;
+
+    std::span<Slot> slots() { return slots_.empty() ? std::span<Slot>(inline_) : slots_; }
+    std::span<const Slot> slots() const {
+        return slots_.empty() ? std::span<const Slot>(inline_) : slots_;
+    }
     // The slot that holds the key, or the free slot where it would go.
     std::size_t slot_for(std::uint64_t table, std::uint64_t position) const;
     void grow();
 
-    std::vector<Slot> slots_;
+    std::array<Slot, kInlineSlots> inline_{};
+    std::vector<Slot> slots_; // empty while the inline table is in use
     std::size_t used_ = 0;
 };
 
