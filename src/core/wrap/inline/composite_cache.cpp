@@ -44,10 +44,14 @@ namespace {
 constexpr std::uint64_t kBudgetPerByte = 16;
 constexpr std::uint64_t kBudgetBase = 4096;
 
+std::uint64_t work_budget_for(std::uint64_t text_length) {
+    return kBudgetBase + kBudgetPerByte * text_length;
+}
+
 } // namespace
 
 std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
-    return std::make_shared<std::uint64_t>(kBudgetBase + kBudgetPerByte * text_length);
+    return std::make_shared<std::uint64_t>(work_budget_for(text_length));
 }
 
 std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
@@ -56,7 +60,12 @@ std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint3
     }
     CompositeCache& cache = cache_of(scanner, depth);
     if (!cache.budget) {
-        cache.budget = new_work_budget(scanner.text().size());
+        // Kept in the cache, not allocated: the scanners of nested link
+        // texts that share it are made and dropped while this scanner is in
+        // use, so the pointer they hold needs no ownership of its own.
+        cache.own_budget = work_budget_for(scanner.text().size());
+        cache.budget =
+            std::shared_ptr<std::uint64_t>(std::shared_ptr<std::uint64_t>(), &cache.own_budget);
     }
     return cache.budget;
 }

@@ -78,12 +78,19 @@ struct EmphasisCloserRun {
 };
 
 struct CompositeCache {
+    CompositeCache() = default;
+    // budget may point into the cache itself: it stays where it was made.
+    CompositeCache(const CompositeCache&) = delete;
+    CompositeCache& operator=(const CompositeCache&) = delete;
+
     // The nesting depth this scanner is asked at. Answers found at one depth
     // are only reused at that depth.
     std::uint32_t depth = 0;
     // Bytes of link text that normalisations started from here may still
-    // walk; shared with the scanners of nested link texts.
+    // walk; shared with the scanners of nested link texts. A budget made for
+    // this scanner is own_budget (see work_budget_of).
     std::shared_ptr<std::uint64_t> budget;
+    std::uint64_t own_budget = 0;
 
     // The link and emphasis atom answers by position (see the tables
     // above) and, in table closer_memo_table(key), from a scan position where
