@@ -335,15 +335,16 @@ bool escape_changes_text(std::string_view text, bool canonical,
 // Whether a nested paragraph's first written line opens a block that the
 // segment's first source line did not: joining "1." with the next line, or
 // cutting "--- x" after "---", would put a list or a rule inside the list item
-// or quote. A plain paragraph escapes such a line instead.
+// or quote. A plain paragraph escapes such a line instead. scratch holds the
+// written line when it has to be joined from fragments.
 bool nested_first_line_opens_block(const PlanSegment& segment, std::string_view segment_text,
-                                   const WrapPiece& piece, std::string_view block_text) {
+                                   const WrapPiece& piece, std::string_view block_text,
+                                   std::string& scratch) {
     if (segment.plain_paragraph) {
         return false;
     }
-    FillLease lease;
     const std::string_view written =
-        first_written_line(piece, piece.text.text(block_text), lease.scratch().line);
+        first_written_line(piece, piece.text.text(block_text), scratch);
     const std::string_view source = first_source_line_content(segment_text);
     // A line written as it was read opens nothing it did not (most list
     // items are one line that fits).
@@ -460,9 +461,10 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     if (!prepared) {
         return false;
     }
+    // The piece takes the code span ranges: the filler reads them there.
+    piece.no_split = std::move(prepared->paragraph.no_split);
     const PreparedParagraph& paragraph = prepared->paragraph;
     piece.text = prepared->text;
-    piece.no_split = paragraph.no_split;
     piece.first_prefix = segment.first_prefix;
     piece.continuation_prefix = segment.continuation_prefix;
     const WrapMode& mode = options.wrap;
@@ -478,7 +480,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             escape_changes_text(paragraph.text, options.canonical, context.pairs)) {
             return false;
         }
-        if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+        FillLease lease;
+        if (nested_first_line_opens_block(segment, segment_text, piece, block_text,
+                                          lease.scratch().line)) {
             return false;
         }
         return true;
@@ -501,7 +505,7 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     const auto fill = [&](std::uint64_t opening_limit) {
         scratch.lines.clear();
         scratch.fragments.clear();
-        LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, paragraph.no_split,
+        LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, piece.no_split,
                           first_prefix, continuation_prefix, /*guard=*/true);
         filler.split_long_links = paragraph.links_normalisable;
         filler.lift_block_starts = !segment.plain_paragraph;
@@ -538,7 +542,9 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
             return false;
         }
     }
-    if (nested_first_line_opens_block(segment, segment_text, piece, block_text)) {
+    // The written line is tested in the scratch string this paragraph holds
+    // already: a second lease would find it in use and make a fresh one.
+    if (nested_first_line_opens_block(segment, segment_text, piece, block_text, scratch.line)) {
         return false;
     }
     piece.line_ending = normalised_line_ending(segment.line_ending, options);

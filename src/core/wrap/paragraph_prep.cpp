@@ -463,7 +463,7 @@ struct Writer {
                 out += text;
                 return end;
             }
-            out += link->text;
+            out += link->text();
             if (link->end < end) {
                 out += range_text(input, link->end, end);
             }

@@ -44,10 +44,14 @@ namespace {
 constexpr std::uint64_t kBudgetPerByte = 16;
 constexpr std::uint64_t kBudgetBase = 4096;
 
+std::uint64_t work_budget_for(std::uint64_t text_length) {
+    return kBudgetBase + kBudgetPerByte * text_length;
+}
+
 } // namespace
 
 std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
-    return std::make_shared<std::uint64_t>(kBudgetBase + kBudgetPerByte * text_length);
+    return std::make_shared<std::uint64_t>(work_budget_for(text_length));
 }
 
 std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
@@ -56,7 +60,12 @@ std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint3
     }
     CompositeCache& cache = cache_of(scanner, depth);
     if (!cache.budget) {
-        cache.budget = new_work_budget(scanner.text().size());
+        // Kept in the cache, not allocated: the scanners of nested link
+        // texts that share it are made and dropped while this scanner is in
+        // use, so the pointer they hold needs no ownership of its own.
+        cache.own_budget = work_budget_for(scanner.text().size());
+        cache.budget =
+            std::shared_ptr<std::uint64_t>(std::shared_ptr<std::uint64_t>(), &cache.own_budget);
     }
     return cache.budget;
 }
@@ -88,29 +97,30 @@ std::uint64_t memo_hash(std::uint64_t table, std::uint64_t position) {
 } // namespace
 
 std::size_t PositionMemo::slot_for(std::uint64_t table, std::uint64_t position) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::span<const Slot> all = slots();
+    const std::size_t mask = all.size() - 1;
     std::size_t index = static_cast<std::size_t>(memo_hash(table, position) >> 32) & mask;
-    while (slots_[index].table != 0 &&
-           (slots_[index].table != table || slots_[index].position != position)) {
+    while (all[index].table != 0 &&
+           (all[index].table != table || all[index].position != position)) {
         index = (index + 1) & mask;
     }
     return index;
 }
 
 const OptionalEnd* PositionMemo::find(std::uint64_t table, std::uint64_t position) const {
-    if (slots_.empty()) {
+    if (used_ == 0) {
         return nullptr;
     }
-    const Slot& slot = slots_[slot_for(table, position)];
+    const Slot& slot = slots()[slot_for(table, position)];
     return slot.table == 0 ? nullptr : &slot.answer;
 }
 
 void PositionMemo::remember(std::uint64_t table, std::uint64_t position, OptionalEnd answer) {
     // At most half full, so that a probe stays short.
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (2 * (used_ + 1) > slots().size()) {
         grow();
     }
-    Slot& slot = slots_[slot_for(table, position)];
+    Slot& slot = slots()[slot_for(table, position)];
     if (slot.table == 0) {
         slot.table = table;
         slot.position = position;
@@ -121,8 +131,9 @@ void PositionMemo::remember(std::uint64_t table, std::uint64_t position, Optiona
 
 void PositionMemo::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
-    for (const Slot& slot : old) {
+    const std::span<const Slot> kept = old.empty() ? std::span<const Slot>(inline_) : old;
+    slots_.assign(2 * kept.size(), Slot{});
+    for (const Slot& slot : kept) {
         if (slot.table != 0) {
             slots_[slot_for(slot.table, slot.position)] = slot;
         }

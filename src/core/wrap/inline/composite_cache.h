@@ -11,6 +11,7 @@
 // and the construct around it is left as written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,11 +46,20 @@ private:
         OptionalEnd answer;
     };
 
+    // Most paragraphs keep a handful of answers: they stay in a table held
+    // inline, and a grown one is allocated only for more.
+    static constexpr std::size_t kInlineSlots = 8;
+
+    std::span<Slot> slots() { return slots_.empty() ? std::span<Slot>(inline_) : slots_; }
+    std::span<const Slot> slots() const {
+        return slots_.empty() ? std::span<const Slot>(inline_) : slots_;
+    }
     // The slot that holds the key, or the free slot where it would go.
     std::size_t slot_for(std::uint64_t table, std::uint64_t position) const;
     void grow();
 
-    std::vector<Slot> slots_;
+    std::array<Slot, kInlineSlots> inline_{};
+    std::vector<Slot> slots_; // empty while the inline table is in use
     std::size_t used_ = 0;
 };
 
@@ -68,12 +78,19 @@ struct EmphasisCloserRun {
 };
 
 struct CompositeCache {
+    CompositeCache() = default;
+    // budget may point into the cache itself: it stays where it was made.
+    CompositeCache(const CompositeCache&) = delete;
+    CompositeCache& operator=(const CompositeCache&) = delete;
+
     // The nesting depth this scanner is asked at. Answers found at one depth
     // are only reused at that depth.
     std::uint32_t depth = 0;
     // Bytes of link text that normalisations started from here may still
-    // walk; shared with the scanners of nested link texts.
+    // walk; shared with the scanners of nested link texts. A budget made for
+    // this scanner is own_budget (see work_budget_of).
     std::shared_ptr<std::uint64_t> budget;
+    std::uint64_t own_budget = 0;
 
     // The link and emphasis atom answers by position (see the tables
     // above) and, in table closer_memo_table(key), from a scan position where

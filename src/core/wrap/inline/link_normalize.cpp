@@ -186,7 +186,7 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
         const bool image_opener = rest.starts_with("![");
         if (is_link && !escaped && image_opener) {
             if (auto image = normalize_link(scanner, p, depth)) {
-                out += image->text;
+                out += image->text();
                 p = image->end;
                 continue;
             }
@@ -406,7 +406,8 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         }
         NormalizedLink link;
         link.end = *part_end + 1;
-        link.text = text.substr(position, link.end - position);
+        link.as_read = text.substr(position, link.end - position);
+        link.kept_as_read = true;
         return link;
     }
     const auto parsed = parse_link_destination(part);
@@ -419,12 +420,12 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         return std::nullopt;
     }
     NormalizedLink link;
-    link.text.reserve(link_text->size() + part.size() + 5);
-    link.text = image ? "![" : "[";
-    link.text += *link_text;
-    link.text += "](";
-    append_destination_title(link.text, part, *parsed);
-    link.text += ')';
+    link.rewritten.reserve(link_text->size() + part.size() + 5);
+    link.rewritten = image ? "![" : "[";
+    link.rewritten += *link_text;
+    link.rewritten += "](";
+    append_destination_title(link.rewritten, part, *parsed);
+    link.rewritten += ')';
     link.end = *part_end + 1;
     // Only a block directly after the ")" belongs to the link or image: after
     // a space it is text to pandoc, and joining the two would give the image
@@ -433,7 +434,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
                                 ? normalize_attribute_block(scanner, link.end)
                                 : std::nullopt;
     if (attributes) {
-        link.text += attributes->text;
+        link.rewritten += attributes->text;
         link.end = attributes->end;
     }
     return link;
@@ -473,7 +474,7 @@ std::string normalize_links(std::string_view text, bool skip_html_tags) {
             next = *reference;
         } else if ((byte == '[' || text.substr(p).starts_with("![")) && !is_escaped(scanner, p)) {
             if (auto link = normalize_link(scanner, p)) {
-                out += link->text;
+                out += link->text();
                 p = link->end;
                 continue;
             }

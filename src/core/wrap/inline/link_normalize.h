@@ -23,10 +23,16 @@ struct ParsedDestination {
     std::optional<std::string_view> title;
 };
 
-// A rewritten link: where it ends in the scanned text and its new text.
+// A rewritten link: where it ends in the scanned text and its new text. A
+// link already in its normal form (most are) is not copied: its text is then
+// a slice of the scanned text, valid while that text is.
 struct NormalizedLink {
     std::uint64_t end = 0;
-    std::string text;
+    std::string rewritten;
+    std::string_view as_read;
+    bool kept_as_read = false;
+
+    std::string_view text() const { return kept_as_read ? as_read : std::string_view(rewritten); }
 };
 
 // Every inline link and image of the text rewritten. A text without "[", or

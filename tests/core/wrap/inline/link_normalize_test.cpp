@@ -84,7 +84,7 @@ TEST(NormalizeLink, ReportsTheEndInTheScannedText) {
     InlineScanner scanner(text);
     const auto link = normalize_link(scanner, 2);
     ASSERT_TRUE(link.has_value());
-    EXPECT_EQ(link->text, "[a b](u \"t\"){#i}");
+    EXPECT_EQ(link->text(), "[a b](u \"t\"){#i}");
     EXPECT_EQ(link->end, text.find(','));
     EXPECT_FALSE(normalize_link(scanner, 0).has_value());
     EXPECT_FALSE(normalize_link(scanner, 3).has_value());
@@ -115,7 +115,7 @@ TEST(NormalizeLink, KeepsALinkInItsNormalFormAndRewritesTheRest) {
         InlineScanner scanner(text);
         const auto link = normalize_link(scanner, 0);
         ASSERT_TRUE(link.has_value()) << text;
-        EXPECT_EQ(link->text, written) << text;
+        EXPECT_EQ(link->text(), written) << text;
         EXPECT_EQ(text.substr(0, link->end).find_last_of(")}") + 1, link->end) << text;
     }
     // Refused as before: a destination with a backslash, unquoted words.
