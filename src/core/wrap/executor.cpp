@@ -502,12 +502,13 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     // piece gets copies of exactly their size.
     FillLease lease;
     FillScratch& scratch = lease.scratch();
+    bool split_long_links = paragraph.links_normalisable;
     const auto fill = [&](std::uint64_t opening_limit) {
         scratch.lines.clear();
         scratch.fragments.clear();
         LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, piece.no_split,
                           first_prefix, continuation_prefix, /*guard=*/true);
-        filler.split_long_links = paragraph.links_normalisable;
+        filler.split_long_links = split_long_links;
         filler.lift_block_starts = !segment.plain_paragraph;
         const bool filled =
             lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
@@ -525,10 +526,24 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     // before that line (see check_written_lines). The escape takes a column,
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
-    if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && opening_limit > 1) {
-        if (first_line_opens_block(
-                first_written_line(piece, piece.text.text(block_text), scratch.line)) &&
-            !fill(opening_limit - 1)) {
+    //
+    // The links are judged on the text as written: when the only raw "<"
+    // that kept them as read is the one the escape covers, the next run reads
+    // no raw "<" and splits a long link, so this run splits it too. The
+    // escape must then still be written, or the next run would read the raw
+    // "<" again.
+    if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && opening_limit > 1 &&
+        first_line_opens_block(
+            first_written_line(piece, piece.text.text(block_text), scratch.line))) {
+        const bool escape_frees_links = !split_long_links &&
+                                        has_raw_angle_bracket(paragraph.text) &&
+                                        !has_raw_angle_bracket(escaped_first(paragraph.text));
+        split_long_links = split_long_links || escape_frees_links;
+        if (!fill(opening_limit - 1)) {
+            return false;
+        }
+        if (escape_frees_links && !first_line_opens_block(first_written_line(
+                                      piece, piece.text.text(block_text), scratch.line))) {
             return false;
         }
     }
