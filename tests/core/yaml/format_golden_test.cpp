@@ -510,6 +510,11 @@ const YamlGoldenRow kCases[] = {
     {"null_key_of_a_compact_mapping", ": a\nb: c\n", "{null: a, b: c}\n", compact},
     {"explicit_null_key_of_a_compact_mapping", "? \n: a\nb: c\n", "{null: a, b: c}\n", compact},
     {"null_key_of_a_compact_item_mapping", "- : a\n  b: c\n", "[{null: a, b: c}]\n", compact},
+    // The Markdown of a tagged plain scalar is its lines as written: the
+    // indented line under a lazy line goes on with that paragraph, filled
+    // onto it, so it keeps no wide marker that the next run would narrow
+    {"markdown_plain_scalar_with_an_indented_lazy_line_under_a_wide_item",
+     "!md a\n*  t\n+l\nx\n  e\n", "!md |\n  a\n  - t\n  +l\n  x e\n"},
     {"expanded_sequence_under_an_item_line_key_stands_at_the_key", "k:\n  - a: 1\n    b: [a]\n",
      "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };
