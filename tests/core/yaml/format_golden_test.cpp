@@ -455,6 +455,12 @@ const YamlGoldenRow kCases[] = {
     {"mapping_indicator_in_a_value_kept_as_read_written_as_read", "t:\n- b: [a: 1: 2\n]\nc:   d\n",
      ""},
     {"bracket_after_a_quoted_root_over_lines_written_as_read", "'x'{a\n}\n---\nfoo:   x\n", ""},
+    // A root block scalar on a "---" line is kept as read; a tag there that
+    // no reader takes keeps the later documents as read too
+    {"tag_handle_alone_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- !! |\n--- E \n", ""},
+    {"tag_of_other_characters_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- !a< >\n  x\n--- E \n", ""},
     {"pair_in_a_value_kept_as_read", "t:\n- b: [a: 1,\n]\nc:   d\n", "t:\n- b: [a: 1,\n]\nc: d\n"},
     {"alias_of_an_anchor_in_a_value_kept_as_read",
      "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",
