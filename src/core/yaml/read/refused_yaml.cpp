@@ -332,7 +332,14 @@ bool tag_refused(std::string_view tag) {
         return true;
     }
     if (tag.starts_with("!<")) {
-        return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
+        if (tag.size() < 4 || tag.back() != '>') {
+            return true; // "!<" never closed
+        }
+        // Between the brackets URI characters only: "!<a<b>" is no YAML.
+        return !std::all_of(tag.begin() + 2, tag.end() - 1, [](char c) {
+            return is_ascii_alphanumeric(c) ||
+                   std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
+        });
     }
     if (tag.empty() || tag.front() != '!') {
         return false;
