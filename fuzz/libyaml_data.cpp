@@ -525,8 +525,9 @@ bool holds_colon_before_flow_character(std::string_view text) {
     return false;
 }
 
-// A block scalar on a "---" line whose text stands at column 0 ("--- |"
-// over "text"): YAML 1.2 reads it, libyaml wants the text indented.
+// A block scalar on a "---" line, after its properties or none, whose text
+// stands at column 0 ("--- |" or "--- !t |" over "text"): YAML 1.2 reads
+// it, libyaml wants the text indented.
 bool holds_root_block_scalar_at_column_0(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool line_start = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
@@ -536,6 +537,16 @@ bool holds_root_block_scalar_at_column_0(std::string_view text) {
         std::size_t header = at + 3;
         while (header < text.size() && (text[header] == ' ' || text[header] == '\t')) {
             ++header;
+        }
+        // Past the scalar's tag and anchor ("--- !t &a |").
+        while (header < text.size() && (text[header] == '!' || text[header] == '&')) {
+            while (header < text.size() && text[header] != ' ' && text[header] != '\t' &&
+                   text[header] != '\n' && text[header] != '\r') {
+                ++header;
+            }
+            while (header < text.size() && (text[header] == ' ' || text[header] == '\t')) {
+                ++header;
+            }
         }
         if (header == text.size() || (text[header] != '|' && text[header] != '>')) {
             continue;

@@ -455,6 +455,13 @@ const YamlGoldenRow kCases[] = {
     {"mapping_indicator_in_a_value_kept_as_read_written_as_read", "t:\n- b: [a: 1: 2\n]\nc:   d\n",
      ""},
     {"bracket_after_a_quoted_root_over_lines_written_as_read", "'x'{a\n}\n---\nfoo:   x\n", ""},
+    // A root block scalar on a "---" line is kept as read; a tag there that
+    // no reader takes keeps the later documents as read too
+    {"tag_handle_alone_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- !! |\n--- E \n", ""},
+    {"tag_of_other_characters_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- !a< >\n  x\n--- E \n", ""},
+    {"verbatim_tag_holding_a_bracket_written_as_read", "- !<a<b> \n- c:   d\n", ""},
     {"pair_in_a_value_kept_as_read", "t:\n- b: [a: 1,\n]\nc:   d\n", "t:\n- b: [a: 1,\n]\nc: d\n"},
     {"alias_of_an_anchor_in_a_value_kept_as_read",
      "t:\n- b: [&x b: *x, \"*\", a * b, # *\n]\nc:   d\n",
@@ -510,6 +517,11 @@ const YamlGoldenRow kCases[] = {
     {"null_key_of_a_compact_mapping", ": a\nb: c\n", "{null: a, b: c}\n", compact},
     {"explicit_null_key_of_a_compact_mapping", "? \n: a\nb: c\n", "{null: a, b: c}\n", compact},
     {"null_key_of_a_compact_item_mapping", "- : a\n  b: c\n", "[{null: a, b: c}]\n", compact},
+    // The Markdown of a tagged plain scalar is its lines as written: the
+    // indented line under a lazy line goes on with that paragraph, filled
+    // onto it, so it keeps no wide marker that the next run would narrow
+    {"markdown_plain_scalar_with_an_indented_lazy_line_under_a_wide_item",
+     "!md a\n*  t\n+l\nx\n  e\n", "!md |\n  a\n  - t\n  +l\n  x e\n"},
     {"expanded_sequence_under_an_item_line_key_stands_at_the_key", "k:\n  - a: 1\n    b: [a]\n",
      "k:\n  - a: 1\n    b:\n    - a\n", line_width(8)},
 };

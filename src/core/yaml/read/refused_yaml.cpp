@@ -332,7 +332,14 @@ bool tag_refused(std::string_view tag) {
         return true;
     }
     if (tag.starts_with("!<")) {
-        return tag.size() < 4 || tag.back() != '>'; // "!<" never closed
+        if (tag.size() < 4 || tag.back() != '>') {
+            return true; // "!<" never closed
+        }
+        // Between the brackets URI characters only: "!<a<b>" is no YAML.
+        return !std::all_of(tag.begin() + 2, tag.end() - 1, [](char c) {
+            return is_ascii_alphanumeric(c) ||
+                   std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
+        });
     }
     if (tag.empty() || tag.front() != '!') {
         return false;
@@ -655,7 +662,8 @@ std::size_t flow_token_end(std::string_view text, std::size_t at) {
 // line's first text, after "[", "{" and ",", and after "-", "?" and ":"
 // followed by a blank, and after a node's tag or anchor. Quoted scalars that
 // begin there and comments are passed over. An alias or an anchor without a
-// name there, or a node beginning with "@" or "`", is no YAML: returns true.
+// name there, a tag that no tag holds, or a node beginning with "@" or "`",
+// is no YAML: returns true.
 // Else the aliases met are added to `aliases` when given, at their offsets
 // in the text.
 bool opaque_node_starts_refused(std::string_view text, Span span,
@@ -679,6 +687,13 @@ bool opaque_node_starts_refused(std::string_view text, Span span,
         } else if (begin && (c == '*' || c == '&' || c == '!')) {
             const std::size_t end = flow_token_end(stretch, at + 1);
             if (end == at + 1 && c != '!') {
+                return true;
+            }
+            // A tag no reader takes ("!!", "!a<b") before a block header on
+            // a "---" line, which is kept as read. A verbatim tag ("!<a,b>")
+            // may hold flow indicators, which end the token early.
+            const std::string_view token = stretch.substr(at, end - at);
+            if (c == '!' && !token.starts_with("!<") && tag_refused(token)) {
                 return true;
             }
             if (c == '*' && aliases != nullptr) {
