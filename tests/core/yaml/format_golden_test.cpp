@@ -461,6 +461,13 @@ const YamlGoldenRow kCases[] = {
      "--- !! |\n--- E \n", ""},
     {"tag_of_other_characters_before_a_block_header_on_a_marker_line_written_as_read",
      "--- !a< >\n  x\n--- E \n", ""},
+    // A node takes one anchor and one tag: a second one there is no YAML
+    {"two_anchors_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- &a &b |\n  x\n--- E \n", ""},
+    {"two_tags_before_a_block_header_on_a_marker_line_written_as_read",
+     "--- !a !b |\n  x\n--- E \n", ""},
+    {"anchor_and_tag_before_a_block_header_on_a_marker_line", "--- &a !t |\n  x\n--- E \n",
+     "--- &a !t |\n  x\n--- E\n"},
     {"verbatim_tag_holding_a_bracket_written_as_read", "- !<a<b> \n- c:   d\n", ""},
     {"pair_in_a_value_kept_as_read", "t:\n- b: [a: 1,\n]\nc:   d\n", "t:\n- b: [a: 1,\n]\nc: d\n"},
     {"alias_of_an_anchor_in_a_value_kept_as_read",

@@ -662,17 +662,25 @@ std::size_t flow_token_end(std::string_view text, std::size_t at) {
 // line's first text, after "[", "{" and ",", and after "-", "?" and ":"
 // followed by a blank, and after a node's tag or anchor. Quoted scalars that
 // begin there and comments are passed over. An alias or an anchor without a
-// name there, a tag that no tag holds, or a node beginning with "@" or "`",
-// is no YAML: returns true.
+// name there, a tag that no tag holds, a second tag or anchor on one node,
+// or a node beginning with "@" or "`", is no YAML: returns true.
 // Else the aliases met are added to `aliases` when given, at their offsets
 // in the text.
 bool opaque_node_starts_refused(std::string_view text, Span span,
                                 std::vector<NamedPlace>* aliases) {
     const std::string_view stretch = optional_span_text(text, span);
     bool begin = true;
+    // The properties met on this line since the last other token: a node
+    // takes at most one tag and one anchor ("&a &b x", "!a !b x").
+    bool tag_met = false;
+    bool anchor_met = false;
     for (std::size_t at = 0; at < stretch.size();) {
         const char c = stretch[at];
         const bool blank_after = at + 1 == stretch.size() || is_ascii_whitespace(stretch[at + 1]);
+        if (c != ' ' && c != '\t' && !(begin && (c == '&' || c == '!'))) {
+            tag_met = false;
+            anchor_met = false;
+        }
         if (is_line_break_byte(c)) {
             begin = true;
             ++at;
@@ -696,6 +704,11 @@ bool opaque_node_starts_refused(std::string_view text, Span span,
             if (c == '!' && !token.starts_with("!<") && tag_refused(token)) {
                 return true;
             }
+            if ((c == '!' && tag_met) || (c == '&' && anchor_met)) {
+                return true;
+            }
+            tag_met = tag_met || c == '!';
+            anchor_met = anchor_met || c == '&';
             if (c == '*' && aliases != nullptr) {
                 aliases->push_back(NamedPlace{span.begin_offset() + at,
                                               stretch.substr(at + 1, end - at - 1), true});
