@@ -815,10 +815,10 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
             return MarkdownLineOutcome::Next;
         }
     }
-    // A line of a break's shape may open metadata whatever block takes it:
-    // a pandoc table whose dash line opens the region still leaves a "---"
-    // line there, which a later break rewritten as "---" would close.
-    if (is_thematic_break(text)) {
+    // A "---" line may open metadata whatever block takes it: a pandoc table
+    // whose dash line opens the region still leaves that line there, which
+    // a later break rewritten as "---" would close.
+    if (text.starts_with("---") && is_blank_line(text.substr(3))) {
         parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
     }
     BlockResult result;
@@ -1010,6 +1010,7 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // A thematic break.
     if (is_thematic_break(text)) {
+        parse.breaks_as_read = parse.breaks_as_read || break_may_open_metadata(parse);
         // Directly under any other block the break's own characters matter:
         // rewritten as "---" it could underline that block's last line.
         // After a list, pandoc may read an indented break as one of an
