@@ -527,17 +527,18 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     // so the paragraph is filled once more with its first line one narrower;
     // otherwise the escaped line overflows and wraps differently next time.
     //
-    // The links are judged on the text as written: when the only raw "<"
-    // that kept them as read is the one the escape covers, the next run reads
-    // no raw "<" and splits a long link, so this run splits it too. The
+    // The links are judged on the text as written, as the next run judges
+    // them: when the only raw "<" that kept them as read is the one the
+    // escape covers, the next run splits a long link, so this run splits it
+    // too. The
     // escape must then still be written, or the next run would read the raw
     // "<" again.
     if (segment.plain_paragraph && mode.kind != WrapKind::Sentence && opening_limit > 1 &&
         first_line_opens_block(
             first_written_line(piece, piece.text.text(block_text), scratch.line))) {
-        const bool escape_frees_links = !split_long_links &&
-                                        has_raw_angle_bracket(paragraph.text) &&
-                                        !has_raw_angle_bracket(escaped_first(paragraph.text));
+        const bool escape_frees_links =
+            !split_long_links &&
+            find_protected_spans(escaped_first(paragraph.text), context.pairs).links_normalisable;
         split_long_links = split_long_links || escape_frees_links;
         if (!fill(opening_limit - 1)) {
             return false;
