@@ -461,6 +461,11 @@ const YamlGoldenRow kCases[] = {
      "--- !! |\n--- E \n", ""},
     {"tag_of_other_characters_before_a_block_header_on_a_marker_line_written_as_read",
      "--- !a< >\n  x\n--- E \n", ""},
+    // An anchor in a comment names nothing: the alias under it has no anchor
+    {"alias_of_an_anchor_in_a_comment_in_a_value_kept_as_read_written_as_read",
+     "- s: [a, # &x\n  *x]\n---\na:    1\n", ""},
+    {"alias_of_an_anchor_in_a_value_kept_as_read_formats_the_rest",
+     "- s: [&x a,\n  *x]\n---\na:    1\n", "- s: [&x a,\n  *x]\n---\na: 1\n"},
     // A node takes one anchor and one tag: a second one there is no YAML
     {"two_anchors_before_a_block_header_on_a_marker_line_written_as_read",
      "--- &a &b |\n  x\n--- E \n", ""},

@@ -629,26 +629,6 @@ void add_anchor(std::string_view text, Span anchor, std::vector<NamedPlace>& pla
     }
 }
 
-// The anchors written inside a stretch kept as read: each "&" that begins a
-// token names one, up to a blank or a flow indicator.
-void add_opaque_anchors(std::string_view text, Span span, std::vector<NamedPlace>& places) {
-    const std::string_view stretch = optional_span_text(text, span);
-    for (std::size_t at = stretch.find('&'); at != std::string_view::npos;
-         at = stretch.find('&', at + 1)) {
-        if (at > 0 && !is_ascii_whitespace(stretch[at - 1]) &&
-            !is_flow_indicator(stretch[at - 1])) {
-            continue;
-        }
-        std::size_t end = at + 1;
-        while (end < stretch.size() && !is_ascii_whitespace(stretch[end]) &&
-               !is_flow_indicator(stretch[end])) {
-            ++end;
-        }
-        places.push_back(
-            NamedPlace{span.begin_offset() + at, stretch.substr(at + 1, end - at - 1), false});
-    }
-}
-
 // The end of the token that begins at `at`: the next blank or flow
 // indicator.
 std::size_t flow_token_end(std::string_view text, std::size_t at) {
@@ -664,10 +644,10 @@ std::size_t flow_token_end(std::string_view text, std::size_t at) {
 // begin there and comments are passed over. An alias or an anchor without a
 // name there, a tag that no tag holds, a second tag or anchor on one node,
 // or a node beginning with "@" or "`", is no YAML: returns true.
-// Else the aliases met are added to `aliases` when given, at their offsets
-// in the text.
-bool opaque_node_starts_refused(std::string_view text, Span span,
-                                std::vector<NamedPlace>* aliases) {
+// Else the anchors and aliases met are added to `places` when given, at
+// their offsets in the text; an anchor in a comment or a quoted scalar is
+// none.
+bool opaque_node_starts_refused(std::string_view text, Span span, std::vector<NamedPlace>* places) {
     const std::string_view stretch = optional_span_text(text, span);
     bool begin = true;
     // The properties met on this line since the last other token: a node
@@ -709,9 +689,9 @@ bool opaque_node_starts_refused(std::string_view text, Span span,
             }
             tag_met = tag_met || c == '!';
             anchor_met = anchor_met || c == '&';
-            if (c == '*' && aliases != nullptr) {
-                aliases->push_back(NamedPlace{span.begin_offset() + at,
-                                              stretch.substr(at + 1, end - at - 1), true});
+            if ((c == '*' || c == '&') && places != nullptr) {
+                places->push_back(NamedPlace{span.begin_offset() + at,
+                                             stretch.substr(at + 1, end - at - 1), c == '*'});
             }
             begin = c != '*';
             at = end;
@@ -744,7 +724,6 @@ std::vector<NamedPlace> named_places(std::string_view text, const YamlModel& mod
         } else if (const auto* flow_mapping = yaml_flow_mapping_if(node)) {
             add_anchor(text, flow_mapping->anchor, places);
         } else if (std::holds_alternative<YamlOpaque>(node.payload)) {
-            add_opaque_anchors(text, node.span, places);
             opaque_node_starts_refused(text, node.span, &places);
         }
     }
