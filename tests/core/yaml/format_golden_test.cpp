@@ -461,6 +461,9 @@ const YamlGoldenRow kCases[] = {
      "--- !! |\n--- E \n", ""},
     {"tag_of_other_characters_before_a_block_header_on_a_marker_line_written_as_read",
      "--- !a< >\n  x\n--- E \n", ""},
+    // A plain key may not begin with a block scalar's header
+    {"block_header_as_a_key_before_a_value_kept_as_read_written_as_read", "t:\n- |: [\n]\nc:   d\n",
+     ""},
     // An anchor in a comment names nothing: the alias under it has no anchor
     {"alias_of_an_anchor_in_a_comment_in_a_value_kept_as_read_written_as_read",
      "- s: [a, # &x\n  *x]\n---\na:    1\n", ""},

@@ -477,6 +477,13 @@ bool nested_flow_value_refused(YamlPlanContext& context, std::size_t line, std::
             at = skip_ascii_blanks(content, at + 1);
         } else if (const std::optional<std::size_t> colon =
                        scan_mapping_separator(content.substr(at))) {
+            // A key written plain may not begin with a block scalar's
+            // header or a reserved indicator ("|: [", "@k: ["): readers
+            // refuse it.
+            const char first = content[at];
+            if (first == '|' || first == '>' || first == '@' || first == '`') {
+                return true;
+            }
             at = skip_ascii_blanks(content, at + *colon + 1);
         } else {
             break;
