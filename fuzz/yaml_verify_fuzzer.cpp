@@ -67,7 +67,8 @@ tovrin::FormatOptions options_from(std::uint8_t selector) {
 bool is_flow_mapping_records(std::string_view text) {
     std::size_t lines = 0;
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
+        // Lines end at LF, CR LF or a lone CR, as the formatter reads them.
+        std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) {
             end = text.size();
         }
@@ -100,7 +101,7 @@ bool is_flow_mapping_records(std::string_view text) {
             return false;
         }
         ++lines;
-        at = end + 1;
+        at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     }
     return lines >= 2;
 }
