@@ -356,8 +356,6 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
     return heading || is_bare_ordered_marker_line(text) || is_thematic_break(text);
 }
 
-// Whether an item line opens a paragraph with its text (not a block, not an
-// empty item), which the lines below may continue.
 // Whether an item line's text opens a block quote whose text a lazy line
 // below may continue ("- > a" over "b").
 bool opens_item_quote(std::string_view line, const ListItem& item) {
@@ -374,6 +372,8 @@ bool opens_item_quote(std::string_view line, const ListItem& item) {
     return continues_item_text(text);
 }
 
+// Whether an item line opens a paragraph with its text (not a block, not an
+// empty item), which the lines below may continue.
 bool opens_item_text(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column >= line.size()) {
         return false;

@@ -321,6 +321,12 @@ bool tag_escape_refused(std::string_view tag) {
     return false;
 }
 
+// A character a URI may hold, as a verbatim tag or a %TAG prefix writes it.
+bool is_uri_character(char c) {
+    return is_ascii_alphanumeric(c) ||
+           std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
+}
+
 // A tag is "!<...>" (verbatim, judged only for its closing ">" and its
 // escapes), "!" alone, or a handle
 // ("!", "!!" or "!" word characters "!") and a suffix of one or more URI
@@ -336,10 +342,7 @@ bool tag_refused(std::string_view tag) {
             return true; // "!<" never closed
         }
         // Between the brackets URI characters only: "!<a<b>" is no YAML.
-        return !std::all_of(tag.begin() + 2, tag.end() - 1, [](char c) {
-            return is_ascii_alphanumeric(c) ||
-                   std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
-        });
+        return !std::all_of(tag.begin() + 2, tag.end() - 1, is_uri_character);
     }
     if (tag.empty() || tag.front() != '!') {
         return false;
@@ -478,12 +481,8 @@ bool tag_handle_refused(std::string_view handle) {
 // A %TAG prefix: "!" or a URI character other than a flow indicator first,
 // URI characters after it.
 bool tag_prefix_refused(std::string_view prefix) {
-    const auto uri_character = [](char c) {
-        return is_ascii_alphanumeric(c) ||
-               std::string_view("-%#;/?:@&=+$,_.!~*'()[]").find(c) != std::string_view::npos;
-    };
     return prefix.empty() || (prefix.front() != '!' && is_flow_indicator(prefix.front())) ||
-           !std::all_of(prefix.begin(), prefix.end(), uri_character) ||
+           !std::all_of(prefix.begin(), prefix.end(), is_uri_character) ||
            tag_prefix_escapes_refused(prefix);
 }
 
