@@ -402,25 +402,28 @@ bool lazy_text_line(std::string_view line, bool& as_read) {
     return true;
 }
 
-// The end of the lazy lines that start at `at`: lines that continue the
-// paragraph of the item above without reaching its column. They belong to
-// the item when they run to a blank line, the region's end or an item line;
-// before any other line (an underline, a table row, a block) they are left
-// out of the list, as that line may make something else of them.
-std::optional<std::size_t> lazy_run_end(const Source& source, std::size_t at, std::size_t limit,
-                                        bool& as_read) {
-    std::size_t i = at;
-    while (i < limit) {
+// The lazy lines that start at `at`: lines that continue the paragraph of
+// an item above without reaching its column. `end` is the line that stops
+// them. They belong to the item when they run to a blank line, the region's
+// end or an item line (`closed`); before any other line (an underline, a
+// table row, a block) they are left out of the list, as that line may make
+// something else of them.
+struct LazyRun {
+    std::size_t end = 0;
+    bool closed = false;
+};
+
+LazyRun lazy_run(const Source& source, std::size_t at, std::size_t limit, bool& as_read) {
+    for (std::size_t i = at; i < limit; ++i) {
         const std::string_view line = block_line_text(source, i);
         if (is_blank_line(line) || is_item_line(line)) {
-            return i;
+            return {i, true};
         }
         if (!lazy_text_line(line, as_read)) {
-            return std::nullopt;
+            return {i, false};
         }
-        ++i;
     }
-    return i;
+    return {limit, true};
 }
 
 // A list marker after white space that holds a TAB. Only a TAB right after
@@ -1021,14 +1024,19 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             }
             if ((r <= base_indent && !tab_in_item) || (columns < empty_column && !in_top_item)) {
                 // Lines that only continue the item's text are its own
-                // (lazy lines), up to a blank line or the next item.
+                // (lazy lines), up to a blank line or the next item. One walk
+                // finds them for every kind of text they may go on with.
                 bool lazy_as_read = false;
-                std::optional<std::size_t> lazy_end =
-                    open_text ? lazy_run_end(source, i, limit, lazy_as_read) : std::nullopt;
+                const LazyRun run = open_text || under_quote_text || (item_text && top.has_content)
+                                        ? lazy_run(source, i, limit, lazy_as_read)
+                                        : LazyRun{i, false};
+                std::optional<std::size_t> lazy_end;
+                if ((open_text || under_quote_text) && run.closed) {
+                    lazy_end = run.end;
+                }
                 // Lazy lines of a quote that opens on an item's line stand in
                 // that quote: taken in, the list written as read.
                 if (!open_text && under_quote_text) {
-                    lazy_end = lazy_run_end(source, i, limit, lazy_as_read);
                     lazy_as_read = true;
                 }
                 item_as_read = item_as_read || (lazy_end && lazy_as_read);
@@ -1037,19 +1045,15 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 // or it is a fence or a quote that spaces take there
                 // ("\t~~~" or "    ~~~" under a "* " item opens code there):
                 // taken in, the list written as read.
-                if ((open_text || item_text) && !lazy_end && top.has_content) {
-                    std::size_t k = i;
-                    while (k < limit && !is_blank_line(block_line_text(source, k)) &&
-                           lazy_text_line(block_line_text(source, k), lazy_as_read)) {
-                        ++k;
-                    }
-                    const LineIndent stop = line_indent(source, std::min(k, limit - 1));
+                if ((open_text || item_text) && !lazy_end && top.has_content && !run.closed &&
+                    run.end > i) {
+                    const LineIndent stop = line_indent(source, run.end);
                     const std::string_view blanks = stop.line.substr(0, stop.bytes());
-                    if (k > i && k < limit && stop.columns() >= top_column &&
+                    if (stop.columns() >= top_column &&
                         (blanks.find('\t') != std::string_view::npos ||
                          fence_opener(stop.line.substr(stop.bytes())) ||
                          starts_with(stop.line.substr(stop.bytes()), ">"))) {
-                        lazy_end = k;
+                        lazy_end = run.end;
                         item_as_read = true;
                     }
                 }
