@@ -362,14 +362,15 @@ bool opens_item_quote(std::string_view line, const ListItem& item) {
     if (!item.has_content || item.content_column >= line.size()) {
         return false;
     }
-    std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
+    const std::string_view text = trim_unicode_white_space(line.substr(item.content_column));
     if (!starts_with(text, ">")) {
         return false;
     }
-    while (starts_with(text, ">")) {
-        text = trim_unicode_white_space(text.substr(1));
-    }
-    return continues_item_text(text);
+    // A TAB or more than four blanks after a marker leave the quote's text
+    // at a column this walk does not measure: taken for text, whose lazy
+    // lines keep the list as read.
+    const std::optional<std::string_view> quoted = strip_quote_markers(text);
+    return !quoted || continues_item_text(*quoted);
 }
 
 // Whether an item line opens a paragraph with its text (not a block, not an
