@@ -398,26 +398,27 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
         !is_blank_line(parse_line_text(parse, parse.line + 1))) {
         return true;
     }
-    if (directly_after_list_or_quote(parse)) {
-        for (std::size_t line = parse.line + 2; line < closing; ++line) {
-            const std::string_view text = parse_line_text(parse, line);
-            if (!is_blank_line(text) && (text[0] == ' ' || text[0] == '\t') &&
-                is_blank_line(parse_line_text(parse, line - 1))) {
-                return true;
-            }
-        }
-    }
     if (closing > parse.line + 1 &&
         detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None) {
         return true;
     }
-    // A hard break over a line indented as code breaks a line of text that
-    // goes on there to CommonMark; the div's own document may end its text
-    // at that line (under an empty item, say) and drop the break.
+    // One walk over the div's lines under its first, each judged with the
+    // line above it.
+    const bool under_list_or_quote = directly_after_list_or_quote(parse);
     for (std::size_t line = parse.line + 2; line < closing; ++line) {
-        if (is_indented_code_line(parse_line_text(parse, line)) &&
-            !is_blank_line(parse_line_text(parse, line)) &&
-            detect_hard_break(parse_line_text(parse, line - 1)).kind != HardBreakKind::None) {
+        const std::string_view text = parse_line_text(parse, line);
+        if (is_blank_line(text)) {
+            continue;
+        }
+        const std::string_view above = parse_line_text(parse, line - 1);
+        if (under_list_or_quote && (text[0] == ' ' || text[0] == '\t') && is_blank_line(above)) {
+            return true;
+        }
+        // A hard break over a line indented as code breaks a line of text
+        // that goes on there to CommonMark; the div's own document may end
+        // its text at that line (under an empty item, say) and drop the
+        // break.
+        if (is_indented_code_line(text) && detect_hard_break(above).kind != HardBreakKind::None) {
             return true;
         }
     }
