@@ -1330,6 +1330,11 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
             under_quote = false;
             continue;
         }
+        // Four columns in with no text open (after a blank line, a heading,
+        // a break), the line is indented code, which opens no paragraph.
+        if (!text_open && !under_quote && indent_columns(text) >= 4) {
+            continue;
+        }
         if (is_thematic_break(text) && indent_columns(text) < 4) {
             text_open = false;
             under_quote = false;
