@@ -142,6 +142,10 @@ ListFollower list_follower(const Source& source, const MarkdownBlock& block,
                 index = k;
                 break;
             }
+            // Item lines returned above, so no marker test is needed here,
+            // unlike the pandoc walk over a list's own lines: a marker four
+            // columns in ("    2. x") is text to CommonMark, and under a
+            // pandoc reader the list is judged by that walk.
             const std::string_view text = trim_unicode_white_space(content(index));
             const bool plain = continues_item_text(text) && !starts_with_pandoc_only_marker(text);
             if (!(paragraph_open && plain)) {
