@@ -6,6 +6,7 @@
 #include "core/wrap/block_start.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,24 @@ bool directly_under_lazy_text(const MarkdownParse& parse) {
             parse.document.blocks.back().end == *parse.lazy_text_end);
 }
 
+namespace {
+
+// Whether trimmed text opens a block that every CommonMark reader lets
+// interrupt a paragraph: a code fence, an ATX heading, a thematic break or
+// a block quote.
+bool ends_note_text(std::string_view text) {
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    const bool heading = hashes >= 1 && hashes <= 6 &&
+                         (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+    return heading || fence_opener(text).has_value() || is_thematic_break(text) ||
+           text.starts_with('>');
+}
+
+} // namespace
+
 bool directly_under_list_note_text(const MarkdownParse& parse) {
     if (!directly_after_list_or_quote(parse) ||
         static_cast<MarkdownBlockCategory>(parse.document.blocks.back().category.category) !=
@@ -84,19 +103,29 @@ bool directly_under_list_note_text(const MarkdownParse& parse) {
         return false;
     }
     // Back over the list's last lines up to a blank one: a definition line
-    // there leaves the note's text open. The list was parsed over these
+    // there leaves the note's text open, unless a line below it that
+    // surely interrupts text (a code fence, a heading, a rule, a quote)
+    // stands less than four columns past the definition's start: outside
+    // the note, that line ends it (and a fence above and below a
+    // definition-like line makes it code). The list was parsed over these
     // lines, so the walk adds no more than its own length.
     const std::uint64_t list_start = parse.document.blocks.back().start;
+    std::size_t closer_column = std::numeric_limits<std::size_t>::max();
     for (std::size_t k = parse.line; k > parse.first_line; --k) {
         if (parse_line_start(parse, k - 1) < list_start) {
             return false;
         }
-        const std::string_view text = trim_unicode_white_space(parse_line_text(parse, k - 1));
+        const std::string_view line = parse_line_text(parse, k - 1);
+        const std::string_view text = trim_unicode_white_space(line);
         if (text.empty()) {
             return false;
         }
+        const std::size_t column = indent_columns(line);
         if (is_footnote_definition(text)) {
-            return true;
+            return closer_column >= column + 4;
+        }
+        if (ends_note_text(text)) {
+            closer_column = std::min(closer_column, column);
         }
     }
     return false;
