@@ -100,7 +100,7 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
     while (!context.document.skip && context.cursor < context.limit) {
         const LineRecord& record = source.lines[context.cursor];
         const std::string_view content = content_at(context, context.cursor);
-        if (is_tab_indented(content)) {
+        if (context.tab_indented_lines && is_tab_indented(content)) {
             break;
         }
         if (is_blank_content(content)) {
