@@ -124,6 +124,9 @@ struct YamlPlanContext {
     std::size_t first_line = 0;                      // the region's first line
     std::size_t cursor = 0;                          // the next line to parse; only moves forward
     std::size_t limit = 0;                           // one past the region's last line
+    // False once a scan found no tab-indented line in the region: the
+    // parser's tests of the line at the cursor are then answered at once.
+    bool tab_indented_lines = true;
     // Per state index: 2 not computed, 1 the state needs the template
     // delimiter search, 0 it does not. Filled by the const query
     // state_has_own_delimiters, hence mutable, with a flag against a

@@ -26,8 +26,7 @@ void set_newline(FormatOptions& options, NewlineStyle style) {
 // subset (a tab-indented line, or a hit of the per-line pre-scan) and no
 // fmt: comment line. The line scanner runs only once something was found.
 bool passes_through(const Source& source, std::uint64_t start, std::uint64_t end,
-                    const YamlRegionLines& lines, YamlTraceCounters& counters) {
-    const bool tab = find_tab_indented_line(source, lines.first, lines.limit).has_value();
+                    const YamlRegionLines& lines, bool tab, YamlTraceCounters& counters) {
     if (!tab && !find_unsupported_yaml_construct(source, lines.first, lines.limit)) {
         return false;
     }
@@ -160,7 +159,9 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
     counters.source_scans = 1;
     counters.parse_passes = 1;
     counters.yaml_scanned_lines = lines.limit - lines.first;
-    if (mode.prescan && passes_through(source, start, end, lines, counters)) {
+    // Asked once here: the parser's line tests look at the answer first.
+    const bool tab = find_tab_indented_line(source, lines.first, lines.limit).has_value();
+    if (mode.prescan && passes_through(source, start, end, lines, tab, counters)) {
         Document document = new_document(DocumentKind::Yaml, start, end);
         document.options = options;
         document.yaml_trace = counters;
@@ -176,6 +177,7 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
 
     YamlPlanContext context = new_yaml_plan_context(source, config, start, end, options, mode);
     context.document.yaml_trace = counters;
+    context.tab_indented_lines = tab;
 
     if (auto error = parse_region(context)) {
         return unexpected(std::move(*error));

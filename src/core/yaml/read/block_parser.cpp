@@ -125,7 +125,7 @@ std::uint64_t node_end_of(const YamlPlanContext& context, std::uint32_t node) {
 }
 
 bool line_has_tab_indent(const YamlPlanContext& context) {
-    return context.cursor < context.limit &&
+    return context.tab_indented_lines && context.cursor < context.limit &&
            is_tab_indented(yaml_line_content(context, context.cursor));
 }
 

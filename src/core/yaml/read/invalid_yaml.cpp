@@ -328,6 +328,10 @@ bool directives_refused(const Source& source, std::size_t region_start,
 // whose properties are refused; and a %-directive without a "---" after it.
 bool holds_refused_marker(const Source& source, std::size_t region_start,
                           std::span<const YamlTriviaSpan> trivia) {
+    // Most nodes, entries and items have no trivia before them.
+    if (trivia.empty()) {
+        return false;
+    }
     if (directives_refused(source, region_start, trivia)) {
         return true;
     }

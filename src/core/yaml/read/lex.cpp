@@ -212,10 +212,15 @@ BomAndIndent skip_bom_and_indent(std::string_view line) {
 
 namespace {
 
-bool is_indicator_at(std::string_view line, std::size_t position, char indicator) {
-    return position == skip_bom_and_indent(line).content_column && position < line.size() &&
-           line[position] == indicator &&
+// The indicator followed by white space or the line's end, wherever it stands.
+bool indicator_char_at(std::string_view line, std::size_t position, char indicator) {
+    return position < line.size() && line[position] == indicator &&
            (position + 1 == line.size() || is_ascii_whitespace(line[position + 1]));
+}
+
+bool is_indicator_at(std::string_view line, std::size_t position, char indicator) {
+    return position == skip_bom_and_indent(line).content_column &&
+           indicator_char_at(line, position, indicator);
 }
 
 } // namespace
@@ -340,8 +345,9 @@ std::optional<std::size_t> find_mapping_colon(std::string_view line, std::size_t
     }
     // Item lines and "---" or "..." lines are no mapping lines; a key that
     // merely starts with "-" ("-x: 1") is one.
+    // The position is the content column, so only the dash is asked.
     const std::string_view rest = line.substr(position);
-    if (is_sequence_entry_at(line, position) ||
+    if (indicator_char_at(line, position, '-') ||
         ((rest.starts_with("---") || rest.starts_with("...")) &&
          (rest.size() == 3 || is_ascii_whitespace(rest[3])))) {
         return std::nullopt;

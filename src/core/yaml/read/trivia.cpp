@@ -44,13 +44,6 @@ bool is_comment_content(std::string_view content) {
     return from_first_non_blank(content).starts_with('#');
 }
 
-// Where an error about the comment line is reported: its first "#", or the
-// content's start when it has none.
-std::size_t comment_line_offset(std::string_view content, std::size_t content_start) {
-    const std::size_t hash = content.find('#');
-    return content_start + (hash == std::string_view::npos ? 0 : hash);
-}
-
 YamlTriviaSpan trivia_of(Span span, YamlTriviaKind kind) {
     return YamlTriviaSpan{span, kind};
 }
@@ -107,7 +100,7 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
     while (!context.document.skip && context.cursor < context.limit) {
         const LineRecord& record = source.lines[context.cursor];
         const std::string_view content = content_at(context, context.cursor);
-        if (is_tab_indented(content)) {
+        if (context.tab_indented_lines && is_tab_indented(content)) {
             break;
         }
         if (is_blank_content(content)) {
@@ -138,8 +131,15 @@ Expected<std::vector<YamlTriviaSpan>, Diagnostic> read_yaml_trivia(YamlPlanConte
             ++context.cursor;
             continue;
         }
+        // Comments and directive comments both need a "#": a line without
+        // one (most node lines) is a node line, read no further.
+        const std::size_t hash = content.find('#');
+        if (hash == std::string_view::npos) {
+            break;
+        }
         DirectiveRead read = parse_yaml_directive_comment(content);
-        const std::size_t offset = comment_line_offset(content, record.start);
+        // An error about the comment line is reported at its first "#".
+        const std::size_t offset = record.start + hash;
         if (read.outcome == DirectiveRead::Outcome::Error) {
             return unexpected(diagnostic_at_offset(source, offset, std::move(read.error)));
         }
