@@ -587,6 +587,11 @@ bool may_end_plain_run(char c) {
 // bytes that may start inline markup and those a plain run may end at.
 constexpr ByteSet kPlainWordStops(" \t\n\f\r!$*<[\\_`{~");
 
+// The bytes at which the scan of WordWalk::closers() may do more than step
+// to the next byte: those that start a construct it steps over, and the
+// emphasis characters.
+constexpr ByteSet kClosersScanStops("`$[!<*_");
+
 // The second pass: the words of the prepared text.
 struct WordWalk {
     std::string_view text;
@@ -746,6 +751,15 @@ struct WordWalk {
             }
             if (range < no_split.size() && no_split[range].start <= p) {
                 p = no_split[range].end;
+                continue;
+            }
+            // Bytes that start nothing below are passed in one go, up to the
+            // next no-split range at most.
+            const std::size_t limit = range < no_split.size() ? no_split[range].start : text.size();
+            while (p < limit && !kClosersScanStops.contains(text[p])) {
+                ++p;
+            }
+            if (p == limit) {
                 continue;
             }
             const char c = text[p];
