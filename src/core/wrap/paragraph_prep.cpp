@@ -587,6 +587,11 @@ bool may_end_plain_run(char c) {
 // bytes that may start inline markup and those a plain run may end at.
 constexpr ByteSet kPlainWordStops(" \t\n\f\r!$*<[\\_`{~");
 
+// The bytes at which the scan of WordWalk::closers() may do more than step
+// to the next byte: those that start a construct it steps over, and the
+// emphasis characters.
+constexpr ByteSet kClosersScanStops("`$[!<*_");
+
 // The second pass: the words of the prepared text.
 struct WordWalk {
     std::string_view text;
@@ -746,6 +751,15 @@ struct WordWalk {
             }
             if (range < no_split.size() && no_split[range].start <= p) {
                 p = no_split[range].end;
+                continue;
+            }
+            // Bytes that start nothing below are passed in one go, up to the
+            // next no-split range at most.
+            const std::size_t limit = range < no_split.size() ? no_split[range].start : text.size();
+            while (p < limit && !kClosersScanStops.contains(text[p])) {
+                ++p;
+            }
+            if (p == limit) {
                 continue;
             }
             const char c = text[p];
@@ -945,6 +959,15 @@ bool widths_are_lengths(std::string_view text) {
     return true;
 }
 
+// The first position at or after p whose byte is no ASCII white space (the
+// text's size when none is).
+std::size_t skip_ascii_whitespace(std::string_view text, std::size_t p) {
+    while (p < text.size() && is_ascii_whitespace(text[p])) {
+        ++p;
+    }
+    return p;
+}
+
 // Whether the blanks from p to next hold a line break.
 bool blanks_break_line(std::string_view text, std::size_t p, std::size_t next) {
     return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(p),
@@ -965,13 +988,12 @@ bool blanks_break_line(std::string_view text, std::size_t p, std::size_t next) {
 bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbreviations,
                std::vector<WrapWord>& words) {
     const bool plain_widths = make_words && widths_are_lengths(text);
-    std::size_t p = 0;
+    std::size_t p = skip_ascii_whitespace(text, 0);
     while (p < text.size()) {
-        if (is_ascii_whitespace(text[p])) {
-            ++p;
-            continue;
-        }
         const std::size_t start = p;
+        // The first byte after the blanks that follow the word: where the
+        // next word starts, found once for both.
+        std::size_t next = p;
         while (true) {
             if (walk != nullptr) {
                 p = walk->plain_word_end(p);
@@ -987,14 +1009,11 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbr
                 }
                 p = std::max(*end, p + 1);
             }
+            next = skip_ascii_whitespace(text, p);
             if (!make_words) {
                 break;
             }
             const bool loose_run = walk != nullptr && walk->ends_with_loose_run(start, p);
-            std::size_t next = p;
-            while (next < text.size() && is_ascii_whitespace(text[next])) {
-                ++next;
-            }
             if (!loose_run &&
                 !(abbreviations && (ends_with_pandoc_abbreviation(text.substr(start, p - start)) ||
                                     text.substr(next).starts_with("[^")))) {
@@ -1010,6 +1029,7 @@ bool cut_words(std::string_view text, WordWalk* walk, bool make_words, bool abbr
                 plain_widths ? p - start : word_width(text.substr(start, p - start));
             words.push_back(WrapWord{new_span(start, p), width});
         }
+        p = next;
     }
     return true;
 }
