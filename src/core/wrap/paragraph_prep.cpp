@@ -583,9 +583,18 @@ bool may_end_plain_run(char c) {
     return kPlainRunStops.contains(c);
 }
 
-// The bytes at which WordWalk::plain_word_end stops: ASCII white space, the
-// bytes that may start inline markup and those a plain run may end at.
-constexpr ByteSet kPlainWordStops(" \t\n\f\r!$*<[\\_`{~");
+// The bytes of either set.
+constexpr ByteSet byte_set_union(const ByteSet& a, const ByteSet& b) {
+    ByteSet joined("");
+    for (std::size_t i = 0; i < joined.members.size(); ++i) {
+        joined.members[i] = a.members[i] || b.members[i];
+    }
+    return joined;
+}
+
+// The bytes at which WordWalk::plain_word_end stops: those a plain run may
+// end at (ASCII white space among them) and those that may start inline markup.
+constexpr ByteSet kPlainWordStops = byte_set_union(kPlainRunStops, kInlineMarkupStarts);
 
 // The second pass: the words of the prepared text.
 struct WordWalk {
