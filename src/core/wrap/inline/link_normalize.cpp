@@ -406,7 +406,6 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         NormalizedLink link;
         link.end = *part_end + 1;
         link.as_read = text.substr(position, link.end - position);
-        link.kept_as_read = true;
         return link;
     }
     const auto parsed = parse_link_destination(part);
