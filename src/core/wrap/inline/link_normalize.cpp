@@ -428,10 +428,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     // Only a block directly after the ")" belongs to the link or image: after
     // a space it is text to pandoc, and joining the two would give the image
     // an identifier (and make a figure of it).
-    const auto attributes = link.end < text.size() && text[link.end] == '{'
-                                ? normalize_attribute_block(scanner, link.end)
-                                : std::nullopt;
-    if (attributes) {
+    if (const auto attributes = normalize_attribute_block(scanner, link.end)) {
         link.rewritten += attributes->text;
         link.end = attributes->end;
     }
