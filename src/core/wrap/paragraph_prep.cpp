@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +43,36 @@
 namespace tovrin {
 
 namespace {
+
+// The buffers of the last prepared paragraph given back on this thread (see
+// recycle_prepared_paragraph): nearly every paragraph fits in them, so
+// preparing one allocates nothing for its text, words and breaks.
+struct SpareParagraphBuffers {
+    std::string text;
+    std::vector<WrapWord> words;
+    std::vector<ParagraphBreak> breaks;
+};
+
+SpareParagraphBuffers& spare_paragraph_buffers() {
+    thread_local SpareParagraphBuffers spare;
+    return spare;
+}
+
+// Buffers larger than this go back to the allocator: one huge paragraph
+// does not hold its memory for the rest of the thread's work.
+constexpr std::size_t kKeptParagraphBytes = std::size_t{1} << 16;
+
+// Keeps `used` as the spare of its kind when it is the larger one and not
+// too large; emptied either way.
+template <typename Buffer>
+void keep_larger_buffer(Buffer& spare, Buffer& used, std::size_t element_size) {
+    if (used.capacity() > spare.capacity() &&
+        used.capacity() * element_size <= kKeptParagraphBytes) {
+        spare = std::move(used);
+        spare.clear();
+    }
+    used = Buffer();
+}
 
 // Where the line break read at the backslash at p ends, before the line's
 // terminator: an unescaped backslash that ends its line, or that only a TAB
@@ -264,10 +295,12 @@ struct Writer {
     ForwardSearch break_search;
     ForwardSearch blank_search;
 
+    // Writes into `buffer`, emptied, whose capacity is reused.
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
-           bool join_markup_lines_)
+           bool join_markup_lines_, std::string buffer = {})
         : spans(spans_), input(input_), behaviour(behaviour_),
-          join_markup_lines(join_markup_lines_), scanner(input_) {
+          join_markup_lines(join_markup_lines_), scanner(input_), out(std::move(buffer)) {
+        out.clear();
         out.reserve(input.size());
     }
 
@@ -1142,8 +1175,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
     std::vector<std::size_t> joined_after_run;
+    SpareParagraphBuffers& spare = spare_paragraph_buffers();
     {
-        Writer writer(spans, text, behaviour, join_markup_lines);
+        Writer writer(spans, text, behaviour, join_markup_lines, std::exchange(spare.text, {}));
         writer.run();
         if (writer.as_read) {
             return std::nullopt;
@@ -1159,7 +1193,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     if (make_words) {
         // Prose has a word every six bytes or so: one reservation instead
         // of a run of regrowths in most paragraphs.
+        prepared.words = std::exchange(spare.words, {});
         prepared.words.reserve(prepared.text.size() / 6 + 1);
+        prepared.breaks = std::exchange(spare.breaks, {});
     }
     if (spans.no_inline_markup) {
         if (make_words) {
@@ -1176,6 +1212,13 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
         prepared.breaks.push_back(ParagraphBreak{prepared.words.size(), HardBreakKind::None});
     }
     return prepared;
+}
+
+void recycle_prepared_paragraph(PreparedParagraph& paragraph) {
+    SpareParagraphBuffers& spare = spare_paragraph_buffers();
+    keep_larger_buffer(spare.text, paragraph.text, sizeof(char));
+    keep_larger_buffer(spare.words, paragraph.words, sizeof(WrapWord));
+    keep_larger_buffer(spare.breaks, paragraph.breaks, sizeof(ParagraphBreak));
 }
 
 bool is_kept_blank(std::string_view text, std::size_t p) {
