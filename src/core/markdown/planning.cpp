@@ -518,8 +518,11 @@ void write_rendered_ahead(const Source& source, Document& document, std::size_t 
         return;
     }
     auto written = std::make_unique<RenderedText>();
-    const std::optional<Diagnostic> error =
-        emit_wrap_plan(*slot.rendered, block_text(source, document.blocks[index]), *written);
+    const std::string_view text = block_text(source, document.blocks[index]);
+    // Most blocks are written about as long as they were read: one
+    // allocation, which the shrink below keeps when the guess was exact.
+    written->text.reserve(text.size());
+    const std::optional<Diagnostic> error = emit_wrap_plan(*slot.rendered, text, *written);
     internal_check(!error.has_value(), "a rendered value without nested documents failed");
     written->text.shrink_to_fit();
     written->protected_ranges.shrink_to_fit();

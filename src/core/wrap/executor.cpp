@@ -461,6 +461,11 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
     if (!prepared) {
         return false;
     }
+    // The prepared buffers go back to the thread on every way out.
+    struct GiveBack {
+        PreparedParagraph& paragraph;
+        ~GiveBack() { recycle_prepared_paragraph(paragraph); }
+    } give_back{prepared->paragraph};
     // The piece takes the code span ranges: the filler reads them there.
     piece.no_split = std::move(prepared->paragraph.no_split);
     const PreparedParagraph& paragraph = prepared->paragraph;

@@ -337,7 +337,7 @@ bool place_word(FillState& state, LineFiller& filler, FillWord word) {
 // next line (alone when it is wider than the continuation limit).
 bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string> pieces) {
     if (!place_word(state, filler, piece_word(filler, std::move(pieces.front()))) ||
-        !avoid_marker_line_start(state)) {
+        !avoid_marker_line_start(state, filler)) {
         return false;
     }
     // The first piece may have gone up to the pending line, which it then
@@ -361,7 +361,7 @@ bool place_pieces(FillState& state, LineFiller& filler, std::vector<std::string>
         return false;
     }
     state.current_limit = state.continuation_limit;
-    return avoid_marker_line_start(state);
+    return avoid_marker_line_start(state, filler);
 }
 
 } // namespace
@@ -390,9 +390,7 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
     } lists_back{state};
     state.current.words = take_word_list();
     state.current_limit = first_limit;
-    state.lift_block_starts = filler.lift_block_starts;
     state.continuation_limit = continuation_limit;
-    state.text = run.text;
     for (const WrapWord& word : run.words) {
         if (word.width > state.current_limit) {
             const std::string_view token = word_text(run.text, word);
@@ -409,7 +407,7 @@ bool fill_lines(LineFiller& filler, const FillRun& run, std::uint64_t first_limi
             }
         }
         if (!place_word(state, filler, borrowed_word(run.text, word)) ||
-            !avoid_marker_line_start(state)) {
+            !avoid_marker_line_start(state, filler)) {
             return false;
         }
     }
@@ -541,7 +539,7 @@ bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line) {
     return true;
 }
 
-bool avoid_marker_line_start(FillState& state) {
+bool avoid_marker_line_start(FillState& state, const LineFiller& filler) {
     if (!state.pending || state.current.words.empty()) {
         return true;
     }
@@ -553,7 +551,7 @@ bool avoid_marker_line_start(FillState& state) {
         return true;
     }
     const bool two_decide = current.size() >= 2 && first_two_words_decide(current[0].text());
-    if (!words_start_block(current, {}, state.text)) {
+    if (!words_start_block(current, {}, filler.text)) {
         if (two_decide) {
             state.clear_first = current[0].text();
             state.clear_second = current[1].text();
@@ -570,7 +568,7 @@ bool avoid_marker_line_start(FillState& state) {
         FillLine candidate;
         push_words(candidate, std::span<const FillWord>(pending).last(k));
         push_words(candidate, state.current.words);
-        if (!words_start_block(candidate.words, {}, state.text)) {
+        if (!words_start_block(candidate.words, {}, filler.text)) {
             pending.resize(pending.size() - k);
             state.pending->width = words_width(pending);
             state.current = std::move(candidate);
@@ -582,14 +580,14 @@ bool avoid_marker_line_start(FillState& state) {
     // would leave a whole list or quote as read, the words that make the
     // next line start a block go up instead, and that line stands over its
     // limit, as an unbreakable piece does in a paragraph.
-    if (!state.lift_block_starts) {
+    if (!filler.lift_block_starts) {
         return false;
     }
     std::vector<FillWord>& current_words = state.current.words;
     std::size_t moved = 0;
     while (moved < current_words.size() &&
            words_start_block(std::span<const FillWord>(current_words).subspan(moved), {},
-                             state.text)) {
+                             filler.text)) {
         // The line above grows by each word and a space: measured whole, a
         // line of many words that all start a block ("d. d. d.") would be
         // measured again for every word.

@@ -80,10 +80,6 @@ struct FillState {
     // them needs no new test as words are added at its end.
     std::string_view clear_first;
     std::string_view clear_second;
-    bool lift_block_starts = false; // the filler's, for avoid_marker_line_start
-    // The text the run's words are slices of, where the block-start test
-    // reads words that stand one space apart without copying them.
-    std::string_view text;
 };
 
 // A run of words of the prepared text: the words of one hard-break chunk or
@@ -118,9 +114,11 @@ bool flush_pending_line(FillState& state, LineFiller& filler, FillLine line);
 
 // Makes sure the current line does not start like a block, moving words from
 // the end of the pending line to its front, or, when none can move and the
-// state allows it, the current line's leading words to the end of the
-// pending line. False when that is impossible.
-bool avoid_marker_line_start(FillState& state);
+// filler allows it (LineFiller::lift_block_starts), the current line's
+// leading words to the end of the pending line. False when that is
+// impossible. The block-start test reads words that stand one space apart in
+// the filler's text, which the run's words are slices of, without copying.
+bool avoid_marker_line_start(FillState& state, const LineFiller& filler);
 
 // Appends copies of words to the line, keeping its width.
 void push_words(FillLine& line, std::span<const FillWord> words);

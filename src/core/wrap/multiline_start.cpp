@@ -267,8 +267,9 @@ bool is_raw_text_end_tag_before_text(std::string_view rest) {
     if (!rest.starts_with("</")) {
         return false;
     }
+    // The whole tag name, as HTML reads it: "</pre2>" closes no "pre".
     std::size_t end = 2;
-    while (end < rest.size() && is_ascii_letter(rest[end])) {
+    while (end < rest.size() && (is_ascii_alphanumeric(rest[end]) || rest[end] == '-')) {
         ++end;
     }
     if (!is_raw_text_tag(rest.substr(2, end - 2))) {

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +43,36 @@
 namespace tovrin {
 
 namespace {
+
+// The buffers of the last prepared paragraph given back on this thread (see
+// recycle_prepared_paragraph): nearly every paragraph fits in them, so
+// preparing one allocates nothing for its text, words and breaks.
+struct SpareParagraphBuffers {
+    std::string text;
+    std::vector<WrapWord> words;
+    std::vector<ParagraphBreak> breaks;
+};
+
+SpareParagraphBuffers& spare_paragraph_buffers() {
+    thread_local SpareParagraphBuffers spare;
+    return spare;
+}
+
+// Buffers larger than this go back to the allocator: one huge paragraph
+// does not hold its memory for the rest of the thread's work.
+constexpr std::size_t kKeptParagraphBytes = std::size_t{1} << 16;
+
+// Keeps `used` as the spare of its kind when it is the larger one and not
+// too large; emptied either way.
+template <typename Buffer>
+void keep_larger_buffer(Buffer& spare, Buffer& used, std::size_t element_size) {
+    if (used.capacity() > spare.capacity() &&
+        used.capacity() * element_size <= kKeptParagraphBytes) {
+        spare = std::move(used);
+        spare.clear();
+    }
+    used = Buffer();
+}
 
 // Where the line break read at the backslash at p ends, before the line's
 // terminator: an unescaped backslash that ends its line, or that only a TAB
@@ -264,10 +295,12 @@ struct Writer {
     ForwardSearch break_search;
     ForwardSearch blank_search;
 
+    // Writes into `buffer`, emptied, whose capacity is reused.
     Writer(const ProtectedSpansView& spans_, std::string_view input_, WrapBehaviour behaviour_,
-           bool join_markup_lines_)
+           bool join_markup_lines_, std::string buffer = {})
         : spans(spans_), input(input_), behaviour(behaviour_),
-          join_markup_lines(join_markup_lines_), scanner(input_) {
+          join_markup_lines(join_markup_lines_), scanner(input_), out(std::move(buffer)) {
+        out.clear();
         out.reserve(input.size());
     }
 
@@ -583,9 +616,18 @@ bool may_end_plain_run(char c) {
     return kPlainRunStops.contains(c);
 }
 
-// The bytes at which WordWalk::plain_word_end stops: ASCII white space, the
-// bytes that may start inline markup and those a plain run may end at.
-constexpr ByteSet kPlainWordStops(" \t\n\f\r!$*<[\\_`{~");
+// The bytes of either set.
+constexpr ByteSet byte_set_union(const ByteSet& a, const ByteSet& b) {
+    ByteSet joined("");
+    for (std::size_t i = 0; i < joined.members.size(); ++i) {
+        joined.members[i] = a.members[i] || b.members[i];
+    }
+    return joined;
+}
+
+// The bytes at which WordWalk::plain_word_end stops: those a plain run may
+// end at (ASCII white space among them) and those that may start inline markup.
+constexpr ByteSet kPlainWordStops = byte_set_union(kPlainRunStops, kInlineMarkupStarts);
 
 // The bytes at which the scan of WordWalk::closers() may do more than step
 // to the next byte: those that start a construct it steps over, and the
@@ -1153,8 +1195,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     PreparedParagraph prepared;
     prepared.links_normalisable = spans.links_normalisable;
     std::vector<std::size_t> joined_after_run;
+    SpareParagraphBuffers& spare = spare_paragraph_buffers();
     {
-        Writer writer(spans, text, behaviour, join_markup_lines);
+        Writer writer(spans, text, behaviour, join_markup_lines, std::exchange(spare.text, {}));
         writer.run();
         if (writer.as_read) {
             return std::nullopt;
@@ -1170,7 +1213,9 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     if (make_words) {
         // Prose has a word every six bytes or so: one reservation instead
         // of a run of regrowths in most paragraphs.
+        prepared.words = std::exchange(spare.words, {});
         prepared.words.reserve(prepared.text.size() / 6 + 1);
+        prepared.breaks = std::exchange(spare.breaks, {});
     }
     if (spans.no_inline_markup) {
         if (make_words) {
@@ -1187,6 +1232,13 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
         prepared.breaks.push_back(ParagraphBreak{prepared.words.size(), HardBreakKind::None});
     }
     return prepared;
+}
+
+void recycle_prepared_paragraph(PreparedParagraph& paragraph) {
+    SpareParagraphBuffers& spare = spare_paragraph_buffers();
+    keep_larger_buffer(spare.text, paragraph.text, sizeof(char));
+    keep_larger_buffer(spare.words, paragraph.words, sizeof(WrapWord));
+    keep_larger_buffer(spare.breaks, paragraph.breaks, sizeof(ParagraphBreak));
 }
 
 bool is_kept_blank(std::string_view text, std::size_t p) {

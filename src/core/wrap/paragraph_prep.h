@@ -124,6 +124,10 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
                                                         bool make_words, bool join_markup_lines,
                                                         bool abbreviations = false);
 
+// Gives the text, words and breaks of a prepared paragraph that is done
+// with back to the thread, emptied, for the next preparation to fill.
+void recycle_prepared_paragraph(PreparedParagraph& paragraph);
+
 // The prepared text with its "_" emphasis rewritten as "*", judged on the
 // text as any run reads it, whatever its line breaks: read afresh, with each
 // line break as a space. The spans of the lines it was prepared from will not

@@ -24,8 +24,6 @@ namespace tovrin {
 
 namespace {
 
-constexpr ByteSet kInlineMarkupStarts("!$*<[\\_`{~");
-
 // The first position at or after i whose byte may start inline markup, or
 // the text's size. Every paragraph is searched so, most of it prose that
 // starts nothing: where the target has SSE2, sixteen bytes are tested at

@@ -4,6 +4,7 @@
 // the paragraph can be wrapped at all and whether its links may be normalised.
 #pragma once
 
+#include "core/ascii.h"
 #include "core/document/wrap_plan.h"
 #include "core/options.h"
 
@@ -19,6 +20,9 @@ ProtectedSpans find_protected_spans(std::string_view text, std::span<const Delim
 
 // The bytes at which an inline construct may start: "!", "$", "*", "<", "[",
 // "\", "_", "`", "{", "~".
+inline constexpr ByteSet kInlineMarkupStarts("!$*<[\\_`{~");
+
+// Whether c is one of kInlineMarkupStarts.
 bool may_start_inline_markup(char c);
 
 // True when the text holds none of the characters that can start inline

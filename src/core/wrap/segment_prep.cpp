@@ -206,7 +206,7 @@ bool kept_breaks_stay_inside_spans(const PreparedParagraph& prepared, bool made_
     return holders && constructs_written_as_they_stand(text, rescan, *holders);
 }
 
-void append_prepared_chunk(PreparedParagraph& joined, PreparedParagraph chunk) {
+void append_prepared_chunk(PreparedParagraph& joined, const PreparedParagraph& chunk) {
     const std::uint64_t shift = joined.text.size();
     joined.links_normalisable = joined.links_normalisable && chunk.links_normalisable;
     joined.line_break_in_construct =
@@ -358,7 +358,8 @@ std::optional<PreparedSegment> prepare_paragraph_segment(PlanSegment& segment,
             if (make_words && chunk.hard_break != HardBreakKind::None && part->words.empty()) {
                 return std::nullopt;
             }
-            append_prepared_chunk(*prepared, std::move(*part));
+            append_prepared_chunk(*prepared, *part);
+            recycle_prepared_paragraph(*part);
             if (make_words) {
                 prepared->breaks.push_back(
                     ParagraphBreak{prepared->words.size(), chunk.hard_break});

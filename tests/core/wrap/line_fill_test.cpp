@@ -316,6 +316,7 @@ TEST(PushLineGuarded, OnlyTheThreeHardBreakTextsAreSuffixes) {
 }
 
 TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {
+    const Fill fill("");
     FillState state;
     state.continuation_limit = 80;
     FillLine pending;
@@ -333,11 +334,11 @@ TEST(AvoidMarkerLineStart, KeepsAtLeastOneWordOnThePendingLine) {
     const FillWord current[] = {dash, b};
     push_words(state.current, current);
     EXPECT_EQ(state.current.width, 3u);
-    EXPECT_FALSE(avoid_marker_line_start(state));
+    EXPECT_FALSE(avoid_marker_line_start(state, fill.filler));
 
     push_words(*state.pending, std::span<const FillWord>(&b, 1));
     EXPECT_EQ(state.pending->width, 3u);
-    ASSERT_TRUE(avoid_marker_line_start(state));
+    ASSERT_TRUE(avoid_marker_line_start(state, fill.filler));
     EXPECT_EQ(state.pending->words.size(), 1u);
     EXPECT_EQ(state.pending->width, 1u);
     EXPECT_EQ(state.current.words.size(), 3u);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,20 @@ TEST(MultilineStartTest, LineScans) {
     EXPECT_EQ(find_line_containing(source, 4, 5, ">"), 5u);
     EXPECT_EQ(find_line_containing(source, 0, 3, ">"), 3u);     // none before the limit
     EXPECT_EQ(find_line_containing(source, 0, 5, "b>\nc"), 5u); // never across lines
+}
+
+// Only the end tag of a raw-text element, its whole name read as HTML reads
+// one, with more on its line is paragraph text to CommonMark.
+TEST(MultilineStartTest, RawTextEndTagBeforeText) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"</pre>x", true},    {"</PRE> x", true},     {"</pre", true},      {"</pre x>", true},
+        {"</script>a", true}, {"</pre>", false},      {"</pre >  ", false}, {"</pre2>", false},
+        {"</pre2>x", false},  {"</pre-a> x", false},  {"</prex>x", false},  {"</div>x", false},
+        {"<pre>x", false},    {"</textarea2", false},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(is_raw_text_end_tag_before_text(line), expected) << line;
+    }
 }
 
 TEST(MultilineStartTest, RawBlockExtents) {

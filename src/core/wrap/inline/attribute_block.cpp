@@ -69,6 +69,10 @@ std::optional<NormalizedAttributeBlock> normalize_attribute_block(InlineScanner&
                                                                   std::uint64_t position) {
     const std::string_view text = scanner.text();
     check_inline_position(text, position);
+    // Most links have no block: answered before the brace is looked for.
+    if (position >= text.size() || text[position] != '{') {
+        return std::nullopt;
+    }
     const auto end = matching_brace_at(scanner, position);
     if (!end) {
         return std::nullopt;

@@ -208,8 +208,8 @@ std::string flatten_line_breaks(std::string_view text) {
 
 // The collapse walk: blanks become one space, except inside the constructs
 // copied whole.
-std::string collapse_walk(std::string_view text, std::uint32_t depth,
-                          const std::shared_ptr<std::uint64_t>& budget, Opened opened_kind) {
+std::string collapse_walk(std::string_view text, std::uint32_t depth, std::uint64_t& budget,
+                          Opened opened_kind) {
     const bool open_emphasis = opened_kind != Opened::Nothing;
     const bool brackets_whole =
         opened_kind == Opened::Emphasis || opened_kind == Opened::EmphasisUncrossed;
@@ -228,7 +228,7 @@ std::string collapse_walk(std::string_view text, std::uint32_t depth,
     }
     // The walk below is as long as the text; with the budget spent, links
     // nested in it are no longer validated, which only matters on hostile text.
-    spend_work_budget(*budget, text.size());
+    spend_work_budget(budget, text.size());
     InlineScanner scanner(text);
     join_work_budget(scanner, depth, budget);
     std::string out;
@@ -299,11 +299,12 @@ std::string collapse_inline_whitespace(std::string_view text, std::uint32_t dept
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, depth, new_work_budget(text.size()), Opened::Nothing);
+    std::uint64_t budget = new_work_budget(text.size());
+    return collapse_walk(text, depth, budget, Opened::Nothing);
 }
 
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
-                                              const std::shared_ptr<std::uint64_t>& budget) {
+                                              std::uint64_t& budget) {
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
@@ -314,22 +315,26 @@ std::string collapse_whitespace_inside_emphasis(std::string_view text) {
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::Emphasis);
+    std::uint64_t budget = new_work_budget(text.size());
+    return collapse_walk(text, 0, budget, Opened::Emphasis);
 }
 
 std::string collapse_whitespace_inside_link(std::string_view text) {
     if (!needs_inline_whitespace_collapse(text)) {
         return std::string(text);
     }
-    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::EmphasisInLinks);
+    std::uint64_t budget = new_work_budget(text.size());
+    return collapse_walk(text, 0, budget, Opened::EmphasisInLinks);
 }
 
 bool emphasis_keeps_crossed_bracket_blanks(std::string_view text) {
     if (text.find('[') == std::string_view::npos || !needs_inline_whitespace_collapse(text)) {
         return false;
     }
-    return collapse_walk(text, 0, new_work_budget(text.size()), Opened::Emphasis) !=
-           collapse_walk(text, 0, new_work_budget(text.size()), Opened::EmphasisUncrossed);
+    std::uint64_t crossed_budget = new_work_budget(text.size());
+    std::uint64_t uncrossed_budget = new_work_budget(text.size());
+    return collapse_walk(text, 0, crossed_budget, Opened::Emphasis) !=
+           collapse_walk(text, 0, uncrossed_budget, Opened::EmphasisUncrossed);
 }
 
 } // namespace tovrin

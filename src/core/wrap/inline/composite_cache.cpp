@@ -19,7 +19,7 @@ CompositeCache& cache_of(InlineScanner& scanner, std::uint32_t depth) {
         scanner.composite_cache.emplace();
         if (scanner.joined_depth) {
             scanner.composite_cache->depth = *scanner.joined_depth;
-            scanner.composite_cache->budget = std::move(scanner.joined_budget);
+            scanner.composite_cache->budget = scanner.joined_budget;
         } else {
             scanner.composite_cache->depth = depth;
         }
@@ -44,30 +44,24 @@ namespace {
 constexpr std::uint64_t kBudgetPerByte = 16;
 constexpr std::uint64_t kBudgetBase = 4096;
 
-std::uint64_t work_budget_for(std::uint64_t text_length) {
+} // namespace
+
+std::uint64_t new_work_budget(std::uint64_t text_length) {
     return kBudgetBase + kBudgetPerByte * text_length;
 }
 
-} // namespace
-
-std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length) {
-    return std::make_shared<std::uint64_t>(work_budget_for(text_length));
-}
-
-std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
-    if (!scanner.composite_cache && scanner.joined_budget) {
-        return scanner.joined_budget; // what the cache would be made with
+std::uint64_t& work_budget_of(InlineScanner& scanner, std::uint32_t depth) {
+    if (!scanner.composite_cache && scanner.joined_budget != nullptr) {
+        return *scanner.joined_budget; // what the cache would be made with
     }
     CompositeCache& cache = cache_of(scanner, depth);
-    if (!cache.budget) {
-        // Kept in the cache, not allocated: the scanners of nested link
-        // texts that share it are made and dropped while this scanner is in
-        // use, so the pointer they hold needs no ownership of its own.
-        cache.own_budget = work_budget_for(scanner.text().size());
-        cache.budget =
-            std::shared_ptr<std::uint64_t>(std::shared_ptr<std::uint64_t>(), &cache.own_budget);
+    if (cache.budget == nullptr) {
+        // Kept in the cache: the scanners of nested link texts that share it
+        // are made and dropped while this scanner is in use.
+        cache.own_budget = new_work_budget(scanner.text().size());
+        cache.budget = &cache.own_budget;
     }
-    return cache.budget;
+    return *cache.budget;
 }
 
 bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
@@ -78,11 +72,10 @@ bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount) {
     return true;
 }
 
-void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
-                      std::shared_ptr<std::uint64_t> budget) {
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::uint64_t& budget) {
     // Most walks ask nothing of the cache: it is made when first needed.
     scanner.composite_cache.reset();
-    scanner.joined_budget = std::move(budget);
+    scanner.joined_budget = &budget;
     scanner.joined_depth = depth;
 }
 

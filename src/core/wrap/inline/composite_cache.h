@@ -87,9 +87,10 @@ struct CompositeCache {
     // are only reused at that depth.
     std::uint32_t depth = 0;
     // Bytes of link text that normalisations started from here may still
-    // walk; shared with the scanners of nested link texts. A budget made for
-    // this scanner is own_budget (see work_budget_of).
-    std::shared_ptr<std::uint64_t> budget;
+    // walk; shared with the scanners of nested link texts, and owned by the
+    // outermost walk. A budget made for this scanner is own_budget (see
+    // work_budget_of). Null until made or joined.
+    std::uint64_t* budget = nullptr;
     std::uint64_t own_budget = 0;
 
     // The link and emphasis atom answers by position (see the tables
@@ -141,25 +142,25 @@ CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth)
 
 // The work budget of the scanner (made for its text on first use; depth is
 // the one the scanner is asked at, as for composite_cache_for).
-std::shared_ptr<std::uint64_t> work_budget_of(InlineScanner& scanner, std::uint32_t depth);
-// A new budget for normalisations that start from a text of this length.
-std::shared_ptr<std::uint64_t> new_work_budget(std::uint64_t text_length);
+std::uint64_t& work_budget_of(InlineScanner& scanner, std::uint32_t depth);
+// A new budget for normalisations that start from a text of this length; the
+// caller keeps it while the walks that draw on it run.
+std::uint64_t new_work_budget(std::uint64_t text_length);
 // Takes amount from the budget; false (and nothing taken) when it is short.
 bool spend_work_budget(std::uint64_t& budget, std::uint64_t amount);
 // Gives a scanner made for nested link text its depth and the budget.
-void join_work_budget(InlineScanner& scanner, std::uint32_t depth,
-                      std::shared_ptr<std::uint64_t> budget);
+// The scanner keeps a pointer to the budget, which must outlive its use.
+void join_work_budget(InlineScanner& scanner, std::uint32_t depth, std::uint64_t& budget);
 
 // normalize_link_text and collapse_inline_whitespace drawing on a budget.
 std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link,
-                                                      std::uint32_t depth,
-                                                      const std::shared_ptr<std::uint64_t>& budget);
+                                                      std::uint32_t depth, std::uint64_t& budget);
 std::string collapse_inline_whitespace_within(std::string_view text, std::uint32_t depth,
-                                              const std::shared_ptr<std::uint64_t>& budget);
+                                              std::uint64_t& budget);
 // Whether normalize_link_text_within would give a text, spending the same
 // budget; plain text is answered without being written out.
 bool link_text_normalises(std::string_view text, bool is_link, std::uint32_t depth,
-                          const std::shared_ptr<std::uint64_t>& budget);
+                          std::uint64_t& budget);
 
 // link_destination_end on the scanner's text, the same answer through a table
 // of every start once direct searches have read more than the text's length.

@@ -150,9 +150,8 @@ bool written_as_it_stands(std::string_view link_text, std::string_view part) {
 }
 
 std::optional<std::string> normalize_text_walk(std::string_view text, bool is_link,
-                                               std::uint32_t depth,
-                                               const std::shared_ptr<std::uint64_t>& budget) {
-    if (!spend_work_budget(*budget, text.size() + 1)) {
+                                               std::uint32_t depth, std::uint64_t& budget) {
+    if (!spend_work_budget(budget, text.size() + 1)) {
         return std::nullopt;
     }
     InlineScanner scanner(text);
@@ -247,18 +246,18 @@ std::optional<std::string> normalize_text_walk(std::string_view text, bool is_li
 
 std::optional<std::string> normalize_link_text(std::string_view text, bool is_link,
                                                std::uint32_t depth) {
-    return normalize_link_text_within(text, is_link, depth, new_work_budget(text.size()));
+    std::uint64_t budget = new_work_budget(text.size());
+    return normalize_link_text_within(text, is_link, depth, budget);
 }
 
-std::optional<std::string>
-normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t depth,
-                           const std::shared_ptr<std::uint64_t>& budget) {
+std::optional<std::string> normalize_link_text_within(std::string_view text, bool is_link,
+                                                      std::uint32_t depth, std::uint64_t& budget) {
     if (depth > kMaxInlineNesting) {
         return std::nullopt;
     }
     if (is_plain_link_text(text)) {
         // Most link text is words and spaces: it walks to itself.
-        if (!spend_work_budget(*budget, text.size() + 1) || contains_line_break(text)) {
+        if (!spend_work_budget(budget, text.size() + 1) || contains_line_break(text)) {
             return std::nullopt;
         }
         return collapse_inline_whitespace_within(trim_ascii_whitespace(text), depth, budget);
@@ -275,14 +274,14 @@ normalize_link_text_within(std::string_view text, bool is_link, std::uint32_t de
 }
 
 bool link_text_normalises(std::string_view text, bool is_link, std::uint32_t depth,
-                          const std::shared_ptr<std::uint64_t>& budget) {
+                          std::uint64_t& budget) {
     if (depth > kMaxInlineNesting) {
         return false;
     }
     if (is_plain_link_text(text)) {
         // The answer of the walk and collapse below, and the budget they
         // would spend, without writing the text out.
-        return spend_plain_link_text_budget(text, trim_ascii_whitespace(text), *budget) &&
+        return spend_plain_link_text_budget(text, trim_ascii_whitespace(text), budget) &&
                !contains_line_break(text);
     }
     return normalize_link_text_within(text, is_link, depth, budget).has_value();
@@ -401,13 +400,12 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         // its own normal form. Only the budget that normalising the text
         // spends is spent, as the walk below would.
         if (depth + 1 > kMaxInlineNesting ||
-            !spend_work_budget(*work_budget_of(scanner, depth), text_part.size() + 1)) {
+            !spend_work_budget(work_budget_of(scanner, depth), text_part.size() + 1)) {
             return std::nullopt;
         }
         NormalizedLink link;
         link.end = *part_end + 1;
         link.as_read = text.substr(position, link.end - position);
-        link.kept_as_read = true;
         return link;
     }
     const auto parsed = parse_link_destination(part);
@@ -430,10 +428,7 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     // Only a block directly after the ")" belongs to the link or image: after
     // a space it is text to pandoc, and joining the two would give the image
     // an identifier (and make a figure of it).
-    const auto attributes = link.end < text.size() && text[link.end] == '{'
-                                ? normalize_attribute_block(scanner, link.end)
-                                : std::nullopt;
-    if (attributes) {
+    if (const auto attributes = normalize_attribute_block(scanner, link.end)) {
         link.rewritten += attributes->text;
         link.end = attributes->end;
     }

@@ -25,14 +25,15 @@ struct ParsedDestination {
 
 // A rewritten link: where it ends in the scanned text and its new text. A
 // link already in its normal form (most are) is not copied: its text is then
-// a slice of the scanned text, valid while that text is.
+// `as_read`, a slice of the scanned text, valid while that text is; a link is
+// never empty, so an empty slice means the link was rewritten.
 struct NormalizedLink {
     std::uint64_t end = 0;
     std::string rewritten;
     std::string_view as_read;
-    bool kept_as_read = false;
 
-    std::string_view text() const { return kept_as_read ? as_read : std::string_view(rewritten); }
+    bool kept_as_read() const { return !as_read.empty(); }
+    std::string_view text() const { return kept_as_read() ? as_read : std::string_view(rewritten); }
 };
 
 // Every inline link and image of the text rewritten. A text without "[", or

@@ -42,10 +42,7 @@ OptionalEnd find_link_span(InlineScanner& scanner, std::uint64_t position, bool 
             return std::nullopt;
         }
         std::uint64_t end = *destination_end + 1;
-        // Both blocks open with "{" (most links have none: nothing is asked).
-        if (end >= text.size() || text[end] != '{') {
-            return trailing_punctuation_end(text, end);
-        }
+        // Both blocks open with "{"; without one, each answers at once.
         if (const auto attributes = normalize_attribute_block(scanner, end)) {
             end = attributes->end;
         } else if (const auto over_lines = attribute_block_over_lines(scanner, end)) {

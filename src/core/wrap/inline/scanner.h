@@ -125,8 +125,8 @@ public:
     // separate allocation of it cost as much as its use.
     std::optional<CompositeCache> composite_cache;
     // The budget and depth of a walk this scanner joined, until its
-    // composite cache is made and takes them over.
-    std::shared_ptr<std::uint64_t> joined_budget;
+    // composite cache is made and takes them over. The walk owns the budget.
+    std::uint64_t* joined_budget = nullptr;
     std::optional<std::uint32_t> joined_depth;
 
 private:

@@ -71,15 +71,15 @@ TEST(PositionMemo, KeepsEveryAnswerApartByTableAndPosition) {
 // A scanner that joins a walk's budget makes its cache only when asked, and
 // then at the walk's depth with the walk's budget, as if made on joining.
 TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
-    const std::shared_ptr<std::uint64_t> budget = new_work_budget(10);
+    std::uint64_t budget = new_work_budget(10);
     InlineScanner scanner("[a](b)");
     join_work_budget(scanner, 2, budget);
-    EXPECT_EQ(work_budget_of(scanner, 2), budget);
+    EXPECT_EQ(&work_budget_of(scanner, 2), &budget);
     EXPECT_EQ(composite_cache_for(scanner, 3), nullptr); // another depth is not served
     CompositeCache* cache = composite_cache_for(scanner, 2);
     ASSERT_NE(cache, nullptr);
-    EXPECT_EQ(cache->budget, budget);
-    EXPECT_EQ(work_budget_of(scanner, 2), budget);
+    EXPECT_EQ(cache->budget, &budget);
+    EXPECT_EQ(&work_budget_of(scanner, 2), &budget);
 
     // Joining again starts a fresh cache.
     cache->memo.remember(kAtomMemo, 0, 1);
@@ -88,11 +88,12 @@ TEST(JoinWorkBudget, TheCacheMadeLaterTakesTheWalksDepthAndBudget) {
     EXPECT_EQ(composite_cache_for(scanner, 2)->memo.find(kAtomMemo, 0), nullptr);
 
     // Without a joined walk the cache is made at the depth first asked, and
-    // its budget only when one is needed.
+    // its budget only when one is needed: then the scanner's own.
     InlineScanner alone("text");
     ASSERT_NE(composite_cache_for(alone, 1), nullptr);
     EXPECT_EQ(composite_cache_for(alone, 1)->budget, nullptr);
-    EXPECT_NE(work_budget_of(alone, 1), nullptr);
+    EXPECT_EQ(&work_budget_of(alone, 1), &composite_cache_for(alone, 1)->own_budget);
+    EXPECT_EQ(work_budget_of(alone, 1), new_work_budget(4));
 }
 
 // Link text validation answers plain text without writing it out; the answer
@@ -107,17 +108,17 @@ TEST(LinkTextNormalises, AnswersAndSpendsAsTheNormalisation) {
     for (const std::string& text : texts) {
         for (const bool is_link : {true, false}) {
             for (std::uint64_t start = 0; start <= 2 * text.size() + 8; ++start) {
-                const auto asked = std::make_shared<std::uint64_t>(start);
-                const auto normalised = std::make_shared<std::uint64_t>(start);
+                std::uint64_t asked = start;
+                std::uint64_t normalised = start;
                 const bool answer = link_text_normalises(text, is_link, 1, asked);
                 const bool expected =
                     normalize_link_text_within(text, is_link, 1, normalised).has_value();
                 EXPECT_EQ(answer, expected) << "\"" << text << "\" with budget " << start;
-                EXPECT_EQ(*asked, *normalised) << "\"" << text << "\" with budget " << start;
+                EXPECT_EQ(asked, normalised) << "\"" << text << "\" with budget " << start;
             }
         }
     }
-    const auto budget = new_work_budget(4);
+    std::uint64_t budget = new_work_budget(4);
     EXPECT_FALSE(link_text_normalises("word", true, kMaxInlineNesting + 1, budget));
 }
 
