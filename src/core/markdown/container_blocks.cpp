@@ -427,6 +427,27 @@ LazyRun lazy_run(const Source& source, std::size_t at, std::size_t limit, bool& 
     return {limit, true};
 }
 
+// Whether a line left of an item's text, with at most three spaces before
+// it, opens a block that ends the lazy lines above it without making
+// anything else of them: a quote, an ATX heading or a code fence. (A setext
+// underline or a table's delimiter row would turn those lines into a heading
+// or a table header; pandoc reads such a quote or heading as more text.)
+bool ends_lazy_text_cleanly(const LineIndent& indent) {
+    if (indent.columns() > 3 || indent.bytes() != indent.spaces) {
+        return false;
+    }
+    const std::string_view text = indent.line.substr(indent.spaces);
+    if (text.starts_with('>') || fence_opener(text)) {
+        return true;
+    }
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    return hashes >= 1 && hashes <= 6 &&
+           (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+}
+
 // A list marker after white space that holds a TAB. Only a TAB right after
 // the leading spaces makes such a line: the spaces are stepped over in
 // blocks, as lines nested deep have thousands.
@@ -1056,6 +1077,14 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                          starts_with(stop.line.substr(stop.bytes()), ">"))) {
                         lazy_end = run.end;
                         item_as_read = true;
+                    } else if (open_text && k > i && k < limit && stop.columns() < top_column &&
+                               ends_lazy_text_cleanly(stop)) {
+                        // Lazy lines right over a quote, a heading or a
+                        // fence at the margin: the block ends the item's
+                        // paragraph and the list, so the lines are the
+                        // item's text, written inside it.
+                        lazy_end = k;
+                        item_as_read = item_as_read || lazy_as_read;
                     }
                 }
                 if (!lazy_end) {

@@ -169,12 +169,17 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n\n  - b\n", 3, true},
             {"- a\n  - b\n\n  - c\n\n- d\n", 4, true},
             // A line that goes on with an item's text is the item's (a lazy
-            // line), up to a blank line or the next item; before a line
-            // that may make something else of it, it ends the list.
+            // line), up to a blank line, the next item, or a quote, heading
+            // or fence at the margin that ends the list; before a line that
+            // may make something else of it, it ends the list.
             {"- a\nb\n", 2, true},
             {"- a\nb\n- c\n", 3, true},
             {"- a\nb\n===\n", 1, true},
-            {"- a\nb\n# c\n", 1, true},
+            {"- a\nb\n# c\n", 2, true},
+            {"- a\nb\nc\n> d\n", 3, true},
+            {"- a\nb\n```\nx\n```\n", 2, true},
+            {"- a\nb\n    # c\n", 1, true},
+            {"- a\nb\n#c\n", 3, true},
             {"-\nb\n", 1, true},
             {"- ```\nb\n", 1, false},
             {"- a\n\n  b\nc\n", 3, true},
