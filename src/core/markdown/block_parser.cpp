@@ -778,11 +778,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
                             DirectiveTargetKind::None);
             return MarkdownLineOutcome::Next;
         }
-        // Right under a note's lazy text, a line of one to three blanks ends
-        // the note to cmark-gfm, where an empty one would not: lines indented
-        // as code after it are code outside the note, not more of it. The
-        // blank lines are written as read with that code.
-        if (directly_under_note_text(parse)) {
+        // Under a note, a line of one to three blanks ends the note to
+        // cmark-gfm, where an empty one would not: lines indented as code
+        // after it are code outside the note, not more of it. The blank
+        // lines are written as read with that code. Whether the note still
+        // holds the lines above (lazy text, an attribute line under its
+        // quote) is not judged: after any note the blanks are kept.
+        if (parse.note_text_end) {
             bool short_blanks = false;
             std::size_t next = line;
             for (; next < parse.end_line && is_blank_line(parse_line_text(parse, next)); ++next) {

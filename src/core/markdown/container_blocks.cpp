@@ -448,6 +448,48 @@ bool ends_lazy_text_cleanly(const LineIndent& indent) {
            (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
 }
 
+// Whether a line goes on lazily, to CommonMark, with a paragraph open above
+// it: past three columns of indentation it is more text (indented code
+// cannot interrupt a paragraph); otherwise it opens none of the blocks that
+// interrupt one (a fence, a quote, a heading, a break, an item, a note, raw
+// HTML of the kinds that need no blank line above) and underlines nothing.
+// Wider than continues_item_text, which also stops at lines other readers
+// (pandoc, the rewrite) take for blocks of their own ("|", ":", "{: .c}"):
+// only asked where such a line is taken in and its list written as read.
+bool lazy_to_commonmark(std::string_view line) {
+    if (is_blank_line(line)) {
+        return false;
+    }
+    if (indent_columns(line) >= 4) {
+        return true;
+    }
+    const std::string_view rest = trim_spaces_and_tabs(line);
+    return !opens_block_past_item(rest) && !starts_with(rest, ">") && !starts_with(rest, "#") &&
+           !starts_with(rest, "[^") && !is_thematic_break(rest) &&
+           !parse_list_marker(rest).has_value() && !heads_line_above(rest);
+}
+
+// Whether an item line's text is an item nested on its line whose own text
+// opens a paragraph ("+ 2. a"), which a lazy line below goes on with.
+bool opens_nested_item_text(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    std::string_view text = trim_spaces_and_tabs(line.substr(item.content_column));
+    bool nested = false;
+    while (const std::optional<std::uint64_t> marker = parse_list_marker(text)) {
+        const std::string_view mark = text.substr(0, static_cast<std::size_t>(*marker));
+        if (!is_common_list_marker(mark)) {
+            break;
+        }
+        text = trim_spaces_and_tabs(text.substr(mark.size()));
+        nested = true;
+    }
+    return nested && !text.empty() &&
+           (!text_start_opens_block(text) || starts_with_inline_tag_before_text(text)) &&
+           !is_template_tag_text(text);
+}
+
 // A list marker after white space that holds a TAB. Only a TAB right after
 // the leading spaces makes such a line: the spaces are stepped over in
 // blocks, as lines nested deep have thousands.
@@ -951,6 +993,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     bool item_text = open_text;
     // Whether the line before is an item line whose text is a quote's text.
     bool quote_text = opens_item_quote(block_line_text(source, a), item);
+    // Whether the line before is an item line whose text is a nested item's
+    // paragraph ("+ 2. a"), which a lazy line below goes on with.
+    bool nested_text = opens_nested_item_text(block_line_text(source, a), item);
     records.push_back(ItemLineRecord{a, item, open_text});
     // Whether the line before is an item line whose text leaves no
     // paragraph open: a line under it left of the item's text is then no
@@ -997,6 +1042,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             open_text = pandoc_only_under_text || (top_level && *record.opens_text);
             item_text = pandoc_only_under_text || *record.opens_text;
             quote_text = opens_item_quote(line, item);
+            nested_text = opens_nested_item_text(line, item);
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
             empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item, item_empty);
@@ -1011,6 +1057,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         }
         const bool textless_above = std::exchange(under_textless_item, false);
         const bool under_quote_text = std::exchange(quote_text, false);
+        const bool under_nested_text = std::exchange(nested_text, false);
         if (!indent.blank()) {
             const std::size_t r = indent.bytes();
             // Left of an empty nested item's text, a line at the text of the
@@ -1066,18 +1113,43 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 // after all, where a TAB takes it to the item's text column
                 // or it is a fence or a quote that spaces take there
                 // ("\t~~~" or "    ~~~" under a "* " item opens code there):
-                // taken in, the list written as read.
-                if ((open_text || item_text) && !lazy_end && top.has_content && !run.closed &&
-                    run.end > i) {
-                    const LineIndent stop = line_indent(source, run.end);
+                // taken in, the list written as read. The lazy lines before
+                // it are all CommonMark takes for text ("|" too), also under
+                // an item nested on the line above ("+ 2. a"): the walk goes
+                // on from where the rewrite's lazy lines stop.
+                if ((open_text || item_text || under_nested_text) && !lazy_end && top.has_content &&
+                    !run.closed) {
+                    std::size_t k = run.end;
+                    // Whether a line only CommonMark takes for lazy text,
+                    // or an item nested on the line above, carries the run:
+                    // the rewrite has no reading of it, so an item line that
+                    // stands in the item under it (a list that may hold code
+                    // further down) keeps the list as read too.
+                    bool beyond_rewrite = under_nested_text;
+                    const auto lazy = [&](std::string_view text) {
+                        if (lazy_text_line(text, lazy_as_read)) {
+                            return true;
+                        }
+                        const bool taken =
+                            indent_columns(text) < top_column && lazy_to_commonmark(text);
+                        beyond_rewrite = beyond_rewrite || taken;
+                        return taken;
+                    };
+                    while (k < limit && !is_blank_line(block_line_text(source, k)) &&
+                           lazy(block_line_text(source, k))) {
+                        ++k;
+                    }
+                    const bool closed = k == limit || is_blank_line(block_line_text(source, k));
+                    const LineIndent stop = line_indent(source, std::min(k, limit - 1));
                     const std::string_view blanks = stop.line.substr(0, stop.bytes());
-                    if (stop.columns() >= top_column &&
-                        (blanks.find('\t') != std::string_view::npos ||
+                    if (k > i && !closed && stop.columns() >= top_column &&
+                        ((beyond_rewrite && parse_list_marker(stop.line.substr(stop.bytes()))) ||
+                         blanks.find('\t') != std::string_view::npos ||
                          fence_opener(stop.line.substr(stop.bytes())) ||
                          starts_with(stop.line.substr(stop.bytes()), ">"))) {
-                        lazy_end = run.end;
+                        lazy_end = k;
                         item_as_read = true;
-                    } else if (open_text && k > i && k < limit && stop.columns() < top_column &&
+                    } else if (open_text && k > i && !closed && stop.columns() < top_column &&
                                ends_lazy_text_cleanly(stop)) {
                         // Lazy lines right over a quote, a heading or a
                         // fence at the margin: the block ends the item's
