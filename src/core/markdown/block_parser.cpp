@@ -586,7 +586,8 @@ BlockResult parse_list(MarkdownParse& parse) {
     bool can_plan = !directly_after_pipe_table(parse) && !list_under_pandoc_text(parse);
     std::size_t start = line;
     while (true) {
-        const ContainerExtent extent = list_extent(parse.source, start, limit);
+        const ContainerExtent extent =
+            list_extent(parse.source, start, limit, !parse.options.pandoc_abbreviations);
         parse.list_group.emplace_back(start, extent.end);
         const SiblingBullets bullets = sibling_bullets(parse, start, extent.end);
         can_plan = can_plan && !bullets.differ &&

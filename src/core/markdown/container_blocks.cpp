@@ -117,10 +117,14 @@ struct ListItem {
 // An item line met by the list's extent walk, its item parsed there once
 // and carried to the can-plan walk, which asks about the same lines.
 // Whether its text opens a paragraph is kept when the extent walk asked.
+// A line that opens with a marker only pandoc reads, right under paragraph
+// text where CommonMark reads the list, is recorded as text of that
+// paragraph: `item` is then the item the text belongs to.
 struct ItemLineRecord {
     std::size_t line = 0;
     ListItem item;
     std::optional<bool> opens_text;
+    bool paragraph_text = false;
 };
 
 ListItem list_item_at(std::string_view line) {
@@ -666,6 +670,10 @@ bool list_can_plan(const Source& source, std::size_t a, std::size_t end,
             if (item_line_blocks_planning(line)) {
                 return false;
             }
+            if (record != nullptr && record->paragraph_text) {
+                paragraph_open = true;
+                continue;
+            }
             if (record != nullptr) {
                 item = record->item;
                 paragraph_open = opens_text(line, *record);
@@ -944,7 +952,8 @@ ContainerExtent definition_list_extent(const Source& source, std::size_t a, std:
     return extent;
 }
 
-ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit) {
+ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit,
+                            bool commonmark) {
     check_block_start(source, a, 1, limit, "list");
     const std::size_t base_indent = indentation(block_line_text(source, a));
     ListItem item = list_item_at(block_line_text(source, a));
@@ -1017,6 +1026,21 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const LineIndent indent = line_indent(source, i);
         const std::string_view line = indent.line;
         if (is_item_line(line)) {
+            // A marker only pandoc reads ("c.", "(iv)"), right under the text
+            // of any paragraph of an item, is more of that text to
+            // CommonMark: the item and its content column stay those of the
+            // item above, which the lines after a blank line are measured
+            // against ("1) a" over " c. b", then "   more" after a blank
+            // line, is the item's second paragraph).
+            if (commonmark && item_text &&
+                starts_with_pandoc_only_marker(trim_unicode_white_space(line))) {
+                records.push_back(ItemLineRecord{i, item, std::nullopt, true});
+                quote_text = false;
+                under_textless_item = false;
+                empty_column = 0;
+                ++i;
+                continue;
+            }
             item = list_item_at(line);
             const bool top_level = !top.has_content || indent.bytes() < top_column;
             item_empty = is_empty_item_line(line);

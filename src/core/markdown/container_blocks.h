@@ -55,8 +55,11 @@ ContainerExtent block_quote_extent(const Source& source, std::size_t a, std::siz
 // A definition list: term line a, definition line a + 1, and what follows.
 ContainerExtent definition_list_extent(const Source& source, std::size_t a, std::size_t limit);
 
-// A list whose first item line is a.
-ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit);
+// A list whose first item line is a. Where CommonMark reads the document
+// (`commonmark`), a line that opens with a marker only pandoc reads is text
+// of the paragraph above it, not an item.
+ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t limit,
+                            bool commonmark);
 
 // Whether a line, its indentation removed, goes on with an item's paragraph
 // text above it as a lazy line rather than opening a block: neither a block

@@ -29,6 +29,11 @@ void expect_ends(const std::vector<EndCase>& cases, Function end_of) {
     }
 }
 
+// The extent of a list in a document CommonMark reads.
+ContainerExtent commonmark_list_extent(const Source& source, std::size_t a, std::size_t limit) {
+    return list_extent(source, a, limit, true);
+}
+
 template <typename Function>
 void expect_extents(const std::vector<ExtentCase>& cases, Function extent_of) {
     for (const ExtentCase& c : cases) {
@@ -223,7 +228,27 @@ TEST(ListExtent, BlankLinesBetweenItemsEndTheList) {
             {"- a\n\n\tb\n", 3, false},
             {" * a.\n  b\n", 2, true},
         },
-        list_extent);
+        commonmark_list_extent);
+}
+
+// A marker only pandoc reads right under an item's text is more of that text
+// to CommonMark: the item keeps its content column, and a paragraph after a
+// blank line at that column is still the item's. To pandoc the line opens
+// an item, whose wider column ends the list at the blank line.
+TEST(ListExtent, MarkerOnlyPandocReadsUnderTextKeepsTheItemForCommonMark) {
+    const std::vector<std::string> texts = {
+        "1) a\n c. b\n\n   d\n",
+        "- a\n  b\n (iv) c\n\n  d\n",
+        "- x\n  - a\n    c. b\n\n    d\n",
+    };
+    for (const std::string& text : texts) {
+        const Source source = source_from_text(text);
+        const ContainerExtent extent = list_extent(source, 0, source.lines.size(), true);
+        EXPECT_EQ(extent.end, source.lines.size()) << text;
+        EXPECT_TRUE(extent.can_plan) << text;
+    }
+    const Source pandoc = source_from_text(texts[0]);
+    EXPECT_EQ(list_extent(pandoc, 0, pandoc.lines.size(), false).end, 2U);
 }
 
 TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
@@ -254,7 +279,7 @@ TEST(ListExtent, CanPlanRejectsCodeAndBlocksThePlannersCannotNest) {
             // spaces indent by four, like code.
             {"- a\n\u00a0\u00a0b\n", 2, false},
         },
-        list_extent);
+        commonmark_list_extent);
 }
 
 // Item lines whose rewritten marker would change what the item holds: text
@@ -284,7 +309,7 @@ TEST(ListExtent, CanPlanRejectsItemLinesTheWriterWouldChange) {
             {"1. a\n\n2)\n", 1, true},
             {"1.\nfoo\n", 1, false},
         },
-        list_extent);
+        commonmark_list_extent);
 }
 
 // Fenced code in an item runs to its closing fence or to the item's end; a
@@ -313,7 +338,7 @@ TEST(ListExtent, FencedCodeInAnItemIsSkippedWhole) {
     };
     for (const auto& [text, end] : cases) {
         const Source source = source_from_text(text);
-        EXPECT_EQ(list_extent(source, 0, source.lines.size()).end, end) << text;
+        EXPECT_EQ(list_extent(source, 0, source.lines.size(), true).end, end) << text;
     }
 }
 
@@ -330,7 +355,7 @@ TEST(ListExtent, CanPlanRejectsCodeOnlyTheItemsEndCloses) {
             {"- ```\n  x\n", 2, false},
             {"0.  a\n\n    *\n    ```\n``` \n", 4, false},
         },
-        list_extent);
+        commonmark_list_extent);
 }
 
 TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {
@@ -342,14 +367,14 @@ TEST(ListExtent, CanPlanAcceptsLinesInsideAMultiLineInlineSpan) {
             // A list item before the content column is rejected even there.
             {"1000. a `x\n    - b` c\n", 2, false},
         },
-        list_extent);
+        commonmark_list_extent);
 }
 
 TEST(ContainerExtents, ReadNothingAtOrAfterTheRegionsEnd) {
     const Source list = source_from_text("- a\n  b\n  c\n");
-    EXPECT_EQ(list_extent(list, 0, 2).end, 2U);
+    EXPECT_EQ(list_extent(list, 0, 2, true).end, 2U);
     const Source trailing = source_from_text("- a\n\n\n  b\n");
-    EXPECT_EQ(list_extent(trailing, 0, 3).end, 3U);
+    EXPECT_EQ(list_extent(trailing, 0, 3, true).end, 3U);
     const Source footnote = source_from_text("[^1]: a\n\n    b\n");
     EXPECT_EQ(footnote_definition_end(footnote, 0, 2, true), 1U);
     const Source quote = source_from_text("> a\n> b\n> c\n");
@@ -372,14 +397,14 @@ TEST(ContainerExtents, LongInputsWithBlankRuns) {
             lines += run + 1;
         }
         const Source source = source_from_text(text);
-        const ContainerExtent extent = list_extent(source, 0, source.lines.size());
+        const ContainerExtent extent = list_extent(source, 0, source.lines.size(), true);
         EXPECT_EQ(extent.end, lines);
         EXPECT_TRUE(extent.can_plan);
     }
     {
         // One long blank run, then a line that ends the list before the run.
         const Source source = source_from_text("- a\n" + std::string(kLines, '\n') + "after\n");
-        EXPECT_EQ(list_extent(source, 0, source.lines.size()).end, 1U);
+        EXPECT_EQ(list_extent(source, 0, source.lines.size(), true).end, 1U);
         EXPECT_EQ(footnote_definition_end(source, 0, source.lines.size(), true), 1U);
     }
     {
@@ -407,7 +432,7 @@ TEST(ContainerExtents, LongListsAndQuotes) {
             text += "- a `x\n      y` b\n";
         }
         const Source source = source_from_text(text);
-        const ContainerExtent extent = list_extent(source, 0, source.lines.size());
+        const ContainerExtent extent = list_extent(source, 0, source.lines.size(), true);
         EXPECT_EQ(extent.end, kLines);
         EXPECT_TRUE(extent.can_plan);
     }
