@@ -1139,10 +1139,11 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 // ("\t~~~" or "    ~~~" under a "* " item opens code there):
                 // taken in, the list written as read. The lazy lines before
                 // it are all CommonMark takes for text ("|" too), also under
-                // an item nested on the line above ("+ 2. a"): the walk goes
+                // an item nested on the line above ("+ 2. a") or a quote
+                // opened on the item's line ("- >m" over "|"): the walk goes
                 // on from where the rewrite's lazy lines stop.
-                if ((open_text || item_text || under_nested_text) && !lazy_end && top.has_content &&
-                    !run.closed) {
+                if ((open_text || item_text || under_nested_text || under_quote_text) &&
+                    !lazy_end && top.has_content && !run.closed) {
                     std::size_t k = run.end;
                     // Whether a line only CommonMark takes for lazy text,
                     // or an item nested on the line above, carries the run:
