@@ -123,6 +123,13 @@ std::optional<EntryPlan> flow_value_plan(YamlPlanContext& context, std::uint32_t
 std::optional<EntryPlan> scalar_value_plan(YamlPlanContext& context, std::uint32_t index,
                                            std::uint64_t target) {
     const YamlNode& node = node_at(context, index);
+    // Only a block scalar's plan depends on the column its body moves to.
+    // Any other scalar holding a scalar style got it from choose_scalar_plan
+    // over the same node, state and options (no other code makes a scalar
+    // style), and would get the same plan again: there is nothing to revise.
+    if (!scalar_extras(std::get<YamlScalar>(node.payload)).body.present()) {
+        return std::nullopt;
+    }
     const DirectiveState& state = context.document.states[node.state];
     return change(index,
                   choose_scalar_plan(context.source->text, node, state.formatter.has_value(),

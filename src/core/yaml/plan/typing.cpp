@@ -462,6 +462,16 @@ bool plain_safe_in_block(std::string_view text) {
     return plain_safe(text, false);
 }
 
+bool plain_safe_in_block(std::string_view text, PlainBlockSafetyMemo* memo) {
+    if (memo == nullptr) {
+        return plain_safe(text, false);
+    }
+    if (!memo->answer) {
+        memo->answer = plain_safe(text, false);
+    }
+    return *memo->answer;
+}
+
 bool keeps_plain_meaning(std::string_view text, bool flow) {
     const std::string_view trimmed = trim_ascii_whitespace(text);
     if (starts_with_quote(trimmed) || classify_plain_scalar(trimmed) != PlainScalarType::String) {

@@ -87,6 +87,15 @@ PlainScalarType is_plain_of_type(std::string_view text);
 bool plain_safe_in_flow(std::string_view text);
 bool plain_safe_in_block(std::string_view text);
 
+// The answer of plain_safe_in_block for one scalar's text, kept for the
+// writers that try that scalar in turn, so the text is scanned once. A memo
+// serves one text only: make one per scalar written.
+struct PlainBlockSafetyMemo {
+    std::optional<bool> answer;
+};
+// plain_safe_in_block through the memo when there is one.
+bool plain_safe_in_block(std::string_view text, PlainBlockSafetyMemo* memo);
+
 // Whether the text, written plain, stays a string with the same characters in
 // the given context.
 bool keeps_plain_meaning(std::string_view text, bool flow);

@@ -258,8 +258,10 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
     const bool ends_with_break =
         !node_text.empty() && (node_text.back() == '\n' || node_text.back() == '\r');
 
+    // The rewrites below each ask whether the scalar's text is safe plain.
+    PlainBlockSafetyMemo plain_safety;
     if (std::optional<std::string> literal = quoted_to_literal_block(
-            source, node, options, continuation, line_break, ends_with_break)) {
+            source, node, options, continuation, line_break, ends_with_break, &plain_safety)) {
         output.append(*literal);
         return;
     }
@@ -268,7 +270,7 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
         output.append(*folded);
         return;
     }
-    if (emit_plain_scalar(output, context, index, continuation)) {
+    if (emit_plain_scalar(output, context, index, continuation, &plain_safety)) {
         return;
     }
     if (std::optional<std::string> tagged = render_tagged_core_scalar(source_text, node, false)) {
@@ -286,7 +288,8 @@ void emit_flow_scalar(std::string& output, const YamlEmitContext& context, std::
         push_comment_and_ending(output, source_text, node, scalar);
         return;
     }
-    if (std::optional<std::string> quoted = quote_unsafe_plain_scalar(source, node)) {
+    if (std::optional<std::string> quoted =
+            quote_unsafe_plain_scalar(source, node, &plain_safety)) {
         output.append(*quoted);
         return;
     }

@@ -357,7 +357,8 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
                                                    const FormatOptions& options,
                                                    std::optional<std::uint64_t> continuation_indent,
                                                    std::string_view line_break,
-                                                   bool node_span_ends_with_break) {
+                                                   bool node_span_ends_with_break,
+                                                   PlainBlockSafetyMemo* plain_safety) {
     const YamlScalar& scalar = scalar_payload_of(node);
     // A one-line plain string that must be quoted is taken too: quoted, it
     // would hold both quote kinds and become this block on the next run.
@@ -368,7 +369,7 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source.text, scalar);
-    if (unsafe_plain && (has_line_break(content) || plain_safe_in_block(content))) {
+    if (unsafe_plain && (has_line_break(content) || plain_safe_in_block(content, plain_safety))) {
         return std::nullopt;
     }
     // Single quotes fold their line breaks, which the decoder does not do.

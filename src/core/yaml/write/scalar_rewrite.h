@@ -19,6 +19,7 @@
 namespace tovrin {
 
 struct YamlEmitContext;
+struct PlainBlockSafetyMemo;
 
 // The text cut at single spaces into lines of at most `width` characters
 // (width at least 1); a word longer than the width stays whole on its line.
@@ -58,7 +59,8 @@ std::optional<std::string> quoted_to_literal_block(const Source& source, const Y
                                                    const FormatOptions& options,
                                                    std::optional<std::uint64_t> continuation_indent,
                                                    std::string_view line_break,
-                                                   bool node_span_ends_with_break);
+                                                   bool node_span_ends_with_break,
+                                                   PlainBlockSafetyMemo* plain_safety = nullptr);
 
 // The body of a one-paragraph folded block scalar re-folded at the prose
 // width, indented at the given column (or its own); nothing when the body

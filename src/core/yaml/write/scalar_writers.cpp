@@ -168,7 +168,8 @@ std::int64_t continuation_base_column(std::string_view output_so_far, const Sour
     return static_cast<std::int64_t>(spaces) - indent;
 }
 
-std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node) {
+std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node,
+                                                     PlainBlockSafetyMemo* plain_safety) {
     const YamlScalar& scalar = scalar_payload_of(node);
     if (scalar.style != YamlScalarStyle::Plain || scalar.core_type != YamlCoreType::String ||
         scalar_extras(scalar).tag.present() || scalar_extras(scalar).header_line.present() ||
@@ -176,7 +177,7 @@ std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const
         return std::nullopt;
     }
     const std::string_view content = scalar_content_text(source.text, scalar);
-    if (has_line_break(content) || plain_safe_in_block(content)) {
+    if (has_line_break(content) || plain_safe_in_block(content, plain_safety)) {
         return std::nullopt;
     }
     std::string text = render_core_scalar_text(source.text, node, quote_scalar_text(content, true));
@@ -185,7 +186,8 @@ std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const
 }
 
 bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t index,
-                       std::optional<std::uint64_t> continuation) {
+                       std::optional<std::uint64_t> continuation,
+                       PlainBlockSafetyMemo* plain_safety) {
     const YamlNode& node = emit_node_at(context, index);
     const YamlScalar& scalar = scalar_payload_of(node);
     const Source& source = *context.source;
@@ -202,7 +204,8 @@ bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std:
             return false;
         }
         output.append(*normal);
-    } else if (std::optional<std::string> quoted = quote_unsafe_plain_scalar(source, node)) {
+    } else if (std::optional<std::string> quoted =
+                   quote_unsafe_plain_scalar(source, node, plain_safety)) {
         output.append(*quoted);
         return true;
     } else if (has_line_break(value)) {

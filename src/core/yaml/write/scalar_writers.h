@@ -17,6 +17,8 @@
 
 namespace tovrin {
 
+struct PlainBlockSafetyMemo;
+
 struct YamlEmitContext;
 
 // The scalar payload of a node; a node of another kind is an internal error.
@@ -41,12 +43,15 @@ void push_comment_and_ending(std::string& output, std::string_view source_text,
 // multi-line text moved with its first line. Whether it wrote the scalar
 // (with its comment and line ending); nothing is written when it declines.
 bool emit_plain_scalar(std::string& output, const YamlEmitContext& context, std::uint32_t node,
-                       std::optional<std::uint64_t> continuation_indent);
+                       std::optional<std::uint64_t> continuation_indent,
+                       PlainBlockSafetyMemo* plain_safety = nullptr);
 
 // A one-line plain string (an anchor allowed) that is not safe as plain text
 // in block context, quoted, followed by its trailing comment and the node
 // span's line ending; nothing when the scalar is safe or not such a scalar.
-std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node);
+// `plain_safety` may carry the answer for this scalar's text.
+std::optional<std::string> quote_unsafe_plain_scalar(const Source& source, const YamlNode& node,
+                                                     PlainBlockSafetyMemo* plain_safety = nullptr);
 
 // A scalar with a core tag, or an untagged typed plain text, with its text
 // normalised to the type and its properties in front; nothing when the text
