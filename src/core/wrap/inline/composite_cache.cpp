@@ -27,7 +27,40 @@ CompositeCache& cache_of(InlineScanner& scanner, std::uint32_t depth) {
     return *scanner.composite_cache;
 }
 
+// Closer run lists given back by dropped caches, kept for the next ones. A
+// few suffice (caches nest only as deep as link text inside link text), and a
+// list that grew large is let go rather than held by an idle thread.
+constexpr std::size_t kMaxSpareCloserRuns = 8;
+constexpr std::size_t kMaxSpareCloserRunRoom = 1024;
+constexpr std::size_t kFirstCloserRunRoom = 16;
+
+std::vector<std::vector<EmphasisCloserRun>>& spare_closer_run_lists() {
+    thread_local std::vector<std::vector<EmphasisCloserRun>> spares;
+    return spares;
+}
+
 } // namespace
+
+CompositeCache::~CompositeCache() {
+    std::vector<std::vector<EmphasisCloserRun>>& spares = spare_closer_run_lists();
+    if (closer_runs.capacity() != 0 && closer_runs.capacity() <= kMaxSpareCloserRunRoom &&
+        spares.size() < kMaxSpareCloserRuns) {
+        closer_runs.clear();
+        spares.push_back(std::move(closer_runs));
+    }
+}
+
+std::vector<EmphasisCloserRun> spare_closer_runs() {
+    std::vector<std::vector<EmphasisCloserRun>>& spares = spare_closer_run_lists();
+    if (spares.empty()) {
+        std::vector<EmphasisCloserRun> fresh;
+        fresh.reserve(kFirstCloserRunRoom);
+        return fresh;
+    }
+    std::vector<EmphasisCloserRun> reused = std::move(spares.back());
+    spares.pop_back();
+    return reused;
+}
 
 CompositeCache* composite_cache_for(InlineScanner& scanner, std::uint32_t depth) {
     CompositeCache& cache = cache_of(scanner, depth);

@@ -79,6 +79,8 @@ struct EmphasisCloserRun {
 
 struct CompositeCache {
     CompositeCache() = default;
+    // Gives the closer run list back to the thread (see spare_closer_runs).
+    ~CompositeCache();
     // budget may point into the cache itself: it stays where it was made.
     CompositeCache(const CompositeCache&) = delete;
     CompositeCache& operator=(const CompositeCache&) = delete;
@@ -100,7 +102,7 @@ struct CompositeCache {
     PositionMemo memo;
 
     // Every run that can close emphasis of its own length, sorted by key
-    // and then start.
+    // and then start; its room is one a cache dropped before, if any.
     bool closer_runs_built = false;
     std::vector<EmphasisCloserRun> closer_runs;
     // Found on first need: the same runs, less those inside the code spans
@@ -109,10 +111,6 @@ struct CompositeCache {
     bool code_stretches_built = false;
     std::vector<EmphasisCloserRun> free_closer_runs;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> code_stretches;
-    // The scan positions that closer searches in progress passed, waiting
-    // for their answer; a search started inside another (on a construct it
-    // steps over) stacks its own above those of the outer one.
-    std::vector<std::uint64_t> closer_search_stops;
 
     // Bytes read so far by direct searches for a link destination's ")",
     // and, once that grows past the text's length, the answers for every
@@ -126,6 +124,11 @@ struct CompositeCache {
     std::optional<std::vector<std::uint64_t>> greater_thans;
     std::optional<std::vector<std::uint64_t>> double_closing_braces;
 };
+
+// An empty closer run list with the room of one that a dropped cache gave
+// back on this thread, or a fresh one reserved for a few runs. Most
+// paragraphs with emphasis list a few runs, and each has a cache of its own.
+std::vector<EmphasisCloserRun> spare_closer_runs();
 
 inline std::uint64_t closer_key(char character, std::uint64_t length) {
     return (length << 1) | (character == '_' ? 1U : 0U);

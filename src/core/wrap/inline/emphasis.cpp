@@ -43,15 +43,21 @@ bool closes_emphasis(InlineScanner& scanner, std::uint64_t position, char charac
     return character != '_' || !is_intraword_underscore(text, position, run_length);
 }
 
-// The room the cache's lists of closer runs and of search stops take at
-// their first entry.
-constexpr std::size_t kFirstRoom = 16;
+// The scan positions that closer searches in progress passed, waiting for
+// their answer. A search started inside another (on a construct it steps
+// over, perhaps on the scanner of a nested link text) stacks its own above
+// those of the outer one and takes them off before it returns, so one stack
+// serves every cache of the thread and keeps its room between paragraphs.
+std::vector<std::uint64_t>& closer_search_stops() {
+    thread_local std::vector<std::uint64_t> stops;
+    return stops;
+}
+
+constexpr std::size_t kMaxIdleStopRoom = 4096;
 
 void build_closer_runs(InlineScanner& scanner, CompositeCache& cache) {
     const std::string_view text = scanner.text();
-    // A paragraph with emphasis mostly has a few runs: one reservation
-    // instead of regrowing from one.
-    cache.closer_runs.reserve(kFirstRoom);
+    cache.closer_runs = spare_closer_runs();
     // The runs are searched for many bytes at a time: this reads the whole
     // text of every paragraph that holds emphasis.
     for (std::uint64_t i = find_either_byte(text, '*', '_'); i < text.size();
@@ -197,7 +203,8 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
 
     // The positions this search passes are stacked in the cache above those
     // of any search in progress, and taken off again with the answer.
-    const std::size_t first_stop = cache != nullptr ? cache->closer_search_stops.size() : 0;
+    std::vector<std::uint64_t>& stops = closer_search_stops();
+    const std::size_t first_stop = stops.size();
     OptionalEnd closer;
     std::uint64_t p = content_start;
     while (true) {
@@ -212,10 +219,7 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
                 closer = *known;
                 break;
             }
-            if (cache->closer_search_stops.empty()) {
-                cache->closer_search_stops.reserve(kFirstRoom);
-            }
-            cache->closer_search_stops.push_back(p);
+            stops.push_back(p);
         }
         const char byte = text[p];
         if (byte == '$' || byte == '`') {
@@ -254,11 +258,13 @@ OptionalEnd find_closer(InlineScanner& scanner, char character, std::uint64_t ru
         p += byte_run_length(text, p, character);
     }
     if (cache != nullptr) {
-        std::vector<std::uint64_t>& stops = cache->closer_search_stops;
         for (std::size_t index = first_stop; index < stops.size(); ++index) {
             cache->memo.remember(closer_memo_table(key), stops[index], closer);
         }
         stops.resize(first_stop);
+        if (stops.empty() && stops.capacity() > kMaxIdleStopRoom) {
+            stops = std::vector<std::uint64_t>(); // a huge paragraph's room is not kept
+        }
     }
     return closer;
 }
