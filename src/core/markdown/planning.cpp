@@ -1051,6 +1051,35 @@ LastItem last_item_of(const Source& source, const MarkdownBlock& list) {
     return LastItem{};
 }
 
+// The marker ("*", "+", "-", or the "." or ")" after a number) of the last
+// item line less than four columns into the list block, a bullet one or a
+// numbered one as asked; 0 when there is none. One list block may hold
+// lists of both kinds ("1. x" over "+ a"): the list after it goes on with
+// the last of them. An item nested two or three columns in counts too,
+// which only keeps more lists together. With `first_only`, the first such
+// item's marker.
+char last_shallow_marker_of_kind(const Source& source, const MarkdownBlock& block, bool bullet,
+                                 bool first_only = false) {
+    char marker = 0;
+    for (std::size_t line = line_starting_at(source, block.start);
+         line < source.lines.size() && source.lines[line].start < block.end; ++line) {
+        const std::string_view text = line_content_text(source, line);
+        const std::size_t blanks = line_leading_spaces(source, line);
+        if (blanks >= 4 || blanks >= text.size()) {
+            continue;
+        }
+        const std::optional<std::uint64_t> width = parse_list_marker(text.substr(blanks));
+        if (width && is_bullet_marker(text[blanks]) == bullet) {
+            const std::string_view item = text.substr(blanks);
+            marker = bullet ? item[0] : item[item.find_first_not_of("0123456789")];
+            if (first_only) {
+                break;
+            }
+        }
+    }
+    return marker;
+}
+
 // Whether some line of the block is a "-" item within three columns of the
 // given indentation, where a reader may take it for a sibling; with
 // `needs_text`, only one with text after its marker, which unlike an empty
@@ -1310,11 +1339,12 @@ bool raw_block_holds_item(const Source& source, const MarkdownBlock& block) {
         return false;
     }
     // An HTML block to CommonMark: a block tag or raw HTML that runs to its
-    // closer, or a tag alone on its line.
+    // closer, or a tag alone on its line. A line that merely ends with ">"
+    // ("<b>x</i>") is paragraph text, which an item interrupts.
     // An end tag of a raw-text element before text ("</pre>a") opens none.
     const std::string_view rest = trim_spaces_and_tabs(first_line);
     if (!math && !is_raw_text_end_tag_before_text(rest) &&
-        (opens_block_past_item(rest) || rest.ends_with('>'))) {
+        (opens_block_past_item(rest) || starts_html_block(rest))) {
         return false;
     }
     const std::size_t first = line_starting_at(source, block.start);
@@ -1513,7 +1543,14 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
             if (after == end || !is_list_block(blocks[after])) {
                 break;
             }
-            if (starts_with_bullet(source, blocks[after]) != bullets) {
+            const bool after_bullets = starts_with_bullet(source, blocks[after]);
+            // A list of the other kind than the group's first goes on with
+            // the last list of its kind and marker in the block above.
+            const bool goes_on_across_kinds =
+                after_bullets != bullets &&
+                last_shallow_marker_of_kind(source, blocks[members.back()], after_bullets) ==
+                    last_shallow_marker_of_kind(source, blocks[after], after_bullets, true);
+            if (after_bullets != bullets && !goes_on_across_kinds) {
                 // Right under the lines above with no blank line between, a
                 // list of the other kind that opens with a marker only
                 // pandoc reads ("(x)") is lazy text to CommonMark, and the
@@ -1542,7 +1579,8 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
             // them all "-" would join them into one.
             any_read = any_read || kept_as_read(after) ||
                        leading_blanks(source, blocks[after]) > leading_blanks(source, blocks[i]) ||
-                       first_bullet(source, blocks[after]) != first_bullet(source, blocks[i]);
+                       (!goes_on_across_kinds &&
+                        first_bullet(source, blocks[after]) != first_bullet(source, blocks[i]));
             next = after + 1;
         }
         if (any_read) {
