@@ -331,6 +331,17 @@ bool continues_item_text(std::string_view line) {
 
 namespace {
 
+// Whether text with no indentation opens an ATX heading: one to six "#"
+// followed by a blank or the end of the line.
+bool opens_atx_heading(std::string_view text) {
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    return hashes >= 1 && hashes <= 6 &&
+           (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+}
+
 // Whether an item's text, past the markers of items nested on its line,
 // leaves no paragraph open for a lazy line to go on with: an empty item
 // ("2."), a heading or a rule.
@@ -351,13 +362,7 @@ bool item_text_opens_no_paragraph(std::string_view line, const ListItem& item) {
             return true;
         }
     }
-    std::size_t hashes = 0;
-    while (hashes < text.size() && text[hashes] == '#') {
-        ++hashes;
-    }
-    const bool heading = hashes >= 1 && hashes <= 6 &&
-                         (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
-    return heading || is_bare_ordered_marker_line(text) || is_thematic_break(text);
+    return opens_atx_heading(text) || is_bare_ordered_marker_line(text) || is_thematic_break(text);
 }
 
 // Whether an item line's text opens a block quote whose text a lazy line
@@ -444,12 +449,7 @@ bool ends_lazy_text_cleanly(const LineIndent& indent) {
     if (text.starts_with('>') || fence_opener(text)) {
         return true;
     }
-    std::size_t hashes = 0;
-    while (hashes < text.size() && text[hashes] == '#') {
-        ++hashes;
-    }
-    return hashes >= 1 && hashes <= 6 &&
-           (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+    return opens_atx_heading(text);
 }
 
 // Whether a line goes on lazily, to CommonMark, with a paragraph open above
