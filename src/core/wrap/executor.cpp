@@ -514,7 +514,10 @@ bool execute_paragraph(PlanSegment& segment, std::string_view block_text,
         LineFiller filler(scratch.lines, scratch.fragments, paragraph.text, piece.no_split,
                           first_prefix, continuation_prefix, /*guard=*/true);
         filler.split_long_links = split_long_links;
-        filler.lift_block_starts = !segment.plain_paragraph;
+        // An unbreakable piece followed by a word that would start a block
+        // ("-", "1.", a lone tag) takes that word onto its own over-wide
+        // line, in a paragraph of its own as in a list or quote.
+        filler.lift_block_starts = true;
         const bool filled =
             lay_out_runs(filler, paragraph, mode, opening_limit, first_limit, continuation_limit);
         piece.lines.assign(scratch.lines.begin(), scratch.lines.end());

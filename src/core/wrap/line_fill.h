@@ -56,8 +56,9 @@ struct LineFiller {
     // Whether the words that would start a continuation line like a block
     // may go up to the end of the line before (which then stands over its
     // limit) when no word can come down from it, instead of failing the
-    // fill: for a paragraph inside a list, quote, note or definition, where
-    // a failed fill leaves the whole container as read, not only itself.
+    // fill: a failed fill leaves the whole paragraph as read (inside a
+    // list, quote, note or definition the whole container), every line of
+    // it, where one line over its limit is all the piece needs.
     bool lift_block_starts = false;
     // The pieces of split links, which words point into; each on its own, so
     // that adding a piece moves none of the others.

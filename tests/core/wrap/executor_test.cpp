@@ -281,11 +281,13 @@ TEST(ExecutorGuard, NoWrittenLineStartsABlock) {
         {"column: credit moves", "aaaa bbbbb (@ann)", column(12), "aaaa\nbbbbb (@ann)"},
         {"sentence: safe", "Go. Yes - no", kSentence, "Go.\nYes - no"},
         {"column: word moves", "aaaa bbbb 1. cc", column(10), "aaaa\nbbbb 1. cc"},
-        {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), std::nullopt},
-        {"column: quote marker", "aaaaaaaaa > cc", column(10), std::nullopt},
+        // Where no word can come down, the marker goes up to the line
+        // before, which stands over the limit.
+        {"column: nothing can move", "aaaaaaaaa 1. cc", column(10), "aaaaaaaaa 1.\ncc"},
+        {"column: quote marker", "aaaaaaaaa > cc", column(10), "aaaaaaaaa >\ncc"},
         {"sentence-column: sentence starts a list", "Yes. + no", sentence_column(40), std::nullopt},
         {"sentence-column: inside a sentence", "aaaaaaaaa - bb cc.", sentence_column(10),
-         std::nullopt},
+         "aaaaaaaaa -\nbb cc."},
         {"paragraph: indented line after hard break", "a\\\n    - b", kParagraph, std::nullopt},
         {"paragraph: quote after hard break", "a  \n > b", kParagraph, std::nullopt},
     };
