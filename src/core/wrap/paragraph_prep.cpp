@@ -375,9 +375,12 @@ struct Writer {
                 // never spans a line break), so blanks inside it may be
                 // plain text on the next run, where they are collapsed:
                 // they are collapsed here too. Tags keep theirs, which may
-                // be part of an attribute's value.
-                rebuilt = collapse_whitespace_inside_emphasis(text);
-                written = rebuilt;
+                // be part of an attribute's value. Most pairs have nothing
+                // to collapse and are written as read, with no copy.
+                if (needs_inline_whitespace_collapse(text)) {
+                    rebuilt = collapse_whitespace_inside_emphasis(text);
+                    written = rebuilt;
+                }
                 // Blanks kept in bracketed text that an inner pair crosses
                 // are plain text once a line breaks the outer pair, and kept
                 // again once lines are joined: no wrapping is sure to be
