@@ -1235,14 +1235,11 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     std::vector<std::size_t> joined_after_run;
     SpareParagraphBuffers& spare = spare_paragraph_buffers();
     // Taken from the thread's spare and given back on every way out, its
-    // room kept for the next paragraph.
+    // room kept for the next paragraph (as the other buffers are).
     struct LinksLease {
         std::vector<LinkAsRead>& spare;
         std::vector<LinkAsRead> held = std::exchange(spare, {});
-        ~LinksLease() {
-            held.clear();
-            spare = std::move(held);
-        }
+        ~LinksLease() { keep_larger_buffer(spare, held, sizeof(LinkAsRead)); }
     } links{spare.links_as_read};
     {
         Writer writer(spans, text, behaviour, join_markup_lines, std::exchange(spare.text, {}));
