@@ -739,15 +739,22 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
+    // Each kind of marker is told by its first byte, so only the one it may
+    // start is read: the text of most lines asked about opens none.
     const char first = text[0];
-    if ((first == '*' || first == '+' || first == '-') &&
-        (text.size() == 1 || whitespace_at(text, 1))) {
-        return 1;
+    if (first == '*' || first == '+' || first == '-') {
+        if (text.size() == 1 || whitespace_at(text, 1)) {
+            return 1;
+        }
+        return std::nullopt;
     }
-    const std::size_t digits = run_length(text, 0, is_ascii_digit);
-    if (digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
-        whitespace_at(text, digits + 1)) {
-        return digits + 1;
+    if (is_ascii_digit(first)) {
+        const std::size_t digits = run_length(text, 0, is_ascii_digit);
+        if (digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
+            whitespace_at(text, digits + 1)) {
+            return digits + 1;
+        }
+        return std::nullopt;
     }
     if (first == '(' && text.size() > 1) {
         const std::size_t run =
@@ -759,14 +766,16 @@ std::optional<std::uint64_t> parse_list_marker(std::string_view text) {
             return run + 2;
         }
     }
-    if (const std::optional<std::uint64_t> example = example_marker_length(text)) {
-        return example;
+    if (first == '(' || first == '@') {
+        return example_marker_length(text);
     }
-    // The numeral is judged last: most words are not followed by "." or ")".
+    if (!is_ascii_letter(first)) {
+        return std::nullopt;
+    }
+    // A roman numeral: most words are not followed by "." or ")".
     const std::size_t letters = run_length(text, 0, is_ascii_letter);
-    if (letters >= 1 && letters <= 8 && letters < text.size() &&
-        (text[letters] == '.' || text[letters] == ')') && whitespace_at(text, letters + 1) &&
-        is_roman_numeral(text.substr(0, letters))) {
+    if (letters <= 8 && letters < text.size() && (text[letters] == '.' || text[letters] == ')') &&
+        whitespace_at(text, letters + 1) && is_roman_numeral(text.substr(0, letters))) {
         return letters + 1;
     }
     return std::nullopt;

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -44,6 +45,14 @@ namespace tovrin {
 
 namespace {
 
+// An inline link or image that the first pass found in its normal form and
+// copied as it was read: its bytes in the prepared text, from its start to
+// its ")", are those read, and so are the brackets found in them.
+struct LinkAsRead {
+    std::size_t start = 0; // in the prepared text
+    LinkBrackets brackets; // in the prepared text
+};
+
 // The buffers of the last prepared paragraph given back on this thread (see
 // recycle_prepared_paragraph): nearly every paragraph fits in them, so
 // preparing one allocates nothing for its text, words and breaks.
@@ -51,6 +60,7 @@ struct SpareParagraphBuffers {
     std::string text;
     std::vector<WrapWord> words;
     std::vector<ParagraphBreak> breaks;
+    std::vector<LinkAsRead> links_as_read;
 };
 
 SpareParagraphBuffers& spare_paragraph_buffers() {
@@ -281,6 +291,8 @@ struct Writer {
     // Positions of the output, in order, where a line break that directly
     // followed a "*" or "_" was joined into a space (see WordWalk).
     std::vector<std::size_t> joined_after_run;
+    // The links written as read, in order (see LinkAsRead), when asked for.
+    std::vector<LinkAsRead>* links_as_read = nullptr;
     // The start of the input line that holds `scanned`, the furthest
     // position asked about so far: positions only grow, so each byte is
     // looked at once however many blanks a long line holds.
@@ -363,9 +375,12 @@ struct Writer {
                 // never spans a line break), so blanks inside it may be
                 // plain text on the next run, where they are collapsed:
                 // they are collapsed here too. Tags keep theirs, which may
-                // be part of an attribute's value.
-                rebuilt = collapse_whitespace_inside_emphasis(text);
-                written = rebuilt;
+                // be part of an attribute's value. Most pairs have nothing
+                // to collapse and are written as read, with no copy.
+                if (needs_inline_whitespace_collapse(text)) {
+                    rebuilt = collapse_whitespace_inside_emphasis(text);
+                    written = rebuilt;
+                }
                 // Blanks kept in bracketed text that an inner pair crosses
                 // are plain text once a line breaks the outer pair, and kept
                 // again once lines are joined: no wrapping is sure to be
@@ -495,6 +510,12 @@ struct Writer {
             if (!link) {
                 out += text;
                 return end;
+            }
+            if (link->kept_as_read() && links_as_read != nullptr) {
+                const std::size_t at = out.size();
+                links_as_read->push_back(
+                    LinkAsRead{at, LinkBrackets{at + link->close - start,
+                                                at + link->destination_end - start}});
             }
             out += link->text();
             if (link->end < end) {
@@ -639,6 +660,9 @@ struct WordWalk {
     std::string_view text;
     const std::vector<ByteRange>& no_split;
     const std::vector<std::size_t>& joined_after_run;
+    // Links of the text whose brackets the first pass found (see
+    // LinkAsRead), in text order.
+    std::span<const LinkAsRead> links_as_read;
     InlineScanner scanner;
     std::size_t next_range = 0;
     CloserMemo template_closer;
@@ -647,9 +671,23 @@ struct WordWalk {
     std::optional<std::vector<std::size_t>> emphasis_closers;
 
     WordWalk(std::string_view text_, const std::vector<ByteRange>& no_split_,
-             const std::vector<std::size_t>& joined_after_run_)
+             const std::vector<std::size_t>& joined_after_run_,
+             std::span<const LinkAsRead> links_as_read_ = {})
         : text(text_), no_split(no_split_), joined_after_run(joined_after_run_),
-          scanner(text_, no_split_, 0) {}
+          links_as_read(links_as_read_), scanner(text_, no_split_, 0) {}
+
+    // link_span_at(scanner, q, true): where the link or image at q ends. A
+    // link the first pass wrote as read is not searched for its brackets
+    // again.
+    std::optional<std::uint64_t> link_end(std::size_t q) {
+        const auto known =
+            std::lower_bound(links_as_read.begin(), links_as_read.end(), q,
+                             [](const LinkAsRead& link, std::size_t p) { return link.start < p; });
+        if (known != links_as_read.end() && known->start == q) {
+            return normal_link_span_at(scanner, q, known->brackets, true);
+        }
+        return link_span_at(scanner, q, true);
+    }
 
     bool at(std::size_t q, std::string_view what) const { return text.substr(q).starts_with(what); }
 
@@ -758,7 +796,7 @@ struct WordWalk {
                 end = p + byte_run_length(text, p, '`');
             }
         } else if ((c == '[' || at(p, "![")) && !is_escaped(scanner, c == '[' ? p : p + 1)) {
-            end = link_span_at(scanner, p, true);
+            end = link_end(p);
         } else if (c == '<') {
             end = autolink_span_at(scanner, p);
             if (!end && html_tag_at(scanner, p)) {
@@ -932,7 +970,7 @@ struct WordWalk {
         }
         // An escaped bracket is text, as it is to the protected-span scan.
         if ((c == '[' || at(q, "![")) && !is_escaped(scanner, c == '[' ? q : q + 1)) {
-            return link_span_at(scanner, q, true);
+            return link_end(q);
         }
         if (c == '<' && html_tag_at(scanner, q)) {
             const std::size_t close = text.find('>', q);
@@ -1196,8 +1234,16 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     prepared.links_normalisable = spans.links_normalisable;
     std::vector<std::size_t> joined_after_run;
     SpareParagraphBuffers& spare = spare_paragraph_buffers();
+    // Taken from the thread's spare and given back on every way out, its
+    // room kept for the next paragraph (as the other buffers are).
+    struct LinksLease {
+        std::vector<LinkAsRead>& spare;
+        std::vector<LinkAsRead> held = std::exchange(spare, {});
+        ~LinksLease() { keep_larger_buffer(spare, held, sizeof(LinkAsRead)); }
+    } links{spare.links_as_read};
     {
         Writer writer(spans, text, behaviour, join_markup_lines, std::exchange(spare.text, {}));
+        writer.links_as_read = &links.held;
         writer.run();
         if (writer.as_read) {
             return std::nullopt;
@@ -1209,6 +1255,8 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
     }
     if (canonical && prepared.text.find('_') != std::string::npos) {
         prepared.text = canonical_emphasis_text(prepared.text, pairs);
+        // The rewrite changes bytes: no link is known to stand as read.
+        links.held.clear();
     }
     if (make_words) {
         // Prose has a word every six bytes or so: one reservation instead
@@ -1222,7 +1270,7 @@ std::optional<PreparedParagraph> prepare_paragraph_text(const ProtectedSpansView
             cut_words(prepared.text, nullptr, true, abbreviations, prepared.words);
         }
     } else {
-        WordWalk walk(prepared.text, prepared.no_split, joined_after_run);
+        WordWalk walk(prepared.text, prepared.no_split, joined_after_run, links.held);
         if (!cut_words(prepared.text, &walk, make_words, abbreviations, prepared.words) ||
             walk.joins_after_loose_run()) {
             return std::nullopt;

@@ -405,6 +405,8 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
         }
         NormalizedLink link;
         link.end = *part_end + 1;
+        link.close = *close;
+        link.destination_end = *part_end;
         link.as_read = text.substr(position, link.end - position);
         return link;
     }
@@ -425,6 +427,8 @@ std::optional<NormalizedLink> normalize_link(InlineScanner& scanner, std::uint64
     append_destination_title(link.rewritten, part, *parsed);
     link.rewritten += ')';
     link.end = *part_end + 1;
+    link.close = *close;
+    link.destination_end = *part_end;
     // Only a block directly after the ")" belongs to the link or image: after
     // a space it is text to pandoc, and joining the two would give the image
     // an identifier (and make a figure of it).

@@ -26,9 +26,16 @@ struct ParsedDestination {
 // A rewritten link: where it ends in the scanned text and its new text. A
 // link already in its normal form (most are) is not copied: its text is then
 // `as_read`, a slice of the scanned text, valid while that text is; a link is
-// never empty, so an empty slice means the link was rewritten.
+// never empty, so an empty slice means the link was rewritten. Only a link
+// whose text is plain, with nothing to trim or collapse, and whose
+// destination is one plain part with no title is kept as read, and nothing
+// follows its ")" that would belong to it.
 struct NormalizedLink {
     std::uint64_t end = 0;
+    // Where the "]" that closes the link's text and the ")" that closes its
+    // destination stand in the scanned text.
+    std::uint64_t close = 0;
+    std::uint64_t destination_end = 0;
     std::string rewritten;
     std::string_view as_read;
 

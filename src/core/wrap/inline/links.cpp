@@ -4,6 +4,7 @@
 // across lines, when it is a footnote reference or a citation list.
 #include "core/wrap/inline/links.h"
 
+#include "core/internal_error.h"
 #include "core/wrap/inline/attribute_block.h"
 #include "core/wrap/inline/composite_cache.h"
 #include "core/wrap/inline/link_normalize.h"
@@ -87,6 +88,43 @@ std::optional<std::uint64_t> link_span_at(InlineScanner& scanner, std::uint64_t 
     }
     const OptionalEnd answer = find_link_span(scanner, position, validate_text, depth);
     cache->memo.remember(table, position, answer);
+    return answer;
+}
+
+std::optional<std::uint64_t> normal_link_span_at(InlineScanner& scanner, std::uint64_t position,
+                                                 LinkBrackets brackets, bool validate_text) {
+    const std::string_view text = scanner.text();
+    check_inline_position(text, position);
+    const std::uint64_t text_start = position + (text.substr(position).starts_with("![") ? 2 : 1);
+    internal_check(text_start <= brackets.close && brackets.close + 1 < brackets.destination_end &&
+                       brackets.destination_end < text.size() && text[brackets.close] == ']' &&
+                       text[brackets.close + 1] == '(' && text[brackets.destination_end] == ')',
+                   "a link in normal form has its brackets where they were found");
+    // As link_span_at at depth 0: the memo is asked and filled alike, so a
+    // later question at this position spends nothing either.
+    CompositeCache* cache = composite_cache_for(scanner, 0);
+    const std::uint64_t table = validate_text ? kValidatedLinkMemo : kUnvalidatedLinkMemo;
+    if (cache != nullptr) {
+        if (const OptionalEnd* known = cache->memo.find(table, position)) {
+            return *known;
+        }
+    }
+    OptionalEnd answer;
+    // Plain text with nothing to trim or collapse: what link_text_normalises
+    // spends on it, and its answer.
+    if (!validate_text ||
+        spend_work_budget(work_budget_of(scanner, 0), brackets.close - text_start + 1)) {
+        std::uint64_t end = brackets.destination_end + 1;
+        if (const auto attributes = normalize_attribute_block(scanner, end)) {
+            end = attributes->end;
+        } else if (const auto over_lines = attribute_block_over_lines(scanner, end)) {
+            end = *over_lines;
+        }
+        answer = trailing_punctuation_end(text, end);
+    }
+    if (cache != nullptr) {
+        cache->memo.remember(table, position, answer);
+    }
     return answer;
 }
 

@@ -24,4 +24,22 @@ inline constexpr std::uint32_t kMaxInlineNesting = 12;
 std::optional<std::uint64_t> link_span_at(InlineScanner& scanner, std::uint64_t position,
                                           bool validate_text, std::uint32_t depth = 0);
 
+// Where the "]" that closes an inline link's text and the ")" that closes its
+// destination stand.
+struct LinkBrackets {
+    std::uint64_t close = 0;
+    std::uint64_t destination_end = 0;
+};
+
+// link_span_at(scanner, position, validate_text) for an inline link or image
+// that link normalisation found already in its normal form (see
+// NormalizedLink::as_read) in an earlier reading of the same bytes, from its
+// "[" to its ")", with these brackets. The searches for the brackets read
+// nothing else, its destination parses to itself, and its text is plain:
+// validating it spends its length and one of the work budget and nothing
+// else. The same answer, with the same memo and budget kept, without reading
+// the link again.
+std::optional<std::uint64_t> normal_link_span_at(InlineScanner& scanner, std::uint64_t position,
+                                                 LinkBrackets brackets, bool validate_text);
+
 } // namespace tovrin

@@ -1,3 +1,5 @@
+#include "core/wrap/inline/composite_cache.h"
+#include "core/wrap/inline/link_normalize.h"
 #include "core/wrap/inline/links.h"
 #include "core/wrap/inline/scanner.h"
 
@@ -108,6 +110,59 @@ TEST(LinkSpanAt, EveryLinkOfALongParagraphIsValidated) {
     InlineScanner scanner(text);
     for (std::uint64_t p = 0; p < text.size(); p += unit.size()) {
         ASSERT_EQ(link_span_at(scanner, p, true), p + unit.size() - 1) << p;
+    }
+}
+
+// A link that normalisation kept as read, asked again with the brackets it
+// found: the answer, the budget spent and the memo are those of a search.
+TEST(NormalLinkSpanAt, AnswersAndSpendsAsTheSearch) {
+    const struct {
+        std::string text;
+        std::uint64_t position;
+    } cases[] = {
+        {"[a](b) x", 0},      {"see [a b](http://x/y).", 4},
+        {"x ![i](s), y", 2},  {"[a](b(c)d)!?; z", 0},
+        {"[](u)", 0},         {"[a]()", 0},
+        {"*a* [b](c)*d*", 4}, {"[a](b)[c](d)", 6},
+        {"[a](b)![c](d)", 0}, {"[a](b)\\\nc", 0},
+    };
+    for (const auto& c : cases) {
+        InlineScanner reader(c.text);
+        const std::optional<NormalizedLink> link = normalize_link(reader, c.position);
+        ASSERT_TRUE(link && link->kept_as_read()) << c.text;
+        const LinkBrackets brackets{link->close, link->destination_end};
+        for (const bool validate : {false, true}) {
+            InlineScanner searched(c.text);
+            InlineScanner known(c.text);
+            const std::optional<std::uint64_t> expected =
+                link_span_at(searched, c.position, validate);
+            EXPECT_EQ(normal_link_span_at(known, c.position, brackets, validate), expected)
+                << c.text << (validate ? " validated" : "");
+            EXPECT_EQ(work_budget_of(known, 0), work_budget_of(searched, 0)) << c.text;
+            // The memo holds the answer: asked again, nothing more is spent.
+            EXPECT_EQ(link_span_at(known, c.position, validate), expected) << c.text;
+            EXPECT_EQ(work_budget_of(known, 0), work_budget_of(searched, 0)) << c.text;
+        }
+    }
+}
+
+// Once the scanner's budget is spent, a link kept as read is no longer
+// accepted as link text, as a search would find.
+TEST(NormalLinkSpanAt, SpentBudgetRefusesTheText) {
+    const std::string text = "[abc](u)";
+    InlineScanner reader(text);
+    const std::optional<NormalizedLink> link = normalize_link(reader, 0);
+    ASSERT_TRUE(link && link->kept_as_read());
+    for (const std::uint64_t left : {std::uint64_t{3}, std::uint64_t{4}}) {
+        InlineScanner searched(text);
+        InlineScanner known(text);
+        work_budget_of(searched, 0) = left;
+        work_budget_of(known, 0) = left;
+        EXPECT_EQ(
+            normal_link_span_at(known, 0, LinkBrackets{link->close, link->destination_end}, true),
+            link_span_at(searched, 0, true))
+            << left;
+        EXPECT_EQ(work_budget_of(known, 0), work_budget_of(searched, 0)) << left;
     }
 }
 
