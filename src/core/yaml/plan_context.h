@@ -16,6 +16,7 @@
 #include "core/options.h"
 #include "core/source.h"
 #include "core/yaml/read/bracket_memo.h"
+#include "core/yaml/read/prescan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +138,8 @@ struct YamlPlanContext {
     // from many lines do not each run to the region's end.
     YamlBracketMemo bracket_memo;
     YamlColonMemo colon_memo;
+    // The mapping colons the pre-scan found, read before scanning a line.
+    YamlLineColons line_colons;
     std::uint32_t nesting_depth = 0;    // the block parser's current recursion depth
     bool source_has_delimiters = false; // a configured opening delimiter occurs in the source
     bool collect_stats = false;         // YamlFormatMode::stats

@@ -25,9 +25,14 @@ void set_newline(FormatOptions& options, NewlineStyle style) {
 // Whether the region passes through: a construct outside the supported
 // subset (a tab-indented line, or a hit of the per-line pre-scan) and no
 // fmt: comment line. The line scanner runs only once something was found.
+// The mapping colons the pre-scan looks up are kept in `colons`.
 bool passes_through(const Source& source, std::uint64_t start, std::uint64_t end,
-                    const YamlRegionLines& lines, bool tab, YamlTraceCounters& counters) {
-    if (!tab && !find_unsupported_yaml_construct(source, lines.first, lines.limit)) {
+                    const YamlRegionLines& lines, bool tab, YamlTraceCounters& counters,
+                    YamlLineColons& colons) {
+    if (!tab) {
+        colons.cover(lines.first, lines.limit);
+    }
+    if (!tab && !find_unsupported_yaml_construct(source, lines.first, lines.limit, &colons)) {
         return false;
     }
     counters.source_scans = 2;
@@ -161,7 +166,8 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
     counters.yaml_scanned_lines = lines.limit - lines.first;
     // Asked once here: the parser's line tests look at the answer first.
     const bool tab = find_tab_indented_line(source, lines.first, lines.limit).has_value();
-    if (mode.prescan && passes_through(source, start, end, lines, tab, counters)) {
+    YamlLineColons colons;
+    if (mode.prescan && passes_through(source, start, end, lines, tab, counters, colons)) {
         Document document = new_document(DocumentKind::Yaml, start, end);
         document.options = options;
         document.yaml_trace = counters;
@@ -178,6 +184,7 @@ Expected<Document, Diagnostic> format_yaml_region(const Source& source, std::uin
     YamlPlanContext context = new_yaml_plan_context(source, config, start, end, options, mode);
     context.document.yaml_trace = counters;
     context.tab_indented_lines = tab;
+    context.line_colons = std::move(colons);
 
     if (auto error = parse_region(context)) {
         return unexpected(std::move(*error));

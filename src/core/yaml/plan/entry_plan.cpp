@@ -283,20 +283,24 @@ std::optional<EntryPlan> plan_mapping_value(YamlPlanContext& context, Span key_s
     if (value == 0) {
         return std::nullopt;
     }
-    const std::string_view key =
-        key_span.present() ? trim_ascii_whitespace(span_text(context.source->text, key_span))
-                           : std::string_view{};
-    const std::uint64_t key_width = yaml_char_count(key);
+    // The key's width counts only where a collection value may share the
+    // key's line; most values are scalars, which never ask.
+    const auto key_width = [&] {
+        const std::string_view key =
+            key_span.present() ? trim_ascii_whitespace(span_text(context.source->text, key_span))
+                               : std::string_view{};
+        return yaml_char_count(key);
+    };
     const YamlNode& node = node_at(context, value);
     if (is_block_collection_node(node)) {
-        const std::uint64_t room = saturating_sub(options.line_width, indent + key_width + 2);
+        const std::uint64_t room = saturating_sub(options.line_width, indent + key_width() + 2);
         const bool keep_compact = !has_key_comment && compact_in_force(context, node, options) &&
                                   !has_explicit_properties(context.source->text, node);
         return block_value_plan(context, value, room, keep_compact);
     }
     if (is_flow_collection_node(node)) {
         return flow_value_plan(
-            context, value, indent + key_width, has_key_comment,
+            context, value, indent + key_width(), has_key_comment,
             flow_expansion_indent(node, indent, false, item_line_mapping, options), options);
     }
     if (yaml_node_kind(node) == YamlNodeKind::Scalar && has_scalar_style(node.plan)) {

@@ -29,7 +29,10 @@ std::optional<std::size_t> line_mapping_colon(YamlPlanContext& context, std::siz
                                               std::size_t column) {
     YamlColonMemo& memo = context.colon_memo;
     if (memo.line != line_index || memo.column != column) {
-        memo.colon = find_mapping_colon(yaml_line_content(context, line_index), column);
+        const std::optional<std::optional<std::size_t>> known =
+            context.line_colons.find(line_index, column);
+        memo.colon =
+            known ? *known : find_mapping_colon(yaml_line_content(context, line_index), column);
         memo.line = line_index;
         memo.column = column;
     }
@@ -234,13 +237,15 @@ std::optional<std::size_t> multi_line_bracket_construct(const YamlPlanContext& c
     return line - 1;
 }
 
-// The position of the value after the line's indicator: after "- ", after a
-// mapping colon, or after a ":" at the column.
-std::optional<std::size_t> value_position(std::string_view content, std::size_t column) {
+// The position of the value after the indicator of the line (whose content
+// is `content`): after "- ", after a mapping colon, or after a ":" at the
+// column.
+std::optional<std::size_t> value_position(YamlPlanContext& context, std::size_t line,
+                                          std::string_view content, std::size_t column) {
     if (indicator_at(content, column, '-')) {
         return skip_ascii_blanks(content, column + 1);
     }
-    if (const std::optional<std::size_t> colon = find_mapping_colon(content, column)) {
+    if (const std::optional<std::size_t> colon = line_mapping_colon(context, line, column)) {
         return skip_ascii_blanks(content, *colon + 1);
     }
     if (indicator_at(content, column, ':')) {
@@ -512,7 +517,7 @@ std::optional<YamlNodeResult> look_ahead(YamlPlanContext& context, std::size_t c
                                          std::vector<YamlTriviaSpan>& pending) {
     const std::size_t line = context.cursor;
     const std::string_view content = yaml_line_content(context, line);
-    if (const std::optional<std::size_t> value = value_position(content, column)) {
+    if (const std::optional<std::size_t> value = value_position(context, line, content, column)) {
         const NodeProperties properties = split_node_properties(content, *value, content.size());
         if (!properties.tag && !properties.anchor &&
             flow_collection_at(*context.source, line, flow_scan_limit(context, line, *value),

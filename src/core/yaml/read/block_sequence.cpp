@@ -307,7 +307,7 @@ Expected<std::uint64_t, Diagnostic> read_later_entries(YamlPlanContext& context,
         std::optional<YamlEntryResult> entry;
         if (explicit_keys && is_explicit_key_at(content, column)) {
             entry = parse_explicit_entry(context, column, std::move(*trivia));
-        } else if (find_mapping_colon(content, column)) {
+        } else if (line_mapping_colon(context, context.cursor, column)) {
             entry = parse_mapping_entry(context, column, std::move(*trivia));
         } else {
             give_back_trivia(context, std::move(*trivia));

@@ -7,12 +7,17 @@
 #include "core/yaml/read/refused_yaml.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <span>
 #include <string>
 #include <variant>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrin {
 namespace {
@@ -328,7 +333,6 @@ bool directives_refused(const Source& source, std::size_t region_start,
 // whose properties are refused; and a %-directive without a "---" after it.
 bool holds_refused_marker(const Source& source, std::size_t region_start,
                           std::span<const YamlTriviaSpan> trivia) {
-    // Most nodes, entries and items have no trivia before them.
     if (trivia.empty()) {
         return false;
     }
@@ -353,22 +357,27 @@ std::size_t region_start_of(const YamlModel& model) {
     return model.region.present() ? model.region.begin_offset() : 0;
 }
 
+// The same for the trivia of a range of the model. Most nodes, entries and
+// items have no trivia before them, which is answered here at once.
+bool range_holds_refused_marker(const Source& source, std::size_t region_start,
+                                const YamlModel& model, YamlTriviaRange range) {
+    return !range.empty() && holds_refused_marker(source, region_start, yaml_trivia(model, range));
+}
+
 bool node_holds_refused_marker(const Source& source, const YamlModel& model, const YamlNode& node) {
     const std::size_t region_start = region_start_of(model);
-    if (holds_refused_marker(source, region_start, yaml_trivia(model, node.leading_trivia))) {
+    if (range_holds_refused_marker(source, region_start, model, node.leading_trivia)) {
         return true;
     }
     if (const auto* mapping = yaml_block_mapping_if(node)) {
         for (const YamlMappingEntry& entry : mapping->entries) {
-            if (holds_refused_marker(source, region_start,
-                                     yaml_trivia(model, entry.leading_trivia))) {
+            if (range_holds_refused_marker(source, region_start, model, entry.leading_trivia)) {
                 return true;
             }
         }
     } else if (const auto* sequence = yaml_block_sequence_if(node)) {
         for (const YamlSequenceItem& item : sequence->items) {
-            if (holds_refused_marker(source, region_start,
-                                     yaml_trivia(model, item.leading_trivia))) {
+            if (range_holds_refused_marker(source, region_start, model, item.leading_trivia)) {
                 return true;
             }
         }
@@ -426,18 +435,59 @@ bool flow_value_stands_left_of_its_parent(const Source& source, const YamlModel&
     return false;
 }
 
+// The first position from `from` on whose byte is neither printable ASCII
+// nor a TAB, LF or CR, or the text's size: sixteen bytes per step where the
+// target has SSE2, eight per step after that.
+std::size_t skip_plain_text_run(std::string_view text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        // Signed, a byte from 0x80 on is below 0x20 too.
+        const __m128i stops =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
+        const __m128i breaks = _mm_or_si128(
+            _mm_cmpeq_epi8(bytes, tab),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, line_feed), _mm_cmpeq_epi8(bytes, carriage_return)));
+        const auto marks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(breaks, stops)));
+        if (marks != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(marks));
+        }
+    }
+#endif
+    while (at + 8 <= size && is_printable_ascii_word(word_at(data + at))) {
+        at += 8;
+    }
+    for (; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte >= 0x7F) {
+            return at;
+        }
+    }
+    return size;
+}
+
 // Whether the text holds a character YAML allows nowhere outside escapes:
 // a C0 control other than TAB, LF and CR (a form feed or vertical tab
 // included), DEL, a C1 control other than NEL, or U+FFFE or U+FFFF. A YAML
 // reader refuses the whole stream, but this parser reads them as text or
 // white space, so a rewrite would quote them into escapes or move them (a
 // form feed behind a space gained a space on every run).
+//
+// Only a byte below 0x20 or from 0x7F on can begin such a character, so the
+// bytes passed over in bulk are printable ASCII, TAB, LF and CR: most of any
+// text, its line breaks included.
 bool holds_non_printable_character(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // Eight bytes of printable ASCII at once: most of any text.
-        while (i + 8 <= text.size() && is_printable_ascii_word(word_at(text.data() + i))) {
-            i += 8;
-        }
+        i = skip_plain_text_run(text, i);
         if (i == text.size()) {
             break;
         }

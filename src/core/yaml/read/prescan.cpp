@@ -302,8 +302,8 @@ PrescanLineOutcome test_flow_over_lines(const Source& source, FlowCloseScans& fl
 
 class Prescan {
 public:
-    Prescan(const Source& source, std::size_t first_line, std::size_t limit)
-        : source_(source), limit_(limit), flows_(source, first_line, limit) {}
+    Prescan(const Source& source, std::size_t first_line, std::size_t limit, YamlLineColons* colons)
+        : source_(source), limit_(limit), flows_(source, first_line, limit), colons_(colons) {}
 
     std::optional<YamlPrescanHit> run(std::size_t first_line) {
         std::size_t line = first_line;
@@ -407,9 +407,14 @@ private:
         if (first == column && content[first] == '?' && blank_or_end(content, first + 1)) {
             return explicit_key_lacks_value_line(line, column) ? hit(6) : PrescanLineOutcome::Pass;
         }
+        // Before `first` stand only a byte-order mark and blanks: without a
+        // ":" from there on, find_mapping_colon finds none either.
         const bool holds_colon = content.find(':', first) != std::string_view::npos;
         const std::optional<std::size_t> colon =
             holds_colon ? find_mapping_colon(content, column) : std::nullopt;
+        if (colons_ != nullptr) {
+            colons_->record(line, column, colon);
+        }
         // 7: a property on a key, or properties alone.
         if ((content[first] == '&' || content[first] == '!') &&
             (colon || only_properties(content, first))) {
@@ -590,14 +595,49 @@ private:
     const Source& source_;
     std::size_t limit_;
     FlowCloseScans flows_;
+    YamlLineColons* colons_;
     std::uint8_t test_ = 0;
 };
 
 } // namespace
 
-std::optional<YamlPrescanHit>
-find_unsupported_yaml_construct(const Source& source, std::size_t first_line, std::size_t limit) {
-    Prescan prescan(source, first_line, limit);
+void YamlLineColons::cover(std::size_t first_line, std::size_t limit) {
+    first_line_ = first_line;
+    entries_.assign(limit > first_line ? limit - first_line : 0, Entry{});
+}
+
+void YamlLineColons::record(std::size_t line, std::size_t column,
+                            std::optional<std::size_t> colon) {
+    internal_check(line >= first_line_ && line - first_line_ < entries_.size(),
+                   "YAML line colon recorded outside its region");
+    // A line too long for the entry is left unrecorded and scanned again.
+    if (column >= UINT32_MAX || (colon && *colon >= UINT32_MAX)) {
+        return;
+    }
+    entries_[line - first_line_] = Entry{static_cast<std::uint32_t>(column + 1),
+                                         colon ? static_cast<std::uint32_t>(*colon + 1) : 0u};
+}
+
+std::optional<std::optional<std::size_t>> YamlLineColons::find(std::size_t line,
+                                                               std::size_t position) const {
+    if (line < first_line_ || line - first_line_ >= entries_.size()) {
+        return std::nullopt;
+    }
+    const Entry entry = entries_[line - first_line_];
+    if (entry.column == 0) {
+        return std::nullopt;
+    }
+    if (position + 1 != entry.column || entry.colon == 0) {
+        return std::optional<std::size_t>{};
+    }
+    return std::optional<std::size_t>{entry.colon - 1};
+}
+
+std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& source,
+                                                              std::size_t first_line,
+                                                              std::size_t limit,
+                                                              YamlLineColons* colons) {
+    Prescan prescan(source, first_line, limit, colons);
     return prescan.run(first_line);
 }
 

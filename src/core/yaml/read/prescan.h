@@ -31,9 +31,38 @@ struct YamlPrescanHit {
     friend bool operator==(const YamlPrescanHit&, const YamlPrescanHit&) = default;
 };
 
-// Walks the lines [first_line, limit) of the source.
-std::optional<YamlPrescanHit>
-find_unsupported_yaml_construct(const Source& source, std::size_t first_line, std::size_t limit);
+// The mapping colon of lines of a region, as find_mapping_colon finds it on
+// the line's content at its content column, kept for the lines whose colon
+// the pre-scan looked up: the block parser asks the same of most lines, and
+// reads the answer here instead of scanning the line again.
+class YamlLineColons {
+public:
+    // Room for the lines [first_line, limit), none known yet.
+    void cover(std::size_t first_line, std::size_t limit);
+    // The line's colon at its content column `column` (nothing: no colon).
+    void record(std::size_t line, std::size_t column, std::optional<std::size_t> colon);
+    // find_mapping_colon(content of the line, position) when the line's
+    // colon was recorded: nothing at any position but the content column.
+    // Nothing for a line not recorded.
+    std::optional<std::optional<std::size_t>> find(std::size_t line, std::size_t position) const;
+
+private:
+    // Per line: the content column and the colon, each plus one; a column
+    // of 0 marks a line not recorded, a colon of 0 a line without one.
+    struct Entry {
+        std::uint32_t column = 0;
+        std::uint32_t colon = 0;
+    };
+    std::size_t first_line_ = 0;
+    std::vector<Entry> entries_;
+};
+
+// Walks the lines [first_line, limit) of the source. With `colons`, the
+// colons it looks up are recorded there (which must cover those lines).
+std::optional<YamlPrescanHit> find_unsupported_yaml_construct(const Source& source,
+                                                              std::size_t first_line,
+                                                              std::size_t limit,
+                                                              YamlLineColons* colons = nullptr);
 
 // Test 3 alone for every line of [first_line, limit): 0 no hit, 1 a flow
 // collection over lines with unsupported syntax opens at the line's value, 2

@@ -57,14 +57,14 @@ bool ends_continuation(std::string_view content, YamlContinuation mode, std::uin
 
 } // namespace
 
-YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
-                               std::uint64_t value_end, std::optional<ByteRange> trailing_comment) {
-    // Blanks after the value on its last line are not part of it.
-    while (value_end > value_start && is_ascii_whitespace(text[value_end - 1])) {
-        --value_end;
-    }
-    const NodeProperties properties = split_node_properties(text, value_start, value_end);
-    const ByteRange content = trim_span(text, properties.content.start, properties.content.end);
+namespace {
+
+// The payload of the value [value_start, value_end), which ends with no
+// blank, split into `properties` and the trimmed `content` after them.
+YamlScalar scalar_payload_of_split(std::string_view text, std::uint64_t value_start,
+                                   std::uint64_t value_end, const NodeProperties& properties,
+                                   const ByteRange& content,
+                                   std::optional<ByteRange> trailing_comment) {
     const std::string_view content_text = range_text(text, content.start, content.end);
     YamlScalar scalar;
     if (content.start == content.end && (properties.tag || properties.anchor)) {
@@ -83,6 +83,20 @@ YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
     }
     scalar.core_type = check_core_tag(content_text, range_of(text, properties.tag));
     return scalar;
+}
+
+} // namespace
+
+YamlScalar yaml_scalar_payload(std::string_view text, std::uint64_t value_start,
+                               std::uint64_t value_end, std::optional<ByteRange> trailing_comment) {
+    // Blanks after the value on its last line are not part of it.
+    while (value_end > value_start && is_ascii_whitespace(text[value_end - 1])) {
+        --value_end;
+    }
+    const NodeProperties properties = split_node_properties(text, value_start, value_end);
+    const ByteRange content = trim_span(text, properties.content.start, properties.content.end);
+    return scalar_payload_of_split(text, value_start, value_end, properties, content,
+                                   trailing_comment);
 }
 
 YamlNodeResult parse_scalar_value(YamlPlanContext& context, std::uint64_t minimum_column,
@@ -233,19 +247,25 @@ std::uint32_t parse_inline_value(YamlPlanContext& context, std::uint64_t start, 
     }
     const std::uint32_t state =
         directive_state_for_target(context.tracker, context.document, DirectiveTargetKind::None);
-    if (const std::uint32_t flow =
-            parse_inline_flow_collection(context, trimmed.start, trimmed.end, state)) {
-        return flow;
-    }
+    // The text is split once: the flow parse is tried only where its own
+    // split would find a bracket, and a scalar's payload is made of the same
+    // split (the trimmed text ends with no blank).
     const NodeProperties properties = split_node_properties(text, trimmed.start, trimmed.end);
     const ByteRange content = trim_span(text, properties.content.start, properties.content.end);
+    if (content.start != content.end && is_opening_bracket(text[content.start])) {
+        if (const std::uint32_t flow =
+                parse_inline_flow_collection(context, trimmed.start, trimmed.end, state)) {
+            return flow;
+        }
+    }
     if (is_alias_value(range_text(text, content.start, content.end))) {
         YamlAlias alias;
         alias.alias = new_span(content.start, content.end);
         return append_yaml_node(context.model.nodes, new_yaml_node(std::move(alias), trimmed.start,
                                                                    trimmed.end, {}, state));
     }
-    YamlScalar scalar = yaml_scalar_payload(text, trimmed.start, trimmed.end, std::nullopt);
+    YamlScalar scalar = scalar_payload_of_split(text, trimmed.start, trimmed.end, properties,
+                                                content, std::nullopt);
     // Left undecided: the planning pass plans keys after the parse.
     return append_yaml_node(context.model.nodes, new_yaml_node(std::move(scalar), trimmed.start,
                                                                trimmed.end, {}, state));

@@ -65,7 +65,9 @@ TEST(YamlInvalid, NonPrintableCharactersAnywhereInTheText) {
         {"\xc2\xa0", false},    {"\xef\xbf\xbd", false},
     };
     for (const Case& c : cases) {
-        for (std::size_t padding = 0; padding < 17; ++padding) {
+        // The character at every place of the bytes the search takes at
+        // once, and of the few bytes left after them.
+        for (std::size_t padding = 0; padding < 40; ++padding) {
             const std::string text =
                 "key: a" + std::string(padding, 'b') + c.character + "c and more text\n";
             EXPECT_EQ(invalid(text), c.invalid) << text;

@@ -242,6 +242,60 @@ TEST(YamlPrescan, FlowOverLinesMatchesAFreshScanFromEveryLine) {
     EXPECT_GT(flow_lines, 3 * flow_hits);
 }
 
+// The colons the walk records answer, for every line it recorded and every
+// column, what find_mapping_colon finds on the line: the block parser reads
+// them in its place. Lines of keys, items, quotes, comments, flow text and
+// indicators, at varied indentation, with and without a byte-order mark.
+TEST(YamlPrescan, RecordedColonsAnswerAsTheColonSearch) {
+    const std::vector<std::string> pieces = {
+        "a:",  "a: ", "- ",     "? ", ": ", "k",   "'q: r'", "\"s: t\"", " #c: d", "::", "-x",
+        "---", "...", "[a: b]", "{",  "}",  "&a ", "!t ",    "*z",       " ",      "\t", "http://x",
+    };
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<std::size_t> line_count(1, 8);
+    std::uniform_int_distribution<std::size_t> piece_count(1, 4);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> indent(0, 4);
+    std::uniform_int_distribution<int> bom(0, 15);
+    std::size_t recorded = 0;
+    std::size_t colons = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = bom(random) == 0 ? "\xEF\xBB\xBF" : "";
+        const std::size_t lines = line_count(random);
+        for (std::size_t i = 0; i < lines; ++i) {
+            text.append(static_cast<std::size_t>(indent(random)), ' ');
+            const std::size_t count = piece_count(random);
+            for (std::size_t j = 0; j < count; ++j) {
+                text += pieces[piece(random)];
+            }
+            text += "\n";
+        }
+        const Source source = source_from_text(text);
+        YamlLineColons table;
+        table.cover(0, source.lines.size());
+        find_unsupported_yaml_construct(source, 0, source.lines.size(), &table);
+        for (std::size_t line = 0; line < source.lines.size(); ++line) {
+            const std::string_view content = line_content_text(source, line);
+            const bool bom = content.starts_with("\xEF\xBB\xBF");
+            for (std::size_t column = 0; column <= content.size(); ++column) {
+                const std::optional<std::optional<std::size_t>> known = table.find(line, column);
+                // Inside the mark no column is asked about.
+                if (!known || (bom && (column == 1 || column == 2))) {
+                    continue;
+                }
+                ASSERT_EQ(*known, find_mapping_colon(content, column))
+                    << "line " << line << " column " << column << " of:\n"
+                    << text;
+                recorded += 1;
+                colons += known->has_value() ? 1 : 0;
+            }
+        }
+    }
+    // Both answers are met often.
+    EXPECT_GT(colons, 1000U);
+    EXPECT_GT(recorded, 10 * colons);
+}
+
 std::string repeated(std::string_view line, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
