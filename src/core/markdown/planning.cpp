@@ -1512,8 +1512,12 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     // may stand inside the last item, which goes on past it.
                     // Right under the list, an item line in it (under a
                     // line this parser took for heading text) may start
-                    // another list to a reader.
-                    if (right_under && holds_item_line(source, block)) {
+                    // another list to a reader. So may one in raw lines
+                    // kept as read: an HTML block in the item ends where a
+                    // line stands left of the item's text, and an item
+                    // there is the list's next.
+                    if ((right_under || block.kind.variant == BlockVariant::Verbatim) &&
+                        holds_item_line(source, block)) {
                         any_read = true;
                         write_as_read(document, after);
                     }
