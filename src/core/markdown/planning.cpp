@@ -1521,6 +1521,11 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                         any_read = true;
                         write_as_read(document, after);
                     }
+                    // A rule there stands in the item too: rewritten, it
+                    // would move to the margin and out of the list.
+                    if (block.kind.variant == BlockVariant::ThematicBreak) {
+                        document.blocks[after].kind.variant = BlockVariant::Verbatim;
+                    }
                     any_read = any_read || (right_under && joins_last_item(block));
                     ++after;
                 } else if (right_under && !is_list_block(block) && !is_code_fence_block(block)) {
