@@ -23,6 +23,7 @@
 #include "core/wrap/inline/scanner.h"
 #include "core/wrap/multiline_start.h"
 #include "core/wrap/render.h"
+#include "core/wrap/table/pipe_table.h"
 #include "core/yaml/write/emit_region.h"
 
 #include <algorithm>
@@ -637,7 +638,14 @@ EmitStatus write_fenced_div(Assembly& assembly, const MarkdownBlock& block) {
     }
     ensure_line_break(child->text, line_ending_or(opener, assembly.writer.newline));
     write_protected_text(assembly.writer, *child);
-    write_output_text(assembly.writer, source_range(assembly, kind.closer_start, kind.closer_end));
+    // A closing fence indented as code under a blank line is a line of code
+    // to a CommonMark reader: its trailing blanks are content.
+    const std::string_view closer = source_range(assembly, kind.closer_start, kind.closer_end);
+    if (is_indented_code_line(closer)) {
+        append_protected_code(assembly.writer, closer);
+    } else {
+        write_output_text(assembly.writer, closer);
+    }
     return std::nullopt;
 }
 
@@ -866,6 +874,21 @@ bool ends_in_text(const MarkdownBlock& block) {
     }
 }
 
+// Whether the rows of a pipe table are lines of a paragraph to its readers:
+// a header row whose cells differ in number from the delimiter row's opens
+// no table, and the rows under them go on with that text.
+bool pipe_rows_are_text(const Assembly& assembly, const MarkdownBlock& block) {
+    if (block.kind.variant != BlockVariant::PipeTable) {
+        return false;
+    }
+    const std::string_view text = block_text(assembly, block);
+    const std::string_view header = first_line_of(text);
+    std::string_view rest = text.substr(header.size());
+    rest.remove_prefix(rest.starts_with("\r\n") ? 2 : std::min<std::size_t>(rest.size(), 1));
+    const std::string_view delimiter = first_line_of(rest);
+    return split_pipe_row(header).size() != split_pipe_row(delimiter).size();
+}
+
 // A block of text whose last line ends in a hard line break, directly
 // followed by a line that is not blank. The block ends before that line, yet
 // a Markdown reader may still take it into the block's last paragraph (a lazy
@@ -874,7 +897,8 @@ bool ends_in_text(const MarkdownBlock& block) {
 // opens a block of its own instead, the break's blanks show nothing.
 bool breaks_into_next_line(const Assembly& assembly, std::size_t index) {
     const MarkdownBlock& block = assembly.document.blocks[index];
-    if (!ends_in_text(block) || !ends_in_hard_break(block_text(assembly, block))) {
+    if (!ends_in_hard_break(block_text(assembly, block)) ||
+        !(ends_in_text(block) || pipe_rows_are_text(assembly, block))) {
         return false;
     }
     const std::string_view after = source_range(assembly, block.end, assembly.document.end);

@@ -82,7 +82,12 @@ std::size_t indented_code_end(MarkdownParse& parse, std::size_t a) {
     // A fence, a break or an item on the first line with text left of the
     // fourth column starts a block of its own, whatever the block's first
     // line holds (display math that would run on, say).
-    const auto code_run_end = [&parse](std::size_t from) {
+    const auto opens_own_block = [](std::string_view text) {
+        return fence_opener(text) || is_thematic_break(text) ||
+               (list_marker_after_indent(text) && !is_empty_item_line(text)) ||
+               opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)));
+    };
+    const auto code_run_end = [&parse, &opens_own_block](std::size_t from) {
         const std::size_t end = raw_block_end(parse.source, from, parse.end_line);
         std::size_t text_end = from + 1;
         for (std::size_t g = from + 1; g < end; ++g) {
@@ -95,10 +100,19 @@ std::size_t indented_code_end(MarkdownParse& parse, std::size_t a) {
                 // above may be text that it continues, not code.
                 // Raw HTML that runs on to its closer (an unclosed "<!X")
                 // holds the lines after it, blank ones too.
-                if (fence_opener(text) || is_thematic_break(text) ||
-                    (list_marker_after_indent(text) && !is_empty_item_line(text)) ||
-                    opens_block_past_item(text.substr(leading_spaces_up_to(text, 3)))) {
+                if (opens_own_block(text)) {
                     return text_end;
+                }
+                // That line starts a paragraph to CommonMark, which a later
+                // line that opens a block interrupts ("+ a" under ":::"
+                // after code of dashes, which takes such lines in as grid
+                // rows): the block ends there, so that the lines the new
+                // block holds are read with it.
+                for (std::size_t h = g + 1; h < end; ++h) {
+                    const std::string_view later = parse_line_text(parse, h);
+                    if (!is_indented_code_line(later) && opens_own_block(later)) {
+                        return h;
+                    }
                 }
                 break;
             }

@@ -105,6 +105,27 @@ bool copied_protected(Document& document, std::size_t index) {
     return container && rendered_slot(document, index) == nullptr;
 }
 
+// Whether the block's last line ends in two or more blanks after its text,
+// right above a block with text: a reader may take that next line into the
+// block's paragraph ("2. m" under text, which no item interrupts), and then
+// the blanks are a hard break. The document assembly puts them back where a
+// plan dropped them; the pieces form would lose them.
+bool breaks_into_next_block(const Source& source, const Document& document, std::size_t index) {
+    if (index + 1 >= document.blocks.size()) {
+        return false;
+    }
+    const MarkdownBlock& block = document.blocks[index];
+    const MarkdownBlock& next = document.blocks[index + 1];
+    if (next.start != block.end || is_markdown_category(next, MarkdownBlockCategory::Blank)) {
+        return false;
+    }
+    std::string_view text = range_text(source.text, block.start, block.end);
+    text.remove_suffix(final_line_break(text).size());
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.ends_with("  ") && last != std::string_view::npos && text[last] != '\n' &&
+           text[last] != '\r';
+}
+
 void push_text(WrapResult& result, TextFragment text) {
     WrapPiece piece;
     piece.kind = WrapPieceKind::TextPiece;
@@ -206,8 +227,9 @@ EmbeddedMarkdownResult format_embedded_markdown(std::shared_ptr<const Source> so
 
     bool needs_document = document.skip;
     for (std::size_t index = 0; index < document.blocks.size() && !needs_document; ++index) {
-        needs_document =
-            !pieces_can_write(document.blocks[index]) || copied_protected(document, index);
+        needs_document = !pieces_can_write(document.blocks[index]) ||
+                         copied_protected(document, index) ||
+                         breaks_into_next_block(*source, document, index);
     }
     if (needs_document) {
         result.kind = EmbeddedMarkdownKind::Document;

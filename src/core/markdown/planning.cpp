@@ -1512,10 +1512,19 @@ void keep_list_groups_whole(const Source& source, Document& document, std::size_
                     // may stand inside the last item, which goes on past it.
                     // Right under the list, an item line in it (under a
                     // line this parser took for heading text) may start
-                    // another list to a reader.
-                    if (right_under && holds_item_line(source, block)) {
+                    // another list to a reader. So may one in raw lines
+                    // kept as read: an HTML block in the item ends where a
+                    // line stands left of the item's text, and an item
+                    // there is the list's next.
+                    if ((right_under || block.kind.variant == BlockVariant::Verbatim) &&
+                        holds_item_line(source, block)) {
                         any_read = true;
                         write_as_read(document, after);
+                    }
+                    // A rule there stands in the item too: rewritten, it
+                    // would move to the margin and out of the list.
+                    if (block.kind.variant == BlockVariant::ThematicBreak) {
+                        document.blocks[after].kind.variant = BlockVariant::Verbatim;
                     }
                     any_read = any_read || (right_under && joins_last_item(block));
                     ++after;
