@@ -526,6 +526,16 @@ bool holds_template_tag_line(const Source& source, std::size_t begin, std::size_
     return false;
 }
 
+// Whether the current line, a tag alone on its line that opens no other
+// kind of HTML block ("<br>", "</span>"), is more of the paragraph text
+// right above it to CommonMark, which lets no such tag interrupt a
+// paragraph (see MarkdownParse::commonmark_text_end).
+bool lone_tag_goes_on_with_text(const MarkdownParse& parse, std::string_view text) {
+    return !parse.options.pandoc_abbreviations && parse.commonmark_text_end &&
+           *parse.commonmark_text_end == parse_line_start(parse, parse.line) &&
+           opens_lone_tag_html_block(text);
+}
+
 // The bullets of the item lines of one list block outside its first item's
 // content: whether they change ("- a\n* b": to CommonMark that starts
 // another list, which rewritten bullets would join to the first), and the
@@ -922,8 +932,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const bool note_text = !parse.options.pandoc_abbreviations &&
                                directly_under_note_text(parse) && tag_line &&
                                starts_with_inline_tag_before_text(*tag_line);
-        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+        // Right under paragraph text a lone tag is more of that text, which
+        // ends where a fence or another block interrupts it: the lines
+        // after it are read anew, a fence's as code.
+        const std::size_t end = lone_tag_goes_on_with_text(parse, text)
+                                    ? commonmark_text_run(source, line + 1, limit).end
+                                    : raw_block_end(source, line, limit);
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         if (!result && note_text) {
             parse.note_text_end = parse.document.blocks.back().end;
         }
@@ -1145,8 +1161,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Any other line that cannot continue a paragraph.
     if (line_interrupts_paragraph(text)) {
-        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+        // A lone closing tag ("</span>") right under paragraph text is more
+        // of that text, as an opening one is (see the HTML block above).
+        const std::size_t end = lone_tag_goes_on_with_text(parse, text)
+                                    ? commonmark_text_run(source, line + 1, limit).end
+                                    : raw_block_end(source, line, limit);
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
     }
     // A template line.
@@ -1396,6 +1417,68 @@ std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first
     return past_raw_html_opened_within(parse.source, first_line, parse.line, parse.end_line);
 }
 
+// Whether line `line`, with no paragraph text open above it, opens a
+// paragraph to CommonMark at the region's own level: no indented code, no
+// list item, no HTML block (a lone tag included), nor any block that
+// interrupts text.
+bool opens_commonmark_paragraph(const MarkdownParse& parse, std::size_t line) {
+    const std::string_view text = parse_line_text(parse, line);
+    if (is_blank_line(text) || indent_columns(text) >= 4 || list_marker_after_indent(text) ||
+        is_bare_ordered_marker_line(text) ||
+        starts_html_block(text.substr(leading_spaces_up_to(text, 3)))) {
+        return false;
+    }
+    const CommonmarkTextRun run = commonmark_text_run(parse.source, line, line + 1);
+    return run.end == line + 1 && run.open;
+}
+
+// After the blocks read from line_before on: whether their last line is
+// paragraph text of the region's own level to CommonMark, still open. They
+// go on with such text right above them, or open it after a blank line or a
+// block that CommonMark ends on its own line (a heading, a break, a closed
+// fence, a comment); under a list, a quote, a note or a table CommonMark
+// takes text for lazy text or a row, which leaves none open there.
+void track_commonmark_text(MarkdownParse& parse, std::size_t blocks_before,
+                           std::size_t line_before) {
+    const bool text_above = parse.commonmark_text_end &&
+                            *parse.commonmark_text_end == parse_line_start(parse, line_before);
+    parse.commonmark_text_end.reset();
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (parse.options.pandoc_abbreviations || blocks.size() == blocks_before ||
+        parse.line <= line_before || blocks.back().end != parse_line_start(parse, parse.line)) {
+        return;
+    }
+    std::size_t from = line_before;
+    if (!text_above) {
+        if (line_before > parse.first_line &&
+            !is_blank_line(parse_line_text(parse, line_before - 1))) {
+            if (blocks_before == 0) {
+                return;
+            }
+            const MarkdownBlock& above = blocks[blocks_before - 1];
+            const bool closed =
+                (is_markdown_category(above, MarkdownBlockCategory::AtxHeading) ||
+                 is_markdown_category(above, MarkdownBlockCategory::ThematicBreak) ||
+                 is_markdown_category(above, MarkdownBlockCategory::CodeFence) ||
+                 is_markdown_category(above, MarkdownBlockCategory::HtmlComment) ||
+                 is_markdown_category(above, MarkdownBlockCategory::DirectiveComment) ||
+                 (is_markdown_category(above, MarkdownBlockCategory::SetextHeading) &&
+                  above.end != parse.open_heading_end));
+            if (!closed) {
+                return;
+            }
+        }
+        if (!opens_commonmark_paragraph(parse, line_before)) {
+            return;
+        }
+        from = line_before + 1;
+    }
+    const CommonmarkTextRun run = commonmark_text_run(parse.source, from, parse.line);
+    if (run.end == parse.line && run.open) {
+        parse.commonmark_text_end = blocks.back().end;
+    }
+}
+
 // The region as one block written as read, for a parse nested too deeply.
 Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatOptions& options) {
     Document document = new_document(DocumentKind::Markdown, start, end);
@@ -1514,6 +1597,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
                             raw_end, DirectiveTargetKind::Block);
         }
+        track_commonmark_text(parse, blocks_before, line_before);
     }
     keep_breaks_as_read(parse);
     if (BlockResult error = finish_parse(parse)) {
