@@ -402,6 +402,17 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
         detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None) {
         return true;
     }
+    // A tag alone on the line under the opener is more of the opener's
+    // text to CommonMark, where the div's own document opens an HTML block
+    // that runs on to a blank line: a fence or another block that
+    // interrupts the text before such a line is read otherwise there.
+    if (closing > parse.line + 2 &&
+        opens_lone_tag_html_block(parse_line_text(parse, parse.line + 1))) {
+        const std::size_t text_end = commonmark_text_run(parse.source, parse.line + 2, closing).end;
+        if (text_end < closing && !is_blank_line(parse_line_text(parse, text_end))) {
+            return true;
+        }
+    }
     // One walk over the div's lines under its first, each judged with the
     // line above it.
     const bool under_list_or_quote = directly_after_list_or_quote(parse);
@@ -1432,41 +1443,60 @@ bool opens_commonmark_paragraph(const MarkdownParse& parse, std::size_t line) {
     return run.end == line + 1 && run.open;
 }
 
+// Whether CommonMark ends the block on its last line, whatever stands above
+// it: a heading, a break, a closed fence, a comment or raw HTML run to its
+// closer.
+bool commonmark_closes_block(const MarkdownParse& parse, const MarkdownBlock& block) {
+    return is_markdown_category(block, MarkdownBlockCategory::AtxHeading) ||
+           is_markdown_category(block, MarkdownBlockCategory::ThematicBreak) ||
+           is_markdown_category(block, MarkdownBlockCategory::CodeFence) ||
+           is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
+           is_markdown_category(block, MarkdownBlockCategory::DirectiveComment) ||
+           (is_markdown_category(block, MarkdownBlockCategory::SetextHeading) &&
+            block.end != parse.open_heading_end);
+}
+
 // After the blocks read from line_before on: whether their last line is
-// paragraph text of the region's own level to CommonMark, still open. They
-// go on with such text right above them, or open it after a blank line or a
-// block that CommonMark ends on its own line (a heading, a break, a closed
-// fence, a comment); under a list, a quote, a note or a table CommonMark
-// takes text for lazy text or a row, which leaves none open there.
+// paragraph text of the region's own level to CommonMark, still open, or
+// ends a block that leaves nothing open (see MarkdownParse). They go on with
+// such text right above them, or open it where nothing is open: after a
+// blank line or a block that CommonMark ends on its own line, where lines
+// indented as code are code. Under a list, a quote, a note or a table
+// CommonMark takes text for lazy text or a row, which leaves neither.
 void track_commonmark_text(MarkdownParse& parse, std::size_t blocks_before,
                            std::size_t line_before) {
-    const bool text_above = parse.commonmark_text_end &&
-                            *parse.commonmark_text_end == parse_line_start(parse, line_before);
+    const std::uint64_t start = parse_line_start(parse, line_before);
+    const bool text_above = parse.commonmark_text_end == start;
+    const bool fresh = line_before == parse.first_line ||
+                       is_blank_line(parse_line_text(parse, line_before - 1)) ||
+                       parse.commonmark_closed_end == start;
     parse.commonmark_text_end.reset();
+    parse.commonmark_closed_end.reset();
     const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
     if (parse.options.pandoc_abbreviations || blocks.size() == blocks_before ||
         parse.line <= line_before || blocks.back().end != parse_line_start(parse, parse.line)) {
         return;
     }
+    if (commonmark_closes_block(parse, blocks.back())) {
+        parse.commonmark_closed_end = blocks.back().end;
+        return;
+    }
     std::size_t from = line_before;
     if (!text_above) {
-        if (line_before > parse.first_line &&
-            !is_blank_line(parse_line_text(parse, line_before - 1))) {
-            if (blocks_before == 0) {
-                return;
+        if (!fresh) {
+            return;
+        }
+        if (indent_columns(parse_line_text(parse, line_before)) >= 4) {
+            // Indented code, when every line is indented so or blank.
+            std::size_t g = line_before + 1;
+            while (g < parse.line && (is_blank_line(parse_line_text(parse, g)) ||
+                                      indent_columns(parse_line_text(parse, g)) >= 4)) {
+                ++g;
             }
-            const MarkdownBlock& above = blocks[blocks_before - 1];
-            const bool closed =
-                (is_markdown_category(above, MarkdownBlockCategory::AtxHeading) ||
-                 is_markdown_category(above, MarkdownBlockCategory::ThematicBreak) ||
-                 is_markdown_category(above, MarkdownBlockCategory::CodeFence) ||
-                 is_markdown_category(above, MarkdownBlockCategory::HtmlComment) ||
-                 is_markdown_category(above, MarkdownBlockCategory::DirectiveComment) ||
-                 (is_markdown_category(above, MarkdownBlockCategory::SetextHeading) &&
-                  above.end != parse.open_heading_end));
-            if (!closed) {
-                return;
+            if (g == parse.line) {
+                parse.commonmark_closed_end = blocks.back().end;
             }
+            return;
         }
         if (!opens_commonmark_paragraph(parse, line_before)) {
             return;

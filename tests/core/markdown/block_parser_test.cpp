@@ -714,6 +714,8 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         {"lone tags under text", repeated("a\n<br>\n|x\n", count / 3), {}},
         {"lone tags under text over headings", repeated("a\n</b>\n# h\n", count / 3), {}},
         {"lines kept as read under text", repeated("a\n    x\n{.c}\n", count / 3), {}},
+        {"lone tags under text after indented code", repeated("    c\nt\n<br>\n", count / 3), {}},
+        {"lone tags right under div openers", repeated("::: d\n<br>\n# h\n:::\n", count / 4), {}},
         {"incomplete tags as item text over pipe lines", repeated("- <b\n|\n", count / 2), {}},
         {"fmt: off to the end",
          "<!-- fmt: off -->\n" + repeated("# a\n", count),
