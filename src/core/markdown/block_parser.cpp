@@ -416,6 +416,17 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
         detect_hard_break(parse_line_text(parse, closing - 1)).kind != HardBreakKind::None) {
         return true;
     }
+    // A tag alone on the line under the opener is more of the opener's
+    // text to CommonMark, where the div's own document opens an HTML block
+    // that runs on to a blank line: a fence or another block that
+    // interrupts the text before such a line is read otherwise there.
+    if (closing > parse.line + 2 &&
+        opens_lone_tag_html_block(parse_line_text(parse, parse.line + 1))) {
+        const std::size_t text_end = commonmark_text_run(parse.source, parse.line + 2, closing).end;
+        if (text_end < closing && !is_blank_line(parse_line_text(parse, text_end))) {
+            return true;
+        }
+    }
     // One walk over the div's lines under its first, each judged with the
     // line above it.
     const bool under_list_or_quote = directly_after_list_or_quote(parse);
@@ -538,6 +549,16 @@ bool holds_template_tag_line(const Source& source, std::size_t begin, std::size_
         }
     }
     return false;
+}
+
+// Whether the current line, a tag alone on its line that opens no other
+// kind of HTML block ("<br>", "</span>"), is more of the paragraph text
+// right above it to CommonMark, which lets no such tag interrupt a
+// paragraph (see MarkdownParse::commonmark_text_end).
+bool lone_tag_goes_on_with_text(const MarkdownParse& parse, std::string_view text) {
+    return !parse.options.pandoc_abbreviations && parse.commonmark_text_end &&
+           *parse.commonmark_text_end == parse_line_start(parse, parse.line) &&
+           opens_lone_tag_html_block(text);
 }
 
 // The bullets of the item lines of one list block outside its first item's
@@ -936,8 +957,14 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
         const bool note_text = !parse.options.pandoc_abbreviations &&
                                directly_under_note_text(parse) && tag_line &&
                                starts_with_inline_tag_before_text(*tag_line);
-        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+        // Right under paragraph text a lone tag is more of that text, which
+        // ends where a fence or another block interrupts it: the lines
+        // after it are read anew, a fence's as code.
+        const std::size_t end = lone_tag_goes_on_with_text(parse, text)
+                                    ? commonmark_text_run(source, line + 1, limit).end
+                                    : raw_block_end(source, line, limit);
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         if (!result && note_text) {
             parse.note_text_end = parse.document.blocks.back().end;
         }
@@ -1159,8 +1186,13 @@ Expected<MarkdownLineOutcome, Diagnostic> dispatch_line(MarkdownParse& parse) {
     }
     // Any other line that cannot continue a paragraph.
     if (line_interrupts_paragraph(text)) {
-        result = push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim,
-                                    raw_block_end(source, line, limit));
+        // A lone closing tag ("</span>") right under paragraph text is more
+        // of that text, as an opening one is (see the HTML block above).
+        const std::size_t end = lone_tag_goes_on_with_text(parse, text)
+                                    ? commonmark_text_run(source, line + 1, limit).end
+                                    : raw_block_end(source, line, limit);
+        result =
+            push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::Verbatim, end);
         return done();
     }
     // A template line.
@@ -1410,6 +1442,87 @@ std::size_t raw_html_left_open_end(const MarkdownParse& parse, std::size_t first
     return past_raw_html_opened_within(parse.source, first_line, parse.line, parse.end_line);
 }
 
+// Whether line `line`, with no paragraph text open above it, opens a
+// paragraph to CommonMark at the region's own level: no indented code, no
+// list item, no HTML block (a lone tag included), nor any block that
+// interrupts text.
+bool opens_commonmark_paragraph(const MarkdownParse& parse, std::size_t line) {
+    const std::string_view text = parse_line_text(parse, line);
+    if (is_blank_line(text) || indent_columns(text) >= 4 || list_marker_after_indent(text) ||
+        is_bare_ordered_marker_line(text) ||
+        starts_html_block(text.substr(leading_spaces_up_to(text, 3)))) {
+        return false;
+    }
+    const CommonmarkTextRun run = commonmark_text_run(parse.source, line, line + 1);
+    return run.end == line + 1 && run.open;
+}
+
+// Whether CommonMark ends the block on its last line, whatever stands above
+// it: a heading, a break, a closed fence, a comment or raw HTML run to its
+// closer.
+bool commonmark_closes_block(const MarkdownParse& parse, const MarkdownBlock& block) {
+    return is_markdown_category(block, MarkdownBlockCategory::AtxHeading) ||
+           is_markdown_category(block, MarkdownBlockCategory::ThematicBreak) ||
+           is_markdown_category(block, MarkdownBlockCategory::CodeFence) ||
+           is_markdown_category(block, MarkdownBlockCategory::HtmlComment) ||
+           is_markdown_category(block, MarkdownBlockCategory::DirectiveComment) ||
+           (is_markdown_category(block, MarkdownBlockCategory::SetextHeading) &&
+            block.end != parse.open_heading_end);
+}
+
+// After the blocks read from line_before on: whether their last line is
+// paragraph text of the region's own level to CommonMark, still open, or
+// ends a block that leaves nothing open (see MarkdownParse). They go on with
+// such text right above them, or open it where nothing is open: after a
+// blank line or a block that CommonMark ends on its own line, where lines
+// indented as code are code. Under a list, a quote, a note or a table
+// CommonMark takes text for lazy text or a row, which leaves neither.
+void track_commonmark_text(MarkdownParse& parse, std::size_t blocks_before,
+                           std::size_t line_before) {
+    const std::uint64_t start = parse_line_start(parse, line_before);
+    const bool text_above = parse.commonmark_text_end == start;
+    const bool fresh = line_before == parse.first_line ||
+                       is_blank_line(parse_line_text(parse, line_before - 1)) ||
+                       parse.commonmark_closed_end == start;
+    parse.commonmark_text_end.reset();
+    parse.commonmark_closed_end.reset();
+    const std::vector<MarkdownBlock>& blocks = parse.document.blocks;
+    if (parse.options.pandoc_abbreviations || blocks.size() == blocks_before ||
+        parse.line <= line_before || blocks.back().end != parse_line_start(parse, parse.line)) {
+        return;
+    }
+    if (commonmark_closes_block(parse, blocks.back())) {
+        parse.commonmark_closed_end = blocks.back().end;
+        return;
+    }
+    std::size_t from = line_before;
+    if (!text_above) {
+        if (!fresh) {
+            return;
+        }
+        if (indent_columns(parse_line_text(parse, line_before)) >= 4) {
+            // Indented code, when every line is indented so or blank.
+            std::size_t g = line_before + 1;
+            while (g < parse.line && (is_blank_line(parse_line_text(parse, g)) ||
+                                      indent_columns(parse_line_text(parse, g)) >= 4)) {
+                ++g;
+            }
+            if (g == parse.line) {
+                parse.commonmark_closed_end = blocks.back().end;
+            }
+            return;
+        }
+        if (!opens_commonmark_paragraph(parse, line_before)) {
+            return;
+        }
+        from = line_before + 1;
+    }
+    const CommonmarkTextRun run = commonmark_text_run(parse.source, from, parse.line);
+    if (run.end == parse.line && run.open) {
+        parse.commonmark_text_end = blocks.back().end;
+    }
+}
+
 // The region as one block written as read, for a parse nested too deeply.
 Document verbatim_document(std::uint64_t start, std::uint64_t end, const FormatOptions& options) {
     Document document = new_document(DocumentKind::Markdown, start, end);
@@ -1528,6 +1641,7 @@ Expected<Document, Diagnostic> parse_markdown_blocks(const Source& source, std::
             push_line_block(parse, BlockVariant::Verbatim, MarkdownBlockCategory::HtmlComment,
                             raw_end, DirectiveTargetKind::Block);
         }
+        track_commonmark_text(parse, blocks_before, line_before);
     }
     keep_breaks_as_read(parse);
     if (BlockResult error = finish_parse(parse)) {

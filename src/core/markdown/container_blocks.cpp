@@ -473,6 +473,36 @@ bool lazy_to_commonmark(std::string_view line) {
            !parse_list_marker(rest).has_value() && !heads_line_above(rest);
 }
 
+// Whether an item line's text opens a paragraph to CommonMark, which a lazy
+// line below goes on with, where the rewrite may read a block there: an
+// open tag left incomplete ("<b"), a "|" or "+" line, an attribute line,
+// also as the text of a quote opened on the item's line ("- ><b").
+// Everything but the blocks CommonMark opens on an item's line: indented
+// code, a fence, a heading, a break, an item, a note, or raw HTML (a lone
+// tag included, which needs no text above it there).
+bool opens_commonmark_item_text(std::string_view line, const ListItem& item) {
+    if (!item.has_content || item.content_column >= line.size()) {
+        return false;
+    }
+    std::string_view after_marker = line.substr(item.content_column);
+    if (trim_spaces_and_tabs(after_marker).starts_with('>')) {
+        // A TAB or wide blanks after a marker put the quote's text at a
+        // column this walk does not measure: taken for text.
+        const std::optional<std::string_view> quoted = strip_quote_markers(after_marker);
+        if (!quoted) {
+            return true;
+        }
+        after_marker = *quoted;
+    }
+    const std::string_view text = trim_spaces_and_tabs(after_marker);
+    if (text.empty() || indent_columns(after_marker) >= 4 || starts_html_block(text) ||
+        opens_atx_heading(text)) {
+        return false;
+    }
+    // An underline or a delimiter row heads nothing on the item's line.
+    return lazy_to_commonmark(text) || (heads_line_above(text) && !is_thematic_break(text));
+}
+
 // Whether an item line's text is an item nested on its line whose own text
 // opens a paragraph ("+ 2. a"), which a lazy line below goes on with.
 bool opens_nested_item_text(std::string_view line, const ListItem& item) {
@@ -1005,6 +1035,9 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
     // Whether the line before is an item line whose text is a nested item's
     // paragraph ("+ 2. a"), which a lazy line below goes on with.
     bool nested_text = opens_nested_item_text(block_line_text(source, a), item);
+    // Whether the line before is an item line whose text opens a paragraph
+    // to CommonMark (see opens_commonmark_item_text).
+    bool commonmark_text = opens_commonmark_item_text(block_line_text(source, a), item);
     records.push_back(ItemLineRecord{a, item, open_text});
     // Whether the line before is an item line whose text leaves no
     // paragraph open: a line under it left of the item's text is then no
@@ -1067,6 +1100,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             item_text = pandoc_only_under_text || *record.opens_text;
             quote_text = opens_item_quote(line, item);
             nested_text = opens_nested_item_text(line, item);
+            commonmark_text = opens_commonmark_item_text(line, item);
             under_textless_item =
                 !pandoc_only_under_text && item_text_opens_no_paragraph(line, item);
             empty_column = pandoc_only_under_text ? 0 : empty_item_column(line, item, item_empty);
@@ -1082,6 +1116,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
         const bool textless_above = std::exchange(under_textless_item, false);
         const bool under_quote_text = std::exchange(quote_text, false);
         const bool under_nested_text = std::exchange(nested_text, false);
+        const bool under_commonmark_text = std::exchange(commonmark_text, false);
         if (!indent.blank()) {
             const std::size_t r = indent.bytes();
             // Left of an empty nested item's text, a line at the text of the
@@ -1139,18 +1174,22 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                 // ("\t~~~" or "    ~~~" under a "* " item opens code there):
                 // taken in, the list written as read. The lazy lines before
                 // it are all CommonMark takes for text ("|" too), also under
-                // an item nested on the line above ("+ 2. a") or a quote
-                // opened on the item's line ("- >m" over "|"): the walk goes
-                // on from where the rewrite's lazy lines stop.
-                if ((open_text || item_text || under_nested_text || under_quote_text) &&
+                // an item nested on the line above ("+ 2. a"), a quote
+                // opened on the item's line ("- >m" over "|") or item text
+                // only CommonMark reads as text ("- <b" over "|"): the walk
+                // goes on from where the rewrite's lazy lines stop.
+                if ((open_text || item_text || under_nested_text || under_quote_text ||
+                     under_commonmark_text) &&
                     !lazy_end && top.has_content && !run.closed) {
                     std::size_t k = run.end;
                     // Whether a line only CommonMark takes for lazy text,
-                    // or an item nested on the line above, carries the run:
-                    // the rewrite has no reading of it, so an item line that
-                    // stands in the item under it (a list that may hold code
-                    // further down) keeps the list as read too.
-                    bool beyond_rewrite = under_nested_text;
+                    // or an item nested on the line above, or item text only
+                    // CommonMark reads, carries the run: the rewrite has no
+                    // reading of it, so an item line that stands in the item
+                    // under it (a list that may hold code further down)
+                    // keeps the list as read too.
+                    bool beyond_rewrite =
+                        under_nested_text || (under_commonmark_text && !open_text && !item_text);
                     const auto lazy = [&](std::string_view text) {
                         if (lazy_text_line(text, lazy_as_read)) {
                             return true;
@@ -1182,6 +1221,20 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
                         // item's text, written inside it.
                         lazy_end = k;
                         item_as_read = item_as_read || lazy_as_read;
+                    } else if (k > i && k < limit && closed) {
+                        // Lazy lines that run on to a blank line: past it,
+                        // a line at the item's text column goes on with the
+                        // item ("\t~~~" opens code there), which then holds
+                        // those lines too: taken in, the list written as
+                        // read.
+                        const std::size_t next = next_nonblank(source, k, limit);
+                        if (next < limit) {
+                            const LineIndent following = line_indent(source, next);
+                            if (std::max(following.bytes(), following.columns()) >= top_column) {
+                                lazy_end = k;
+                                item_as_read = true;
+                            }
+                        }
                     }
                 }
                 if (!lazy_end) {

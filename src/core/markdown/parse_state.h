@@ -64,6 +64,14 @@ struct MarkdownParse {
     // indented lines right under such text or after blank lines): text
     // right under that block may go on with a paragraph of the note.
     std::optional<std::uint64_t> note_text_end{};
+    // In a document CommonMark reads, the end of the last block whose last
+    // line is paragraph text of the region's own level that is still open
+    // there: a tag alone on the line right under it is more of that text.
+    std::optional<std::uint64_t> commonmark_text_end{};
+    // In a document CommonMark reads, the end of the last block that it ends
+    // on its last line, leaving nothing open there (a heading, a break, a
+    // closed fence, indented code): a line right under it starts anew.
+    std::optional<std::uint64_t> commonmark_closed_end{};
     // The end of the last paragraph that stands right under a list or a
     // quote, or right under such a paragraph: its lines go on lazily with
     // the text in the list or quote, where no delimiter row heads a table.

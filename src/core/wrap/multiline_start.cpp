@@ -516,6 +516,53 @@ bool opens_raw_text_element(std::string_view line) {
     return raw_text_opener(line).has_value();
 }
 
+bool opens_lone_tag_html_block(std::string_view line) {
+    const std::size_t spaces = leading_spaces_up_to(line, 4);
+    if (spaces > 3) {
+        return false;
+    }
+    const std::string_view rest = line.substr(spaces);
+    return starts_html_block(rest) && !special_html_block_closer(line) && !rest.starts_with("<!") &&
+           !raw_text_opener(line) && !opens_block_element_html_block(line);
+}
+
+CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, std::size_t limit) {
+    bool open = true;
+    for (std::size_t g = from; g < limit; ++g) {
+        const std::string_view line = block_line_text(source, g);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            return {g, false};
+        }
+        // Four columns in, a line is more text: indented code cannot
+        // interrupt a paragraph. Short of them only spaces stand before the
+        // text, as a TAB reaches the fourth column.
+        if (indent_columns(line) >= 4) {
+            continue;
+        }
+        // An underline makes a heading of the text and ends it.
+        if (setext_underline_level(line) != 0) {
+            return {g + 1, false};
+        }
+        const std::string_view rest = line.substr(leading_spaces_up_to(line, 3));
+        std::size_t hashes = 0;
+        while (hashes < rest.size() && rest[hashes] == '#') {
+            ++hashes;
+        }
+        const bool heading = hashes >= 1 && hashes <= 6 &&
+                             (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
+        if (heading || fence_opener(line) || is_thematic_break(line) || rest.starts_with('>') ||
+            item_interrupts_paragraph(line) || is_footnote_definition(rest) ||
+            special_html_block_closer(line) || rest.starts_with("<!--") || raw_text_opener(line) ||
+            opens_block_element_html_block(line)) {
+            return {g, false};
+        }
+        // A delimiter row may make a table of the line above: its rows are
+        // no paragraph text, yet they run on to the same lines.
+        open = open && !table_delimiter_cells(trim_spaces_and_tabs(rest)).has_value();
+    }
+    return {limit, open};
+}
+
 std::size_t past_raw_html_opened_within(const Source& source, std::size_t from, std::size_t end,
                                         std::size_t limit) {
     for (std::size_t k = from; k < end; ++k) {

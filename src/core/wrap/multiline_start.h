@@ -87,6 +87,28 @@ bool is_raw_text_end_tag_before_text(std::string_view rest);
 // runs to the element's end tag, on the same line or a later one.
 bool opens_raw_text_element(std::string_view line);
 
+// Whether the line, after at most three spaces, opens an HTML block only as
+// a tag alone on its line ("<br>", "</span>"): no block element's tag, no
+// raw-text element, comment, declaration or processing instruction. Such a
+// tag cannot interrupt a paragraph to CommonMark: right under paragraph text
+// it is more of that text.
+bool opens_lone_tag_html_block(std::string_view line);
+
+// Paragraph text that goes on at line `from` to CommonMark: its exclusive
+// end line, at the first blank line or the first line that interrupts the
+// paragraph (a code fence, an ATX heading, a thematic break, a quote, a list
+// item that may interrupt text, a footnote definition, raw HTML other than a
+// lone tag), or after a setext underline, which ends the text as a heading;
+// limit when none comes. A delimiter row may make a table of the text, whose
+// rows run on to the same lines: the walk goes on past it. `open` tells
+// whether the text is still open paragraph text at the end: the walk reached
+// limit and met no delimiter row.
+struct CommonmarkTextRun {
+    std::size_t end = 0;
+    bool open = false;
+};
+CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, std::size_t limit);
+
 // The exclusive end line of the raw block that starts at line a; at least
 // a + 1.
 std::size_t raw_block_end(const Source& source, std::size_t a, std::size_t limit);
