@@ -51,6 +51,8 @@ struct LineIndent {
         return spaces + leading_unicode_white_space_bytes(line.substr(spaces));
     }
     std::size_t columns() const { return indent_columns(line, spaces); }
+    // The line without the White_Space around it, read past its spaces.
+    std::string_view trimmed() const { return trim_unicode_white_space(line.substr(spaces)); }
 };
 
 LineIndent line_indent(const Source& source, std::size_t index) {
@@ -1065,8 +1067,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // item above, which the lines after a blank line are measured
             // against ("1) a" over " c. b", then "   more" after a blank
             // line, is the item's second paragraph).
-            if (commonmark && item_text &&
-                starts_with_pandoc_only_marker(trim_unicode_white_space(line))) {
+            if (commonmark && item_text && starts_with_pandoc_only_marker(indent.trimmed())) {
                 records.push_back(ItemLineRecord{i, item, std::nullopt, true});
                 quote_text = false;
                 under_textless_item = false;
@@ -1091,7 +1092,7 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             // for the lazy lines under it. To pandoc it opens an item, which
             // the list planner judges on its own.
             const bool pandoc_only_under_text =
-                open_text && starts_with_pandoc_only_marker(trim_unicode_white_space(line));
+                open_text && starts_with_pandoc_only_marker(indent.trimmed());
             ItemLineRecord& record = records.emplace_back(ItemLineRecord{i, item, std::nullopt});
             if (!pandoc_only_under_text) {
                 record.opens_text = opens_item_text(line, item);
@@ -1255,9 +1256,12 @@ ContainerExtent list_extent(const Source& source, std::size_t a, std::size_t lim
             empty_column = 0;
             item_empty = false;
             top_empty = false;
-            open_text = (open_text || opens_empty_item) && continues_item_text(line);
-            item_text = continues_item_text(line) &&
-                        (item_text || !item.has_content || r < item.content_column + 4);
+            // Judged past the line's known spaces: a line nested deep has
+            // thousands, and the list is walked again at every level.
+            const bool continues_text = continues_item_text(line.substr(indent.spaces));
+            open_text = (open_text || opens_empty_item) && continues_text;
+            item_text =
+                continues_text && (item_text || !item.has_content || r < item.content_column + 4);
             // A fence at the item's text (up to three spaces further) opens
             // code; one left of it belongs to an enclosing item, whose text
             // column is taken as the fence's own.

@@ -255,6 +255,35 @@ TEST(EmbeddedMarkdown, DeepNestingStopsAtTheBound) {
     EXPECT_EQ(output, expected);
 }
 
+// Numbered items nested 300 levels, three columns a level, which is how
+// deep numbered lists are written: every level down to the bound reads the
+// lines of all the levels under it, their indentation growing to hundreds
+// of spaces. Their items are re-filled at the narrow width down to the
+// bound, the text below it is kept as read, and the output formats again
+// to itself.
+TEST(EmbeddedMarkdown, DeepNumberedListStopsAtTheBound) {
+    constexpr std::size_t kLevels = 300;
+    std::string text;
+    std::string expected;
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        const std::string indent(level * 3, ' ');
+        const std::string marker = std::to_string(level % 9 + 1) + ". ";
+        text += indent + marker + "x y\n";
+        // "x y" fits behind the first two markers; the bound's number of
+        // levels inside the outermost fragment are formatted.
+        if (level < 2 || level > kMaxMarkdownNestingDepth) {
+            expected += indent + marker + "x y\n";
+        } else {
+            expected += indent + marker + "x\n" + indent + "   y\n";
+        }
+    }
+    const std::string output =
+        written(format_embedded_markdown(source_of(text), column_options(10), kPairs));
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(written(format_embedded_markdown(source_of(output), column_options(10), kPairs)),
+              output);
+}
+
 } // namespace
 } // namespace core_markdown_embedded_markdown_test
 } // namespace tovrin
