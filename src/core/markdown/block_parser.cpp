@@ -450,6 +450,24 @@ bool div_lines_are_commonmark_text(const MarkdownParse& parse, std::size_t closi
     return false;
 }
 
+// In a document CommonMark reads, where the div's fences are text: the
+// exclusive end line of the heading that an underline makes of the text
+// from the opener on ("::: d", ":::", "b", "-" is one heading there), or
+// nullopt when the text under the opener ends otherwise. The div's own
+// document would head only the lines right above the underline and keep
+// the fences as paragraph text, so these lines are written as read.
+std::optional<std::size_t> div_text_underline_end(MarkdownParse& parse) {
+    const std::size_t from = parse.line + 1;
+    if (from < parse.div_text_run_from || from >= parse.div_text_run.end) {
+        parse.div_text_run_from = from;
+        parse.div_text_run = commonmark_text_run(parse.source, from, parse.end_line);
+    }
+    if (!parse.div_text_run.underlined) {
+        return std::nullopt;
+    }
+    return parse.div_text_run.end;
+}
+
 BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     // Pandoc closes a div at the first line of three or more colons that
     // no nested div takes, whatever the opener's count ("::::" over
@@ -479,6 +497,13 @@ BlockResult parse_fenced_div(MarkdownParse& parse, std::size_t colon_count) {
     if (div_lines_are_commonmark_text(parse, *closing)) {
         return push_unformattable(parse, BlockVariant::Verbatim, MarkdownBlockCategory::FencedDiv,
                                   *closing + 1);
+    }
+    if (!pandoc) {
+        if (const std::optional<std::size_t> heading_end = div_text_underline_end(parse)) {
+            return push_unformattable(parse, BlockVariant::Verbatim,
+                                      MarkdownBlockCategory::FencedDiv,
+                                      std::max(*closing + 1, *heading_end));
+        }
     }
     const std::uint64_t opener_start = parse_line_start(parse, parse.line);
     const std::uint64_t opener_end = parse_line_span_end(parse, parse.line);

@@ -10,6 +10,7 @@
 #include "core/markdown/block_parser.h"
 #include "core/options.h"
 #include "core/source.h"
+#include "core/wrap/multiline_start.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,12 @@ struct MarkdownParse {
     // on its last line, leaving nothing open there (a heading, a break, a
     // closed fence, indented code): a line right under it starts anew.
     std::optional<std::uint64_t> commonmark_closed_end{};
+    // In a document CommonMark reads, the last run of paragraph text that a
+    // div opener's line starts or goes on with, as [from, end) lines (see
+    // commonmark_text_run): an opener further down in the same run ends
+    // where it does, so each run is walked once.
+    std::size_t div_text_run_from = 0;
+    CommonmarkTextRun div_text_run{};
     // The end of the last paragraph that stands right under a list or a
     // quote, or right under such a paragraph: its lines go on lazily with
     // the text in the list or quote, where no delimiter row heads a table.

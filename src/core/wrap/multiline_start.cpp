@@ -541,7 +541,7 @@ CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, st
         }
         // An underline makes a heading of the text and ends it.
         if (setext_underline_level(line) != 0) {
-            return {g + 1, false};
+            return {g + 1, false, true};
         }
         const std::string_view rest = line.substr(leading_spaces_up_to(line, 3));
         std::size_t hashes = 0;

@@ -102,10 +102,12 @@ bool opens_lone_tag_html_block(std::string_view line);
 // limit when none comes. A delimiter row may make a table of the text, whose
 // rows run on to the same lines: the walk goes on past it. `open` tells
 // whether the text is still open paragraph text at the end: the walk reached
-// limit and met no delimiter row.
+// limit and met no delimiter row. `underlined` tells whether a setext
+// underline ended it (its last line).
 struct CommonmarkTextRun {
     std::size_t end = 0;
     bool open = false;
+    bool underlined = false;
 };
 CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, std::size_t limit);
 

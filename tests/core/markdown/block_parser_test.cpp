@@ -550,13 +550,25 @@ TEST(MarkdownBlockParserTest, FrontMatterEditorOptionsReachLaterBlocks) {
 }
 
 TEST(MarkdownBlockParserTest, FrontMatterYamlErrorEndsTheParse) {
-    // Front matter is looked for in nested regions too; its YAML error is
-    // passed on unchanged.
+    // Front matter is looked for in nested regions too, where pandoc reads
+    // the div; its YAML error is passed on unchanged.
     const Source source = source_from_text("text\n\n::: d\n---\na: 1\n# fmt: skip\n---\n:::\n");
-    Expected<Document, Diagnostic> document = parse_text(source);
+    FormatOptions pandoc;
+    pandoc.pandoc_abbreviations = true;
+    Expected<Document, Diagnostic> document =
+        parse_markdown_blocks(source, 0, source.text.size(), pandoc, default_config(), 1);
     ASSERT_FALSE(document.has_value());
     EXPECT_EQ(document.error().message, "fmt: skip has no target");
     EXPECT_EQ(document.error().line, 6u);
+
+    // To CommonMark the opener and the "---" under it are a heading, and
+    // the lines below more text up to the next underline: the div is kept
+    // as read and holds no front matter.
+    Expected<Document, Diagnostic> commonmark = parse_text(source);
+    ASSERT_TRUE(commonmark.has_value());
+    EXPECT_EQ(describe(source, *commonmark),
+              (std::vector<std::string>{"Paragraph/Paragraph 0-1", "Verbatim/Blank 1-2",
+                                        "Verbatim/FencedDiv 2-8"}));
 }
 
 TEST(MarkdownBlockParserTest, HeadingsWithTemplateExpressionsStayAsRead) {
@@ -716,6 +728,11 @@ TEST(MarkdownBlockParserTest, HostileFilesParseInOnePass) {
         {"lines kept as read under text", repeated("a\n    x\n{.c}\n", count / 3), {}},
         {"lone tags under text after indented code", repeated("    c\nt\n<br>\n", count / 3), {}},
         {"lone tags right under div openers", repeated("::: d\n<br>\n# h\n:::\n", count / 4), {}},
+        // The first div's text runs on to the underline: one block as read.
+        {"divs in text over an underline",
+         repeated("::: d\n:::\n", count / 2) + "-\n",
+         {"Verbatim/FencedDiv 0-" + std::to_string(count + 1)}},
+        {"divs under text over underlines", repeated("a\n::: d\nb\n:::\n=\n", count / 5), {}},
         {"incomplete tags as item text over pipe lines", repeated("- <b\n|\n", count / 2), {}},
         {"fmt: off to the end",
          "<!-- fmt: off -->\n" + repeated("# a\n", count),
