@@ -333,17 +333,6 @@ bool continues_item_text(std::string_view line) {
 
 namespace {
 
-// Whether text with no indentation opens an ATX heading: one to six "#"
-// followed by a blank or the end of the line.
-bool opens_atx_heading(std::string_view text) {
-    std::size_t hashes = 0;
-    while (hashes < text.size() && text[hashes] == '#') {
-        ++hashes;
-    }
-    return hashes >= 1 && hashes <= 6 &&
-           (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
-}
-
 // Whether an item's text, past the markers of items nested on its line,
 // leaves no paragraph open for a lazy line to go on with: an empty item
 // ("2."), a heading or a rule.

@@ -74,10 +74,8 @@ bool opens_block_before_pandoc_table(std::string_view text) {
     const bool bullet = !rest.empty() && is_bullet_marker(rest[0]) &&
                         (rest.size() == 1 || rest[1] == ' ' || rest[1] == '\t') &&
                         !is_thematic_break(text);
-    const std::size_t hashes = std::min(rest.find_first_not_of('#'), rest.size());
-    const bool heading = hashes >= 1 && hashes <= 6 &&
-                         (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
-    return bullet || heading || fence_opener(text) || fenced_div_fence(text).colon_count > 0;
+    return bullet || opens_atx_heading(rest) || fence_opener(text) ||
+           fenced_div_fence(text).colon_count > 0;
 }
 
 // Whether the lines right above, inside the block just read, are a line

@@ -4,6 +4,7 @@
 #include "core/lines.h"
 #include "core/unicode.h"
 #include "core/wrap/block_start.h"
+#include "core/wrap/multiline_start.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,13 +85,7 @@ namespace {
 // interrupt a paragraph: a code fence, an ATX heading, a thematic break or
 // a block quote.
 bool ends_note_text(std::string_view text) {
-    std::size_t hashes = 0;
-    while (hashes < text.size() && text[hashes] == '#') {
-        ++hashes;
-    }
-    const bool heading = hashes >= 1 && hashes <= 6 &&
-                         (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
-    return heading || fence_opener(text).has_value() || is_thematic_break(text) ||
+    return opens_atx_heading(text) || fence_opener(text).has_value() || is_thematic_break(text) ||
            text.starts_with('>');
 }
 

@@ -526,6 +526,15 @@ bool opens_lone_tag_html_block(std::string_view line) {
            !raw_text_opener(line) && !opens_block_element_html_block(line);
 }
 
+bool opens_atx_heading(std::string_view text) {
+    std::size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') {
+        ++hashes;
+    }
+    return hashes >= 1 && hashes <= 6 &&
+           (hashes == text.size() || text[hashes] == ' ' || text[hashes] == '\t');
+}
+
 CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, std::size_t limit) {
     bool open = true;
     for (std::size_t g = from; g < limit; ++g) {
@@ -544,15 +553,10 @@ CommonmarkTextRun commonmark_text_run(const Source& source, std::size_t from, st
             return {g + 1, false, true};
         }
         const std::string_view rest = line.substr(leading_spaces_up_to(line, 3));
-        std::size_t hashes = 0;
-        while (hashes < rest.size() && rest[hashes] == '#') {
-            ++hashes;
-        }
-        const bool heading = hashes >= 1 && hashes <= 6 &&
-                             (hashes == rest.size() || rest[hashes] == ' ' || rest[hashes] == '\t');
-        if (heading || fence_opener(line) || is_thematic_break(line) || rest.starts_with('>') ||
-            item_interrupts_paragraph(line) || is_footnote_definition(rest) ||
-            special_html_block_closer(line) || rest.starts_with("<!--") || raw_text_opener(line) ||
+        if (opens_atx_heading(rest) || fence_opener(line) || is_thematic_break(line) ||
+            rest.starts_with('>') || item_interrupts_paragraph(line) ||
+            is_footnote_definition(rest) || special_html_block_closer(line) ||
+            rest.starts_with("<!--") || raw_text_opener(line) ||
             opens_block_element_html_block(line)) {
             return {g, false};
         }

@@ -94,6 +94,10 @@ bool opens_raw_text_element(std::string_view line);
 // it is more of that text.
 bool opens_lone_tag_html_block(std::string_view line);
 
+// Whether text with no indentation opens an ATX heading: one to six "#"
+// followed by a space, a TAB or the end of the line.
+bool opens_atx_heading(std::string_view text);
+
 // Paragraph text that goes on at line `from` to CommonMark: its exclusive
 // end line, at the first blank line or the first line that interrupts the
 // paragraph (a code fence, an ATX heading, a thematic break, a quote, a list
