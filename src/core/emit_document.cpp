@@ -205,17 +205,6 @@ bool is_verbatim_code(const MarkdownBlock& block, std::string_view text) {
            holds_raw_html_line(text) || holds_line(text, is_code_indented_text_line);
 }
 
-// Whether the text's last line ends with a line break after trailing
-// blanks that end in two spaces and follow other text on that line: a hard
-// line break when the next line continues the paragraph.
-bool ends_in_hard_break(std::string_view text) {
-    const std::string_view ending = final_line_break(text);
-    const std::string_view body = text.substr(0, text.size() - ending.size());
-    const std::size_t last = body.find_last_not_of(" \t");
-    return !ending.empty() && body.ends_with("  ") && last != std::string_view::npos &&
-           body[last] != '\n' && body[last] != '\r';
-}
-
 // A container whose items or lines may hold code. Kept as read, it is
 // copied protected: trailing blanks on its code lines are content, and a
 // container rendered in one run (its nested text written as read, protected)

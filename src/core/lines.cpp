@@ -258,6 +258,14 @@ std::string_view final_line_break(std::string_view text) {
     return text.substr(ends_with_line_break(text) ? text.size() - 1 : text.size());
 }
 
+bool ends_in_hard_break(std::string_view text) {
+    const std::string_view ending = final_line_break(text);
+    const std::string_view body = text.substr(0, text.size() - ending.size());
+    const std::size_t last = body.find_last_not_of(" \t");
+    return !ending.empty() && body.ends_with("  ") && last != std::string_view::npos &&
+           body[last] != '\n' && body[last] != '\r';
+}
+
 void ensure_line_break(std::string& text, std::string_view ending) {
     if (!text.empty() && !ends_with_line_break(text)) {
         text.append(ending);

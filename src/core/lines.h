@@ -73,6 +73,11 @@ bool ends_with_line_break(std::string_view text);
 // empty view at its end when it stops mid-line. The view lies inside text.
 std::string_view final_line_break(std::string_view text);
 
+// Whether the text's last line ends with a line break after trailing
+// blanks that end in two spaces and follow other text on that line: a hard
+// line break when the next line continues the paragraph.
+bool ends_in_hard_break(std::string_view text);
+
 // Gives a non-empty text that stops mid-line the given line break; an empty
 // text or one that already ends in a break is left alone.
 void ensure_line_break(std::string& text, std::string_view ending);

@@ -119,11 +119,7 @@ bool breaks_into_next_block(const Source& source, const Document& document, std:
     if (next.start != block.end || is_markdown_category(next, MarkdownBlockCategory::Blank)) {
         return false;
     }
-    std::string_view text = range_text(source.text, block.start, block.end);
-    text.remove_suffix(final_line_break(text).size());
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.ends_with("  ") && last != std::string_view::npos && text[last] != '\n' &&
-           text[last] != '\r';
+    return ends_in_hard_break(range_text(source.text, block.start, block.end));
 }
 
 void push_text(WrapResult& result, TextFragment text) {
